@@ -1,0 +1,29 @@
+# corvale_area(NAME [DEPS ...] [LIBS ...]): one static library per folder of library/, built from
+# every source file in that folder, so adding a file needs no edit here.
+function(corvale_area name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(corvale_${name} STATIC ${sources})
+  target_include_directories(corvale_${name} PUBLIC ${PROJECT_SOURCE_DIR}/library)
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    list(APPEND deps corvale_${dep})
+  endforeach()
+  target_link_libraries(corvale_${name} PUBLIC ${deps} ${ARG_LIBS})
+endfunction()
+
+# corvale_tests(AREA [LIBS ...]): one test executable per area from every file in tests/AREA.
+function(corvale_tests area)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${area}_tests ${sources})
+  target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${area}_tests PRIVATE corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${area} PROPERTIES ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endfunction()

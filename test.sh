@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds every library and test with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
+# tests; any failure or sanitizer report fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+source "$root/tools/setup.sh"
+
+build="$root/build/test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+cd "$build"
+ctest --output-on-failure -j "$jobs"
