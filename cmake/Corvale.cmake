@@ -4,13 +4,20 @@ function(corvale_area name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  add_library(corvale_${name} STATIC ${sources})
-  target_include_directories(corvale_${name} PUBLIC ${PROJECT_SOURCE_DIR}/library)
   set(deps)
   foreach(dep ${ARG_DEPS})
     list(APPEND deps corvale_${dep})
   endforeach()
-  target_link_libraries(corvale_${name} PUBLIC ${deps} ${ARG_LIBS})
+  # An area whose files are all headers so far is an interface library.
+  if(sources)
+    add_library(corvale_${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(corvale_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(corvale_${name} ${scope} ${PROJECT_SOURCE_DIR}/library)
+  target_link_libraries(corvale_${name} ${scope} ${deps} ${ARG_LIBS})
 endfunction()
 
 # corvale_tests(AREA [LIBS ...]): one test executable per area from every file in tests/AREA.

@@ -22,9 +22,9 @@ std::string GetErrorText(int code)
     {
         return {};
     }
-    char buffer[256] = {};
-    // The GNU variant returns a pointer that may or may not be the buffer.
-    const char* text = strerror_r(code, buffer, sizeof(buffer));
+    // The untranslated description: plain ASCII whatever locale the host has set, thread-safe,
+    // and null for codes the system does not know (where strerror would invent "Unknown error").
+    const char* text = strerrordesc_np(code);
     return text ? std::string(text) : std::string();
 }
 

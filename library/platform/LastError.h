@@ -10,7 +10,8 @@ namespace corvale::platform
 int GetLastErrorCode();
 void SetLastErrorCode(int code);
 
-// The system's message for the thread's last error, or an empty text when there is none.
+// The system's UTF-8 sentence for the thread's last error, or an empty text when the code is 0 or
+// the system has no sentence for it. Read the code before any other system call can change it.
 std::string GetLastErrorText();
 std::string GetErrorText(int code);
 

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/TextConversion.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -32,8 +34,9 @@ MessageBoxSink SetMessageBoxSink(MessageBoxSink sink)
     return previous;
 }
 
-void ShowWarningMessageBox(const std::string& utf8Text)
+void ShowWarningMessageBox(std::u16string_view text)
 {
+    const std::string utf8Text = Utf16ToUtf8(text);
     MessageBoxSink sink;
     {
         std::lock_guard<std::mutex> lock(sinkMutex);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace corvale::platform
 {
@@ -14,7 +15,8 @@ using MessageBoxSink = std::function<void(const std::string& utf8Text)>;
 // Installs a sink and returns the previous one. An empty function restores the stderr sink.
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 
-// Shows a warning box with the given UTF-8 text and returns when the user (or the sink) closed it.
-void ShowWarningMessageBox(const std::string& utf8Text);
+// Shows a warning box with the given text and returns when the user (or the sink) closed it. The
+// text is converted to UTF-8 for the sink; unpaired surrogates become U+FFFD.
+void ShowWarningMessageBox(std::u16string_view text);
 
 } // namespace corvale::platform

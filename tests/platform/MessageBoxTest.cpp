@@ -8,23 +8,32 @@
 namespace corvale::platform
 {
 
-TEST(MessageBoxTest, ReplacedSinkReceivesTextAndRestoreWorks)
+TEST(MessageBoxTest, ReplacedSinkReceivesUtf8TextAndRestoreWorks)
 {
     std::vector<std::string> shown;
     MessageBoxSink previous = SetMessageBoxSink([&](const std::string& text) { shown.push_back(text); });
-    ShowWarningMessageBox("Could not acquire lock.");
+    ShowWarningMessageBox(u"Could not acquire lock.");
+    ShowWarningMessageBox(u"Pr\u00E9set \U0001D11E");
     SetMessageBoxSink(previous);
-    ASSERT_EQ(shown.size(), 1u);
+    ShowWarningMessageBox(u"goes to stderr, not to the replaced sink");
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Could not acquire lock.");
+    EXPECT_EQ(shown[1], "Pr\xC3\xA9set \xF0\x9D\x84\x9E");
 }
 
 TEST(LastErrorTest, TextFollowsErrnoAndIsEmptyWithoutError)
 {
     SetLastErrorCode(ENOENT);
     EXPECT_EQ(GetLastErrorCode(), ENOENT);
-    EXPECT_FALSE(GetLastErrorText().empty());
+    EXPECT_EQ(GetLastErrorText(), "No such file or directory");
     SetLastErrorCode(0);
     EXPECT_TRUE(GetLastErrorText().empty());
+}
+
+TEST(LastErrorTest, UnknownCodeHasNoText)
+{
+    EXPECT_TRUE(GetErrorText(987654).empty());
+    EXPECT_TRUE(GetErrorText(-3).empty());
 }
 
 } // namespace corvale::platform

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/YException.h"
+#include "core/YString.h"
+
+#include <atomic>
+#include <concepts>
+#include <type_traits>
+
+namespace corvale
+{
+
+// Error reporting towards the user and the guard that every host-facing method wraps its body in,
+// so that no exception ever reaches a host or the operating system. Callable from any thread.
+
+// True while a warning message box is open. The GUI timer skips its tick while it is set, so that
+// nothing paints or runs queued events under the modal box.
+extern std::atomic<bool> MessageBoxOpen;
+
+// Shows the text in a warning message box without owner window and returns when it is closed.
+void ShowWarningMessageBox(const YString& text);
+// The name the plug-in's error paths use; the same operation.
+void ShowWarningMessage(const YString& text);
+
+// The system's sentence for the calling thread's last error, or "No error description
+// available." when the system has none. Call it before any other system call can change the error.
+YString GetLastErrorText();
+
+// Receives the descriptions of unexpected exceptions caught by guards. This product discards them.
+void LogMessage(const YString& text);
+
+// What a guard does with a YException that leaves the body.
+enum class YGuardHandling
+{
+    Swallow, // return the neutral result, show nothing
+    ShowMessage, // show the exception's message with ShowWarningMessage, then return the neutral result
+};
+
+namespace detail
+{
+void HandleGuardedException(const YException& exception, YGuardHandling handling) noexcept;
+// Builds "SYSTEM EXCEPTION! <method>" and hands it to LogMessage.
+void LogUnexpectedException(const char* methodName) noexcept;
+} // namespace detail
+
+// Runs the body of a host-facing method and returns its result. A YException is handled as asked;
+// any other exception is described with the method's "Class::Method" name to LogMessage. In both
+// cases the neutral result is returned; nothing escapes. A body that wants to show the message
+// inside a sentence of its own catches the YException itself, shows it and rethrows.
+template <typename Result, typename Body>
+    requires std::invocable<Body&>
+Result GuardedCall(const char* methodName, Result neutralResult, Body&& body,
+                   YGuardHandling handling = YGuardHandling::Swallow) noexcept
+{
+    static_assert(std::is_nothrow_move_constructible_v<Result>,
+                  "the neutral result is returned after an exception and must not throw itself");
+    try
+    {
+        return static_cast<Result>(body());
+    }
+    catch (const YException& exception)
+    {
+        detail::HandleGuardedException(exception, handling);
+    }
+    catch (...)
+    {
+        detail::LogUnexpectedException(methodName);
+    }
+    return neutralResult;
+}
+
+// The same for methods without a result.
+template <typename Body>
+    requires std::invocable<Body&>
+void GuardedCall(const char* methodName, Body&& body, YGuardHandling handling = YGuardHandling::Swallow) noexcept
+{
+    try
+    {
+        body();
+    }
+    catch (const YException& exception)
+    {
+        detail::HandleGuardedException(exception, handling);
+    }
+    catch (...)
+    {
+        detail::LogUnexpectedException(methodName);
+    }
+}
+
+} // namespace corvale
