@@ -1,0 +1,22 @@
+#include "core/YCriticalSection.h"
+
+namespace corvale
+{
+
+bool YCriticalSection::Lock(bool wait, bool exclusive, bool spin)
+{
+    (void)exclusive;
+    (void)spin;
+    if (!wait)
+        return mutex.try_lock();
+    mutex.lock();
+    return true;
+}
+
+void YCriticalSection::Unlock(bool exclusive)
+{
+    (void)exclusive;
+    mutex.unlock();
+}
+
+} // namespace corvale

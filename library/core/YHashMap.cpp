@@ -1,0 +1,40 @@
+#include "core/YHashMap.h"
+
+namespace corvale
+{
+
+namespace
+{
+
+template <typename Unit>
+uint32_t HashFoldedUnits(const Unit* units, int32_t length) noexcept
+{
+    uint32_t hash = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        uint32_t unit = static_cast<std::make_unsigned_t<Unit>>(units[i]);
+        // The comparison ends a name at a unit 0, so the hash must too.
+        if (unit == 0)
+            break;
+        if (unit >= 192)
+            unit = RemoveAccent(static_cast<char16_t>(unit));
+        if (unit - 'A' < 26u)
+            unit += 32;
+        hash += unit;
+        hash += hash << 10;
+        hash ^= hash >> 6;
+    }
+    hash += hash << 3;
+    hash ^= hash >> 11;
+    hash += hash << 15;
+    return hash;
+}
+
+} // namespace
+
+uint32_t FoldedNameHash(const YTextRef& name) noexcept
+{
+    return name.wide ? HashFoldedUnits(name.GetUnits(), name.length) : HashFoldedUnits(name.GetBytes(), name.length);
+}
+
+} // namespace corvale
