@@ -1,0 +1,108 @@
+#include "module/YEvent.h"
+
+namespace corvale
+{
+
+YEventSubscriber::~YEventSubscriber()
+{
+    UnsubscribeAll();
+}
+
+void YEventSubscriber::AddEvent(YEventBase* event)
+{
+    detail::YGlobalSectionHold hold;
+    if (event != nullptr && events.IndexOf(event) < 0)
+        events.Add(event);
+}
+
+void YEventSubscriber::RemoveEvent(YEventBase* event)
+{
+    detail::YGlobalSectionHold hold;
+    const int32_t index = events.IndexOf(event);
+    if (index >= 0)
+        events.RemoveAt(index);
+}
+
+void YEventSubscriber::UnsubscribeAll()
+{
+    detail::YGlobalSectionHold hold;
+    while (!events.IsEmpty())
+    {
+        YEventBase* event = events[0];
+        event->RemoveSubscriber(this);
+        // The event takes itself off this list; make sure of it so that the loop always ends.
+        RemoveEvent(event);
+    }
+    events.Clear();
+}
+
+int32_t YEventSubscriber::GetSubscribedEventCount() const
+{
+    detail::YGlobalSectionHold hold;
+    return events.Count();
+}
+
+YEventQueue::~YEventQueue()
+{
+    detail::YGlobalSectionHold hold;
+    YSmallVector<YEventBase*, 32> named;
+    named = std::move(events);
+    events.Clear();
+    for (YEventBase* event : named)
+        event->DetachFromQueue();
+}
+
+void YEventQueue::AddEvent(YEventBase* event)
+{
+    if (event == nullptr)
+        return;
+    detail::YGlobalSectionHold hold;
+    events.Add(event);
+}
+
+void YEventQueue::RemoveEvent(YEventBase* event)
+{
+    detail::YGlobalSectionHold hold;
+    for (int32_t i = events.Count() - 1; i >= 0; --i)
+    {
+        if (events[i] == event)
+            events.RemoveAt(i);
+    }
+}
+
+void YEventQueue::ExecutePending()
+{
+    int32_t remaining = 0;
+    {
+        detail::YGlobalSectionHold hold;
+        remaining = events.Count();
+    }
+    for (; remaining > 0; --remaining)
+    {
+        YEventBase* event = nullptr;
+        {
+            detail::YGlobalSectionHold hold;
+            if (events.IsEmpty())
+                return;
+            event = events[0];
+            events.RemoveAt(0);
+        }
+        event->ExecutePendingEvent();
+    }
+}
+
+int32_t YEventQueue::GetCount() const
+{
+    detail::YGlobalSectionHold hold;
+    return events.Count();
+}
+
+YEventQueue& GetGlobalEventQueue()
+{
+    // Built on first use and destroyed at unload; events still queued then lose their payloads
+    // and no longer refer to it.
+    static YEventQueue queue;
+    return queue;
+}
+
+} // namespace corvale

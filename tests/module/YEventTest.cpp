@@ -1,0 +1,356 @@
+#include "core/YException.h"
+#include "core/YGlobalCriticalSection.h"
+#include "module/YEvent.h"
+#include "module/YKeyEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+struct Payload3
+{
+    YEventQueue* queue = nullptr;
+    void* sender = nullptr;
+    intptr_t value = 0;
+};
+
+using Event3 = YEvent<Payload3>;
+
+// Records the payload values it hears.
+class Listener : public YEventSubscriber
+{
+public:
+    void OnEvent(const Payload3& payload) { heard.push_back(payload.value); }
+    void OnOther(const Payload3& payload) { heard.push_back(1000 + payload.value); }
+
+    std::vector<intptr_t> heard;
+};
+
+// The events and queues are shared with other threads only under the global critical section,
+// which works while the shared resources are loaded; these tests switch it on.
+class YEventTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wasActive = IsGlobalCriticalSectionActive();
+        SetGlobalCriticalSectionActive(true);
+    }
+    void TearDown() override { SetGlobalCriticalSectionActive(wasActive); }
+
+    bool wasActive = false;
+};
+
+TEST_F(YEventTest, ExecuteLaterWithoutSubscribersQueuesNothing)
+{
+    YEventQueue queue;
+    Event3 event;
+    EXPECT_FALSE(event.ExecuteLater(&queue, {nullptr, nullptr, 1}));
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    Listener listener;
+    event.Subscribe(&listener, &Listener::OnEvent);
+    EXPECT_FALSE(event.ExecuteLater(nullptr, {nullptr, nullptr, 1}));
+    EXPECT_EQ(event.GetPendingCount(), 0);
+}
+
+TEST_F(YEventTest, QueuedPayloadsRunInOrderWithTheQueueInTheirFirstField)
+{
+    YEventQueue queue;
+    Event3 event;
+    std::vector<Payload3> received;
+    YEventSubscriber owner;
+    event.Subscribe(&owner, [&received](const Payload3& payload) { received.push_back(payload); });
+    EXPECT_TRUE(event.ExecuteImmediately({nullptr, nullptr, 0}));
+    EXPECT_EQ(received.at(0).queue, nullptr);
+    received.clear();
+
+    for (intptr_t value : {1, 2, 3})
+        EXPECT_TRUE(event.ExecuteLater(&queue, {nullptr, &owner, value}));
+    EXPECT_EQ(queue.GetCount(), 3);
+    EXPECT_EQ(event.GetPendingCount(), 3);
+    EXPECT_TRUE(received.empty());
+    queue.ExecutePending();
+    ASSERT_EQ(received.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(received[i].value, i + 1);
+        EXPECT_EQ(received[i].queue, &queue);
+        EXPECT_EQ(received[i].sender, &owner);
+    }
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(event.GetPendingCount(), 0);
+}
+
+TEST_F(YEventTest, PayloadQueuedDuringARunWaitsForTheNextRun)
+{
+    YEventQueue queue;
+    Event3 event;
+    YEventSubscriber owner;
+    std::vector<intptr_t> heard;
+    struct Context
+    {
+        Event3* event;
+        YEventQueue* queue;
+        std::vector<intptr_t>* heard;
+    } context{&event, &queue, &heard};
+    event.Subscribe(&owner, [c = &context](const Payload3& payload) {
+        c->heard->push_back(payload.value);
+        if (payload.value < 3)
+            c->event->ExecuteLater(c->queue, {nullptr, nullptr, payload.value + 1});
+    });
+    event.ExecuteLater(&queue, {nullptr, nullptr, 1});
+    queue.ExecutePending();
+    EXPECT_EQ(heard, (std::vector<intptr_t>{1}));
+    queue.ExecutePending();
+    EXPECT_EQ(heard, (std::vector<intptr_t>{1, 2}));
+    queue.ExecutePending();
+    queue.ExecutePending();
+    EXPECT_EQ(heard, (std::vector<intptr_t>{1, 2, 3}));
+}
+
+TEST_F(YEventTest, PlainFormSubscribesTwiceAndCheckingFormOnce)
+{
+    Event3 event;
+    Listener listener;
+    event.Subscribe(&listener, &Listener::OnEvent);
+    event.Subscribe(&listener, &Listener::OnEvent);
+    event.SubscribeOnce(&listener, &Listener::OnEvent);
+    event.SubscribeOnce(&listener, &Listener::OnOther);
+    event.SubscribeOnce(&listener, &Listener::OnOther);
+    EXPECT_EQ(event.GetSubscriptionCount(), 3);
+    EXPECT_EQ(listener.GetSubscribedEventCount(), 1);
+    EXPECT_TRUE(event.ExecuteImmediately({nullptr, nullptr, 5}));
+    EXPECT_EQ(listener.heard, (std::vector<intptr_t>{5, 5, 1005}));
+
+    // Another object's identical method is a different subscription.
+    Listener second;
+    event.SubscribeOnce(&second, &Listener::OnEvent);
+    EXPECT_EQ(event.GetSubscriptionCount(), 4);
+}
+
+// A subscriber that leaves during dispatch, optionally taking another subscriber with it.
+class Leaver : public YEventSubscriber
+{
+public:
+    Event3* event = nullptr;
+    YEventSubscriber* alsoRemove = nullptr;
+    std::vector<int>* order = nullptr;
+    int id = 0;
+
+    void OnEvent(const Payload3&)
+    {
+        order->push_back(id);
+        event->RemoveSubscriber(this);
+        if (alsoRemove != nullptr)
+            event->RemoveSubscriber(alsoRemove);
+    }
+};
+
+TEST_F(YEventTest, UnsubscribingDuringDispatchSkipsNobodyElseAndIsNotCalledAgain)
+{
+    Event3 event;
+    std::vector<int> order;
+    Leaver first;
+    Leaver third;
+    Listener second;
+    Listener fourth;
+    first.event = &event;
+    first.order = &order;
+    first.id = 1;
+    third.event = &event;
+    third.order = &order;
+    third.id = 3;
+    third.alsoRemove = &fourth;
+    event.Subscribe(&first, &Leaver::OnEvent);
+    event.Subscribe(&second, [&order](const Payload3&) { order.push_back(2); });
+    event.Subscribe(&third, &Leaver::OnEvent);
+    event.Subscribe(&fourth, [&order](const Payload3&) { order.push_back(4); });
+    // Subscribed during dispatch: heard from the next payload on.
+    YEventSubscriber late;
+    event.Subscribe(&second, [&](const Payload3&) {
+        event.Subscribe(&late, [&order](const Payload3&) { order.push_back(9); });
+    });
+
+    EXPECT_TRUE(event.ExecuteImmediately({}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(first.GetSubscribedEventCount(), 0);
+    EXPECT_EQ(fourth.GetSubscribedEventCount(), 0);
+    order.clear();
+    event.ExecuteImmediately({});
+    EXPECT_EQ(order, (std::vector<int>{2, 9}));
+}
+
+TEST_F(YEventTest, ExceptionsFromSubscribersStayInsideAndTheOthersStillRun)
+{
+    Event3 event;
+    YEventSubscriber owner;
+    int calls = 0;
+    event.Subscribe(&owner, [](const Payload3&) { throw YException(YString::Literal("Subscriber failed.")); });
+    event.Subscribe(&owner, [](const Payload3&) { throw std::runtime_error("unexpected"); });
+    EXPECT_FALSE(event.ExecuteImmediately({}));
+    event.Subscribe(&owner, [&calls](const Payload3&) { ++calls; });
+    EXPECT_TRUE(event.ExecuteImmediately({}));
+    EXPECT_EQ(calls, 1);
+
+    YEventQueue queue;
+    event.ExecuteLater(&queue, {});
+    EXPECT_NO_THROW(queue.ExecutePending());
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(YEventTest, EitherSideMayBeDestroyedFirst)
+{
+    YEventQueue queue;
+    auto* listener = new Listener;
+    {
+        Event3 event;
+        event.Subscribe(listener, &Listener::OnEvent);
+        EXPECT_EQ(listener->GetSubscribedEventCount(), 1);
+        event.ExecuteLater(&queue, {nullptr, nullptr, 1});
+        event.ExecuteLater(&queue, {nullptr, nullptr, 2});
+        EXPECT_EQ(queue.GetCount(), 2);
+    }
+    // The destroyed event left the queue and the subscriber's list.
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(listener->GetSubscribedEventCount(), 0);
+    queue.ExecutePending();
+
+    Event3 event;
+    Event3 other;
+    event.Subscribe(listener, &Listener::OnEvent);
+    event.Subscribe(listener, &Listener::OnOther);
+    other.Subscribe(listener, &Listener::OnEvent);
+    YEventSubscriber stays;
+    event.Subscribe(&stays, [](const Payload3&) {});
+    delete listener;
+    EXPECT_EQ(event.GetSubscriptionCount(), 1);
+    EXPECT_EQ(other.GetSubscriptionCount(), 0);
+    EXPECT_TRUE(event.ExecuteImmediately({}));
+}
+
+TEST_F(YEventTest, DetachAndQueueDestructionDropPendingPayloadsWithoutCalls)
+{
+    Event3 event;
+    Listener listener;
+    event.Subscribe(&listener, &Listener::OnEvent);
+    YEventQueue queue;
+    event.ExecuteLater(&queue, {nullptr, nullptr, 1});
+    event.ExecuteLater(&queue, {nullptr, nullptr, 2});
+    event.DetachFromQueue();
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    queue.ExecutePending();
+    EXPECT_TRUE(listener.heard.empty());
+
+    {
+        YEventQueue shortLived;
+        event.ExecuteLater(&shortLived, {nullptr, nullptr, 3});
+    }
+    // The event no longer refers to the queue that is gone; destroying it later is safe.
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    EXPECT_TRUE(listener.heard.empty());
+}
+
+TEST_F(YEventTest, WorkerThreadsDeliverThroughTheGlobalQueueInTheirOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 200;
+    Event3 event;
+    std::vector<std::vector<intptr_t>> heardBySender(kThreads);
+    YEventSubscriber owner;
+    event.Subscribe(&owner, [&heardBySender](const Payload3& payload) {
+        heardBySender[reinterpret_cast<intptr_t>(payload.sender)].push_back(payload.value);
+    });
+    YEventQueue& global = GetGlobalEventQueue();
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (intptr_t t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&event, &global, &finished, t] {
+            for (intptr_t i = 0; i < kPerThread; ++i)
+                event.ExecuteLater(&global, {nullptr, reinterpret_cast<void*>(t), i});
+            ++finished;
+        });
+    }
+    // This thread plays the GUI timer while the others post.
+    while (finished.load() < kThreads)
+        global.ExecutePending();
+    for (auto& thread : threads)
+        thread.join();
+    global.ExecutePending();
+    EXPECT_EQ(global.GetCount(), 0);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(heardBySender[t].size(), static_cast<size_t>(kPerThread));
+        for (int i = 0; i < kPerThread; ++i)
+            EXPECT_EQ(heardBySender[t][i], i);
+    }
+}
+
+TEST_F(YEventTest, KeyEventCallsTheSubscriptionsMatchingKeyKindAndModifiers)
+{
+    constexpr uint8_t kCtrl = 0x10;
+    constexpr uint8_t kAlt = 0x20;
+    constexpr uint8_t kShift = 0x40;
+    constexpr uint8_t kKeyDown = 13;
+    constexpr uint8_t kKeyUp = 14;
+    YKeyEvent event;
+    YEventSubscriber owner;
+    int withAnyCtrl = 0;
+    int withCtrlOnly = 0;
+    event.Subscribe(&owner, [&withAnyCtrl](const YKeyEventPayload&) { ++withAnyCtrl; },
+                    YKeyEventFilter{'S', kCtrl, true, kKeyDown});
+    event.Subscribe(&owner, [&withCtrlOnly](const YKeyEventPayload&) { ++withCtrlOnly; },
+                    YKeyEventFilter{'S', kCtrl, false, kKeyDown});
+
+    struct Case
+    {
+        int32_t key;
+        uint8_t flags;
+        uint8_t kind;
+        int anyCtrl;
+        int ctrlOnly;
+    };
+    const Case cases[] = {
+        {'S', kCtrl, kKeyDown, 1, 1},
+        {'S', kCtrl | 0x01, kKeyDown, 1, 1}, // a mouse button bit is ignored
+        {'S', kCtrl | kShift, kKeyDown, 1, 0},
+        {'S', kCtrl | kAlt | kShift, kKeyDown, 1, 0},
+        {'S', kShift, kKeyDown, 0, 0},
+        {'S', 0, kKeyDown, 0, 0},
+        {'S', kCtrl, kKeyUp, 0, 0},
+        {'A', kCtrl, kKeyDown, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.key << " flags " << int(c.flags) << " kind " << int(c.kind));
+        withAnyCtrl = 0;
+        withCtrlOnly = 0;
+        event.ExecuteImmediately({nullptr, c.key, c.flags, c.kind});
+        EXPECT_EQ(withAnyCtrl, c.anyCtrl);
+        EXPECT_EQ(withCtrlOnly, c.ctrlOnly);
+    }
+
+    // Queued only when someone listens for the key.
+    YEventQueue queue;
+    EXPECT_FALSE(event.ExecuteLater(&queue, {nullptr, 'A', kCtrl, kKeyDown}));
+    EXPECT_TRUE(event.ExecuteLater(&queue, {nullptr, 'S', kCtrl, kKeyDown}));
+    withAnyCtrl = 0;
+    queue.ExecutePending();
+    EXPECT_EQ(withAnyCtrl, 1);
+}
+
+} // namespace
+} // namespace corvale

@@ -1,0 +1,398 @@
+#include "ThreadTestHelpers.h"
+
+#include "core/YException.h"
+#include "core/YProcessorInfo.h"
+#include "module/YTaskScheduler.h"
+#include "platform/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using testing_helpers::WaitFor;
+
+// The order in which tasks ran, shared by the workers.
+class RunLog
+{
+public:
+    void Add(int id)
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        ids.push_back(id);
+    }
+    std::vector<int> Get() const
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        return ids;
+    }
+    size_t Count() const { return Get().size(); }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<int> ids;
+};
+
+// Holds a task's Execute until the test opens it (bounded, so a fault cannot hang the run).
+class Gate
+{
+public:
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait_for(hold, std::chrono::seconds(20), [this] { return open; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+};
+
+// A task that logs its id, optionally waits at a gate, and can be made not ready.
+class LoggingTask : public YTask
+{
+public:
+    LoggingTask(RunLog& log, int id, Gate* gate = nullptr) : log(log), id(id), gate(gate) {}
+
+    void Execute(YTaskScheduler&, YThread&) override
+    {
+        log.Add(id);
+        ++runs;
+        started = true;
+        if (gate != nullptr)
+            gate->Pass();
+    }
+    bool IsReady() override { return ready.load(); }
+
+    RunLog& log;
+    const int id;
+    Gate* gate;
+    std::atomic<int> runs{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> ready{true};
+};
+
+bool IsIdle(const YTask& task)
+{
+    return task.GetState() == YTask::kStateIdle;
+}
+
+TEST(YTaskSchedulerTest, TasksRunByPriorityThenInTheOrderAdded)
+{
+    RunLog log;
+    Gate gate;
+    LoggingTask blocker(log, 0, &gate);
+    LoggingTask a(log, 1), b(log, 2), c(log, 3), d(log, 4), e(log, 5), f(log, 6);
+    // Declared after the tasks: it is destroyed first, so no queued task outlives its storage.
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    ASSERT_TRUE(scheduler.AddTask(&blocker, 0, false));
+    ASSERT_TRUE(WaitFor([&] { return blocker.started.load(); }));
+
+    EXPECT_TRUE(scheduler.AddTask(&a, 2, false));
+    EXPECT_TRUE(scheduler.AddTask(&b, 2, false));
+    EXPECT_TRUE(scheduler.AddTask(&e, 0, false));
+    EXPECT_TRUE(scheduler.AddTask(&c, 2, false));
+    EXPECT_TRUE(scheduler.AddTask(&d, 4, false));
+    EXPECT_TRUE(scheduler.AddTask(&f, 3, false));
+    // A queued task added again stays where it is.
+    EXPECT_FALSE(scheduler.AddTask(&a, 4, true));
+    EXPECT_EQ(a.GetState(), YTask::kStateQueued);
+    EXPECT_EQ(scheduler.GetQueuedCount(), 6);
+
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return log.Count() == 7 && IsIdle(e); }));
+    EXPECT_EQ(log.Get(), (std::vector<int>{0, 4, 6, 1, 2, 3, 5}));
+    EXPECT_EQ(scheduler.GetQueuedCount(), 0);
+}
+
+TEST(YTaskSchedulerTest, RunningTaskAddedAgainRunsOnceMoreAtFollowUpPriority)
+{
+    RunLog log;
+    Gate first;
+    Gate second;
+    LoggingTask task(log, 1, &first);
+    LoggingTask blocker(log, 9, &second), low(log, 10), high(log, 30);
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    ASSERT_TRUE(scheduler.AddTask(&task, 4, false));
+    ASSERT_TRUE(WaitFor([&] { return task.started.load(); }));
+    EXPECT_EQ(task.GetState(), YTask::kStateRunning);
+    EXPECT_FALSE(scheduler.AddTask(&task, 4, false));
+    EXPECT_TRUE(scheduler.AddTask(&task, 4, true));
+    EXPECT_TRUE(scheduler.AddTask(&task, 4, true)); // already marked: nothing changes
+    EXPECT_EQ(task.GetFollowUp(), &task);
+
+    // Hold the re-queued run back until the queue around it is set up.
+    task.ready = false;
+    first.Open();
+    ASSERT_TRUE(WaitFor([&] { return task.GetState() == YTask::kStateQueued; }));
+    EXPECT_FALSE(scheduler.AddTask(&task, 4, true));
+    EXPECT_EQ(task.GetFollowUp(), nullptr);
+
+    ASSERT_TRUE(scheduler.AddTask(&blocker, 4, false));
+    ASSERT_TRUE(WaitFor([&] { return blocker.started.load(); }));
+    scheduler.AddTask(&low, 1, false);
+    scheduler.AddTask(&high, 3, false);
+    task.ready = true;
+    second.Open();
+    ASSERT_TRUE(WaitFor([&] { return log.Count() == 5 && IsIdle(low) && IsIdle(task); }));
+    EXPECT_EQ(log.Get(), (std::vector<int>{1, 9, 30, 1, 10}));
+    EXPECT_EQ(task.runs.load(), 2);
+}
+
+TEST(YTaskSchedulerTest, TaskThatIsNotReadyNeitherBlocksOthersNorStalls)
+{
+    RunLog log;
+    LoggingTask waiting(log, 1), sameQueue(log, 2), lower(log, 3);
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    waiting.ready = false;
+    scheduler.AddTask(&waiting, 3, false);
+    scheduler.AddTask(&sameQueue, 3, false);
+    scheduler.AddTask(&lower, 0, false);
+    ASSERT_TRUE(WaitFor([&] { return IsIdle(sameQueue) && IsIdle(lower); }));
+    EXPECT_EQ(log.Get(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(waiting.GetState(), YTask::kStateQueued);
+
+    // Becoming ready is noticed without another task being added.
+    waiting.ready = true;
+    ASSERT_TRUE(WaitFor([&] { return waiting.runs.load() == 1 && IsIdle(waiting); }));
+}
+
+TEST(YTaskSchedulerTest, FollowUpRunsAfterItsTaskAndOnlyOneCanBeSet)
+{
+    RunLog log;
+    Gate gate;
+    LoggingTask first(log, 1, &gate), next(log, 2), other(log, 3);
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    first.SetFollowUp(&next);
+    first.SetFollowUp(&next);
+    try
+    {
+        first.SetFollowUp(&other);
+        ADD_FAILURE() << "a second follow-up was accepted";
+    }
+    catch (const YException& exception)
+    {
+        EXPECT_TRUE(exception.GetMessage() == "Next task already set.");
+    }
+    EXPECT_EQ(first.GetFollowUp(), &next);
+
+    ASSERT_TRUE(scheduler.AddTask(&first, 0, false));
+    ASSERT_TRUE(WaitFor([&] { return first.started.load(); }));
+    // Asking the running task to run again collides with its follow-up; the lock is given back.
+    EXPECT_THROW(scheduler.AddTask(&first, 0, true), YException);
+    EXPECT_TRUE(scheduler.AddTask(&other, 0, false));
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return log.Count() == 3 && IsIdle(next) && IsIdle(other); }));
+    // The follow-up goes to queue 2, ahead of the task waiting in queue 0.
+    EXPECT_EQ(log.Get(), (std::vector<int>{1, 2, 3}));
+}
+
+// A task that keeps working until it is asked to cancel.
+class CooperativeTask : public YTask
+{
+public:
+    void Execute(YTaskScheduler&, YThread&) override
+    {
+        ++runs;
+        started = true;
+        WaitFor([this] { return IsCancelRequested(); });
+    }
+    std::atomic<int> runs{0};
+    std::atomic<bool> started{false};
+};
+
+TEST(YTaskSchedulerTest, CancelTakesQueuedTasksOffAndWaitsForRunningOnesToEnd)
+{
+    RunLog log;
+    Gate gate;
+    LoggingTask blocker(log, 1, &gate), other(log, 9);
+    CooperativeTask cooperative;
+    LoggingTask queued(log, 2), followUp(log, 3);
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(2);
+    ASSERT_TRUE(scheduler.AddTask(&blocker, 4, false));
+    ASSERT_TRUE(WaitFor([&] { return blocker.started.load(); }));
+    ASSERT_TRUE(scheduler.AddTask(&cooperative, 4, false));
+    ASSERT_TRUE(WaitFor([&] { return cooperative.started.load(); }));
+
+    // Both workers are busy: a queued task is taken off at once and its follow-up dropped.
+    queued.SetFollowUp(&followUp);
+    ASSERT_TRUE(scheduler.AddTask(&queued, 2, false));
+    EXPECT_TRUE(scheduler.CancelTask(&queued, 0));
+    EXPECT_TRUE(IsIdle(queued));
+    EXPECT_EQ(queued.GetFollowUp(), nullptr);
+    EXPECT_FALSE(scheduler.CancelTask(&queued, 5)); // idle: nothing to cancel
+
+    // A running task that watches the flag ends, without the run it was asked to repeat.
+    EXPECT_TRUE(scheduler.AddTask(&cooperative, 4, true));
+    EXPECT_TRUE(scheduler.CancelTask(&cooperative, INT_MAX));
+    EXPECT_TRUE(IsIdle(cooperative));
+
+    // One that does not watch it outlasts a few tries: the answer is false, never a premature true.
+    EXPECT_TRUE(scheduler.AddTask(&blocker, 4, true));
+    EXPECT_FALSE(scheduler.CancelTask(&blocker, 3));
+    EXPECT_FALSE(scheduler.CancelTask(&blocker, 0));
+    EXPECT_EQ(blocker.GetState(), YTask::kStateRunning);
+    gate.Open();
+    ASSERT_TRUE(scheduler.AddTask(&other, 0, false));
+    ASSERT_TRUE(WaitFor([&] { return IsIdle(blocker) && IsIdle(other); }));
+    EXPECT_EQ(blocker.runs.load(), 1);
+    EXPECT_EQ(cooperative.runs.load(), 1);
+    EXPECT_EQ(queued.runs.load() + followUp.runs.load(), 0);
+}
+
+// A task whose Execute throws what it is given.
+class ThrowingTask : public YTask
+{
+public:
+    void Execute(YTaskScheduler&, YThread&) override
+    {
+        ++runs;
+        if (message != nullptr)
+            throw YException(YString(message));
+        throw std::runtime_error("unexpected");
+    }
+    const char* message = nullptr;
+    std::atomic<int> runs{0};
+};
+
+TEST(YTaskSchedulerTest, ExecuteFailuresAreCollectedOrLoggedAndTheWorkerGoesOn)
+{
+    RunLog log;
+    ThrowingTask failing;
+    ThrowingTask unexpected;
+    LoggingTask after(log, 1);
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    for (const char* message : {"First failure.", "Second failure."})
+    {
+        failing.message = message;
+        const int before = failing.runs.load();
+        ASSERT_TRUE(scheduler.AddTask(&failing, 2, false));
+        ASSERT_TRUE(WaitFor([&] { return failing.runs.load() == before + 1 && IsIdle(failing); }));
+    }
+    EXPECT_TRUE(failing.GetErrorText() == "First failure.\nSecond failure.");
+
+    ASSERT_TRUE(scheduler.AddTask(&unexpected, 2, false));
+    ASSERT_TRUE(scheduler.AddTask(&after, 2, false));
+    ASSERT_TRUE(WaitFor([&] { return IsIdle(unexpected) && IsIdle(after) && after.runs.load() == 1; }));
+    EXPECT_EQ(unexpected.runs.load(), 1);
+    EXPECT_TRUE(unexpected.GetErrorText().IsEmpty());
+    EXPECT_EQ(scheduler.GetThreadCount(), 1);
+}
+
+TEST(YTaskSchedulerTest, DefaultPoolIsTheLargerOfEightAndTheHardwareThreads)
+{
+    struct Case
+    {
+        int32_t hardwareThreads;
+        int32_t workers;
+    };
+    const Case cases[] = {{4, 8}, {8, 8}, {16, 16}};
+    struct RestoreCount
+    {
+        ~RestoreCount() { SetHardwareThreadCountForTesting(0); }
+    } restore;
+    RunLog log;
+    LoggingTask task(log, 1);
+    YTaskScheduler scheduler;
+    EXPECT_EQ(scheduler.GetThreadCount(), 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hardwareThreads);
+        SetHardwareThreadCountForTesting(c.hardwareThreads);
+        scheduler.SetThreadCount(-1);
+        EXPECT_EQ(scheduler.GetThreadCount(), c.workers);
+        scheduler.SetThreadCount(-1);
+        EXPECT_EQ(scheduler.GetThreadCount(), c.workers);
+    }
+    SetHardwareThreadCountForTesting(0);
+    scheduler.SetThreadCount(-1);
+    EXPECT_EQ(scheduler.GetThreadCount(), std::max(8, GetHardwareThreadCount()));
+
+    // The new pool serves tasks; stopping it leaves tasks queued for the next one.
+    ASSERT_TRUE(scheduler.AddTask(&task, 2, false));
+    task.WaitUntilIdle();
+    scheduler.StopThreads();
+    EXPECT_EQ(scheduler.GetThreadCount(), 0);
+    ASSERT_TRUE(scheduler.AddTask(&task, 2, false));
+    EXPECT_EQ(task.GetState(), YTask::kStateQueued);
+    scheduler.SetThreadCount(2);
+    ASSERT_TRUE(WaitFor([&] { return task.runs.load() == 2 && IsIdle(task); }));
+}
+
+TEST(YTaskSchedulerTest, WaitUntilIdleReturnsOnceALongTaskEnds)
+{
+    RunLog log;
+    Gate gate;
+    LoggingTask task(log, 1, &gate);
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    task.WaitUntilIdle(); // idle already
+    ASSERT_TRUE(scheduler.AddTask(&task, 2, false));
+    ASSERT_TRUE(WaitFor([&] { return task.started.load(); }));
+    // Long enough that the waiter has stopped spinning and blocks.
+    std::thread opener([&gate] {
+        platform::SleepMilliseconds(30);
+        gate.Open();
+    });
+    task.WaitUntilIdle();
+    EXPECT_TRUE(IsIdle(task));
+    EXPECT_EQ(task.runs.load(), 1);
+    opener.join();
+}
+
+TEST(YTaskSchedulerTest, DestroyedSchedulerLeavesItsQueuedTasksIdle)
+{
+    RunLog log;
+    LoggingTask task(log, 1);
+    {
+        YTaskScheduler scheduler;
+        ASSERT_TRUE(scheduler.AddTask(&task, 7, false)); // priority brought into range
+        EXPECT_EQ(task.GetState(), YTask::kStateQueued);
+    }
+    EXPECT_TRUE(IsIdle(task));
+    task.WaitUntilIdle();
+    EXPECT_EQ(task.runs.load(), 0);
+    YTaskScheduler other;
+    EXPECT_TRUE(other.AddTask(&task, -3, false));
+    EXPECT_FALSE(other.AddTask(nullptr, 2, false));
+    EXPECT_FALSE(other.CancelTask(nullptr, 1));
+}
+
+TEST(YTaskSchedulerTest, DescriptionIsTheAddressInUpperCaseHexadecimal)
+{
+    RunLog log;
+    LoggingTask task(log, 1);
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "%llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&task)));
+    EXPECT_TRUE(task.GetDescription() == expected) << expected;
+}
+
+} // namespace
+} // namespace corvale
