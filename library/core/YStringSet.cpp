@@ -1,0 +1,42 @@
+#include "core/YStringSet.h"
+
+#include "core/YException.h"
+
+#include <memory>
+
+namespace corvale
+{
+
+YStringSet::~YStringSet()
+{
+    for (char* block : blocks)
+        delete[] block;
+}
+
+const char* YStringSet::Add(const YString& text)
+{
+    if (const char* literal = text.GetLiteral())
+        return literal;
+    const int32_t length = text.GetLength();
+    if (length >= kBlockBytes)
+        throw YException(YString::Literal("YStringSet failure"), kErrorGeneral);
+
+    if (length + used + 1 > kBlockBytes)
+    {
+        auto block = std::make_unique<char[]>(kBlockBytes);
+        blocks.Add(block.get());
+        block.release();
+        used = 0;
+    }
+    char* out = blocks[blocks.Count() - 1] + used;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = text.GetAt(i);
+        out[i] = static_cast<char>(unit < 256 ? unit : RemoveAccent(unit) & 0xFF);
+    }
+    out[length] = 0;
+    used += length + 1;
+    return out;
+}
+
+} // namespace corvale
