@@ -4,6 +4,15 @@ function(corvale_area name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # Kernel bodies for one instruction-set level live in files named after it and are compiled for
+  # that level only; the dispatch picks the body at run time.
+  foreach(source ${sources})
+    if(source MATCHES "_AVX2\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-mbmi2")
+    elseif(source MATCHES "_AVX512\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512dq;-mavx512vl;-mavx2;-mfma;-mbmi2")
+    endif()
+  endforeach()
   set(deps)
   foreach(dep ${ARG_DEPS})
     list(APPEND deps corvale_${dep})

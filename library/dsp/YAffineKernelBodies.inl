@@ -1,0 +1,102 @@
+// Bodies of the threshold test, sign flip, fractional part, clamp and affine-map kernels,
+// compiled once per instruction-set level.
+
+namespace corvale::kernels::CORVALE_KERNEL_LEVEL
+{
+
+namespace
+{
+
+// max(min(x, high), low) with one defined answer for a NaN sample at every level: the low bound.
+// The processor's minimum returns its second operand when either is NaN, so the NaN survives the
+// first step and loses the second.
+template <class L>
+inline typename L::Value ClampValue(typename L::Value x, float low, float high)
+{
+    return L::Max(L::Min(L::Set(high), x), L::Set(low));
+}
+
+} // namespace
+
+// Scans a vector at a time and stops at the first vector holding a sample that counts, so a
+// silent block costs one compare per vector; nothing beyond count is read. The comparison is
+// ordered: a NaN sample or threshold never counts.
+bool AnyAbsAtLeast(const float* src, int32_t count, float threshold)
+{
+    const auto limit = Wide::Set(threshold);
+    int32_t i = 0;
+    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
+    {
+        if (Wide::AnyAtLeast(Wide::Abs(Wide::Load(src + i)), limit))
+            return true;
+    }
+    for (; i < count; ++i)
+    {
+        if (BitsFloat(FloatBits(src[i]) & 0x7FFFFFFFu) >= threshold)
+            return true;
+    }
+    return false;
+}
+
+void NegateInPlace(float* data, int32_t count)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        L::Store(data + i, L::FlipSign(L::Load(data + i)));
+    });
+}
+
+// x - floor(x) lies in [0, 1) except where the subtraction rounds up to 1 (tiny negative x): that
+// is pulled back to the largest float below 1, so a phase never indexes one past a table. An
+// infinite sample still gives NaN.
+void FractionalPart(float* dst, const float* src, int32_t count)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto x = L::Load(src + i);
+        L::Store(dst + i, L::Min(L::Set(kLargestBelowOne), L::Sub(x, L::Floor(x))));
+    });
+}
+
+void SubtractFromConstant(float* dst, const float* src, int32_t count, float c)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        L::Store(dst + i, L::Sub(L::Set(c), L::Load(src + i)));
+    });
+}
+
+void Clamp(float* dst, const float* src, int32_t count, float low, float high)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        L::Store(dst + i, ClampValue<L>(L::Load(src + i), low, high));
+    });
+}
+
+void OffsetThenScale(float* dst, const float* src, int32_t count, float offset, float gain)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        L::Store(dst + i, L::Mul(L::Add(L::Load(src + i), L::Set(offset)), L::Set(gain)));
+    });
+}
+
+void OffsetScaleClamp(float* dst, const float* src, int32_t count, float offset, float gain, float low, float high)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto mapped = L::Mul(L::Add(L::Load(src + i), L::Set(offset)), L::Set(gain));
+        L::Store(dst + i, ClampValue<L>(mapped, low, high));
+    });
+}
+
+void ScaleThenOffset(float* dst, const float* src, int32_t count, float gain, float offset)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        L::Store(dst + i, L::MulAdd(L::Load(src + i), L::Set(gain), L::Set(offset)));
+    });
+}
+
+} // namespace corvale::kernels::CORVALE_KERNEL_LEVEL

@@ -1,0 +1,86 @@
+// Bodies of the gain and mix kernels, compiled once per instruction-set level. Where a formula
+// has two products, the first is rounded and the second is fused with the sum at the AVX levels
+// (MulAdd); the SSE2 level rounds both, and the sum of two rounded products does not depend on
+// their order.
+
+namespace corvale::kernels::CORVALE_KERNEL_LEVEL
+{
+
+void AddScaledProduct(float* dst, const float* a, const float* b, int32_t count, float gain)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto scaled = L::Mul(L::Load(a + i), L::Set(gain));
+        L::Store(dst + i, L::MulAdd(L::Load(b + i), scaled, L::Load(dst + i)));
+    });
+}
+
+void WeightedSum(float* dst, const float* a, const float* b, int32_t count, float gainA, float gainB)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto first = L::Mul(L::Load(a + i), L::Set(gainA));
+        L::Store(dst + i, L::MulAdd(L::Load(b + i), L::Set(gainB), first));
+    });
+}
+
+void WeightedSumInPlace(float* dst, const float* src, int32_t count, float gainDst, float gainSrc)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto first = L::Mul(L::Load(dst + i), L::Set(gainDst));
+        L::Store(dst + i, L::MulAdd(L::Load(src + i), L::Set(gainSrc), first));
+    });
+}
+
+void WeightedSumPerSample(float* dst, const float* a, const float* b, int32_t count, const float* weightA,
+                          const float* weightB)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto first = L::Mul(L::Load(a + i), L::Load(weightA + i));
+        L::Store(dst + i, L::MulAdd(L::Load(b + i), L::Load(weightB + i), first));
+    });
+}
+
+void WeightedSumPerSampleInPlace(float* dst, const float* src, int32_t count, const float* weightDst,
+                                 const float* weightSrc)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto first = L::Mul(L::Load(dst + i), L::Load(weightDst + i));
+        L::Store(dst + i, L::MulAdd(L::Load(src + i), L::Load(weightSrc + i), first));
+    });
+}
+
+// The two gains glide in double and are rounded to float per sample. Returns nothing: a caller
+// that continues the crossfade starts the next block at start + count x step.
+void WeightedSumRamped(float* dst, const float* a, const float* b, int32_t count, double startA, double stepA,
+                       double startB, double stepB)
+{
+    ForEachRamped2(count, startA, stepA, startB, stepB, [=](auto lanes, int32_t i, auto gainA, auto gainB) {
+        using L = decltype(lanes);
+        const auto first = L::Mul(L::Load(a + i), gainA);
+        L::Store(dst + i, L::MulAdd(L::Load(b + i), gainB, first));
+    });
+}
+
+void InterpolatePerSample(float* dst, const float* a, const float* b, int32_t count, const float* position)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto from = L::Load(a + i);
+        const auto difference = L::Sub(L::Load(b + i), from);
+        L::Store(dst + i, L::MulAdd(difference, L::Load(position + i), from));
+    });
+}
+
+void AddInPlace(float* dst, const float* src, int32_t count)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        L::Store(dst + i, L::Add(L::Load(dst + i), L::Load(src + i)));
+    });
+}
+
+} // namespace corvale::kernels::CORVALE_KERNEL_LEVEL

@@ -1,0 +1,280 @@
+#pragma once
+
+#include "core/YProcessorInfo.h"
+
+#include <atomic>
+#include <type_traits>
+#include <cstdint>
+
+namespace corvale
+{
+
+// One entry of the kernel table: a single pointer that starts at the kernel's dispatcher and, at
+// the entry's first call, is rebound to the body for the processor's instruction-set level.
+// Callable from any thread; the binding is one pointer store without a lock, and every body a
+// racing first call may pick is valid on this processor and computes the same operation.
+template <typename Signature>
+class YKernelEntry;
+
+template <typename Result, typename... Args>
+class YKernelEntry<Result(Args...)>
+{
+public:
+    using Signature = Result(Args...);
+    using Function = Result (*)(Args...);
+
+    // dispatcher: the function the entry starts at (see YKernelDispatcher below); the three bodies
+    // are the ones it chooses between. A kernel without a distinct body for a level passes the
+    // body that level runs instead.
+    constexpr YKernelEntry(Function dispatcher, Function sse2Body, Function avx2Body, Function avx512Body)
+        : bound(dispatcher), dispatcherFunction(dispatcher), sse2(sse2Body), avx2(avx2Body), avx512(avx512Body)
+    {
+    }
+
+    YKernelEntry(const YKernelEntry&) = delete;
+    YKernelEntry& operator=(const YKernelEntry&) = delete;
+
+    // Calls the kernel: the dispatcher before the first call, the bound body afterwards.
+    Result operator()(Args... args) const { return bound.load(std::memory_order_relaxed)(args...); }
+
+    // The pointer the entry holds now. A pointer taken before the first call is the dispatcher,
+    // which stays a complete implementation of the kernel.
+    Function Get() const { return bound.load(std::memory_order_relaxed); }
+
+    // The body the dispatcher picks for an instruction-set level: AVX-512 above level 8, AVX2 with
+    // FMA at level 8, SSE2 below.
+    constexpr Function BodyForLevel(int32_t level) const
+    {
+        if (level > kInstructionSetAVX2)
+            return avx512;
+        return level < kInstructionSetAVX2 ? sse2 : avx2;
+    }
+
+    // Whether the entry has been bound to a body.
+    bool IsBound() const { return Get() != dispatcherFunction; }
+
+    // Called by the dispatcher only.
+    void Bind(Function body) { bound.store(body, std::memory_order_relaxed); }
+
+    // Test hook: points the entry back at its dispatcher, so that the next call binds again (for
+    // instance after SetInstructionSetLevelForTesting). Not for use while other threads call it.
+    void ResetForTesting() { bound.store(dispatcherFunction, std::memory_order_relaxed); }
+
+private:
+    std::atomic<Function> bound;
+    const Function dispatcherFunction;
+    const Function sse2;
+    const Function avx2;
+    const Function avx512;
+};
+
+// The dispatcher of one entry: asks for the processor's level once, binds the entry to the body
+// for that level and hands the call on with all arguments unchanged.
+template <auto& entry, typename Signature = typename std::remove_reference_t<decltype(entry)>::Signature>
+struct YKernelDispatcher;
+
+template <auto& entry, typename Result, typename... Args>
+struct YKernelDispatcher<entry, Result(Args...)>
+{
+    static Result Call(Args... args)
+    {
+        const auto body = entry.BodyForLevel(GetInstructionSetLevel());
+        entry.Bind(body);
+        return body(args...);
+    }
+};
+
+// The process-wide table of elementwise signal kernels. Every caller, on any thread, reaches a
+// kernel through its entry: YVectorKernels::AddScaled(dst, src, count, gain). Each entry binds
+// itself at its first call to the SSE2, AVX2+FMA or AVX-512 body (see YKernelEntry).
+//
+// Shared rules: buffer pointers come first (destinations before sources), then the element count
+// as a signed 32-bit integer, then scalars and flags. A count of zero or less writes nothing. No
+// kernel needs aligned buffers or a minimum count. A destination may be the very buffer of a
+// source unless the kernel says otherwise; a partial overlap never. Bodies of one kernel compute
+// the same operation and differ at most in the roundings the kernel names (fused multiply-add,
+// ramp lane seeding). Kernels allocate nothing, take no lock and may run on the audio thread.
+//
+// How a kernel family is built (YGainKernels is the model):
+// - YGainKernelBodies.inl holds the bodies once, written against the lanes of a level (Lane, Wide,
+//   ForEach, RampLanes... from YKernelLevel_SSE2.h, _AVX2.h, _AVX512.h, whose arithmetic rounds
+//   or fuses as that level does) in namespace corvale::kernels::CORVALE_KERNEL_LEVEL.
+// - YGainKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include their level header and then the
+//   .inl; the build compiles each for its level only, and everything they share has internal
+//   linkage, so no AVX code can stand in for an SSE2 caller. A body a level cannot express in
+//   the shared form may be written in that level's file instead.
+// - YGainKernels.cpp declares the bodies in kernels::sse2, kernels::avx2 and kernels::avx512 with
+//   the signature types below and defines each entry (constinit) with its YKernelDispatcher.
+class YVectorKernels
+{
+public:
+    // Threshold test, sign flip and clamped affine maps.
+    using AnyAbsAtLeastKernel = bool(const float* src, int32_t count, float threshold);
+    using NegateInPlaceKernel = void(float* data, int32_t count);
+    using FractionalPartKernel = void(float* dst, const float* src, int32_t count);
+    using SubtractFromConstantKernel = void(float* dst, const float* src, int32_t count, float c);
+    using ClampKernel = void(float* dst, const float* src, int32_t count, float low, float high);
+    using OffsetThenScaleKernel = void(float* dst, const float* src, int32_t count, float offset, float gain);
+    using OffsetScaleClampKernel = void(float* dst, const float* src, int32_t count, float offset, float gain,
+                                        float low, float high);
+    using ScaleThenOffsetKernel = void(float* dst, const float* src, int32_t count, float gain, float offset);
+
+    // Ramps: the ramp runs in double and is rounded to float per sample; the result is the ramp
+    // value after the last sample (start when count <= 0).
+    using FillRampKernel = double(float* dst, int32_t count, double start, double step);
+    using MultiplyByRampKernel = double(float* dst, const float* src, int32_t count, double start, double step);
+    using AddScaledByRampKernel = void(float* dst, const float* src, int32_t count, double start, double step);
+
+    // Gains, products and two destinations.
+    using AddScaledKernel = void(float* dst, const float* src, int32_t count, float gain);
+    using ScaleIntoTwoKernel = void(float* first, float* second, const float* src, int32_t count, float gain);
+    using MultiplyIntoTwoKernel = void(float* first, float* second, const float* a, const float* b, int32_t count);
+    using MultiplyScaledKernel = void(float* dst, const float* a, const float* b, int32_t count, float gain);
+
+    // Mixes.
+    using WeightedSumKernel = void(float* dst, const float* a, const float* b, int32_t count, float gainA,
+                                   float gainB);
+    using WeightedSumInPlaceKernel = void(float* dst, const float* src, int32_t count, float gainDst,
+                                          float gainSrc);
+    using WeightedSumPerSampleKernel = void(float* dst, const float* a, const float* b, int32_t count,
+                                            const float* weightA, const float* weightB);
+    using WeightedSumPerSampleInPlaceKernel = void(float* dst, const float* src, int32_t count,
+                                                   const float* weightDst, const float* weightSrc);
+    using WeightedSumRampedKernel = void(float* dst, const float* a, const float* b, int32_t count, double startA,
+                                         double stepA, double startB, double stepB);
+    using InterpolatePerSampleKernel = void(float* dst, const float* a, const float* b, int32_t count,
+                                            const float* position);
+    using AddInPlaceKernel = void(float* dst, const float* src, int32_t count);
+
+    // Powers, channel sums, mid/side and complex products.
+    using MultiplyConjugateKernel = void(float* dst, const float* x, const float* y, int32_t pairCount);
+    using FourthPowerKernel = void(float* dst, const float* src, int32_t count);
+    using ChannelPowerSumKernel = void(float* dst, const float* const* channels, int32_t channelCount,
+                                       int32_t count);
+    using ChannelPowerSumScaledKernel = void(float* dst, const float* const* channels, int32_t channelCount,
+                                             int32_t count, float scale);
+    using MidSideKernel = void(float* out1, float* out2, const float* a, const float* b, int32_t count);
+
+    // Pair splitting and strided moves.
+    using DeinterleavePairsKernel = void(float* first, float* second, const float* src, int32_t count);
+    using StridedKernel = void(float* dst, const float* src, int32_t count, int32_t stride);
+
+    // Stereo panorama and width.
+    using PanStereoKernel = void(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                                 float gain, float position, bool add, const float* gains);
+    using PanStereoRampKernel = void(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                                     float gainStart, float gainStep, float positionStart, float positionStep,
+                                     bool add, const float* gains);
+    using PanStereoLawKernel = void(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                                    float gain, float position, float law, bool add, const float* gains);
+    using PanStereoLawRampKernel = void(float* out1, float* out2, const float* in1, const float* in2,
+                                        int32_t count, float gainStart, float gainStep, float positionStart,
+                                        float positionStep, float lawStart, float lawStep, bool add,
+                                        const float* gains);
+    using PanStereoWidthKernel = void(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                                      float gain, float position, float width, bool add, const float* gains);
+    using StereoWidthKernel = void(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                                   float width, bool powerPreserving);
+    using StereoWidthRampKernel = void(float* out1, float* out2, const float* in1, const float* in2,
+                                       int32_t count, double widthStart, double widthStep, bool powerPreserving);
+
+    // Buffer utilities.
+    using SwapKernel = void(float* a, float* b, int32_t count);
+    using MultiplySquareMatricesKernel = void(float* dst, const float* a, const float* b, int32_t n);
+    using CenteredMovingAverageKernel = void(float* dst, const float* src, int32_t count, int32_t window,
+                                             bool clampAtZero);
+    using MultiplyGeometricRampKernel = void(float* dst, const float* src, int32_t count, double ratio);
+
+    // Modulation combining: x[i] combined in place with a constant or a buffer under an amount.
+    using CombineConstantKernel = void(float* block, int32_t count, float value, float amount);
+    using CombineBufferKernel = void(float* block, const float* src, int32_t count, float amount);
+
+    // Double precision.
+    using NegateInPlaceDoubleKernel = void(double* buf, int32_t count);
+    using FillRampDoubleKernel = double(double* dst, int32_t count, double start, double step);
+    using ClampDoubleKernel = void(double* dst, const double* src, int32_t count, double low, double high);
+    using AffineDoubleKernel = void(double* dst, const double* src, int32_t count, double first, double second);
+    using PairsDoubleKernel = void(double* dst, const double* src, int32_t pairCount);
+    using UnaryDoubleKernel = void(double* dst, const double* src, int32_t count);
+    using SwapDoubleKernel = void(double* a, double* b, int32_t count);
+
+    // Special readers and the byte scrambler.
+    using FixedPointPositionRampKernel = int64_t(int64_t* dst, int32_t count, int64_t start, int64_t step,
+                                                 int64_t limit, int32_t* stored);
+    using ResampleReadCubicKernel = void(float* out, int32_t count, const float* src, int32_t length, double start,
+                                         double step);
+    using ApplySpectralTiltKernel = void(float* out, const float* in, int32_t count, double slope, double scale);
+    using XorScrambleBytesKernel = void(uint8_t* data, int32_t length, uint8_t* state);
+
+    // The entries, in table order.
+    static YKernelEntry<AnyAbsAtLeastKernel> AnyAbsAtLeast;
+    static YKernelEntry<NegateInPlaceKernel> NegateInPlace;
+    static YKernelEntry<FillRampKernel> FillRamp;
+    static YKernelEntry<FractionalPartKernel> FractionalPart;
+    static YKernelEntry<SubtractFromConstantKernel> SubtractFromConstant;
+    static YKernelEntry<ClampKernel> Clamp;
+    static YKernelEntry<DeinterleavePairsKernel> DeinterleavePairs;
+    static YKernelEntry<StridedKernel> GatherStrided;
+    static YKernelEntry<StridedKernel> AccumulateStrided;
+    static YKernelEntry<MultiplyByRampKernel> MultiplyByRamp;
+    static YKernelEntry<AddScaledKernel> AddScaled;
+    static YKernelEntry<AddScaledByRampKernel> AddScaledByRamp;
+    static YKernelEntry<OffsetThenScaleKernel> OffsetThenScale;
+    static YKernelEntry<OffsetScaleClampKernel> OffsetScaleClamp;
+    static YKernelEntry<ScaleThenOffsetKernel> ScaleThenOffset;
+    static YKernelEntry<ScaleIntoTwoKernel> ScaleIntoTwo;
+    static YKernelEntry<ScaleIntoTwoKernel> AddScaledIntoTwo;
+    static YKernelEntry<MultiplyIntoTwoKernel> MultiplyIntoTwo;
+    static YKernelEntry<MultiplyIntoTwoKernel> AddProductIntoTwo;
+    static YKernelEntry<MultiplyScaledKernel> MultiplyScaled;
+    static YKernelEntry<MultiplyScaledKernel> AddScaledProduct;
+    static YKernelEntry<WeightedSumKernel> WeightedSum;
+    static YKernelEntry<WeightedSumInPlaceKernel> WeightedSumInPlace;
+    static YKernelEntry<WeightedSumPerSampleKernel> WeightedSumPerSample;
+    static YKernelEntry<WeightedSumPerSampleInPlaceKernel> WeightedSumPerSampleInPlace;
+    static YKernelEntry<WeightedSumRampedKernel> WeightedSumRamped;
+    static YKernelEntry<InterpolatePerSampleKernel> InterpolatePerSample;
+    static YKernelEntry<MultiplyConjugateKernel> MultiplyConjugate;
+    static YKernelEntry<FourthPowerKernel> FourthPower;
+    static YKernelEntry<ChannelPowerSumKernel> ChannelPowerSum;
+    static YKernelEntry<ChannelPowerSumScaledKernel> ChannelPowerSumScaled;
+    static YKernelEntry<AddInPlaceKernel> AddInPlace;
+    static YKernelEntry<MidSideKernel> MidSideEncode;
+    static YKernelEntry<MidSideKernel> MidSideDecode;
+    static YKernelEntry<PanStereoKernel> PanStereo;
+    static YKernelEntry<PanStereoRampKernel> PanStereoRamp;
+    static YKernelEntry<PanStereoLawKernel> PanStereoLaw;
+    static YKernelEntry<PanStereoLawRampKernel> PanStereoLawRamp;
+    static YKernelEntry<PanStereoWidthKernel> PanStereoWidth;
+    static YKernelEntry<StereoWidthKernel> StereoWidth;
+    static YKernelEntry<StereoWidthRampKernel> StereoWidthRamp;
+    static YKernelEntry<SwapKernel> Swap;
+    static YKernelEntry<MultiplySquareMatricesKernel> MultiplySquareMatrices;
+    static YKernelEntry<CenteredMovingAverageKernel> CenteredMovingAverage;
+    static YKernelEntry<MultiplyGeometricRampKernel> MultiplyGeometricRamp;
+    static YKernelEntry<CombineConstantKernel> CombineAddConstant;
+    static YKernelEntry<CombineConstantKernel> CombineSubtractConstant;
+    static YKernelEntry<CombineConstantKernel> CombineMaxConstant;
+    static YKernelEntry<CombineConstantKernel> CombineMinConstant;
+    static YKernelEntry<CombineBufferKernel> CombineMultiplyBuffer;
+    static YKernelEntry<CombineBufferKernel> CombineAddBuffer;
+    static YKernelEntry<CombineBufferKernel> CombineSubtractBuffer;
+    static YKernelEntry<CombineBufferKernel> CombineMaxBuffer;
+    static YKernelEntry<CombineBufferKernel> CombineMinBuffer;
+    static YKernelEntry<NegateInPlaceDoubleKernel> NegateInPlaceDouble;
+    static YKernelEntry<FillRampDoubleKernel> FillRampDouble;
+    static YKernelEntry<ClampDoubleKernel> ClampDouble;
+    static YKernelEntry<AffineDoubleKernel> OffsetThenScaleDouble; // (dst, src, count, offset, gain)
+    static YKernelEntry<AffineDoubleKernel> ScaleThenOffsetDouble; // (dst, src, count, gain, offset)
+    static YKernelEntry<PairsDoubleKernel> Normalize2DDouble;
+    static YKernelEntry<PairsDoubleKernel> Rotate90Double;
+    static YKernelEntry<UnaryDoubleKernel> CubeDouble;
+    static YKernelEntry<UnaryDoubleKernel> FourthPowerDouble;
+    static YKernelEntry<SwapDoubleKernel> SwapDouble;
+    static YKernelEntry<FixedPointPositionRampKernel> FixedPointPositionRamp;
+    static YKernelEntry<ResampleReadCubicKernel> ResampleReadCubic;
+    static YKernelEntry<ApplySpectralTiltKernel> ApplySpectralTilt;
+    static YKernelEntry<XorScrambleBytesKernel> XorScrambleBytes;
+};
+
+} // namespace corvale
