@@ -1,0 +1,81 @@
+// Feeds arbitrary bytes to the YBX reader. Whatever reads without an error must write back to
+// bytes that read again to the same bytes, and a failed read must leave its target untouched.
+
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YStreamWriteBuffer.h"
+#include "io/YXMLNode.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace corvale;
+
+namespace
+{
+
+YBuffer Write(const YXMLNode& root)
+{
+    YMemoryStream memory;
+    YXMLNode::SaveYBX(root, memory, false);
+    return memory.DetachBuffer();
+}
+
+bool Same(const YBuffer& first, const YBuffer& second)
+{
+    return first.size == second.size &&
+           (first.size == 0 || std::memcmp(first.data, second.data, static_cast<size_t>(first.size)) == 0);
+}
+
+// The block pools hand their chunks back to the heap when their last block returns; one element
+// with an attribute and a buffer value kept for the whole run spares every input that cost.
+const YXMLNode& PoolKeeper()
+{
+    static YXMLNode* keeper = [] {
+        YXMLNode* element = YXMLNode::Create("keeper");
+        element->SetAttribute("kept", YVariant(int32_t(1)));
+        const uint8_t byte = 0;
+        element->SetValueData(&byte, 1, false);
+        return element;
+    }();
+    return *keeper;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    PoolKeeper();
+    YMemoryStream input;
+    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
+    YXMLNode root("untouched");
+    try
+    {
+        root.ReadYBX(input);
+    }
+    catch (const YException&)
+    {
+        if (!(root.GetName() == "untouched") || root.GetSubItemCount() != 0 || root.GetAttributeCount() != 0)
+            std::abort();
+        return 0;
+    }
+
+    try
+    {
+        const YBuffer first = Write(root);
+        YMemoryStream again;
+        again.AttachBuffer(first);
+        YXMLNode reread;
+        reread.ReadYBX(again);
+        if (!Same(Write(reread), first))
+            std::abort();
+    }
+    catch (const YException&)
+    {
+        // Only the nesting limit could refuse to write what was read, and reading has the same
+        // limit, so any error here is a fault.
+        std::abort();
+    }
+    return 0;
+}

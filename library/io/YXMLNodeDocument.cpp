@@ -1,0 +1,239 @@
+// Saving and loading whole documents: the form written follows "DisableYBX" and the compress
+// flag, and loading recognises every form (zlib or plain YBX, zlib or plain XML, "$" text)
+// without being told which.
+
+#include "io/YXMLNode.h"
+
+#include "core/YException.h"
+#include "io/YBase64.h"
+#include "io/YDocumentSettings.h"
+#include "io/YFileStream.h"
+#include "io/YMemoryStream.h"
+#include "io/YStream.h"
+#include "io/YStreamWriteBuffer.h"
+#include "io/YXMLReader.h"
+#include "io/YXMLWriter.h"
+#include "io/YZlibStream.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+namespace
+{
+
+// Documents are compressed at the best zlib level.
+constexpr int32_t kCompressQuality = 100;
+constexpr int64_t kFilePieceBytes = 65536;
+constexpr uint8_t kYBXMagic[4] = {0, 'Y', 'B', 'X'};
+
+// Passes reads through and stops a document whose bytes exceed kMaxDocumentBytes, so that a
+// small compressed input cannot expand without end. Seeking and positions go to the source.
+class YDocumentReadLimit final : public YStream
+{
+public:
+    YDocumentReadLimit(YStream& sourceStream, bool& limitReached) noexcept
+        : source(sourceStream), reached(limitReached)
+    {
+    }
+
+    YStream* GetSubStream() override { return &source; }
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        const int64_t got = source.Read(buffer, count);
+        if (got > 0)
+        {
+            total += got;
+            if (total > kMaxDocumentBytes)
+            {
+                reached = true;
+                RaiseDocumentTooLarge();
+            }
+        }
+        return got;
+    }
+    int64_t Seek(int64_t offset, int32_t origin) override { return source.Seek(offset, origin); }
+    int64_t GetPosition() override { return source.GetPosition(); }
+    bool IsEnd() override { return source.IsEnd(); }
+    int64_t GetSize() override { return source.GetSize(); }
+
+private:
+    YStream& source;
+    bool& reached;
+    int64_t total = 0;
+};
+
+void SavePlainYBX(const YXMLNode& root, YStream& stream)
+{
+    YStreamWriteBuffer writer(&stream, YStreamWriteBuffer::kDefaultCapacity);
+    writer.Append(kYBXMagic, sizeof(kYBXMagic));
+    root.WriteYBXTree(writer, 0);
+    writer.Close();
+}
+
+// One attempt of the loader: true when it read a document, false when it raised YException.
+template <typename Body>
+bool Attempt(Body&& body)
+{
+    try
+    {
+        body();
+        return true;
+    }
+    catch (const YException&)
+    {
+        return false;
+    }
+}
+
+} // namespace
+
+void YXMLNode::SaveYBX(const YXMLNode& root, YStream& stream, bool compress)
+{
+    if (IsYBXDisabled())
+    {
+        WriteXML(root, stream, compress, false);
+        return;
+    }
+    if (!compress)
+    {
+        SavePlainYBX(root, stream);
+        return;
+    }
+    YZlibStream zlib;
+    zlib.Init(&stream, true, kCompressQuality);
+    SavePlainYBX(root, zlib);
+    zlib.Finish();
+    zlib.Terminate();
+}
+
+void YXMLNode::SaveToFile(const YXMLNode& root, const YString& path, bool compress)
+{
+    if (IsYBXDisabled())
+    {
+        SaveToFileDirect(root, path, compress);
+        return;
+    }
+    // The document is complete before the file is touched, so a failure to build it leaves an
+    // existing file as it was.
+    YMemoryStream memory;
+    SaveYBX(root, memory, compress);
+    YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
+    const uint8_t* bytes = memory.GetData();
+    const int64_t size = memory.GetSize();
+    for (int64_t done = 0; done < size; done += kFilePieceBytes)
+        file.Write(bytes + done, std::min(kFilePieceBytes, size - done));
+    file.Close();
+}
+
+void YXMLNode::SaveToFileDirect(const YXMLNode& root, const YString& path, bool compress)
+{
+    YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
+    WriteXML(root, file, compress, false);
+    file.Close();
+}
+
+YString YXMLNode::SaveToText(const YXMLNode& root)
+{
+    YMemoryStream memory;
+    SaveYBX(root, memory, true);
+    return EncodeStreamBase64(memory, true, true);
+}
+
+void YXMLNode::LoadYBXCompressed(YXMLNode& root, YStream& stream)
+{
+    int64_t start = 0;
+    try
+    {
+        start = stream.GetPosition();
+    }
+    catch (const YException&)
+    {
+        start = 0;
+    }
+    const bool compressed = Attempt([&] {
+        YZlibStream zlib;
+        zlib.Init(&stream, false, kCompressQuality);
+        root.ReadYBX(zlib);
+    });
+    if (compressed)
+        return;
+    stream.Seek(start, YStream::kSeekFromStart);
+    root.ReadYBX(stream);
+}
+
+void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
+{
+    int64_t start = 0;
+    try
+    {
+        start = stream.GetPosition();
+    }
+    catch (const YException&)
+    {
+        start = 0;
+    }
+
+    // Every attempt reads into a document of its own (the readers leave their target untouched
+    // when they fail); only a complete document replaces the root.
+    YXMLNode document;
+    bool tooLarge = false;
+    const auto inflated = [&](auto&& read) {
+        YZlibStream zlib;
+        zlib.Init(&stream, false, kCompressQuality);
+        YDocumentReadLimit limited(zlib, tooLarge);
+        read(limited);
+    };
+    const auto plain = [&](auto&& read) {
+        stream.Seek(start, YStream::kSeekFromStart);
+        YDocumentReadLimit limited(stream, tooLarge);
+        read(limited);
+    };
+    const auto readYBX = [&](YStream& source) { document.ReadYBX(source); };
+    const auto readXML = [&](YStream& source) { ParseXML(document, source); };
+
+    // A settings chunk is zlib YBX, so the usual document loads at the first attempt.
+    bool loaded = Attempt([&] { inflated(readYBX); });
+    if (!loaded)
+        loaded = Attempt([&] { plain(readYBX); });
+    if (!loaded)
+        loaded = Attempt([&] {
+            stream.Seek(start, YStream::kSeekFromStart);
+            inflated(readXML);
+        });
+    if (!loaded)
+        loaded = Attempt([&] { plain(readXML); });
+    if (loaded)
+    {
+        root.SwapContents(document);
+        return;
+    }
+
+    stream.Seek(start, YStream::kSeekFromStart);
+    uint8_t first = 0;
+    if (stream.Read(&first, 1) != 1)
+        RaiseStreamReadError();
+    if (first != '$')
+    {
+        if (tooLarge)
+            RaiseDocumentTooLarge();
+        throw YException(YString::Literal("Invalid file contents. The data is not a document in a known form."),
+                         kErrorStream);
+    }
+    // The "$" text: Base64 of any of the forms, even of another "$" text.
+    const YString text = ReadLineFromStream(stream);
+    YMemoryStream decoded;
+    DecodeBinaryText(decoded, text, false);
+    decoded.Seek(0, YStream::kSeekFromStart);
+    LoadFromStream(root, decoded);
+}
+
+void YXMLNode::LoadFromFile(YXMLNode& root, const YString& path)
+{
+    YFileStream file(path, YFileStream::kRead);
+    LoadFromStream(root, file);
+    file.Close();
+}
+
+} // namespace corvale

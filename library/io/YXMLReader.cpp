@@ -1,0 +1,165 @@
+#include "io/YXMLReader.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "io/YCodec.h"
+#include "io/YStream.h"
+#include "io/YXMLNode.h"
+#include "io/YZlibStream.h"
+
+namespace corvale
+{
+
+namespace
+{
+
+// Passes reads through to the document's stream and refuses documents whose bytes (inflated ones
+// when reading through a zlib stream) pass kMaxDocumentBytes, so a small compressed file cannot
+// grow into lines of unbounded length.
+class YDocumentSizeGuard final : public YStream
+{
+public:
+    explicit YDocumentSizeGuard(YStream& stream) noexcept : wrapped(stream) {}
+
+    YStream* GetSubStream() override { return &wrapped; }
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        const int64_t read = wrapped.Read(buffer, count);
+        if (read > 0)
+        {
+            total += read;
+            if (total > kMaxDocumentBytes)
+                RaiseDocumentTooLarge();
+        }
+        return read;
+    }
+    int64_t GetPosition() override { return total; }
+
+private:
+    YStream& wrapped;
+    int64_t total = 0;
+};
+
+} // namespace
+
+// --- Tree builder --------------------------------------------------------------------------------
+
+bool YXMLTreeBuilder::OnElement(const YString& name, YXMLAttributeList& attributes, bool closing)
+{
+    if (closing)
+    {
+        if (current == nullptr || CompareNoCase(name.GetRef(), current->GetName().GetRef()) != 0)
+            throw YException(YString::Literal("Invalid file contents. Invalid closing element name."),
+                             kErrorStream);
+        if (depth == 0)
+        {
+            // The root has closed: nothing after it is read.
+            current = nullptr;
+            return true;
+        }
+        current = current->GetParent();
+        --depth;
+        return false;
+    }
+
+    if (current == nullptr)
+    {
+        if (rootStarted)
+            throw YException(YString::Literal("Invalid file contents. Invalid closing element name."),
+                             kErrorStream);
+        root->SetName(name.GetRef());
+        current = root;
+        depth = 0;
+        rootStarted = true;
+    }
+    else
+    {
+        if (depth + 1 >= kMaxXMLNestingDepth)
+            RaiseNestingTooDeep();
+        YXMLNode* child = YXMLNode::Create(name.GetRef());
+        current->AppendSubItem(child);
+        current = child;
+        ++depth;
+    }
+    current->TakeAttributes(attributes);
+    return false;
+}
+
+bool YXMLTreeBuilder::OnText(const YString& text)
+{
+    YString trimmed(text);
+    trimmed.TrimLeft();
+    trimmed.TrimRight();
+    if (trimmed.IsEmpty())
+        return false;
+    if (current == nullptr)
+        throw YException(YString(),
+                         YFormatter("Text outside of any element. '{0}'").AddString(trimmed.Left(32)),
+                         kErrorGeneral);
+    YVariant& value = current->GetValue();
+    if (!value.IsEmpty())
+        value.AppendString(YTextRef(" "));
+    value.AppendString(trimmed.GetRef());
+    return false;
+}
+
+// --- Reading documents ---------------------------------------------------------------------------
+
+void ParseXML(YXMLNode& root, YStream& stream)
+{
+    const YCodec& codec = YCodec::Find(YString::Literal("utf-8"));
+    codec.ReadHeader(stream);
+    YDocumentSizeGuard guarded(stream);
+    YStreamReadBuffer lines(&guarded, &codec, YStreamReadBuffer::kDefaultCapacity);
+
+    // The document is built apart and handed over only when it is complete, so a failed read
+    // leaves the caller's tree as it was.
+    YXMLNode document;
+    YXMLTreeBuilder builder(document);
+    YXMLParser parser(lines);
+    if (!parser.Parse(builder))
+        throw YException(YString::Literal("Error parsing a XML file."), kErrorGeneral);
+    if (!builder.HasRoot())
+        throw YException(YString::Literal("The XML does not contain any elements."), kErrorGeneral);
+    if (!builder.IsComplete())
+        throw YException(YString::Literal("Invalid file contents. The XML text ends inside an element."),
+                         kErrorStream);
+    root.SwapContents(document);
+}
+
+void LoadXMLCompressed(YXMLNode& root, YStream& stream)
+{
+    int64_t start = 0;
+    try
+    {
+        start = stream.GetPosition();
+    }
+    catch (const YException&)
+    {
+        start = 0;
+    }
+
+    {
+        YZlibStream zlib;
+        bool loaded = false;
+        try
+        {
+            zlib.Init(&stream, false, 0);
+            ParseXML(root, zlib);
+            loaded = true;
+        }
+        catch (const YException&)
+        {
+            // Not zlib data, or no acceptable text inside: try the bytes as plain text.
+        }
+        if (loaded)
+        {
+            zlib.Terminate();
+            return;
+        }
+    }
+    stream.Seek(start, YStream::kSeekFromStart);
+    ParseXML(root, stream);
+}
+
+} // namespace corvale
