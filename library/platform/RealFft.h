@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+namespace corvale::platform
+{
+
+// A real FFT of one power-of-two size over FFTW, in the packed layout the signal blocks use:
+// element 0 the DC value, element 1 the Nyquist value (both real), then the real and imaginary
+// parts of bins 1 to size/2 - 1. Create and Destroy plan with FFTW, whose planner is not
+// thread-safe: they serialise on one process-wide lock and belong on a set-up path, never on the
+// audio thread. Forward and Inverse allocate nothing, take no lock and may run on any thread; one
+// object must not run two transforms at once (its scratch buffers are shared).
+template <typename T>
+class RealFft
+{
+public:
+    RealFft() noexcept = default;
+    ~RealFft();
+    RealFft(const RealFft&) = delete;
+    RealFft& operator=(const RealFft&) = delete;
+    RealFft(RealFft&& other) noexcept;
+    RealFft& operator=(RealFft&& other) noexcept;
+
+    // Builds the plans and scratch buffers for size points (a power of two, 1 or more) and
+    // replaces what the object held only on success. Returns false, keeping the previous set-up,
+    // when the size is not a power of two or FFTW or the memory fail.
+    bool Create(int32_t size) noexcept;
+    // Frees plans and buffers; the size becomes 0.
+    void Destroy() noexcept;
+
+    int32_t GetSize() const noexcept { return size; }
+
+    // Forward transform of size real values into the packed spectrum, not scaled. src and dst may
+    // be the same buffer, otherwise they must not overlap. Does nothing while the size is 0.
+    void Forward(const T* src, T* dst) noexcept;
+    // Inverse transform of a packed spectrum into size real values, divided by the size when asked
+    // (otherwise the result is size times the original signal). src and dst may be the same
+    // buffer. src is left unchanged. Does nothing while the size is 0.
+    void Inverse(const T* src, T* dst, bool divideBySize) noexcept;
+
+private:
+    int32_t size = 0;
+    void* forwardPlan = nullptr;
+    void* inversePlan = nullptr;
+    T* spectrum = nullptr; // size/2 + 1 complex values in FFTW's layout
+    T* samples = nullptr;  // size real values, for callers' buffers of another alignment
+};
+
+using RealFftFloat = RealFft<float>;
+using RealFftDouble = RealFft<double>;
+
+// Products of two packed spectra of size values (size a power of two, 2 or more): the DC and
+// Nyquist values multiply as reals, the other bins as complex numbers. Any buffers may be the
+// same. MultiplyAddPacked adds the product into srcDst. Audio-thread safe.
+template <typename T>
+void MultiplyPacked(const T* a, const T* b, T* dst, int32_t size) noexcept;
+template <typename T>
+void MultiplyAddPacked(const T* a, const T* b, T* srcDst, int32_t size) noexcept;
+
+extern template class RealFft<float>;
+extern template class RealFft<double>;
+extern template void MultiplyPacked<float>(const float*, const float*, float*, int32_t) noexcept;
+extern template void MultiplyPacked<double>(const double*, const double*, double*, int32_t) noexcept;
+extern template void MultiplyAddPacked<float>(const float*, const float*, float*, int32_t) noexcept;
+extern template void MultiplyAddPacked<double>(const double*, const double*, double*, int32_t) noexcept;
+
+} // namespace corvale::platform
