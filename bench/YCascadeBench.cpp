@@ -1,0 +1,127 @@
+// Speed of the biquad cascades: nanoseconds per sample and section of a ten-section cascade
+// over blocks of 512 samples, for each runnable level, plain (every section on its own) and
+// paired (fourth-order pairs in double precision), through the float and double runners; and
+// one section through the float section kernel.
+#include "core/YProcessorInfo.h"
+#include "dsp/YBiquadCascade.h"
+#include "dsp/YCascadeKernels.h"
+#include "platform/SignalKit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr int32_t kSections = 10;
+constexpr int32_t kBlockSamples = 512;
+
+struct CascadeSetup
+{
+    explicit CascadeSetup(bool paired)
+    {
+        cascade.SetCount(kSections);
+        for (int32_t i = 0; i < kSections; ++i)
+            cascade[i].SetFilter(kBiquadLowPass, 0.0, 18000.0, 96000.0, 0.5 + 0.3 * i);
+        cascade.SetPairable(paired);
+        cascade.PreparePairs();
+        std::mt19937 generator(1);
+        std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
+        for (int32_t i = 0; i < kBlockSamples; ++i)
+        {
+            floats[i] = distribution(generator);
+            doubles[i] = floats[i];
+        }
+    }
+
+    YBiquadCascade<kSections> cascade;
+    YBiquadState states[kSections];
+    alignas(32) float floats[kBlockSamples];
+    alignas(32) double doubles[kBlockSamples];
+};
+
+void ReportPerSampleAndSection(benchmark::State& state, int32_t sections)
+{
+    state.counters["time/sample/section"] = benchmark::Counter(
+        static_cast<double>(kBlockSamples) * sections,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+bool LevelRunnable(benchmark::State& state, int32_t level)
+{
+    if (GetInstructionSetLevel() >= level)
+        return true;
+    state.SkipWithError("the processor lacks this level");
+    return false;
+}
+
+void RegisterAll()
+{
+    const std::pair<int32_t, const char*> levels[] = {
+        {kInstructionSetSSE2, "SSE2"}, {kInstructionSetAVX2, "AVX2"}, {kInstructionSetAVX512, "AVX512"}};
+    for (const auto& [level, levelName] : levels)
+    {
+        for (bool paired : {false, true})
+        {
+            const std::string mode = paired ? "/Paired" : "/Plain";
+            benchmark::RegisterBenchmark(
+                ("BiquadCascadeFloat/" + std::string(levelName) + mode).c_str(),
+                [level, paired](benchmark::State& state) {
+                    if (!LevelRunnable(state, level))
+                        return;
+                    platform::SetFlushDenormalsToZero(true);
+                    CascadeSetup setup(paired);
+                    const auto body = YIIRCascade::ProcessFloat.BodyForLevel(level);
+                    for (auto _ : state)
+                    {
+                        body(setup.cascade.GetSections(), setup.states, kSections, setup.floats, setup.floats,
+                             kBlockSamples, true);
+                        benchmark::ClobberMemory();
+                    }
+                    ReportPerSampleAndSection(state, kSections);
+                });
+            benchmark::RegisterBenchmark(
+                ("BiquadCascadeDouble/" + std::string(levelName) + mode).c_str(),
+                [level, paired](benchmark::State& state) {
+                    if (!LevelRunnable(state, level))
+                        return;
+                    platform::SetFlushDenormalsToZero(true);
+                    CascadeSetup setup(paired);
+                    const auto body = YIIRCascade::ProcessDouble.BodyForLevel(level);
+                    for (auto _ : state)
+                    {
+                        body(setup.cascade.GetSections(), setup.states, kSections, setup.doubles, setup.doubles,
+                             kBlockSamples, true);
+                        benchmark::ClobberMemory();
+                    }
+                    ReportPerSampleAndSection(state, kSections);
+                });
+        }
+        benchmark::RegisterBenchmark(("BiquadSectionFloat/" + std::string(levelName)).c_str(),
+                                     [level](benchmark::State& state) {
+                                         if (!LevelRunnable(state, level))
+                                             return;
+                                         platform::SetFlushDenormalsToZero(true);
+                                         CascadeSetup setup(false);
+                                         const auto body = YCascadeKernels::BiquadProcessFloat.BodyForLevel(level);
+                                         for (auto _ : state)
+                                         {
+                                             body(setup.cascade[0], setup.states[0], setup.floats, setup.floats,
+                                                  kBlockSamples);
+                                             benchmark::ClobberMemory();
+                                         }
+                                         ReportPerSampleAndSection(state, 1);
+                                     });
+    }
+}
+
+const int kRegistered = (RegisterAll(), 0);
+
+} // namespace
+} // namespace corvale

@@ -1,0 +1,178 @@
+#include "dsp/YDelayLine.h"
+
+#include "platform/SignalKit.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace corvale
+{
+
+namespace
+{
+
+// Pieces of the in-place path: long delays move 128 samples at a time through a stack buffer,
+// medium ones 16; shorter delays or blocks exchange sample by sample.
+constexpr int32_t kLongPieceSamples = 128;
+constexpr int32_t kShortPieceSamples = 16;
+// Rings up to this length run blocks longer than the ring sample by sample.
+constexpr int32_t kShortRingSamples = 15;
+
+} // namespace
+
+void StretchBufferLinear(float* buffer, int32_t n, int32_t m) noexcept
+{
+    if (m < 2 || n == m || n <= 0)
+        return;
+    if (n == 1)
+    {
+        std::fill(buffer + 1, buffer + m, buffer[0]);
+        return;
+    }
+    const double ratio = static_cast<double>(n - 1) * (1.0 / static_cast<double>(m - 1));
+    auto interpolate = [&](int32_t i) {
+        const double x = i * ratio;
+        const int32_t k = static_cast<int32_t>(x);
+        return static_cast<float>(buffer[k] + (buffer[k + 1] - buffer[k]) * (x - k));
+    };
+    if (n > m)
+    {
+        // Every new value i reads old values at or after i: walk upwards.
+        const float last = buffer[n - 1];
+        for (int32_t i = 1; i <= m - 2; ++i)
+            buffer[i] = interpolate(i);
+        buffer[m - 1] = last;
+    }
+    else
+    {
+        // Every new value i reads old values at or before i: walk downwards.
+        buffer[m - 1] = buffer[n - 1];
+        for (int32_t i = m - 2; i >= 1; --i)
+            buffer[i] = interpolate(i);
+    }
+}
+
+bool YDelayLine::SetLength(int32_t newLength)
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if (ringLength == length)
+    {
+        requestedLength = newLength;
+        return false;
+    }
+    // Storage first, so that a failed allocation leaves the line as it was.
+    if (storage.Count() < ringLength)
+        storage.SetCount(ringLength);
+    requestedLength = newLength;
+
+    const int32_t oldLength = length;
+    float* data = storage.Data();
+    if (position > 0)
+    {
+        // Oldest sample first.
+        std::rotate(data, data + position, data + oldLength);
+        position = 0;
+    }
+    StretchBufferLinear(data, oldLength, ringLength);
+    if (ringLength < oldLength && ringLength >= kShrinkStorageLength)
+        storage.SetCount(ringLength);
+    length = ringLength;
+    return true;
+}
+
+void YDelayLine::ProcessPiece(const float* input, float* output, int32_t count) noexcept
+{
+    float* ring = storage.Data();
+    const int32_t first = std::min(count, length - position);
+    platform::CopyFloats(ring + position, output, first);
+    platform::CopyFloats(ring, output + first, count - first);
+    if (count == length)
+    {
+        platform::CopyFloats(input, ring, count);
+        position = 0;
+        return;
+    }
+    platform::CopyFloats(input, ring + position, first);
+    platform::CopyFloats(input + first, ring, count - first);
+    position += count;
+    if (position >= length)
+        position -= length;
+}
+
+void YDelayLine::Process(const float* input, float* output, int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    if (requestedLength <= 0 || length == 0)
+    {
+        if (input != output)
+            platform::CopyFloats(input, output, count);
+        return;
+    }
+    if (input == output)
+    {
+        ProcessInPlace(output, count);
+        return;
+    }
+    if (count <= length)
+    {
+        ProcessPiece(input, output, count);
+        return;
+    }
+    if (length > kShortRingSamples)
+    {
+        for (int32_t done = 0; done < count; done += length)
+            ProcessPiece(input + done, output + done, std::min(length, count - done));
+        return;
+    }
+    float* ring = storage.Data();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        output[i] = ring[position];
+        ring[position] = input[i];
+        if (++position == length)
+            position = 0;
+    }
+}
+
+void YDelayLine::ProcessInPlaceThrough(float* buffer, int32_t count, int32_t piece) noexcept
+{
+    alignas(64) float scratch[kLongPieceSamples];
+    float* ring = storage.Data();
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t n = std::min({piece, count - done, length - position});
+        platform::CopyFloats(ring + position, scratch, n);
+        platform::CopyFloats(buffer + done, ring + position, n);
+        platform::CopyFloats(scratch, buffer + done, n);
+        done += n;
+        position += n;
+        if (position == length)
+            position = 0;
+    }
+}
+
+void YDelayLine::ProcessInPlace(float* buffer, int32_t count) noexcept
+{
+    if (count <= 0 || requestedLength <= 0 || length == 0)
+        return;
+    if (count >= kLongPieceSamples && length >= kLongPieceSamples)
+    {
+        ProcessInPlaceThrough(buffer, count, kLongPieceSamples);
+        return;
+    }
+    if (count >= kShortPieceSamples && length >= kShortPieceSamples)
+    {
+        ProcessInPlaceThrough(buffer, count, kShortPieceSamples);
+        return;
+    }
+    float* ring = storage.Data();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::swap(buffer[i], ring[position]);
+        if (++position == length)
+            position = 0;
+    }
+}
+
+} // namespace corvale

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "dsp/YSignalBlockArrays.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// A ring-buffer delay of a whole number of samples whose length can change while keeping its
+// content, stretched to the new length: the reverb's pre-delay and right-channel delay, the band
+// dynamics' look-ahead, module delays. SetLength runs on the owner's set-up or parameter path
+// (growing allocates); Process and ProcessInPlace run on the audio thread and allocate nothing.
+class YDelayLine
+{
+public:
+    // Stores the requested length (0 or less means no delay) and uses max(length, 1) as the ring
+    // length. Returns false, leaving the ring as it is, when that length is unchanged; otherwise
+    // stretches the stored samples linearly to the new length (oldest first, new storage zeroed)
+    // and returns true.
+    bool SetLength(int32_t length);
+
+    // output = input delayed by the ring length; with a requested length of 0 or less a copy.
+    // input and output may be the same buffer.
+    void Process(const float* input, float* output, int32_t count) noexcept;
+    // The same in place.
+    void ProcessInPlace(float* buffer, int32_t count) noexcept;
+
+    // The delay in samples (0 before the first SetLength).
+    int32_t GetLength() const noexcept { return length; }
+    int32_t GetRequestedLength() const noexcept { return requestedLength; }
+    int32_t GetPosition() const noexcept { return position; }
+    const float* GetData() const noexcept { return storage.Data(); }
+    int32_t GetStorageCount() const noexcept { return storage.Count(); }
+
+    // Ring lengths from this one up give their storage back when they shrink.
+    static constexpr int32_t kShrinkStorageLength = 1250000;
+
+private:
+    // Delays by exactly length samples for length > 0; count <= length or any count when the ring
+    // is longer than 15 samples.
+    void ProcessPiece(const float* input, float* output, int32_t count) noexcept;
+    void ProcessInPlaceThrough(float* buffer, int32_t count, int32_t piece) noexcept;
+
+    YFloatArray storage;
+    int32_t length = 0;
+    int32_t requestedLength = 0;
+    int32_t position = 0;
+};
+
+// Resamples the first n values of buffer in place to m values by linear interpolation, keeping
+// the first value and mapping the last old value onto the last new one; buffer holds max(n, m)
+// values. Nothing happens when m < 2 or n == m; with n == 1 every value becomes the first.
+void StretchBufferLinear(float* buffer, int32_t n, int32_t m) noexcept;
+
+} // namespace corvale

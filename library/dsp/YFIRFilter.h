@@ -1,0 +1,99 @@
+#pragma once
+
+#include "dsp/YFFT.h"
+#include "dsp/YSignalBlockArrays.h"
+#include "dsp/YSignalWindow.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// The convolution state of one channel through one YFIRFilter: the input queue (half an FFT of
+// samples being collected), the output queue (the outputs of the last finished block, handed out
+// while the next block is collected), the overlap tail of the last block and the reset flag that
+// primes the output with half an FFT of zeros. Owned by the channel; sized by
+// YFIRFilter::PrepareState on the set-up path, used on the audio thread.
+struct YFIRFilterState
+{
+    YFloatArray inputQueue;
+    YFloatArray outputQueue;
+    YFloatArray overlap;
+    // Samples collected in the input queue (and taken from the output queue) in this block.
+    int32_t fill = 0;
+    // Half the FFT size the queues are laid out for; 0 before the first PrepareState.
+    int32_t blockSamples = 0;
+    bool reset = true;
+};
+
+// A linear-phase FIR filter run by FFT block convolution (overlap-add in blocks of half the FFT
+// size): the oversampler's anti-imaging and anti-aliasing low-pass and the linear-phase crossover
+// bands. The design (DesignLowPass, ApplyWindow, UpdateSpectrum) allocates and plans the FFT and
+// runs on the owner's set-up path; Process runs on the audio thread and allocates nothing once the
+// state is prepared. One filter serves any number of channels, each with its own state, one
+// channel at a time.
+class YFIRFilter
+{
+public:
+    YFIRFilter();
+
+    // Designs an ideal low-pass of cutoffHz at sampleRateHz on length | 1 taps (odd), centred on
+    // the middle tap: tap c = 2 cutoff / rate, taps c +- k = sin(2 pi cutoff k / rate) / (pi k).
+    // A positive lengthLimitFrequency shortens the filled (effective) length to
+    // trunc(180 rate / (14.357078426905355 lengthLimitFrequency)) | 1 taps when that is shorter;
+    // the taps outside it are 0. With applyWindow the effective taps are shaped by a Kaiser window
+    // whose attenuation is the window's setting. Call UpdateSpectrum before processing.
+    void DesignLowPass(double cutoffHz, double sampleRateHz, int32_t length, double lengthLimitFrequency,
+                       bool applyWindow);
+    // Resizes the kernel: growing keeps the taps and clears the new ones, shrinking keeps the
+    // first taps.
+    void SetKernelSize(int32_t size);
+    // Multiplies the effective taps, centred in the kernel, by a window of the type over the
+    // effective length (rebuilt when its length or type differ).
+    void ApplyWindow(int32_t windowType);
+    // Sets the FFT size to the power of two at or above 2 x kernel size - 2 (at least 2) and
+    // transforms the zero-padded kernel once. Throws YException when the FFT cannot be set up;
+    // the filter keeps its previous spectrum then.
+    void UpdateSpectrum();
+    // The same; the name the oversampler's design uses.
+    void PrepareConvolution() { UpdateSpectrum(); }
+
+    // Lays a state out for this filter's FFT size (allocates; the set-up path) and resets it.
+    void PrepareState(YFIRFilterState& state) const;
+    // Empties the queues, zeroes the overlap and sets the reset flag, keeping the storage.
+    static void ResetState(YFIRFilterState& state) noexcept;
+
+    // Filters count samples (input and output may be the same buffer). The output is the input
+    // convolved with the kernel and delayed by a further half FFT: each pass delays by
+    // GetLatencySamples(). A state laid out for another FFT size is laid out again and reset
+    // (which allocates). Without a spectrum (before UpdateSpectrum) the output is silence.
+    void Process(YFIRFilterState& state, const float* input, float* output, int32_t count);
+
+    const float* GetKernel() const noexcept { return kernel.Data(); }
+    int32_t GetKernelSize() const noexcept { return kernel.Count(); }
+    int32_t GetEffectiveLength() const noexcept { return effectiveLength; }
+    int32_t GetFFTSize() const noexcept { return fftSize; }
+    const float* GetSpectrum() const noexcept { return spectrum.Data(); }
+    YSignalWindow& GetWindow() noexcept { return window; }
+    const YSignalWindow& GetWindow() const noexcept { return window; }
+    YFFT& GetFFT() noexcept { return fft; }
+    // FFT size / 2 + (kernel size - 1) / 2: the delay of one pass for a kernel centred in its taps.
+    int32_t GetLatencySamples() const noexcept;
+
+    // 180 / 14.357078426905355: the length limit covers about 12.54 periods of its frequency.
+    static constexpr double kLengthLimitPeriods = 14.357078426905355;
+    // The window a new filter starts with and the attenuation of its Kaiser shape.
+    static constexpr double kDefaultWindowAttenuationDb = 170.0;
+
+private:
+    void ConvolveBlock(YFIRFilterState& state, float* work) noexcept;
+
+    YFloatArray kernel;
+    int32_t effectiveLength = 0;
+    YSignalWindow window;
+    YFloatArray spectrum;
+    int32_t fftSize = 0;
+    YFFT fft;
+};
+
+} // namespace corvale

@@ -1,0 +1,74 @@
+#include "dsp/YLevelDetector.h"
+
+#include "platform/SignalKit.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+void YPeakHoldWindow::SetLength(int32_t length, bool reset)
+{
+    length = std::max(length, 1);
+    if (length == windowLength)
+    {
+        if (reset)
+        {
+            position = 0;
+            Reset();
+        }
+        return;
+    }
+    values.SetCount(length);
+    indices.SetCount(length);
+    windowLength = length;
+    position = 0;
+    Reset();
+}
+
+void YPeakHoldWindow::Reset() noexcept
+{
+    platform::ZeroFloats(values.Data(), std::min(windowLength, values.Count()));
+    queueFirst = 1;
+    queueLast = 0;
+    if (indices.Count() > 0)
+        indices[0] = 0;
+    currentMaximum = kEmptyMaximum;
+}
+
+// The length is forgotten with the storage, so the next SetLength sizes the arrays again.
+void YPeakHoldWindow::Free() noexcept
+{
+    values.Clear();
+    indices.Clear();
+    windowLength = 0;
+}
+
+void YPeakHoldWindow::FreeValues() noexcept
+{
+    values.Clear();
+    windowLength = 0;
+}
+
+YLevelDetector::YLevelDetector()
+{
+    average.Clear();
+    average.SetLength(1.0);
+    peakHold.SetLength(1, false);
+    average.Reset();
+}
+
+void YLevelDetector::Free() noexcept
+{
+    level = kNoLevel;
+    leadingStates[0] = leadingStates[1] = 0.0;
+    counter = 0;
+    std::fill(std::begin(followerStates), std::end(followerStates), 0.0);
+    average.Clear();
+    peakHold.Free();
+    peakHold.currentMaximum = -1.0f;
+    workA.Clear();
+    workB.Clear();
+}
+
+} // namespace corvale

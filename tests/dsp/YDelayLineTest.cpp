@@ -1,0 +1,162 @@
+#include "dsp/YDelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+std::vector<float> RandomSignal(size_t count, uint32_t seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
+    std::vector<float> signal(count);
+    for (float& value : signal)
+        value = distribution(generator);
+    return signal;
+}
+
+// Runs the signal through the line in the given block sizes (repeated), in place or not.
+std::vector<float> RunBlocks(YDelayLine& line, const std::vector<float>& input, const std::vector<int32_t>& blocks,
+                             bool inPlace)
+{
+    std::vector<float> output(input.size());
+    std::vector<float> buffer = input;
+    size_t done = 0;
+    for (size_t b = 0; done < input.size(); ++b)
+    {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(blocks[b % blocks.size()], input.size() - done));
+        if (inPlace)
+            line.ProcessInPlace(buffer.data() + done, n);
+        else
+            line.Process(input.data() + done, output.data() + done, n);
+        done += n;
+    }
+    return inPlace ? buffer : output;
+}
+
+TEST(YDelayLineTest, EveryPathDelaysByExactlyTheLength)
+{
+    const std::vector<float> input = RandomSignal(3000, 1);
+    const std::vector<std::vector<int32_t>> blockPatterns = {{1}, {5, 17}, {16, 3, 200}, {128, 1000}, {4096}};
+    for (int32_t length : {1, 2, 7, 15, 16, 31, 128, 129, 1000})
+    {
+        for (const auto& blocks : blockPatterns)
+        {
+            for (bool inPlace : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << "length " << length << ", first block " << blocks[0]
+                                                << (inPlace ? ", in place" : ""));
+                YDelayLine line;
+                EXPECT_TRUE(line.SetLength(length));
+                const std::vector<float> output = RunBlocks(line, input, blocks, inPlace);
+                for (size_t i = 0; i < input.size(); ++i)
+                {
+                    const float want = i < static_cast<size_t>(length) ? 0.0f : input[i - length];
+                    ASSERT_EQ(output[i], want) << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(YDelayLineTest, RequestedLengthZeroPassesAudioThroughAndOneDelaysOneSample)
+{
+    const std::vector<float> input = RandomSignal(50, 2);
+    YDelayLine line;
+    std::vector<float> output(50);
+    line.Process(input.data(), output.data(), 50);
+    EXPECT_EQ(output, input);
+
+    EXPECT_TRUE(line.SetLength(0));
+    EXPECT_EQ(line.GetLength(), 1);
+    line.Process(input.data(), output.data(), 50);
+    EXPECT_EQ(output, input);
+    std::vector<float> buffer = input;
+    line.ProcessInPlace(buffer.data(), 50);
+    EXPECT_EQ(buffer, input);
+
+    // Same ring length: no change reported, but the request of 1 now delays.
+    EXPECT_FALSE(line.SetLength(1));
+    line.Process(input.data(), output.data(), 50);
+    EXPECT_EQ(output[0], 0.0f);
+    for (size_t i = 1; i < 50; ++i)
+        ASSERT_EQ(output[i], input[i - 1]);
+}
+
+TEST(YDelayLineTest, LengthChangeStretchesTheContentOldestFirst)
+{
+    YDelayLine line;
+    line.SetLength(4);
+    // Leave the ring position in the middle: after 6 samples the ring holds 2..5 with 2 oldest.
+    const float first[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    float sink[6];
+    line.Process(first, sink, 6);
+    EXPECT_EQ(line.GetPosition(), 2);
+
+    EXPECT_FALSE(line.SetLength(4));
+    EXPECT_TRUE(line.SetLength(7));
+    EXPECT_EQ(line.GetPosition(), 0);
+    // 2, 3, 4, 5 stretched linearly over 7 values: 2, 2.5 ... 5.
+    float output[7];
+    const float zeros[7] = {};
+    line.Process(zeros, output, 7);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_FLOAT_EQ(output[i], 2.0f + 0.5f * i) << i;
+
+    // Shrinking keeps the first and last values.
+    const float ramp[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    line.Process(ramp, output, 7);
+    EXPECT_TRUE(line.SetLength(3));
+    line.Process(zeros, output, 3);
+    EXPECT_FLOAT_EQ(output[0], 0.0f);
+    EXPECT_FLOAT_EQ(output[1], 3.0f);
+    EXPECT_FLOAT_EQ(output[2], 6.0f);
+    EXPECT_EQ(line.GetStorageCount(), 7);
+}
+
+TEST(YDelayLineTest, StretchBufferLinearCases)
+{
+    struct Case
+    {
+        std::vector<float> values;
+        int32_t n;
+        int32_t m;
+        std::vector<float> want;
+    };
+    const Case cases[] = {
+        {{1.0f, 2.0f, 3.0f, 4.0f, 0, 0, 0, 0}, 4, 8, {1.0f, 1.0f + 3.0f / 7, 1.0f + 6.0f / 7, 1.0f + 9.0f / 7, 1.0f + 12.0f / 7, 1.0f + 15.0f / 7, 1.0f + 18.0f / 7, 4.0f}},
+        {{0.0f, 10.0f, 20.0f, 30.0f, 40.0f}, 5, 3, {0.0f, 20.0f, 40.0f}},
+        {{0.0f, 10.0f, 20.0f, 30.0f, 40.0f}, 5, 2, {0.0f, 40.0f}},
+        {{7.0f, 1.0f, 2.0f}, 1, 3, {7.0f, 7.0f, 7.0f}},
+        {{7.0f, 1.0f, 2.0f}, 3, 1, {7.0f, 1.0f, 2.0f}},
+        {{7.0f, 1.0f, 2.0f}, 3, 3, {7.0f, 1.0f, 2.0f}},
+        {{7.0f, 1.0f, 2.0f}, 0, 3, {7.0f, 1.0f, 2.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.n << " -> " << c.m);
+        std::vector<float> values = c.values;
+        StretchBufferLinear(values.data(), c.n, c.m);
+        for (size_t i = 0; i < c.want.size(); ++i)
+            EXPECT_NEAR(values[i], c.want[i], 1e-5) << i;
+    }
+}
+
+TEST(YDelayLineTest, LongRingsGiveTheirStorageBackWhenShrinking)
+{
+    YDelayLine line;
+    line.SetLength(YDelayLine::kShrinkStorageLength * 2);
+    line.SetLength(YDelayLine::kShrinkStorageLength + 1);
+    EXPECT_EQ(line.GetStorageCount(), YDelayLine::kShrinkStorageLength + 1);
+    line.SetLength(1000);
+    EXPECT_EQ(line.GetStorageCount(), YDelayLine::kShrinkStorageLength + 1);
+}
+
+} // namespace
+} // namespace corvale

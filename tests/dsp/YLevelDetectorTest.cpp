@@ -1,0 +1,81 @@
+#include "dsp/YLevelDetector.h"
+
+#include <gtest/gtest.h>
+
+namespace corvale
+{
+namespace
+{
+
+TEST(YLevelDetectorTest, ConstructionClearsStateWithWindowsOfLengthOne)
+{
+    YLevelDetector detector;
+    EXPECT_EQ(detector.level, YLevelDetector::kNoLevel);
+    EXPECT_EQ(detector.leadingStates[0], 0.0);
+    EXPECT_EQ(detector.followerStates[3], 0.0);
+    EXPECT_EQ(detector.counter, 0);
+    EXPECT_EQ(detector.processor, nullptr);
+    EXPECT_EQ(detector.average.GetLength(), 1);
+    EXPECT_EQ(detector.peakHold.windowLength, 1);
+    EXPECT_EQ(detector.peakHold.position, 0);
+    EXPECT_EQ(detector.peakHold.values[0], 0.0f);
+    EXPECT_EQ(detector.peakHold.queueFirst, 1);
+    EXPECT_EQ(detector.peakHold.queueLast, 0);
+    EXPECT_EQ(detector.peakHold.indices[0], 0);
+    EXPECT_EQ(detector.peakHold.currentMaximum, YPeakHoldWindow::kEmptyMaximum);
+}
+
+TEST(YLevelDetectorTest, FreeReleasesEveryArrayAndCanBeSetUpAgain)
+{
+    YLevelDetector detector;
+    detector.level = 0.5;
+    detector.counter = 7;
+    detector.followerStates[1] = 2.0;
+    detector.average.SetLength(50);
+    detector.peakHold.SetLength(64, false);
+    detector.workA.SetCount(256);
+    detector.workB.SetCount(256);
+
+    detector.Free();
+    EXPECT_EQ(detector.level, YLevelDetector::kNoLevel);
+    EXPECT_EQ(detector.counter, 0);
+    EXPECT_EQ(detector.followerStates[1], 0.0);
+    EXPECT_EQ(detector.average.GetCapacity(), 0);
+    EXPECT_EQ(detector.peakHold.values.Capacity(), 0);
+    EXPECT_EQ(detector.peakHold.indices.Capacity(), 0);
+    EXPECT_EQ(detector.peakHold.currentMaximum, -1.0f);
+    EXPECT_EQ(detector.workA.Capacity(), 0);
+    EXPECT_EQ(detector.workB.Count(), 0);
+
+    // A freed window sizes its arrays again, even for the length it had.
+    detector.peakHold.SetLength(64, false);
+    EXPECT_EQ(detector.peakHold.values.Count(), 64);
+    EXPECT_EQ(detector.peakHold.indices.Count(), 64);
+}
+
+TEST(YPeakHoldWindowTest, SameLengthResetsOnlyWhenAsked)
+{
+    YPeakHoldWindow window;
+    window.SetLength(0, false);
+    EXPECT_EQ(window.windowLength, 1);
+    window.SetLength(5, false);
+    EXPECT_EQ(window.values.Capacity(), 8);
+    window.values[2] = 0.7f;
+    window.position = 3;
+    window.currentMaximum = 0.7f;
+    window.SetLength(5, false);
+    EXPECT_EQ(window.position, 3);
+    EXPECT_EQ(window.values[2], 0.7f);
+    window.SetLength(5, true);
+    EXPECT_EQ(window.position, 0);
+    EXPECT_EQ(window.values[2], 0.0f);
+    EXPECT_EQ(window.currentMaximum, YPeakHoldWindow::kEmptyMaximum);
+    window.SetLength(2, false);
+    EXPECT_EQ(window.values.Capacity(), 2);
+    window.FreeValues();
+    EXPECT_EQ(window.values.Capacity(), 0);
+    EXPECT_EQ(window.indices.Count(), 2);
+}
+
+} // namespace
+} // namespace corvale
