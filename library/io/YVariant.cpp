@@ -129,9 +129,11 @@ bool NeedsWideStorage(const YShortString& text) noexcept
     const char16_t* units = text.GetUnits();
     if (units == nullptr)
         return false;
+    // A zero unit cannot stand inside the zero-terminated 8-bit form: the reader would stop there
+    // and take the rest of the text for the next record. The length-prefixed form keeps it whole.
     for (int32_t i = 0; i < text.GetLength(); ++i)
     {
-        if (units[i] >= 256)
+        if (units[i] >= 256 || units[i] == 0)
             return true;
     }
     return false;

@@ -389,6 +389,24 @@ TEST(YVariant, YbxFormWritesSmallestWidthsAndReadsBack)
     EXPECT_EQ(WrittenBytes(read, false, true), Pattern(5000));
 }
 
+TEST(YVariant, YbxTextWithAZeroUnitStaysInStepWithTheNextRecord)
+{
+    const char16_t units[] = {u'a', 0, u'b'};
+    const YVariant text{YString(std::u16string_view(units, 3))};
+    const YVariant next(int32_t{7});
+    Bytes written = YbxBytes(text);
+    ASSERT_EQ(written[0], 'u');
+    const Bytes tail = YbxBytes(next);
+    written.insert(written.end(), tail.begin(), tail.end());
+
+    const YBuffer data = YBuffer::Borrow(written.data(), static_cast<int64_t>(written.size()));
+    YVariant read;
+    int64_t offset = read.ReadYBX(data, 0);
+    offset = read.ReadYBX(data, offset);
+    EXPECT_EQ(offset, static_cast<int64_t>(written.size()));
+    EXPECT_EQ(read.GetInt(), 7);
+}
+
 TEST(YVariant, ReadYbxTakesValuesInSequenceAndTheWideSizeForms)
 {
     const Bytes data = {'1', 7, 'B', 2, 0, 0, 0, 0, 0, 0, 0, 0xAA, 0xBB, 'Z', 0, 0, 0, 0, 0, 0, 0, 0, 's', 'x', 0};
