@@ -1,4 +1,5 @@
 #include "module/YModule.h"
+#include "module/YDataFolders.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
@@ -154,6 +155,26 @@ int32_t YModuleCount()
 {
     YScopedLock hold(GetModuleMapLock());
     return GetModuleMap().Count();
+}
+
+YString YModule::GetDataPath_User(const YString& relativePath, bool fallBackToGlobal)
+{
+    return YDataFolders::Process()->GetDataPath_User(relativePath, fallBackToGlobal);
+}
+
+YString YModule::GetDataPath_Global(const YString& relativePath)
+{
+    return YDataFolders::Process()->GetDataPath_Global(relativePath);
+}
+
+YString YModule::GetDataPath_File_User(const YString& fileName, bool copyFromGlobal) const
+{
+    return YDataFolders::Process()->GetDataPath_File_User(dataFolderName, fileName, copyFromGlobal);
+}
+
+YString YModule::GetDataPath_File_Global(const YString& fileName) const
+{
+    return YDataFolders::Process()->GetDataPath_File_Global(dataFolderName, fileName);
 }
 
 } // namespace corvale

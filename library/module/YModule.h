@@ -45,6 +45,12 @@ public:
     // the product set another before Initialize ran.
     const YString& GetDataFolderName() const noexcept { return dataFolderName; }
     void SetDataFolderName(const YString& folderName) { dataFolderName = folderName; }
+    // The data paths below the vendor folder (see YDataFolders); the file forms use this module's
+    // data folder. They raise when the folder cannot be resolved.
+    static YString GetDataPath_User(const YString& relativePath, bool fallBackToGlobal);
+    static YString GetDataPath_Global(const YString& relativePath);
+    YString GetDataPath_File_User(const YString& fileName, bool copyFromGlobal) const;
+    YString GetDataPath_File_Global(const YString& fileName) const;
     // The documents folder's name: "Doc" for a plain module.
     const YString& GetDocumentsFolderName() const noexcept { return documentsFolderName; }
     // The system's identifier of the thread that constructed the module.
