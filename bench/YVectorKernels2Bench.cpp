@@ -6,6 +6,8 @@
 #include "dsp/YVectorKernels.h"
 #include "platform/SignalKit.h"
 
+#include "KernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,8 +21,10 @@ namespace corvale
 namespace
 {
 
+using bench::Measure;
+using bench::RegisterKernel;
+
 constexpr int32_t kMaxSamples = 8192;
-const int32_t kSizes[] = {64, 512, 8192};
 
 // Buffers shared by every row; values in [-1, 1] so that no row slows down on denormals. The
 // double buffers hold interleaved pairs of kMaxSamples too.
@@ -48,55 +52,6 @@ Buffers& Shared()
 {
     static Buffers buffers;
     return buffers;
-}
-
-int32_t MachineLevel()
-{
-    static const int32_t level = GetInstructionSetLevel();
-    return level;
-}
-
-// Runs one timed row: bytesPerSample is what the operation reads and writes per sample.
-template <class Call>
-void Measure(benchmark::State& state, int32_t count, int32_t bytesPerSample, Call&& call)
-{
-    platform::SetFlushDenormalsToZero(true);
-    for (auto _ : state)
-    {
-        call();
-        benchmark::ClobberMemory();
-    }
-    const double samples = static_cast<double>(state.iterations()) * count;
-    state.SetBytesProcessed(static_cast<int64_t>(samples * bytesPerSample));
-    state.counters["time/sample"] =
-        benchmark::Counter(static_cast<double>(count),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// Registers the rows of one kernel: the scalar loop, then the SSE2 and AVX2 bodies. scalar(count)
-// runs the plain loop; body(level, count) runs the body of that level.
-template <class Scalar, class Body>
-void RegisterKernel(const std::string& kernel, int32_t bytesPerSample, Scalar scalar, Body body)
-{
-    for (int32_t count : kSizes)
-    {
-        const std::string size = "/" + std::to_string(count);
-        benchmark::RegisterBenchmark((kernel + "/Scalar" + size).c_str(), [=](benchmark::State& state) {
-            Measure(state, count, bytesPerSample, [&] { scalar(count); });
-        });
-        for (const auto& [level, name] :
-             {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"}})
-        {
-            benchmark::RegisterBenchmark((kernel + "/" + name + size).c_str(), [=](benchmark::State& state) {
-                if (MachineLevel() < level)
-                {
-                    state.SkipWithError("the processor lacks this level");
-                    return;
-                }
-                Measure(state, count, bytesPerSample, [&] { body(level, count); });
-            });
-        }
-    }
 }
 
 void RegisterDoubleKernels()
