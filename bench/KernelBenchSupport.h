@@ -39,6 +39,16 @@ void Measure(benchmark::State& state, int32_t count, int32_t bytesPerSample, Cal
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// "Kernel/Level/count", built by appending: GCC 12 warns falsely (-Wrestrict) about chains of
+// string operator+ once they are inlined into static initialisers.
+inline std::string RowName(const std::string& kernel, const char* level, int32_t count)
+{
+    std::string name;
+    name.reserve(kernel.size() + 32);
+    name.append(kernel).append("/").append(level).append("/").append(std::to_string(count));
+    return name;
+}
+
 // Registers the rows of one kernel: the scalar loop, then the SSE2 and AVX2 bodies. scalar(count)
 // runs the plain loop; body(level, count) runs the body of that level.
 template <class Scalar, class Body>
@@ -46,14 +56,13 @@ void RegisterKernel(const std::string& kernel, int32_t bytesPerSample, Scalar sc
 {
     for (int32_t count : kKernelBenchSizes)
     {
-        const std::string size = "/" + std::to_string(count);
-        benchmark::RegisterBenchmark((kernel + "/Scalar" + size).c_str(), [=](benchmark::State& state) {
+        benchmark::RegisterBenchmark(RowName(kernel, "Scalar", count).c_str(), [=](benchmark::State& state) {
             Measure(state, count, bytesPerSample, [&] { scalar(count); });
         });
         for (const auto& [level, name] :
              {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"}})
         {
-            benchmark::RegisterBenchmark((kernel + "/" + name + size).c_str(), [=](benchmark::State& state) {
+            benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
                 if (MachineLevel() < level)
                 {
                     state.SkipWithError("the processor lacks this level");
