@@ -1,0 +1,256 @@
+#pragma once
+
+#include "core/YString.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace corvale
+{
+
+class YStream;
+class YResourceEntry;
+
+// An inclusive rectangle of pixels: empty when right < left or bottom < top. The empty
+// rectangle is (0, 0, -1, -1).
+struct YRect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = -1;
+    int32_t bottom = -1;
+
+    bool IsEmpty() const noexcept { return right < left || bottom < top; }
+    bool operator==(const YRect&) const = default;
+};
+
+// A pixel position.
+struct YPoint
+{
+    int32_t x = 0;
+    int32_t y = 0;
+
+    bool operator==(const YPoint&) const = default;
+};
+
+// Base of the objects that code hangs on a raster through its attached data with the kind
+// "owned": the raster deletes them through this destructor. Same thread as the raster.
+class YAttachedObject
+{
+public:
+    virtual ~YAttachedObject();
+};
+
+// Base of the texture descriptor that a drawer keeps for a raster (the OpenGL drawer's
+// YOpenGLTexture derives from it). The raster owns it and deletes it when its storage is
+// replaced or it dies. Same thread as the raster.
+class YRasterTexture
+{
+public:
+    virtual ~YRasterTexture();
+};
+
+// The part shared by colour bitmaps and alpha masks: size, inclusive clip rectangle, the changed
+// flag that tells the texture cache to re-read the pixels, the owned texture descriptor and a
+// table of 8 attached-data slots. A raster belongs to one thread at a time (the GUI thread).
+class YBitmapBase
+{
+public:
+    // Kinds of an attached-data slot.
+    enum : int32_t
+    {
+        kAttachedNothing = 0,
+        kAttachedValue = 1,
+        kAttachedObject = 2, // owned YAttachedObject, deleted with the slot
+    };
+    static constexpr int32_t kAttachedSlots = 8;
+    static constexpr int32_t kFreeKey = -1;
+
+    YBitmapBase() noexcept;
+    YBitmapBase(const YBitmapBase&) = delete;
+    YBitmapBase& operator=(const YBitmapBase&) = delete;
+    // Frees every attached-data slot and deletes the texture.
+    virtual ~YBitmapBase();
+
+    int32_t GetWidth() const noexcept { return width; }
+    int32_t GetHeight() const noexcept { return height; }
+    bool IsEmpty() const noexcept { return width <= 0 || height <= 0; }
+
+    // Width and height 0 and the empty clip rectangle; storage and attached data are untouched.
+    void SetEmpty() noexcept;
+
+    const YRect& GetClipRect() const noexcept { return clip; }
+    // Stores the rectangle clamped to the raster (0 .. width - 1, 0 .. height - 1). Does not
+    // mark the raster changed.
+    void SetClipRect(const YRect& rect) noexcept;
+    // Resets the clip rectangle to the whole raster.
+    void ResetClipRect() noexcept;
+    // Cuts rect to the clip rectangle (written back); true when nothing is left.
+    bool ClipRect(YRect& rect) const noexcept;
+    // Clips a copy of source pixels starting at origin into destination (both written back);
+    // true when nothing is left. After false, destination pixel (x, y) reads source pixel
+    // (origin.x + x - destination.left, origin.y + y - destination.top), inside both rasters.
+    bool ClipBlit(YRect& destination, const YBitmapBase& source, YPoint& origin) const noexcept;
+
+    // The changed flag: set by changes of pixels, size or storage; cleared by the texture cache
+    // once it has re-read the pixels.
+    bool IsChanged() const noexcept { return (flags & kChangedFlag) != 0; }
+    void SetChanged(bool changed) noexcept;
+
+    YRasterTexture* GetTexture() const noexcept { return texture.get(); }
+    // Takes ownership, deleting a previous texture.
+    void SetTexture(std::unique_ptr<YRasterTexture> newTexture) noexcept;
+    void DeleteTexture() noexcept;
+
+    // Attached data. A key's home slot is the exclusive-or of its four bytes modulo 8; an entry
+    // takes the first free slot from there upward with wrap-around, a lookup searches in the same
+    // order. An existing entry of the same key is replaced (an owned object in it is deleted).
+    // Both answer false when the key is -1 or the table is full; AttachObject then leaves the
+    // object with the caller.
+    bool AttachValue(int32_t key, int64_t value) noexcept;
+    bool AttachObject(int32_t key, YAttachedObject* object) noexcept;
+    // The kind of the key's entry, kAttachedNothing when there is none.
+    int32_t GetAttachedKind(int32_t key) const noexcept;
+    // The value of a kAttachedValue entry, fallback otherwise.
+    int64_t GetAttachedValue(int32_t key, int64_t fallback = 0) const noexcept;
+    // The object of a kAttachedObject entry, null otherwise (the raster keeps ownership).
+    YAttachedObject* GetAttachedObject(int32_t key) const noexcept;
+    // Frees the key's slot (deleting an owned object); false when the key has no entry.
+    bool RemoveAttached(int32_t key) noexcept;
+    void RemoveAllAttached() noexcept;
+
+protected:
+    static constexpr uint8_t kChangedFlag = 1;
+
+    struct AttachedSlot
+    {
+        int32_t key = kFreeKey;
+        int32_t kind = kAttachedNothing;
+        union
+        {
+            int64_t value = 0;
+            YAttachedObject* object;
+        };
+    };
+
+    int32_t FindAttachedSlot(int32_t key) const noexcept;
+    int32_t ClaimAttachedSlot(int32_t key) noexcept;
+    static void FreeAttachedSlot(AttachedSlot& slot) noexcept;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    YRect clip;
+    uint8_t flags = 0;
+    std::unique_ptr<YRasterTexture> texture;
+    AttachedSlot attached[kAttachedSlots];
+};
+
+// The framework's colour bitmap: 32-bit pixels 0xAARRGGBB with straight alpha, stored as the
+// bytes blue, green, red, alpha, rows top to bottom with a stride equal to the width; or an
+// 8-bit palette bitmap (256 colours + one index byte per pixel). Skin images, icons, back
+// buffers and texture sources; read from YIMG, PNG, JPEG and TGA and written as PNG.
+// One thread at a time (the GUI thread, or a loader's thread before the bitmap is shared).
+class YBitmap : public YBitmapBase
+{
+public:
+    // Palette block layout: 256 colours, the pointer to the index bytes, the index bytes.
+    static constexpr int32_t kPaletteEntries = 256;
+    static constexpr int32_t kPaletteIndexPointerOffset = 1024;
+    static constexpr int32_t kPaletteHeaderBytes = 1032;
+
+    YBitmap() noexcept;
+    YBitmap(int32_t width, int32_t height);
+    YBitmap(const YBitmap& other);
+    YBitmap& operator=(const YBitmap& other);
+    ~YBitmap() override;
+
+    // Makes this bitmap, meant to be empty, a copy of the source (own storage, the display
+    // divisor, no texture, no attached data, whole clip rectangle, marked changed). Storage it
+    // still holds is released rather than lost.
+    virtual void AssignFrom(const YBitmap& source);
+    // Free, then AssignFrom.
+    void CopyFrom(const YBitmap& source);
+
+    // Releases the storage and the texture; the bitmap becomes empty. Attached data stays until
+    // the bitmap dies.
+    void Free() noexcept;
+    // 32-bit storage of that size, every byte 0xFF. The same size on a 32-bit bitmap keeps the
+    // pixels and the clip rectangle and only marks the bitmap changed; a size below 1 leaves it
+    // empty.
+    void SetSize(int32_t width, int32_t height);
+    // Palette storage of that size: palette entries 0xFFFFFFFF, index bytes 0 unless the
+    // bitmap already was a palette bitmap of that size (then only marked changed).
+    void SetSizePalette(int32_t width, int32_t height);
+
+    // Drawn size = pixel size / divisor (2 for a picture stored at twice its display size).
+    uint8_t GetDisplayDivisor() const noexcept { return displayDivisor; }
+    void SetDisplayDivisor(uint8_t divisor) noexcept { displayDivisor = divisor; }
+
+    bool IsPalette() const noexcept { return palette; }
+    // 0xAARRGGBB pixels, stride = width; null when empty or a palette bitmap.
+    uint32_t* GetPixels() noexcept { return palette ? nullptr : static_cast<uint32_t*>(storage); }
+    const uint32_t* GetPixels() const noexcept { return palette ? nullptr : static_cast<const uint32_t*>(storage); }
+    // The 256 palette colours of a palette bitmap; null otherwise.
+    uint32_t* GetPalette() noexcept { return palette ? static_cast<uint32_t*>(storage) : nullptr; }
+    const uint32_t* GetPalette() const noexcept { return palette ? static_cast<const uint32_t*>(storage) : nullptr; }
+    // The index bytes of a palette bitmap (rows of width bytes); null otherwise.
+    uint8_t* GetPaletteIndices() noexcept;
+    const uint8_t* GetPaletteIndices() const noexcept;
+
+    // Copies the clipped block of 32-bit pixels from source at origin to destination unchanged
+    // (no blending); destination is left holding the rectangle written.
+    void CopyBlit(YRect& destination, const YBitmap& source, YPoint origin);
+    // Writes the four bytes (blue, green, red, alpha) into every pixel of the clipped rectangle.
+    void FillRectCopy(YRect& rect, const uint8_t* colourBytes);
+    // Every pixel (every palette entry) becomes the colour.
+    void Fill(uint32_t colour);
+    // The alpha byte of every pixel (every palette entry) becomes alpha.
+    void SetAlpha(uint8_t alpha);
+    // Turns a palette bitmap into the equivalent 32-bit bitmap; nothing for a 32-bit one.
+    void ExpandPalette();
+    // Reverses the row order (index rows for a palette bitmap).
+    void FlipVertical();
+
+    // Image readers. Each replaces the bitmap's size and pixels and raises YException on failure
+    // (see the implementations for the messages); the bitmap is then left as far as it got.
+    void LoadYIMG(YStream& source);
+    void ReadPNG(YStream& source);
+    void LoadPNGFile(const YString& path);
+    void LoadJPEG(YStream& source);
+    void LoadTGA(YStream& source);
+    void LoadTGAResource(YResourceEntry& resource);
+    // Writes the bitmap as a PNG image (RGBA, or palette with tRNS when any alpha is not 255).
+    void WritePNG(YStream& target) const;
+    void SavePNG(const YString& path) const;
+
+    // Reads width x height alpha bytes from an inflating stream into the pixels' alpha bytes of
+    // this already sized 32-bit bitmap, then undoes the frame-delta coding for frames of
+    // frameRows rows (each byte stored relative to the same place in the first frame).
+    void ReadAlphaPlane(int32_t frameRows, YStream& source);
+    // Undoes whole-pixel frame deltas in place: each byte of every pixel from frameRows rows on
+    // is stored relative to the pixel frameRows rows above. A palette bitmap is expanded first.
+    void DecodeRowDeltas(int32_t frameRows);
+
+    // The largest pixel count an image reader accepts (1 GiB of pixels): headers claiming more
+    // are refused as corrupt before anything is allocated.
+    static constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+
+private:
+    friend void ReadYIMGHeader(YBitmap& bitmap, YStream& source);
+
+    // Releases the storage only (not texture nor attached data).
+    void FreeStorage() noexcept;
+    void SetPaletteIndexPointer(uint8_t* indices) noexcept;
+
+    bool palette = false;
+    uint8_t displayDivisor = 1;
+    void* storage = nullptr; // 32-bit pixels, or the palette block
+};
+
+// Reads the 36-byte YIMG header from source, checks it like YBitmap::LoadYIMG and sets the
+// bitmap's width and height without allocating pixels, so that an image's size is known before
+// it is loaded. Storage of another size is released so that size and storage never disagree; a
+// bitmap measured this way has no pixels and an empty clip rectangle until it is loaded.
+void ReadYIMGHeader(YBitmap& bitmap, YStream& source);
+
+} // namespace corvale

@@ -1,0 +1,228 @@
+#include "gui/YBitmap.h"
+
+#include "core/YException.h"
+#include "io/YResourceLibrary.h"
+#include "io/YStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr int32_t kTgaHeaderBytes = 18;
+constexpr uint8_t kTgaRunLength = 0x08;
+constexpr uint8_t kTgaTopDown = 0x20;
+constexpr int32_t kTgaChunkBytes = 4096;
+
+[[noreturn]] void RaiseNoHeader()
+{
+    throw YException(YString::Literal("Invalid file contents. No TGA header present."), kErrorStream);
+}
+
+[[noreturn]] void RaiseBadHeader()
+{
+    throw YException(YString::Literal("Invalid file contents. Invalid TGA header."), kErrorStream);
+}
+
+[[noreturn]] void RaiseCorrupt()
+{
+    throw YException(YString::Literal("TGA image file is corrupt."), kErrorGeneral);
+}
+
+// Reads until count bytes have arrived or the stream ends; returns the count read.
+int64_t ReadAvailable(YStream& stream, void* buffer, int64_t count)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count)
+    {
+        const int64_t got = stream.Read(out + done, count - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+uint8_t ReadByte(YStream& stream)
+{
+    uint8_t byte;
+    ReadExactly(stream, &byte, 1);
+    return byte;
+}
+
+uint16_t ReadUInt16LE(const uint8_t* bytes) noexcept
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+// One stored pixel of 1 to 4 bytes as 0xAARRGGBB.
+uint32_t ConvertPixel(const uint8_t* p, int32_t bytesPerPixel) noexcept
+{
+    switch (bytesPerPixel)
+    {
+    case 4:
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    case 3:
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | 0xFF000000u;
+    case 2:
+    {
+        // 5-5-5 with the top bit as a half-opaque attribute.
+        const uint32_t c = ReadUInt16LE(p);
+        const uint32_t blue = (c & 31) << 3;
+        const uint32_t green = ((c >> 5) & 31) << 3;
+        const uint32_t red = ((c >> 10) & 31) << 3;
+        const uint32_t alpha = (c & 0x8000) != 0 ? 128 : 0;
+        return blue | green << 8 | red << 16 | alpha << 24;
+    }
+    default:
+        return uint32_t(p[0]) | uint32_t(p[0]) << 8 | uint32_t(p[0]) << 16 | 0xFF000000u;
+    }
+}
+
+// Index bytes of a colour-mapped image, plain or run-length encoded. Packets that run past the
+// last pixel are cut at it.
+void ReadIndices(YStream& stream, uint8_t* indices, int64_t count, bool runLength)
+{
+    if (!runLength)
+    {
+        if (ReadAvailable(stream, indices, count) < count)
+            RaiseCorrupt();
+        return;
+    }
+    uint8_t packet[128];
+    for (int64_t done = 0; done < count;)
+    {
+        const uint8_t head = ReadByte(stream);
+        const int32_t length = (head & 0x7F) + 1;
+        const int64_t fits = std::min<int64_t>(length, count - done);
+        if ((head & 0x80) != 0)
+        {
+            std::memset(indices + done, ReadByte(stream), static_cast<size_t>(fits));
+        }
+        else
+        {
+            if (ReadAvailable(stream, packet, length) < length)
+                RaiseCorrupt();
+            std::memcpy(indices + done, packet, static_cast<size_t>(fits));
+        }
+        done += fits;
+    }
+}
+
+// Colour pixels of 1 to 4 bytes, plain or run-length encoded.
+void ReadColourPixels(YStream& stream, uint32_t* pixels, int64_t count, int32_t bytesPerPixel, bool runLength)
+{
+    uint8_t chunk[kTgaChunkBytes];
+    if (!runLength)
+    {
+        if (bytesPerPixel == 4)
+        {
+            // Stored order B, G, R, A is the pixels' memory order.
+            if (ReadAvailable(stream, pixels, count * 4) < count * 4)
+                RaiseCorrupt();
+            return;
+        }
+        const int64_t perChunk = kTgaChunkBytes / bytesPerPixel;
+        for (int64_t done = 0; done < count;)
+        {
+            const int64_t n = std::min(perChunk, count - done);
+            ReadExactly(stream, chunk, n * bytesPerPixel);
+            for (int64_t k = 0; k < n; ++k)
+                pixels[done + k] = ConvertPixel(chunk + k * bytesPerPixel, bytesPerPixel);
+            done += n;
+        }
+        return;
+    }
+    for (int64_t done = 0; done < count;)
+    {
+        const uint8_t head = ReadByte(stream);
+        const int32_t length = (head & 0x7F) + 1;
+        const int64_t fits = std::min<int64_t>(length, count - done);
+        if ((head & 0x80) != 0)
+        {
+            ReadExactly(stream, chunk, bytesPerPixel);
+            std::fill_n(pixels + done, fits, ConvertPixel(chunk, bytesPerPixel));
+        }
+        else
+        {
+            ReadExactly(stream, chunk, int64_t(length) * bytesPerPixel);
+            for (int64_t k = 0; k < fits; ++k)
+                pixels[done + k] = ConvertPixel(chunk + k * bytesPerPixel, bytesPerPixel);
+        }
+        done += fits;
+    }
+}
+
+} // namespace
+
+void YBitmap::LoadTGA(YStream& source)
+{
+    Free();
+    uint8_t header[kTgaHeaderBytes];
+    if (ReadAvailable(source, header, kTgaHeaderBytes) < kTgaHeaderBytes)
+        RaiseNoHeader();
+    const int32_t idLength = header[0];
+    const bool colourMapped = header[1] != 0;
+    const bool runLength = (header[2] & kTgaRunLength) != 0;
+    const int32_t mapLength = ReadUInt16LE(header + 5);
+    const int32_t mapEntryBits = header[7];
+    const int32_t imageWidth = ReadUInt16LE(header + 12);
+    const int32_t imageHeight = ReadUInt16LE(header + 14);
+    const int32_t depth = header[16];
+    const bool topDown = (header[17] & kTgaTopDown) != 0;
+
+    // The image ID is skipped by reading, so that streams that cannot seek work as well.
+    uint8_t skipped[256];
+    ReadExactly(source, skipped, idLength);
+
+    if (colourMapped && (mapLength > kPaletteEntries || mapEntryBits < 24 || mapEntryBits > 127))
+        RaiseBadHeader();
+    if (imageWidth == 0 || imageHeight == 0)
+        return;
+    const int64_t pixelCount = int64_t(imageWidth) * imageHeight;
+    if (pixelCount > kMaxImagePixels)
+        RaiseBadHeader();
+
+    if (colourMapped)
+    {
+        uint32_t colours[kPaletteEntries];
+        std::fill_n(colours, kPaletteEntries, 0xFFFFFFFFu);
+        // Entries of sizes other than 24 and 32 bits are not understood; they are skipped so that
+        // the index bytes are read from their right place, and leave their colours white.
+        const int32_t entryBytes = (mapEntryBits + 7) / 8;
+        uint8_t entry[16];
+        for (int32_t i = 0; i < mapLength; ++i)
+        {
+            ReadExactly(source, entry, entryBytes);
+            if (mapEntryBits == 32)
+                colours[i] = ConvertPixel(entry, 4);
+            else if (mapEntryBits == 24)
+                colours[i] = ConvertPixel(entry, 3);
+        }
+        SetSizePalette(imageWidth, imageHeight);
+        std::memcpy(GetPalette(), colours, sizeof(colours));
+        ReadIndices(source, GetPaletteIndices(), pixelCount, runLength);
+    }
+    else
+    {
+        SetSize(imageWidth, imageHeight);
+        if (depth == 8 || depth == 16 || depth == 24 || depth == 32)
+            ReadColourPixels(source, GetPixels(), pixelCount, depth / 8, runLength);
+    }
+    if (!topDown)
+        FlipVertical();
+    ResetClipRect();
+    SetChanged(true);
+}
+
+void YBitmap::LoadTGAResource(YResourceEntry& resource)
+{
+    LoadTGA(resource.OpenStream());
+}
+
+} // namespace corvale
