@@ -398,9 +398,7 @@ public:
             n = 0;
         if (n > count)
         {
-            const int32_t wanted = CapacityFor(n);
-            if (capacity < wanted)
-                SetCapacity(wanted);
+            GrowFor(n);
             for (; count < n; ++count)
                 ::new (static_cast<void*>(data + count)) T();
         }
@@ -795,13 +793,7 @@ public:
         if (n >= pointers.Count())
             return;
         if (!keep)
-        {
-            for (int32_t i = n; i < pointers.Count(); ++i)
-            {
-                delete pointers[i];
-                pointers[i] = nullptr;
-            }
-        }
+            DeleteObjectsFrom(n);
         pointers.SetCount(n);
     }
 
@@ -811,13 +803,7 @@ public:
     void Clear(bool keep = false, bool free = true)
     {
         if (!keep)
-        {
-            for (int32_t i = 0; i < pointers.Count(); ++i)
-            {
-                delete pointers[i];
-                pointers[i] = nullptr;
-            }
-        }
+            DeleteObjectsFrom(0);
         pointers.Clear(false, free);
     }
 
@@ -864,6 +850,16 @@ public:
     void RepointAfterMove() noexcept { pointers.RepointAfterMove(); }
 
 private:
+    // Deletes the objects from the index on and nulls their slots; the count stays.
+    void DeleteObjectsFrom(int32_t index)
+    {
+        for (int32_t i = index; i < pointers.Count(); ++i)
+        {
+            delete pointers[i];
+            pointers[i] = nullptr;
+        }
+    }
+
     void CopyObjectsFrom(const YObjectArray& other)
     {
         static_assert(!std::is_polymorphic_v<T>, "Only arrays of plain records can be copied.");

@@ -1,6 +1,6 @@
 #include "core/YFormatScanner.h"
 
-#include "core/YException.h"
+#include "core/YFormatter.h"
 
 #include <limits>
 #include <type_traits>
@@ -10,15 +10,10 @@ namespace corvale
 namespace
 {
 
-bool IsDigit(char16_t unit)
-{
-    return unit >= u'0' && unit <= u'9';
-}
-
 // The value of a digit in radix 10 or 16, else -1.
 int32_t DigitValue(char16_t unit, bool hexadecimal)
 {
-    if (IsDigit(unit))
+    if (unit >= u'0' && unit <= u'9')
         return unit - u'0';
     if (hexadecimal)
     {
@@ -48,6 +43,7 @@ public:
     }
     char16_t At(int32_t index) const { return index < length ? text.GetAt(index) : u'\0'; }
     int32_t GetLength() const { return length; }
+    const YString& GetText() const { return text; }
 
 private:
     const YString& text;
@@ -60,62 +56,16 @@ struct PlaceholderFound
     uint8_t flags = 0;
 };
 
-// Reads a placeholder the way the format engine does, from just after its "{" to just after
-// its "}".
+// Reads a placeholder as the format engine does, from just after its "{" to just after its "}".
+// Width and precision mean nothing to the scanner; only the index and the flags are kept.
 PlaceholderFound ReadPlaceholder(const TextReader& formatTemplate, int32_t& position)
 {
     PlaceholderFound placeholder;
-
-    // The index: an optional "-" and digits among the next three units.
-    bool negative = false;
-    for (int32_t used = 0; used < 3; ++used)
-    {
-        const char16_t unit = formatTemplate.At(position);
-        if (used == 0 && unit == u'-')
-            negative = true;
-        else if (IsDigit(unit))
-            placeholder.index = placeholder.index * 10 + (unit - u'0');
-        else
-            break;
-        ++position;
-    }
-    if (negative)
-        placeholder.index = -placeholder.index;
-
-    for (;;)
-    {
-        const char16_t unit = formatTemplate.At(position);
-        if (unit == 0)
-            throw YException(YString::Literal("Formatting string ends in an argument specification."),
-                             kErrorGeneral);
-        ++position;
-        switch (unit)
-        {
-        case u'}':
-            return placeholder;
-        case u'x':
-            placeholder.flags |= YFormatScanner::kFlagHexadecimal;
-            break;
-        case u'+':
-            placeholder.flags |= YFormatScanner::kFlagForcedSign;
-            break;
-        case u' ':
-        case u'0':
-        case u'.':
-        {
-            // Width and precision mean nothing to the scanner: skip "-" and digits among the
-            // next two units.
-            const int32_t end = position + 2;
-            if (position < end && formatTemplate.At(position) == u'-')
-                ++position;
-            while (position < end && IsDigit(formatTemplate.At(position)))
-                ++position;
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    placeholder.index = YFormatter::ReadPlaceholderIndex(formatTemplate.GetText(), position);
+    YFormatter::Placeholder spec;
+    YFormatter::ReadPlaceholderSpecification(formatTemplate.GetText(), position, spec);
+    placeholder.flags = spec.flags;
+    return placeholder;
 }
 
 // Walks the rest of a template that the scan did not reach, so that a malformed template is

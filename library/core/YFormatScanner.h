@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YFormatter.h"
 #include "core/YString.h"
 
 #include <cstdint>
@@ -19,10 +20,11 @@ class YFormatScanner
 public:
     static constexpr int kMaxFields = 32;
 
+    // The placeholder flags, as the format engine reads them.
     enum : uint8_t
     {
-        kFlagHexadecimal = 1,
-        kFlagForcedSign = 2,
+        kFlagHexadecimal = YFormatter::kFlagHexadecimal,
+        kFlagForcedSign = YFormatter::kFlagForcedSign,
     };
 
     // Scans the input at once. Throws YException "Formatting string ends in an argument

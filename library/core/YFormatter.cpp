@@ -60,7 +60,55 @@ int32_t ReadNumber(const YString& text, int32_t& index, int32_t maxUnits)
     return negative ? -value : value;
 }
 
+// The unit at an index; past the end the text reads as a unit 0.
+char16_t UnitAt(const YString& text, int32_t index)
+{
+    return index < text.GetLength() ? text.GetAt(index) : u'\0';
+}
+
 } // namespace
+
+int32_t YFormatter::ReadPlaceholderIndex(const YString& text, int32_t& index)
+{
+    return ReadNumber(text, index, 3);
+}
+
+void YFormatter::ReadPlaceholderSpecification(const YString& text, int32_t& index, Placeholder& spec)
+{
+    for (;;)
+    {
+        const char16_t c = UnitAt(text, index);
+        if (c == 0)
+        {
+            throw YException(YString::Literal(""),
+                             YString::Literal("Formatting string ends in an argument specification."),
+                             kErrorGeneral);
+        }
+        ++index;
+        switch (c)
+        {
+        case u'}':
+            return;
+        case u'+':
+            spec.flags |= kFlagForcedSign;
+            break;
+        case u'x':
+            spec.flags |= kFlagHexadecimal;
+            break;
+        case u' ':
+        case u'0':
+            spec.fill = static_cast<char>(c);
+            spec.width = static_cast<int8_t>(ReadNumber(text, index, 2));
+            break;
+        case u'.':
+            spec.precision = static_cast<int8_t>(ReadNumber(text, index, 2));
+            break;
+        default:
+            // Separators such as ":", ";" and "," and anything else carry no meaning.
+            break;
+        }
+    }
+}
 
 YFormatter::YFormatter(const YString& formatTemplate)
 {
@@ -74,45 +122,24 @@ YFormatter::YFormatter(const char* formatTemplate)
 
 void YFormatter::Parse(const YString& text)
 {
-    const int32_t length = text.GetLength();
-    // A unit 0 ends the template just as its end does.
-    auto at = [&](int32_t index) -> char16_t { return index < length ? text.GetAt(index) : u'\0'; };
-
     LiteralCollector literal(result);
     int32_t index = 0;
     for (;;)
     {
-        const char16_t unit = at(index);
+        const char16_t unit = UnitAt(text, index);
+        // A unit 0 ends the template just as its end does.
         if (unit == 0)
             break;
         if (unit == u'{')
         {
-            if (at(index + 1) == u'{')
+            if (UnitAt(text, index + 1) == u'{')
             {
                 literal.Add(u'{');
                 index += 2;
                 continue;
             }
             ++index;
-
-            // The index: an optional "-" and digits among the next three units.
-            int32_t used = 0;
-            bool negative = false;
-            int32_t argument = 0;
-            while (used < 3)
-            {
-                const char16_t c = at(index);
-                if (used == 0 && c == u'-')
-                    negative = true;
-                else if (IsDigit(c))
-                    argument = argument * 10 + (c - u'0');
-                else
-                    break;
-                ++index;
-                ++used;
-            }
-            if (negative)
-                argument = -argument;
+            const int32_t argument = ReadPlaceholderIndex(text, index);
 
             // Indexes outside the table have no record: the placeholder is read and yields nothing.
             Placeholder* record = nullptr;
@@ -132,47 +159,14 @@ void YFormatter::Parse(const YString& text)
             }
 
             Placeholder ignored;
-            Placeholder& target = record ? *record : ignored;
-            for (;;)
-            {
-                const char16_t c = at(index);
-                if (c == 0)
-                {
-                    throw YException(YString::Literal(""),
-                                     YString::Literal("Formatting string ends in an argument specification."),
-                                     kErrorGeneral);
-                }
-                ++index;
-                if (c == u'}')
-                    break;
-                switch (c)
-                {
-                case u'+':
-                    target.flags |= kFlagForcedSign;
-                    break;
-                case u'x':
-                    target.flags |= kFlagHexadecimal;
-                    break;
-                case u' ':
-                case u'0':
-                    target.fill = static_cast<char>(c);
-                    target.width = static_cast<int8_t>(ReadNumber(text, index, 2));
-                    break;
-                case u'.':
-                    target.precision = static_cast<int8_t>(ReadNumber(text, index, 2));
-                    break;
-                default:
-                    // Separators such as ":", ";" and "," and anything else carry no meaning.
-                    break;
-                }
-            }
+            ReadPlaceholderSpecification(text, index, record ? *record : ignored);
             continue;
         }
         if (unit == u'}')
         {
             // "}" makes the unit after it literal, so "}}" gives "}". A "}" at the very end has
             // nothing to protect and is dropped.
-            const char16_t following = at(index + 1);
+            const char16_t following = UnitAt(text, index + 1);
             if (following == 0)
                 break;
             literal.Add(following);

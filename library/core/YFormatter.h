@@ -55,6 +55,15 @@ public:
     // The literal text after construction, the finished text after the last value.
     const YString& GetResult() const { return result; }
 
+    // The reading of one placeholder, shared with YFormatScanner so that both read templates
+    // alike; a unit 0 ends the text as its end does. ReadPlaceholderIndex reads the index (an
+    // optional "-" and digits among the three units at index) and moves index past it.
+    // ReadPlaceholderSpecification reads on to just after the "}", adding flags to spec and
+    // replacing its fill, width and precision where given; it throws YException "Formatting string
+    // ends in an argument specification." when the text ends first.
+    static int32_t ReadPlaceholderIndex(const YString& text, int32_t& index);
+    static void ReadPlaceholderSpecification(const YString& text, int32_t& index, Placeholder& spec);
+
     Placeholder placeholders[kMaxPlaceholders];
     YString result;
     int32_t count = 0;

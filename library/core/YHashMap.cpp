@@ -1,5 +1,7 @@
 #include "core/YHashMap.h"
 
+#include "core/YHashedName.h"
+
 namespace corvale
 {
 
@@ -18,16 +20,9 @@ uint32_t HashFoldedUnits(const Unit* units, int32_t length) noexcept
             break;
         if (unit >= 192)
             unit = RemoveAccent(static_cast<char16_t>(unit));
-        if (unit - 'A' < 26u)
-            unit += 32;
-        hash += unit;
-        hash += hash << 10;
-        hash ^= hash >> 6;
+        hash = detail::AddNameHashUnit(hash, unit);
     }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
+    return detail::FinishNameHash(hash);
 }
 
 } // namespace

@@ -262,8 +262,6 @@ void YHashMap<Keys, Value, Disposal>::SetBucketCount(int32_t b)
         return;
     if (b > old)
     {
-        if (buckets.Capacity() < b)
-            buckets.SetCapacity(b);
         buckets.SetCount(b);
         mask = b - 1;
         MoveStrayEntries(0, old);
@@ -288,12 +286,9 @@ void YHashMap<Keys, Value, Disposal>::MoveStrayEntries(int32_t from, int32_t to)
             const int32_t target = BucketOf(source[j].key);
             if (target == i)
                 continue;
-            Bucket& destination = buckets[target];
-            // Room first, so that moving the entry across cannot fail halfway.
-            const int32_t wanted = Bucket::CapacityFor(destination.Count() + 1);
-            if (destination.Capacity() < wanted)
-                destination.SetCapacity(wanted);
-            destination.InsertSorted(std::move(source[j]), EntryOrder());
+            // The insertion grows the destination before it moves the entry, so a failure to grow
+            // leaves the entry where it was.
+            buckets[target].InsertSorted(std::move(source[j]), EntryOrder());
             source.RemoveAt(j, true);
         }
     }

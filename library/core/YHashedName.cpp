@@ -7,18 +7,8 @@ uint32_t NameHash(const YTextRef& text) noexcept
 {
     uint32_t hash = 0;
     for (int32_t i = 0; i < text.length; ++i)
-    {
-        uint32_t unit = text[i];
-        if (unit - 'A' < 26u)
-            unit += 32;
-        hash += unit;
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
+        hash = detail::AddNameHashUnit(hash, text[i]);
+    return detail::FinishNameHash(hash);
 }
 
 void YHashedName::Assign(const YShortString& text)

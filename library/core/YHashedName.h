@@ -7,6 +7,28 @@
 namespace corvale
 {
 
+namespace detail
+{
+// One unit of a name hash (A to Z counted as lower case) and the closing mix, shared by every
+// form of the name hash so that they cannot drift apart.
+constexpr uint32_t AddNameHashUnit(uint32_t hash, uint32_t unit) noexcept
+{
+    if (unit - 'A' < 26u)
+        unit += 32;
+    hash += unit;
+    hash += hash << 10;
+    hash ^= hash >> 6;
+    return hash;
+}
+constexpr uint32_t FinishNameHash(uint32_t hash) noexcept
+{
+    hash += hash << 3;
+    hash ^= hash >> 11;
+    hash += hash << 15;
+    return hash;
+}
+} // namespace detail
+
 // Jenkins' one-at-a-time hash over a name's units with A to Z folded to lower case (accents
 // are not folded). The 8-bit form runs at compile time, so lookups by constant names pass
 // their hashes precomputed.
@@ -16,18 +38,8 @@ constexpr uint32_t NameHash(const char* text) noexcept
     if (text == nullptr)
         return 0;
     for (; *text != 0; ++text)
-    {
-        uint32_t unit = static_cast<unsigned char>(*text);
-        if (unit - 'A' < 26u)
-            unit += 32;
-        hash += unit;
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
+        hash = detail::AddNameHashUnit(hash, static_cast<unsigned char>(*text));
+    return detail::FinishNameHash(hash);
 }
 
 // The same hash over any framework text (a view's bytes read as the characters 0 to 255).

@@ -44,8 +44,7 @@ class ProcessorSource final : public YProcessorIdSource
 public:
     YProcessorIdRegisters ReadProcessorId(uint32_t leaf, uint32_t subLeaf) override
     {
-        const platform::ProcessorIdRegisters read = platform::ReadProcessorId(leaf, subLeaf);
-        return {read.eax, read.ebx, read.ecx, read.edx};
+        return platform::ReadProcessorId(leaf, subLeaf);
     }
     uint64_t ReadExtendedControlRegister0() override { return platform::ReadExtendedControlRegister0(); }
 };

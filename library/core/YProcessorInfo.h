@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProcessorId.h"
+
 #include <cstdint>
 
 namespace corvale
@@ -26,13 +28,7 @@ enum : int32_t
 };
 
 // The registers of one processor-identification leaf.
-struct YProcessorIdRegisters
-{
-    uint32_t eax = 0;
-    uint32_t ebx = 0;
-    uint32_t ecx = 0;
-    uint32_t edx = 0;
-};
+using YProcessorIdRegisters = platform::ProcessorIdRegisters;
 
 // Where the level detection reads the processor's identification. The processor itself by
 // default; tests substitute recorded register values.

@@ -9,29 +9,8 @@ namespace corvale
 namespace
 {
 
-// Holds the guard of a shared/exclusive lock for a scope; Release gives it back early and the
-// holder forgets it.
-class YSRWLockHolder
-{
-public:
-    explicit YSRWLockHolder(std::mutex& guard) : guard(&guard) { guard.lock(); }
-    ~YSRWLockHolder() { Release(); }
-
-    YSRWLockHolder(const YSRWLockHolder&) = delete;
-    YSRWLockHolder& operator=(const YSRWLockHolder&) = delete;
-
-    void Release() noexcept
-    {
-        if (guard != nullptr)
-        {
-            guard->unlock();
-            guard = nullptr;
-        }
-    }
-
-private:
-    std::mutex* guard;
-};
+// Holds the guard of a shared/exclusive lock for a scope.
+using YSRWLockHolder = std::lock_guard<std::mutex>;
 
 // The owner and the reader list change only under the guard, whose hand-over orders them and the
 // data the lock protects. Other threads read the owner, the recursion count and the waiting
@@ -125,25 +104,25 @@ bool YSharedExclusiveLock::LockShared(uint64_t thread, bool wait, bool spin)
     // itself. Only this thread changes its own entry, so the answer holds for the whole wait.
     bool alreadyReads = false;
     uint32_t probes = 0;
+    const auto mayRead = [this, &probes, &alreadyReads] {
+        return owner.load(std::memory_order_relaxed) == 0 &&
+               (probes % kProbeCycle >= kProbesGivingWay || waitingWriters.load(std::memory_order_relaxed) == 0 ||
+                alreadyReads);
+    };
     for (;;)
     {
         {
             YSRWLockHolder holder(guard);
             alreadyReads = FindReader(thread) >= 0;
-            if (owner.load(std::memory_order_relaxed) == 0 &&
-                (probes % kProbeCycle >= kProbesGivingWay || waitingWriters.load(std::memory_order_relaxed) == 0 ||
-                 alreadyReads))
+            if (mayRead())
             {
                 AddSharedHold(thread);
                 return true;
             }
         }
-        SpinInStages(spin, [this, &probes, alreadyReads] {
+        SpinInStages(spin, [&probes, &mayRead] {
             ++probes;
-            if (owner.load(std::memory_order_relaxed) != 0)
-                return false;
-            return probes % kProbeCycle >= kProbesGivingWay || waitingWriters.load(std::memory_order_relaxed) == 0 ||
-                   alreadyReads;
+            return mayRead();
         });
     }
 }

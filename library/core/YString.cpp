@@ -179,35 +179,36 @@ void YStringBase<N>::AssignLiteral(const char* literal) noexcept
 }
 
 template <int N>
+void YStringBase<N>::AssignOwned(const YTextRef& text)
+{
+    // Built aside first, like Assign.
+    YStringBase copy;
+    copy.CopyOwned(text);
+    *this = static_cast<YStringBase&&>(copy);
+}
+
+template <int N>
 void YStringBase<N>::AssignAnsi(const char* text)
 {
-    YStringBase copy;
-    copy.CopyOwned(YTextRef::FromBytes(text));
-    *this = static_cast<YStringBase&&>(copy);
+    AssignOwned(YTextRef::FromBytes(text));
 }
 
 template <int N>
 void YStringBase<N>::AssignAnsi(const char* text, int32_t byteCount)
 {
-    YStringBase copy;
-    copy.CopyOwned(YTextRef{text, text != nullptr && byteCount > 0 ? byteCount : 0, false, false, false});
-    *this = static_cast<YStringBase&&>(copy);
+    AssignOwned(YTextRef{text, text != nullptr && byteCount > 0 ? byteCount : 0, false, false, false});
 }
 
 template <int N>
 void YStringBase<N>::AssignWide(const char16_t* text)
 {
-    YStringBase copy;
-    copy.CopyOwned(YTextRef::FromUnits(text));
-    *this = static_cast<YStringBase&&>(copy);
+    AssignOwned(YTextRef::FromUnits(text));
 }
 
 template <int N>
 void YStringBase<N>::AssignWide(const char16_t* text, int32_t unitCount)
 {
-    YStringBase copy;
-    copy.CopyOwned(YTextRef{text, text != nullptr && unitCount > 0 ? unitCount : 0, true, false, false});
-    *this = static_cast<YStringBase&&>(copy);
+    AssignOwned(YTextRef{text, text != nullptr && unitCount > 0 ? unitCount : 0, true, false, false});
 }
 
 // --- YStringBase: reading --------------------------------------------------------------------

@@ -271,6 +271,8 @@ protected:
     void CopyFrom(const YTextRef& text);
     // An owned copy into a string that owns nothing: inline or a new block sized for the length.
     void CopyOwned(const YTextRef& text);
+    // Replaces the text by an owned copy (the text may lie in this string's own storage).
+    void AssignOwned(const YTextRef& text);
     // Moves this string's text into new private storage with room for the given units (inline
     // when it fits) and releases the old storage afterwards.
     void Relocate(int32_t room);
@@ -487,6 +489,13 @@ extern const YFloatFilter kFloatFilter;
 
 // The base character of an accented character (U+00C0 and up), else the unit itself.
 char16_t RemoveAccent(char16_t unit) noexcept;
+
+// The 8-bit form of a unit: a unit below 256 is its own byte, a higher one gives the low 8 bits
+// of its base character.
+inline uint8_t ToAnsiByte(char16_t unit) noexcept
+{
+    return static_cast<uint8_t>((unit < 256 ? unit : RemoveAccent(unit)) & 0xFF);
+}
 
 // Comparisons over at most count positions (2147483647 for whole texts) of zero-terminated texts;
 // A is 8-bit text (each byte the character 0 to 255), W 16-bit text; the first letter names the

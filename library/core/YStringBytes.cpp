@@ -57,12 +57,7 @@ int32_t EncodeCodePoint(uint32_t codePoint, uint8_t* out) noexcept
 void NarrowUnits(const YString& text, uint8_t* out)
 {
     for (int32_t i = 0; i < text.GetLength(); ++i)
-    {
-        char16_t unit = text.GetAt(i);
-        if (unit >= 256)
-            unit = RemoveAccent(unit);
-        out[i] = static_cast<uint8_t>(unit & 0xFF);
-    }
+        out[i] = ToAnsiByte(text.GetAt(i));
 }
 
 } // namespace

@@ -30,10 +30,7 @@ const char* YStringSet::Add(const YString& text)
     }
     char* out = blocks[blocks.Count() - 1] + used;
     for (int32_t i = 0; i < length; ++i)
-    {
-        const char16_t unit = text.GetAt(i);
-        out[i] = static_cast<char>(unit < 256 ? unit : RemoveAccent(unit) & 0xFF);
-    }
+        out[i] = static_cast<char>(ToAnsiByte(text.GetAt(i)));
     out[length] = 0;
     used += length + 1;
     return out;
