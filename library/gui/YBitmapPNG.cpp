@@ -23,14 +23,27 @@ namespace
 
 constexpr int32_t kPngCompressionLevel = 9;
 
-// Owns a read or write structure pair and destroys it on every path.
+// Creates a read or write structure pair with the version of the headers we are built against,
+// and destroys it on every path.
 struct PngStructs
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool writing = false;
 
-    explicit PngStructs(bool forWriting) noexcept : writing(forWriting) {}
+    explicit PngStructs(bool forWriting) : writing(forWriting)
+    {
+        png = writing ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)
+                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png == nullptr)
+            throw YException(YString::Literal("Could not initialize libpng."), kErrorGeneral);
+        info = png_create_info_struct(png);
+        if (info == nullptr)
+        {
+            Destroy(); // the destructor does not run for a constructor that throws
+            throw YException(YString::Literal("Could not initialize libpng info structure."), kErrorGeneral);
+        }
+    }
     PngStructs(const PngStructs&) = delete;
     PngStructs& operator=(const PngStructs&) = delete;
     ~PngStructs() { Destroy(); }
@@ -48,53 +61,38 @@ struct PngStructs
     }
 };
 
-void PngReadFromStream(png_structp png, png_bytep data, size_t length)
+// Runs one operation on the stream behind libpng's I/O pointer. A failure is reported through
+// png_error outside the handler, so nothing with a destructor is alive when libpng long-jumps
+// away.
+template <class Operation>
+void CallStream(png_structp png, const char* failure, Operation&& operation)
 {
-    auto* stream = static_cast<YStream*>(png_get_io_ptr(png));
     bool failed = false;
     try
     {
-        ReadExactly(*stream, data, static_cast<int64_t>(length));
+        operation(*static_cast<YStream*>(png_get_io_ptr(png)));
     }
     catch (...)
     {
         failed = true;
     }
-    // Outside the handler: nothing with a destructor is alive when libpng long-jumps away.
     if (failed)
-        png_error(png, "read error");
+        png_error(png, failure);
+}
+
+void PngReadFromStream(png_structp png, png_bytep data, size_t length)
+{
+    CallStream(png, "read error", [&](YStream& stream) { ReadExactly(stream, data, static_cast<int64_t>(length)); });
 }
 
 void PngWriteToStream(png_structp png, png_bytep data, size_t length)
 {
-    auto* stream = static_cast<YStream*>(png_get_io_ptr(png));
-    bool failed = false;
-    try
-    {
-        stream->Write(data, static_cast<int64_t>(length));
-    }
-    catch (...)
-    {
-        failed = true;
-    }
-    if (failed)
-        png_error(png, "write error");
+    CallStream(png, "write error", [&](YStream& stream) { stream.Write(data, static_cast<int64_t>(length)); });
 }
 
 void PngFlushStream(png_structp png)
 {
-    auto* stream = static_cast<YStream*>(png_get_io_ptr(png));
-    bool failed = false;
-    try
-    {
-        stream->Flush();
-    }
-    catch (...)
-    {
-        failed = true;
-    }
-    if (failed)
-        png_error(png, "write error");
+    CallStream(png, "write error", [](YStream& stream) { stream.Flush(); });
 }
 
 enum class PngReadResult
@@ -238,14 +236,7 @@ bool WritePngImage(png_structp png, png_infop info, const YBitmap& bitmap)
 void YBitmap::ReadPNG(YStream& source)
 {
     Free();
-    // Created with the version of the headers we are built against.
     PngStructs structs(false);
-    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (structs.png == nullptr)
-        throw YException(YString::Literal("Could not initialize libpng."), kErrorGeneral);
-    structs.info = png_create_info_struct(structs.png);
-    if (structs.info == nullptr)
-        throw YException(YString::Literal("Could not initialize libpng info structure."), kErrorGeneral);
     png_set_read_fn(structs.png, &source, PngReadFromStream);
     const PngReadResult result = ReadPngImage(structs.png, structs.info, *this);
     structs.Destroy();
@@ -260,12 +251,6 @@ void YBitmap::WritePNG(YStream& target) const
     if (width < 1 || height < 1 || storage == nullptr)
         throw YException(YString::Literal("Empty image cannot be saved to PNG."), kErrorGeneral);
     PngStructs structs(true);
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (structs.png == nullptr)
-        throw YException(YString::Literal("Could not initialize libpng."), kErrorGeneral);
-    structs.info = png_create_info_struct(structs.png);
-    if (structs.info == nullptr)
-        throw YException(YString::Literal("Could not initialize libpng info structure."), kErrorGeneral);
     png_set_write_fn(structs.png, &target, PngWriteToStream, PngFlushStream);
     if (!WritePngImage(structs.png, structs.info, *this))
     {
