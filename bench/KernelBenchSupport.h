@@ -1,13 +1,16 @@
 #pragma once
 
-// Shared rows of the vector-kernel benchmarks: time per sample of the scalar loop and of the SSE2
-// and AVX2 bodies at 64, 512 and 8,192 samples, with the bytes each row moves per second.
+// Shared pieces of the signal benchmarks: noise inputs, the skip of rows the processor cannot
+// run, and the rows of the vector-kernel benchmarks (time per sample of the scalar loop and of the
+// SSE2 and AVX2 bodies at 64, 512 and 8,192 samples, with the bytes each row moves per second).
 #include "core/YProcessorInfo.h"
 #include "platform/SignalKit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -20,6 +23,25 @@ inline int32_t MachineLevel()
 {
     static const int32_t level = GetInstructionSetLevel();
     return level;
+}
+
+// Marks the row skipped when the processor lacks the instruction-set level; true when it can run.
+inline bool LevelRunnable(benchmark::State& state, int32_t level)
+{
+    if (MachineLevel() >= level)
+        return true;
+    state.SkipWithError("the processor lacks this level");
+    return false;
+}
+
+// Fills count values with uniform noise in [-amplitude, amplitude]. The generator is passed in so
+// that several buffers can draw from one seeded sequence.
+template <class T>
+void FillNoise(std::mt19937& generator, T* values, size_t count, float amplitude = 1.0f)
+{
+    std::uniform_real_distribution<float> distribution(-amplitude, amplitude);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = static_cast<T>(distribution(generator));
 }
 
 // Runs one timed row: bytesPerSample is what the operation reads and writes per sample.
@@ -63,11 +85,8 @@ void RegisterKernel(const std::string& kernel, int32_t bytesPerSample, Scalar sc
              {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"}})
         {
             benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
-                if (MachineLevel() < level)
-                {
-                    state.SkipWithError("the processor lacks this level");
+                if (!LevelRunnable(state, level))
                     return;
-                }
                 Measure(state, count, bytesPerSample, [&] { body(level, count); });
             });
         }

@@ -7,8 +7,11 @@
 #include "dsp/YCascadeKernels.h"
 #include "platform/SignalKit.h"
 
+#include "KernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -32,12 +35,8 @@ struct CascadeSetup
         cascade.SetPairable(paired);
         cascade.PreparePairs();
         std::mt19937 generator(1);
-        std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-        for (int32_t i = 0; i < kBlockSamples; ++i)
-        {
-            floats[i] = distribution(generator);
-            doubles[i] = floats[i];
-        }
+        bench::FillNoise(generator, floats, kBlockSamples);
+        std::copy(floats, floats + kBlockSamples, doubles);
     }
 
     YBiquadCascade<kSections> cascade;
@@ -53,14 +52,6 @@ void ReportPerSampleAndSection(benchmark::State& state, int32_t sections)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-bool LevelRunnable(benchmark::State& state, int32_t level)
-{
-    if (GetInstructionSetLevel() >= level)
-        return true;
-    state.SkipWithError("the processor lacks this level");
-    return false;
-}
-
 void RegisterAll()
 {
     const std::pair<int32_t, const char*> levels[] = {
@@ -73,7 +64,7 @@ void RegisterAll()
             benchmark::RegisterBenchmark(
                 ("BiquadCascadeFloat/" + std::string(levelName) + mode).c_str(),
                 [level, paired](benchmark::State& state) {
-                    if (!LevelRunnable(state, level))
+                    if (!bench::LevelRunnable(state, level))
                         return;
                     platform::SetFlushDenormalsToZero(true);
                     CascadeSetup setup(paired);
@@ -89,7 +80,7 @@ void RegisterAll()
             benchmark::RegisterBenchmark(
                 ("BiquadCascadeDouble/" + std::string(levelName) + mode).c_str(),
                 [level, paired](benchmark::State& state) {
-                    if (!LevelRunnable(state, level))
+                    if (!bench::LevelRunnable(state, level))
                         return;
                     platform::SetFlushDenormalsToZero(true);
                     CascadeSetup setup(paired);
@@ -105,7 +96,7 @@ void RegisterAll()
         }
         benchmark::RegisterBenchmark(("BiquadSectionFloat/" + std::string(levelName)).c_str(),
                                      [level](benchmark::State& state) {
-                                         if (!LevelRunnable(state, level))
+                                         if (!bench::LevelRunnable(state, level))
                                              return;
                                          platform::SetFlushDenormalsToZero(true);
                                          CascadeSetup setup(false);

@@ -5,6 +5,8 @@
 #include "dsp/YFFT.h"
 #include "dsp/YFFTDouble.h"
 
+#include "KernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fftw3.h>
@@ -23,9 +25,7 @@ T* AlignedSignal(int32_t n)
 {
     T* data = static_cast<T*>(fftw_malloc(static_cast<size_t>(n + 2) * sizeof(T)));
     std::mt19937 generator(3);
-    std::uniform_real_distribution<double> distribution(-1.0, 1.0);
-    for (int32_t i = 0; i < n + 2; ++i)
-        data[i] = static_cast<T>(distribution(generator));
+    bench::FillNoise(generator, data, static_cast<size_t>(n + 2));
     return data;
 }
 

@@ -6,6 +6,8 @@
 #include "dsp/YSpectralLevelSplitter.h"
 #include "dsp/YSpectralPitchShifter.h"
 
+#include "KernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,10 +25,8 @@ constexpr double kRate = 48000.0;
 std::vector<float> Noise(int32_t count, uint32_t seed)
 {
     std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> distribution(-0.5f, 0.5f);
     std::vector<float> signal(static_cast<size_t>(count));
-    for (float& value : signal)
-        value = distribution(generator);
+    bench::FillNoise(generator, signal.data(), signal.size(), 0.5f);
     return signal;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -36,13 +37,10 @@ struct Buffers
     Buffers()
     {
         std::mt19937 generator(11);
-        std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
         for (auto& buffer : floats)
-            for (float& value : buffer)
-                value = distribution(generator);
+            bench::FillNoise(generator, buffer, std::size(buffer));
         for (auto& buffer : doubles)
-            for (double& value : buffer)
-                value = distribution(generator);
+            bench::FillNoise(generator, buffer, std::size(buffer));
     }
     float* operator[](int32_t i) { return floats[i]; }
     double* Doubles(int32_t i) { return doubles[i]; }

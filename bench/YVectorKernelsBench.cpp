@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <random>
 #include <string>
@@ -37,10 +38,8 @@ struct Buffers
     Buffers()
     {
         std::mt19937 generator(7);
-        std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
         for (auto& buffer : data)
-            for (float& value : buffer)
-                value = distribution(generator);
+            bench::FillNoise(generator, buffer, std::size(buffer));
         for (int32_t c = 0; c < 4; ++c)
             channels[c] = data[2 + c];
     }
