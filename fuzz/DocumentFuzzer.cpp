@@ -6,33 +6,16 @@
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 
+#include "FuzzSupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 using namespace corvale;
 
-namespace
-{
-
-// The block pools hand their chunks back to the heap when their last block returns; one element
-// with an attribute and a buffer value kept for the whole run spares every input that cost.
-const YXMLNode& PoolKeeper()
-{
-    static YXMLNode* keeper = [] {
-        YXMLNode* element = YXMLNode::Create("keeper");
-        element->SetAttribute("kept", YVariant(int32_t(1)));
-        const uint8_t byte = 0;
-        element->SetValueData(&byte, 1, false);
-        return element;
-    }();
-    return *keeper;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    PoolKeeper();
+    fuzz::PoolKeeper();
     YMemoryStream input;
     input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
     YXMLNode root("untouched");
