@@ -32,7 +32,7 @@ bool AnyAbsAtLeast(const float* src, int32_t count, float threshold)
     }
     for (; i < count; ++i)
     {
-        if (BitsFloat(FloatBits(src[i]) & 0x7FFFFFFFu) >= threshold)
+        if (Lane::Abs(src[i]) >= threshold)
             return true;
     }
     return false;

@@ -131,15 +131,6 @@ inline __m256 Select(Wide, __m256 mask, __m256 whenSet, __m256 otherwise)
     return _mm256_blendv_ps(otherwise, whenSet, mask);
 }
 
-inline float Abs(Lane, float a)
-{
-    return std::fabs(a);
-}
-inline __m256 Abs(Wide, __m256 a)
-{
-    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a);
-}
-
 inline __m256 ToFloats(Wide, __m256d low, __m256d high)
 {
     return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));

@@ -200,19 +200,6 @@ inline __m512 Select(Wide, __mmask16 mask, __m512 whenSet, __m512 otherwise)
     return _mm512_mask_blend_ps(mask, otherwise, whenSet);
 }
 
-inline float Abs(Lane, float a)
-{
-    return std::fabs(a);
-}
-inline __m256 Abs(Half, __m256 a)
-{
-    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a);
-}
-inline __m512 Abs(Wide, __m512 a)
-{
-    return _mm512_abs_ps(a);
-}
-
 inline __m256 ToFloats(Half, __m256d low, __m256d high)
 {
     return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));

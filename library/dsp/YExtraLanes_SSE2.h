@@ -129,15 +129,6 @@ inline __m128 Select(Wide, __m128 mask, __m128 whenSet, __m128 otherwise)
     return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
 }
 
-inline float Abs(Lane, float a)
-{
-    return std::fabs(a);
-}
-inline __m128 Abs(Wide, __m128 a)
-{
-    return _mm_andnot_ps(_mm_set1_ps(-0.0f), a);
-}
-
 // The lanes of two double vectors (low lanes first) rounded into one float vector.
 inline __m128 ToFloats(Wide, __m128d low, __m128d high)
 {

@@ -34,7 +34,7 @@ YVectorKernels::MultiplyIntoTwoKernel AddProductIntoTwo;
 YVectorKernels::MultiplyScaledKernel MultiplyScaled;
 } // namespace kernels::avx512
 
-// AddScaled's AVX2 and AVX-512 bodies also serve CombineAddBuffer (the same operation).
+// AddScaled's bodies also serve CombineAddBuffer (the same operation).
 constinit YKernelEntry<YVectorKernels::AddScaledKernel> YVectorKernels::AddScaled{
     YKernelDispatcher<AddScaled>::Call, kernels::sse2::AddScaled, kernels::avx2::AddScaled, kernels::avx512::AddScaled};
 constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::ScaleIntoTwo{

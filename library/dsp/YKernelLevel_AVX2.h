@@ -55,6 +55,7 @@ struct Lane
     static Value Min(Value a, Value b) { return a < b ? a : b; }
     static Value Max(Value a, Value b) { return a > b ? a : b; }
     static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
+    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
     static Value Floor(Value a)
     {
         return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(a), _mm_set_ss(a), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));

@@ -66,6 +66,7 @@ struct Lane
     static Value Min(Value a, Value b) { return a < b ? a : b; }
     static Value Max(Value a, Value b) { return a > b ? a : b; }
     static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
+    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
     static Value Floor(Value a)
     {
         return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(a), _mm_set_ss(a), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
@@ -101,6 +102,7 @@ struct Half
     static Value Min(Value a, Value b) { return _mm256_min_ps(a, b); }
     static Value Max(Value a, Value b) { return _mm256_max_ps(a, b); }
     static Value FlipSign(Value a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+    static Value Abs(Value a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
     static Value Floor(Value a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
 
     static void LoadPairs(const float* p, Value& even, Value& odd)

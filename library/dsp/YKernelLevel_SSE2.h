@@ -52,6 +52,7 @@ struct Lane
     static Value Min(Value a, Value b) { return a < b ? a : b; }
     static Value Max(Value a, Value b) { return a > b ? a : b; }
     static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
+    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
     static Value Floor(Value a) { return __builtin_floorf(a); }
 
     // Interleaved pairs: one pair.

@@ -24,13 +24,10 @@ void WeightedSum(float* dst, const float* a, const float* b, int32_t count, floa
     });
 }
 
+// WeightedSum with the destination as its first source: the very same roundings.
 void WeightedSumInPlace(float* dst, const float* src, int32_t count, float gainDst, float gainSrc)
 {
-    ForEach(count, [=](auto lanes, int32_t i) {
-        using L = decltype(lanes);
-        const auto first = L::Mul(L::Load(dst + i), L::Set(gainDst));
-        L::Store(dst + i, L::MulAdd(L::Load(src + i), L::Set(gainSrc), first));
-    });
+    WeightedSum(dst, dst, src, count, gainDst, gainSrc);
 }
 
 void WeightedSumPerSample(float* dst, const float* a, const float* b, int32_t count, const float* weightA,
@@ -46,11 +43,7 @@ void WeightedSumPerSample(float* dst, const float* a, const float* b, int32_t co
 void WeightedSumPerSampleInPlace(float* dst, const float* src, int32_t count, const float* weightDst,
                                  const float* weightSrc)
 {
-    ForEach(count, [=](auto lanes, int32_t i) {
-        using L = decltype(lanes);
-        const auto first = L::Mul(L::Load(dst + i), L::Load(weightDst + i));
-        L::Store(dst + i, L::MulAdd(L::Load(src + i), L::Load(weightSrc + i), first));
-    });
+    WeightedSumPerSample(dst, dst, src, count, weightDst, weightSrc);
 }
 
 // The two gains glide in double and are rounded to float per sample. Returns nothing: a caller

@@ -1,6 +1,6 @@
 // Bodies of the modulation combining kernels, compiled once per instruction-set level:
 // YModulationKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include their level's lanes and
-// then this file (the SSE2 file adds CombineAddBuffer, whose AVX bodies are those of AddScaled).
+// then this file (CombineAddBuffer has no body here: its entry binds to those of AddScaled).
 // At the AVX levels the products with the amount are fused with the sums that
 // follow them (one rounding); the add and subtract forms with a constant round identically at
 // every level. Maximum and minimum keep the block value x[i] when the two compare unordered, in

@@ -6,12 +6,12 @@ namespace corvale
 
 namespace kernels::sse2
 {
+YVectorKernels::AddScaledKernel AddScaled;
 YVectorKernels::CombineConstantKernel CombineAddConstant;
 YVectorKernels::CombineConstantKernel CombineSubtractConstant;
 YVectorKernels::CombineConstantKernel CombineMaxConstant;
 YVectorKernels::CombineConstantKernel CombineMinConstant;
 YVectorKernels::CombineBufferKernel CombineMultiplyBuffer;
-YVectorKernels::CombineBufferKernel CombineAddBuffer;
 YVectorKernels::CombineBufferKernel CombineSubtractBuffer;
 YVectorKernels::CombineBufferKernel CombineMaxBuffer;
 YVectorKernels::CombineBufferKernel CombineMinBuffer;
@@ -58,9 +58,9 @@ constinit YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::Co
 constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMultiplyBuffer{
     YKernelDispatcher<CombineMultiplyBuffer>::Call, kernels::sse2::CombineMultiplyBuffer,
     kernels::avx2::CombineMultiplyBuffer, kernels::avx512::CombineMultiplyBuffer};
-// The same operation as AddScaled: at the AVX levels the entry binds to AddScaled's own bodies.
+// The same operation as AddScaled: at every level the entry binds to AddScaled's own body.
 constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineAddBuffer{
-    YKernelDispatcher<CombineAddBuffer>::Call, kernels::sse2::CombineAddBuffer, kernels::avx2::AddScaled,
+    YKernelDispatcher<CombineAddBuffer>::Call, kernels::sse2::AddScaled, kernels::avx2::AddScaled,
     kernels::avx512::AddScaled};
 constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineSubtractBuffer{
     YKernelDispatcher<CombineSubtractBuffer>::Call, kernels::sse2::CombineSubtractBuffer,

@@ -13,12 +13,7 @@ void PanStereo(float* out1, float* out2, const float* in1, const float* in2, int
     if (count <= 0)
         return;
     const StereoCoefficients<Lane> rows = PanRows(Lane{}, gain, position);
-    WithStereoModes(add, gains, [&](auto addMode, auto gainsMode) {
-        ForEach(count, [&](auto lanes, int32_t i) {
-            MixStereo<decltype(addMode)::value, decltype(gainsMode)::value>(lanes, out1, out2, in1, in2,
-                                                                            gains, i, Broadcast(lanes, rows));
-        });
-    });
+    MixStereoConstant(out1, out2, in1, in2, count, add, gains, rows);
 }
 
 void PanStereoRamp(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
@@ -50,12 +45,7 @@ void PanStereoLaw(float* out1, float* out2, const float* in1, const float* in2, 
     if (count <= 0)
         return;
     const StereoCoefficients<Lane> rows = ApplyPanLaw(Lane{}, PanRows(Lane{}, gain, position), position, law);
-    WithStereoModes(add, gains, [&](auto addMode, auto gainsMode) {
-        ForEach(count, [&](auto lanes, int32_t i) {
-            MixStereo<decltype(addMode)::value, decltype(gainsMode)::value>(lanes, out1, out2, in1, in2,
-                                                                            gains, i, Broadcast(lanes, rows));
-        });
-    });
+    MixStereoConstant(out1, out2, in1, in2, count, add, gains, rows);
 }
 
 void PanStereoLawRamp(float* out1, float* out2, const float* in1, const float* in2, int32_t count,

@@ -61,8 +61,6 @@ inline typename L::Value CatmullRom(typename L::Value s0, typename L::Value s1, 
 struct CubicReader
 {
     const float* samples;
-    // Allows loading the neighbours of a group of consecutive indices as four vectors.
-    bool contiguous;
     int32_t last;
 
     // out[i] = the cubic at positions[i], for i in [0, n).
@@ -82,8 +80,9 @@ struct CubicReader
             {
                 C::GatherTaps(samples, whole, last, s0, s1, s2, s3);
             }
-            else if (contiguous && C::Consecutive(whole, static_cast<int32_t>(positions[i] >> 32)))
+            else if (C::Consecutive(whole, static_cast<int32_t>(positions[i] >> 32)))
             {
+                // Consecutive indices: the neighbours are four plain vector loads.
                 const float* run = samples + ((positions[i] >> 32) - 1);
                 s0 = L::Load(run);
                 s1 = L::Load(run + 1);
@@ -123,7 +122,7 @@ void ResampleReadCubic(float* out, int32_t count, const float* src, int32_t leng
     int64_t stepFixed = 0;
     if (length > 0 && ToFixedPoint(start, position) && ToFixedPoint(step, stepFixed))
     {
-        const CubicReader reader{src, true, length - 1};
+        const CubicReader reader{src, length - 1};
         const int64_t limit = static_cast<int64_t>(length) * kFixedPointOne;
         alignas(32) int64_t positions[kPositionBlock];
         while (done < count)

@@ -1,7 +1,7 @@
 // Body of the spectral tilt kernel, compiled once per instruction-set level:
 // YSpectralTilt_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include their level's lanes and then this
-// file. Every level fills the chunk's derived frequencies in double precision and raises them with
-// the C library's single-precision logarithm and exponential, so the levels agree bit for bit.
+// file. Every level forms the derived frequencies in double precision and raises them with the C
+// library's single-precision logarithm and exponential, so the levels agree bit for bit.
 
 #include <cmath>
 #include <cstdint>
@@ -17,25 +17,18 @@ void ApplySpectralTilt(float* out, const float* in, int32_t count, double slope,
     const float exponent = static_cast<float>(slope * 0.16609640474436813);
     const double c = 1.0 / static_cast<double>(40 * count);
     const double step = scale * c;
-
-    // One chunk's frequencies live on the stack, so no call allocates whatever the count.
-    constexpr int32_t kChunk = 1024;
-    float frequencies[kChunk];
-    for (int32_t o = 0; o < count; o += kChunk)
-    {
-        const int32_t n = count - o < kChunk ? count - o : kChunk;
-        const int32_t lanes = n & ~3;
-        for (int32_t j = 0; j < lanes; ++j)
-            frequencies[j] = static_cast<float>(static_cast<double>(o + j) * step);
-        for (int32_t j = lanes; j < n; ++j)
-            frequencies[j] = static_cast<float>((static_cast<double>(o + j) * scale) * c);
-        for (int32_t j = 0; j < n; ++j)
-        {
-            const float f = frequencies[j];
-            // Bins at or below the reference frequency (and NaN frequencies) keep their value.
-            out[o + j] = f > 1.0f ? in[o + j] * std::exp(exponent * std::log(f)) : in[o + j];
-        }
-    }
+    // Bins below the last multiple of four form the frequency as i x (scale x c), the one to
+    // three after them as (i x scale) x c, which may round differently in the last bit.
+    const int32_t grouped = count & ~3;
+    const auto tilt = [&](int32_t i, double frequency) {
+        const float f = static_cast<float>(frequency);
+        // Bins at or below the reference frequency (and NaN frequencies) keep their value.
+        out[i] = f > 1.0f ? in[i] * std::exp(exponent * std::log(f)) : in[i];
+    };
+    for (int32_t i = 0; i < grouped; ++i)
+        tilt(i, static_cast<double>(i) * step);
+    for (int32_t i = grouped; i < count; ++i)
+        tilt(i, (static_cast<double>(i) * scale) * c);
 }
 
 } // namespace corvale::kernels::CORVALE_KERNEL_LEVEL

@@ -43,10 +43,10 @@ inline StereoCoefficients<L> PanRows(L lanes, typename L::Value gain, typename L
 
 // The rows times the pan-law factor s = (law - 1) |p| + 1.
 template <class L>
-inline StereoCoefficients<L> ApplyPanLaw(L lanes, StereoCoefficients<L> c, typename L::Value position,
+inline StereoCoefficients<L> ApplyPanLaw(L, StereoCoefficients<L> c, typename L::Value position,
                                          typename L::Value law)
 {
-    const auto s = L::MulAdd(L::Sub(law, L::Set(1.0f)), Abs(lanes, position), L::Set(1.0f));
+    const auto s = L::MulAdd(L::Sub(law, L::Set(1.0f)), L::Abs(position), L::Set(1.0f));
     return {L::Mul(c.firstToFirst, s), L::Mul(c.secondToFirst, s), L::Mul(c.firstToSecond, s),
             L::Mul(c.secondToSecond, s)};
 }
@@ -100,6 +100,18 @@ inline void WithStereoModes(bool add, const float* gains, Body&& body)
         else
             body(std::false_type{}, std::false_type{});
     }
+}
+
+// The whole block mixed with one set of coefficients, in the mode add and gains select.
+inline void MixStereoConstant(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                              bool add, const float* gains, const StereoCoefficients<Lane>& coefficients)
+{
+    WithStereoModes(add, gains, [&](auto addMode, auto gainsMode) {
+        ForEach(count, [&](auto lanes, int32_t i) {
+            MixStereo<decltype(addMode)::value, decltype(gainsMode)::value>(
+                lanes, out1, out2, in1, in2, gains, i, Broadcast(lanes, coefficients));
+        });
+    });
 }
 
 // A float ramp over the lanes of L from sample begin on: lane k holds r + k x step with

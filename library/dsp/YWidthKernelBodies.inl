@@ -152,12 +152,7 @@ void PanStereoWidth(float* out1, float* out2, const float* in1, const float* in2
     const StereoCoefficients<Lane> folded{
         static_cast<float>(p11 * direct + p21 * cross), static_cast<float>(p11 * cross + p21 * direct),
         static_cast<float>(p12 * direct + p22 * cross), static_cast<float>(p12 * cross + p22 * direct)};
-    WithStereoModes(add, gains, [&](auto addMode, auto gainsMode) {
-        ForEach(count, [&](auto lanes, int32_t i) {
-            MixStereo<decltype(addMode)::value, decltype(gainsMode)::value>(
-                lanes, out1, out2, in1, in2, gains, i, Broadcast(lanes, folded));
-        });
-    });
+    MixStereoConstant(out1, out2, in1, in2, count, add, gains, folded);
 }
 
 } // namespace corvale::kernels::CORVALE_KERNEL_LEVEL
