@@ -1,37 +1,15 @@
 #include "dsp/YFFT.h"
 
-#include "core/YException.h"
-#include "core/YFormatter.h"
 #include "platform/SignalKit.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <utility>
 
 namespace corvale
 {
 
 namespace
 {
-
-// Throws unless n is 0 (no transform) or a power of two.
-void CheckTransformSize(int32_t n)
-{
-    if (n < 0 || (n > 0 && !std::has_single_bit(static_cast<uint32_t>(n))))
-        throw YException(YFormatter("Invalid FFT size {0}: the size must be a power of two.").AddInteger(n).GetResult(),
-                         kErrorInvalidArgument);
-}
-
-[[noreturn]] void ThrowTransformFailed(int32_t n)
-{
-    throw YException(YFormatter("Could not initialize the FFT of {0} points.").AddInteger(n).GetResult(), kErrorOpen);
-}
-
-int32_t OrderOf(int32_t n)
-{
-    return n < 2 ? 0 : std::bit_width(static_cast<uint32_t>(n)) - 1;
-}
 
 // Grows an aligned array to at least n values, keeping what it holds.
 void GrowTo(YArray<float, 0, YHeapKind::Aligned32>& values, int32_t n)
@@ -41,63 +19,6 @@ void GrowTo(YArray<float, 0, YHeapKind::Aligned32>& values, int32_t n)
 }
 
 } // namespace
-
-// YFFT ----------------------------------------------------------------------------------------
-
-YFFT::YFFT(const YFFT& other) : scaledInverse(other.builtScaledInverse), scale(other.scale)
-{
-    SetSize(other.size);
-    scaledInverse = other.scaledInverse;
-}
-
-YFFT& YFFT::operator=(const YFFT& other)
-{
-    if (this != &other)
-    {
-        YFFT copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-YFFT::YFFT(YFFT&& other) noexcept
-    : size(std::exchange(other.size, 0)),
-      order(std::exchange(other.order, 0)),
-      scaledInverse(other.scaledInverse),
-      builtScaledInverse(other.builtScaledInverse),
-      scale(other.scale),
-      transform(std::move(other.transform))
-{
-}
-
-YFFT& YFFT::operator=(YFFT&& other) noexcept
-{
-    if (this != &other)
-    {
-        size = std::exchange(other.size, 0);
-        order = std::exchange(other.order, 0);
-        scaledInverse = other.scaledInverse;
-        builtScaledInverse = other.builtScaledInverse;
-        scale = other.scale;
-        transform = std::move(other.transform);
-    }
-    return *this;
-}
-
-void YFFT::SetSize(int32_t n)
-{
-    // A changed scaled-inverse flag needs a new set-up as much as a changed size does.
-    if (n == size && scaledInverse == builtScaledInverse)
-        return;
-    CheckTransformSize(n);
-    if (n == 0)
-        transform.Destroy();
-    else if (n != size && !transform.Create(n))
-        ThrowTransformFailed(n);
-    size = n;
-    order = OrderOf(n);
-    builtScaledInverse = scaledInverse;
-}
 
 // YFFTFrameGeometry ---------------------------------------------------------------------------
 
@@ -113,7 +34,7 @@ void YFFTFrameGeometry::UpdateOverlap() noexcept
 
 void YFFTFrameGeometry::CheckSize() const
 {
-    CheckTransformSize(size);
+    CheckFFTSize(size);
 }
 
 void YFFTFrameGeometry::Setup()
@@ -193,12 +114,10 @@ void YFFTFrameBuffer::ProcessSpectrum(int32_t, const float*)
 {
 }
 
-// YSpectralProcessor --------------------------------------------------------------------------
+// YOverlapAddFramer ---------------------------------------------------------------------------
 
-void YSpectralProcessor::Setup()
+bool YOverlapAddFramer::PrepareFrames()
 {
-    if (size == 0)
-        return;
     CheckSize();
     const int32_t previousOverlapCount = overlapCount;
     UpdateOverlap();
@@ -208,22 +127,56 @@ void YSpectralProcessor::Setup()
     if (size != window.GetLength())
     {
         window.Update(size, YSignalWindow::kHann, true);
-        Reset();
+        return true;
     }
-    else if (overlapCount != previousOverlapCount || preparedSize != size)
-    {
+    return overlapCount != previousOverlapCount || preparedSize != size;
+}
+
+void YOverlapAddFramer::RestartFrames() noexcept
+{
+    UpdateOverlap();
+    fillPosition = overlapCount;
+    outputPosition = 0;
+}
+
+double YOverlapAddFramer::GetOverlapAddScale() const noexcept
+{
+    const double windowTotal = synthesisWindow ? window.GetSumOfSquares() : window.GetSum();
+    return windowTotal != 0.0 ? (1.0 - actualOverlap) / windowTotal : 1.0;
+}
+
+void YOverlapAddFramer::OverlapAdd(float* data, float* ring, float scale) noexcept
+{
+    fft.Inverse(data);
+    if (std::abs(scale - 1.0) >= 1e-10)
+        platform::MultiplyByConstantInPlace(scale, data, size);
+    if (synthesisWindow)
+        platform::MultiplyInPlace(window.Data(), data, size);
+    platform::AddInPlace(data, ring + size - overlapCount, size);
+}
+
+void YOverlapAddFramer::AdvanceRing(float* ring) const noexcept
+{
+    const int32_t hop = size - overlapCount;
+    platform::MoveFloats(ring + hop, ring, size + overlapCount);
+    platform::ZeroFloats(ring + size + overlapCount, hop);
+}
+
+// YSpectralProcessor --------------------------------------------------------------------------
+
+void YSpectralProcessor::Setup()
+{
+    if (size == 0)
+        return;
+    if (PrepareFrames())
         Reset();
-    }
 }
 
 void YSpectralProcessor::Reset()
 {
     if (size == 0)
         return;
-    UpdateOverlap();
-    // The first frame begins with overlap-count zeros.
-    fillPosition = overlapCount;
-    outputPosition = 0;
+    RestartFrames();
     GrowTo(inputFrame, size);
     GrowTo(outputRing, 2 * size);
     GrowTo(work, size);
@@ -243,11 +196,7 @@ void YSpectralProcessor::Process(const float* input, float* output, int32_t coun
         return;
     }
 
-    // The overlap-add of windows at the actual hop sums to (window sum / hop), and the unscaled
-    // inverse multiplies by N: the scale undoes both.
-    const double windowTotal = synthesisWindow ? window.GetSumOfSquares() : window.GetSum();
-    const double scale = windowTotal != 0.0 ? (1.0 - actualOverlap) / windowTotal : 1.0;
-    fft.SetScale(static_cast<float>(scale));
+    fft.SetScale(static_cast<float>(GetOverlapAddScale()));
 
     const int32_t hop = size - overlapCount;
     float* ring = outputRing.Data();
@@ -271,8 +220,7 @@ void YSpectralProcessor::Process(const float* input, float* output, int32_t coun
         written += emit;
         outputPosition += emit - hop;
 
-        platform::MoveFloats(ring + hop, ring, size + overlapCount);
-        platform::ZeroFloats(ring + size + overlapCount, hop);
+        AdvanceRing(ring);
         platform::MoveFloats(inputFrame.Data() + hop, inputFrame.Data(), overlapCount);
         fillPosition = overlapCount;
     }
@@ -289,13 +237,7 @@ void YSpectralProcessor::RunFrame()
     ProcessWindowedFrame(size, data);
     fft.Forward(data);
     ProcessSpectrum(size, data);
-    fft.Inverse(data);
-    const double scale = fft.GetScale();
-    if (std::abs(scale - 1.0) >= 1e-10)
-        platform::MultiplyByConstantInPlace(fft.GetScale(), data, size);
-    if (synthesisWindow)
-        platform::MultiplyInPlace(window.Data(), data, size);
-    platform::AddInPlace(data, outputRing.Data() + size - overlapCount, size);
+    OverlapAdd(data, outputRing.Data(), fft.GetScale());
 }
 
 void YSpectralProcessor::ProcessFrame(int32_t, const float*)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "dsp/YRealFFT.h"
 #include "dsp/YSignalWindow.h"
-#include "platform/RealFft.h"
 
 #include <cstdint>
 
@@ -16,62 +16,19 @@ namespace corvale
 // filters. SetSize plans and allocates: call it from the set-up path (on the audio thread it is
 // free only while size and flag are unchanged). The transforms allocate nothing; one object runs
 // one transform at a time.
-class YFFT
+class YFFT : public YRealFFT<float>
 {
 public:
     explicit YFFT(bool scaledInverse = true, float scale = 1.0f) noexcept
-        : scaledInverse(scaledInverse), scale(scale)
+        : YRealFFT<float>(scaledInverse), scale(scale)
     {
     }
-    // A copy has the same size, flag and scale and its own plan.
-    YFFT(const YFFT& other);
-    YFFT& operator=(const YFFT& other);
-    // A moved-from transform is left without a size.
-    YFFT(YFFT&& other) noexcept;
-    YFFT& operator=(YFFT&& other) noexcept;
 
-    // Sets the transform up for n points. Does nothing when n and the scaled-inverse flag match the
-    // current set-up; 0 releases it. Throws YException (code 2) for a negative n or one that is not
-    // a power of two, and YException (code 257) when the transform cannot be created; the
-    // previous set-up stays in place in both cases.
-    void SetSize(int32_t n);
-
-    int32_t GetSize() const noexcept { return size; }
-    int32_t GetOrder() const noexcept { return order; }
-
-    // The flag takes effect at the next SetSize.
-    bool IsScaledInverse() const noexcept { return scaledInverse; }
-    void SetScaledInverse(bool divideBySize) noexcept { scaledInverse = divideBySize; }
     float GetScale() const noexcept { return scale; }
     void SetScale(float gain) noexcept { scale = gain; }
 
-    // Forward transform of N samples into the packed spectrum, in place or from src to dst (which
-    // may be the same). Nothing happens while no size is set. Audio-thread safe.
-    void Forward(float* data) noexcept { transform.Forward(data, data); }
-    void Forward(const float* src, float* dst) noexcept { transform.Forward(src, dst); }
-    // Inverse transform of a packed spectrum into N samples, divided by N when the set-up had the
-    // scaled-inverse flag. Audio-thread safe.
-    void Inverse(float* data) noexcept { transform.Inverse(data, data, builtScaledInverse); }
-    void Inverse(const float* src, float* dst) noexcept { transform.Inverse(src, dst, builtScaledInverse); }
-
-    // dst = a x b and srcDst += a x b for packed spectra of n values (DC and Nyquist as reals,
-    // the other bins complex). Audio-thread safe.
-    static void MultiplyPacked(const float* a, const float* b, float* dst, int32_t n) noexcept
-    {
-        platform::MultiplyPacked(a, b, dst, n);
-    }
-    static void MultiplyAddPacked(const float* a, const float* b, float* srcDst, int32_t n) noexcept
-    {
-        platform::MultiplyAddPacked(a, b, srcDst, n);
-    }
-
 private:
-    int32_t size = 0;
-    int32_t order = 0;
-    bool scaledInverse = true;
-    bool builtScaledInverse = true;
     float scale = 1.0f;
-    platform::RealFftFloat transform;
 };
 
 // The frame geometry shared by the overlapped FFT framers: frame length N and the overlap between
@@ -151,22 +108,13 @@ private:
     int32_t preparedSize = 0;
 };
 
-// An analysis-and-resynthesis framer: frames and windows like YFFTFrameBuffer, hands the spectrum
-// to the subclass for editing, transforms back and overlap-adds into an output ring. The output
-// lags the input by exactly N samples. Setup allocates; Process runs on the audio thread and
-// allocates nothing.
-class YSpectralProcessor : public YFFTFrameGeometry
+// The part the overlap-add framers share, YSpectralProcessor and its multi-stream form
+// YSpectralSplitter: the unscaled transform, the complementary Hann window, the synthesis-window
+// flag, the fill and output positions, and the steps that resynthesise frames into output rings
+// of 2N values. Set-up and processing run under the owner's serialisation.
+class YOverlapAddFramer : public YFFTFrameGeometry
 {
 public:
-    YSpectralProcessor() noexcept : fft(false) {}
-
-    void Setup() override;
-    void Reset() override;
-
-    // Processes count samples from input into output (which may be the same buffer). Writes
-    // silence until Setup has prepared the current size.
-    void Process(const float* input, float* output, int32_t count);
-
     // With the synthesis window each inverse frame is multiplied by the window again before the
     // overlap-add (normalised by the window's sum of squares instead of its sum).
     void SetSynthesisWindow(bool enabled) noexcept { synthesisWindow = enabled; }
@@ -176,6 +124,51 @@ public:
     YFFT& GetFFT() noexcept { return fft; }
 
 protected:
+    explicit YOverlapAddFramer(bool scaledInverse) noexcept : fft(scaledInverse) {}
+
+    // The set-up steps for a size above 0: checks the size, updates the geometry and prepares the
+    // unscaled transform and the window. True when the history must be reset: the window was
+    // rebuilt for a new size, the overlap count changed or the last reset found the size
+    // unprepared. Allocates.
+    bool PrepareFrames();
+    // Restarts the history's positions: the first frame begins with overlap-count zeros.
+    void RestartFrames() noexcept;
+    // The gain after the unscaled inverse: the overlap-add of windows at the actual hop sums to
+    // (window sum / hop), and the inverse multiplies by N; the scale undoes both.
+    double GetOverlapAddScale() const noexcept;
+    // Transforms a packed spectrum back in place, applies the scale (unless it is 1) and the
+    // synthesis window, and adds the frame into the output ring at N - overlap count. Audio thread.
+    void OverlapAdd(float* data, float* ring, float scale) noexcept;
+    // Shifts an output ring left by one hop and zeroes the hop values after what it keeps.
+    // Audio thread.
+    void AdvanceRing(float* ring) const noexcept;
+
+    int32_t outputPosition = 0;
+    int32_t fillPosition = 0;
+    YFFT fft;
+    YSignalWindow window;
+    bool synthesisWindow = false;
+    // The size the last reset found transform, window and arrays prepared for; 0 for none.
+    int32_t preparedSize = 0;
+};
+
+// An analysis-and-resynthesis framer: frames and windows like YFFTFrameBuffer, hands the spectrum
+// to the subclass for editing, transforms back and overlap-adds into an output ring. The output
+// lags the input by exactly N samples. Setup allocates; Process runs on the audio thread and
+// allocates nothing.
+class YSpectralProcessor : public YOverlapAddFramer
+{
+public:
+    YSpectralProcessor() noexcept : YOverlapAddFramer(false) {}
+
+    void Setup() override;
+    void Reset() override;
+
+    // Processes count samples from input into output (which may be the same buffer). Writes
+    // silence until Setup has prepared the current size.
+    void Process(const float* input, float* output, int32_t count);
+
+protected:
     // The full input frame before windowing.
     virtual void ProcessFrame(int32_t count, const float* frame);
     // The windowed frame, just before the forward transform.
@@ -183,19 +176,12 @@ protected:
     // The spectrum in the packed layout; a subclass edits it in place.
     virtual void ProcessSpectrum(int32_t count, float* spectrum);
 
-    int32_t outputPosition = 0;
-    int32_t fillPosition = 0;
-    YFFT fft;
-    YSignalWindow window;
-    bool synthesisWindow = false;
     YArray<float, 0, YHeapKind::Aligned32> inputFrame;
     YArray<float, 0, YHeapKind::Aligned32> outputRing;
     YArray<float, 0, YHeapKind::Aligned32> work;
 
 private:
     void RunFrame();
-
-    int32_t preparedSize = 0;
 };
 
 } // namespace corvale

@@ -1,5 +1,6 @@
 #include "dsp/YFFTSpectrum.h"
 
+#include "dsp/YSignalBlockArrays.h"
 #include "dsp/YSpectralPitch.h"
 #include "platform/SignalKit.h"
 
@@ -13,17 +14,9 @@ namespace corvale
 namespace
 {
 
-// Sets an array to n values (new ones zeroed); the capacity follows the count across powers of two.
-template <typename Array>
-void SizeTo(Array& values, int32_t n)
-{
-    if (values.Count() > n)
-        values.Clear();
-    if (values.Count() < n)
-        values.SetCount(n);
-}
-
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The longest frame the autocorrelation seed accepts.
+constexpr int32_t kMaxAutocorrelationFrame = 1 << 28;
 
 } // namespace
 
@@ -42,18 +35,17 @@ void YFFTSpectrum::Setup(double overlapFraction, double rate, int32_t newSize)
     if (newSize < 0)
         newSize = 0;
     const int32_t half = newSize / 2;
-    SizeTo(magnitudes, half);
-    SizeTo(phases, half);
-    SizeTo(work, half);
-    SizeTo(frequencies, half);
-    SizeTo(previousPhases, half);
+    SizeSignalArray(magnitudes, half);
+    SizeSignalArray(phases, half);
+    SizeSignalArray(work, half);
+    SizeSignalArray(frequencies, half);
+    SizeSignalArray(previousPhases, half);
 
     size = newSize;
     sampleRate = rate;
     overlap = overlapFraction;
     overlapCount = std::max(0, std::min(size - 1, static_cast<int32_t>(std::trunc(size * overlap))));
-    overlapRatio = size > 0 ? static_cast<double>(overlapCount) / size : 0.0;
-    oneMinusOverlap = 1.0 - overlapRatio;
+    const double overlapRatio = size > 0 ? static_cast<double>(overlapCount) / size : 0.0;
     phaseAdvance = kTwoPi - kTwoPi * overlapRatio;
     binWidth = size > 0 ? rate / size : 0.0;
     inverseBinWidth = rate != 0.0 ? size / rate : 0.0;
@@ -64,6 +56,10 @@ void YFFTSpectrum::Setup(double overlapFraction, double rate, int32_t newSize)
     heldFrequency = 0.0;
     holdCounter = 0;
     maximumMagnitude = 0.0f;
+    // The autocorrelation seed of a frame transforms 2N points: planned here, so that the first
+    // frame on the audio thread finds the transform ready.
+    if (size > 0 && size <= kMaxAutocorrelationFrame)
+        fft.SetSize(2 * size);
     if (rate >= 1.0)
     {
         if (size != 0)
@@ -126,7 +122,7 @@ void YFFTSpectrum::ApplyPitchSettings(const YPitchSettings& settings) noexcept
 void YFFTSpectrum::SetHarmonics(int32_t count)
 {
     harmonics = count;
-    SizeTo(harmonicList, std::max(count, 0) + 1);
+    SizeSignalArray(harmonicList, std::max(count, 0) + 1);
 }
 
 void YFFTSpectrum::AnalyzeFrame(const float* spectrum, int32_t first, int32_t end) noexcept

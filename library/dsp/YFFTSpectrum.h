@@ -20,8 +20,8 @@ public:
     YFFTSpectrum() noexcept : fft(true, 1.0f) {}
 
     // Stores size, rate and overlap, derives the hop and bin geometry, sizes the per-bin arrays
-    // to N/2 and clears the carried state; with a rate of at least 1 also refreshes the average
-    // frames, smoothing and bin range. Allocates.
+    // to N/2, prepares the transform of the autocorrelation seed and clears the carried state; with
+    // a rate of at least 1 also refreshes the average frames, smoothing and bin range. Allocates.
     void Setup(double overlapFraction, double rate, int32_t size);
     // Recomputes the frames the stability test waits from the averaging time.
     void UpdateAverageFrames() noexcept;
@@ -105,8 +105,6 @@ public:
 private:
     int32_t size = 0;
     double overlap = 0.875;
-    double overlapRatio = 0.0;
-    double oneMinusOverlap = 1.0;
     int32_t overlapCount = 0;
     double sampleRate = 0.0;
     int32_t firstBin = 0;

@@ -19,7 +19,6 @@ void YMovingAverage::SetLength(double length)
         return;
 
     history.SetCount(n);
-    reciprocalLength = 1.0 / n;
     sum = 0.0;
     position = 0;
     platform::ZeroFloats(history.Data(), n);
@@ -96,7 +95,7 @@ void YMovingAverage::Process(const float* input, float* output, int32_t count) n
             position = 0;
     }
     // Rounding of the running sum must never yield a negative mean.
-    platform::MultiplyByConstantInPlace(static_cast<float>(reciprocalLength), output, count);
+    platform::MultiplyByConstantInPlace(static_cast<float>(1.0 / n), output, count);
     platform::LowerThresholdInPlace(output, count, 0.0f);
 }
 

@@ -45,7 +45,6 @@ public:
 private:
     int32_t position = 0;
     double sum = 0.0;
-    double reciprocalLength = 1.0;
     YArray<float, kInlineLength, YHeapKind::Aligned32> history;
 };
 

@@ -172,7 +172,7 @@ void YOversampler::Upsample(YOversamplerChannel& channel, const float* input, in
     if (IsLinearPhase())
         fir.Process(channel.inputFIR, buffer, buffer, m);
     else
-        YIIRCascade::ProcessFloat(iir.GetSections(), channel.iirStates, iir.GetCount(), buffer, buffer, m, true);
+        iir.Process(channel.iirStates, buffer, buffer, m);
     platform::ZeroFloats(channel.GetOutput(), m);
 }
 
@@ -196,8 +196,7 @@ void YOversampler::Downsample(YOversamplerChannel& channel, float* output, int32
         if (IsLinearPhase())
             fir.Process(channel.outputFIR, buffer, buffer, m);
         else if ((flags & kFlagFilterDown) != 0)
-            YIIRCascade::ProcessFloat(iir.GetSections(), channel.iirStates + kIIRSections, iir.GetCount(), buffer,
-                                      buffer, m, true);
+            iir.Process(channel.iirStates + kIIRSections, buffer, buffer, m);
     }
     if (add)
         YVectorKernels::AccumulateStrided(output, buffer, n, stride);

@@ -23,4 +23,16 @@ using YInt32Array = YArray<int32_t, 0, YHeapKind::Aligned32>;
 template <typename T, int32_t N>
 using YAlignedBuffer = YArray<T, N, YHeapKind::Aligned32>;
 
+// Sets an array to n values: growing keeps the values and zeroes the new ones, shrinking drops
+// every value first (the result is n zeros), so the capacity follows the count both ways. For
+// per-bin arrays resized on their owners' set-up paths.
+template <typename Array>
+void SizeSignalArray(Array& values, int32_t n)
+{
+    if (values.Count() > n)
+        values.Clear();
+    if (values.Count() < n)
+        values.SetCount(n);
+}
+
 } // namespace corvale

@@ -26,6 +26,9 @@ constexpr double kTransitionDecibels = 6.0;
 constexpr double kMinimumSlope = 1e-3;
 // Transient weights below this are flushed to zero so that the decay never turns denormal.
 constexpr double kWeightFloor = 1e-30;
+// The longest sub-block the plug-in base hands on: the band outputs are sized for it at set-up, so
+// that ordinary blocks never grow them on the audio thread.
+constexpr int32_t kPreparedBlockSamples = 1024;
 
 [[noreturn]] void ThrowInvalid(const char* message)
 {
@@ -34,13 +37,9 @@ constexpr double kWeightFloor = 1e-30;
 
 } // namespace
 
-void YTransientBin::Setup(double time, double decayFactor, double framesPerSecond)
+void YTransientBin::Setup(double time, double decayTimeFactor, double frameRate)
 {
-    timeSeconds = time;
-    decayTimeFactor = decayFactor;
-    frameRate = framesPerSecond;
     riseScale = frameRate * 0.000022675736961451248; // frame rate / 44100
-    longAverage.SetLength(std::max(1.0, std::trunc(std::max(time, 0.01) * frameRate)));
     average.SetLength(std::max(1.0, std::trunc(time * frameRate)));
     const double t = time;
     const double t2 = t * t;
@@ -55,7 +54,6 @@ void YTransientBin::Setup(double time, double decayFactor, double framesPerSecon
 
 void YTransientBin::Clear() noexcept
 {
-    longAverage.Reset();
     average.Reset();
     weight = 0.0;
 }
@@ -75,7 +73,7 @@ float YTransientBin::Update(float magnitude) noexcept
     return static_cast<float>(std::min(weight, 1.0));
 }
 
-YSpectralSplitter::YSpectralSplitter() : fft(true, 1.0f)
+YSpectralSplitter::YSpectralSplitter() : YOverlapAddFramer(true)
 {
     size = 0;
     overlap = 0.875;
@@ -135,8 +133,9 @@ void YSpectralSplitter::Configure(const YSpectralSplitterSettings& newSettings)
         }
     }
 
-    // Blocks up to the frame size never grow the band outputs on the audio thread.
-    SizeBandOutputs(std::max(size, bandOutputLength));
+    // Blocks up to the frame size or a whole sub-block never grow the band outputs on the audio
+    // thread.
+    SizeBandOutputs(std::max({size, kPreparedBlockSamples, bandOutputLength}));
 }
 
 void YSpectralSplitter::ResetAll()
@@ -151,12 +150,7 @@ void YSpectralSplitter::Setup()
 {
     if (size == 0)
         return;
-    CheckSize();
-    const int32_t previousOverlapCount = overlapCount;
-    UpdateOverlap();
-    // The overlap-add normalisation is applied after the unscaled inverse.
-    fft.SetScaledInverse(false);
-    fft.SetSize(size);
+    const bool restart = PrepareFrames();
 
     const auto frames = static_cast<size_t>(size) * static_cast<size_t>(inputStreams * channels);
     const auto bands = static_cast<size_t>(size) * static_cast<size_t>(outputStreams * channels);
@@ -173,24 +167,15 @@ void YSpectralSplitter::Setup()
     for (size_t i = 0; i < bandSpectrumPointers.size(); ++i)
         bandSpectrumPointers[i] = bandSpectra.data() + i * static_cast<size_t>(size);
 
-    if (size != window.GetLength())
-    {
-        window.Update(size, YSignalWindow::kHann, true);
+    if (restart || resized)
         Reset();
-    }
-    else if (resized || overlapCount != previousOverlapCount || preparedSize != size)
-    {
-        Reset();
-    }
 }
 
 void YSpectralSplitter::Reset()
 {
     if (size == 0)
         return;
-    UpdateOverlap();
-    fillPosition = overlapCount;
-    outputPosition = 0;
+    RestartFrames();
     std::fill(inputFrames.begin(), inputFrames.end(), 0.0f);
     std::fill(outputRings.begin(), outputRings.end(), 0.0f);
     const auto frames = static_cast<size_t>(size) * static_cast<size_t>(inputStreams * channels);
@@ -250,8 +235,7 @@ void YSpectralSplitter::Process(const float* const* inputs, float* const* output
         {
             float* ring = outputRings.data() + static_cast<size_t>(i) * 2 * size;
             platform::CopyFloats(ring + outputPosition, outputs[i] + written, emit);
-            platform::MoveFloats(ring + hop, ring, size + overlapCount);
-            platform::ZeroFloats(ring + size + overlapCount, hop);
+            AdvanceRing(ring);
         }
         written += emit;
         outputPosition += emit - hop;
@@ -281,20 +265,9 @@ void YSpectralSplitter::RunFrame() noexcept
 
     ProcessFrame(spectrumPointers.data(), bandSpectrumPointers.data(), size);
 
-    // The overlap-add of windows at the actual hop sums to (window sum / hop), and the unscaled
-    // inverse multiplies by N: the scale undoes both.
-    const double windowTotal = synthesisWindow ? window.GetSumOfSquares() : window.GetSum();
-    const double scale = windowTotal != 0.0 ? (1.0 - actualOverlap) / windowTotal : 1.0;
+    const auto scale = static_cast<float>(GetOverlapAddScale());
     for (int32_t i = 0; i < outputCount; ++i)
-    {
-        float* data = bandSpectrumPointers[i];
-        fft.Inverse(data);
-        if (std::abs(scale - 1.0) >= 1e-10)
-            platform::MultiplyByConstantInPlace(static_cast<float>(scale), data, size);
-        if (synthesisWindow)
-            platform::MultiplyInPlace(window.Data(), data, size);
-        platform::AddInPlace(data, outputRings.data() + static_cast<size_t>(i) * 2 * size + size - overlapCount, size);
-    }
+        OverlapAdd(bandSpectrumPointers[i], outputRings.data() + static_cast<size_t>(i) * 2 * size, scale);
 }
 
 void YSpectralSplitter::ProcessFrame(float* const* inputSpectra, float* const* bandSpectraOut, int32_t n) noexcept

@@ -39,20 +39,16 @@ struct YSpectralSplitterSettings
 // risen against its recent mean, held with an exponential decay. Owned by YSpectralSplitter.
 struct YTransientBin
 {
-    // Applies time, decay time factor and frame rate; may allocate the averages' histories.
-    void Setup(double timeSeconds, double decayTimeFactor, double framesPerSecond);
-    // Clears both averages and the weight.
+    // Applies time, decay time factor and frame rate; may allocate the average's history.
+    void Setup(double timeSeconds, double decayTimeFactor, double frameRate);
+    // Clears the average and the weight.
     void Clear() noexcept;
     // Feeds one magnitude and returns the bin's weight, 0 to 1. Audio thread; allocates nothing.
     float Update(float magnitude) noexcept;
 
-    double timeSeconds = 0.0;
-    double frameRate = 0.0;
     double riseScale = 0.0;
     double normaliser = 1.0;
-    YMovingAverage longAverage;
     YMovingAverage average;
-    double decayTimeFactor = 0.0;
     double decayCoefficient = 0.0;
     double weight = 0.0;
 };
@@ -63,7 +59,7 @@ struct YTransientBin
 // frame size. Used by the multiband layer's spectral split modes. Configure and ResetAll run on
 // the set-up path (they allocate); Process and GetBands run on the audio thread and allocate
 // nothing while blocks are no longer than the largest block seen before (at least the frame size).
-class YSpectralSplitter : public YFFTFrameGeometry
+class YSpectralSplitter : public YOverlapAddFramer
 {
 public:
     YSpectralSplitter();
@@ -92,8 +88,6 @@ public:
     int32_t GetBandCount() const noexcept { return bandCount; }
     int32_t GetChannels() const noexcept { return channels; }
     const YSpectralSplitterSettings& GetSettings() const noexcept { return settings; }
-    bool HasSynthesisWindow() const noexcept { return synthesisWindow; }
-    void SetSynthesisWindow(bool enabled) noexcept { synthesisWindow = enabled; }
 
 protected:
     // Splits every channel's spectrum (packed layout, n values) into the bands' spectra:
@@ -105,12 +99,6 @@ private:
     void SizeBandOutputs(int32_t length);
 
     YSpectralSplitterSettings settings;
-    int32_t outputPosition = 0;
-    int32_t fillPosition = 0;
-    int32_t preparedSize = 0;
-    YFFT fft;
-    YSignalWindow window;
-    bool synthesisWindow = false;
 
     int32_t channels = 1;
     int32_t inputStreams = 1;

@@ -1,5 +1,6 @@
 #include "dsp/YSpectralPitchShifter.h"
 
+#include "dsp/YSignalBlockArrays.h"
 #include "platform/SignalKit.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@ namespace corvale
 namespace
 {
 
-// Sets an array to n values (new ones zeroed); the capacity follows the count across powers of two.
-template <typename Array>
-void SizeTo(Array& values, int32_t n)
-{
-    if (values.Count() > n)
-        values.Clear();
-    if (values.Count() < n)
-        values.SetCount(n);
-}
-
 // Output values below this are flushed, so that fading partials never leave denormals behind.
 constexpr double kFlushLevel = 1e-30;
 
@@ -33,7 +24,7 @@ constexpr double kMaxFormantGain = 100.0;
 void YPhaseState::Reset(int32_t fftSize)
 {
     const int32_t half = std::max(fftSize, 0) / 2;
-    SizeTo(phases, half);
+    SizeSignalArray(phases, half);
     platform::ZeroDoubles(phases.Data(), half);
     resetPending = false;
     copyMode = false;
@@ -122,13 +113,13 @@ void YSpectralPitchShifter::SetupSpectrum(double overlapFraction, double rate, i
 {
     spectrum.Setup(overlapFraction, rate, fftSize);
     const int32_t half = std::max(fftSize, 0) / 2;
-    SizeTo(envelope, half);
-    SizeTo(outputMagnitudes, half);
-    SizeTo(cosines, half);
-    SizeTo(sines, half);
-    SizeTo(phaseCopy, half);
-    SizeTo(peaks, half);
-    SizeTo(bounds, half + 1);
+    SizeSignalArray(envelope, half);
+    SizeSignalArray(outputMagnitudes, half);
+    SizeSignalArray(cosines, half);
+    SizeSignalArray(sines, half);
+    SizeSignalArray(phaseCopy, half);
+    SizeSignalArray(peaks, half);
+    SizeSignalArray(bounds, half + 1);
     peakCount = 0;
     phaseState.Reset(fftSize);
 }

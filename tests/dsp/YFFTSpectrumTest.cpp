@@ -45,6 +45,15 @@ TEST(YFFTSpectrumTest, SetupDerivesGeometryAndClearsState)
     EXPECT_EQ(spectrum.GetLastBin(), 22);
 }
 
+// The autocorrelation seed of a full frame runs a 2N-point transform; Setup plans it so that the
+// first frame on the audio thread plans nothing.
+TEST(YFFTSpectrumTest, SetupPlansTheAutocorrelationTransform)
+{
+    YFFTSpectrum spectrum;
+    spectrum.Setup(0.875, 48000.0, 1024);
+    EXPECT_EQ(spectrum.GetFFT().GetSize(), 2048);
+}
+
 TEST(YFFTSpectrumTest, BinRangeIsClampedIntoTheSpectrum)
 {
     struct Case { double minimum; double maximum; int32_t first; int32_t last; };
