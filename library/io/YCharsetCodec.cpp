@@ -75,7 +75,8 @@ public:
     {
         for (;;)
         {
-            Take(false);
+            if (!lock.Lock(true, false, false))
+                detail::ThrowCouldNotAcquireLock();
             if (charset.reverseFilled)
                 return;
             lock.Unlock(false);
@@ -88,12 +89,6 @@ public:
     YReverseMapReader& operator=(const YReverseMapReader&) = delete;
 
 private:
-    void Take(bool exclusive)
-    {
-        if (!lock.Lock(true, exclusive, false))
-            throw YException(YString::Literal("Could not acquire lock."));
-    }
-
     YSharedExclusiveLock& lock;
 };
 

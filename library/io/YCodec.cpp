@@ -333,35 +333,17 @@ YString YUTF16Codec::Decode(const YBuffer& bytes) const
 
 YBuffer YUTF16Codec::Encode(const YString& text, bool terminate) const
 {
-    const int32_t length = text.GetLength();
-    YBuffer buffer((static_cast<int64_t>(length) + (terminate ? 1 : 0)) * 2);
-    const char16_t* units = text.GetUnits();
-    if (units != nullptr && length > 0)
-        std::memcpy(buffer.data, units, static_cast<size_t>(length) * 2);
-    else if (units == nullptr)
-    {
-        for (int32_t i = 0; i < length; ++i)
-        {
-            const char16_t unit = text.GetAt(i);
-            std::memcpy(buffer.data + static_cast<int64_t>(i) * 2, &unit, 2);
-        }
-    }
-    if (terminate)
-    {
-        buffer.data[static_cast<int64_t>(length) * 2] = 0;
-        buffer.data[static_cast<int64_t>(length) * 2 + 1] = 0;
-    }
-    return buffer;
+    YBuffer units = ToWideBuffer(text, terminate);
+    // A stored string only lends its units; the encoded text must be a block of its own.
+    if (units.IsBorrowed())
+        return YBuffer(units);
+    return units;
 }
 
 void YUTF16Codec::ReadHeader(YStream& stream) const
 {
     uint8_t mark[2] = {0, 0};
-    for (uint8_t& byte : mark)
-    {
-        if (stream.Read(&byte, 1) != 1)
-            RaiseStreamReadError();
-    }
+    ReadExactly(stream, mark, 2);
     if (mark[0] != 0xFF || mark[1] != 0xFE)
         throw YException(YString::Literal("Invalid UTF8 header."), kErrorGeneral);
 }

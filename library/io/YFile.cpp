@@ -12,7 +12,7 @@
 #include "platform/LastError.h"
 
 #include <cerrno>
-#include <memory>
+#include <limits>
 #include <string>
 
 namespace corvale
@@ -28,9 +28,6 @@ constexpr const char* kCreatePathMessage = "Could not create path \"{0}\".";
 constexpr const char* kRenameMessage = "Could not rename file \"{0}\" to \"{1}\".";
 constexpr const char* kRemoveDirectoryMessage = "Could not remove directory \"{0}\".";
 constexpr const char* kAccessPathMessage = "Could not access path \"{0}\" to get file list.";
-
-// Copies move the bytes in pieces of this size through one buffer.
-constexpr int64_t kCopyPieceBytes = 65'536;
 
 bool GetStatus(const YString& path, platform::PathStatus& status)
 {
@@ -122,14 +119,8 @@ int64_t YFile::GetFileSize(const YString& path)
     try
     {
         YFileStream stream(path, YFileStream::kRead);
-        if (!stream.IsOpen())
-            return -1;
-        const int64_t position = stream.GetPosition();
-        stream.Seek(0, 2);
-        const int64_t size = stream.GetPosition();
-        stream.Seek(position, 0);
-        stream.Close();
-        return size;
+        stream.Seek(0, YStream::kSeekFromEnd);
+        return stream.GetPosition();
     }
     catch (const YException&)
     {
@@ -219,15 +210,7 @@ void YFile::CopyFile(const YString& from, const YString& to)
 {
     YFileStream source(from, YFileStream::kRead);
     YFileStream target(to, YFileStream::kWrite | YFileStream::kCreate);
-    const std::unique_ptr<char[]> buffer(new char[kCopyPieceBytes]);
-    for (;;)
-    {
-        const int64_t count = source.Read(buffer.get(), kCopyPieceBytes);
-        if (count > 0)
-            target.Write(buffer.get(), count);
-        if (count < kCopyPieceBytes)
-            break;
-    }
+    CopyStream(source, target, std::numeric_limits<int64_t>::max());
     target.Close();
     source.Close();
 }

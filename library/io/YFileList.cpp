@@ -29,15 +29,6 @@ std::vector<std::u16string> ListDrives()
     return drives;
 }
 
-// Natural order: numbers that begin a word by value, everything else case- and accent-insensitively.
-struct CompareNaturalOrder
-{
-    int operator()(const YString& first, const YString& second) const noexcept
-    {
-        return CompareNatural(first, second);
-    }
-};
-
 } // namespace
 
 // --- YFileFinderEntry ----------------------------------------------------------------------------
@@ -174,7 +165,7 @@ void YFile::GetFileList(bool includeFolders, bool includeFiles, const YString& b
     if (DirectoryExists(absolutePath))
     {
         GetFileListRecursed(includeFolders, includeFiles, absolutePath, prefix, recurse, list, filter, folderFilter);
-        list.Sort(CompareNaturalOrder());
+        list.Sort(CompareNatural);
         return;
     }
     if (includeFiles && Exists(absolutePath) && (filter == nullptr || filter->Matches(absolutePath)))

@@ -27,6 +27,22 @@ constexpr const char* kWriteFailedMessage = "Error writing to file \"{0}\", erro
 constexpr const char* kReadFailedMessage = "Error reading from file \"{0}\", error \"{1}\".";
 constexpr const char* kSeekFailedMessage = "Error performing seek \"{0}\", error \"{1}\".";
 
+// Hands all bytes to the file, however many pieces the system takes them in; false when it stops
+// taking them (the thread's last error tells why).
+bool WriteAll(platform::File& file, const void* bytes, int64_t count)
+{
+    const auto* next = static_cast<const uint8_t*>(bytes);
+    while (count > 0)
+    {
+        const int64_t written = file.Write(next, count);
+        if (written <= 0)
+            return false;
+        next += written;
+        count -= written;
+    }
+    return true;
+}
+
 } // namespace
 
 // --- YFileStream ---------------------------------------------------------------------------------
@@ -121,15 +137,8 @@ void YFileStream::RaiseWriteError()
 void YFileStream::Write(const void* bytes, int64_t count)
 {
     CheckOpen();
-    const auto* next = static_cast<const uint8_t*>(bytes);
-    while (count > 0)
-    {
-        const int64_t written = file.Write(next, count);
-        if (written <= 0)
-            RaiseWriteError();
-        next += written;
-        count -= written;
-    }
+    if (!WriteAll(file, bytes, count))
+        RaiseWriteError();
 }
 
 int64_t YFileStream::Read(void* buffer, int64_t count)
@@ -209,15 +218,8 @@ YConsoleStream::~YConsoleStream()
 
 void YConsoleStream::Write(const void* bytes, int64_t count)
 {
-    const auto* next = static_cast<const uint8_t*>(bytes);
-    while (count > 0)
-    {
-        const int64_t written = output.Write(next, count);
-        if (written <= 0)
-            RaiseFileError(kWriteFailedMessage, kErrorStream);
-        next += written;
-        count -= written;
-    }
+    if (!WriteAll(output, bytes, count))
+        RaiseFileError(kWriteFailedMessage, kErrorStream);
 }
 
 int32_t YConsoleStream::ReadLine(char* buffer, int64_t capacity)

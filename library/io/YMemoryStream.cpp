@@ -178,12 +178,9 @@ YBuffer YMemoryStream::DetachBuffer()
         }
         buffer = YBuffer::Adopt(data, size);
     }
+    // The block now belongs to the record: forget it, then reset as Clear does.
     data = nullptr;
-    capacity = 0;
-    borrowed = false;
-    readOnly = false;
-    size = 0;
-    position = 0;
+    Clear();
     return buffer;
 }
 

@@ -38,8 +38,7 @@ constexpr int64_t kFirstPieceBytes = 64 * 1024;
 int32_t ReadInt32(YStream& stream)
 {
     uint8_t bytes[4];
-    if (stream.Read(bytes, 4) < 4)
-        RaiseStreamReadError();
+    ReadExactly(stream, bytes, 4);
     const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
                            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
     return static_cast<int32_t>(value);

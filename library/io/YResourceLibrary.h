@@ -55,10 +55,6 @@ private:
 // The entries of a library, in index order; the array owns them.
 class YResourceEntryArray : public YObjectArray<YResourceEntry>
 {
-public:
-    // Deletes every entry, or with forgetOnly just drops the pointers; then empties the array,
-    // freeing its storage when asked.
-    void Clear(bool forgetOnly, bool freeStorage) { YObjectArray<YResourceEntry>::Clear(forgetOnly, freeStorage); }
 };
 
 // A block of named binary resources: an index document naming each resource and placing it in a

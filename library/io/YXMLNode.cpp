@@ -119,6 +119,15 @@ void YXMLNode::FreeRecord(YXMLNode* element) noexcept
     }
 }
 
+YXMLNode* YXMLNode::NextInSubtree(const YXMLNode* element, const YXMLNode* top) noexcept
+{
+    if (YXMLNode* const child = element->children.GetFirst())
+        return child;
+    while (element != top && element->next == nullptr)
+        element = element->parent;
+    return element != top ? element->next : nullptr;
+}
+
 void YXMLNode::DestroyTree(YXMLNode* top) noexcept
 {
     // Frees leaves first, climbing back up through the parent links, so the depth of the tree
@@ -328,30 +337,20 @@ YXMLNode* YXMLNode::GetFoundSubItem() const
 
 bool YXMLNode::HasSubItemRecursive(const YTextRef& elementName) noexcept
 {
-    // Pre-order over the descendants: the first match in document order, searched without
-    // recursion. The find is cached here and on every element of the path down to it.
+    // The first match in document order; the find is cached here and on every element of the
+    // path down to it.
     subItemCache = nullptr;
-    YXMLNode* element = children.GetFirst();
-    while (element != nullptr)
+    for (YXMLNode* element = children.GetFirst(); element != nullptr; element = NextInSubtree(element, this))
     {
-        if (NameMatches(element->name, elementName))
-        {
-            for (YXMLNode* ancestor = element->parent; ancestor != nullptr; ancestor = ancestor->parent)
-            {
-                ancestor->subItemCache = element;
-                if (ancestor == this)
-                    break;
-            }
-            return true;
-        }
-        if (element->children.GetFirst() != nullptr)
-        {
-            element = element->children.GetFirst();
+        if (!NameMatches(element->name, elementName))
             continue;
+        for (YXMLNode* ancestor = element->parent; ancestor != nullptr; ancestor = ancestor->parent)
+        {
+            ancestor->subItemCache = element;
+            if (ancestor == this)
+                break;
         }
-        while (element != this && element->next == nullptr)
-            element = element->parent;
-        element = element != this ? element->next : nullptr;
+        return true;
     }
     return false;
 }
@@ -457,19 +456,10 @@ void YXMLNode::RemoveSubItems(const YTextRef& elementName) noexcept
 int32_t YXMLNode::CountSubItemsRecursive(const YTextRef& elementName) const noexcept
 {
     int32_t matches = 0;
-    const YXMLNode* element = children.GetFirst();
-    while (element != nullptr)
+    for (const YXMLNode* element = children.GetFirst(); element != nullptr; element = NextInSubtree(element, this))
     {
         if (NameMatches(element->name, elementName))
             ++matches;
-        if (element->children.GetFirst() != nullptr)
-        {
-            element = element->children.GetFirst();
-            continue;
-        }
-        while (element != this && element->next == nullptr)
-            element = element->parent;
-        element = element != this ? element->next : nullptr;
     }
     return matches;
 }
@@ -684,8 +674,7 @@ bool YXMLSubItemIterator::Next() noexcept
 
 void YXMLTreeIterator::Start(YXMLNode& root)
 {
-    levels.Clear(false, false);
-    levels.Add(Level{&root.children, nullptr, true});
+    top = &root;
     current = &root;
     started = true;
 }
@@ -697,23 +686,9 @@ bool YXMLTreeIterator::Next()
         started = false;
         return current != nullptr;
     }
-    while (!levels.IsEmpty())
-    {
-        Level& top = levels[levels.Count() - 1];
-        YXMLNode* const element = top.firstStep ? top.list->GetFirst() : top.child->next;
-        top.firstStep = false;
-        if (element != nullptr)
-        {
-            top.child = element;
-            current = element;
-            if (!element->children.IsEmpty() || !element->attributes.IsEmpty())
-                levels.Add(Level{&element->children, nullptr, true});
-            return true;
-        }
-        levels.RemoveAt(levels.Count() - 1);
-    }
-    current = nullptr;
-    return false;
+    if (current != nullptr)
+        current = YXMLNode::NextInSubtree(current, top);
+    return current != nullptr;
 }
 
 } // namespace corvale

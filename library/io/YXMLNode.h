@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/YArray.h"
 #include "core/YHashedName.h"
 #include "core/YString.h"
 #include "io/YVariant.h"
@@ -225,6 +224,10 @@ private:
     friend class YXMLSubItemIterator;
     friend class YXMLTreeIterator;
 
+    // The element after element in document order within the subtree of top (each element
+    // before its children; top itself never comes), or null at the end. The walks built on it
+    // need no recursion, so any depth is safe.
+    static YXMLNode* NextInSubtree(const YXMLNode* element, const YXMLNode* top) noexcept;
     // Frees a detached element and its subtree; no recursion, so any depth is safe.
     static void DestroyTree(YXMLNode* element) noexcept;
     // Empties a child list, freeing every element with its subtree.
@@ -297,14 +300,7 @@ public:
     YXMLNode* GetCurrent() const noexcept { return current; }
 
 private:
-    struct Level
-    {
-        const YXMLNodeList* list;
-        YXMLNode* child;
-        bool firstStep;
-    };
-
-    YArray<Level, 16> levels;
+    YXMLNode* top = nullptr; // the root of the walk
     YXMLNode* current = nullptr;
     bool started = false;
 };
@@ -314,27 +310,16 @@ int32_t YXMLNode::CountMatchingIn(const YXMLNode& top, const YTextRef& elementNa
                                   const YHashedName& firstAttribute, const YHashedName& secondAttribute,
                                   const Filter& filter)
 {
-    // Pre-order walk over the descendants of top, without recursion.
     int32_t matches = 0;
-    const YXMLNode* element = top.children.GetFirst();
-    while (element != nullptr)
+    for (const YXMLNode* element = top.children.GetFirst(); element != nullptr; element = NextInSubtree(element, &top))
     {
-        if (CompareNoCase(element->name.GetRef(), elementName) == 0)
-        {
-            YString text = element->GetAttributeString(firstAttribute, YString());
-            text.Append(u' ');
-            text.Append(element->GetAttributeString(secondAttribute, YString()).GetRef());
-            if (filter.Matches(text))
-                ++matches;
-        }
-        if (element->children.GetFirst() != nullptr)
-        {
-            element = element->children.GetFirst();
+        if (CompareNoCase(element->name.GetRef(), elementName) != 0)
             continue;
-        }
-        while (element != &top && element->next == nullptr)
-            element = element->parent;
-        element = element != &top ? element->next : nullptr;
+        YString text = element->GetAttributeString(firstAttribute, YString());
+        text.Append(u' ');
+        text.Append(element->GetAttributeString(secondAttribute, YString()).GetRef());
+        if (filter.Matches(text))
+            ++matches;
     }
     return matches;
 }

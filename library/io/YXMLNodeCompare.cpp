@@ -3,6 +3,7 @@
 #include "core/YArray.h"
 #include "core/YException.h"
 #include "core/YRandomGenerator.h"
+#include "core/YSort.h"
 #include "core/YString.h"
 #include "io/YXMLNode.h"
 
@@ -203,9 +204,7 @@ void SortByAttribute(YXMLNodeList& list, const YHashedName& attributeName)
     entries.reserve(static_cast<size_t>(list.GetCount()));
     for (YXMLNode* element = list.GetFirst(); element != nullptr; element = element->GetNext())
         entries.push_back(SortEntry{element->GetAttributeString(attributeName, YString()), element});
-    auto compare = [](const SortEntry& left, const SortEntry& right) noexcept {
-        return CompareNoCase(left.key.GetRef(), right.key.GetRef());
-    };
+    YCompareByName<&SortEntry::key> compare;
     YMergeSort(entries.data(), static_cast<int32_t>(entries.size()), compare);
 
     list.Forget();

@@ -7,6 +7,7 @@
 #include "core/YException.h"
 #include "io/YBase64.h"
 #include "io/YDocumentSettings.h"
+#include "io/YDocumentSizeGuard.h"
 #include "io/YFileStream.h"
 #include "io/YMemoryStream.h"
 #include "io/YStream.h"
@@ -14,8 +15,6 @@
 #include "io/YXMLReader.h"
 #include "io/YXMLWriter.h"
 #include "io/YZlibStream.h"
-
-#include <algorithm>
 
 namespace corvale
 {
@@ -25,44 +24,7 @@ namespace
 
 // Documents are compressed at the best zlib level.
 constexpr int32_t kCompressQuality = 100;
-constexpr int64_t kFilePieceBytes = 65536;
 constexpr uint8_t kYBXMagic[4] = {0, 'Y', 'B', 'X'};
-
-// Passes reads through and stops a document whose bytes exceed kMaxDocumentBytes, so that a
-// small compressed input cannot expand without end. Seeking and positions go to the source.
-class YDocumentReadLimit final : public YStream
-{
-public:
-    YDocumentReadLimit(YStream& sourceStream, bool& limitReached) noexcept
-        : source(sourceStream), reached(limitReached)
-    {
-    }
-
-    YStream* GetSubStream() override { return &source; }
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        const int64_t got = source.Read(buffer, count);
-        if (got > 0)
-        {
-            total += got;
-            if (total > kMaxDocumentBytes)
-            {
-                reached = true;
-                RaiseDocumentTooLarge();
-            }
-        }
-        return got;
-    }
-    int64_t Seek(int64_t offset, int32_t origin) override { return source.Seek(offset, origin); }
-    int64_t GetPosition() override { return source.GetPosition(); }
-    bool IsEnd() override { return source.IsEnd(); }
-    int64_t GetSize() override { return source.GetSize(); }
-
-private:
-    YStream& source;
-    bool& reached;
-    int64_t total = 0;
-};
 
 void SavePlainYBX(const YXMLNode& root, YStream& stream)
 {
@@ -120,10 +82,7 @@ void YXMLNode::SaveToFile(const YXMLNode& root, const YString& path, bool compre
     YMemoryStream memory;
     SaveYBX(root, memory, compress);
     YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
-    const uint8_t* bytes = memory.GetData();
-    const int64_t size = memory.GetSize();
-    for (int64_t done = 0; done < size; done += kFilePieceBytes)
-        file.Write(bytes + done, std::min(kFilePieceBytes, size - done));
+    file.Write(memory.GetData(), memory.GetSize());
     file.Close();
 }
 
@@ -143,15 +102,7 @@ YString YXMLNode::SaveToText(const YXMLNode& root)
 
 void YXMLNode::LoadYBXCompressed(YXMLNode& root, YStream& stream)
 {
-    int64_t start = 0;
-    try
-    {
-        start = stream.GetPosition();
-    }
-    catch (const YException&)
-    {
-        start = 0;
-    }
+    const int64_t start = GetDocumentStart(stream);
     const bool compressed = Attempt([&] {
         YZlibStream zlib;
         zlib.Init(&stream, false, kCompressQuality);
@@ -165,15 +116,7 @@ void YXMLNode::LoadYBXCompressed(YXMLNode& root, YStream& stream)
 
 void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
 {
-    int64_t start = 0;
-    try
-    {
-        start = stream.GetPosition();
-    }
-    catch (const YException&)
-    {
-        start = 0;
-    }
+    const int64_t start = GetDocumentStart(stream);
 
     // Every attempt reads into a document of its own (the readers leave their target untouched
     // when they fail); only a complete document replaces the root.
@@ -182,12 +125,12 @@ void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
     const auto inflated = [&](auto&& read) {
         YZlibStream zlib;
         zlib.Init(&stream, false, kCompressQuality);
-        YDocumentReadLimit limited(zlib, tooLarge);
+        YDocumentSizeGuard limited(zlib, &tooLarge);
         read(limited);
     };
     const auto plain = [&](auto&& read) {
         stream.Seek(start, YStream::kSeekFromStart);
-        YDocumentReadLimit limited(stream, tooLarge);
+        YDocumentSizeGuard limited(stream, &tooLarge);
         read(limited);
     };
     const auto readYBX = [&](YStream& source) { document.ReadYBX(source); };

@@ -3,44 +3,13 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "io/YCodec.h"
+#include "io/YDocumentSizeGuard.h"
 #include "io/YStream.h"
 #include "io/YXMLNode.h"
 #include "io/YZlibStream.h"
 
 namespace corvale
 {
-
-namespace
-{
-
-// Passes reads through to the document's stream and refuses documents whose bytes (inflated ones
-// when reading through a zlib stream) pass kMaxDocumentBytes, so a small compressed file cannot
-// grow into lines of unbounded length.
-class YDocumentSizeGuard final : public YStream
-{
-public:
-    explicit YDocumentSizeGuard(YStream& stream) noexcept : wrapped(stream) {}
-
-    YStream* GetSubStream() override { return &wrapped; }
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        const int64_t read = wrapped.Read(buffer, count);
-        if (read > 0)
-        {
-            total += read;
-            if (total > kMaxDocumentBytes)
-                RaiseDocumentTooLarge();
-        }
-        return read;
-    }
-    int64_t GetPosition() override { return total; }
-
-private:
-    YStream& wrapped;
-    int64_t total = 0;
-};
-
-} // namespace
 
 // --- Tree builder --------------------------------------------------------------------------------
 
@@ -109,6 +78,7 @@ void ParseXML(YXMLNode& root, YStream& stream)
 {
     const YCodec& codec = YCodec::Find(YString::Literal("utf-8"));
     codec.ReadHeader(stream);
+    // A small compressed file must not grow into lines of unbounded length.
     YDocumentSizeGuard guarded(stream);
     YStreamReadBuffer lines(&guarded, &codec, YStreamReadBuffer::kDefaultCapacity);
 
@@ -129,16 +99,7 @@ void ParseXML(YXMLNode& root, YStream& stream)
 
 void LoadXMLCompressed(YXMLNode& root, YStream& stream)
 {
-    int64_t start = 0;
-    try
-    {
-        start = stream.GetPosition();
-    }
-    catch (const YException&)
-    {
-        start = 0;
-    }
-
+    const int64_t start = GetDocumentStart(stream);
     {
         YZlibStream zlib;
         bool loaded = false;
