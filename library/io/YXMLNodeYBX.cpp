@@ -65,10 +65,7 @@ void AppendAttributeName(YStreamWriteBuffer& writer, const YShortString& name)
     const int32_t length = name.GetLength();
     for (int32_t i = 0; i < length; ++i)
     {
-        char16_t unit = name.GetAt(i);
-        if (unit >= 256)
-            unit = RemoveAccent(unit);
-        const auto byte = static_cast<uint8_t>(unit & 0xFF);
+        const uint8_t byte = ToAnsiByte(name.GetAt(i));
         if (byte == 0)
             break;
         if (used == kNameBlockBytes - 1)
