@@ -35,13 +35,7 @@ Bytes Text(const std::string& text)
 
 const Bytes kMagic = {0, 'Y', 'B', 'X'};
 
-std::string Narrow(const YString& text)
-{
-    std::string result;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        result.push_back(static_cast<char>(text[i]));
-    return result;
-}
+using corvale::test::Narrow;
 
 Bytes Save(const YXMLNode& root)
 {

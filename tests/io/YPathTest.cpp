@@ -1,4 +1,5 @@
 #include "io/YPath.h"
+#include "io/YStreamTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ YString Text(const char* text)
     return YString(text);
 }
 
-std::string Narrow(const YString& text)
-{
-    std::string out;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        out.push_back(static_cast<char>(text.GetAt(i)));
-    return out;
-}
+using corvale::test::Narrow;
 
 } // namespace
 

@@ -16,6 +16,15 @@
 namespace corvale::test
 {
 
+// The low byte of every unit, for comparing ASCII texts in assertions.
+inline std::string Narrow(const YString& text)
+{
+    std::string result;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        result.push_back(static_cast<char>(text.GetAt(i)));
+    return result;
+}
+
 // Runs the body and checks that it raises a YException with the message and code.
 template <typename Body>
 void ExpectYException(Body&& body, const char* message, int32_t code)

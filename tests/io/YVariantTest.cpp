@@ -4,6 +4,7 @@
 #include "io/YMemoryStream.h"
 #include "io/YStreamWriteBuffer.h"
 #include "io/YZlibStream.h"
+#include "io/YStreamTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Narrow(const YString& text)
-{
-    std::string result;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        result.push_back(static_cast<char>(text[i]));
-    return result;
-}
+using corvale::test::Narrow;
 
 YVariant BufferVariant(const Bytes& bytes, bool compress)
 {

@@ -23,13 +23,7 @@ using corvale::test::ExpectYException;
 namespace
 {
 
-std::string Narrow(const YString& text)
-{
-    std::string result;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        result.push_back(static_cast<char>(text[i]));
-    return result;
-}
+using corvale::test::Narrow;
 
 // A one-line picture of a tree: name, "=value", "[attribute=value,...]", "{child,...}".
 std::string Describe(const YXMLNode& element)

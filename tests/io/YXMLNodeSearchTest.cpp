@@ -1,4 +1,5 @@
 #include "io/YXMLNode.h"
+#include "io/YStreamTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@ using namespace corvale;
 namespace
 {
 
-std::string Narrow(const YString& text)
-{
-    std::string result;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        result.push_back(static_cast<char>(text[i]));
-    return result;
-}
+using corvale::test::Narrow;
 
 // A keyword filter stand-in: accepts texts holding the keyword (every text when it is empty)
 // and records the texts it was asked about.
