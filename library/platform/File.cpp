@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include "platform/LastError.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
@@ -15,19 +16,6 @@ namespace corvale::platform
 {
 namespace
 {
-
-// Keeps the thread's last error across clean-up calls that may change it.
-class ErrorKeeper
-{
-public:
-    ErrorKeeper() noexcept : saved(errno) {}
-    ~ErrorKeeper() { errno = saved; }
-    ErrorKeeper(const ErrorKeeper&) = delete;
-    ErrorKeeper& operator=(const ErrorKeeper&) = delete;
-
-private:
-    int saved;
-};
 
 // Leaves room in the temporary file's name for its prefix and suffix within the usual 255-byte
 // limit of one name.
@@ -131,7 +119,7 @@ bool File::Open(std::u16string_view path, Mode openMode)
     std::FILE* opened = ::fdopen(descriptor, "w+b");
     if (opened == nullptr)
     {
-        ErrorKeeper keep;
+        LastErrorKeeper keep;
         ::close(descriptor);
         ::unlink(temporary.c_str());
         return false;
@@ -356,7 +344,7 @@ bool File::Close()
 
 void File::Discard() noexcept
 {
-    ErrorKeeper keep;
+    LastErrorKeeper keep;
     const bool replacing = handle != nullptr && mode == Mode::Replace;
     CloseHandle();
     if (replacing)

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/LastError.h"
 #include "platform/TextConversion.h"
 
 #include <cerrno>
@@ -16,19 +17,6 @@ namespace corvale::platform
 {
 namespace
 {
-
-// Keeps the thread's last error across clean-up calls that may change it.
-class ErrorKeeper
-{
-public:
-    ErrorKeeper() noexcept : saved(errno) {}
-    ~ErrorKeeper() { errno = saved; }
-    ErrorKeeper(const ErrorKeeper&) = delete;
-    ErrorKeeper& operator=(const ErrorKeeper&) = delete;
-
-private:
-    int saved;
-};
 
 // The system's form of a path. A path holding a zero unit would reach the system cut short and
 // name another file, so it is refused (EINVAL).
@@ -237,7 +225,7 @@ FileTimesResult ReadFileTimes(std::u16string_view path, FileTimes& times)
         else
             result = FileTimesResult::ReadFailed;
     }
-    ErrorKeeper keep;
+    LastErrorKeeper keep;
     ::close(descriptor);
     return result;
 }
@@ -270,7 +258,7 @@ bool DirectoryReader::Next(DirectoryEntry& entry)
         const struct dirent* record = ::readdir(handle);
         if (record == nullptr)
         {
-            ErrorKeeper keep;
+            LastErrorKeeper keep;
             Close();
             return false;
         }

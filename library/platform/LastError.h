@@ -15,4 +15,18 @@ void SetLastErrorCode(int code);
 std::string GetLastErrorText();
 std::string GetErrorText(int code);
 
+// Keeps the thread's last error across clean-up calls that may change it: the error as it was at
+// construction is put back at destruction. Lives on the stack of the thread that made it.
+class LastErrorKeeper
+{
+public:
+    LastErrorKeeper() noexcept : saved(GetLastErrorCode()) {}
+    ~LastErrorKeeper() { SetLastErrorCode(saved); }
+    LastErrorKeeper(const LastErrorKeeper&) = delete;
+    LastErrorKeeper& operator=(const LastErrorKeeper&) = delete;
+
+private:
+    int saved;
+};
+
 } // namespace corvale::platform

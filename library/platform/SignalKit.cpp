@@ -1,6 +1,6 @@
 #include "platform/SignalKit.h"
 
-#include <xmmintrin.h>
+#include "platform/FloatingPointMode.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,9 +11,6 @@ namespace corvale::platform
 
 namespace
 {
-
-constexpr unsigned kFlushToZeroBit = 1u << 15;
-constexpr unsigned kDenormalsAreZeroBit = 1u << 6;
 
 size_t Bytes(int32_t count, size_t elementSize)
 {
@@ -273,15 +270,13 @@ void FreeAligned(void* block) noexcept
 
 void SetFlushDenormalsToZero(bool enabled) noexcept
 {
-    const unsigned bits = kFlushToZeroBit | kDenormalsAreZeroBit;
-    const unsigned control = _mm_getcsr();
-    _mm_setcsr(enabled ? (control | bits) : (control & ~bits));
+    SetFlushToZero(enabled);
+    SetDenormalsAreZero(enabled);
 }
 
 bool GetFlushDenormalsToZero() noexcept
 {
-    const unsigned bits = kFlushToZeroBit | kDenormalsAreZeroBit;
-    return (_mm_getcsr() & bits) == bits;
+    return IsFlushToZeroOn() && IsDenormalsAreZeroOn();
 }
 
 } // namespace corvale::platform

@@ -1,5 +1,7 @@
 #include "platform/Sync.h"
 
+#include "platform/LastError.h"
+
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -27,13 +29,12 @@ void SleepMilliseconds(int32_t milliseconds) noexcept
     if (milliseconds <= 0)
         return;
     // Callers keep the thread's last error for their messages; the sleep must not change it.
-    const int savedError = errno;
+    const LastErrorKeeper keepError;
     timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     // A signal may cut the sleep short; sleep on for what is left.
     while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
     }
-    errno = savedError;
 }
 
 } // namespace corvale::platform

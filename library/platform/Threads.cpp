@@ -1,5 +1,7 @@
 #include "platform/Threads.h"
 
+#include "platform/LastError.h"
+
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/resource.h>
@@ -121,7 +123,7 @@ ThreadPriorityResult SetThreadPriority(SystemThread* thread, int32_t level) noex
     std::lock_guard<std::mutex> lock(thread->mutex);
     if (thread->entryReturned)
         return ThreadPriorityResult::Applied;
-    const int savedError = errno;
+    const LastErrorKeeper keepError;
     ThreadPriorityResult result = ThreadPriorityResult::Applied;
     if (::setpriority(PRIO_PROCESS, static_cast<id_t>(thread->kernelId), kNiceByLevel[level]) != 0)
     {
@@ -137,7 +139,6 @@ ThreadPriorityResult SetThreadPriority(SystemThread* thread, int32_t level) noex
             result = ThreadPriorityResult::Failed;
         }
     }
-    errno = savedError;
     return result;
 }
 
@@ -157,13 +158,12 @@ Semaphore::~Semaphore()
 
 bool Semaphore::Wait() noexcept
 {
-    const int savedError = errno;
+    const LastErrorKeeper keepError;
     int result = 0;
     // A signal handler interrupts the wait without giving a unit; wait on.
     while ((result = ::sem_wait(reinterpret_cast<sem_t*>(storage))) != 0 && errno == EINTR)
     {
     }
-    errno = savedError;
     if (result != 0)
         return false;
     units.fetch_sub(1);
@@ -172,12 +172,11 @@ bool Semaphore::Wait() noexcept
 
 bool Semaphore::TryWait() noexcept
 {
-    const int savedError = errno;
+    const LastErrorKeeper keepError;
     int result = 0;
     while ((result = ::sem_trywait(reinterpret_cast<sem_t*>(storage))) != 0 && errno == EINTR)
     {
     }
-    errno = savedError;
     if (result != 0)
         return false;
     units.fetch_sub(1);
