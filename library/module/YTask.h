@@ -70,9 +70,11 @@ private:
     void AppendError(const YString& message);
 
     // Links inside one scheduler queue, the scheduler and the queue; null and -1 when not queued.
+    // A scheduler changes them under its own lock; queuedIn is atomic because another scheduler
+    // reads it, under that other scheduler's lock, to tell whether the task is its own.
     YTask* previous = nullptr;
     YTask* next = nullptr;
-    YTaskScheduler* queuedIn = nullptr;
+    std::atomic<YTaskScheduler*> queuedIn{nullptr};
     int32_t queueIndex = -1;
 
     std::atomic<int32_t> cancelFlag{0};
