@@ -195,7 +195,7 @@ YString GetSystemFolderPath(int32_t kind)
 
 YString GetSiblingPath(const YString& path, const YString& name)
 {
-    return CombinePath(GetParentPath(path), name);
+    return ReplaceFileName(path, name);
 }
 
 } // namespace corvale

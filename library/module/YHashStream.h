@@ -61,10 +61,10 @@ public:
     void Finish() override;
     void WriteDigest(YStream& stream) override;
     int32_t GetDigestSize() const override { return kDigestBytes; }
+    // The digest bytes, as WriteDigest writes them: the state words in little-endian order.
+    void GetDigest(uint8_t (&digest)[kDigestBytes]) const noexcept;
 
 private:
-    // The digest bytes: the state words in little-endian order.
-    void GetDigest(uint8_t (&digest)[kDigestBytes]) const noexcept;
     // The RFC 1321 block function over one 64-byte block.
     void Transform(const uint8_t* block) noexcept;
 

@@ -62,11 +62,7 @@ YString DigestToHex(const uint8_t (&digest)[YMD5Stream::kDigestBytes])
 void FinishDigest(YMD5Stream& md5, uint8_t (&digest)[YMD5Stream::kDigestBytes])
 {
     md5.Finish();
-    YMemoryStream bytes;
-    md5.WriteDigest(bytes);
-    if (bytes.GetSize() != YMD5Stream::kDigestBytes)
-        RaiseCorrupt();
-    std::memcpy(digest, bytes.GetData(), YMD5Stream::kDigestBytes);
+    md5.GetDigest(digest);
 }
 
 // What StoreResource wrote for one resource: its uncompressed size and digest.
@@ -76,50 +72,61 @@ struct StoredResource
     YString digest;
 };
 
-// Copies the source into the target, compressed as the flags say (bzip2 or zlib at the highest
-// quality, zlib scrambled with flag 16), digesting the uncompressed bytes on the way.
-StoredResource StoreResource(YStream& source, YStream& target, int32_t flags)
+// Runs body on the codec the flags choose (bzip2, else zlib scrambled with flag 16 at the highest
+// quality), bound to wrapped for compressing or decompressing, and terminates the codec after a
+// body that returned; a compressing body finishes the codec itself.
+template <typename Body>
+void WithCodec(YStream* wrapped, bool compress, int32_t flags, Body&& body)
 {
-    std::unique_ptr<YBzip2Stream> bzip2;
-    std::unique_ptr<YZlibStream> zlib;
-    YStream* sink = &target;
-    if ((flags & YLargeResourceLibrary::kFlagCompressResources) != 0)
+    if ((flags & YLargeResourceLibrary::kFlagBzip2) != 0)
     {
-        if ((flags & YLargeResourceLibrary::kFlagBzip2) != 0)
-        {
-            bzip2 = std::make_unique<YBzip2Stream>();
-            bzip2->Init(&target, true, kQuality);
-            sink = bzip2.get();
-        }
-        else
-        {
-            zlib = std::make_unique<YZlibStream>();
-            zlib->SetScramble((flags & YLargeResourceLibrary::kFlagScramble) != 0);
-            zlib->Init(&target, true, kQuality);
-            sink = zlib.get();
-        }
+        auto bzip2 = std::make_unique<YBzip2Stream>();
+        bzip2->Init(wrapped, compress, kQuality);
+        body(*bzip2);
+        bzip2->Terminate();
+        return;
     }
+    auto zlib = std::make_unique<YZlibStream>();
+    zlib->SetScramble((flags & YLargeResourceLibrary::kFlagScramble) != 0);
+    zlib->Init(wrapped, compress, kQuality);
+    body(*zlib);
+    zlib->Terminate();
+}
+
+// Copies the rest of the source into the sink in pieces, digesting the bytes on the way; returns
+// the byte count.
+int64_t CopyAndDigest(YStream& source, YStream& sink, YMD5Stream& md5)
+{
     std::vector<uint8_t> piece(static_cast<size_t>(kCopyPieceBytes));
-    YMD5Stream md5;
-    StoredResource stored;
+    int64_t total = 0;
     for (;;)
     {
         const int64_t count = source.Read(piece.data(), kCopyPieceBytes);
         if (count <= 0)
             break;
         md5.Write(piece.data(), count);
-        sink->Write(piece.data(), count);
-        stored.size += count;
+        sink.Write(piece.data(), count);
+        total += count;
     }
-    if (bzip2)
+    return total;
+}
+
+// Copies the source into the target, compressed when the flags ask for it, digesting the
+// uncompressed bytes on the way.
+StoredResource StoreResource(YStream& source, YStream& target, int32_t flags)
+{
+    YMD5Stream md5;
+    StoredResource stored;
+    if ((flags & YLargeResourceLibrary::kFlagCompressResources) != 0)
     {
-        bzip2->Finish();
-        bzip2->Terminate();
+        WithCodec(&target, true, flags, [&](auto& codec) {
+            stored.size = CopyAndDigest(source, codec, md5);
+            codec.Finish();
+        });
     }
-    if (zlib)
+    else
     {
-        zlib->Finish();
-        zlib->Terminate();
+        stored.size = CopyAndDigest(source, target, md5);
     }
     uint8_t digest[YMD5Stream::kDigestBytes];
     FinishDigest(md5, digest);
@@ -130,41 +137,19 @@ StoredResource StoreResource(YStream& source, YStream& target, int32_t flags)
 // Compresses (or decompresses) one whole memory stream into another, for the definition.
 void TransformDefinition(YMemoryStream& from, YStream& to, int32_t flags, bool compress)
 {
-    std::vector<uint8_t> piece(static_cast<size_t>(kCopyPieceBytes));
     from.Seek(0, YStream::kSeekFromStart);
-    if ((flags & YLargeResourceLibrary::kFlagBzip2) != 0)
-    {
-        auto bzip2 = std::make_unique<YBzip2Stream>();
-        if (compress)
-        {
-            bzip2->Init(&to, true, kQuality);
-            bzip2->Write(from.GetData(), from.GetSize());
-            bzip2->Finish();
-        }
-        else
-        {
-            bzip2->Init(&from, false, kQuality);
-            for (int64_t count; (count = bzip2->Read(piece.data(), kCopyPieceBytes)) > 0;)
-                to.Write(piece.data(), count);
-        }
-        bzip2->Terminate();
-        return;
-    }
-    auto zlib = std::make_unique<YZlibStream>();
-    zlib->SetScramble((flags & YLargeResourceLibrary::kFlagScramble) != 0);
     if (compress)
     {
-        zlib->Init(&to, true, kQuality);
-        zlib->Write(from.GetData(), from.GetSize());
-        zlib->Finish();
+        WithCodec(&to, true, flags, [&](auto& codec) {
+            codec.Write(from.GetData(), from.GetSize());
+            codec.Finish();
+        });
     }
     else
     {
-        zlib->Init(&from, false, kQuality);
-        for (int64_t count; (count = zlib->Read(piece.data(), kCopyPieceBytes)) > 0;)
-            to.Write(piece.data(), count);
+        // The codecs read short only at the end of their data.
+        WithCodec(&from, false, flags, [&](auto& codec) { CopyStream(codec, to, INT64_MAX); });
     }
-    zlib->Terminate();
 }
 
 void SetStoredAttributes(YXMLNode& element, int64_t offset, const StoredResource& stored)
@@ -402,7 +387,6 @@ std::unique_ptr<YLargeResourceReader> YLargeResourceLibrary::OpenResource(YXMLNo
         RaiseCorrupt();
 
     auto reader = std::make_unique<YLargeResourceReader>();
-    reader->source = source;
     reader->start = fileStart;
     reader->size = fileSize;
     YStream* stored;
@@ -438,18 +422,8 @@ std::unique_ptr<YLargeResourceReader> YLargeResourceLibrary::OpenResource(YXMLNo
 int64_t YLargeResourceLibrary::ExtractResource(YXMLNode& element, YStream& target)
 {
     std::unique_ptr<YLargeResourceReader> reader = OpenResource(element);
-    std::vector<uint8_t> piece(static_cast<size_t>(kCopyPieceBytes));
     YMD5Stream md5;
-    int64_t total = 0;
-    for (;;)
-    {
-        const int64_t count = reader->GetStream().Read(piece.data(), kCopyPieceBytes);
-        if (count <= 0)
-            break;
-        md5.Write(piece.data(), count);
-        target.Write(piece.data(), count);
-        total += count;
-    }
+    const int64_t total = CopyAndDigest(reader->GetStream(), target, md5);
     if (total != reader->GetSize())
         RaiseCorrupt();
     if (const YXMLAttribute* expected = element.FindAttribute(kFileDigestKey))

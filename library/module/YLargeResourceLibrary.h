@@ -56,7 +56,6 @@ private:
     YBzip2Stream bzip2Stream;
     YZlibStream zlibStream;
     YSizeStream namedStream;
-    YStream* source = nullptr;
     int64_t start = 0;
     int64_t size = 0;
 };

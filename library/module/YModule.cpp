@@ -2,15 +2,14 @@
 #include "module/YDataFolders.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YException.h"
 #include "core/YNameMap.h"
 #include "core/YScopedLock.h"
+#include "io/YFile.h"
 #include "io/YPath.h"
 #include "module/YEvent.h"
 #include "module/YFrameworkStartup.h"
 #include "module/YProductModule.h"
 #include "module/YSharedResources.h"
-#include "platform/File.h"
 #include "platform/ModulePath.h"
 #include "platform/SystemServices.h"
 
@@ -53,15 +52,6 @@ YCriticalSection& GetModuleMapLock()
     return YSharedResources::Get().GetModuleMapLock();
 }
 
-bool IsExistingFile(const YString& path)
-{
-    platform::File file;
-    if (!file.Open(path.ToU16String(), platform::File::Mode::Read))
-        return false;
-    file.Discard();
-    return true;
-}
-
 } // namespace
 
 void YModule::SetName(const YString& newName)
@@ -85,7 +75,7 @@ void YModule::Initialize()
         if (shared.GetResourceLibrary().GetResourceCount() > 0)
             return;
         const YString resourcePath = ChangeFileExtension(libraryPath, YString::Literal("yrf"));
-        if (IsExistingFile(resourcePath))
+        if (YFile::IsFile(resourcePath))
             shared.LoadResourceLibraryFromFile(resourcePath);
     });
 }
