@@ -4,7 +4,7 @@
 // one section through the float section kernel.
 #include "core/YProcessorInfo.h"
 #include "dsp/YBiquadCascade.h"
-#include "dsp/YCascadeKernels.h"
+#include "dsp/kernels/YCascadeKernels.h"
 #include "platform/SignalKit.h"
 
 #include "KernelBenchSupport.h"

@@ -3,7 +3,7 @@
 // samples. Each row also reports the bytes it moves per second, to set against the Memcpy rows of
 // YVectorKernelsBench.cpp.
 #include "core/YProcessorInfo.h"
-#include "dsp/YVectorKernels.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/SignalKit.h"
 
 #include "KernelBenchSupport.h"

@@ -2,7 +2,7 @@
 // loop and memcpy, at 64, 512 and 8,192 samples. Each row also reports the bytes it moves per
 // second, to set against the memcpy rows.
 #include "core/YProcessorInfo.h"
-#include "dsp/YVectorKernels.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/SignalKit.h"
 
 #include "KernelBenchSupport.h"

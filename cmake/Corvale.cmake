@@ -1,9 +1,13 @@
-# corvale_area(NAME [DEPS ...] [LIBS ...]): one static library per folder of library/, built from
-# every source file in that folder, so adding a file needs no edit here.
+# corvale_area(NAME [DEPS ...] [LIBS ...] [SUBDIRS ...]): one static library per folder of library/,
+# built from every source file in that folder and in the listed subfolders that belong to it, so
+# adding a file needs no edit here.
 function(corvale_area name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(subdir ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   # Kernel bodies for one instruction-set level live in files named after it and are compiled for
   # that level only; the dispatch picks the body at run time.
   foreach(source ${sources})

@@ -17,4 +17,5 @@ fi
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-jobs=$(nproc)
+# CORVALE_JOBS caps the parallel compile jobs (default: every core).
+jobs=${CORVALE_JOBS:-$(nproc)}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YCascadeKernels.h"
+#include "dsp/kernels/YCascadeKernels.h"
 
 #include <cstdint>
 

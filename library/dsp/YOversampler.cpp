@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
-#include "dsp/YVectorKernels.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/SignalKit.h"
 
 #include <bit>

@@ -3,7 +3,7 @@
 #include "core/YScratchBufferPool.h"
 #include "dsp/YFFT.h"
 #include "dsp/YFFTSpectrum.h"
-#include "dsp/YVectorKernels.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/SignalKit.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YProcessorInfo.h"
-#include "dsp/YVectorKernels.h"
+#include "dsp/kernels/YVectorKernels.h"
 
 #include <gtest/gtest.h>
 

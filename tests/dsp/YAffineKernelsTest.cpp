@@ -1,4 +1,4 @@
-#include "dsp/YVectorKernels.h"
+#include "dsp/kernels/YVectorKernels.h"
 
 #include "KernelTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "dsp/YBiquadCascade.h"
-#include "dsp/YCascadeKernels.h"
+#include "dsp/kernels/YCascadeKernels.h"
 
 #include "KernelTestSupport.h"
 

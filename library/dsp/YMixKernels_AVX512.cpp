@@ -1,4 +1,0 @@
-// The gain and mix kernels compiled for the AVX-512 level.
-#include "dsp/YKernelLevel_AVX512.h"
-
-#include "dsp/YMixKernelBodies.inl"

@@ -1,4 +1,0 @@
-// The modulation combining kernels compiled for the AVX512 level.
-#include "dsp/YExtraLanes_AVX512.h"
-
-#include "dsp/YModulationKernelBodies.inl"

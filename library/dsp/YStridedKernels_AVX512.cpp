@@ -1,4 +1,0 @@
-// The pair-splitting and strided kernels compiled for the AVX-512 level.
-#include "dsp/YKernelLevel_AVX512.h"
-
-#include "dsp/YStridedKernelBodies.inl"

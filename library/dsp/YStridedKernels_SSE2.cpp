@@ -1,4 +1,0 @@
-// The pair-splitting and strided kernels compiled for the SSE2 level.
-#include "dsp/YKernelLevel_SSE2.h"
-
-#include "dsp/YStridedKernelBodies.inl"

@@ -1,0 +1,866 @@
+// Bodies of the second-order section kernels and the cascade runners, compiled once per
+// instruction-set level: YCascadeKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp define
+// CORVALE_CASCADE_LEVEL (the namespace) and CORVALE_CASCADE_WIDE (0: the two-sample SSE2 forms;
+// 1: four-sample groups through the look-ahead blocks, with fused multiply-adds) and include this
+// file. Everything but the kernel bodies has internal linkage, and no code shared with other
+// levels is called, so no function compiled for a wider level can stand in for a narrower one.
+
+#include "dsp/kernels/YCascadeKernels.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace corvale::kernels::CORVALE_CASCADE_LEVEL
+{
+namespace
+{
+
+constexpr double kLimit = kBiquadOutputLimit;
+constexpr double kFlush = kBiquadFlushThreshold;
+// Blocks of this many samples and more take the block path of the runners and the four-sample
+// groups of the wide section kernels.
+constexpr int32_t kBlockThreshold = 8;
+constexpr int32_t kChunkSamples = 256;
+// Work buffers keep this many doubles in front of their data for the staged kernel's history.
+constexpr int32_t kFrontRoom = 4;
+// The largest group of sections the short-run path keeps in one sample loop.
+constexpr int32_t kShortGroup = 4;
+
+inline int32_t Smaller(int32_t a, int32_t b)
+{
+    return a < b ? a : b;
+}
+
+inline double Absolute(double value)
+{
+    return value < 0.0 ? -value : value;
+}
+
+// The section limit; a NaN becomes 0 so that one bad sample cannot poison the history for good.
+inline double Limit(double y)
+{
+    if (y > kLimit)
+        return kLimit;
+    if (y < -kLimit)
+        return -kLimit;
+    return y == y ? y : 0.0;
+}
+
+inline double Flush(double value)
+{
+    return Absolute(value) < kFlush ? 0.0 : value;
+}
+
+inline void FlushState(YBiquadState& state)
+{
+    state.y1 = Flush(state.y1);
+    state.x1 = Flush(state.x1);
+    state.y2 = Flush(state.y2);
+    state.x2 = Flush(state.x2);
+}
+
+inline double* AlignedInside(double* storage)
+{
+    const auto address = reinterpret_cast<uintptr_t>(storage);
+    return storage + ((32 - address % 32) % 32) / sizeof(double);
+}
+
+inline bool IsAligned32(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer) % 32 == 0;
+}
+
+// The plain recurrence of one section for one sample, limited.
+inline double SectionStep(const YBiquadSection& s, YBiquadState& state, double x)
+{
+    const double y = Limit(s.b0 * x + s.b1 * state.x1 + s.b2 * state.x2 + s.a1 * state.y1 + s.a2 * state.y2);
+    state.x2 = state.x1;
+    state.x1 = x;
+    state.y2 = state.y1;
+    state.y1 = y;
+    return y;
+}
+
+// The pair recurrence of the runners' short-run path: not limited. The pair history lives in the
+// two sections' states (inputs x1, x2 in the first, x3, x4 in the second; likewise the outputs).
+inline double PairStep(const YBiquadPair& p, YBiquadState& first, YBiquadState& second, double x)
+{
+    const double y = p.b0 * x + p.b1 * first.x1 + p.b2 * first.x2 + p.b3 * second.x1 + p.b4 * second.x2 +
+                     p.a1 * first.y1 + p.a2 * first.y2 + p.a3 * second.y1 + p.a4 * second.y2;
+    second.x2 = second.x1;
+    second.x1 = first.x2;
+    first.x2 = first.x1;
+    first.x1 = x;
+    second.y2 = second.y1;
+    second.y1 = first.y2;
+    first.y2 = first.y1;
+    first.y1 = y;
+    return y;
+}
+
+template <typename In, typename Out>
+void PlainRun(const YBiquadSection& s, YBiquadState& state, const In* input, Out* output, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = static_cast<Out>(SectionStep(s, state, static_cast<double>(input[i])));
+}
+
+void ComputeSectionLookAhead(YBiquadSection& s)
+{
+    const double a1 = s.a1;
+    const double a2 = s.a2;
+    const double h1 = a1;
+    const double h2 = a1 * h1 + a2;
+    const double h3 = a1 * h2 + a2 * h1;
+    const double h4 = a1 * h3 + a2 * h2;
+    double* block = AlignedInside(s.lookAheadStorage);
+    const double rows[24] = {
+        a2, a2 * h1, a2 * h2, a2 * h3, // y[n-2]
+        h1, h2, h3, h4,                // y[n-1]
+        1.0, h1, h2, h3,               // s0
+        0.0, 1.0, h1, h2,              // s1
+        0.0, 0.0, 1.0, h1,             // s2
+        0.0, 0.0, 0.0, 1.0,            // s3
+    };
+    std::memcpy(block, rows, sizeof rows);
+    s.lookAhead = block;
+    s.changed = 0;
+}
+
+// Each of y[n] .. y[n+3] of the pair recurrence unrolled over four steps, as a combination of
+// the twelve values the group starts from: x[n-1] .. x[n-4], x[n] .. x[n+3], y[n-1] .. y[n-4].
+void ComputePairLookAhead(YBiquadPair& p)
+{
+    const double b[5] = {p.b0, p.b1, p.b2, p.b3, p.b4};
+    const double a[5] = {0.0, p.a1, p.a2, p.a3, p.a4};
+    double outputs[4][12] = {};
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        double* c = outputs[k];
+        for (int32_t j = 0; j <= 4; ++j)
+        {
+            const int32_t m = k - j; // x[n + m]
+            c[m >= 0 ? 4 + m : -m - 1] += b[j];
+        }
+        for (int32_t j = 1; j <= 4; ++j)
+        {
+            const int32_t m = k - j; // y[n + m]
+            if (m >= 0)
+            {
+                for (int32_t r = 0; r < 12; ++r)
+                    c[r] += a[j] * outputs[m][r];
+            }
+            else
+            {
+                c[8 - m - 1] += a[j];
+            }
+        }
+    }
+    double* block = AlignedInside(p.lookAheadStorage);
+    for (int32_t r = 0; r < 12; ++r)
+        for (int32_t k = 0; k < 4; ++k)
+            block[r * 4 + k] = outputs[k][r];
+    p.lookAhead = block;
+    p.changed = 0;
+}
+
+#if CORVALE_CASCADE_WIDE
+
+inline __m256d Broadcast0(__m256d v)
+{
+    return _mm256_permute4x64_pd(v, 0x00);
+}
+inline __m256d Broadcast1(__m256d v)
+{
+    return _mm256_permute4x64_pd(v, 0x55);
+}
+inline __m256d Broadcast2(__m256d v)
+{
+    return _mm256_permute4x64_pd(v, 0xAA);
+}
+inline __m256d Broadcast3(__m256d v)
+{
+    return _mm256_permute4x64_pd(v, 0xFF);
+}
+
+// The limit on four outputs, NaN lanes becoming 0. The test runs beside the recursion and the
+// clamp only when a lane is out of range (rarely), which keeps it off the loop's critical path.
+inline __m256d Limit4(__m256d y)
+{
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), y);
+    const __m256d inRange = _mm256_cmp_pd(magnitude, _mm256_set1_pd(kLimit), _CMP_LE_OQ);
+    if (_mm256_movemask_pd(inRange) == 0xF)
+        return y;
+    const __m256d ordered = _mm256_cmp_pd(y, y, _CMP_ORD_Q);
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(y, _mm256_set1_pd(-kLimit)), _mm256_set1_pd(kLimit));
+    return _mm256_and_pd(clamped, ordered);
+}
+
+inline void EnsureLookAhead(YBiquadSection& s)
+{
+    if (s.lookAhead == nullptr || s.changed != 0)
+        ComputeSectionLookAhead(s);
+}
+
+// The section's rows and feed-forward coefficients, loaded once per call.
+struct SectionGroups
+{
+    explicit SectionGroups(const YBiquadSection& s)
+        : row0(_mm256_load_pd(s.lookAhead)), row1(_mm256_load_pd(s.lookAhead + 4)),
+          row2(_mm256_load_pd(s.lookAhead + 8)), row3(_mm256_load_pd(s.lookAhead + 12)),
+          row4(_mm256_load_pd(s.lookAhead + 16)), row5(_mm256_load_pd(s.lookAhead + 20)),
+          b0(_mm256_set1_pd(s.b0)), b1(_mm256_set1_pd(s.b1)), b2(_mm256_set1_pd(s.b2))
+    {
+    }
+
+    // Four outputs from the inputs at x (x[-2] and x[-1] readable) and the output history.
+    __m256d Run(const double* x, __m256d& y2, __m256d& y1) const
+    {
+        __m256d feed = _mm256_mul_pd(b0, _mm256_loadu_pd(x));
+        feed = _mm256_fmadd_pd(b1, _mm256_loadu_pd(x - 1), feed);
+        feed = _mm256_fmadd_pd(b2, _mm256_loadu_pd(x - 2), feed);
+        __m256d inputPart = _mm256_mul_pd(row2, Broadcast0(feed));
+        inputPart = _mm256_fmadd_pd(row3, Broadcast1(feed), inputPart);
+        inputPart = _mm256_fmadd_pd(row4, Broadcast2(feed), inputPart);
+        inputPart = _mm256_fmadd_pd(row5, Broadcast3(feed), inputPart);
+        const __m256d older = _mm256_mul_pd(row0, y2);
+        const __m256d y = Limit4(_mm256_add_pd(_mm256_fmadd_pd(row1, y1, inputPart), older));
+        y2 = Broadcast2(y);
+        y1 = Broadcast3(y);
+        return y;
+    }
+
+    __m256d row0, row1, row2, row3, row4, row5;
+    __m256d b0, b1, b2;
+};
+
+inline void Store4(float* output, __m256d y)
+{
+    _mm_storeu_ps(output, _mm256_cvtpd_ps(y));
+}
+
+// Widens a chunk of input into the work buffer.
+inline void Widen(const float* input, double* work, int32_t n)
+{
+    for (int32_t i = 0; i < n; i += 4)
+        _mm256_store_pd(work + i, _mm256_cvtps_pd(_mm_loadu_ps(input + i)));
+}
+inline void Widen(const double* input, double* work, int32_t n)
+{
+    for (int32_t i = 0; i < n; i += 4)
+        _mm256_store_pd(work + i, _mm256_loadu_pd(input + i));
+}
+
+// The wide single-section body: groups of four through the look-ahead block for counts of 8 and
+// more, the one to three samples left and shorter blocks sample by sample.
+template <typename Sample>
+void SectionWide(YBiquadSection& s, YBiquadState& state, const Sample* input, Sample* output, int32_t count)
+{
+    if (count <= 0)
+        return;
+    if (count < kBlockThreshold)
+    {
+        PlainRun(s, state, input, output, count);
+        FlushState(state);
+        return;
+    }
+    EnsureLookAhead(s);
+    const SectionGroups groups(s);
+    const int32_t grouped = count & ~3;
+
+    alignas(32) double storage[kFrontRoom + kChunkSamples];
+    double* work = storage + kFrontRoom;
+    alignas(32) double staging[kChunkSamples];
+    work[-2] = state.x2;
+    work[-1] = state.x1;
+    __m256d y2 = _mm256_set1_pd(state.y2);
+    __m256d y1 = _mm256_set1_pd(state.y1);
+    for (int32_t start = 0; start < grouped; start += kChunkSamples)
+    {
+        const int32_t n = Smaller(kChunkSamples, grouped - start);
+        Widen(input + start, work, n);
+        Sample* out = output + start;
+        if constexpr (sizeof(Sample) == sizeof(float))
+        {
+            for (int32_t i = 0; i < n; i += 4)
+                Store4(out + i, groups.Run(work + i, y2, y1));
+        }
+        else
+        {
+            double* target = IsAligned32(out) ? out : staging;
+            for (int32_t i = 0; i < n; i += 4)
+                _mm256_store_pd(target + i, groups.Run(work + i, y2, y1));
+            if (target != out)
+                std::memcpy(out, staging, sizeof(double) * static_cast<size_t>(n));
+        }
+        work[-2] = work[n - 2];
+        work[-1] = work[n - 1];
+    }
+    state.x2 = work[-2];
+    state.x1 = work[-1];
+    state.y2 = _mm256_cvtsd_f64(y2);
+    state.y1 = _mm256_cvtsd_f64(y1);
+    PlainRun(s, state, input + grouped, output + grouped, count - grouped);
+    FlushState(state);
+}
+
+#else
+
+// The SSE2 single-section body: two outputs at a time from the history, the second through the
+// first's expansion; an odd last sample through the plain recurrence.
+template <typename Sample>
+void SectionTwoAtATime(YBiquadSection& s, YBiquadState& state, const Sample* input, Sample* output, int32_t count)
+{
+    if (count <= 0)
+        return;
+    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+    const double c1 = b1 + a1 * b0;
+    const double c2 = b2 + a1 * b1;
+    const double c3 = a1 * a1 + a2;
+    double x1 = state.x1, x2 = state.x2, y1 = state.y1, y2 = state.y2;
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        const double xa = static_cast<double>(input[i]);
+        const double xb = static_cast<double>(input[i + 1]);
+        const double older = b2 * x2 + a2 * y2;
+        const double ya = Limit(b0 * xa + b1 * x1 + a1 * y1 + older);
+        const double yb = Limit(b0 * xb + c1 * xa + c2 * x1 + c3 * y1 + a1 * older);
+        output[i] = static_cast<Sample>(ya);
+        output[i + 1] = static_cast<Sample>(yb);
+        x2 = xa;
+        x1 = xb;
+        y2 = ya;
+        y1 = yb;
+    }
+    state.x1 = x1;
+    state.x2 = x2;
+    state.y1 = y1;
+    state.y2 = y2;
+    PlainRun(s, state, input + i, output + i, count - i);
+    FlushState(state);
+}
+
+#endif
+
+inline void FlushPairState(YBiquadPairState& state)
+{
+    state.x1 = Flush(state.x1);
+    state.x2 = Flush(state.x2);
+    state.x3 = Flush(state.x3);
+    state.x4 = Flush(state.x4);
+    state.y1 = Flush(state.y1);
+    state.y2 = Flush(state.y2);
+    state.y3 = Flush(state.y3);
+    state.y4 = Flush(state.y4);
+}
+
+// The pair recurrence over samples in place, limited like the wide groups.
+void PairPlainRun(const YBiquadPair& p, YBiquadPairState& st, double* buffer, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double x = buffer[i];
+        const double y = Limit(p.b0 * x + p.b1 * st.x1 + p.b2 * st.x2 + p.b3 * st.x3 + p.b4 * st.x4 +
+                               p.a1 * st.y1 + p.a2 * st.y2 + p.a3 * st.y3 + p.a4 * st.y4);
+        st.x4 = st.x3;
+        st.x3 = st.x2;
+        st.x2 = st.x1;
+        st.x1 = x;
+        st.y4 = st.y3;
+        st.y3 = st.y2;
+        st.y2 = st.y1;
+        st.y1 = y;
+        buffer[i] = y;
+    }
+}
+
+} // namespace
+
+// ---- Section kernels ----
+
+void BiquadPrepareLookAhead(YBiquadSection& section)
+{
+    ComputeSectionLookAhead(section);
+}
+
+void BiquadPairPrepareLookAhead(YBiquadPair& pair)
+{
+    ComputePairLookAhead(pair);
+}
+
+void BiquadPairCombine(YBiquadPair& pair, const YBiquadSection& a, const YBiquadSection& b)
+{
+    pair.b0 = a.b0 * b.b0;
+    pair.b1 = a.b0 * b.b1 + a.b1 * b.b0;
+    pair.b2 = a.b0 * b.b2 + a.b1 * b.b1 + a.b2 * b.b0;
+    pair.b3 = a.b1 * b.b2 + a.b2 * b.b1;
+    pair.b4 = a.b2 * b.b2;
+    pair.a1 = a.a1 + b.a1;
+    pair.a2 = a.a2 + b.a2 - a.a1 * b.a1;
+    pair.a3 = -(a.a1 * b.a2 + a.a2 * b.a1);
+    pair.a4 = -(a.a2 * b.a2);
+    pair.changed = 1;
+}
+
+#if CORVALE_CASCADE_WIDE
+
+void BiquadProcessDouble(YBiquadSection& section, YBiquadState& state, const double* input, double* output,
+                         int32_t count)
+{
+    SectionWide(section, state, input, output, count);
+}
+
+void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
+                        int32_t count)
+{
+    SectionWide(section, state, input, output, count);
+}
+
+void BiquadProcessDoubleStaged(YBiquadSection& section, YBiquadState& state, double* input, double* output,
+                               int32_t count)
+{
+    if (count <= 0)
+        return;
+    EnsureLookAhead(section);
+    const SectionGroups groups(section);
+    const int32_t grouped = count & ~3;
+    input[-2] = state.x2;
+    input[-1] = state.x1;
+    __m256d y2 = _mm256_set1_pd(state.y2);
+    __m256d y1 = _mm256_set1_pd(state.y1);
+    for (int32_t i = 0; i < grouped; i += 4)
+        _mm256_store_pd(output + i, groups.Run(input + i, y2, y1));
+    if (grouped > 0)
+    {
+        state.x2 = input[grouped - 2];
+        state.x1 = input[grouped - 1];
+        state.y2 = _mm256_cvtsd_f64(y2);
+        state.y1 = _mm256_cvtsd_f64(y1);
+    }
+    // Not part of the contract, but a count that is no multiple of four still comes out right.
+    PlainRun(section, state, input + grouped, output + grouped, count - grouped);
+    FlushState(state);
+}
+
+double OnePoleProcessFloat(float* output, const float* input, int32_t count, double gain, double feedback,
+                           double state)
+{
+    if (count <= 0)
+        return state;
+    const double f = feedback;
+    const double f2 = f * f;
+    const double f3 = f2 * f;
+    const double f4 = f3 * f;
+    // y[n+k] = f^(k+1) y[n-1] + gain (f^k x[n] + ... + x[n+k])
+    const __m256d powers = _mm256_setr_pd(f, f2, f3, f4);
+    const __m256d c0 = _mm256_mul_pd(_mm256_set1_pd(gain), _mm256_setr_pd(1.0, f, f2, f3));
+    const __m256d c1 = _mm256_mul_pd(_mm256_set1_pd(gain), _mm256_setr_pd(0.0, 1.0, f, f2));
+    const __m256d c2 = _mm256_mul_pd(_mm256_set1_pd(gain), _mm256_setr_pd(0.0, 0.0, 1.0, f));
+    const __m256d c3 = _mm256_setr_pd(0.0, 0.0, 0.0, gain);
+    __m256d y = _mm256_set1_pd(state);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(input + i));
+        __m256d sum = _mm256_mul_pd(c0, Broadcast0(x));
+        sum = _mm256_fmadd_pd(c1, Broadcast1(x), sum);
+        sum = _mm256_fmadd_pd(c2, Broadcast2(x), sum);
+        sum = _mm256_fmadd_pd(c3, Broadcast3(x), sum);
+        const __m256d out = _mm256_fmadd_pd(powers, y, sum);
+        Store4(output + i, out);
+        y = Broadcast3(out);
+    }
+    double last = _mm256_cvtsd_f64(y);
+    if (i + 2 <= count)
+    {
+        const double xa = input[i];
+        const double xb = input[i + 1];
+        const double ya = f * last + gain * xa;
+        const double yb = f2 * last + f * gain * xa + gain * xb;
+        output[i] = static_cast<float>(ya);
+        output[i + 1] = static_cast<float>(yb);
+        last = yb;
+        i += 2;
+    }
+    if (i < count)
+    {
+        last = f * last + gain * input[i];
+        output[i] = static_cast<float>(last);
+    }
+    return Flush(last);
+}
+
+void BiquadPairProcess(YBiquadPair& pair, YBiquadPairState& st, double* buffer, int32_t count)
+{
+    if (count <= 0)
+        return;
+    pair.Lock();
+    if (pair.lookAhead == nullptr || pair.changed != 0)
+        ComputePairLookAhead(pair);
+    pair.Unlock();
+
+    const double* block = pair.lookAhead;
+    __m256d rows[12];
+    for (int32_t r = 0; r < 12; ++r)
+        rows[r] = _mm256_load_pd(block + 4 * r);
+    // Broadcast history: x[n-1] .. x[n-4] and y[n-1] .. y[n-4].
+    __m256d x1 = _mm256_set1_pd(st.x1), x2 = _mm256_set1_pd(st.x2), x3 = _mm256_set1_pd(st.x3),
+            x4 = _mm256_set1_pd(st.x4);
+    __m256d y1 = _mm256_set1_pd(st.y1), y2 = _mm256_set1_pd(st.y2), y3 = _mm256_set1_pd(st.y3),
+            y4 = _mm256_set1_pd(st.y4);
+    const int32_t grouped = count & ~3;
+    for (int32_t i = 0; i < grouped; i += 4)
+    {
+        const __m256d x = _mm256_loadu_pd(buffer + i);
+        const __m256d n0 = Broadcast0(x), n1 = Broadcast1(x), n2 = Broadcast2(x), n3 = Broadcast3(x);
+        __m256d inputs = _mm256_mul_pd(rows[0], x1);
+        inputs = _mm256_fmadd_pd(rows[1], x2, inputs);
+        inputs = _mm256_fmadd_pd(rows[2], x3, inputs);
+        inputs = _mm256_fmadd_pd(rows[3], x4, inputs);
+        inputs = _mm256_fmadd_pd(rows[4], n0, inputs);
+        inputs = _mm256_fmadd_pd(rows[5], n1, inputs);
+        inputs = _mm256_fmadd_pd(rows[6], n2, inputs);
+        inputs = _mm256_fmadd_pd(rows[7], n3, inputs);
+        // Two short chains over the output history, joined by one addition.
+        const __m256d newer = _mm256_fmadd_pd(rows[11], y4, _mm256_fmadd_pd(rows[8], y1, inputs));
+        const __m256d older = _mm256_fmadd_pd(rows[9], y2, _mm256_mul_pd(rows[10], y3));
+        const __m256d y = Limit4(_mm256_add_pd(newer, older));
+        _mm256_storeu_pd(buffer + i, y);
+        x4 = n0;
+        x3 = n1;
+        x2 = n2;
+        x1 = n3;
+        y4 = Broadcast0(y);
+        y3 = Broadcast1(y);
+        y2 = Broadcast2(y);
+        y1 = Broadcast3(y);
+    }
+    st.x1 = _mm256_cvtsd_f64(x1);
+    st.x2 = _mm256_cvtsd_f64(x2);
+    st.x3 = _mm256_cvtsd_f64(x3);
+    st.x4 = _mm256_cvtsd_f64(x4);
+    st.y1 = _mm256_cvtsd_f64(y1);
+    st.y2 = _mm256_cvtsd_f64(y2);
+    st.y3 = _mm256_cvtsd_f64(y3);
+    st.y4 = _mm256_cvtsd_f64(y4);
+    PairPlainRun(pair, st, buffer + grouped, count - grouped);
+    FlushPairState(st);
+}
+
+#else
+
+void BiquadProcessDouble(YBiquadSection& section, YBiquadState& state, const double* input, double* output,
+                         int32_t count)
+{
+    SectionTwoAtATime(section, state, input, output, count);
+}
+
+void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
+                        int32_t count)
+{
+    SectionTwoAtATime(section, state, input, output, count);
+}
+
+// The plain double body: it neither writes before its input nor needs a multiple of four.
+void BiquadProcessDoubleStaged(YBiquadSection& section, YBiquadState& state, double* input, double* output,
+                               int32_t count)
+{
+    SectionTwoAtATime(section, state, static_cast<const double*>(input), output, count);
+}
+
+double OnePoleProcessFloat(float* output, const float* input, int32_t count, double gain, double feedback,
+                           double state)
+{
+    if (count <= 0)
+        return state;
+    const double f = feedback;
+    const double f2 = f * f;
+    const double fg = f * gain;
+    double y = state;
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        const double xa = input[i];
+        const double xb = input[i + 1];
+        const double ya = f * y + gain * xa;
+        y = f2 * y + fg * xa + gain * xb;
+        output[i] = static_cast<float>(ya);
+        output[i + 1] = static_cast<float>(y);
+    }
+    if (i < count)
+    {
+        y = f * y + gain * input[i];
+        output[i] = static_cast<float>(y);
+    }
+    return Flush(y);
+}
+
+void BiquadPairProcess(YBiquadPair& pair, YBiquadPairState& state, double* buffer, int32_t count)
+{
+    if (count <= 0)
+        return;
+    PairPlainRun(pair, state, buffer, count);
+    FlushPairState(state);
+}
+
+#endif
+
+void BiquadProcessFloatSaturating(YBiquadSection& s, YBiquadState& state, const float* input, float* output,
+                                  int32_t count, double amount)
+{
+    if (count <= 0)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double x = input[i];
+        const double y = Limit(s.b0 * x + s.b1 * state.x1 + s.b2 * state.x2 + s.a1 * state.y1 + s.a2 * state.y2);
+        output[i] = static_cast<float>(y);
+        // The feedback history carries a soft-clipped copy of the output: tanh-like below 2.65,
+        // a slowly rising line above.
+        const double t = Absolute(y);
+        const double size = t < 2.65 ? 0.9987566805102688 * t +
+                                           t * t * (0.04239076087833382 - 0.5168815521901706 * t +
+                                                    t * t * (0.3059115174837643 - 0.07531478194505326 * t +
+                                                             0.006991251452063807 * t * t))
+                                     : 0.016643047382363805 * t + 0.9461024711289657;
+        const double saturated = y < 0.0 ? -size : size;
+        state.x2 = state.x1;
+        state.x1 = x;
+        state.y2 = state.y1;
+        state.y1 = y + amount * (saturated - y);
+    }
+    FlushState(state);
+}
+
+// ---- Cascade runners ----
+
+namespace
+{
+
+// A cascade given as two contiguous arrays.
+struct ContiguousChain
+{
+    YBiquadSection* sections;
+    YBiquadState* states;
+    YBiquadSection& Section(int32_t i) const { return sections[i]; }
+    YBiquadState& State(int32_t i) const { return states[i]; }
+};
+
+// A cascade given as two arrays of pointers.
+struct IndirectChain
+{
+    YBiquadSection* const* sections;
+    YBiquadState* const* states;
+    YBiquadSection& Section(int32_t i) const { return *sections[i]; }
+    YBiquadState& State(int32_t i) const { return *states[i]; }
+};
+
+inline void RunSection(YBiquadSection& s, YBiquadState& state, const float* input, float* output, int32_t count)
+{
+    BiquadProcessFloat(s, state, input, output, count);
+}
+inline void RunSection(YBiquadSection& s, YBiquadState& state, const double* input, double* output, int32_t count)
+{
+    BiquadProcessDouble(s, state, input, output, count);
+}
+
+// One section from one work buffer into the other.
+inline void RunStaged(YBiquadSection& s, YBiquadState& state, double* input, double* output, int32_t count)
+{
+#if CORVALE_CASCADE_WIDE
+    BiquadProcessDoubleStaged(s, state, input, output, count);
+#else
+    BiquadProcessDouble(s, state, input, output, count);
+#endif
+}
+
+inline void Load(const float* input, double* work, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        work[i] = input[i];
+}
+inline void Load(const double* input, double* work, int32_t n)
+{
+    std::memcpy(work, input, sizeof(double) * static_cast<size_t>(n));
+}
+inline void StoreChunk(const double* work, float* output, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        output[i] = static_cast<float>(work[i]);
+}
+inline void StoreChunk(const double* work, double* output, int32_t n)
+{
+    std::memmove(output, work, sizeof(double) * static_cast<size_t>(n));
+}
+
+// Aggregate initialisation: no constructor shared with other levels is called.
+inline YBiquadPairState GatherPairState(const YBiquadState& first, const YBiquadState& second)
+{
+    return YBiquadPairState{first.x1, first.x2, second.x1, second.x2, first.y1, first.y2, second.y1, second.y2};
+}
+
+inline void ScatterPairState(const YBiquadPairState& pairState, YBiquadState& first, YBiquadState& second)
+{
+    first.x1 = pairState.x1;
+    first.x2 = pairState.x2;
+    second.x1 = pairState.x3;
+    second.x2 = pairState.x4;
+    first.y1 = pairState.y1;
+    first.y2 = pairState.y2;
+    second.y1 = pairState.y3;
+    second.y2 = pairState.y4;
+}
+
+// A length that is a multiple of four, in chunks of at most 256 samples, each chunk through the
+// whole chain in double work buffers before the next one is read.
+template <typename Sample, typename Chain>
+void BlockPath(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, int32_t length,
+               bool paired)
+{
+    alignas(32) double storage[2][kFrontRoom + kChunkSamples];
+    double* buffers[2] = {storage[0] + kFrontRoom, storage[1] + kFrontRoom};
+    for (int32_t start = 0; start < length; start += kChunkSamples)
+    {
+        const int32_t n = Smaller(kChunkSamples, length - start);
+        int32_t current = 0;
+        Load(input + start, buffers[current], n);
+        int32_t single = 0;
+        if (paired && sectionCount >= 2)
+        {
+            for (int32_t i = 1; i < sectionCount; i += 2)
+            {
+                YBiquadState& firstState = chain.State(i - 1);
+                YBiquadState& secondState = chain.State(i);
+                YBiquadPair* pair =
+                    YIIRCascade::PreparePairedSections(chain.Section(i - 1), chain.Section(i), firstState, secondState);
+                YBiquadPairState pairState = GatherPairState(firstState, secondState);
+                BiquadPairProcess(*pair, pairState, buffers[current], n);
+                ScatterPairState(pairState, firstState, secondState);
+            }
+            single = sectionCount - (sectionCount & 1);
+        }
+        for (int32_t i = single; i < sectionCount; ++i)
+        {
+            RunStaged(chain.Section(i), chain.State(i), buffers[current], buffers[current ^ 1], n);
+            current ^= 1;
+        }
+        StoreChunk(buffers[current], output + start, n);
+    }
+}
+
+// Up to four sections per sample in one loop.
+template <typename Sample, typename Chain>
+void ShortGroup(const Chain& chain, int32_t first, int32_t n, const Sample* input, Sample* output, int32_t count,
+                bool paired)
+{
+    if (n == 1)
+    {
+        RunSection(chain.Section(first), chain.State(first), input, output, count);
+        return;
+    }
+    YBiquadSection* sections[kShortGroup] = {};
+    YBiquadState* states[kShortGroup] = {};
+    for (int32_t j = 0; j < n; ++j)
+    {
+        sections[j] = &chain.Section(first + j);
+        states[j] = &chain.State(first + j);
+    }
+    if (paired)
+    {
+        const YBiquadPair* front = YIIRCascade::PreparePairedSections(*sections[0], *sections[1], *states[0], *states[1]);
+        const YBiquadPair* back = n == 4 ? YIIRCascade::PreparePairedSections(*sections[2], *sections[3], *states[2],
+                                                                              *states[3])
+                                         : nullptr;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            double v = PairStep(*front, *states[0], *states[1], static_cast<double>(input[k]));
+            if (n == 3)
+                v = SectionStep(*sections[2], *states[2], v);
+            else if (n == 4)
+                v = PairStep(*back, *states[2], *states[3], v);
+            output[k] = static_cast<Sample>(v);
+        }
+    }
+    else
+    {
+        for (int32_t k = 0; k < count; ++k)
+        {
+            double v = static_cast<double>(input[k]);
+            for (int32_t j = 0; j < n; ++j)
+                v = SectionStep(*sections[j], *states[j], v);
+            output[k] = static_cast<Sample>(v);
+        }
+    }
+    for (int32_t j = 0; j < n; ++j)
+        FlushState(*states[j]);
+}
+
+// The short-run path: the first group of four sections from the input to the output, the later
+// groups in place over the output; groups start at multiples of four, so pairs start at even
+// positions as in the block path.
+template <typename Sample, typename Chain>
+void ShortRun(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, int32_t count,
+              bool paired)
+{
+    if (count <= 0 || sectionCount < 1)
+        return;
+    ShortGroup(chain, 0, Smaller(sectionCount, kShortGroup), input, output, count, paired);
+    for (int32_t first = kShortGroup; first < sectionCount; first += kShortGroup)
+        ShortGroup(chain, first, Smaller(sectionCount - first, kShortGroup), output, output, count, paired);
+}
+
+template <typename Sample, typename Chain>
+void RunCascade(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, int32_t count,
+                bool usePairs)
+{
+    if (count <= 0)
+        return;
+    if (sectionCount <= 0)
+    {
+        if (input != output)
+            std::memmove(output, input, sizeof(Sample) * static_cast<size_t>(count));
+        return;
+    }
+    const bool paired = usePairs && chain.Section(0).pairable != 0;
+    if (count >= kBlockThreshold)
+    {
+        const int32_t length = count & ~3;
+        BlockPath(chain, sectionCount, input, output, length, paired);
+        input += length;
+        output += length;
+        count &= 3;
+    }
+    ShortRun(chain, sectionCount, input, output, count, paired);
+}
+
+} // namespace
+
+void CascadeProcessFloat(YBiquadSection* sections, YBiquadState* states, int32_t sectionCount, const float* input,
+                         float* output, int32_t count, bool usePairs)
+{
+    RunCascade(ContiguousChain{sections, states}, sectionCount, input, output, count, usePairs);
+}
+
+void CascadeProcessFloatIndirect(YBiquadSection* const* sections, YBiquadState* const* states, int32_t sectionCount,
+                                 const float* input, float* output, int32_t count, bool usePairs)
+{
+    RunCascade(IndirectChain{sections, states}, sectionCount, input, output, count, usePairs);
+}
+
+void CascadeProcessDouble(YBiquadSection* sections, YBiquadState* states, int32_t sectionCount, const double* input,
+                          double* output, int32_t count, bool usePairs)
+{
+    RunCascade(ContiguousChain{sections, states}, sectionCount, input, output, count, usePairs);
+}
+
+void CascadeProcessDoubleIndirect(YBiquadSection* const* sections, YBiquadState* const* states,
+                                  int32_t sectionCount, const double* input, double* output, int32_t count,
+                                  bool usePairs)
+{
+    RunCascade(IndirectChain{sections, states}, sectionCount, input, output, count, usePairs);
+}
+
+} // namespace corvale::kernels::CORVALE_CASCADE_LEVEL

@@ -1,0 +1,51 @@
+// Table entries of the gain, product and two-destination kernels.
+#include "dsp/kernels/YVectorKernels.h"
+
+namespace corvale
+{
+
+namespace kernels::sse2
+{
+YVectorKernels::AddScaledKernel AddScaled;
+YVectorKernels::ScaleIntoTwoKernel ScaleIntoTwo;
+YVectorKernels::ScaleIntoTwoKernel AddScaledIntoTwo;
+YVectorKernels::MultiplyIntoTwoKernel MultiplyIntoTwo;
+YVectorKernels::MultiplyIntoTwoKernel AddProductIntoTwo;
+YVectorKernels::MultiplyScaledKernel MultiplyScaled;
+} // namespace kernels::sse2
+
+namespace kernels::avx2
+{
+YVectorKernels::AddScaledKernel AddScaled;
+YVectorKernels::ScaleIntoTwoKernel ScaleIntoTwo;
+YVectorKernels::ScaleIntoTwoKernel AddScaledIntoTwo;
+YVectorKernels::MultiplyIntoTwoKernel MultiplyIntoTwo;
+YVectorKernels::MultiplyIntoTwoKernel AddProductIntoTwo;
+YVectorKernels::MultiplyScaledKernel MultiplyScaled;
+} // namespace kernels::avx2
+
+namespace kernels::avx512
+{
+YVectorKernels::AddScaledKernel AddScaled;
+YVectorKernels::ScaleIntoTwoKernel ScaleIntoTwo;
+YVectorKernels::ScaleIntoTwoKernel AddScaledIntoTwo;
+YVectorKernels::MultiplyIntoTwoKernel MultiplyIntoTwo;
+YVectorKernels::MultiplyIntoTwoKernel AddProductIntoTwo;
+YVectorKernels::MultiplyScaledKernel MultiplyScaled;
+} // namespace kernels::avx512
+
+// AddScaled's bodies also serve CombineAddBuffer (the same operation).
+constinit YKernelEntry<YVectorKernels::AddScaledKernel> YVectorKernels::AddScaled{
+    YKernelDispatcher<AddScaled>::Call, kernels::sse2::AddScaled, kernels::avx2::AddScaled, kernels::avx512::AddScaled};
+constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::ScaleIntoTwo{
+    YKernelDispatcher<ScaleIntoTwo>::Call, kernels::sse2::ScaleIntoTwo, kernels::avx2::ScaleIntoTwo, kernels::avx512::ScaleIntoTwo};
+constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::AddScaledIntoTwo{
+    YKernelDispatcher<AddScaledIntoTwo>::Call, kernels::sse2::AddScaledIntoTwo, kernels::avx2::AddScaledIntoTwo, kernels::avx512::AddScaledIntoTwo};
+constinit YKernelEntry<YVectorKernels::MultiplyIntoTwoKernel> YVectorKernels::MultiplyIntoTwo{
+    YKernelDispatcher<MultiplyIntoTwo>::Call, kernels::sse2::MultiplyIntoTwo, kernels::avx2::MultiplyIntoTwo, kernels::avx512::MultiplyIntoTwo};
+constinit YKernelEntry<YVectorKernels::MultiplyIntoTwoKernel> YVectorKernels::AddProductIntoTwo{
+    YKernelDispatcher<AddProductIntoTwo>::Call, kernels::sse2::AddProductIntoTwo, kernels::avx2::AddProductIntoTwo, kernels::avx512::AddProductIntoTwo};
+constinit YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::MultiplyScaled{
+    YKernelDispatcher<MultiplyScaled>::Call, kernels::sse2::MultiplyScaled, kernels::avx2::MultiplyScaled, kernels::avx512::MultiplyScaled};
+
+} // namespace corvale

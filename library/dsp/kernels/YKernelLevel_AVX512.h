@@ -1,0 +1,265 @@
+#pragma once
+
+// The AVX-512 lanes of the kernel bodies: included only by *_AVX512.cpp files. Same names and
+// contracts as YKernelLevel_AVX2.h, with 16 floats per vector and a stage of 8 (AVX2 registers)
+// before the element-by-element tail. Uses AVX-512 Foundation and BW plus VEX-coded AVX2 and
+// FMA only. Everything has internal linkage.
+
+// The build compiles this level with AVX-512 VL and DQ enabled too, but level 9 guarantees only
+// Foundation and BW: keep the compiler from choosing VL or DQ encodings for the 128- and 256-bit
+// operations of these bodies.
+#pragma GCC target("no-avx512vl,no-avx512dq")
+
+// GCC 12's AVX-512 intrinsics fill their unused results with a self-initialised value, which
+// its own uninitialised-use check then reports at every inlined call; the values are never read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
+#include <cstdint>
+#include <cstring>
+
+#define CORVALE_KERNEL_LEVEL avx512
+
+namespace corvale::kernels::avx512
+{
+namespace
+{
+
+constexpr float kLargestBelowOne = 0x1.fffffep-1f;
+
+inline uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline float BitsFloat(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// One float: the element-by-element tail.
+struct Lane
+{
+    using Value = float;
+    static constexpr int32_t kWidth = 1;
+
+    static Value Load(const float* p) { return *p; }
+    static void Store(float* p, Value v) { *p = v; }
+    static Value Set(float x) { return x; }
+    static Value Add(Value a, Value b) { return a + b; }
+    static Value Sub(Value a, Value b) { return a - b; }
+    static Value Mul(Value a, Value b) { return a * b; }
+    static Value MulAdd(Value a, Value b, Value c)
+    {
+        return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+    }
+    static Value MulSub(Value a, Value b, Value c)
+    {
+        return _mm_cvtss_f32(_mm_fmsub_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+    }
+    static Value Min(Value a, Value b) { return a < b ? a : b; }
+    static Value Max(Value a, Value b) { return a > b ? a : b; }
+    static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
+    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
+    static Value Floor(Value a)
+    {
+        return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(a), _mm_set_ss(a), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    }
+
+    static void LoadPairs(const float* p, Value& even, Value& odd)
+    {
+        even = p[0];
+        odd = p[1];
+    }
+    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd) { LoadPairs(p, even, odd); }
+    static void StorePairs(float* p, Value even, Value odd)
+    {
+        p[0] = even;
+        p[1] = odd;
+    }
+};
+
+// Eight floats in one AVX register: the stage between the 16-wide vectors and the tail.
+struct Half
+{
+    using Value = __m256;
+    static constexpr int32_t kWidth = 8;
+
+    static Value Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, Value v) { _mm256_storeu_ps(p, v); }
+    static Value Set(float x) { return _mm256_set1_ps(x); }
+    static Value Add(Value a, Value b) { return _mm256_add_ps(a, b); }
+    static Value Sub(Value a, Value b) { return _mm256_sub_ps(a, b); }
+    static Value Mul(Value a, Value b) { return _mm256_mul_ps(a, b); }
+    static Value MulAdd(Value a, Value b, Value c) { return _mm256_fmadd_ps(a, b, c); }
+    static Value MulSub(Value a, Value b, Value c) { return _mm256_fmsub_ps(a, b, c); }
+    static Value Min(Value a, Value b) { return _mm256_min_ps(a, b); }
+    static Value Max(Value a, Value b) { return _mm256_max_ps(a, b); }
+    static Value FlipSign(Value a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+    static Value Abs(Value a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static Value Floor(Value a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+
+    static void LoadPairs(const float* p, Value& even, Value& odd)
+    {
+        // Halves loaded crosswise (p[0..3] with p[8..11], p[4..7] with p[12..15]) so that the
+        // in-lane shuffle already yields the elements in order.
+        const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
+        const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
+        even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd)
+    {
+        const __m256 low = _mm256_loadu_ps(p);
+        const __m256 high = _mm256_loadu_ps(p + 8);
+        even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    static void StorePairs(float* p, Value even, Value odd)
+    {
+        _mm256_storeu_ps(p, _mm256_unpacklo_ps(even, odd));
+        _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(even, odd));
+    }
+};
+
+// Sixteen floats in one AVX-512 register.
+struct Wide
+{
+    using Value = __m512;
+    static constexpr int32_t kWidth = 16;
+
+    static Value Load(const float* p) { return _mm512_loadu_ps(p); }
+    static void Store(float* p, Value v) { _mm512_storeu_ps(p, v); }
+    static Value Set(float x) { return _mm512_set1_ps(x); }
+    static Value Add(Value a, Value b) { return _mm512_add_ps(a, b); }
+    static Value Sub(Value a, Value b) { return _mm512_sub_ps(a, b); }
+    static Value Mul(Value a, Value b) { return _mm512_mul_ps(a, b); }
+    static Value MulAdd(Value a, Value b, Value c) { return _mm512_fmadd_ps(a, b, c); }
+    static Value MulSub(Value a, Value b, Value c) { return _mm512_fmsub_ps(a, b, c); }
+    static Value Min(Value a, Value b) { return _mm512_min_ps(a, b); }
+    static Value Max(Value a, Value b) { return _mm512_max_ps(a, b); }
+    static Value FlipSign(Value a)
+    {
+        return _mm512_castsi512_ps(
+            _mm512_xor_si512(_mm512_castps_si512(a), _mm512_set1_epi32(static_cast<int32_t>(0x80000000u))));
+    }
+    static Value Floor(Value a) { return _mm512_roundscale_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+
+    static void LoadPairs(const float* p, Value& even, Value& odd)
+    {
+        const __m512 low = _mm512_loadu_ps(p);
+        const __m512 high = _mm512_loadu_ps(p + 16);
+        const __m512i evenIndex = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+        const __m512i oddIndex = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+        even = _mm512_permutex2var_ps(low, evenIndex, high);
+        odd = _mm512_permutex2var_ps(low, oddIndex, high);
+    }
+    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd)
+    {
+        const __m512 low = _mm512_loadu_ps(p);
+        const __m512 high = _mm512_loadu_ps(p + 16);
+        even = _mm512_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm512_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    static void StorePairs(float* p, Value even, Value odd)
+    {
+        _mm512_storeu_ps(p, _mm512_unpacklo_ps(even, odd));
+        _mm512_storeu_ps(p + 16, _mm512_unpackhi_ps(even, odd));
+    }
+
+    // p[0], p[4], ... p[4 (kWidth - 1)], from whole vectors: reads p[0] to p[4 kWidth - 1].
+    static Value LoadEvery4(const float* p)
+    {
+        const __m512i index = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m512 first = _mm512_permutex2var_ps(_mm512_loadu_ps(p), index, _mm512_loadu_ps(p + 16));
+        const __m512 second = _mm512_permutex2var_ps(_mm512_loadu_ps(p + 32), index, _mm512_loadu_ps(p + 48));
+        return _mm512_castpd_ps(
+            _mm512_insertf64x4(_mm512_castps_pd(first), _mm512_castpd512_pd256(_mm512_castps_pd(second)), 1));
+    }
+
+    static Value Abs(Value a) { return _mm512_abs_ps(a); }
+    static bool AnyAtLeast(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ) != 0; }
+
+    // p[0], p[stride], ... p[(kWidth - 1) x stride] by one gather, which reads only those
+    // elements; the element offsets must fit 32 bits (GatherFits).
+    static bool GatherFits(int32_t stride) { return stride >= -(INT32_MAX / kWidth) && stride <= INT32_MAX / kWidth; }
+    static __m512i StrideIndex(int32_t stride)
+    {
+        return _mm512_mullo_epi32(_mm512_set1_epi32(stride),
+                                  _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    }
+    static Value Gather(const float* p, __m512i index) { return _mm512_i32gather_ps(index, p, 4); }
+};
+
+// A linear ramp over the lanes of Wide, in double; seeds are fused multiply-adds.
+class RampLanes
+{
+public:
+    RampLanes(double start, double step)
+        : low(_mm512_fmadd_pd(_mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0), _mm512_set1_pd(step),
+                              _mm512_set1_pd(start))),
+          high(_mm512_fmadd_pd(_mm512_set_pd(15.0, 14.0, 13.0, 12.0, 11.0, 10.0, 9.0, 8.0), _mm512_set1_pd(step),
+                               _mm512_set1_pd(start))),
+          advance(_mm512_set1_pd(Wide::kWidth * step))
+    {
+    }
+    Wide::Value Floats() const
+    {
+        const __m512d joined = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(low))),
+                                                  _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1);
+        return _mm512_castpd_ps(joined);
+    }
+    void Advance()
+    {
+        low = _mm512_add_pd(low, advance);
+        high = _mm512_add_pd(high, advance);
+    }
+
+private:
+    __m512d low;
+    __m512d high;
+    __m512d advance;
+};
+
+inline double RampSeed(int32_t done, double step, double start)
+{
+    return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(static_cast<double>(done)), _mm_set_sd(step), _mm_set_sd(start)));
+}
+
+// Runs op(Wide{}, i) over whole rounds of four vectors and then single vectors, op(Half{}, i)
+// over a remaining run of 8, then op(Lane{}, i) for every remaining element.
+template <class Op>
+inline void ForEach(int32_t count, Op&& op)
+{
+    constexpr int32_t kRound = 4 * Wide::kWidth;
+    int32_t i = 0;
+    for (; count - i >= kRound; i += kRound)
+    {
+        op(Wide{}, i);
+        op(Wide{}, i + Wide::kWidth);
+        op(Wide{}, i + 2 * Wide::kWidth);
+        op(Wide{}, i + 3 * Wide::kWidth);
+    }
+    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
+        op(Wide{}, i);
+    if (count - i >= Half::kWidth)
+    {
+        op(Half{}, i);
+        i += Half::kWidth;
+    }
+    for (; i < count; ++i)
+        op(Lane{}, i);
+}
+
+constexpr int32_t kRampRound = 4 * Wide::kWidth;
+
+} // namespace
+} // namespace corvale::kernels::avx512
+
+#include "dsp/kernels/YKernelDrivers.inl"

@@ -1,0 +1,196 @@
+#pragma once
+
+// The SSE2 lanes of the kernel bodies: included only by *_SSE2.cpp files, which define
+// CORVALE_KERNEL_LEVEL as sse2 and then include the level-agnostic bodies (*KernelBodies.inl).
+// Everything here has internal linkage, so no copy of it is ever shared with the bodies of
+// another level. The same names exist in YKernelLevel_AVX2.h and YKernelLevel_AVX512.h.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#define CORVALE_KERNEL_LEVEL sse2
+
+namespace corvale::kernels::sse2
+{
+namespace
+{
+
+constexpr float kLargestBelowOne = 0x1.fffffep-1f;
+
+inline uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline float BitsFloat(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// One float: the element-by-element tail. Arithmetic rounds after every operation.
+struct Lane
+{
+    using Value = float;
+    static constexpr int32_t kWidth = 1;
+
+    static Value Load(const float* p) { return *p; }
+    static void Store(float* p, Value v) { *p = v; }
+    static Value Set(float x) { return x; }
+    static Value Add(Value a, Value b) { return a + b; }
+    static Value Sub(Value a, Value b) { return a - b; }
+    static Value Mul(Value a, Value b) { return a * b; }
+    // a x b + c and a x b - c: two roundings at this level.
+    static Value MulAdd(Value a, Value b, Value c) { return a * b + c; }
+    static Value MulSub(Value a, Value b, Value c) { return a * b - c; }
+    // The processor's minimum and maximum: the second operand when either is NaN.
+    static Value Min(Value a, Value b) { return a < b ? a : b; }
+    static Value Max(Value a, Value b) { return a > b ? a : b; }
+    static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
+    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
+    static Value Floor(Value a) { return __builtin_floorf(a); }
+
+    // Interleaved pairs: one pair.
+    static void LoadPairs(const float* p, Value& even, Value& odd)
+    {
+        even = p[0];
+        odd = p[1];
+    }
+    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd) { LoadPairs(p, even, odd); }
+    static void StorePairs(float* p, Value even, Value odd)
+    {
+        p[0] = even;
+        p[1] = odd;
+    }
+};
+
+// Four floats in one SSE register.
+struct Wide
+{
+    using Value = __m128;
+    static constexpr int32_t kWidth = 4;
+
+    static Value Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Store(float* p, Value v) { _mm_storeu_ps(p, v); }
+    static Value Set(float x) { return _mm_set1_ps(x); }
+    static Value Add(Value a, Value b) { return _mm_add_ps(a, b); }
+    static Value Sub(Value a, Value b) { return _mm_sub_ps(a, b); }
+    static Value Mul(Value a, Value b) { return _mm_mul_ps(a, b); }
+    static Value MulAdd(Value a, Value b, Value c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+    static Value MulSub(Value a, Value b, Value c) { return _mm_sub_ps(_mm_mul_ps(a, b), c); }
+    static Value Min(Value a, Value b) { return _mm_min_ps(a, b); }
+    static Value Max(Value a, Value b) { return _mm_max_ps(a, b); }
+    static Value FlipSign(Value a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
+    // SSE2 has no rounding instruction: truncate through integers (keeping the sign, so -0
+    // stays -0), step down where that rounded up, and keep samples of 2^23 or more (already
+    // whole) and NaN as they are. Equal to the C library's floor for every input.
+    static Value Floor(Value a)
+    {
+        const __m128 sign = _mm_and_ps(a, _mm_set1_ps(-0.0f));
+        const __m128 truncated = _mm_or_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(a)), sign);
+        const __m128 stepDown = _mm_and_ps(_mm_cmpgt_ps(truncated, a), _mm_set1_ps(1.0f));
+        const __m128 floored = _mm_sub_ps(truncated, stepDown);
+        const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), a), _mm_set1_ps(8388608.0f));
+        return _mm_or_ps(_mm_and_ps(small, floored), _mm_andnot_ps(small, a));
+    }
+
+    // kWidth interleaved pairs: the even and the odd elements of p[0] to p[2 kWidth - 1], in
+    // order.
+    static void LoadPairs(const float* p, Value& even, Value& odd)
+    {
+        const __m128 low = _mm_loadu_ps(p);
+        const __m128 high = _mm_loadu_ps(p + 4);
+        even = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    // LoadPairs whose order within the vectors is only required to match StorePairs.
+    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd) { LoadPairs(p, even, odd); }
+    static void StorePairs(float* p, Value even, Value odd)
+    {
+        _mm_storeu_ps(p, _mm_unpacklo_ps(even, odd));
+        _mm_storeu_ps(p + 4, _mm_unpackhi_ps(even, odd));
+    }
+
+    // p[0], p[4], ... p[4 (kWidth - 1)], from whole vectors: reads p[0] to p[4 kWidth - 1].
+    static Value LoadEvery4(const float* p)
+    {
+        const __m128 first = _mm_unpacklo_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4));
+        const __m128 second = _mm_unpacklo_ps(_mm_loadu_ps(p + 8), _mm_loadu_ps(p + 12));
+        return _mm_movelh_ps(first, second);
+    }
+
+    static Value Abs(Value a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+    // Whether some element of a is >= the same element of b (ordered: NaN never counts).
+    static bool AnyAtLeast(Value a, Value b) { return _mm_movemask_ps(_mm_cmpge_ps(a, b)) != 0; }
+
+    // p[0], p[stride], ... p[(kWidth - 1) x stride]: reads only those elements. SSE2 has no
+    // gather, so this is kWidth single loads.
+    static bool GatherFits(int32_t) { return true; }
+    static int32_t StrideIndex(int32_t stride) { return stride; }
+    static Value Gather(const float* p, int32_t stride)
+    {
+        const int64_t step = stride;
+        return _mm_setr_ps(p[0], p[step], p[2 * step], p[3 * step]);
+    }
+};
+
+// A linear ramp over the lanes of Wide, in double: lane k holds start + (n + k) x step for the
+// group of samples n that it serves next.
+class RampLanes
+{
+public:
+    RampLanes(double start, double step)
+        : low(_mm_add_pd(_mm_mul_pd(_mm_set_pd(1.0, 0.0), _mm_set1_pd(step)), _mm_set1_pd(start))),
+          high(_mm_add_pd(_mm_mul_pd(_mm_set_pd(3.0, 2.0), _mm_set1_pd(step)), _mm_set1_pd(start))),
+          advance(_mm_set1_pd(Wide::kWidth * step))
+    {
+    }
+    Wide::Value Floats() const { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+    void Advance()
+    {
+        low = _mm_add_pd(low, advance);
+        high = _mm_add_pd(high, advance);
+    }
+
+private:
+    __m128d low;
+    __m128d high;
+    __m128d advance;
+};
+
+// done x step + start, where a ramp's tail picks up: a rounded product and a rounded sum.
+inline double RampSeed(int32_t done, double step, double start)
+{
+    return static_cast<double>(done) * step + start;
+}
+
+// Runs op(Wide{}, i) over whole rounds of two vectors and then single vectors, then op(Lane{}, i)
+// for every remaining element. A count of zero or less runs nothing.
+template <class Op>
+inline void ForEach(int32_t count, Op&& op)
+{
+    constexpr int32_t kRound = 2 * Wide::kWidth;
+    int32_t i = 0;
+    for (; count - i >= kRound; i += kRound)
+    {
+        op(Wide{}, i);
+        op(Wide{}, i + Wide::kWidth);
+    }
+    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
+        op(Wide{}, i);
+    for (; i < count; ++i)
+        op(Lane{}, i);
+}
+
+// The samples a ramp kernel covers with its vector lanes in one round.
+constexpr int32_t kRampRound = 2 * Wide::kWidth;
+
+} // namespace
+} // namespace corvale::kernels::sse2
+
+#include "dsp/kernels/YKernelDrivers.inl"

@@ -1,0 +1,60 @@
+// Table entries of the gain and mix kernels.
+#include "dsp/kernels/YVectorKernels.h"
+
+namespace corvale
+{
+
+namespace kernels::sse2
+{
+YVectorKernels::MultiplyScaledKernel AddScaledProduct;
+YVectorKernels::WeightedSumKernel WeightedSum;
+YVectorKernels::WeightedSumInPlaceKernel WeightedSumInPlace;
+YVectorKernels::WeightedSumPerSampleKernel WeightedSumPerSample;
+YVectorKernels::WeightedSumPerSampleInPlaceKernel WeightedSumPerSampleInPlace;
+YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
+YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
+YVectorKernels::AddInPlaceKernel AddInPlace;
+} // namespace kernels::sse2
+
+namespace kernels::avx2
+{
+YVectorKernels::MultiplyScaledKernel AddScaledProduct;
+YVectorKernels::WeightedSumKernel WeightedSum;
+YVectorKernels::WeightedSumInPlaceKernel WeightedSumInPlace;
+YVectorKernels::WeightedSumPerSampleKernel WeightedSumPerSample;
+YVectorKernels::WeightedSumPerSampleInPlaceKernel WeightedSumPerSampleInPlace;
+YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
+YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
+YVectorKernels::AddInPlaceKernel AddInPlace;
+} // namespace kernels::avx2
+
+namespace kernels::avx512
+{
+YVectorKernels::MultiplyScaledKernel AddScaledProduct;
+YVectorKernels::WeightedSumKernel WeightedSum;
+YVectorKernels::WeightedSumInPlaceKernel WeightedSumInPlace;
+YVectorKernels::WeightedSumPerSampleKernel WeightedSumPerSample;
+YVectorKernels::WeightedSumPerSampleInPlaceKernel WeightedSumPerSampleInPlace;
+YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
+YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
+YVectorKernels::AddInPlaceKernel AddInPlace;
+} // namespace kernels::avx512
+
+constinit YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::AddScaledProduct{
+    YKernelDispatcher<AddScaledProduct>::Call, kernels::sse2::AddScaledProduct, kernels::avx2::AddScaledProduct, kernels::avx512::AddScaledProduct};
+constinit YKernelEntry<YVectorKernels::WeightedSumKernel> YVectorKernels::WeightedSum{
+    YKernelDispatcher<WeightedSum>::Call, kernels::sse2::WeightedSum, kernels::avx2::WeightedSum, kernels::avx512::WeightedSum};
+constinit YKernelEntry<YVectorKernels::WeightedSumInPlaceKernel> YVectorKernels::WeightedSumInPlace{
+    YKernelDispatcher<WeightedSumInPlace>::Call, kernels::sse2::WeightedSumInPlace, kernels::avx2::WeightedSumInPlace, kernels::avx512::WeightedSumInPlace};
+constinit YKernelEntry<YVectorKernels::WeightedSumPerSampleKernel> YVectorKernels::WeightedSumPerSample{
+    YKernelDispatcher<WeightedSumPerSample>::Call, kernels::sse2::WeightedSumPerSample, kernels::avx2::WeightedSumPerSample, kernels::avx512::WeightedSumPerSample};
+constinit YKernelEntry<YVectorKernels::WeightedSumPerSampleInPlaceKernel> YVectorKernels::WeightedSumPerSampleInPlace{
+    YKernelDispatcher<WeightedSumPerSampleInPlace>::Call, kernels::sse2::WeightedSumPerSampleInPlace, kernels::avx2::WeightedSumPerSampleInPlace, kernels::avx512::WeightedSumPerSampleInPlace};
+constinit YKernelEntry<YVectorKernels::WeightedSumRampedKernel> YVectorKernels::WeightedSumRamped{
+    YKernelDispatcher<WeightedSumRamped>::Call, kernels::sse2::WeightedSumRamped, kernels::avx2::WeightedSumRamped, kernels::avx512::WeightedSumRamped};
+constinit YKernelEntry<YVectorKernels::InterpolatePerSampleKernel> YVectorKernels::InterpolatePerSample{
+    YKernelDispatcher<InterpolatePerSample>::Call, kernels::sse2::InterpolatePerSample, kernels::avx2::InterpolatePerSample, kernels::avx512::InterpolatePerSample};
+constinit YKernelEntry<YVectorKernels::AddInPlaceKernel> YVectorKernels::AddInPlace{
+    YKernelDispatcher<AddInPlace>::Call, kernels::sse2::AddInPlace, kernels::avx2::AddInPlace, kernels::avx512::AddInPlace};
+
+} // namespace corvale

@@ -1,0 +1,38 @@
+// Table entries of the stereo width kernels.
+#include "dsp/kernels/YVectorKernels.h"
+
+namespace corvale
+{
+
+namespace kernels::sse2
+{
+YVectorKernels::PanStereoWidthKernel PanStereoWidth;
+YVectorKernels::StereoWidthKernel StereoWidth;
+YVectorKernels::StereoWidthRampKernel StereoWidthRamp;
+} // namespace kernels::sse2
+
+namespace kernels::avx2
+{
+YVectorKernels::PanStereoWidthKernel PanStereoWidth;
+YVectorKernels::StereoWidthKernel StereoWidth;
+YVectorKernels::StereoWidthRampKernel StereoWidthRamp;
+} // namespace kernels::avx2
+
+namespace kernels::avx512
+{
+YVectorKernels::PanStereoWidthKernel PanStereoWidth;
+YVectorKernels::StereoWidthKernel StereoWidth;
+YVectorKernels::StereoWidthRampKernel StereoWidthRamp;
+} // namespace kernels::avx512
+
+constinit YKernelEntry<YVectorKernels::PanStereoWidthKernel> YVectorKernels::PanStereoWidth{
+    YKernelDispatcher<PanStereoWidth>::Call, kernels::sse2::PanStereoWidth, kernels::avx2::PanStereoWidth,
+    kernels::avx512::PanStereoWidth};
+constinit YKernelEntry<YVectorKernels::StereoWidthKernel> YVectorKernels::StereoWidth{
+    YKernelDispatcher<StereoWidth>::Call, kernels::sse2::StereoWidth, kernels::avx2::StereoWidth,
+    kernels::avx512::StereoWidth};
+constinit YKernelEntry<YVectorKernels::StereoWidthRampKernel> YVectorKernels::StereoWidthRamp{
+    YKernelDispatcher<StereoWidthRamp>::Call, kernels::sse2::StereoWidthRamp, kernels::avx2::StereoWidthRamp,
+    kernels::avx512::StereoWidthRamp};
+
+} // namespace corvale
