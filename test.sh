@@ -8,7 +8,7 @@ source "$root/tools/setup.sh"
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON >/dev/null
+  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON -DCORVALE_REALTIME_CHECK=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs"

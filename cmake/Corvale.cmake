@@ -33,16 +33,23 @@ function(corvale_area name)
   target_link_libraries(corvale_${name} ${scope} ${deps} ${ARG_LIBS})
 endfunction()
 
-# corvale_tests(AREA [LIBS ...]): one test executable per area from every file in tests/AREA.
+# corvale_tests(AREA [LIBS ...]): one test executable per area from every file in tests/AREA, with
+# the shared test support of tests/support (the realtime checker and its allocation hooks).
 function(corvale_tests area)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  if(NOT TARGET corvale_test_support)
+    file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+    add_library(corvale_test_support OBJECT ${support})
+    target_include_directories(corvale_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(corvale_test_support PUBLIC corvale_core GTest::gtest)
+  endif()
   add_executable(${area}_tests ${sources})
   target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${area}_tests PRIVATE corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${area} PROPERTIES ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")

@@ -1,5 +1,7 @@
 #include "core/YCriticalSection.h"
 
+#include "core/YRealtimeScope.h"
+
 namespace corvale
 {
 
@@ -9,6 +11,7 @@ bool YCriticalSection::Lock(bool wait, bool exclusive, bool spin)
     (void)spin;
     if (!wait)
         return mutex.try_lock();
+    RealtimeNoteBlockingCall("YCriticalSection::Lock");
     mutex.lock();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "core/YSharedExclusiveLock.h"
 
+#include "core/YRealtimeScope.h"
 #include "core/YSpinWait.h"
 #include "platform/Sync.h"
 
@@ -9,8 +10,25 @@ namespace corvale
 namespace
 {
 
-// Holds the guard of a shared/exclusive lock for a scope.
-using YSRWLockHolder = std::lock_guard<std::mutex>;
+// Holds the guard of a shared/exclusive lock for a scope. The guard is held only for short
+// checks, but a thread that finds it taken still waits in the system, so that wait is reported.
+class YSRWLockHolder
+{
+public:
+    explicit YSRWLockHolder(std::mutex& guard) : guard(guard)
+    {
+        if (guard.try_lock())
+            return;
+        RealtimeNoteBlockingCall("YSharedExclusiveLock guard");
+        guard.lock();
+    }
+    ~YSRWLockHolder() { guard.unlock(); }
+    YSRWLockHolder(const YSRWLockHolder&) = delete;
+    YSRWLockHolder& operator=(const YSRWLockHolder&) = delete;
+
+private:
+    std::mutex& guard;
+};
 
 // The owner and the reader list change only under the guard, whose hand-over orders them and the
 // data the lock protects. Other threads read the owner, the recursion count and the waiting
@@ -26,6 +44,8 @@ constexpr uint32_t kProbesGivingWay = 8;
 bool YSharedExclusiveLock::Lock(bool wait, bool exclusive, bool spin)
 {
     const uint64_t thread = platform::GetCurrentThreadId();
+    if (wait)
+        RealtimeNoteBlockingCall("YSharedExclusiveLock::Lock");
     return exclusive ? LockExclusive(thread, wait, spin) : LockShared(thread, wait, spin);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YRealtimeScope.h"
 #include "platform/Sync.h"
 
 #include <atomic>
@@ -44,6 +45,7 @@ bool SpinInStages(bool noYield, Probe&& probe)
     }
     if (!noYield)
     {
+        RealtimeNoteBlockingCall("SpinInStages yield");
         platform::YieldThread();
         return false;
     }

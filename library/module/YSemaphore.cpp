@@ -1,5 +1,7 @@
 #include "module/YSemaphore.h"
 
+#include "core/YRealtimeScope.h"
+
 namespace corvale
 {
 
@@ -9,7 +11,10 @@ YSemaphore::YSemaphore(int32_t initialCount, int32_t maximumCount) : kernel(init
 
 bool YSemaphore::Wait(bool wait)
 {
-    return wait ? kernel.Wait() : kernel.TryWait();
+    if (!wait)
+        return kernel.TryWait();
+    RealtimeNoteBlockingCall("YSemaphore::Wait");
+    return kernel.Wait();
 }
 
 void YSemaphore::Release()
@@ -35,6 +40,7 @@ bool YFastSemaphore::Wait(bool wait)
         }
         return false;
     }
+    RealtimeNoteBlockingCall("YFastSemaphore::Wait");
     if (count.fetch_sub(1) > 0)
         return true;
     // The count went below 0: this waiter is counted as blocked, and a release will post for it.
