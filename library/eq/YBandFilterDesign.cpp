@@ -69,7 +69,8 @@ double FromDb(double gain) noexcept
     return std::exp(gain * 0.11512925464970229); // ln 10 / 20
 }
 
-// The section turned into H - 1: the part the band adds to the signal.
+} // namespace
+
 void SubtractUnity(YBiquad& section) noexcept
 {
     section.b0 -= 1.0;
@@ -77,7 +78,12 @@ void SubtractUnity(YBiquad& section) noexcept
     section.b2 += section.a2;
 }
 
-} // namespace
+double RegionGainDb(double gain) noexcept
+{
+    if (std::abs(gain) < 1e-10)
+        return kRegionUnitGainDb;
+    return std::abs(20.0 * std::log10(1.0 + FromDb(gain)));
+}
 
 YComplex& ComplexDivide(YComplex& a, const YComplex& b)
 {
@@ -438,9 +444,7 @@ void YBandFilterDesign::DesignRegionFilter(int32_t designType, double gain, doub
                              : designType == kDesignPeakAnalog ? kBiquadPeakAnalog
                              : designType == kDesignLowShelf   ? kBiquadLowShelf
                                                                : kBiquadHighShelf;
-        const double regionGain =
-            std::abs(gain) < 1e-10 ? kRegionUnitGainDb : 20.0 * std::log10(1.0 + FromDb(gain));
-        AddSection(kind, regionGain, frequency, sampleRate, q, 1.0);
+        AddSection(kind, RegionGainDb(gain), frequency, sampleRate, q, 1.0);
         SubtractUnity(sections[0]);
         break;
     }

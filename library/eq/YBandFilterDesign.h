@@ -64,6 +64,12 @@ YBandInputs GetBandInputs(const YEqualizerBand& band, double sampleRate, double 
 // (c < 0); 0, +24 and -24 dB stay where they are, the sign is kept.
 double BendGain(double gain, double curve) noexcept;
 
+// The region filter's section gain for a band gain: 20 log10(1 + 10^(gain / 20)), so that the
+// section turned into H - 1 has the band's linear gain where the band acts (1 at 0 dB).
+double RegionGainDb(double gain) noexcept;
+// Turns a section's transfer function H into H - 1: the part the band adds to the signal.
+void SubtractUnity(YBiquad& section) noexcept;
+
 // Walks the harmonic copies of a band of a gain type, from the fundamental's gain, frequency and
 // Q. Depth is limited to -1 .. 1 and the spacing to 1 .. 48 semitones; the series ends before a
 // harmonic quieter than 0.001 dB, at or above half the rate, or past min(MaxCount, 16).

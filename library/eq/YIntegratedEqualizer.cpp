@@ -250,13 +250,9 @@ void YIntegratedEqualizer::AppendBandSections(YEqualizerBand& band, bool region)
     {
         if (gainType || type == kPlainNotch)
         {
-            const double gain = std::abs(20.0 * std::log10(1.0 + std::pow(10.0, inputs.gain / 20.0)));
-            if (YEqualizerSection* section = AppendSection(&band, type, gain, inputs.frequency, inputs.q))
-            {
-                section->b0 -= 1.0;
-                section->b1 += section->a1;
-                section->b2 += section->a2;
-            }
+            if (YEqualizerSection* section =
+                    AppendSection(&band, type, RegionGainDb(inputs.gain), inputs.frequency, inputs.q))
+                SubtractUnity(*section);
             return;
         }
         static constexpr int32_t kComplement[] = {0, 0, 0, 0, kBiquadHighPass, kBiquadLowPass, kBiquadHighPass6,
