@@ -1,5 +1,7 @@
 #include "core/YString.h"
 
+#include "core/YRounding.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -146,11 +148,7 @@ void YStringBase<N>::AssignDouble(double value, int32_t decimals)
     std::to_chars_result result{};
     if (decimals == 0)
     {
-        // Halves go to the even neighbour, independent of the floating-point rounding mode.
-        double rounded = std::floor(value);
-        const double fraction = value - rounded;
-        if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0))
-            rounded += 1.0;
+        const double rounded = RoundHalfToEven(value);
         // Every integer of this range is exact as a double and fits 64 bits.
         if (rounded >= -9.0e18 && rounded <= 9.0e18)
         {

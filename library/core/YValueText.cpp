@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YRounding.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,23 +23,6 @@ constexpr double kDecibelsPerNaturalLog = 8.685889638065037;
 
 // Values closer to zero than this count as zero in every display.
 constexpr double kZeroThreshold = 1e-10;
-
-// Nearest integer with halves to even, whatever rounding mode the host has set. NaN gives 0 and
-// values beyond the int32 range saturate, so that no conversion is undefined.
-int32_t RoundToInt32(double value) noexcept
-{
-    if (std::isnan(value))
-        return 0;
-    double rounded = std::floor(value);
-    const double fraction = value - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0))
-        rounded += 1.0;
-    if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(rounded);
-}
 
 // The pitch of a frequency in semitones on the MIDI scale, plus the offset. Frequencies of 0 and
 // below give -infinity or NaN.

@@ -29,6 +29,8 @@ public:
     // initialize deflating." or "Could not initialize inflating." (code 257) when bzip2 cannot
     // start.
     void Init(YStream* wrapped, bool compress, int32_t quality);
+    // The quality of the largest block size, used for every stored resource.
+    static constexpr int32_t kBestQuality = 100;
     // Compresses count bytes into the wrapped stream; "Data could not be compressed." (code 256)
     // when bzip2 refuses.
     void Write(const void* bytes, int64_t count) override;

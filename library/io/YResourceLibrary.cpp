@@ -18,8 +18,6 @@ constexpr YHashedName kOffsetKey = YHashedName::Constant("offset");
 constexpr YHashedName kSizeKey = YHashedName::Constant("size");
 constexpr YHashedName kCompressedKey = YHashedName::Constant("compressed");
 
-// The inflater's quality: inflating ignores it, the zlib stream only needs one.
-constexpr int32_t kInflateQuality = 100;
 constexpr int64_t kHeaderBytes = 12;
 // Data of unknown length arrives in pieces that start at this size and double, so that a header
 // promising more than the stream holds costs at most about twice what the stream really has.
@@ -131,7 +129,7 @@ YStream& YResourceEntry::OpenStream()
     }
     inflater.Terminate();
     memoryStream.Seek(0, YStream::kSeekFromStart);
-    inflater.Init(&memoryStream, false, kInflateQuality);
+    inflater.Init(&memoryStream, false, YZlibStream::kBestQuality);
     return inflater;
 }
 

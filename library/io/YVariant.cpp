@@ -1,7 +1,9 @@
 #include "io/YVariant.h"
 
 #include "core/YBlockPool.h"
+#include "core/YByteOrder.h"
 #include "core/YException.h"
+#include "core/YRounding.h"
 #include "io/YBase64.h"
 #include "io/YMemoryStream.h"
 #include "io/YStreamWriteBuffer.h"
@@ -23,8 +25,6 @@ namespace
 constexpr double kEqualTolerance = 1e-10;
 // Floats of at least this magnitude read as true.
 constexpr double kTrueThreshold = 1e-10;
-// Compressed buffers are made at the best zlib level.
-constexpr int32_t kCompressQuality = 100;
 // Stored texts convert with these precisions.
 constexpr int32_t kFloatTextDecimals = 6;
 constexpr int32_t kDoubleTextDigits = 12;
@@ -52,24 +52,6 @@ Unsigned ParseIntegerText(const YTextRef& text) noexcept
     return negative ? static_cast<Unsigned>(0u - value) : value;
 }
 
-// Rounds to the nearest integer, halves to the even neighbour whatever the floating-point
-// rounding mode; beyond the 64-bit range the nearest end of it, NaN 0.
-int64_t RoundToInt64(double value) noexcept
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775808.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value < -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    double rounded = std::floor(value);
-    const double fraction = value - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0))
-        rounded += 1.0;
-    // Doubles at or above 2^52 are integers already, so rounding up never reaches 2^63.
-    return static_cast<int64_t>(rounded);
-}
-
 int32_t ClampToInt32(int64_t value) noexcept
 {
     if (value > std::numeric_limits<int32_t>::max())
@@ -92,34 +74,6 @@ template <typename T>
 int32_t CompareOrder(T left, T right) noexcept
 {
     return (left > right) - (left < right);
-}
-
-// Little-endian fields of the binary document form.
-template <typename T>
-T ReadLittleEndian(const uint8_t* bytes) noexcept
-{
-    using Unsigned = std::conditional_t<sizeof(T) == 1, uint8_t,
-                                        std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                           std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-    Unsigned bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits = static_cast<Unsigned>(bits | (static_cast<Unsigned>(bytes[i]) << (8 * i)));
-    T value;
-    std::memcpy(&value, &bits, sizeof(T));
-    return value;
-}
-
-template <typename T>
-uint8_t* WriteLittleEndian(uint8_t* out, T value) noexcept
-{
-    using Unsigned = std::conditional_t<sizeof(T) == 1, uint8_t,
-                                        std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                           std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-    Unsigned bits;
-    std::memcpy(&bits, &value, sizeof(T));
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out[i] = static_cast<uint8_t>(bits >> (8 * i));
-    return out + sizeof(T);
 }
 
 // A text kept in 16-bit units that holds a character of 256 or above needs UTF-8 in the binary
@@ -386,7 +340,7 @@ void YVariant::SetData(const void* bytes, int64_t length, bool compress)
     {
         YMemoryStream memory;
         YZlibStream deflater;
-        deflater.Init(&memory, true, kCompressQuality);
+        deflater.Init(&memory, true, YZlibStream::kBestQuality);
         deflater.Write(bytes, length);
         deflater.Finish();
         deflater.Terminate();
@@ -420,7 +374,7 @@ int64_t YVariant::WriteToStream(YStream& stream, bool inflate, bool prefixCheck,
         YMemoryStream compressed;
         compressed.AttachBuffer(static_cast<const void*>(buffer->data), buffer->size);
         YZlibStream inflater;
-        inflater.Init(&compressed, false, kCompressQuality);
+        inflater.Init(&compressed, false, YZlibStream::kBestQuality);
         return CopyStream(inflater, stream, maxBytes);
     }
 
@@ -436,7 +390,7 @@ int64_t YVariant::WriteToStream(YStream& stream, bool inflate, bool prefixCheck,
         try
         {
             YZlibStream inflater;
-            inflater.Init(&decoded, false, kCompressQuality);
+            inflater.Init(&decoded, false, YZlibStream::kBestQuality);
             CopyStream(inflater, inflated, maxBytes);
         }
         catch (const YException&)

@@ -22,8 +22,6 @@ namespace corvale
 namespace
 {
 
-// Documents are compressed at the best zlib level.
-constexpr int32_t kCompressQuality = 100;
 constexpr uint8_t kYBXMagic[4] = {0, 'Y', 'B', 'X'};
 
 void SavePlainYBX(const YXMLNode& root, YStream& stream)
@@ -64,7 +62,7 @@ void YXMLNode::SaveYBX(const YXMLNode& root, YStream& stream, bool compress)
         return;
     }
     YZlibStream zlib;
-    zlib.Init(&stream, true, kCompressQuality);
+    zlib.Init(&stream, true, YZlibStream::kBestQuality);
     SavePlainYBX(root, zlib);
     zlib.Finish();
     zlib.Terminate();
@@ -105,7 +103,7 @@ void YXMLNode::LoadYBXCompressed(YXMLNode& root, YStream& stream)
     const int64_t start = GetDocumentStart(stream);
     const bool compressed = Attempt([&] {
         YZlibStream zlib;
-        zlib.Init(&stream, false, kCompressQuality);
+        zlib.Init(&stream, false, YZlibStream::kBestQuality);
         root.ReadYBX(zlib);
     });
     if (compressed)
@@ -124,7 +122,7 @@ void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
     bool tooLarge = false;
     const auto inflated = [&](auto&& read) {
         YZlibStream zlib;
-        zlib.Init(&stream, false, kCompressQuality);
+        zlib.Init(&stream, false, YZlibStream::kBestQuality);
         YDocumentSizeGuard limited(zlib, &tooLarge);
         read(limited);
     };

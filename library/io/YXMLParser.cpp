@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "io/YCodec.h"
+#include "io/YXMLCharacterClass.h"
 #include "io/YXMLEntities.h"
 
 #include <array>
@@ -15,30 +16,9 @@ namespace corvale
 namespace
 {
 
-constexpr uint8_t kOrdinary = 0;
-constexpr uint8_t kWhitespace = 1; // codes 0 to 32; a line's end reads as 0, so it separates tokens
-constexpr uint8_t kDelimiter = 2;  // ! " / < = >
-
-constexpr std::array<uint8_t, 256> MakeClassTable()
-{
-    std::array<uint8_t, 256> table{};
-    for (int32_t code = 0; code <= 32; ++code)
-        table[code] = kWhitespace;
-    for (const char delimiter : {'!', '"', '/', '<', '=', '>'})
-        table[static_cast<unsigned char>(delimiter)] = kDelimiter;
-    return table;
-}
-
-constexpr std::array<uint8_t, 256> kClassTable = MakeClassTable();
-
-inline uint8_t ClassOf(char16_t unit) noexcept
-{
-    return unit < 256 ? kClassTable[unit] : kOrdinary;
-}
-
 inline bool IsDelimiter(char16_t unit) noexcept
 {
-    return ClassOf(unit) == kDelimiter;
+    return XMLCharacterClass(unit) == kXMLDelimiter;
 }
 
 YString OneCharacter(char16_t unit)
@@ -205,12 +185,12 @@ YString YXMLParser::NextToken()
     const int32_t start = position;
     if (wide)
     {
-        while (position < length && ClassOf(units[position]) == kOrdinary)
+        while (position < length && IsXMLNameCharacter(units[position]))
             ++position;
     }
     else
     {
-        while (position < length && kClassTable[bytes[position]] == kOrdinary)
+        while (position < length && kXMLCharacterClasses[bytes[position]] == kXMLOrdinary)
             ++position;
     }
     YString token = Slice(start, position - start);

@@ -105,7 +105,7 @@ void LoadXMLCompressed(YXMLNode& root, YStream& stream)
         bool loaded = false;
         try
         {
-            zlib.Init(&stream, false, 0);
+            zlib.Init(&stream, false, YZlibStream::kBestQuality);
             ParseXML(root, zlib);
             loaded = true;
         }

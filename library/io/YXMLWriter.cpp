@@ -4,6 +4,7 @@
 #include "core/YFormatter.h"
 #include "io/YCodec.h"
 #include "io/YStreamWriteBuffer.h"
+#include "io/YXMLCharacterClass.h"
 #include "io/YXMLEntities.h"
 #include "io/YXMLNode.h"
 #include "io/YZlibStream.h"
@@ -32,9 +33,7 @@ bool IsReadableName(const YString& name) noexcept
 {
     for (int32_t i = 0; i < name.GetLength(); ++i)
     {
-        const char16_t unit = name.GetAt(i);
-        if (unit <= 32 || unit == u'!' || unit == u'"' || unit == u'/' || unit == u'<' || unit == u'=' ||
-            unit == u'>')
+        if (!IsXMLNameCharacter(name.GetAt(i)))
             return false;
     }
     return true;
@@ -240,7 +239,7 @@ void WriteXML(const YXMLNode& root, YStream& stream, bool compress, bool compact
     {
         // Compressed text is always compact. On failure the zlib stream is dropped unfinished.
         YZlibStream zlib;
-        zlib.Init(&stream, true, 100);
+        zlib.Init(&stream, true, YZlibStream::kBestQuality);
         WriteXML(root, zlib, false, true);
         zlib.Finish();
         zlib.Terminate();

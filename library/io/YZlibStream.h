@@ -18,6 +18,9 @@ public:
     // Size of the inline buffers that hold compressed bytes on their way to or from the wrapped
     // stream.
     static constexpr int32_t kBufferBytes = 4096;
+    // The quality of the highest compression level: every document, variant buffer and resource
+    // the framework stores is deflated with it. Inflating ignores the quality.
+    static constexpr int32_t kBestQuality = 100;
 
     YZlibStream() noexcept;
     // Releases the library state without raising, even for an unfinished compressor (its pending

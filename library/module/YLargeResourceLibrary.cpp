@@ -1,5 +1,6 @@
 #include "module/YLargeResourceLibrary.h"
 
+#include "core/YByteOrder.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedName.h"
@@ -21,7 +22,6 @@ namespace
 {
 
 constexpr int64_t kCopyPieceBytes = 65536;
-constexpr int32_t kQuality = 100;
 constexpr int32_t kStorePriority = 2;
 constexpr YHashedName kFileStartKey("filestart");
 constexpr YHashedName kFileSizeKey("filesize");
@@ -81,14 +81,14 @@ void WithCodec(YStream* wrapped, bool compress, int32_t flags, Body&& body)
     if ((flags & YLargeResourceLibrary::kFlagBzip2) != 0)
     {
         auto bzip2 = std::make_unique<YBzip2Stream>();
-        bzip2->Init(wrapped, compress, kQuality);
+        bzip2->Init(wrapped, compress, YBzip2Stream::kBestQuality);
         body(*bzip2);
         bzip2->Terminate();
         return;
     }
     auto zlib = std::make_unique<YZlibStream>();
     zlib->SetScramble((flags & YLargeResourceLibrary::kFlagScramble) != 0);
-    zlib->Init(wrapped, compress, kQuality);
+    zlib->Init(wrapped, compress, YZlibStream::kBestQuality);
     body(*zlib);
     zlib->Terminate();
 }
@@ -157,20 +157,6 @@ void SetStoredAttributes(YXMLNode& element, int64_t offset, const StoredResource
     element.SetAttribute(kFileStartKey, YVariant(offset));
     element.SetAttribute(kFileSizeKey, YVariant(stored.size));
     element.SetAttribute(kFileDigestKey, YVariant(stored.digest));
-}
-
-void PutLittleEndian(uint8_t* bytes, uint64_t value, int32_t count)
-{
-    for (int32_t i = 0; i < count; i++)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t GetLittleEndian(const uint8_t* bytes, int32_t count)
-{
-    uint64_t value = 0;
-    for (int32_t i = count - 1; i >= 0; i--)
-        value = (value << 8) | bytes[i];
-    return value;
 }
 
 } // namespace
@@ -314,8 +300,8 @@ void YLargeResourceLibrary::WriteDefinition(const YXMLNode& document, YStream& t
     uint8_t digest[YMD5Stream::kDigestBytes];
     FinishDigest(md5, digest);
     std::memcpy(trailer, digest, sizeof digest);
-    PutLittleEndian(trailer + 16, static_cast<uint64_t>(b - a), 8);
-    PutLittleEndian(trailer + 24, static_cast<uint32_t>(flags), 4);
+    WriteLittleEndian(trailer + 16, static_cast<uint64_t>(b - a));
+    WriteLittleEndian(trailer + 24, static_cast<uint32_t>(flags));
     target.Write(trailer, kTrailerBytes);
 }
 
@@ -338,8 +324,8 @@ void YLargeResourceLibrary::ReadDefinition(YStream& stream)
     ReadExactly(stream, storedDigest, sizeof storedDigest);
     ReadExactly(stream, sizeBytes, sizeof sizeBytes);
     ReadExactly(stream, flagBytes, sizeof flagBytes);
-    const uint64_t storedSize = GetLittleEndian(sizeBytes, 8);
-    const int32_t storedFlags = static_cast<int32_t>(GetLittleEndian(flagBytes, 4));
+    const uint64_t storedSize = ReadLittleEndian<uint64_t>(sizeBytes);
+    const int32_t storedFlags = ReadLittleEndian<int32_t>(flagBytes);
     if (storedSize > kMaxDefinitionBytes)
         RaiseDefinitionSize(storedSize);
     // A definition said to be longer than what precedes the trailer belongs to a cut file.
@@ -405,13 +391,13 @@ std::unique_ptr<YLargeResourceReader> YLargeResourceLibrary::OpenResource(YXMLNo
     {
         if ((flags & kFlagBzip2) != 0)
         {
-            reader->bzip2Stream.Init(stored, false, kQuality);
+            reader->bzip2Stream.Init(stored, false, YBzip2Stream::kBestQuality);
             stored = &reader->bzip2Stream;
         }
         else
         {
             reader->zlibStream.SetScramble((flags & kFlagScramble) != 0);
-            reader->zlibStream.Init(stored, false, kQuality);
+            reader->zlibStream.Init(stored, false, YZlibStream::kBestQuality);
             stored = &reader->zlibStream;
         }
     }

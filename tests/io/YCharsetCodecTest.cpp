@@ -89,6 +89,10 @@ TEST(YCharsetCodecTest, KnownBytesDecodeToThePublishedCharacters)
         {"windows-1258", 0xD2, 0x0309},  {"windows-1258", 0xF0, 0x0111}, {"Apple Roman", 0x80, 0x00C4},
         {"Apple Roman", 0xDB, 0x20AC},   {"roman8", 0xA1, 0x00C0},       {"roman8", 0x80, 0xFFFD},
         {"roman8", 0x9F, 0xFFFD},        {"ISO-8859-2", 0x80, 0x0080},   {"ISO-8859-16", 0x9F, 0x009F},
+        // ISO-8859-7 of 1987 and ISO-8859-8 with the overline at 0xAF and no direction marks.
+        {"ISO-8859-7", 0xA4, 0xFFFD},    {"ISO-8859-7", 0xA5, 0xFFFD},   {"ISO-8859-7", 0xAA, 0xFFFD},
+        {"ISO-8859-7", 0xFF, 0xFFFD},    {"ISO-8859-7", 0xA1, 0x2018},   {"ISO-8859-8", 0xAF, 0x203E},
+        {"ISO-8859-8", 0xFD, 0xFFFD},    {"ISO-8859-8", 0xFE, 0xFFFD},   {"ISO 8859-8-I", 0xDF, 0x2017},
     };
     for (const auto& c : cases)
     {
