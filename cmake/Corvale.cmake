@@ -31,6 +31,8 @@ function(corvale_area name)
   endif()
   target_include_directories(corvale_${name} ${scope} ${PROJECT_SOURCE_DIR}/library)
   target_link_libraries(corvale_${name} ${scope} ${deps} ${ARG_LIBS})
+  # The fuzz build instruments and links every area from this list.
+  set_property(GLOBAL APPEND PROPERTY CORVALE_AREA_TARGETS corvale_${name})
 endfunction()
 
 # corvale_tests(AREA [LIBS ...]): one test executable per area from every file in tests/AREA, with
@@ -51,6 +53,8 @@ function(corvale_tests area)
   target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${area} PROPERTIES ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  # The sanitizer options the suite relies on go after any the caller set: extra options pass
+  # through, and a report still fails the test.
+  set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
 endfunction()

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer, every area
+# instrumented) and runs each fuzz/*Fuzzer.cpp target in turn for SECONDS seconds (default 60).
+# Each target starts from its checked-in corpus (fuzz/corpus/<target>/, when there is one) plus the
+# seeds it writes with the framework's own writers; the grown corpus stays in
+# build-fuzz/corpus/<target>/ for the next run. A crash, leak, timeout or memory blow-up stops
+# that target, leaves its input in build-fuzz/findings/ and fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+source "$root/tools/setup.sh"
+if ! command -v clang++ >/dev/null; then
+  echo "Installing: clang"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq clang >/dev/null
+fi
+
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DCORVALE_FUZZ=ON -DCORVALE_SANITIZE=ON -DCORVALE_TESTS=OFF -DCORVALE_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+failed=()
+mkdir -p "$build/findings"
+for source in "$root"/fuzz/*Fuzzer.cpp; do
+  target=$(basename "$source" .cpp)
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "$root/fuzz/corpus/$target" ] && seeds+=("$root/fuzz/corpus/$target")
+  echo "== $target (${seconds} s)"
+  if ! CORVALE_FUZZ_SEEDS="$corpus" "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+      "$corpus" "${seeds[@]}" 2>"$build/findings/$target.log"; then
+    tail -n 40 "$build/findings/$target.log"
+    failed+=("$target")
+  else
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/findings/$target.log" || true
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Findings in: ${failed[*]} (inputs and logs in $build/findings/)"
+  exit 1
+fi
+echo "All fuzz targets ran ${seconds} s without a finding."
