@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -196,6 +197,51 @@ void BM_ConditionVariablePool_Throughput(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 BENCHMARK(BM_ConditionVariablePool_Throughput)->Arg(16)->Arg(256);
+
+// The producer's cost per AddTask while 8 workers run the short tasks it queues: 100,000 calls
+// per iteration, each timed alone; the counters give the mean and the worst call. Arg 0 is the
+// lock-free hand-off of AddTask, arg 1 the waiting path under the scheduler's lock
+// (AddTaskLocked), which the workers hold while they look for a task.
+void BM_TaskScheduler_AddTaskWhileBusy(benchmark::State& state)
+{
+    constexpr int32_t kBusyWorkers = 8;
+    constexpr int32_t kCalls = 100000;
+    constexpr size_t kTaskCount = 1024;
+    const bool locked = state.range(0) != 0;
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(kBusyWorkers);
+    std::vector<std::unique_ptr<JobTask>> tasks;
+    for (size_t i = 0; i < kTaskCount; ++i)
+        tasks.push_back(std::make_unique<JobTask>());
+    int64_t totalNanoseconds = 0;
+    int64_t worstNanoseconds = 0;
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        int64_t iterationNanoseconds = 0;
+        for (int32_t i = 0; i < kCalls; ++i)
+        {
+            YTask* task = tasks[static_cast<size_t>(i) % kTaskCount].get();
+            const int32_t priority = i % YTaskScheduler::kPriorityCount;
+            const int64_t start = NowNanoseconds();
+            const bool added = locked ? scheduler.AddTaskLocked(task, priority, false)
+                                      : scheduler.AddTask(task, priority, false);
+            const int64_t elapsed = NowNanoseconds() - start;
+            benchmark::DoNotOptimize(added);
+            iterationNanoseconds += elapsed;
+            worstNanoseconds = std::max(worstNanoseconds, elapsed);
+        }
+        totalNanoseconds += iterationNanoseconds;
+        calls += kCalls;
+        state.SetIterationTime(static_cast<double>(iterationNanoseconds) * 1e-9);
+    }
+    for (auto& task : tasks)
+        task->WaitUntilIdle();
+    state.counters["mean_ns"] = static_cast<double>(totalNanoseconds) / static_cast<double>(std::max<int64_t>(calls, 1));
+    state.counters["worst_ns"] = static_cast<double>(worstNanoseconds);
+    state.SetItemsProcessed(calls);
+}
+BENCHMARK(BM_TaskScheduler_AddTaskWhileBusy)->ArgName("locked")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 
 } // namespace
 } // namespace corvale

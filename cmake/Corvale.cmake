@@ -51,6 +51,8 @@ function(corvale_tests area)
   endif()
   add_executable(${area}_tests ${sources})
   target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Exported symbols let the realtime checker name the functions of a call stack.
+  set_target_properties(${area}_tests PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # The sanitizer options the suite relies on go after any the caller set: extra options pass

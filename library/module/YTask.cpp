@@ -35,24 +35,32 @@ YString YTask::GetDescription() const
 
 void YTask::SetFollowUp(YTask* nextTask)
 {
-    if (nextTask == followUp)
+    YTask* current = GetFollowUp();
+    if (nextTask == current)
         return;
-    if (followUp != nullptr)
+    if (current != nullptr)
         throw YException(YString::Literal("Next task already set."));
-    followUp = nextTask;
+    followUp.store(nextTask);
     followUpPriority = kFollowUpPriority;
+}
+
+YTask* YTask::GetFollowUp() const
+{
+    if ((state.load() & kRunAgainBit) != 0)
+        return const_cast<YTask*>(this);
+    return followUp.load();
 }
 
 void YTask::WaitUntilIdle() const
 {
     int32_t observed = state.load();
-    for (int32_t round = 0; observed != kStateIdle && round < kIdleSpinRounds; ++round)
+    for (int32_t round = 0; (observed & kStateMask) != kStateIdle && round < kIdleSpinRounds; ++round)
     {
         const std::atomic<int32_t> seen{observed};
         SpinWaitForChange(YSpinWatch{&state, &seen}, false);
         observed = state.load();
     }
-    if (observed == kStateIdle)
+    if ((observed & kStateMask) == kStateIdle)
         return;
     // The waiter counts itself before it reads the epoch and the state; the worker stores idle
     // before it advances the epoch and reads the count. So either this waiter sees idle, or the
@@ -61,7 +69,7 @@ void YTask::WaitUntilIdle() const
     for (;;)
     {
         const uint32_t epoch = idleEpoch.load();
-        if (state.load() == kStateIdle)
+        if (GetState() == kStateIdle)
             break;
         idleEpoch.wait(epoch);
     }
@@ -70,7 +78,7 @@ void YTask::WaitUntilIdle() const
 
 void YTask::StoreIdle()
 {
-    state.store(kStateIdle);
+    state.store(kStateIdle | (state.load() & kCancelBit));
 }
 
 void YTask::NotifyIdle()

@@ -46,23 +46,32 @@ public:
     // does nothing; another one while one is set throws YException "Next task already set.".
     // Call it while the task is idle; for a running task the scheduler calls it under its lock.
     void SetFollowUp(YTask* next);
-    YTask* GetFollowUp() const { return followUp; }
+    // The follow-up; the task itself while it runs and was asked to run again.
+    YTask* GetFollowUp() const;
 
     // Returns when the task is idle. Short waits spin without a system call; longer ones block
     // until a worker reports a task idle.
     void WaitUntilIdle() const;
 
-    int32_t GetState() const { return state.load(); }
+    int32_t GetState() const { return state.load() & kStateMask; }
     // True after a cancel until the task is queued again; a long Execute may look at it to end
     // early.
-    bool IsCancelRequested() const { return cancelFlag.load() != 0; }
+    bool IsCancelRequested() const { return (state.load() & kCancelBit) != 0; }
     // The messages of the YExceptions that Execute threw, one per line. Read while idle.
     const YString& GetErrorText() const { return errorText; }
 
 private:
     friend class YTaskScheduler;
 
-    // Stores the idle state; the worker's last touch of the task.
+    // The state word: the state in the low bits, and two flags. The cancel flag and the request
+    // to run again share the word with the state so that a queuing, which clears both, and a
+    // cancel or run-again request, which apply only to the run they saw, are single atomic
+    // changes: AddTask runs without the scheduler's lock.
+    static constexpr int32_t kStateMask = 3;
+    static constexpr int32_t kRunAgainBit = 4; // running, and queued again when the run ends
+    static constexpr int32_t kCancelBit = 8;
+
+    // Stores the idle state, keeping the cancel flag; the worker's last touch of the task.
     void StoreIdle();
     // Wakes the threads blocked in WaitUntilIdle after a task went idle. Touches no task.
     static void NotifyIdle();
@@ -70,16 +79,22 @@ private:
     void AppendError(const YString& message);
 
     // Links inside one scheduler queue, the scheduler and the queue; null and -1 when not queued.
-    // A scheduler changes them under its own lock; queuedIn is atomic because another scheduler
-    // reads it, under that other scheduler's lock, to tell whether the task is its own.
+    // A scheduler changes the links and the index under its own lock. queuedIn names the
+    // scheduler from the moment AddTask hands the task over; it is atomic because the adding
+    // thread and other schedulers read it without that scheduler's lock.
     YTask* previous = nullptr;
     YTask* next = nullptr;
     std::atomic<YTaskScheduler*> queuedIn{nullptr};
     int32_t queueIndex = -1;
+    // The link in the scheduler's hand-off list and the priority asked for, written by the adding
+    // thread before it publishes the task there.
+    YTask* handOffNext = nullptr;
+    int32_t handOffPriority = 0;
 
-    std::atomic<int32_t> cancelFlag{0};
     std::atomic<int32_t> state{kStateIdle};
-    YTask* followUp = nullptr;
+    // Set while the task is idle, read by AddTask on any thread, taken by the worker at the end
+    // of a run under the scheduler's lock.
+    std::atomic<YTask*> followUp{nullptr};
     int32_t followUpPriority = kFollowUpPriority;
     YString errorText;
 };

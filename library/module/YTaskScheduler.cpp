@@ -16,6 +16,8 @@ namespace
 
 // How long a worker rests after finding only tasks that are not ready, before another look.
 constexpr int32_t kNotReadyRetryMilliseconds = 1;
+// How many times a canceller yields for a claimed task that names no scheduler yet.
+constexpr int32_t kUnnamedHandOffRounds = 64;
 
 } // namespace
 
@@ -36,6 +38,7 @@ YTaskScheduler::~YTaskScheduler()
 {
     StopThreads();
     YScopedLock hold(lock);
+    DrainHandOff();
     for (Queue& queue : queues)
     {
         while (queue.head != nullptr)
@@ -49,26 +52,75 @@ YTaskScheduler::~YTaskScheduler()
     YTask::NotifyIdle();
 }
 
+YTaskScheduler::Claim YTaskScheduler::ClaimTask(YTask& task, bool again)
+{
+    int32_t word = task.state.load();
+    for (;;)
+    {
+        switch (word & YTask::kStateMask)
+        {
+        case YTask::kStateIdle:
+            // Queuing clears the cancel flag in the same change.
+            if (task.state.compare_exchange_weak(word, YTask::kStateQueued))
+                return Claim::Queue;
+            break;
+        case YTask::kStateQueued:
+            return Claim::Refused;
+        default:
+        {
+            if (!again)
+                return Claim::Refused;
+            if ((word & YTask::kRunAgainBit) != 0)
+                return Claim::RunAgain;
+            // A follow-up is set only while the task is idle and taken by the worker before the
+            // run ends, so while the task runs this reads the follow-up of the current run.
+            YTask* followUp = task.followUp.load();
+            if (followUp == &task)
+                return Claim::RunAgain;
+            if (followUp != nullptr)
+                throw YException(YString::Literal("Next task already set."));
+            if (task.state.compare_exchange_weak(word, word | YTask::kRunAgainBit))
+                return Claim::RunAgain;
+            break;
+        }
+        }
+    }
+}
+
 bool YTaskScheduler::AddTask(YTask* task, int32_t priority, bool again)
 {
     if (task == nullptr)
         return false;
     // An index outside the queues would write past them.
     priority = std::clamp(priority, 0, kPriorityCount - 1);
+    const Claim claim = ClaimTask(*task, again);
+    if (claim != Claim::Queue)
+        return claim == Claim::RunAgain;
+    // The task is now this caller's to hand over: no other AddTask can claim it until it is idle
+    // again, and a canceller that finds it queued waits until it is in a queue.
+    task->queuedIn.store(this);
+    task->handOffPriority = priority;
+    YTask* head = handOff.load(std::memory_order_relaxed);
+    do
+    {
+        task->handOffNext = head;
+    } while (!handOff.compare_exchange_weak(head, task, std::memory_order_release, std::memory_order_relaxed));
+    wakeUp.Release();
+    return true;
+}
+
+bool YTaskScheduler::AddTaskLocked(YTask* task, int32_t priority, bool again)
+{
+    if (task == nullptr)
+        return false;
+    priority = std::clamp(priority, 0, kPriorityCount - 1);
     {
         YScopedLock hold(lock);
-        const int32_t state = task->state.load();
-        if (state == YTask::kStateQueued)
-            return false;
-        if (state == YTask::kStateRunning)
-        {
-            if (!again)
-                return false;
-            task->SetFollowUp(task);
-            return true;
-        }
-        task->cancelFlag.store(0);
-        task->state.store(YTask::kStateQueued);
+        // Tasks handed over earlier go first.
+        DrainHandOff();
+        const Claim claim = ClaimTask(*task, again);
+        if (claim != Claim::Queue)
+            return claim == Claim::RunAgain;
         Append(*task, priority);
     }
     wakeUp.Release();
@@ -142,28 +194,50 @@ bool YTaskScheduler::CancelTask(YTask* task, int32_t tries)
         return false;
     {
         YScopedLock hold(lock);
-        task->cancelFlag.store(1);
-        const int32_t state = task->state.load();
-        if (state == YTask::kStateQueued)
+        for (;;)
         {
-            // A task queued on another scheduler is that scheduler's to take off; the cancel flag
-            // keeps it from running there.
-            if (task->queuedIn != this)
+            int32_t word = task->state.load();
+            const int32_t state = word & YTask::kStateMask;
+            // An idle task keeps no cancel flag: an AddTask racing with this call would clear it
+            // or, set after that, cancel a run this call never saw.
+            if (state == YTask::kStateIdle)
                 return false;
-            RemoveTask(task);
-            task->followUp = nullptr;
-            task->StoreIdle();
-            YTask::NotifyIdle();
-            return true;
+            if (state == YTask::kStateQueued)
+            {
+                if (AwaitHandOff(*task))
+                {
+                    // In this scheduler's queue: nothing else changes the task while the lock is
+                    // held.
+                    task->state.fetch_or(YTask::kCancelBit);
+                    Unlink(*task);
+                    task->followUp.store(nullptr);
+                    task->StoreIdle();
+                    YTask::NotifyIdle();
+                    return true;
+                }
+                if (task->GetState() != YTask::kStateQueued)
+                    continue;
+                // A task queued on another scheduler (or on none) is not this one's to take off;
+                // the cancel flag keeps it from running there.
+                word = task->state.load();
+                if ((word & YTask::kStateMask) != YTask::kStateQueued ||
+                    !task->state.compare_exchange_strong(word, word | YTask::kCancelBit))
+                    continue;
+                return false;
+            }
+            // Running: the flag goes to this run only, so set it only if the state is unchanged.
+            if (!task->state.compare_exchange_strong(word, word | YTask::kCancelBit))
+                continue;
+            if (tries <= 0)
+                return false;
+            break;
         }
-        if (state != YTask::kStateRunning || tries <= 0)
-            return false;
     }
     // The worker drops the follow-up of a cancelled task and stores idle as its last touch, so
     // idle here means the task is finished with.
-    for (int32_t i = 0; i < tries && task->state.load() == YTask::kStateRunning; ++i)
+    for (int32_t i = 0; i < tries && task->GetState() == YTask::kStateRunning; ++i)
         platform::SleepMilliseconds(1);
-    return task->state.load() == YTask::kStateIdle;
+    return task->GetState() == YTask::kStateIdle;
 }
 
 void YTaskScheduler::RemoveTask(YTask* task)
@@ -171,13 +245,36 @@ void YTaskScheduler::RemoveTask(YTask* task)
     if (task == nullptr)
         return;
     YScopedLock hold(lock);
-    if (task->queuedIn == this)
+    if (AwaitHandOff(*task))
         Unlink(*task);
+}
+
+bool YTaskScheduler::AwaitHandOff(YTask& task)
+{
+    for (int32_t round = 0;; ++round)
+    {
+        DrainHandOff();
+        if (task.GetState() != YTask::kStateQueued)
+            return false;
+        YTaskScheduler* owner = task.queuedIn.load();
+        if (owner == this && task.queueIndex >= 0)
+            return true;
+        // Named but not linked: the adding thread is between naming this scheduler and
+        // publishing the task, a few instructions. With no scheduler named, the task is either
+        // claimed by an AddTask that has not named one yet, or was taken off its queue by
+        // RemoveTask and belongs to none: wait a little, then treat it as not this scheduler's.
+        if (owner != this && (owner != nullptr || round >= kUnnamedHandOffRounds))
+            return false;
+        lock.Unlock(true);
+        platform::YieldThread();
+        lock.Lock(true, true, false);
+    }
 }
 
 YTask* YTaskScheduler::TakeTask(YWorkerThread& worker)
 {
     YScopedLock hold(lock);
+    DrainHandOff();
     for (int32_t priority = kPriorityCount - 1; priority >= 0; --priority)
     {
         for (YTask* task = queues[priority].head; task != nullptr; task = task->next)
@@ -186,7 +283,8 @@ YTask* YTaskScheduler::TakeTask(YWorkerThread& worker)
                 continue;
             Unlink(*task);
             worker.currentTask.store(task);
-            task->state.store(YTask::kStateRunning);
+            // Queued to running, keeping a cancel flag set while it was queued.
+            task->state.fetch_add(YTask::kStateRunning - YTask::kStateQueued);
             return task;
         }
     }
@@ -195,7 +293,7 @@ YTask* YTaskScheduler::TakeTask(YWorkerThread& worker)
 
 void YTaskScheduler::RunTask(YTask& task, YWorkerThread& worker)
 {
-    if (task.cancelFlag.load() == 0)
+    if (!task.IsCancelRequested())
     {
         // Whatever Execute throws stays here: a YException's message goes to the error text,
         // anything else is logged, and the task still ends idle with the worker alive.
@@ -214,35 +312,53 @@ void YTaskScheduler::RunTask(YTask& task, YWorkerThread& worker)
     {
         YScopedLock hold(lock);
         worker.currentTask.store(nullptr);
-        YTask* followUp = task.followUp;
-        const int32_t followUpPriority = task.followUpPriority;
-        task.followUp = nullptr;
+        YTask* followUp = task.followUp.exchange(nullptr);
+        int32_t followUpPriority = task.followUpPriority;
         // A cancelled task ends here, without its follow-up, even when it was cancelled while
-        // running: the canceller may free it as soon as it reads idle.
-        if (followUp != nullptr && task.cancelFlag.load() == 0)
+        // running: the canceller may free it as soon as it reads idle. Cancels are set under
+        // this lock, so the flag cannot appear after this test.
+        if (!task.IsCancelRequested())
         {
             if (followUp == &task)
             {
-                task.state.store(YTask::kStateQueued);
-                Append(task, followUpPriority);
                 requeued = true;
             }
             else
             {
-                GuardedCall("YTaskScheduler::RunTask", [&] {
-                    try
-                    {
-                        AddTask(followUp, followUpPriority, true);
-                    }
-                    catch (const YException& exception)
-                    {
-                        task.AppendError(exception.GetMessage());
-                    }
-                });
+                if (followUp != nullptr)
+                {
+                    GuardedCall("YTaskScheduler::RunTask", [&] {
+                        try
+                        {
+                            AddTaskLocked(followUp, followUpPriority, true);
+                        }
+                        catch (const YException& exception)
+                        {
+                            task.AppendError(exception.GetMessage());
+                        }
+                    });
+                }
+                // An AddTask on another thread may ask for another run until the state is idle.
+                int32_t word = task.state.load();
+                while ((word & YTask::kRunAgainBit) == 0 && !task.state.compare_exchange_weak(word, YTask::kStateIdle))
+                {
+                }
+                if ((word & YTask::kRunAgainBit) != 0)
+                {
+                    requeued = true;
+                    followUpPriority = YTask::kFollowUpPriority;
+                }
+            }
+            if (requeued)
+            {
+                task.state.store(YTask::kStateQueued);
+                Append(task, followUpPriority);
             }
         }
-        if (!requeued)
+        else
+        {
             task.StoreIdle();
+        }
     }
     if (requeued)
         wakeUp.Release();
@@ -256,6 +372,9 @@ int32_t YTaskScheduler::GetQueuedCount() const
     int32_t count = 0;
     for (const Queue& queue : queues)
         count += queue.count;
+    // Entries of the hand-off list do not change until a drain, which needs the lock.
+    for (const YTask* task = handOff.load(std::memory_order_acquire); task != nullptr; task = task->handOffNext)
+        ++count;
     return count;
 }
 
@@ -296,6 +415,26 @@ void YTaskScheduler::Append(YTask& task, int32_t priority)
     ++queue.count;
     task.queuedIn = this;
     task.queueIndex = priority;
+}
+
+void YTaskScheduler::DrainHandOff()
+{
+    YTask* newest = handOff.exchange(nullptr, std::memory_order_acquire);
+    YTask* oldest = nullptr;
+    while (newest != nullptr)
+    {
+        YTask* next = newest->handOffNext;
+        newest->handOffNext = oldest;
+        oldest = newest;
+        newest = next;
+    }
+    while (oldest != nullptr)
+    {
+        YTask* next = oldest->handOffNext;
+        oldest->handOffNext = nullptr;
+        Append(*oldest, oldest->handOffPriority);
+        oldest = next;
+    }
 }
 
 void YTaskScheduler::Unlink(YTask& task)

@@ -16,8 +16,8 @@ namespace corvale
 // (highest); an idle worker takes the oldest ready task of the highest non-empty queue. The
 // shared-resource manager owns the process's schedulers; the convolution engine, the waveform
 // renderer and the resource library writer queue their tasks on the main one. Every method may be
-// called from any thread (AddTask from the audio thread too); the pool is changed by one thread at
-// a time.
+// called from any thread; AddTask never waits, so the audio thread may call it. The pool is changed
+// by one thread at a time.
 class YTaskScheduler
 {
 public:
@@ -54,8 +54,13 @@ public:
     // range) and wakes a worker; answers true. A queued task is left alone (false). A running
     // task is, with again, made its own follow-up so that it runs once more after the current
     // run (true; throws "Next task already set." when another follow-up is set), and is left
-    // alone without it (false).
+    // alone without it (false). Takes no lock and allocates nothing: the task goes into a
+    // lock-free hand-off list that the workers move into the queues, in the order added, before
+    // they look at the queues. Any thread, the audio thread included.
     bool AddTask(YTask* task, int32_t priority, bool again);
+    // The same, appending to the queue at once under the scheduler's lock (waiting for it). Not
+    // for the audio thread. The workers queue follow-ups this way.
+    bool AddTaskLocked(YTask* task, int32_t priority, bool again);
 
     // Replaces the workers by count new ones, started and at the worker priority; a negative
     // count asks for the larger of 8 and the hardware thread count. Nothing happens when the
@@ -74,8 +79,8 @@ public:
     // when it did, so that the owner may then free it. An idle task, or a running one with no
     // tries, gives false.
     bool CancelTask(YTask* task, int32_t tries);
-    // Takes a queued task of this scheduler off its queue without changing its state (used by
-    // CancelTask).
+    // Takes a queued task of this scheduler off its queue, or out of the hand-off list, without
+    // changing its state (used by CancelTask).
     void RemoveTask(YTask* task);
 
     // Used by the workers: takes the oldest ready task of the highest queue and makes it the
@@ -83,7 +88,7 @@ public:
     YTask* TakeTask(YWorkerThread& worker);
     void RunTask(YTask& task, YWorkerThread& worker);
 
-    // The number of tasks waiting in the queues.
+    // The number of tasks waiting in the queues and the hand-off list.
     int32_t GetQueuedCount() const;
 
 private:
@@ -94,13 +99,29 @@ private:
         int32_t count = 0;
     };
 
+    // What AddTask does with a task, decided by one atomic change of its state.
+    enum class Claim
+    {
+        Refused, // queued already, or running without again: answer false
+        RunAgain, // running, and now asked to run once more: answer true
+        Queue, // was idle, now queued: this caller appends it
+    };
+    static Claim ClaimTask(YTask& task, bool again);
+
     int32_t WorkerProc(YWorkerThread& worker);
     // Under the lock.
     void Append(YTask& task, int32_t priority);
     void Unlink(YTask& task);
+    void DrainHandOff();
+    // Under the lock: makes sure that a task AddTask has claimed for this scheduler is in its
+    // queue, waiting (with the lock released) while the adding thread is still handing it over.
+    // Answers false when the task turns out to be queued in another scheduler.
+    bool AwaitHandOff(YTask& task);
     bool HasQueuedTasks() const;
 
     Queue queues[kPriorityCount];
+    // Tasks added and not yet in a queue, newest first, linked through YTask::handOffNext.
+    std::atomic<YTask*> handOff{nullptr};
     mutable YCriticalSection lock;
     YFastSemaphore wakeUp;
     // Serialises the changes of the pool; never taken by the workers.

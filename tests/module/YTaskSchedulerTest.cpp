@@ -5,6 +5,8 @@
 #include "module/YTaskScheduler.h"
 #include "platform/Sync.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -382,6 +385,143 @@ TEST(YTaskSchedulerTest, DestroyedSchedulerLeavesItsQueuedTasksIdle)
     EXPECT_TRUE(other.AddTask(&task, -3, false));
     EXPECT_FALSE(other.AddTask(nullptr, 2, false));
     EXPECT_FALSE(other.CancelTask(nullptr, 1));
+}
+
+// A task that counts its runs and notes any run that overlaps another run of itself.
+class CountingTask : public YTask
+{
+public:
+    void Execute(YTaskScheduler&, YThread&) override
+    {
+        if (inside.fetch_add(1) != 0)
+            overlaps.fetch_add(1);
+        runs.fetch_add(1);
+        inside.fetch_sub(1);
+    }
+    std::atomic<int> runs{0};
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+};
+
+TEST(YTaskSchedulerTest, AddTaskNeitherAllocatesNorWaitsWhileWorkersRun)
+{
+    constexpr int kTaskCount = 64;
+    CountingTask tasks[kTaskCount];
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(8);
+    int added = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (int i = 0; i < 5000; ++i)
+            added += scheduler.AddTask(&tasks[i % kTaskCount], i % YTaskScheduler::kPriorityCount, i % 3 == 0) ? 1 : 0;
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_GT(added, 0);
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetQueuedCount() == 0; }));
+    for (CountingTask& task : tasks)
+        task.WaitUntilIdle();
+}
+
+TEST(YTaskSchedulerTest, TaskStillBeingHandedOverIsCountedCancelledAndQueuedOnce)
+{
+    RunLog log;
+    LoggingTask shared(log, 1), cancelled(log, 2), later(log, 3);
+    // No workers: added tasks stay in the hand-off until a locked call moves them.
+    YTaskScheduler scheduler;
+
+    // Many threads add the same idle task at once: exactly one queues it.
+    std::atomic<int> accepted{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> adders;
+    for (int i = 0; i < 8; ++i)
+    {
+        adders.emplace_back([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            accepted += scheduler.AddTask(&shared, 2, true) ? 1 : 0;
+        });
+    }
+    go = true;
+    for (std::thread& adder : adders)
+        adder.join();
+    EXPECT_EQ(accepted.load(), 1);
+
+    ASSERT_TRUE(scheduler.AddTask(&cancelled, 3, false));
+    ASSERT_TRUE(scheduler.AddTask(&later, 2, false));
+    EXPECT_EQ(scheduler.GetQueuedCount(), 3);
+    EXPECT_TRUE(scheduler.CancelTask(&cancelled, 0));
+    EXPECT_TRUE(IsIdle(cancelled));
+    EXPECT_EQ(scheduler.GetQueuedCount(), 2);
+
+    scheduler.SetThreadCount(1);
+    ASSERT_TRUE(WaitFor([&] { return log.Count() == 2 && IsIdle(shared) && IsIdle(later); }));
+    EXPECT_EQ(log.Get(), (std::vector<int>{1, 3}));
+}
+
+TEST(YTaskSchedulerTest, ProducersWorkersAndCancellersAtOnceLoseNoTask)
+{
+    // Also run under ThreadSanitizer: the hand-off, the state changes and the queues are shared by
+    // every thread here.
+    constexpr int kTaskCount = 24;
+    constexpr int kProducers = 4;
+    constexpr int kCancellers = 2;
+    constexpr int kAddsPerProducer = 4000;
+    CountingTask tasks[kTaskCount];
+    YTaskScheduler scheduler;
+    YTaskScheduler other;
+    scheduler.SetThreadCount(6);
+    other.SetThreadCount(2);
+    std::atomic<bool> producing{true};
+    std::vector<std::thread> producers;
+    std::vector<std::thread> cancellers;
+    for (int p = 0; p < kProducers; ++p)
+    {
+        producers.emplace_back([&, p] {
+            std::minstd_rand random(static_cast<unsigned>(p + 1));
+            for (int i = 0; i < kAddsPerProducer; ++i)
+            {
+                CountingTask& task = tasks[random() % kTaskCount];
+                YTaskScheduler& target = random() % 8 == 0 ? other : scheduler;
+                target.AddTask(&task, static_cast<int32_t>(random() % 5), random() % 2 == 0);
+            }
+        });
+    }
+    for (int c = 0; c < kCancellers; ++c)
+    {
+        cancellers.emplace_back([&, c] {
+            std::minstd_rand random(static_cast<unsigned>(100 + c));
+            while (producing.load())
+            {
+                CountingTask& task = tasks[random() % kTaskCount];
+                (random() % 2 == 0 ? scheduler : other).CancelTask(&task, static_cast<int32_t>(random() % 2));
+            }
+        });
+    }
+    for (std::thread& producer : producers)
+        producer.join();
+    producing = false;
+    for (std::thread& canceller : cancellers)
+        canceller.join();
+
+    // Everything settles: no task is left queued in no queue, none ran twice at once.
+    ASSERT_TRUE(WaitFor([&] { return scheduler.GetQueuedCount() == 0 && other.GetQueuedCount() == 0; }));
+    for (CountingTask& task : tasks)
+    {
+        task.WaitUntilIdle();
+        EXPECT_EQ(task.overlaps.load(), 0);
+    }
+    // And every task can still be queued and run.
+    int before[kTaskCount];
+    for (int i = 0; i < kTaskCount; ++i)
+    {
+        before[i] = tasks[i].runs.load();
+        EXPECT_TRUE(scheduler.AddTask(&tasks[i], i % 5, false));
+    }
+    for (int i = 0; i < kTaskCount; ++i)
+    {
+        ASSERT_TRUE(WaitFor([&] { return tasks[i].runs.load() == before[i] + 1; }));
+        tasks[i].WaitUntilIdle();
+    }
 }
 
 TEST(YTaskSchedulerTest, DescriptionIsTheAddressInUpperCaseHexadecimal)

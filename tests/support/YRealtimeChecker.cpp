@@ -184,17 +184,20 @@ std::string YRealtimeChecker::Describe() const
     text += first.what != nullptr ? std::string("blocking call ") + first.what
                                   : "allocation of " + std::to_string(first.bytes) + " bytes";
     text += ", called from:";
+    // The checking frames sit on top of the stack, some of them possibly without a name: the
+    // stack shown starts after the last named one among the top frames.
+    constexpr int32_t kTopFrames = 10;
     constexpr int32_t kShownFrames = 12;
-    int32_t shown = 0;
-    bool inChecker = true;
-    for (int32_t i = 0; i < first.frameCount && shown < kShownFrames; ++i)
+    std::string frames[kMaxFrames];
+    int32_t start = 0;
+    for (int32_t i = 0; i < first.frameCount; ++i)
     {
-        const std::string frame = SymbolizeFrame(first.frames[i]);
-        if (inChecker && IsCheckingFrame(frame))
-            continue;
-        inChecker = false;
-        text += "\n    #" + std::to_string(shown++) + " " + frame;
+        frames[i] = SymbolizeFrame(first.frames[i]);
+        if (i < kTopFrames && IsCheckingFrame(frames[i]))
+            start = i + 1;
     }
+    for (int32_t i = start; i < first.frameCount && i - start < kShownFrames; ++i)
+        text += "\n    #" + std::to_string(i - start) + " " + frames[i];
     return text;
 }
 
