@@ -60,6 +60,7 @@ void YFFTSpectrum::Setup(double overlapFraction, double rate, int32_t newSize)
     // frame on the audio thread finds the transform ready.
     if (size > 0 && size <= kMaxAutocorrelationFrame)
         fft.SetSize(2 * size);
+    SizeSignalArray(autocorrelation, AutocorrelationScratchCount(size));
     if (rate >= 1.0)
     {
         if (size != 0)
@@ -170,7 +171,7 @@ void YFFTSpectrum::AnalyzeFrame(const float* spectrum, int32_t first, int32_t en
 void YFFTSpectrum::SeedFromAutocorrelation(int32_t n, const float* samples) noexcept
 {
     int32_t bin = -1;
-    const int32_t lag = FindAutocorrelationPeriod(n, samples, &bin, fft);
+    const int32_t lag = FindAutocorrelationPeriod(n, samples, &bin, fft, autocorrelation.Data(), autocorrelation.Count());
     lastPeakBin = bin;
     // A bin at or past the top of the spectrum has no estimate; it is far above 500 Hz anyway.
     if (bin >= 1 && (bin >= size / 2 || frequencies[bin] >= 500.0))

@@ -120,6 +120,8 @@ private:
     YArray<float, 0, YHeapKind::Aligned32> work;
     YArray<double, 0, YHeapKind::Aligned32> frequencies;
     YArray<double, 0, YHeapKind::Aligned32> previousPhases;
+    // The autocorrelation seed's work area for a frame of size samples, sized by Setup.
+    YArray<float, 0, YHeapKind::Aligned32> autocorrelation;
     float maximumMagnitude = 0.0f;
     double heldFrequency = 0.0;
     double averagingTime = 0.0;

@@ -26,9 +26,6 @@ constexpr double kTransitionDecibels = 6.0;
 constexpr double kMinimumSlope = 1e-3;
 // Transient weights below this are flushed to zero so that the decay never turns denormal.
 constexpr double kWeightFloor = 1e-30;
-// The longest sub-block the plug-in base hands on: the band outputs are sized for it at set-up, so
-// that ordinary blocks never grow them on the audio thread.
-constexpr int32_t kPreparedBlockSamples = 1024;
 
 [[noreturn]] void ThrowInvalid(const char* message)
 {
@@ -133,9 +130,9 @@ void YSpectralSplitter::Configure(const YSpectralSplitterSettings& newSettings)
         }
     }
 
-    // Blocks up to the frame size or a whole sub-block never grow the band outputs on the audio
-    // thread.
-    SizeBandOutputs(std::max({size, kPreparedBlockSamples, bandOutputLength}));
+    // Blocks up to the frame size or the host's largest block never grow the band outputs on the
+    // audio thread.
+    SizeBandOutputs(std::max({size, settings.maxBlockSize, bandOutputLength}));
 }
 
 void YSpectralSplitter::ResetAll()
@@ -357,8 +354,8 @@ void YSpectralSplitter::GetBands(int32_t band, const float* const* inputs, float
     {
         if (count > bandOutputLength)
         {
-            // A block longer than any before: the band buffers grow once (the only allocation
-            // this path can make); when memory runs out the block is silent instead.
+            // A block longer than the configured maximum: the band buffers grow once (the only
+            // allocation this path can make); when memory runs out the block is silent instead.
             try
             {
                 SizeBandOutputs(count);

@@ -33,6 +33,7 @@ struct YSpectralSplitterSettings
     int32_t smoothingWidth = 0;       // bins of the centred moving average across the spectrum
     double transientTimeSeconds = 0.01;
     double transientDecayTimeFactor = 0.0;
+    int32_t maxBlockSize = 1024;      // the host's largest block: the band outputs are sized for it
 };
 
 // The transient measure of one bin in the transient mode: how much the bin's magnitude has just
@@ -58,7 +59,7 @@ struct YTransientBin
 // transitions around each threshold; the bands of a channel add up to the input delayed by the
 // frame size. Used by the multiband layer's spectral split modes. Configure and ResetAll run on
 // the set-up path (they allocate); Process and GetBands run on the audio thread and allocate
-// nothing while blocks are no longer than the largest block seen before (at least the frame size).
+// nothing for blocks up to the settings' maximum block size (or the frame size, when larger).
 class YSpectralSplitter : public YOverlapAddFramer
 {
 public:
@@ -82,7 +83,9 @@ public:
 
     // Band index's output for this block: band 0 processes the channels' inputs (one pointer per
     // channel) into every band's buffers, every band then copies its channel buffers to outputs.
-    // Call per block for every band in order starting at band 0. Audio thread.
+    // Call per block for every band in order starting at band 0. Audio thread. A block longer
+    // than the maximum block size the splitter was configured for (a host breaking its own limit)
+    // grows the band buffers there once.
     void GetBands(int32_t band, const float* const* inputs, float* const* outputs, int32_t count) noexcept;
 
     int32_t GetBandCount() const noexcept { return bandCount; }

@@ -9,20 +9,35 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace corvale
 {
 
-int32_t FindAutocorrelationPeriod(int32_t n, const float* samples, int32_t* bin, YFFT& fft) noexcept
+int32_t AutocorrelationScratchCount(int32_t n) noexcept
+{
+    if (n < 1 || n > (1 << 28))
+        return 0;
+    return n <= 1 ? 2 * n : static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(2 * n)));
+}
+
+int32_t FindAutocorrelationPeriod(int32_t n, const float* samples, int32_t* bin, YFFT& fft, float* scratch,
+                                  int32_t scratchCount) noexcept
 {
     *bin = -1;
     if (n < 1 || samples == nullptr || n > (1 << 28))
         return -1;
-    const int32_t m = n <= 1 ? 2 * n : static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(2 * n)));
+    const int32_t m = AutocorrelationScratchCount(n);
     try
     {
-        YScratchBufferGuard scratch(m * static_cast<int32_t>(sizeof(float)));
-        float* r = scratch.Floats();
+        // Pooled memory only when the caller brought none large enough.
+        std::optional<YScratchBufferGuard> pooled;
+        float* r = scratch;
+        if (r == nullptr || scratchCount < m)
+        {
+            pooled.emplace(m * static_cast<int32_t>(sizeof(float)));
+            r = pooled->Floats();
+        }
         platform::CopyFloats(samples, r, n);
         platform::ZeroFloats(r + n, m - n);
         fft.SetSize(m);

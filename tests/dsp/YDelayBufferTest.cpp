@@ -1,10 +1,13 @@
 #include "dsp/YDelayBuffer.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace corvale
 {
@@ -125,6 +128,38 @@ TEST(YDelayBufferTest, SetLengthAndOutOfRangeFractions)
     EXPECT_EQ(buffer.ReadInterpolated(10, NAN), buffer.ReadInterpolated(10, 0.0));
     // The largest fraction below 1 puts the outermost tap on the last table point.
     EXPECT_TRUE(std::isfinite(buffer.ReadInterpolated(10, 0x1.fffffffffffffp-1)));
+}
+
+TEST(YDelayBufferTest, WritingAndInterpolatedReadsNeitherAllocateNorWait)
+{
+    constexpr int32_t kLength = 4096;
+    YDelayBuffer buffer;
+    buffer.SetLength(kLength);
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(256);
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
+    std::vector<float> signal(4096);
+    for (float& value : signal)
+        value = distribution(generator);
+    double sum = 0.0;
+    {
+        test::YRealtimeChecker checker;
+        int32_t step = 0;
+        for (const int32_t size : sizes)
+        {
+            float* data = buffer.GetData();
+            for (int32_t i = 0; i < size; ++i, ++step)
+            {
+                const int32_t position = buffer.GetPosition();
+                data[position] = signal[static_cast<size_t>(step) % signal.size()];
+                const double fraction = static_cast<double>(step % 97) / 97.0;
+                sum += buffer.ReadInterpolated(position - 300 - step % 50, fraction);
+                buffer.SetPosition((position + 1) & (kLength - 1));
+            }
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(std::isfinite(sum));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "dsp/YDelayLine.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -156,6 +159,44 @@ TEST(YDelayLineTest, LongRingsGiveTheirStorageBackWhenShrinking)
     EXPECT_EQ(line.GetStorageCount(), YDelayLine::kShrinkStorageLength + 1);
     line.SetLength(1000);
     EXPECT_EQ(line.GetStorageCount(), YDelayLine::kShrinkStorageLength + 1);
+}
+
+TEST(YDelayLineTest, ProcessingNeitherAllocatesNorWaits)
+{
+    // A short ring takes the piecewise path, a long one the plain one; both in and out of place.
+    constexpr int32_t kMaxBlock = 512;
+    for (const int32_t length : {5, 1000})
+    {
+        SCOPED_TRACE(length);
+        YDelayLine line;
+        line.SetLength(length);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        int64_t total = 0;
+        for (const int32_t size : sizes)
+            total += size;
+        const std::vector<float> input = RandomSignal(static_cast<size_t>(total), 7);
+        std::vector<float> output(input.size());
+        {
+            test::YRealtimeChecker checker;
+            int64_t position = 0;
+            for (size_t i = 0; i < sizes.size(); ++i)
+            {
+                if (i % 2 == 0)
+                {
+                    line.Process(input.data() + position, output.data() + position, sizes[i]);
+                }
+                else
+                {
+                    std::copy_n(input.data() + position, sizes[i], output.data() + position);
+                    line.ProcessInPlace(output.data() + position, sizes[i]);
+                }
+                position += sizes[i];
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (int64_t i = length; i < total; ++i)
+            ASSERT_EQ(output[static_cast<size_t>(i)], input[static_cast<size_t>(i - length)]) << i;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "dsp/YFFTSpectrum.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -188,6 +190,54 @@ TEST(YFFTSpectrumTest, AnalyzerSeedsOnlyBelow5001Hz)
             tone[i] = static_cast<float>(std::sin(2.0 * kPi * double(i) / 480.0)); // 100 Hz
         analyzer.Push(tone.data(), static_cast<int32_t>(tone.size()));
         EXPECT_EQ(analyzer.GetSpectrum().IsSeeded(), c.seeded);
+    }
+}
+
+TEST(YFFTSpectrumTest, AnalyzerFramesNeitherAllocateNorWaitInEveryMode)
+{
+    struct Case
+    {
+        int32_t mode;
+        int32_t harmonics;
+        int32_t productLevels;
+        double averagingSeconds;
+    };
+    const Case cases[] = {
+        {YPitchSettings::kModeAutomatic, 4, 2, 0.05},
+        {YPitchSettings::kModePeakPick, 8, 1, 0.0},
+        {YPitchSettings::kModeStrongestBin, 0, 0, 0.2},
+    };
+    constexpr int32_t kMaxBlock = 1024;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        YFFTSpectrumAnalyzer analyzer;
+        analyzer.SetSize(2048);
+        analyzer.SetSampleRate(48000.0);
+        YFFTSpectrum& spectrum = analyzer.GetSpectrum();
+        spectrum.SetMode(c.mode);
+        spectrum.SetHarmonics(c.harmonics);
+        spectrum.SetProductLevels(c.productLevels);
+        spectrum.SetAveragingTime(c.averagingSeconds);
+        spectrum.SetSmoothness(0.5);
+        analyzer.Setup();
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        std::vector<float> block(kMaxBlock);
+        const double step = 2.0 * kPi * 220.0 / 48000.0;
+        double phase = 0.0;
+        {
+            test::YRealtimeChecker checker;
+            for (size_t i = 0; i < sizes.size(); ++i)
+            {
+                // A 220 Hz tone with harmonics that drops out now and then.
+                const bool silent = i % 40 >= 36;
+                for (int32_t s = 0; s < sizes[i]; ++s, phase = std::fmod(phase + step, 2.0 * kPi))
+                    block[s] = silent ? 0.0f : static_cast<float>(0.4 * std::sin(phase) + 0.2 * std::sin(2.0 * phase));
+                analyzer.Push(block.data(), sizes[i]);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_TRUE(std::isfinite(spectrum.GetDetectedFrequency()));
     }
 }
 

@@ -1,6 +1,11 @@
 #include "dsp/YLevelDetector.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace corvale
 {
@@ -75,6 +80,38 @@ TEST(YPeakHoldWindowTest, SameLengthResetsOnlyWhenAsked)
     window.FreeValues();
     EXPECT_EQ(window.values.Capacity(), 0);
     EXPECT_EQ(window.indices.Count(), 2);
+}
+
+TEST(YLevelDetectorTest, SetUpDetectorRunsBlocksWithoutAllocatingOrWaiting)
+{
+    // The set-up a dynamics block gives its detector: an RMS window, a peak-hold window and work
+    // arrays for the largest block; the audio path then only walks them.
+    constexpr int32_t kMaxBlock = 1024;
+    YLevelDetector detector;
+    detector.average.SetLength(441.0);
+    detector.peakHold.SetLength(64, true);
+    detector.workA.SetCount(kMaxBlock);
+    detector.workB.SetCount(kMaxBlock);
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+    // 0.1 radians a sample: the 441-sample window holds seven periods.
+    double phase = 0.0;
+    {
+        test::YRealtimeChecker checker;
+        for (const int32_t size : sizes)
+        {
+            float* squares = detector.workA.Data();
+            for (int32_t i = 0; i < size; ++i, phase = std::fmod(phase + 0.1, 2.0 * 3.141592653589793))
+            {
+                const auto sample = static_cast<float>(0.5 * std::sin(phase));
+                squares[i] = sample * sample;
+            }
+            detector.average.Process(squares, detector.workB.Data(), size);
+            detector.level = std::sqrt(detector.workB[size - 1]);
+            ++detector.counter;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_NEAR(detector.level, 0.5 / std::sqrt(2.0), 0.02);
 }
 
 } // namespace

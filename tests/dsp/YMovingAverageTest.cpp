@@ -1,5 +1,7 @@
 #include "dsp/YMovingAverage.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,6 +154,38 @@ TEST(YMovingAverageTest, ClearedAverageFreesItsHistoryAndStillPassesInput)
     average.FreeHistory();
     EXPECT_EQ(average.GetLength(), 0);
     EXPECT_DOUBLE_EQ(average.GetSum(), 2.0);
+}
+
+TEST(YMovingAverageTest, FeedAndProcessNeitherAllocateNorWait)
+{
+    // An inline history and a heap one.
+    constexpr int32_t kMaxBlock = 512;
+    for (const double length : {6.0, 480.0})
+    {
+        SCOPED_TRACE(length);
+        YMovingAverage average;
+        average.SetLength(length);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        std::vector<float> input(kMaxBlock);
+        std::vector<float> output(kMaxBlock);
+        std::mt19937 generator(5);
+        std::uniform_real_distribution<float> distribution(0.0f, 1.0f);
+        for (float& value : input)
+            value = distribution(generator);
+        {
+            test::YRealtimeChecker checker;
+            for (size_t i = 0; i < sizes.size(); ++i)
+            {
+                if (i % 5 == 0)
+                    average.Feed(input.data(), sizes[i]);
+                else
+                    average.Process(input.data(), output.data(), sizes[i]);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (float value : output)
+            ASSERT_TRUE(value >= 0.0f && value <= 1.0f) << value;
+    }
 }
 
 } // namespace

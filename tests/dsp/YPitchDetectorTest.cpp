@@ -1,7 +1,12 @@
 #include "dsp/YPitchDetector.h"
 #include "dsp/YTuner.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace corvale;
 
@@ -48,6 +53,35 @@ TEST(YPitchDetector, SetSampleRateSizesAnalyserAndSpectrumAndIgnoresRatesBelowOn
     detector.SetSampleRate(-48000.0);
     EXPECT_EQ(detector.GetAnalyzer().GetSize(), 32768);
     EXPECT_DOUBLE_EQ(detector.GetAnalyzer().GetSpectrum().GetSampleRate(), 96000.0);
+}
+
+TEST(YPitchDetector, FeedingFramesNeitherAllocatesNorWaits)
+{
+    // The analysis side after SetSampleRate, in both resolutions, fed blocks of every size.
+    constexpr int32_t kMaxBlock = 2048;
+    constexpr double kTwoPi = 6.283185307179586;
+    constexpr double kStep = kTwoPi * 110.0 / 44100.0;
+    for (const bool highResolution : {false, true})
+    {
+        SCOPED_TRACE(highResolution);
+        YPitchDetector detector;
+        detector.SetHighResolution(highResolution);
+        detector.SetSampleRate(44100.0);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        std::vector<float> block(kMaxBlock);
+        double phase = 0.0;
+        {
+            test::YRealtimeChecker checker;
+            for (const int32_t size : sizes)
+            {
+                for (int32_t s = 0; s < size; ++s, phase = std::fmod(phase + kStep, kTwoPi))
+                    block[s] = static_cast<float>(0.5 * std::sin(phase));
+                detector.GetAnalyzer().Push(block.data(), size);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_TRUE(std::isfinite(detector.GetAnalyzer().GetSpectrum().GetDetectedFrequency()));
+    }
 }
 
 TEST(YTuner, TargetNotesBecomeFrequenciesAgainstTheBase)

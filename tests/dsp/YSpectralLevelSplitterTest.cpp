@@ -2,6 +2,8 @@
 
 #include "core/YException.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,6 +232,41 @@ TEST(YSpectralSplitter, ConfigureRejectsBadSettingsAndKeepsThePreviousOnes)
         EXPECT_THROW(splitter.Configure(c.settings), YException);
         EXPECT_EQ(splitter.GetBandCount(), 2);
         EXPECT_EQ(splitter.GetSize(), 256);
+    }
+}
+
+TEST(YSpectralSplitter, BlocksUpToTheHostMaximumNeitherAllocateNorWait)
+{
+    // A host maximum above the frame size, in both modes, with several bands and channels.
+    constexpr int32_t kMaxBlock = 2048;
+    for (const int32_t mode : {YSpectralSplitterSettings::kLevelMode, YSpectralSplitterSettings::kTransientMode})
+    {
+        SCOPED_TRACE(mode);
+        YSpectralSplitter splitter;
+        auto settings = LevelSettings(3, 2, 512);
+        settings.mode = mode;
+        settings.smoothingWidth = 2;
+        settings.tilt = 1.5;
+        settings.maxBlockSize = kMaxBlock;
+        splitter.Configure(settings);
+        splitter.ResetAll();
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        const auto input = Noise(2, kMaxBlock, 21);
+        std::vector<std::vector<float>> output(2, std::vector<float>(kMaxBlock));
+        const float* in[] = {input[0].data(), input[1].data()};
+        float* out[] = {output[0].data(), output[1].data()};
+        {
+            test::YRealtimeChecker checker;
+            for (const int32_t size : sizes)
+            {
+                for (int32_t band = 0; band < splitter.GetBandCount(); ++band)
+                    splitter.GetBands(band, in, out, size);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (const auto& channel : output)
+            for (float value : channel)
+                ASSERT_TRUE(std::isfinite(value));
     }
 }
 

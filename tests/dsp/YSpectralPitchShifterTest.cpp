@@ -1,5 +1,7 @@
 #include "dsp/YSpectralPitchShifter.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,6 +227,46 @@ TEST(YSpectralPitchShifterTest, SilenceInGivesSilenceOut)
         ASSERT_NE(std::fpclassify(out[i]), FP_SUBNORMAL) << i;
     }
     EXPECT_EQ(out.back(), 0.0f);
+}
+
+TEST(YSpectralPitchShifterTest, ProcessingNeitherAllocatesNorWaits)
+{
+    struct Case
+    {
+        double ratio;
+        double formantAmount;
+        bool pitchAware;
+    };
+    const Case cases[] = {{1.5, 0.0, false}, {0.7, 1.0, false}, {1.25, 0.5, true}};
+    constexpr int32_t kMaxBlock = 512;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ratio);
+        YSpectralPitchShifter shifter;
+        shifter.SetSize(kSize);
+        shifter.SetSampleRate(48000.0);
+        shifter.SetPitchRatio(c.ratio);
+        shifter.SetFormantAmount(c.formantAmount);
+        shifter.SetPitchAware(c.pitchAware);
+        shifter.SetKeepBelow(c.pitchAware);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        std::vector<float> block(kMaxBlock);
+        double phase = 0.0;
+        {
+            test::YRealtimeChecker checker;
+            for (size_t i = 0; i < sizes.size(); ++i)
+            {
+                // A tone with pauses of silence, which restart the phases.
+                const bool silent = i % 50 >= 45;
+                for (int32_t s = 0; s < sizes[i]; ++s, phase = std::fmod(phase + 0.05, 2.0 * kPi))
+                    block[s] = silent ? 0.0f : static_cast<float>(0.3 * std::sin(phase) + 0.1 * std::sin(3.0 * phase));
+                shifter.Process(block.data(), block.data(), sizes[i]);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (float value : block)
+            ASSERT_TRUE(std::isfinite(value));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <errno.h>
@@ -209,6 +210,40 @@ YRealtimeChecker::YPause::YPause() noexcept
 YRealtimeChecker::YPause::~YPause()
 {
     --pauseDepth;
+}
+
+std::vector<int32_t> RealtimeBlockSizes(int32_t maximum, int32_t calls)
+{
+    maximum = std::max(maximum, 1);
+    std::vector<int32_t> sizes;
+    sizes.reserve(static_cast<size_t>(std::max(calls, 2)));
+    sizes.push_back(1);
+    sizes.push_back(maximum);
+    // A fixed linear congruential sequence, so that a failure repeats.
+    uint32_t state = 0x2545F491u;
+    while (static_cast<int32_t>(sizes.size()) < calls)
+    {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t draw = state >> 8;
+        int32_t size = 1;
+        switch (sizes.size() % 4)
+        {
+        case 0: // anywhere in the range
+            size = 1 + static_cast<int32_t>(draw % static_cast<uint32_t>(maximum));
+            break;
+        case 1: // odd
+            size = (1 + static_cast<int32_t>(draw % static_cast<uint32_t>(maximum))) | 1;
+            break;
+        case 2: // small
+            size = 1 + static_cast<int32_t>(draw % static_cast<uint32_t>(std::min(maximum, 16)));
+            break;
+        default: // near the maximum
+            size = maximum - static_cast<int32_t>(draw % static_cast<uint32_t>(std::min(maximum, 8)));
+            break;
+        }
+        sizes.push_back(std::clamp(size, 1, maximum));
+    }
+    return sizes;
 }
 
 ::testing::AssertionResult RealtimeClean(const char* expression, const YRealtimeChecker& checker)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvale::test
 {
@@ -77,6 +78,11 @@ private:
     int64_t blockingCalls = 0;
     YOffence first;
 };
+
+// Block sizes for an audio-path run: calls sizes from 1 to maximum in a fixed shuffled order, with
+// 1, the maximum, odd sizes and sizes spread over the whole range. Build the list before the
+// checker.
+std::vector<int32_t> RealtimeBlockSizes(int32_t maximum, int32_t calls = 1000);
 
 // The predicate-formatter behind EXPECT_REALTIME_CLEAN.
 ::testing::AssertionResult RealtimeClean(const char* expression, const YRealtimeChecker& checker);
