@@ -49,6 +49,7 @@ void EqualizerProcess(benchmark::State& state)
 {
     YIntegratedEqualizer equalizer;
     MakeHarmonicLayout(equalizer);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         equalizer.needsUpdate = true;
@@ -56,11 +57,10 @@ void EqualizerProcess(benchmark::State& state)
             equalizer.Process();
         benchmark::DoNotOptimize(equalizer.sectionCount);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["sections"] = equalizer.sectionCount;
     // Seconds per rebuild divided by the block period: the share of one block a change costs.
-    state.counters["share of 256-sample block"] =
-        benchmark::Counter(kBlockPeriodSeconds, benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+    state.counters["blockShare"] = seconds / double(state.iterations()) / kBlockPeriodSeconds;
 }
 BENCHMARK(EqualizerProcess);
 

@@ -278,7 +278,7 @@ void YIntegratedEqualizer::AppendBandSections(YEqualizerBand& band, bool region)
 
 void YIntegratedEqualizer::Process() noexcept
 {
-    if (sampleRate < 1.0)
+    if (!(sampleRate >= 1.0))
         return;
     TryLockHold hold(processLock);
     if (hold.IsBusy())
