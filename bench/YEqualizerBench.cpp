@@ -28,8 +28,9 @@ constexpr double kRate = 48000.0;
 constexpr int32_t kBlockSamples = 256;
 constexpr double kBlockPeriodSeconds = kBlockSamples / kRate;
 
-// Six bands, all on, gain types with 16 harmonics a semitone apart (so none stops early).
-void MakeHarmonicLayout(YIntegratedEqualizer& equalizer)
+// The side chain's 6-band layout with every band on. With harmonics, the bands are gain types
+// with 16 harmonics a semitone apart (so none stops early); without, one section per band.
+void MakeSixBandLayout(YIntegratedEqualizer& equalizer, bool harmonics)
 {
     equalizer.bandCount = 6;
     equalizer.SetBandCount(false);
@@ -38,6 +39,11 @@ void MakeHarmonicLayout(YIntegratedEqualizer& equalizer)
     {
         YEqualizerBand& band = *equalizer.bands[i];
         band.Enabled = true;
+        if (!harmonics)
+        {
+            band.AppliedY = band.Y = i % 2 == 0 ? 4.0 : -4.0;
+            continue;
+        }
         band.type = i % 4;
         band.AppliedY = band.Y = 3.0 + i;
         band.Harmonics.Depth = 0.9;
@@ -48,7 +54,7 @@ void MakeHarmonicLayout(YIntegratedEqualizer& equalizer)
 void EqualizerProcess(benchmark::State& state)
 {
     YIntegratedEqualizer equalizer;
-    MakeHarmonicLayout(equalizer);
+    MakeSixBandLayout(equalizer, true);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -59,8 +65,8 @@ void EqualizerProcess(benchmark::State& state)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["sections"] = equalizer.sectionCount;
-    // Seconds per rebuild divided by the block period: the share of one block a change costs.
-    state.counters["blockShare"] = seconds / double(state.iterations()) / kBlockPeriodSeconds;
+    // Seconds per rebuild against the block period: the percentage of one block a change costs.
+    state.counters["percentOfBlock"] = 100.0 * seconds / double(state.iterations()) / kBlockPeriodSeconds;
 }
 BENCHMARK(EqualizerProcess);
 
@@ -155,20 +161,12 @@ void ComplexDivideStdComplex(benchmark::State& state)
 }
 BENCHMARK(ComplexDivideStdComplex);
 
-// The side chain's 6-band layout with every band on: one section per band.
+// The sections of the 6-band layout and one channel's state.
 struct SixBandSections
 {
     SixBandSections()
     {
-        equalizer.bandCount = 6;
-        equalizer.SetBandCount(false);
-        equalizer.Setup(1, kRate);
-        for (int32_t i = 0; i < 6; ++i)
-        {
-            YEqualizerBand& band = *equalizer.bands[i];
-            band.Enabled = true;
-            band.AppliedY = band.Y = i % 2 == 0 ? 4.0 : -4.0;
-        }
+        MakeSixBandLayout(equalizer, false);
         equalizer.Process();
         equalizer.ResetChannelState(channel);
         std::mt19937 generator(1);

@@ -4,6 +4,10 @@
 #include "core/YCriticalSection.h"
 #include "dsp/YBiquad.h"
 #include "eq/YBandFilterDesign.h"
+#include "core/YHashedName.h"
+#include "io/YStoreContext.h"
+#include "io/YVariant.h"
+#include "io/YXMLNode.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -360,4 +364,60 @@ TEST(YIntegratedEqualizerTest, DynamicConfigurationBuildsNoPlainSections)
     equalizer.Process();
     EXPECT_EQ(equalizer.sectionCount, 0);
     EXPECT_TRUE(equalizer.lowPassEnabled);
+}
+
+TEST(YIntegratedEqualizerTest, ExtremeStoredBandsDesignFiniteSections)
+{
+    for (const auto configuration : {YEqualizerConfiguration::Plain, YEqualizerConfiguration::Dynamic})
+    {
+        YIntegratedEqualizer equalizer(configuration);
+        equalizer.bandCount = 4;
+        equalizer.SetBandCount(false);
+        YXMLNode graph(u"Graph");
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            YXMLNode* point = graph.AddSubItem(u"point");
+            point->SetAttribute(YHashedName("X"), YVariant(i % 2 == 0 ? 1e300 : -1e300));
+            point->SetAttribute(YHashedName("Y"), YVariant(i < 2 ? 1e300 : -1e300));
+            point->SetAttribute(YHashedName("q"), YVariant(i * 1e6 - 1.0));
+            point->SetAttribute(YHashedName("Order"), YVariant(int32_t(i % 2 == 0 ? 2147483647 : -2147483647)));
+            point->SetAttribute(YHashedName("Harmonics.Depth"), YVariant(i % 2 == 0 ? 1e300 : -1e300));
+            point->SetAttribute(YHashedName("Harmonics.Semitones"), YVariant(i % 2 == 0 ? 0.0 : 1e300));
+            point->SetAttribute(YHashedName("Harmonics.MaxCount"), YVariant(int32_t(2147483647)));
+            point->SetAttribute(YHashedName("Harmonics.Linear"), YVariant(int8_t(i % 2)));
+        }
+        YStoreContext loading(0, &graph);
+        equalizer.bands.StoreFixed(loading);
+        equalizer.Setup(1, kRate);
+        YBandFilterDesign design;
+        for (int32_t type = 0; type < GetBandTypeCount(configuration); ++type)
+        {
+            for (YEqualizerBand* band : equalizer.bands.Bands)
+            {
+                band->type = type;
+                if (configuration == YEqualizerConfiguration::Plain)
+                    continue;
+                const YBandInputs inputs = GetBandInputs(*band, kRate, 1.0, 0.0, 1.0);
+                for (bool region : {false, true})
+                {
+                    if (region)
+                        design.DesignRegionFilter(BandTypeToDesignType(type), inputs.gain, inputs.frequency, kRate,
+                                                  inputs.q, band->AppliedWidth, band->Order, true);
+                    else
+                        design.Design(BandTypeToDesignType(type), inputs.gain, inputs.frequency, kRate, inputs.q,
+                                      band->AppliedWidth, band->Order);
+                    for (int32_t i = 0; i < design.GetCount(); ++i)
+                        ASSERT_TRUE(std::isfinite(design.GetSection(i).b0 + design.GetSection(i).a1 +
+                                                  design.GetSection(i).a2))
+                            << type << " " << i;
+                }
+            }
+            equalizer.Process();
+            for (int32_t i = 0; i < equalizer.sectionCount; ++i)
+            {
+                const YEqualizerSection& s = equalizer.GetSection(i);
+                ASSERT_TRUE(std::isfinite(s.b0 + s.b1 + s.b2 + s.a1 + s.a2)) << type << " " << i;
+            }
+        }
+    }
 }
