@@ -28,7 +28,7 @@ std::vector<uint8_t> MakeYimgType0(const YBitmap& picture)
 {
     YMemoryStream packed;
     YZlibStream deflater;
-    deflater.Init(&packed, true, 100);
+    deflater.Init(&packed, true, YZlibStream::kBestQuality);
     deflater.Write(picture.GetPixels(), int64_t(picture.GetWidth()) * picture.GetHeight() * 4);
     deflater.Finish();
     deflater.Terminate();

@@ -40,7 +40,7 @@ void BM_ZlibLevel9DeflateOf100KBDocument(benchmark::State& state)
     {
         target.Clear();
         YZlibStream zlib;
-        zlib.Init(&target, true, 100);
+        zlib.Init(&target, true, YZlibStream::kBestQuality);
         zlib.Write(document.data(), static_cast<int64_t>(document.size()));
         zlib.Finish();
         zlib.Terminate();
@@ -57,7 +57,7 @@ void BM_ZlibInflateOf100KBDocument(benchmark::State& state)
     YMemoryStream compressed;
     {
         YZlibStream zlib;
-        zlib.Init(&compressed, true, 100);
+        zlib.Init(&compressed, true, YZlibStream::kBestQuality);
         zlib.Write(document.data(), static_cast<int64_t>(document.size()));
         zlib.Finish();
         zlib.Terminate();
@@ -67,7 +67,7 @@ void BM_ZlibInflateOf100KBDocument(benchmark::State& state)
     {
         compressed.Seek(0, YStream::kSeekFromStart);
         YZlibStream zlib;
-        zlib.Init(&compressed, false, 100);
+        zlib.Init(&compressed, false, YZlibStream::kBestQuality);
         benchmark::DoNotOptimize(zlib.Read(output.data(), static_cast<int64_t>(output.size())));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document.size()));
