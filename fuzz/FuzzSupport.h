@@ -2,13 +2,19 @@
 
 // Shared set-up of the fuzz targets.
 #include "core/YBuffer.h"
+#include "core/YString.h"
+#include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace corvale::fuzz
 {
@@ -26,6 +32,73 @@ inline const YXMLNode& PoolKeeper()
         return element;
     }();
     return *keeper;
+}
+
+// A memory stream that hands out at most a few bytes per read, as a pipe or a slow device may:
+// readers must gather their data across reads.
+class TrickleStream : public YMemoryStream
+{
+public:
+    explicit TrickleStream(int64_t bytesPerRead) : piece(bytesPerRead > 0 ? bytesPerRead : 1) {}
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        return YMemoryStream::Read(buffer, std::min(count, piece));
+    }
+
+private:
+    int64_t piece;
+};
+
+// The text of fuzz bytes: two bytes per 16-bit unit (little-endian) when wide, else one 8-bit
+// character per byte.
+inline YString MakeText(const uint8_t* data, size_t size, bool wide)
+{
+    YString text;
+    if (wide)
+    {
+        std::vector<char16_t> units(size / 2);
+        for (size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+        text.AssignWide(units.data(), static_cast<int32_t>(units.size()));
+    }
+    else
+    {
+        text.AssignAnsi(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
+    }
+    return text;
+}
+
+// The input cut into the texts between zero bytes (at most count of them, the last taking the
+// rest), each 8-bit or wide as the first byte's bits say. Missing texts are empty.
+inline std::vector<YString> SplitTexts(const uint8_t* data, size_t size, size_t count)
+{
+    std::vector<YString> texts;
+    const uint8_t flags = size > 0 ? data[0] : 0;
+    size_t at = size > 0 ? 1 : 0;
+    for (size_t index = 0; index < count; ++index)
+    {
+        size_t end = at;
+        while (end < size && (index + 1 == count || data[end] != 0))
+            ++end;
+        texts.push_back(MakeText(data + at, end - at, (flags >> (index % 8) & 1) != 0));
+        at = end < size ? end + 1 : size;
+    }
+    return texts;
+}
+
+// The bytes of texts in the form SplitTexts reads, all 8-bit: for seeds.
+inline std::string JoinTexts(std::initializer_list<std::string_view> texts)
+{
+    std::string bytes(1, '\0');
+    bool first = true;
+    for (const std::string_view text : texts)
+    {
+        if (!first)
+            bytes += '\0';
+        bytes += text;
+        first = false;
+    }
+    return bytes;
 }
 
 // Collects the seed inputs a target makes with the framework's own writers. With the environment
