@@ -105,3 +105,19 @@ template <class CodecStream> void WriteCompressedSeeds(SeedWriter& seeds, int32_
 }
 
 } // namespace corvale::fuzz
+
+// Defines a whole target over one codec stream type: its seeds and its input hook.
+#define CORVALE_COMPRESSED_STREAM_FUZZER(CodecStream)                                                        \
+    namespace                                                                                                \
+    {                                                                                                        \
+    void Seeds(corvale::fuzz::SeedWriter& seeds)                                                             \
+    {                                                                                                        \
+        corvale::fuzz::WriteCompressedSeeds<CodecStream>(seeds, CodecStream::kBestQuality);                  \
+    }                                                                                                        \
+    }                                                                                                        \
+    CORVALE_FUZZ_SEEDS(Seeds)                                                                                \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                  \
+    {                                                                                                        \
+        corvale::fuzz::CheckCompressedStream<CodecStream>(data, size, CodecStream::kBestQuality);            \
+        return 0;                                                                                            \
+    }

@@ -5,22 +5,4 @@
 
 #include "CompressedStreamFuzz.h"
 
-#include <cstdint>
-
-using namespace corvale;
-
-namespace
-{
-void Seeds(fuzz::SeedWriter& seeds)
-{
-    fuzz::WriteCompressedSeeds<YZlibStream>(seeds, YZlibStream::kBestQuality);
-}
-} // namespace
-
-CORVALE_FUZZ_SEEDS(Seeds)
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    fuzz::CheckCompressedStream<YZlibStream>(data, size, YZlibStream::kBestQuality);
-    return 0;
-}
+CORVALE_COMPRESSED_STREAM_FUZZER(corvale::YZlibStream)
