@@ -1,7 +1,8 @@
 // Speed of the biquad cascades: nanoseconds per sample and section of a ten-section cascade
 // over blocks of 512 samples, for each runnable level, plain (every section on its own) and
 // paired (fourth-order pairs in double precision), through the float and double runners; and
-// one section through the float section kernel.
+// one section through the float section kernel. Every block filters the same noise into a
+// separate output, so the timed loops never run into the output limit.
 #include "core/YProcessorInfo.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/kernels/YCascadeKernels.h"
@@ -43,6 +44,8 @@ struct CascadeSetup
     YBiquadState states[kSections];
     alignas(32) float floats[kBlockSamples];
     alignas(32) double doubles[kBlockSamples];
+    alignas(32) float floatOutput[kBlockSamples];
+    alignas(32) double doubleOutput[kBlockSamples];
 };
 
 void ReportPerSampleAndSection(benchmark::State& state, int32_t sections)
@@ -71,7 +74,7 @@ void RegisterAll()
                     const auto body = YIIRCascade::ProcessFloat.BodyForLevel(level);
                     for (auto _ : state)
                     {
-                        body(setup.cascade.GetSections(), setup.states, kSections, setup.floats, setup.floats,
+                        body(setup.cascade.GetSections(), setup.states, kSections, setup.floats, setup.floatOutput,
                              kBlockSamples, true);
                         benchmark::ClobberMemory();
                     }
@@ -87,8 +90,8 @@ void RegisterAll()
                     const auto body = YIIRCascade::ProcessDouble.BodyForLevel(level);
                     for (auto _ : state)
                     {
-                        body(setup.cascade.GetSections(), setup.states, kSections, setup.doubles, setup.doubles,
-                             kBlockSamples, true);
+                        body(setup.cascade.GetSections(), setup.states, kSections, setup.doubles,
+                             setup.doubleOutput, kBlockSamples, true);
                         benchmark::ClobberMemory();
                     }
                     ReportPerSampleAndSection(state, kSections);
@@ -103,7 +106,7 @@ void RegisterAll()
                                          const auto body = YCascadeKernels::BiquadProcessFloat.BodyForLevel(level);
                                          for (auto _ : state)
                                          {
-                                             body(setup.cascade[0], setup.states[0], setup.floats, setup.floats,
+                                             body(setup.cascade[0], setup.states[0], setup.floats, setup.floatOutput,
                                                   kBlockSamples);
                                              benchmark::ClobberMemory();
                                          }

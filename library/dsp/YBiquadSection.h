@@ -3,7 +3,6 @@
 #include "dsp/YBiquad.h"
 
 #include <cstdint>
-#include <mutex>
 
 namespace corvale
 {
@@ -35,16 +34,13 @@ struct YBiquadPairState
 
 // The fourth-order product of a section and the one after it in its cascade, so that paired
 // cascades run one recurrence per two sections. Owned by the first section of the pair; built
-// and refreshed by YIIRCascade::PreparePairedSections on the thread that runs the cascade.
+// and refreshed, look-ahead block included, by YIIRCascade::PreparePairedSections, so that the
+// pair kernels only read it on the audio thread.
 struct YBiquadPair
 {
     YBiquadPair() = default;
     YBiquadPair(const YBiquadPair&) = delete;
     YBiquadPair& operator=(const YBiquadPair&) = delete;
-
-    // Taken around the test and refresh of the look-ahead block by the wide pair kernels.
-    void Lock();
-    void Unlock();
 
     // Numerator x[n] .. x[n-4], then the denominator's y[n-1] .. y[n-4] with the sign with which
     // they are added.
@@ -62,7 +58,6 @@ struct YBiquadPair
     // The 48-double look-ahead block (12 rows of 4 lanes) at its first 32-byte aligned address.
     double lookAheadStorage[48 + 3] = {};
     double* lookAhead = nullptr;
-    std::mutex lock;
 };
 
 // A YBiquad in the form the cascade kernels run: the design record followed by the section's

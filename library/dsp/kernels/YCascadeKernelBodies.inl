@@ -497,10 +497,9 @@ void BiquadPairProcess(YBiquadPair& pair, YBiquadPairState& st, double* buffer, 
 {
     if (count <= 0)
         return;
-    pair.Lock();
+    // Normally prepared with the pair; a pair combined by hand gets its block on first use.
     if (pair.lookAhead == nullptr || pair.changed != 0)
         ComputePairLookAhead(pair);
-    pair.Unlock();
 
     const double* block = pair.lookAhead;
     __m256d rows[12];

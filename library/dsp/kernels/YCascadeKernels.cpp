@@ -115,17 +115,9 @@ YBiquadPair* YIIRCascade::PreparePairedSections(YBiquadSection& first, YBiquadSe
     YCascadeKernels::BiquadPrepareLookAhead(first);
     YCascadeKernels::BiquadPrepareLookAhead(second);
     YCascadeKernels::BiquadPairCombine(*first.pair, first, second);
+    // The pair kernels find the look-ahead block ready and never refresh it while they run.
+    YCascadeKernels::BiquadPairPrepareLookAhead(*first.pair);
     return first.pair;
-}
-
-void YBiquadPair::Lock()
-{
-    lock.lock();
-}
-
-void YBiquadPair::Unlock()
-{
-    lock.unlock();
 }
 
 } // namespace corvale
