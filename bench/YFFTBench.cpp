@@ -1,7 +1,11 @@
 // Speed of the packed real FFT: a forward and inverse round trip through YFFT and YFFTDouble
 // (in place, in the packed layout, inverse unscaled) beside the same round trip as direct FFTW
-// calls on FFTW's own layout with plans of the same planning effort, at 256 to 16,384 points.
-// The difference between each pair of rows is the cost of the packing and of the wrapper.
+// calls on FFTW's own layout, at 256 to 16,384 points. The product's rows plan as the product
+// does (measured, through the wisdom file); the "estimate" rows plan with FFTW's estimate, as the
+// product did before it measured. The FFTW rows plan with FFTW_ESTIMATE and FFTW_MEASURE. The
+// difference between a product row and the FFTW row of the same planning is the cost of the
+// packing and of the wrapper. Every iteration starts from the same noise, so the unscaled round
+// trip never grows the data towards infinity.
 #include "dsp/YFFT.h"
 #include "dsp/YFFTDouble.h"
 
@@ -12,6 +16,7 @@
 #include <fftw3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -29,38 +34,51 @@ T* AlignedSignal(int32_t n)
     return data;
 }
 
-template <typename Fft, typename T>
+// Copies the noise back over the data before each round trip.
+template <typename T>
+void AlignedRefill(const T* source, T* data, int32_t n)
+{
+    std::memcpy(data, source, sizeof(T) * static_cast<size_t>(n));
+}
+
+template <typename Fft, typename T, platform::RealFftPlanning kPlanning>
 void PackedRoundTrip(benchmark::State& state)
 {
+    platform::SetFlushDenormalsToZero(true);
     const int32_t n = static_cast<int32_t>(state.range(0));
     Fft fft(false);
-    fft.SetSize(n);
+    fft.SetSize(n, kPlanning);
+    T* source = AlignedSignal<T>(n);
     T* data = AlignedSignal<T>(n);
     for (auto _ : state)
     {
+        AlignedRefill(source, data, n);
         fft.Forward(data);
         fft.Inverse(data);
-        // Keep the values bounded: the unscaled round trip multiplies them by n.
-        data[0] = data[1];
         benchmark::DoNotOptimize(data);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
     fftw_free(data);
+    fftw_free(source);
 }
 
+template <unsigned kRigor>
 void DirectRoundTripFloat(benchmark::State& state)
 {
+    platform::SetFlushDenormalsToZero(true);
     const int32_t n = static_cast<int32_t>(state.range(0));
+    float* source = AlignedSignal<float>(n);
     float* data = AlignedSignal<float>(n);
     auto* spectrum = fftwf_alloc_complex(static_cast<size_t>(n / 2 + 1));
-    fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, data, spectrum, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, spectrum, data, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, data, spectrum, kRigor | FFTW_PRESERVE_INPUT);
+    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, spectrum, data, kRigor | FFTW_DESTROY_INPUT);
+    AlignedRefill(source, data, n);
     for (auto _ : state)
     {
+        AlignedRefill(source, data, n);
         fftwf_execute_dft_r2c(forward, data, spectrum);
         fftwf_execute_dft_c2r(inverse, spectrum, data);
-        data[0] = data[1];
         benchmark::DoNotOptimize(data);
         benchmark::ClobberMemory();
     }
@@ -69,20 +87,25 @@ void DirectRoundTripFloat(benchmark::State& state)
     fftwf_destroy_plan(inverse);
     fftwf_free(spectrum);
     fftw_free(data);
+    fftw_free(source);
 }
 
+template <unsigned kRigor>
 void DirectRoundTripDouble(benchmark::State& state)
 {
+    platform::SetFlushDenormalsToZero(true);
     const int32_t n = static_cast<int32_t>(state.range(0));
+    double* source = AlignedSignal<double>(n);
     double* data = AlignedSignal<double>(n);
     auto* spectrum = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
-    fftw_plan forward = fftw_plan_dft_r2c_1d(n, data, spectrum, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-    fftw_plan inverse = fftw_plan_dft_c2r_1d(n, spectrum, data, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, data, spectrum, kRigor | FFTW_PRESERVE_INPUT);
+    fftw_plan inverse = fftw_plan_dft_c2r_1d(n, spectrum, data, kRigor | FFTW_DESTROY_INPUT);
+    AlignedRefill(source, data, n);
     for (auto _ : state)
     {
+        AlignedRefill(source, data, n);
         fftw_execute_dft_r2c(forward, data, spectrum);
         fftw_execute_dft_c2r(inverse, spectrum, data);
-        data[0] = data[1];
         benchmark::DoNotOptimize(data);
         benchmark::ClobberMemory();
     }
@@ -91,12 +114,32 @@ void DirectRoundTripDouble(benchmark::State& state)
     fftw_destroy_plan(inverse);
     fftw_free(spectrum);
     fftw_free(data);
+    fftw_free(source);
 }
 
-BENCHMARK(PackedRoundTrip<YFFT, float>)->Name("FFT/float/packed")->RangeMultiplier(2)->Range(256, 16384);
-BENCHMARK(DirectRoundTripFloat)->Name("FFT/float/fftw")->RangeMultiplier(2)->Range(256, 16384);
-BENCHMARK(PackedRoundTrip<YFFTDouble, double>)->Name("FFT/double/packed")->RangeMultiplier(2)->Range(256, 16384);
-BENCHMARK(DirectRoundTripDouble)->Name("FFT/double/fftw")->RangeMultiplier(2)->Range(256, 16384);
+constexpr auto kMeasured = platform::RealFftPlanning::kMeasured;
+constexpr auto kEstimated = platform::RealFftPlanning::kEstimated;
+
+BENCHMARK(PackedRoundTrip<YFFT, float, kMeasured>)->Name("FFT/float/packed")->RangeMultiplier(2)->Range(256, 16384);
+BENCHMARK(PackedRoundTrip<YFFT, float, kEstimated>)
+    ->Name("FFT/float/packed-estimate")
+    ->RangeMultiplier(2)
+    ->Range(256, 16384);
+BENCHMARK(DirectRoundTripFloat<FFTW_MEASURE>)->Name("FFT/float/fftw-measure")->RangeMultiplier(2)->Range(256, 16384);
+BENCHMARK(DirectRoundTripFloat<FFTW_ESTIMATE>)->Name("FFT/float/fftw-estimate")->RangeMultiplier(2)->Range(256, 16384);
+BENCHMARK(PackedRoundTrip<YFFTDouble, double, kMeasured>)
+    ->Name("FFT/double/packed")
+    ->RangeMultiplier(2)
+    ->Range(256, 16384);
+BENCHMARK(PackedRoundTrip<YFFTDouble, double, kEstimated>)
+    ->Name("FFT/double/packed-estimate")
+    ->RangeMultiplier(2)
+    ->Range(256, 16384);
+BENCHMARK(DirectRoundTripDouble<FFTW_MEASURE>)->Name("FFT/double/fftw-measure")->RangeMultiplier(2)->Range(256, 16384);
+BENCHMARK(DirectRoundTripDouble<FFTW_ESTIMATE>)
+    ->Name("FFT/double/fftw-estimate")
+    ->RangeMultiplier(2)
+    ->Range(256, 16384);
 
 } // namespace
 } // namespace corvale

@@ -56,7 +56,8 @@ function(corvale_tests area)
   target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # The sanitizer options the suite relies on go after any the caller set: extra options pass
-  # through, and a report still fails the test.
+  # through, and a report still fails the test. Tests keep the files the product writes to the
+  # user's data folders (the FFT wisdom) inside the build folder.
   set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
-    "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
+    "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1;CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root")
 endfunction()

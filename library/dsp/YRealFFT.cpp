@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "dsp/YFFTWisdom.h"
 
 #include <utility>
 
@@ -34,7 +35,7 @@ YRealFFT<T>& YRealFFT<T>::operator=(const YRealFFT& other)
 }
 
 template <typename T>
-void YRealFFT<T>::SetSize(int32_t n)
+void YRealFFT<T>::SetSize(int32_t n, platform::RealFftPlanning planning)
 {
     // A changed scaled-inverse flag needs a new set-up as much as a changed size does.
     const int32_t size = GetSize();
@@ -42,10 +43,20 @@ void YRealFFT<T>::SetSize(int32_t n)
         return;
     CheckFFTSize(n);
     if (n == 0)
+    {
         transform.Destroy();
-    else if (n != size && !transform.Create(n))
-        throw YException(YFormatter("Could not initialize the FFT of {0} points.").AddInteger(n).GetResult(),
-                         kErrorOpen);
+    }
+    else if (n != size)
+    {
+        const bool measured = planning == platform::RealFftPlanning::kMeasured;
+        if (measured)
+            YFFTWisdom::LoadOnce();
+        if (!transform.Create(n, planning))
+            throw YException(YFormatter("Could not initialize the FFT of {0} points.").AddInteger(n).GetResult(),
+                             kErrorOpen);
+        if (measured)
+            YFFTWisdom::SaveIfChanged();
+    }
     builtScaledInverse = scaledInverse;
 }
 

@@ -25,10 +25,12 @@ public:
     YRealFFT& operator=(YRealFFT&& other) noexcept = default;
 
     // Sets the transform up for n points. Does nothing when n and the scaled-inverse flag match the
-    // current set-up; 0 releases it. Throws YException (code 2) for a negative n or one that is not
-    // a power of two, and YException (code 257) when the transform cannot be created; the
-    // previous set-up stays in place in both cases.
-    void SetSize(int32_t n);
+    // current set-up; 0 releases it. Plans are measured (the wisdom file of YFFTWisdom keeps them
+    // for later sessions) unless planning asks for FFTW's estimate, a plan at once. Throws
+    // YException (code 2) for a negative n or one that is not a power of two, and YException
+    // (code 257) when the transform cannot be created; the previous set-up stays in place in both
+    // cases.
+    void SetSize(int32_t n, platform::RealFftPlanning planning = platform::RealFftPlanning::kMeasured);
 
     int32_t GetSize() const noexcept { return transform.GetSize(); }
     // log2 of the size (0 below 2).
@@ -50,6 +52,14 @@ public:
     // scaled-inverse flag. Audio-thread safe.
     void Inverse(T* data) noexcept { transform.Inverse(data, data, builtScaledInverse); }
     void Inverse(const T* src, T* dst) noexcept { transform.Inverse(src, dst, builtScaledInverse); }
+
+    // FFTW's own layout and one block of fast convolution in it: see platform::RealFft.
+    // Audio-thread safe.
+    void ForwardUnpacked(const T* src, T* dst) noexcept { transform.ForwardUnpacked(src, dst); }
+    void ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept
+    {
+        transform.ConvolveBlock(input, count, kernelSpectrum, output);
+    }
 
     // dst = a x b and srcDst += a x b for packed spectra of n values (DC and Nyquist as reals,
     // the other bins complex). Audio-thread safe.

@@ -2,8 +2,10 @@
 
 #include <fftw3.h>
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -22,11 +24,14 @@ std::mutex& PlannerLock()
     return lock;
 }
 
-// Plans come from FFTW's estimate rather than from timing trial runs: planning then takes about a
-// millisecond instead of up to a second per size (hosts wait for set-up), and the chosen
-// algorithm, hence every rounding, is the same in every run, so renders repeat bit for bit.
-constexpr unsigned kForwardPlanFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
-constexpr unsigned kInversePlanFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+// Measured plans run 1.1 to 1.5 times faster than estimated ones. Their trial runs are bounded
+// in time (hosts wait for set-up), and a size measured once is taken from the wisdom afterwards,
+// so that one process (and, with the wisdom file, every later one) runs the same algorithm for a
+// size and renders repeat bit for bit.
+constexpr unsigned kForwardFlags = FFTW_PRESERVE_INPUT;
+constexpr unsigned kInverseFlags = FFTW_DESTROY_INPUT;
+
+std::atomic<uint64_t> measuredPlans{0};
 
 template <typename T>
 struct Fftw;
@@ -50,6 +55,7 @@ struct Fftw<float>
         fftwf_execute_dft_c2r(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), out);
     }
     static int AlignmentOf(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)); }
+    static void SetTimeLimit(double seconds) { fftwf_set_timelimit(seconds); }
 };
 
 template <>
@@ -71,7 +77,30 @@ struct Fftw<double>
         fftw_execute_dft_c2r(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), out);
     }
     static int AlignmentOf(const double* p) { return fftw_alignment_of(const_cast<double*>(p)); }
+    static void SetTimeLimit(double seconds) { fftw_set_timelimit(seconds); }
 };
+
+// Both plans of a size with the planner flags; false (and no plans) unless both exist.
+template <typename T>
+bool PlanBoth(int n, T* samples, T* spectrum, unsigned rigor, void*& forward, void*& inverse)
+{
+    using Kit = Fftw<T>;
+    auto* complexData = reinterpret_cast<typename Kit::Complex*>(spectrum);
+    forward = Kit::PlanForward(n, samples, complexData, rigor | kForwardFlags);
+    inverse = forward != nullptr ? Kit::PlanInverse(n, complexData, samples, rigor | kInverseFlags) : nullptr;
+    if (forward != nullptr && inverse != nullptr)
+        return true;
+    if (forward != nullptr)
+        Kit::Destroy(forward);
+    forward = inverse = nullptr;
+    return false;
+}
+
+// Frees a text FFTW allocated.
+void FreeWisdomText(char* text)
+{
+    std::free(text);
+}
 
 } // namespace
 
@@ -107,7 +136,7 @@ RealFft<T>& RealFft<T>::operator=(RealFft&& other) noexcept
 }
 
 template <typename T>
-bool RealFft<T>::Create(int32_t newSize) noexcept
+bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning) noexcept
 {
     using Kit = Fftw<T>;
     if (newSize < 1 || !std::has_single_bit(static_cast<uint32_t>(newSize)))
@@ -126,17 +155,21 @@ bool RealFft<T>::Create(int32_t newSize) noexcept
         if (newSpectrum != nullptr && newSamples != nullptr)
         {
             std::lock_guard<std::mutex> guard(PlannerLock());
-            auto* complexData = reinterpret_cast<typename Kit::Complex*>(newSpectrum);
-            newForward = Kit::PlanForward(newSize, newSamples, complexData, kForwardPlanFlags);
-            newInverse = Kit::PlanInverse(newSize, complexData, newSamples, kInversePlanFlags);
-            if (newForward == nullptr || newInverse == nullptr)
+            bool planned = false;
+            if (planning == RealFftPlanning::kMeasured)
             {
-                if (newForward != nullptr)
-                    Kit::Destroy(newForward);
-                if (newInverse != nullptr)
-                    Kit::Destroy(newInverse);
-                newForward = newInverse = nullptr;
+                planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE | FFTW_WISDOM_ONLY, newForward,
+                                   newInverse);
+                if (!planned)
+                {
+                    Kit::SetTimeLimit(kRealFftPlanningSeconds);
+                    planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE, newForward, newInverse);
+                    if (planned)
+                        measuredPlans.fetch_add(1, std::memory_order_relaxed);
+                }
             }
+            if (!planned)
+                PlanBoth(newSize, newSamples, newSpectrum, FFTW_ESTIMATE, newForward, newInverse);
         }
         if (newForward == nullptr)
         {
@@ -204,7 +237,6 @@ void RealFft<T>::Forward(const T* src, T* dst) noexcept
 template <typename T>
 void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
 {
-    using Kit = Fftw<T>;
     if (size <= 1)
     {
         if (size == 1)
@@ -231,6 +263,45 @@ void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
     spectrum[1] = T(0);
     spectrum[n + 1] = T(0);
 
+    InverseFromScratch(dst);
+}
+
+template <typename T>
+void RealFft<T>::ForwardUnpacked(const T* src, T* dst) noexcept
+{
+    if (size <= 1)
+        return;
+    const size_t n = static_cast<size_t>(size);
+    std::memcpy(samples, src, n * sizeof(T));
+    Fftw<T>::Forward(forwardPlan, samples, spectrum);
+    std::memcpy(dst, spectrum, (n + 2) * sizeof(T));
+}
+
+template <typename T>
+void RealFft<T>::ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size <= 1)
+        return;
+    const size_t n = static_cast<size_t>(size);
+    const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
+    std::memmove(samples, input, used * sizeof(T));
+    std::memset(samples + used, 0, (n - used) * sizeof(T));
+    Kit::Forward(forwardPlan, samples, spectrum);
+    for (size_t i = 0; i < n + 2; i += 2)
+    {
+        const T ar = spectrum[i], ai = spectrum[i + 1], br = kernelSpectrum[i], bi = kernelSpectrum[i + 1];
+        spectrum[i] = ar * br - ai * bi;
+        spectrum[i + 1] = ar * bi + ai * br;
+    }
+    InverseFromScratch(output);
+}
+
+template <typename T>
+void RealFft<T>::InverseFromScratch(T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    // A plan runs on other arrays only when their alignment matches the planning arrays'.
     if (Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
     {
         Kit::Inverse(inversePlan, spectrum, dst);
@@ -238,7 +309,7 @@ void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
     else
     {
         Kit::Inverse(inversePlan, spectrum, samples);
-        std::memcpy(dst, samples, n * sizeof(T));
+        std::memcpy(dst, samples, static_cast<size_t>(size) * sizeof(T));
     }
 }
 
@@ -274,6 +345,49 @@ void MultiplyAddPacked(const T* a, const T* b, T* srcDst, int32_t size) noexcept
         srcDst[i] += ar * br - ai * bi;
         srcDst[i + 1] += ar * bi + ai * br;
     }
+}
+
+bool ImportRealFftWisdom(const std::string& floatWisdom, const std::string& doubleWisdom)
+{
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    char* oldFloat = fftwf_export_wisdom_to_string();
+    char* oldDouble = fftw_export_wisdom_to_string();
+    const bool imported = fftwf_import_wisdom_from_string(floatWisdom.c_str()) != 0 &&
+                          fftw_import_wisdom_from_string(doubleWisdom.c_str()) != 0;
+    if (!imported)
+    {
+        // A text that fails halfway may have left part of itself behind.
+        fftwf_forget_wisdom();
+        fftw_forget_wisdom();
+        if (oldFloat != nullptr)
+            fftwf_import_wisdom_from_string(oldFloat);
+        if (oldDouble != nullptr)
+            fftw_import_wisdom_from_string(oldDouble);
+    }
+    FreeWisdomText(oldFloat);
+    FreeWisdomText(oldDouble);
+    return imported;
+}
+
+void ExportRealFftWisdom(std::string& floatWisdom, std::string& doubleWisdom)
+{
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    char* floatText = fftwf_export_wisdom_to_string();
+    char* doubleText = fftw_export_wisdom_to_string();
+    floatWisdom = floatText != nullptr ? floatText : "";
+    doubleWisdom = doubleText != nullptr ? doubleText : "";
+    FreeWisdomText(floatText);
+    FreeWisdomText(doubleText);
+}
+
+uint64_t GetMeasuredRealFftPlanCount() noexcept
+{
+    return measuredPlans.load(std::memory_order_relaxed);
+}
+
+const char* GetRealFftVersion() noexcept
+{
+    return fftwf_version;
 }
 
 template class RealFft<float>;

@@ -1,9 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace corvale::platform
 {
+
+// How RealFft::Create chooses its plans.
+enum class RealFftPlanning
+{
+    // The fastest of FFTW's algorithms by timed trial runs (FFTW_MEASURE), each plan's trials
+    // bounded by kRealFftPlanningSeconds; a size the process's wisdom already holds a measured
+    // plan for is planned at once from it.
+    kMeasured,
+    // FFTW's estimate, at once and without trial runs: for a plan that is needed immediately.
+    kEstimated,
+};
+
+// The longest FFTW may spend on the trial runs of one plan (forward or inverse). A plan whose
+// trials ran out of time is kept, but its wisdom does not stand for a complete measurement, so a
+// later process measures that size again.
+inline constexpr double kRealFftPlanningSeconds = 0.5;
 
 // A real FFT of one power-of-two size over FFTW, in the packed layout the signal blocks use:
 // element 0 the DC value, element 1 the Nyquist value (both real), then the real and imaginary
@@ -23,9 +40,10 @@ public:
     RealFft& operator=(RealFft&& other) noexcept;
 
     // Builds the plans and scratch buffers for size points (a power of two, 1 or more) and
-    // replaces what the object held only on success. Returns false, keeping the previous set-up,
-    // when the size is not a power of two or FFTW or the memory fail.
-    bool Create(int32_t size) noexcept;
+    // replaces what the object held only on success. A measured plan FFTW cannot make falls back
+    // to the estimate. Returns false, keeping the previous set-up, when the size is not a power of
+    // two or FFTW or the memory fail.
+    bool Create(int32_t size, RealFftPlanning planning = RealFftPlanning::kMeasured) noexcept;
     // Frees plans and buffers; the size becomes 0.
     void Destroy() noexcept;
 
@@ -39,13 +57,39 @@ public:
     // buffer. src is left unchanged. Does nothing while the size is 0.
     void Inverse(const T* src, T* dst, bool divideBySize) noexcept;
 
+    // Forward transform of size real values into FFTW's own layout: size/2 + 1 complex values
+    // (size + 2 values, real and imaginary interleaved, bin 0 first). src and dst must not overlap.
+    // Does nothing while the size is below 2.
+    void ForwardUnpacked(const T* src, T* dst) noexcept;
+    // One block of fast convolution without the packed layout's copies: the count inputs,
+    // zero-padded to the size, transformed forward, multiplied by kernelSpectrum (in the layout
+    // of ForwardUnpacked, any scaling already applied) and transformed back (not scaled) into the
+    // size values of output. input and output may be the same buffer. Does nothing while the
+    // size is below 2.
+    void ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept;
+
 private:
+    // Runs the inverse plan from the scratch spectrum into dst (through the scratch samples when
+    // dst's alignment differs from theirs).
+    void InverseFromScratch(T* dst) noexcept;
+
     int32_t size = 0;
     void* forwardPlan = nullptr;
     void* inversePlan = nullptr;
     T* spectrum = nullptr; // size/2 + 1 complex values in FFTW's layout
     T* samples = nullptr;  // size real values, for callers' buffers of another alignment
 };
+
+// FFTW's process-wide wisdom (the measured plans of both precisions) in its text form, so that a
+// later process can plan at once what this one measured. Serialised with the planners; set-up path.
+// Import returns false and keeps the wisdom as it was when either text is not wisdom this FFTW
+// build reads.
+bool ImportRealFftWisdom(const std::string& floatWisdom, const std::string& doubleWisdom);
+void ExportRealFftWisdom(std::string& floatWisdom, std::string& doubleWisdom);
+// The plans measured by trial runs in this process so far; plans taken from wisdom do not count.
+uint64_t GetMeasuredRealFftPlanCount() noexcept;
+// FFTW's version text, which wisdom files record.
+const char* GetRealFftVersion() noexcept;
 
 using RealFftFloat = RealFft<float>;
 using RealFftDouble = RealFft<double>;

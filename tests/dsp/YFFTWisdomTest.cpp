@@ -1,0 +1,123 @@
+#include "dsp/YFFTWisdom.h"
+
+#include "dsp/YFFT.h"
+#include "dsp/YFFTDouble.h"
+#include "io/YFileStream.h"
+#include "module/YDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+// The wisdom's entries, one a line, in sorted order (an import may reorder them).
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The process's wisdom survives a text round trip, and the text names FFTW and the processor.
+TEST(YFFTWisdomTest, ComposedTextImportsAgain)
+{
+    YFFT fft;
+    fft.SetSize(512);
+    YFFTDouble fftDouble;
+    fftDouble.SetSize(512);
+    const std::string text = YFFTWisdom::Compose();
+    EXPECT_EQ(text.rfind("Quenfold FFT wisdom 1\nfftw ", 0), 0u);
+    EXPECT_NE(text.find("\nprocessor "), std::string::npos);
+    YString problem;
+    EXPECT_TRUE(YFFTWisdom::Import(text, problem));
+    EXPECT_TRUE(problem.IsEmpty());
+}
+
+// Foreign and damaged texts are refused with the reason, and the wisdom already held stays.
+TEST(YFFTWisdomTest, ForeignAndDamagedTextsAreRefusedAndChangeNothing)
+{
+    YFFT measured;
+    measured.SetSize(1024);
+    const std::string good = YFFTWisdom::Compose();
+    const size_t floatSection = good.find("float ");
+    ASSERT_NE(floatSection, std::string::npos);
+    const std::string header = good.substr(0, floatSection);
+    std::string otherProcessor = good;
+    otherProcessor.replace(good.find("\nprocessor ") + 11, 3, "XYZ");
+
+    struct Case
+    {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "it is not an FFT wisdom file."},
+        {"(fftw-3.3.10 fftwf_wisdom)", "it is not an FFT wisdom file."},
+        {otherProcessor, "it was measured with another FFTW version or on another processor."},
+        {header + "float 99999\n(fftw", "it is damaged."},
+        {header + "float 5\nhello" + "double 0\n", "it is damaged."},
+        {header + "float 0\ndouble 0\n", "it is damaged."},
+        {good + "trailing", "it is damaged."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.problem);
+        YString problem;
+        EXPECT_FALSE(YFFTWisdom::Import(c.text, problem));
+        EXPECT_EQ(problem, YString(c.problem));
+    }
+    EXPECT_EQ(SortedLines(YFFTWisdom::Compose()), SortedLines(good));
+}
+
+// A damaged file in the data folder is ignored without an error; a good one is read.
+TEST(YFFTWisdomTest, LoadIgnoresADamagedFile)
+{
+    const YString path =
+        YDataFolders::Process()->GetDataPath_File_User(YString(), YString(YFFTWisdom::kFileName), false);
+    ASSERT_FALSE(path.IsEmpty());
+    for (const std::string& text : {std::string("Quenfold FFT wisdom 1\ngarbage"), YFFTWisdom::Compose()})
+    {
+        {
+            YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
+            file.Write(text.data(), static_cast<int64_t>(text.size()));
+            file.Close();
+        }
+        YFFTWisdom::ForgetLoadForTesting();
+        EXPECT_NO_THROW(YFFTWisdom::LoadOnce());
+        YFFT fft;
+        EXPECT_NO_THROW(fft.SetSize(256));
+    }
+}
+
+// A plan needed at once comes from FFTW's estimate and transforms like a measured one.
+TEST(YFFTWisdomTest, EstimatedPlansTransformAlike)
+{
+    YFFT estimated(true);
+    estimated.SetSize(64, platform::RealFftPlanning::kEstimated);
+    YFFT measured(true);
+    measured.SetSize(64);
+    float a[64];
+    float b[64];
+    for (int32_t i = 0; i < 64; ++i)
+        a[i] = b[i] = static_cast<float>((i * 37) % 11) - 5.0f;
+    estimated.Forward(a);
+    measured.Forward(b);
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_NEAR(a[i], b[i], 1e-4f) << i;
+    estimated.Inverse(a);
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_NEAR(a[i], static_cast<float>((i * 37) % 11) - 5.0f, 1e-5f) << i;
+}
+
+} // namespace
+} // namespace corvale
