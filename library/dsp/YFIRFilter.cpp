@@ -1,6 +1,7 @@
 #include "dsp/YFIRFilter.h"
 
-#include "core/YScratchBufferPool.h"
+#include "core/YProcessorInfo.h"
+#include "dsp/kernels/YConvolutionKernels.h"
 #include "platform/SignalKit.h"
 
 #include <algorithm>
@@ -16,6 +17,39 @@ namespace
 
 // A scale that differs from 1 by less than this is not applied.
 constexpr double kUnityTolerance = 1e-10;
+// The longest kernels convolved directly at each instruction-set level.
+constexpr int32_t kDirectTapLimitSSE2 = 32;
+constexpr int32_t kDirectTapLimitAVX2 = 64;
+constexpr int32_t kDirectTapLimitAVX512 = 160;
+// Direct convolution runs over a call's samples in pieces of at most this many.
+constexpr int32_t kDirectChunkSamples = 256;
+
+// Hands count values through a delay ring of length values: each output is the value stored
+// length values earlier, and each input takes its place. position is the ring's oldest value.
+void DelayThrough(float* ring, int32_t length, int32_t& position, const float* input, float* output,
+                  int32_t count) noexcept
+{
+    if (count >= length)
+    {
+        // The whole ring goes out, oldest first, then the inputs that do not stay in it.
+        platform::CopyFloats(ring + position, output, length - position);
+        platform::CopyFloats(ring, output + length - position, position);
+        platform::CopyFloats(input, output + length, count - length);
+        platform::CopyFloats(input + count - length, ring, length);
+        position = 0;
+        return;
+    }
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t n = std::min(count - done, length - position);
+        platform::CopyFloats(ring + position, output + done, n);
+        platform::CopyFloats(input + done, ring + position, n);
+        done += n;
+        position += n;
+        if (position == length)
+            position = 0;
+    }
+}
 
 } // namespace
 
@@ -78,9 +112,36 @@ void YFIRFilter::UpdateSpectrum()
     fft.Forward(spectrum.Data());
     fftSize = newSize;
 
-    // Leaves a scratch buffer of the block size in the pool, so the first block on the audio
-    // thread finds one.
-    YScratchBufferGuard warm(static_cast<int32_t>(sizeof(float)) * newSize);
+    direct = size <= GetDirectTapLimit();
+    reversedTaps.SetCount(direct ? size : 0);
+    for (int32_t k = 0; k < reversedTaps.Count(); ++k)
+        reversedTaps[k] = kernel[size - 1 - k];
+    // The FFT path multiplies in FFTW's layout, the inverse's division by N folded into the taps.
+    kernelSpectrum.SetCount(direct ? 0 : newSize + 2);
+    if (!direct)
+    {
+        work.SetCount(newSize);
+        platform::CopyFloats(kernel.Data(), work.Data(), size);
+        platform::ZeroFloats(work.Data() + size, newSize - size);
+        fft.ForwardUnpacked(work.Data(), kernelSpectrum.Data());
+        if (fft.IsScaledInverse())
+            platform::MultiplyByConstantInPlace(1.0f / static_cast<float>(newSize), kernelSpectrum.Data(),
+                                                newSize + 2);
+    }
+    else
+    {
+        work.SetCount(kDirectChunkSamples);
+    }
+}
+
+int32_t YFIRFilter::GetDirectTapLimit() noexcept
+{
+    // Where direct convolution and the FFT blocks cost the same, per instruction-set level
+    // (measured by the FIR filter benchmark).
+    const int32_t level = GetInstructionSetLevel();
+    if (level > kInstructionSetAVX2)
+        return kDirectTapLimitAVX512;
+    return level < kInstructionSetAVX2 ? kDirectTapLimitSSE2 : kDirectTapLimitAVX2;
 }
 
 int32_t YFIRFilter::GetLatencySamples() const noexcept
@@ -90,6 +151,7 @@ int32_t YFIRFilter::GetLatencySamples() const noexcept
 
 void YFIRFilter::ResetState(YFIRFilterState& state) noexcept
 {
+    platform::ZeroFloats(state.inputQueue.Data(), state.inputQueue.Count());
     platform::ZeroFloats(state.outputQueue.Data(), state.outputQueue.Count());
     platform::ZeroFloats(state.overlap.Data(), state.overlap.Count());
     state.fill = 0;
@@ -99,29 +161,50 @@ void YFIRFilter::ResetState(YFIRFilterState& state) noexcept
 void YFIRFilter::PrepareState(YFIRFilterState& state) const
 {
     const int32_t half = fftSize / 2;
-    state.inputQueue.SetCount(half);
+    const int32_t history = direct ? reversedTaps.Count() - 1 : 0;
+    state.inputQueue.SetCount(direct ? history + kDirectChunkSamples : half);
     state.outputQueue.SetCount(half);
-    state.overlap.SetCount(half);
+    state.overlap.SetCount(direct ? 0 : half);
     state.blockSamples = half;
+    state.historySamples = history;
     ResetState(state);
 }
 
-void YFIRFilter::ConvolveBlock(YFIRFilterState& state, float* work) noexcept
+void YFIRFilter::ConvolveBlock(YFIRFilterState& state) noexcept
 {
     const int32_t half = fftSize / 2;
-    platform::CopyFloats(state.inputQueue.Data(), work, half);
-    platform::ZeroFloats(work + half, half);
-    fft.Forward(work);
-    YFFT::MultiplyPacked(work, spectrum.Data(), work, fftSize);
-    fft.Inverse(work);
+    float* data = work.Data();
+    fft.ConvolveBlock(state.inputQueue.Data(), half, kernelSpectrum.Data(), data);
     const float scale = fft.GetScale();
     if (std::fabs(scale - 1.0) >= kUnityTolerance)
-        platform::MultiplyByConstantInPlace(scale, work, fftSize);
+        platform::MultiplyByConstantInPlace(scale, data, fftSize);
     float* outputs = state.outputQueue.Data();
     float* overlap = state.overlap.Data();
     for (int32_t k = 0; k < half; ++k)
-        outputs[k] = work[k] + overlap[k];
-    platform::CopyFloats(work + half, overlap, half);
+        outputs[k] = data[k] + overlap[k];
+    platform::CopyFloats(data + half, overlap, half);
+}
+
+void YFIRFilter::ConvolveDirectly(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept
+{
+    // The convolution runs at once; the ring in the output queue adds the block delay of half an
+    // FFT that the FFT path has, so both paths give the same output.
+    const int32_t history = state.historySamples;
+    const int32_t taps = reversedTaps.Count();
+    const float scale = fft.GetScale();
+    float* queue = state.inputQueue.Data();
+    float* convolved = work.Data();
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t n = std::min(count - done, kDirectChunkSamples);
+        platform::CopyFloats(input + done, queue + history, n);
+        YConvolutionKernels::DirectConvolve(reversedTaps.Data(), taps, queue + history, convolved, n);
+        if (std::fabs(scale - 1.0) >= kUnityTolerance)
+            platform::MultiplyByConstantInPlace(scale, convolved, n);
+        platform::MoveFloats(queue + n, queue, history);
+        DelayThrough(state.outputQueue.Data(), state.blockSamples, state.fill, convolved, output + done, n);
+        done += n;
+    }
 }
 
 void YFIRFilter::Process(YFIRFilterState& state, const float* input, float* output, int32_t count)
@@ -134,35 +217,36 @@ void YFIRFilter::Process(YFIRFilterState& state, const float* input, float* outp
         return;
     }
     const int32_t half = fftSize / 2;
-    if (state.blockSamples != half)
+    if (state.blockSamples != half || state.historySamples != (direct ? reversedTaps.Count() - 1 : 0) ||
+        state.inputQueue.Count() != (direct ? state.historySamples + kDirectChunkSamples : half))
         PrepareState(state);
     if (state.reset)
     {
         // Half an FFT of zeros goes out before the first filtered sample: the block delay.
+        ResetState(state);
         state.reset = false;
-        state.fill = 0;
-        platform::ZeroFloats(state.outputQueue.Data(), half);
-        platform::ZeroFloats(state.overlap.Data(), half);
+    }
+    if (direct)
+    {
+        ConvolveDirectly(state, input, output, count);
+        return;
     }
 
-    YScratchBuffer* scratch = nullptr;
+    float* queue = state.inputQueue.Data();
     for (int32_t done = 0; done < count;)
     {
         const int32_t n = std::min(half - state.fill, count - done);
         // Input first: in place, the output overwrites the samples just queued.
-        platform::CopyFloats(input + done, state.inputQueue.Data() + state.fill, n);
+        platform::CopyFloats(input + done, queue + state.fill, n);
         platform::CopyFloats(state.outputQueue.Data() + state.fill, output + done, n);
         state.fill += n;
         done += n;
         if (state.fill == half)
         {
-            if (scratch == nullptr)
-                scratch = AcquireScratchBuffer(static_cast<int32_t>(sizeof(float)) * fftSize);
-            ConvolveBlock(state, scratch->data);
+            ConvolveBlock(state);
             state.fill = 0;
         }
     }
-    ReleaseScratchBuffer(scratch);
 }
 
 } // namespace corvale

@@ -10,28 +10,33 @@ namespace corvale
 {
 
 // The convolution state of one channel through one YFIRFilter: the input queue (half an FFT of
-// samples being collected), the output queue (the outputs of the last finished block, handed out
-// while the next block is collected), the overlap tail of the last block and the reset flag that
-// primes the output with half an FFT of zeros. Owned by the channel; sized by
-// YFIRFilter::PrepareState on the set-up path, used on the audio thread.
+// samples being collected; for direct convolution the last taps - 1 inputs and room for the
+// next piece), the output queue (the outputs of the last finished block, handed out while the next
+// block is collected; for direct convolution a delay ring of half an FFT), the overlap tail of the
+// last block and the reset flag that primes the output with half an FFT of zeros. Owned by the channel; sized by YFIRFilter::PrepareState on the set-up
+// path, used on the audio thread.
 struct YFIRFilterState
 {
     YFloatArray inputQueue;
     YFloatArray outputQueue;
     YFloatArray overlap;
-    // Samples collected in the input queue (and taken from the output queue) in this block.
+    // Samples collected in the input queue (and taken from the output queue) in this block; the
+    // ring position for direct convolution.
     int32_t fill = 0;
     // Half the FFT size the queues are laid out for; 0 before the first PrepareState.
     int32_t blockSamples = 0;
+    // Past inputs kept in front of the input queue: taps - 1 for direct convolution, else 0.
+    int32_t historySamples = 0;
     bool reset = true;
 };
 
-// A linear-phase FIR filter run by FFT block convolution (overlap-add in blocks of half the FFT
-// size): the oversampler's anti-imaging and anti-aliasing low-pass and the linear-phase crossover
-// bands. The design (DesignLowPass, ApplyWindow, UpdateSpectrum) allocates and plans the FFT and
-// runs on the owner's set-up path; Process runs on the audio thread and allocates nothing once the
-// state is prepared. One filter serves any number of channels, each with its own state, one
-// channel at a time.
+// A linear-phase FIR filter run by block convolution in blocks of half the FFT size: the
+// oversampler's anti-imaging and anti-aliasing low-pass and the linear-phase crossover bands. Long
+// kernels are convolved by FFT (overlap-add), short ones directly, where that is faster; both give
+// the same output and delay. The design (DesignLowPass, ApplyWindow, UpdateSpectrum) allocates and
+// plans the FFT and runs on the owner's set-up path; Process runs on the audio thread and
+// allocates nothing once the state is prepared. One filter serves any number of channels, each
+// with its own state, one channel at a time.
 class YFIRFilter
 {
 public:
@@ -51,9 +56,10 @@ public:
     // Multiplies the effective taps, centred in the kernel, by a window of the type over the
     // effective length (rebuilt when its length or type differ).
     void ApplyWindow(int32_t windowType);
-    // Sets the FFT size to the power of two at or above 2 x kernel size - 2 (at least 2) and
-    // transforms the zero-padded kernel once. Throws YException when the FFT cannot be set up;
-    // the filter keeps its previous spectrum then.
+    // Sets the FFT size to the power of two at or above 2 x kernel size - 2 (at least 2),
+    // transforms the zero-padded kernel once, chooses direct convolution for a kernel of at most
+    // GetDirectTapLimit() taps and sizes the block work buffer. Throws YException when the FFT
+    // cannot be set up; the filter keeps its previous spectrum then.
     void UpdateSpectrum();
     // The same; the name the oversampler's design uses.
     void PrepareConvolution() { UpdateSpectrum(); }
@@ -79,6 +85,11 @@ public:
     YFFT& GetFFT() noexcept { return fft; }
     // FFT size / 2 + (kernel size - 1) / 2: the delay of one pass for a kernel centred in its taps.
     int32_t GetLatencySamples() const noexcept;
+    // Whether the last UpdateSpectrum chose direct convolution.
+    bool IsDirect() const noexcept { return direct; }
+    // The longest kernel convolved directly on this processor: below it direct convolution is
+    // faster than the FFT blocks.
+    static int32_t GetDirectTapLimit() noexcept;
 
     // 180 / 14.357078426905355: the length limit covers about 12.54 periods of its frequency.
     static constexpr double kLengthLimitPeriods = 14.357078426905355;
@@ -86,7 +97,10 @@ public:
     static constexpr double kDefaultWindowAttenuationDb = 170.0;
 
 private:
-    void ConvolveBlock(YFIRFilterState& state, float* work) noexcept;
+    // Turns the full input queue into the next block of outputs by FFT. Audio thread.
+    void ConvolveBlock(YFIRFilterState& state) noexcept;
+    // Filters count samples by direct convolution, delayed through the output queue. Audio thread.
+    void ConvolveDirectly(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept;
 
     YFloatArray kernel;
     int32_t effectiveLength = 0;
@@ -94,6 +108,14 @@ private:
     YFloatArray spectrum;
     int32_t fftSize = 0;
     YFFT fft;
+    // The kernel's spectrum in FFTW's layout, divided by the FFT size when the inverse is scaled:
+    // what the FFT path multiplies by.
+    YFloatArray kernelSpectrum;
+    // The block buffer of either path, sized by UpdateSpectrum.
+    YFloatArray work;
+    // The kernel back to front, as the direct path reads it.
+    YFloatArray reversedTaps;
+    bool direct = false;
 };
 
 } // namespace corvale

@@ -93,53 +93,78 @@ TEST(YFIRFilterTest, FFTSizeIsThePowerOfTwoAtOrAboveTwiceTheTapsLessTwo)
 }
 
 // The output is the input convolved with the taps and delayed by half the FFT size, whatever
-// the block sizes, in place or not.
+// the block sizes, in place or not, for kernels short enough for direct convolution and long
+// enough for the FFT blocks.
 TEST(YFIRFilterTest, BlockConvolutionEqualsDirectConvolutionDelayedByHalfTheFFT)
 {
-    YFIRFilter filter;
-    filter.DesignLowPass(3000.0, 48000.0, 62, -1.0, true);
-    filter.UpdateSpectrum();
-    const int32_t taps = filter.GetKernelSize();
-    const int32_t half = filter.GetFFTSize() / 2;
-    ASSERT_EQ(filter.GetFFTSize(), 128);
-    const std::vector<float> input = RandomSignal(2000, 3);
-    std::vector<double> want(input.size(), 0.0);
-    for (size_t n = 0; n < input.size(); ++n)
+    struct Case
     {
-        for (int32_t k = 0; k < taps; ++k)
+        int32_t length;
+        int32_t fftSize;
+    };
+    const Case cases[] = {{8, 16}, {62, 128}, {256, 512}};
+    const std::vector<float> input = RandomSignal(2000, 3);
+    for (const Case& c : cases)
+    {
+        YFIRFilter filter;
+        filter.DesignLowPass(3000.0, 48000.0, c.length, -1.0, true);
+        filter.UpdateSpectrum();
+        const int32_t taps = filter.GetKernelSize();
+        const int32_t half = filter.GetFFTSize() / 2;
+        ASSERT_EQ(filter.GetFFTSize(), c.fftSize);
+        SCOPED_TRACE(testing::Message() << taps << " taps" << (filter.IsDirect() ? ", direct" : ", FFT"));
+        std::vector<double> want(input.size(), 0.0);
+        for (size_t n = 0; n < input.size(); ++n)
         {
-            const int64_t source = static_cast<int64_t>(n) - half - k;
-            if (source >= 0)
-                want[n] += static_cast<double>(filter.GetKernel()[k]) * input[static_cast<size_t>(source)];
+            for (int32_t k = 0; k < taps; ++k)
+            {
+                const int64_t source = static_cast<int64_t>(n) - half - k;
+                if (source >= 0)
+                    want[n] += static_cast<double>(filter.GetKernel()[k]) * input[static_cast<size_t>(source)];
+            }
+        }
+
+        const std::vector<std::vector<int32_t>> patterns = {{1}, {7, 100}, {64}, {3000}, {65, 63, 1}};
+        for (const auto& pattern : patterns)
+        {
+            for (bool inPlace : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << "first block " << pattern[0] << (inPlace ? ", in place" : ""));
+                YFIRFilterState state;
+                filter.PrepareState(state);
+                std::vector<float> output(input.size());
+                std::vector<float> buffer = input;
+                size_t done = 0;
+                for (size_t b = 0; done < input.size(); ++b)
+                {
+                    const int32_t n =
+                        static_cast<int32_t>(std::min<size_t>(pattern[b % pattern.size()], input.size() - done));
+                    if (inPlace)
+                        filter.Process(state, buffer.data() + done, buffer.data() + done, n);
+                    else
+                        filter.Process(state, input.data() + done, output.data() + done, n);
+                    done += n;
+                }
+                const std::vector<float>& got = inPlace ? buffer : output;
+                for (int32_t i = 0; i < half; ++i)
+                    ASSERT_EQ(got[i], 0.0f) << i;
+                for (size_t i = 0; i < input.size(); ++i)
+                    ASSERT_NEAR(got[i], want[i], 2e-6) << i;
+            }
         }
     }
+}
 
-    const std::vector<std::vector<int32_t>> patterns = {{1}, {7, 100}, {64}, {3000}, {65, 63, 1}};
-    for (const auto& pattern : patterns)
+// Short kernels go the direct way, long ones through the FFT; the choice follows the limit.
+TEST(YFIRFilterTest, DirectConvolutionUpToTheLimit)
+{
+    const int32_t limit = YFIRFilter::GetDirectTapLimit();
+    for (const int32_t taps : {1, limit | 1, (limit | 1) + 2})
     {
-        for (bool inPlace : {false, true})
-        {
-            SCOPED_TRACE(testing::Message() << "first block " << pattern[0] << (inPlace ? ", in place" : ""));
-            YFIRFilterState state;
-            filter.PrepareState(state);
-            std::vector<float> output(input.size());
-            std::vector<float> buffer = input;
-            size_t done = 0;
-            for (size_t b = 0; done < input.size(); ++b)
-            {
-                const int32_t n = static_cast<int32_t>(std::min<size_t>(pattern[b % pattern.size()], input.size() - done));
-                if (inPlace)
-                    filter.Process(state, buffer.data() + done, buffer.data() + done, n);
-                else
-                    filter.Process(state, input.data() + done, output.data() + done, n);
-                done += n;
-            }
-            const std::vector<float>& got = inPlace ? buffer : output;
-            for (int32_t i = 0; i < half; ++i)
-                ASSERT_EQ(got[i], 0.0f) << i;
-            for (size_t i = 0; i < input.size(); ++i)
-                ASSERT_NEAR(got[i], want[i], 2e-6) << i;
-        }
+        YFIRFilter filter;
+        filter.SetKernelSize(taps);
+        filter.UpdateSpectrum();
+        EXPECT_EQ(filter.IsDirect(), taps <= limit) << taps;
     }
 }
 

@@ -1,0 +1,56 @@
+// Body of the direct convolution kernel, compiled once per instruction-set level:
+// YConvolutionKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include their level's lanes and
+// then this file. Every output sums its products tap by tap in the same order at every width; the
+// levels differ only in whether each product is fused into the sum.
+
+#include <cstdint>
+
+namespace corvale::kernels::CORVALE_KERNEL_LEVEL
+{
+
+void DirectConvolve(const float* reversedTaps, int32_t tapCount, const float* input, float* output, int32_t count)
+{
+    if (count <= 0)
+        return;
+    const float* first = input - (tapCount - 1);
+    using V = Wide::Value;
+    constexpr int32_t kWidth = Wide::kWidth;
+    int32_t i = 0;
+    // Four vectors of outputs at a time: four independent sums hide the latency of each step,
+    // and every tap is broadcast once for all of them.
+    for (; count - i >= 4 * kWidth; i += 4 * kWidth)
+    {
+        const float* x = first + i;
+        V s0 = Wide::Set(0.0f), s1 = s0, s2 = s0, s3 = s0;
+        for (int32_t j = 0; j < tapCount; ++j)
+        {
+            const V h = Wide::Set(reversedTaps[j]);
+            s0 = Wide::MulAdd(h, Wide::Load(x + j), s0);
+            s1 = Wide::MulAdd(h, Wide::Load(x + j + kWidth), s1);
+            s2 = Wide::MulAdd(h, Wide::Load(x + j + 2 * kWidth), s2);
+            s3 = Wide::MulAdd(h, Wide::Load(x + j + 3 * kWidth), s3);
+        }
+        Wide::Store(output + i, s0);
+        Wide::Store(output + i + kWidth, s1);
+        Wide::Store(output + i + 2 * kWidth, s2);
+        Wide::Store(output + i + 3 * kWidth, s3);
+    }
+    for (; count - i >= kWidth; i += kWidth)
+    {
+        const float* x = first + i;
+        V s = Wide::Set(0.0f);
+        for (int32_t j = 0; j < tapCount; ++j)
+            s = Wide::MulAdd(Wide::Set(reversedTaps[j]), Wide::Load(x + j), s);
+        Wide::Store(output + i, s);
+    }
+    for (; i < count; ++i)
+    {
+        const float* x = first + i;
+        float s = 0.0f;
+        for (int32_t j = 0; j < tapCount; ++j)
+            s = Lane::MulAdd(reversedTaps[j], x[j], s);
+        output[i] = s;
+    }
+}
+
+} // namespace corvale::kernels::CORVALE_KERNEL_LEVEL

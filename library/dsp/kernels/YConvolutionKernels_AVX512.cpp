@@ -1,0 +1,4 @@
+// The direct convolution kernel compiled for the AVX-512 level.
+#include "dsp/kernels/YKernelLevel_AVX512.h"
+
+#include "dsp/kernels/YConvolutionKernelBodies.inl"
