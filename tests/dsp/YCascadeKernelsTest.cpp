@@ -2,6 +2,7 @@
 #include "dsp/kernels/YCascadeKernels.h"
 
 #include "KernelTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -626,6 +627,46 @@ TEST(YBiquadCascadeTest, PreparedPairsMakeTheFirstRunAllocationFree)
     EXPECT_EQ(copy.lookAhead, nullptr);
     EXPECT_EQ(copy.changed, 1);
     EXPECT_EQ(copy.pairable, 1);
+}
+
+// A prepared cascade, plain or paired, runs blocks of any size neither allocating nor waiting,
+// also when its sections are redesigned between blocks (the pairs are refreshed on the way).
+TEST(CascadeRealtime, PreparedCascadesAreRealtimeSafe)
+{
+    constexpr int32_t kMaxBlock = 512;
+    for (const bool paired : {false, true})
+    {
+        SCOPED_TRACE(paired ? "paired" : "plain");
+        YBiquadCascade<10> cascade;
+        cascade.SetCount(9);
+        for (int32_t i = 0; i < 9; ++i)
+            cascade[i].SetFilter(kBiquadLowPass, 0.0, 15000.0, 96000.0, 0.6 + 0.1 * i);
+        cascade.SetPairable(paired);
+        cascade.PreparePairs();
+        YBiquadState states[10];
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        std::vector<float> input(kMaxBlock);
+        std::mt19937 generator(4);
+        std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
+        for (float& value : input)
+            value = distribution(generator);
+        std::vector<float> output(kMaxBlock);
+        {
+            test::YRealtimeChecker checker;
+            for (size_t i = 0; i < sizes.size(); ++i)
+            {
+                if (i % 100 == 50)
+                {
+                    test::YRealtimeChecker::YPause pause;
+                    cascade[3].SetFilter(kBiquadLowPass, 0.0, 9000.0 + 10.0 * i, 96000.0, 0.7);
+                }
+                cascade.Process(states, input.data(), output.data(), sizes[i]);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (float value : output)
+            ASSERT_TRUE(std::isfinite(value));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "dsp/YFIRFilter.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -199,6 +201,32 @@ TEST(YFIRFilterTest, StatesAreLaidOutOnDemandAndResetRePrimesTheDelay)
     filter.Process(state, zeros.data(), zeros.data(), 1000);
     for (float value : zeros)
         ASSERT_EQ(value, 0.0f);
+}
+
+// After PrepareState, blocks of any size up to the host's maximum neither allocate nor wait, on
+// the direct path and the FFT path.
+TEST(YFIRFilterTest, ProcessingIsRealtimeSafe)
+{
+    constexpr int32_t kMaxBlock = 512;
+    for (const int32_t length : {8, 256})
+    {
+        YFIRFilter filter;
+        filter.DesignLowPass(3000.0, 48000.0, length, -1.0, true);
+        filter.UpdateSpectrum();
+        SCOPED_TRACE(filter.IsDirect() ? "direct" : "FFT");
+        YFIRFilterState state;
+        filter.PrepareState(state);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+        std::vector<float> buffer = RandomSignal(kMaxBlock, 9);
+        {
+            test::YRealtimeChecker checker;
+            for (const int32_t n : sizes)
+                filter.Process(state, buffer.data(), buffer.data(), n);
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (float value : buffer)
+            ASSERT_TRUE(std::isfinite(value));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "dsp/YOversampler.h"
 
 #include "core/YException.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,43 @@ TEST(YOversamplerTest, SilenceAfterSignalSettlesToExactZeros)
         const std::vector<float> output = RoundTrip(oversampler, channel, silence, 512);
         for (size_t i = output.size() - 4096; i < output.size(); ++i)
             ASSERT_EQ(output[i], 0.0f) << i;
+    }
+}
+
+// After set-up, reset and reserve for the host's maximum block, up- and down-sampling blocks of
+// any size up to it neither allocate nor wait, in every mode.
+TEST(YOversamplerTest, BlocksAreRealtimeSafeAfterSetup)
+{
+    constexpr int32_t kMaxBlock = 256;
+    for (const int32_t factor : {2, 4})
+    {
+        for (const bool linearPhase : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "x" << factor << (linearPhase ? " FIR" : " IIR"));
+            YOversampler oversampler;
+            oversampler.Setup(48000.0, factor, linearPhase);
+            YOversamplerChannel channel;
+            oversampler.ResetChannel(channel);
+            channel.Reserve(kMaxBlock * factor);
+            const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaxBlock);
+            std::vector<float> input(kMaxBlock);
+            for (int32_t i = 0; i < kMaxBlock; ++i)
+                input[i] = static_cast<float>(std::sin(0.05 * i));
+            std::vector<float> output(kMaxBlock);
+            {
+                test::YRealtimeChecker checker;
+                for (size_t i = 0; i < sizes.size(); ++i)
+                {
+                    const int32_t n = sizes[i];
+                    oversampler.Upsample(channel, input.data(), n);
+                    std::copy(channel.GetInput(), channel.GetInput() + n * factor, channel.GetOutput());
+                    oversampler.Downsample(channel, output.data(), n, i % 2 == 1);
+                }
+                EXPECT_REALTIME_CLEAN(checker);
+            }
+            for (float value : output)
+                ASSERT_TRUE(std::isfinite(value));
+        }
     }
 }
 
