@@ -65,6 +65,13 @@ void LogMessage(const YString& /*text*/)
 {
 }
 
+void LogDebugMessage([[maybe_unused]] const YString& text)
+{
+#ifndef NDEBUG
+    LogMessage(text);
+#endif
+}
+
 namespace detail
 {
 

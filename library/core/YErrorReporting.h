@@ -28,6 +28,9 @@ YString GetLastErrorText();
 
 // Receives the descriptions of unexpected exceptions caught by guards. This product discards them.
 void LogMessage(const YString& text);
+// Diagnostics of debug level, such as the warnings of the image libraries: handed to LogMessage
+// in debug builds, dropped otherwise. Never writes to the host's console.
+void LogDebugMessage(const YString& text);
 
 // What a guard does with a YException that leaves the body.
 enum class YGuardHandling

@@ -267,6 +267,37 @@ void YBitmap::Free() noexcept
     SetEmpty();
 }
 
+void YBitmap::AdoptStorage(void* newStorage, bool isPalette, int32_t newWidth, int32_t newHeight) noexcept
+{
+    Free();
+    storage = newStorage;
+    palette = isPalette;
+    if (palette)
+        SetPaletteIndexPointer(static_cast<uint8_t*>(storage) + kPaletteHeaderBytes);
+    width = newWidth;
+    height = newHeight;
+    ResetClipRect();
+    SetChanged(true);
+}
+
+void YBitmap::TakeStorageOf(YBitmap& source) noexcept
+{
+    if (&source == this)
+        return;
+    void* taken = source.storage;
+    const bool takenPalette = source.palette;
+    const int32_t takenWidth = source.width;
+    const int32_t takenHeight = source.height;
+    source.storage = nullptr;
+    source.Free();
+    if (taken == nullptr)
+    {
+        Free();
+        return;
+    }
+    AdoptStorage(taken, takenPalette, takenWidth, takenHeight);
+}
+
 void YBitmap::SetPaletteIndexPointer(uint8_t* indices) noexcept
 {
     std::memcpy(static_cast<uint8_t*>(storage) + kPaletteIndexPointerOffset, &indices, sizeof(indices));

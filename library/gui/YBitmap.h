@@ -212,7 +212,10 @@ public:
     void FlipVertical();
 
     // Image readers. Each replaces the bitmap's size and pixels and raises YException on failure
-    // (see the implementations for the messages); the bitmap is then left as far as it got.
+    // (see the implementations for the messages). Storage grows with the pixels the data really
+    // delivers, so a small file claiming a huge size costs no more than its data. After a failure
+    // the bitmap holds nothing of the failed image: the PNG and TGA readers leave it empty, the
+    // YIMG and JPEG readers leave it as it was.
     void LoadYIMG(YStream& source);
     void ReadPNG(YStream& source);
     void LoadPNGFile(const YString& path);
@@ -237,6 +240,14 @@ public:
 
 private:
     friend void ReadYIMGHeader(YBitmap& bitmap, YStream& source);
+    friend class YImageRows;
+
+    // Takes over storage made for an image of that size (32-bit pixels from new uint32_t[], or a
+    // palette block from new uint8_t[] with the colours in place), releasing the storage and
+    // texture held before; clip rectangle whole, marked changed.
+    void AdoptStorage(void* newStorage, bool isPalette, int32_t newWidth, int32_t newHeight) noexcept;
+    // Takes over the source's storage and size; the source is left empty.
+    void TakeStorageOf(YBitmap& source) noexcept;
 
     // Releases the storage only (not texture nor attached data).
     void FreeStorage() noexcept;

@@ -1,16 +1,20 @@
 #include "gui/YBitmap.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "gui/YImageRows.h"
 #include "io/YStream.h"
 
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 // libjpeg is a C library whose error exit must not return. Here it long-jumps back to the one
 // function that called setjmp, which holds no objects with destructors; the source manager
@@ -24,6 +28,13 @@ namespace
 {
 
 constexpr int32_t kSourceBufferBytes = 4096;
+// Progressive images keep the coefficients of the whole image in the library's memory. What a
+// stream of n bytes may claim is bounded: each block costs at least a bit of data in its first
+// scan, and a block's coefficients take 128 bytes, so 1024 bytes of memory per byte of data,
+// never less than the floor and never more than the largest bitmap.
+constexpr long kJpegMemoryPerDataByte = 1024;
+constexpr long kJpegMemoryFloorBytes = 32L * 1024 * 1024;
+constexpr long kJpegMemoryCeilingBytes = long(YBitmap::kMaxImagePixels * 4);
 
 struct JpegErrorManager
 {
@@ -48,6 +59,9 @@ struct JpegDecoder
     JpegErrorManager error;
     JpegSourceManager source;
     std::exception_ptr streamError;
+    // The pixels decoded so far: here, in the owner's frame, so that the error exit's jump
+    // skips no destructor.
+    std::optional<YImageRows> rows;
     bool tooLarge = false;
 
     JpegDecoder() noexcept
@@ -75,6 +89,41 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
+// The library's warnings and traces go to the framework's debug log, never to the console.
+void JpegOutputMessage(j_common_ptr info);
+
+// Warnings, except that data ending early is corruption: the library would fill the rest of the
+// image with grey and report success.
+void JpegEmitMessage(j_common_ptr info, int level)
+{
+    jpeg_error_mgr* error = info->err;
+    if (level < 0)
+    {
+        if (error->msg_code == JWRN_JPEG_EOF || error->msg_code == JWRN_HIT_MARKER)
+            (*error->error_exit)(info);
+        ++error->num_warnings;
+        (*error->output_message)(info);
+    }
+    else if (error->trace_level >= level)
+    {
+        (*error->output_message)(info);
+    }
+}
+
+void JpegOutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    try
+    {
+        LogDebugMessage(YString(text));
+    }
+    catch (...)
+    {
+        // A lost diagnostic is no reason to stop decoding.
+    }
+}
+
 void JpegInitSource(j_decompress_ptr info)
 {
     reinterpret_cast<JpegSourceManager*>(info->src)->anythingRead = false;
@@ -97,16 +146,9 @@ boolean JpegFillInput(j_decompress_ptr info)
     // Outside the handler: nothing with a destructor is alive when the error exit jumps away.
     if (failed)
         ERREXIT(info, JERR_FILE_READ);
+    // A stream that ends before the image did is a damaged image, not one to fill with grey.
     if (got <= 0)
-    {
-        if (!source->anythingRead)
-            ERREXIT(info, JERR_INPUT_EMPTY);
-        // The stream ended early: end the image here and let the library fill in the rest.
-        WARNMS(info, JWRN_JPEG_EOF);
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
-        got = 2;
-    }
+        ERREXIT(info, source->anythingRead ? JWRN_JPEG_EOF : JERR_INPUT_EMPTY);
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = static_cast<size_t>(got);
     source->anythingRead = true;
@@ -130,8 +172,9 @@ void JpegSkipInput(j_decompress_ptr info, long count)
 void JpegTermSource(j_decompress_ptr) {}
 
 // Decodes into the bitmap; false when the library reported an error (or the image is too
-// large). Allocation failures of the bitmap leave as C++ exceptions from this frame.
-bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap)
+// large). Allocation failures leave as C++ exceptions from this frame. The pixels grow as the
+// scanlines arrive and pass to the bitmap only when the whole image has decoded.
+bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes)
 {
     if (setjmp(decoder.error.jump))
         return false;
@@ -139,6 +182,10 @@ bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap)
     // The library's own version and structure size, as built.
     jpeg_create_decompress(&decoder.info);
     decoder.info.src = &decoder.source.manager;
+    long memoryLimit = kJpegMemoryCeilingBytes;
+    if (availableBytes >= 0 && availableBytes < kJpegMemoryCeilingBytes / kJpegMemoryPerDataByte)
+        memoryLimit = std::max(kJpegMemoryFloorBytes, long(availableBytes) * kJpegMemoryPerDataByte);
+    decoder.info.mem->max_memory_to_use = memoryLimit;
     jpeg_read_header(&decoder.info, TRUE);
     if (uint64_t(decoder.info.image_width) * decoder.info.image_height > uint64_t(YBitmap::kMaxImagePixels))
     {
@@ -149,16 +196,20 @@ bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap)
     // decoded straight into the pixels. Grey images come out as grey colour.
     decoder.info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&decoder.info);
-    bitmap.SetSize(int32_t(decoder.info.output_width), int32_t(decoder.info.output_height));
-    uint32_t* pixels = bitmap.GetPixels();
-    const JDIMENSION width = decoder.info.output_width;
+    if (decoder.info.output_width == 0 || decoder.info.output_height == 0)
+    {
+        jpeg_finish_decompress(&decoder.info);
+        bitmap.Free();
+        return true;
+    }
+    YImageRows& rows = decoder.rows.emplace(int32_t(decoder.info.output_width), int32_t(decoder.info.output_height), false);
     while (decoder.info.output_scanline < decoder.info.output_height)
     {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(decoder.info.output_scanline) * width);
+        JSAMPROW row = rows.Row(int32_t(decoder.info.output_scanline));
         jpeg_read_scanlines(&decoder.info, &row, 1);
     }
     jpeg_finish_decompress(&decoder.info);
-    bitmap.SetChanged(true);
+    rows.MoveTo(bitmap);
     return true;
 }
 
@@ -169,6 +220,8 @@ void YBitmap::LoadJPEG(YStream& stream)
     JpegDecoder decoder;
     decoder.info.err = jpeg_std_error(&decoder.error.manager);
     decoder.error.manager.error_exit = JpegErrorExit;
+    decoder.error.manager.output_message = JpegOutputMessage;
+    decoder.error.manager.emit_message = JpegEmitMessage;
     decoder.source.manager.init_source = JpegInitSource;
     decoder.source.manager.fill_input_buffer = JpegFillInput;
     decoder.source.manager.skip_input_data = JpegSkipInput;
@@ -177,7 +230,7 @@ void YBitmap::LoadJPEG(YStream& stream)
     decoder.source.stream = &stream;
     decoder.source.streamError = &decoder.streamError;
 
-    const bool decoded = DecodeJpeg(decoder, *this);
+    const bool decoded = DecodeJpeg(decoder, *this, GetAvailableBytes(stream));
     decoder.Destroy();
     if (decoded)
         return;

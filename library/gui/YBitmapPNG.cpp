@@ -1,6 +1,8 @@
 #include "gui/YBitmap.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "gui/YImageRows.h"
 #include "io/YFileStream.h"
 #include "io/YStream.h"
 
@@ -8,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 
 // libpng is a C library that leaves its frames through longjmp. The rules that keep this sound:
 // C++ exceptions never unwind through libpng (the stream callbacks catch everything and report
@@ -23,6 +26,31 @@ namespace
 
 constexpr int32_t kPngCompressionLevel = 9;
 
+// libpng's messages go to the framework's debug log, never to the console. The error handler
+// must not return: it jumps back to the setjmp of the running operation.
+void PngLogMessage(png_const_charp text) noexcept
+{
+    try
+    {
+        LogDebugMessage(YString(text != nullptr ? text : ""));
+    }
+    catch (...)
+    {
+        // A lost diagnostic changes nothing about the outcome.
+    }
+}
+
+[[noreturn]] void PngErrorHandler(png_structp png, png_const_charp text)
+{
+    PngLogMessage(text);
+    png_longjmp(png, 1);
+}
+
+void PngWarningHandler(png_structp, png_const_charp text)
+{
+    PngLogMessage(text);
+}
+
 // Creates a read or write structure pair with the version of the headers we are built against,
 // and destroys it on every path.
 struct PngStructs
@@ -33,8 +61,8 @@ struct PngStructs
 
     explicit PngStructs(bool forWriting) : writing(forWriting)
     {
-        png = writing ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)
-                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png = writing ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorHandler, PngWarningHandler)
+                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorHandler, PngWarningHandler);
         if (png == nullptr)
             throw YException(YString::Literal("Could not initialize libpng."), kErrorGeneral);
         info = png_create_info_struct(png);
@@ -102,9 +130,10 @@ enum class PngReadResult
     kPaletteError,
 };
 
-// Reads the image into the bitmap. Allocation failures of the bitmap leave as C++ exceptions
-// from this frame, never from inside libpng.
-PngReadResult ReadPngImage(png_structp png, png_infop info, YBitmap& bitmap)
+// Reads the image into the bitmap. The pixels grow in the caller's rows as the image rows
+// arrive and pass to the bitmap once every row has been read. Allocation failures leave as C++
+// exceptions from this frame, never from inside libpng.
+PngReadResult ReadPngImage(png_structp png, png_infop info, YBitmap& bitmap, std::optional<YImageRows>& image)
 {
     if (setjmp(png_jmpbuf(png)))
         return PngReadResult::kLibraryError;
@@ -137,9 +166,9 @@ PngReadResult ReadPngImage(png_structp png, png_infop info, YBitmap& bitmap)
     if (png_get_rowbytes(png, info) != size_t(width) * (indexed ? 1 : 4))
         png_error(png, "unexpected row layout");
 
+    uint32_t colours[YBitmap::kPaletteEntries];
     if (indexed)
     {
-        uint32_t colours[YBitmap::kPaletteEntries];
         for (uint32_t& colour : colours)
             colour = 0xFFFFFFFFu;
         if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -167,25 +196,23 @@ PngReadResult ReadPngImage(png_structp png, png_infop info, YBitmap& bitmap)
             for (uint32_t i = 0; i < uint32_t(YBitmap::kPaletteEntries); ++i)
                 colours[i] = 0xFF000000u | i << 16 | i << 8 | i;
         }
-        bitmap.SetSizePalette(int32_t(width), int32_t(height));
-        if (bitmap.GetPalette() != nullptr)
-            std::memcpy(bitmap.GetPalette(), colours, sizeof(colours));
+        image.emplace(int32_t(width), int32_t(height), true);
     }
     else
     {
-        bitmap.SetSize(int32_t(width), int32_t(height));
+        image.emplace(int32_t(width), int32_t(height), false);
     }
 
-    uint8_t* rows = indexed ? bitmap.GetPaletteIndices() : reinterpret_cast<uint8_t*>(bitmap.GetPixels());
-    if (rows == nullptr)
-        return PngReadResult::kDone; // no pixels to read
-    const size_t rowBytes = size_t(width) * (indexed ? 1 : 4);
+    YImageRows& rows = *image;
     // Interlaced images come in several passes over the same rows; libpng merges each pass into
-    // what the row already holds.
+    // what the row already holds, and touches no row outside the pass.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, rows + size_t(y) * rowBytes, nullptr);
-    bitmap.SetChanged(true);
+        {
+            const bool inPass = passes == 1 || PNG_ROW_IN_INTERLACE_PASS(y, pass);
+            png_read_row(png, inPass ? rows.Row(int32_t(y)) : nullptr, nullptr);
+        }
+    rows.MoveTo(bitmap, indexed ? colours : nullptr);
     return PngReadResult::kDone;
 }
 
@@ -238,7 +265,8 @@ void YBitmap::ReadPNG(YStream& source)
     Free();
     PngStructs structs(false);
     png_set_read_fn(structs.png, &source, PngReadFromStream);
-    const PngReadResult result = ReadPngImage(structs.png, structs.info, *this);
+    std::optional<YImageRows> rows;
+    const PngReadResult result = ReadPngImage(structs.png, structs.info, *this, rows);
     structs.Destroy();
     if (result == PngReadResult::kPaletteError)
         throw YException(YString::Literal("Error loading PNG palette."), kErrorGeneral);

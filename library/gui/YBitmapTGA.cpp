@@ -1,6 +1,7 @@
 #include "gui/YBitmap.h"
 
 #include "core/YException.h"
+#include "gui/YImageRows.h"
 #include "io/YResourceLibrary.h"
 #include "io/YStream.h"
 
@@ -84,56 +85,45 @@ uint32_t ConvertPixel(const uint8_t* p, int32_t bytesPerPixel) noexcept
     }
 }
 
-// Index bytes of a colour-mapped image, plain or run-length encoded. Packets that run past the
-// last pixel are cut at it.
-void ReadIndices(YStream& stream, uint8_t* indices, int64_t count, bool runLength)
+// Pixels of the image's depth into the rows, which grow as the data arrives: plain, or
+// run-length encoded. bytesPerPixel is 0 for the index bytes of a colour-mapped image. Packets
+// that run past the last pixel are cut at it.
+void ReadPixels(YStream& stream, YImageRows& rows, int32_t bytesPerPixel, bool runLength)
 {
-    if (!runLength)
-    {
-        if (ReadAvailable(stream, indices, count) < count)
-            RaiseCorrupt();
-        return;
-    }
-    uint8_t packet[128];
-    for (int64_t done = 0; done < count;)
-    {
-        const uint8_t head = ReadByte(stream);
-        const int32_t length = (head & 0x7F) + 1;
-        const int64_t fits = std::min<int64_t>(length, count - done);
-        if ((head & 0x80) != 0)
-        {
-            std::memset(indices + done, ReadByte(stream), static_cast<size_t>(fits));
-        }
-        else
-        {
-            if (ReadAvailable(stream, packet, length) < length)
-                RaiseCorrupt();
-            std::memcpy(indices + done, packet, static_cast<size_t>(fits));
-        }
-        done += fits;
-    }
-}
-
-// Colour pixels of 1 to 4 bytes, plain or run-length encoded.
-void ReadColourPixels(YStream& stream, uint32_t* pixels, int64_t count, int32_t bytesPerPixel, bool runLength)
-{
+    const bool indices = bytesPerPixel == 0;
+    const int32_t storedBytes = indices ? 1 : bytesPerPixel;
+    const int64_t count = rows.GetPixelCount();
     uint8_t chunk[kTgaChunkBytes];
-    if (!runLength)
-    {
-        if (bytesPerPixel == 4)
+    auto store = [&](int64_t at, const uint8_t* stored, int64_t n) {
+        uint8_t* base = rows.Reserve(at + n);
+        if (indices)
         {
-            // Stored order B, G, R, A is the pixels' memory order.
-            if (ReadAvailable(stream, pixels, count * 4) < count * 4)
-                RaiseCorrupt();
+            std::memcpy(base + at, stored, size_t(n));
             return;
         }
-        const int64_t perChunk = kTgaChunkBytes / bytesPerPixel;
+        auto* pixels = reinterpret_cast<uint32_t*>(base);
+        for (int64_t k = 0; k < n; ++k)
+            pixels[at + k] = ConvertPixel(stored + k * bytesPerPixel, bytesPerPixel);
+    };
+    if (!runLength)
+    {
+        // Index bytes and 32-bit pixels are corrupt when cut short, the other depths raise the
+        // stream's short read.
+        const bool wholeReads = indices || bytesPerPixel == 4;
+        const int64_t perChunk = kTgaChunkBytes / storedBytes;
         for (int64_t done = 0; done < count;)
         {
             const int64_t n = std::min(perChunk, count - done);
-            ReadExactly(stream, chunk, n * bytesPerPixel);
-            for (int64_t k = 0; k < n; ++k)
-                pixels[done + k] = ConvertPixel(chunk + k * bytesPerPixel, bytesPerPixel);
+            if (wholeReads)
+            {
+                if (ReadAvailable(stream, chunk, n * storedBytes) < n * storedBytes)
+                    RaiseCorrupt();
+            }
+            else
+            {
+                ReadExactly(stream, chunk, n * storedBytes);
+            }
+            store(done, chunk, n);
             done += n;
         }
         return;
@@ -145,14 +135,23 @@ void ReadColourPixels(YStream& stream, uint32_t* pixels, int64_t count, int32_t 
         const int64_t fits = std::min<int64_t>(length, count - done);
         if ((head & 0x80) != 0)
         {
-            ReadExactly(stream, chunk, bytesPerPixel);
-            std::fill_n(pixels + done, fits, ConvertPixel(chunk, bytesPerPixel));
+            ReadExactly(stream, chunk, storedBytes);
+            uint8_t* base = rows.Reserve(done + fits);
+            if (indices)
+                std::memset(base + done, chunk[0], size_t(fits));
+            else
+                std::fill_n(reinterpret_cast<uint32_t*>(base) + done, fits, ConvertPixel(chunk, bytesPerPixel));
+        }
+        else if (indices)
+        {
+            if (ReadAvailable(stream, chunk, length) < length)
+                RaiseCorrupt();
+            store(done, chunk, fits);
         }
         else
         {
             ReadExactly(stream, chunk, int64_t(length) * bytesPerPixel);
-            for (int64_t k = 0; k < fits; ++k)
-                pixels[done + k] = ConvertPixel(chunk + k * bytesPerPixel, bytesPerPixel);
+            store(done, chunk, fits);
         }
         done += fits;
     }
@@ -187,14 +186,28 @@ void YBitmap::LoadTGA(YStream& source)
     const int64_t pixelCount = int64_t(imageWidth) * imageHeight;
     if (pixelCount > kMaxImagePixels)
         RaiseBadHeader();
+    const bool knownDepth = depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    // A colour image of a depth not understood would be a blank image of any claimed size made
+    // from a header alone.
+    if (!colourMapped && !knownDepth)
+        RaiseCorrupt();
+    // Entries of sizes other than 24 and 32 bits are not understood; they are skipped so that the
+    // index bytes are read from their right place, and leave their colours white.
+    const int32_t entryBytes = (mapEntryBits + 7) / 8;
+    if (!runLength)
+    {
+        // Plain pixels that cannot be in what is left of the stream make the file corrupt before
+        // anything is allocated for them.
+        const int64_t needed = colourMapped ? int64_t(mapLength) * entryBytes + pixelCount : pixelCount * (depth / 8);
+        const int64_t available = GetAvailableBytes(source);
+        if (available >= 0 && needed > available)
+            RaiseCorrupt();
+    }
 
+    uint32_t colours[kPaletteEntries];
     if (colourMapped)
     {
-        uint32_t colours[kPaletteEntries];
         std::fill_n(colours, kPaletteEntries, 0xFFFFFFFFu);
-        // Entries of sizes other than 24 and 32 bits are not understood; they are skipped so that
-        // the index bytes are read from their right place, and leave their colours white.
-        const int32_t entryBytes = (mapEntryBits + 7) / 8;
         uint8_t entry[16];
         for (int32_t i = 0; i < mapLength; ++i)
         {
@@ -204,16 +217,10 @@ void YBitmap::LoadTGA(YStream& source)
             else if (mapEntryBits == 24)
                 colours[i] = ConvertPixel(entry, 3);
         }
-        SetSizePalette(imageWidth, imageHeight);
-        std::memcpy(GetPalette(), colours, sizeof(colours));
-        ReadIndices(source, GetPaletteIndices(), pixelCount, runLength);
     }
-    else
-    {
-        SetSize(imageWidth, imageHeight);
-        if (depth == 8 || depth == 16 || depth == 24 || depth == 32)
-            ReadColourPixels(source, GetPixels(), pixelCount, depth / 8, runLength);
-    }
+    YImageRows rows(imageWidth, imageHeight, colourMapped);
+    ReadPixels(source, rows, colourMapped ? 0 : depth / 8, runLength);
+    rows.MoveTo(*this, colourMapped ? colours : nullptr);
     if (!topDown)
         FlipVertical();
     ResetClipRect();

@@ -1,6 +1,7 @@
 #include "gui/YBitmap.h"
 
 #include "core/YException.h"
+#include "gui/YImageRows.h"
 #include "io/YSizeStream.h"
 #include "io/YStream.h"
 #include "io/YZlibStream.h"
@@ -22,6 +23,7 @@ constexpr int32_t kTypeZlib = 0;
 constexpr int32_t kTypeJpeg = 1;
 constexpr int32_t kTypeJpegAlpha = 2;
 constexpr int32_t kAlphaChunkBytes = 4096;
+constexpr int64_t kPixelChunkBytes = 64 * 1024;
 
 struct YIMGHeader
 {
@@ -100,6 +102,8 @@ void ReadYIMGHeader(YBitmap& bitmap, YStream& source)
         bitmap.clip = YRect{};
 }
 
+// Each form decodes apart from the bitmap, which takes the image only once it is complete: a
+// failure leaves the bitmap as it was.
 void YBitmap::LoadYIMG(YStream& source)
 {
     const YIMGHeader header = ReadHeader(source);
@@ -107,15 +111,24 @@ void YBitmap::LoadYIMG(YStream& source)
     {
     case kTypeZlib:
     {
-        SetSize(header.width, header.height);
-        const int64_t byteCount = int64_t(width) * height * 4;
+        const int64_t byteCount = int64_t(header.width) * header.height * 4;
         if (byteCount == 0)
+        {
+            Free();
             return;
+        }
+        YImageRows rows(header.width, header.height, false);
         YZlibStream inflater;
         inflater.Init(&source, false, 100);
-        ReadExactly(inflater, storage, byteCount);
+        for (int64_t done = 0; done < byteCount;)
+        {
+            const int64_t count = std::min(kPixelChunkBytes, byteCount - done);
+            uint8_t* bytes = rows.Reserve((done + count) / 4);
+            ReadExactly(inflater, bytes + done, count);
+            done += count;
+        }
         inflater.Terminate();
-        SetChanged(true);
+        rows.MoveTo(*this);
         return;
     }
     case kTypeJpeg:
@@ -125,9 +138,10 @@ void YBitmap::LoadYIMG(YStream& source)
     {
         if (header.colourSize < 0 || header.alphaSize < 0)
             RaiseCorrupt();
+        YBitmap decoded;
         YSizeStream colour;
         colour.Attach(&source, header.colourSize, false, false);
-        LoadJPEG(colour);
+        decoded.LoadJPEG(colour);
         // The alpha plane starts right after the colour part, also when the JPEG data ended
         // before the part did.
         uint8_t skipped[kAlphaChunkBytes];
@@ -138,8 +152,9 @@ void YBitmap::LoadYIMG(YStream& source)
         alphaPart.Attach(&source, header.alphaSize, false, false);
         YZlibStream inflater;
         inflater.Init(&alphaPart, false, 100);
-        ReadAlphaPlane(header.frameRows, inflater);
+        decoded.ReadAlphaPlane(header.frameRows, inflater);
         inflater.Terminate();
+        TakeStorageOf(decoded);
         return;
     }
     default:

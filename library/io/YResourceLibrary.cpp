@@ -50,23 +50,6 @@ void WriteInt32(YStream& stream, int32_t value)
     stream.Write(bytes, 4);
 }
 
-// Bytes left in the stream after its position, or -1 when the stream cannot tell.
-int64_t GetAvailableBytes(YStream& stream)
-{
-    try
-    {
-        const int64_t size = stream.GetSize();
-        const int64_t position = stream.GetPosition();
-        if (size < 0 || position < 0)
-            return -1;
-        return std::max<int64_t>(0, size - position);
-    }
-    catch (const YException&)
-    {
-        return -1;
-    }
-}
-
 // Reads exactly count bytes into a new owned block, growing it as the bytes arrive.
 YBuffer ReadBlock(YStream& stream, int64_t count)
 {

@@ -288,4 +288,20 @@ void ReadExactly(YStream& stream, void* buffer, int64_t count)
     }
 }
 
+int64_t GetAvailableBytes(YStream& stream)
+{
+    try
+    {
+        const int64_t size = stream.GetSize();
+        const int64_t position = stream.GetPosition();
+        if (size < 0 || position < 0)
+            return -1;
+        return std::max<int64_t>(0, size - position);
+    }
+    catch (const YException&)
+    {
+        return -1;
+    }
+}
+
 } // namespace corvale

@@ -98,5 +98,8 @@ YString ReadStreamText(YStream& stream, bool fromStart);
 [[noreturn]] void RaiseStreamReadError();
 // Reads exactly count bytes or raises RaiseStreamReadError's exception.
 void ReadExactly(YStream& stream, void* buffer, int64_t count);
+// The bytes between the position and the end, or -1 when the stream cannot tell its size or
+// position. Readers use it to refuse a header that claims more data than there is.
+int64_t GetAvailableBytes(YStream& stream);
 
 } // namespace corvale

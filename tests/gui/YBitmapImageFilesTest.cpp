@@ -285,17 +285,7 @@ TEST(YBitmapPNGTest, DamagedOrHostileDataRaisesPngError)
     fixture.height = 1;
     fixture.rows = {{1, 2, 3, 4}};
     ByteVector huge = test::EncodePng(fixture);
-    const size_t ihdr = 16; // signature 8, length 4, type 4
-    for (size_t field : {ihdr, ihdr + 4})
-    {
-        huge[field] = 0;
-        huge[field + 1] = 0;
-        huge[field + 2] = 0x40;
-        huge[field + 3] = 0x01;
-    }
-    const uLong crc = crc32(crc32(0, nullptr, 0), huge.data() + 12, 17);
-    for (int i = 0; i < 4; ++i)
-        huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    test::PatchPngSize(huge, 16385, 16385);
     test::BorrowedStream hugeStream(huge);
     YBitmap bitmap;
     ExpectYException([&] { bitmap.ReadPNG(hugeStream); }, kPngError, 0);
@@ -385,16 +375,33 @@ TEST(YBitmapJPEGTest, EmptyTruncatedAndDamagedStreams)
     test::BorrowedStream empty(nothing);
     ExpectYException([&] { bitmap.LoadJPEG(empty); }, "Error loading JPEG file - Empty input file", 0);
 
-    // Cut in the middle of the scan data: the library fills in the rest.
+    // Cut in the middle of the scan data, or with the end marker moved up into it: an error, not
+    // an image filled in by the library, and the bitmap keeps what it held.
     const ByteVector jpeg = test::EncodeJpeg(32, 32, Quadrants);
     size_t scan = 2;
     while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
         ++scan;
     const ByteVector half(jpeg.begin(), jpeg.begin() + long(scan + (jpeg.size() - scan) / 2));
-    test::BorrowedStream halfStream(half);
-    bitmap.LoadJPEG(halfStream);
-    EXPECT_EQ(bitmap.GetWidth(), 32);
-    EXPECT_EQ(bitmap.GetHeight(), 32);
+    ByteVector endedEarly = half;
+    test::Append(endedEarly, {0xFF, 0xD9});
+    const struct
+    {
+        const ByteVector* bytes;
+        const char* message;
+    } early[] = {
+        {&half, "Error loading JPEG file - Premature end of JPEG file"},
+        {&endedEarly, "Error loading JPEG file - Corrupt JPEG data: premature end of data segment"},
+    };
+    for (const auto& c : early)
+    {
+        SCOPED_TRACE(c.message);
+        YBitmap previous(3, 1);
+        previous.GetPixels()[2] = 0x01020304;
+        test::BorrowedStream stream(*c.bytes);
+        ExpectYException([&] { previous.LoadJPEG(stream); }, c.message, 0);
+        ASSERT_EQ(previous.GetWidth(), 3);
+        EXPECT_EQ(previous.GetPixels()[2], 0x01020304u);
+    }
 
     // Any cut and any damaged byte reads or fails with a YException.
     for (size_t length = 0; length < jpeg.size(); length += 7)
@@ -419,15 +426,7 @@ TEST(YBitmapJPEGTest, EmptyTruncatedAndDamagedStreams)
 TEST(YBitmapJPEGTest, RefusesHugeFrameBeforeAllocating)
 {
     ByteVector jpeg = test::EncodeJpeg(8, 8, Quadrants);
-    // Patch the frame header (SOF0: FF C0, length, precision, height, width) to 20000 x 20000.
-    size_t at = 2;
-    while (at + 9 < jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0))
-        ++at;
-    ASSERT_LT(at + 9, jpeg.size());
-    jpeg[at + 5] = 0x4E;
-    jpeg[at + 6] = 0x20;
-    jpeg[at + 7] = 0x4E;
-    jpeg[at + 8] = 0x20;
+    test::PatchJpegSize(jpeg, 20000, 20000);
     test::BorrowedStream stream(jpeg);
     YBitmap bitmap;
     ExpectYException([&] { bitmap.LoadJPEG(stream); }, "Error loading JPEG file - Image is too large", 0);
@@ -468,7 +467,6 @@ TEST(YBitmapTGATest, ConvertsEveryDepth)
         {"16 bits, top bit set", 16, {0xFF, 0xFF}, 0x80F8F8F8u},
         {"16 bits, pure red", 16, {0x00, 0x7C}, 0x00F80000u},
         {"8 bits grey", 8, {0x42}, 0xFF424242u},
-        {"unsupported depth leaves white", 15, {}, 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
     {
@@ -561,11 +559,13 @@ TEST(YBitmapTGATest, BadHeadersAndDamagedData)
         {"too many pixels", TgaHeader(0, 0, 2, 0, 0, 65535, 65535, 32, 0), kTgaBadHeader, 256},
         {"image ID cut", TgaHeader(20, 0, 2, 0, 0, 1, 1, 32, 0), kShortRead, 256},
         {"32-bit pixels cut", with(TgaHeader(0, 0, 2, 0, 0, 2, 1, 32, 0), {1, 2, 3, 4, 5}), kTgaCorrupt, 0},
-        {"24-bit pixels cut", with(TgaHeader(0, 0, 2, 0, 0, 2, 1, 24, 0), {1, 2, 3, 4}), kShortRead, 256},
+        {"24-bit pixels cut", with(TgaHeader(0, 0, 2, 0, 0, 2, 1, 24, 0), {1, 2, 3, 4}), kTgaCorrupt, 0},
+        {"depth not understood", with(TgaHeader(0, 0, 2, 0, 0, 2, 1, 15, 0), {1, 2, 3, 4}), kTgaCorrupt, 0},
         {"run-length packet missing", with(TgaHeader(0, 0, 10, 0, 0, 2, 1, 24, 0), {0x80, 1, 2, 3}), kShortRead, 256},
         {"raw index packet cut", with(TgaHeader(0, 1, 9, 1, 24, 4, 1, 8, 0), {1, 2, 3, 0x03, 0, 0}), kTgaCorrupt, 0},
         {"plain indices cut", with(TgaHeader(0, 1, 1, 1, 24, 4, 1, 8, 0), {1, 2, 3, 0, 0}), kTgaCorrupt, 0},
-        {"colour map cut", with(TgaHeader(0, 1, 1, 2, 24, 1, 1, 8, 0), {1, 2, 3, 4}), kShortRead, 256},
+        {"colour map cut", with(TgaHeader(0, 1, 1, 2, 24, 1, 1, 8, 0), {1, 2, 3, 4}), kTgaCorrupt, 0},
+        {"run-length colour map cut", with(TgaHeader(0, 1, 9, 2, 24, 1, 1, 8, 0), {1, 2, 3, 4}), kShortRead, 256},
     };
     for (const Case& c : cases)
     {

@@ -71,7 +71,7 @@ inline void Append(ByteVector& bytes, const ByteVector& more)
 // A JPEG stream of width x height pixels; colour(x, y) gives 0x00RRGGBB. Grey images use the
 // low byte.
 inline ByteVector EncodeJpeg(int width, int height, const std::function<uint32_t(int, int)>& colour,
-                             bool grey = false, int quality = 100)
+                             bool grey = false, int quality = 100, bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -92,6 +92,8 @@ inline ByteVector EncodeJpeg(int width, int height, const std::function<uint32_t
         info.comp_info[c].h_samp_factor = 1;
         info.comp_info[c].v_samp_factor = 1;
     }
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
     while (info.next_scanline < info.image_height)
@@ -117,6 +119,21 @@ inline ByteVector EncodeJpeg(int width, int height, const std::function<uint32_t
     jpeg_destroy_compress(&info);
     free(buffer);
     return out;
+}
+
+// Rewrites the frame size of a baseline or progressive JPEG stream (SOF0 or SOF2: FF Cx, length,
+// precision, height, width).
+inline void PatchJpegSize(ByteVector& jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2))
+        {
+            jpeg[at + 5] = uint8_t(height >> 8);
+            jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8);
+            jpeg[at + 8] = uint8_t(width);
+            return;
+        }
 }
 
 // What a PNG file in a test holds: raw rows as libpng expects them for the colour type and
@@ -166,6 +183,77 @@ inline ByteVector EncodePng(const PngFixture& fixture)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// Watches the largest single heap allocation made on the constructing thread while it lives,
+// through the allocation hooks of the sanitizer runtime. Without a sanitizer there are no hooks
+// and IsAvailable() is false.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVALE_ALLOCATION_HOOKS 1
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                          void (*freeHook)(const volatile void*));
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVALE_ALLOCATION_HOOKS 1
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                          void (*freeHook)(const volatile void*));
+#endif
+#endif
+
+class LargestAllocationWatch
+{
+public:
+    LargestAllocationWatch() noexcept
+    {
+        Current() = 0;
+        Watching() = true;
+    }
+    ~LargestAllocationWatch() { Watching() = false; }
+    LargestAllocationWatch(const LargestAllocationWatch&) = delete;
+    LargestAllocationWatch& operator=(const LargestAllocationWatch&) = delete;
+
+    static bool IsAvailable()
+    {
+#ifdef CORVALE_ALLOCATION_HOOKS
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+    size_t GetLargestBytes() const noexcept { return Current(); }
+
+private:
+    static size_t& Current() noexcept
+    {
+        thread_local size_t largest = 0;
+        return largest;
+    }
+    static bool& Watching() noexcept
+    {
+        thread_local bool watching = false;
+        return watching;
+    }
+    static void OnMalloc(const volatile void*, size_t size)
+    {
+        if (Watching() && size > Current())
+            Current() = size;
+    }
+    static void OnFree(const volatile void*) {}
+};
+
+// Rewrites the size in a PNG file's header chunk and its checksum.
+inline void PatchPngSize(ByteVector& png, uint32_t width, uint32_t height)
+{
+    const size_t ihdr = 16; // signature 8, length 4, type 4
+    for (int i = 0; i < 4; ++i)
+    {
+        png[ihdr + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+        png[ihdr + 4 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(crc32(0, nullptr, 0), png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
 }
 
 // A memory stream over bytes that the caller keeps alive.
