@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "gui/YImageTestSupport.h"
 #include "io/YStreamTestHelpers.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,6 @@ void Load(YBitmap& bitmap, Reader reader, YStream& stream)
 
 TEST(YBitmapHugeClaimsTest, TinyFilesClaimingHugeImagesFailWithoutTakingTheMemory)
 {
-    const bool watched = test::LargestAllocationWatch::IsAvailable();
     for (const Claim& claim : Claims())
     {
         SCOPED_TRACE(claim.name);
@@ -126,14 +126,12 @@ TEST(YBitmapHugeClaimsTest, TinyFilesClaimingHugeImagesFailWithoutTakingTheMemor
         YStream& stream = claim.sizeKnown ? static_cast<YStream&>(known) : static_cast<YStream&>(unknown);
         size_t largest = 0;
         {
-            test::LargestAllocationWatch watch;
+            // Counts the allocations of this thread while the reader runs.
+            test::YRealtimeChecker allocations;
             test::ExpectYException([&] { Load(bitmap, claim.reader, stream); }, claim.message, claim.code);
-            largest = watch.GetLargestBytes();
+            largest = allocations.GetLargestAllocationBytes();
         }
-        if (watched)
-        {
-            EXPECT_LT(largest, kLargestAllowedBytes);
-        }
+        EXPECT_LT(largest, kLargestAllowedBytes);
         if (claim.keepsPrevious)
         {
             ASSERT_EQ(bitmap.GetWidth(), 3);
@@ -146,8 +144,6 @@ TEST(YBitmapHugeClaimsTest, TinyFilesClaimingHugeImagesFailWithoutTakingTheMemor
             EXPECT_EQ(bitmap.GetPixels(), nullptr);
         }
     }
-    if (!watched)
-        GTEST_SKIP() << "allocation sizes are only watched in sanitizer builds";
 }
 
 // The data of a claimed image that does arrive is read: storage grows with it, and a whole image

@@ -185,63 +185,6 @@ inline ByteVector EncodePng(const PngFixture& fixture)
     return out;
 }
 
-// Watches the largest single heap allocation made on the constructing thread while it lives,
-// through the allocation hooks of the sanitizer runtime. Without a sanitizer there are no hooks
-// and IsAvailable() is false.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CORVALE_ALLOCATION_HOOKS 1
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                          void (*freeHook)(const volatile void*));
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define CORVALE_ALLOCATION_HOOKS 1
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                          void (*freeHook)(const volatile void*));
-#endif
-#endif
-
-class LargestAllocationWatch
-{
-public:
-    LargestAllocationWatch() noexcept
-    {
-        Current() = 0;
-        Watching() = true;
-    }
-    ~LargestAllocationWatch() { Watching() = false; }
-    LargestAllocationWatch(const LargestAllocationWatch&) = delete;
-    LargestAllocationWatch& operator=(const LargestAllocationWatch&) = delete;
-
-    static bool IsAvailable()
-    {
-#ifdef CORVALE_ALLOCATION_HOOKS
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-        return installed;
-#else
-        return false;
-#endif
-    }
-    size_t GetLargestBytes() const noexcept { return Current(); }
-
-private:
-    static size_t& Current() noexcept
-    {
-        thread_local size_t largest = 0;
-        return largest;
-    }
-    static bool& Watching() noexcept
-    {
-        thread_local bool watching = false;
-        return watching;
-    }
-    static void OnMalloc(const volatile void*, size_t size)
-    {
-        if (Watching() && size > Current())
-            Current() = size;
-    }
-    static void OnFree(const volatile void*) {}
-};
-
 // Rewrites the size in a PNG file's header chunk and its checksum.
 inline void PatchPngSize(ByteVector& png, uint32_t width, uint32_t height)
 {

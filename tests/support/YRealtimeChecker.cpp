@@ -167,6 +167,8 @@ void YRealtimeChecker::Record(const char* what, std::size_t bytes) noexcept
         ++blockingCalls;
     else
         ++allocations;
+    if (what == nullptr && bytes > largestAllocationBytes)
+        largestAllocationBytes = bytes;
     if (allocations + blockingCalls != 1)
         return;
     first.what = what;

@@ -39,6 +39,9 @@ public:
 
     int64_t GetAllocationCount() const noexcept { return allocations; }
     int64_t GetBlockingCallCount() const noexcept { return blockingCalls; }
+    // The size of the largest single allocation counted, for checks that a loader takes no more
+    // memory than its data can fill.
+    std::size_t GetLargestAllocationBytes() const noexcept { return largestAllocationBytes; }
     bool IsClean() const noexcept { return allocations == 0 && blockingCalls == 0; }
 
     // Both counts and the first offence with its call stack; allocates, so call it after the
@@ -76,6 +79,7 @@ private:
     YRealtimeChecker* outer = nullptr;
     int64_t allocations = 0;
     int64_t blockingCalls = 0;
+    std::size_t largestAllocationBytes = 0;
     YOffence first;
 };
 
