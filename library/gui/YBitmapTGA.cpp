@@ -1,5 +1,6 @@
 #include "gui/YBitmap.h"
 
+#include "core/YByteOrder.h"
 #include "core/YException.h"
 #include "gui/YImageRows.h"
 #include "io/YResourceLibrary.h"
@@ -56,11 +57,6 @@ uint8_t ReadByte(YStream& stream)
     return byte;
 }
 
-uint16_t ReadUInt16LE(const uint8_t* bytes) noexcept
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 // One stored pixel of 1 to 4 bytes as 0xAARRGGBB.
 uint32_t ConvertPixel(const uint8_t* p, int32_t bytesPerPixel) noexcept
 {
@@ -73,7 +69,7 @@ uint32_t ConvertPixel(const uint8_t* p, int32_t bytesPerPixel) noexcept
     case 2:
     {
         // 5-5-5 with the top bit as a half-opaque attribute.
-        const uint32_t c = ReadUInt16LE(p);
+        const uint32_t c = ReadLittleEndian<uint16_t>(p);
         const uint32_t blue = (c & 31) << 3;
         const uint32_t green = ((c >> 5) & 31) << 3;
         const uint32_t red = ((c >> 10) & 31) << 3;
@@ -168,10 +164,10 @@ void YBitmap::LoadTGA(YStream& source)
     const int32_t idLength = header[0];
     const bool colourMapped = header[1] != 0;
     const bool runLength = (header[2] & kTgaRunLength) != 0;
-    const int32_t mapLength = ReadUInt16LE(header + 5);
+    const int32_t mapLength = ReadLittleEndian<uint16_t>(header + 5);
     const int32_t mapEntryBits = header[7];
-    const int32_t imageWidth = ReadUInt16LE(header + 12);
-    const int32_t imageHeight = ReadUInt16LE(header + 14);
+    const int32_t imageWidth = ReadLittleEndian<uint16_t>(header + 12);
+    const int32_t imageHeight = ReadLittleEndian<uint16_t>(header + 14);
     const int32_t depth = header[16];
     const bool topDown = (header[17] & kTgaTopDown) != 0;
 

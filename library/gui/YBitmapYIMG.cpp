@@ -1,5 +1,6 @@
 #include "gui/YBitmap.h"
 
+#include "core/YByteOrder.h"
 #include "core/YException.h"
 #include "gui/YImageRows.h"
 #include "io/YSizeStream.h"
@@ -35,12 +36,6 @@ struct YIMGHeader
     int32_t alphaSize = 0;
 };
 
-int32_t ReadInt32LE(const uint8_t* bytes) noexcept
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-                                | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 [[noreturn]] void RaiseCorrupt()
 {
     throw YException(YString::Literal("YIMG file is corrupt."), kErrorGeneral);
@@ -55,12 +50,12 @@ YIMGHeader ReadHeader(YStream& source)
     if (std::memcmp(bytes, "YIMG", 4) != 0)
         RaiseCorrupt();
     YIMGHeader header;
-    header.width = ReadInt32LE(bytes + 4);
-    header.height = ReadInt32LE(bytes + 8);
-    header.frameRows = ReadInt32LE(bytes + 12);
-    header.type = ReadInt32LE(bytes + 16);
-    header.colourSize = ReadInt32LE(bytes + 20);
-    header.alphaSize = ReadInt32LE(bytes + 24);
+    header.width = ReadLittleEndian<int32_t>(bytes + 4);
+    header.height = ReadLittleEndian<int32_t>(bytes + 8);
+    header.frameRows = ReadLittleEndian<int32_t>(bytes + 12);
+    header.type = ReadLittleEndian<int32_t>(bytes + 16);
+    header.colourSize = ReadLittleEndian<int32_t>(bytes + 20);
+    header.alphaSize = ReadLittleEndian<int32_t>(bytes + 24);
     if (header.width < 0 || header.height < 0 || header.width > kMaxSide || header.height > kMaxSide)
         RaiseCorrupt();
     if (int64_t(header.width) * header.height > YBitmap::kMaxImagePixels)
