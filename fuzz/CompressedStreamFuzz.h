@@ -106,18 +106,19 @@ template <class CodecStream> void WriteCompressedSeeds(SeedWriter& seeds, int32_
 
 } // namespace corvale::fuzz
 
-// Defines a whole target over one codec stream type: its seeds and its input hook.
-#define CORVALE_COMPRESSED_STREAM_FUZZER(CodecStream)                                                        \
+// Defines a whole target over one codec stream type and compression quality: its seeds and its
+// input hook.
+#define CORVALE_COMPRESSED_STREAM_FUZZER(CodecStream, quality)                                               \
     namespace                                                                                                \
     {                                                                                                        \
     void Seeds(corvale::fuzz::SeedWriter& seeds)                                                             \
     {                                                                                                        \
-        corvale::fuzz::WriteCompressedSeeds<CodecStream>(seeds, CodecStream::kBestQuality);                  \
+        corvale::fuzz::WriteCompressedSeeds<CodecStream>(seeds, quality);                                    \
     }                                                                                                        \
     }                                                                                                        \
     CORVALE_FUZZ_SEEDS(Seeds)                                                                                \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                  \
     {                                                                                                        \
-        corvale::fuzz::CheckCompressedStream<CodecStream>(data, size, CodecStream::kBestQuality);            \
+        corvale::fuzz::CheckCompressedStream<CodecStream>(data, size, quality);                              \
         return 0;                                                                                            \
     }

@@ -89,8 +89,8 @@ void RunDesigns(YIntegratedEqualizer& equalizer)
                 if (!IsFinite(design.GetSection(i)))
                     std::abort();
             FillNoise(samples);
-            YIIRCascade::ProcessFloat(design.GetSections(), states, design.GetCount(), samples, samples, kBlock,
-                                      false);
+            YIIRCascade::ProcessFloat(design.GetSections(), states, design.GetCount(), samples, samples,
+                                      kBlock, false);
             CheckFinite(samples);
         }
     }
@@ -100,8 +100,8 @@ void WriteSeeds(fuzz::SeedWriter& writer)
 {
     for (const uint8_t configurationByte : {uint8_t(0), uint8_t(1)})
     {
-        const auto configuration = configurationByte == 0 ? YEqualizerConfiguration::Plain
-                                                           : YEqualizerConfiguration::Dynamic;
+        const auto configuration =
+            configurationByte == 0 ? YEqualizerConfiguration::Plain : YEqualizerConfiguration::Dynamic;
         YIntegratedEqualizer equalizer(configuration);
         equalizer.bandCount = configurationByte == 0 ? 6 : 5;
         equalizer.SetBandCount(false);
@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    YIntegratedEqualizer equalizer(dynamic ? YEqualizerConfiguration::Dynamic : YEqualizerConfiguration::Plain);
+    YIntegratedEqualizer equalizer(dynamic ? YEqualizerConfiguration::Dynamic
+                                           : YEqualizerConfiguration::Plain);
     equalizer.bandCount = dynamic ? 5 : 6;
     equalizer.SetBandCount(true);
     YStoreContext loading(0, &root);

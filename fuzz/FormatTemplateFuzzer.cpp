@@ -48,7 +48,8 @@ bool Scan(const YString& formatTemplate, const YString& input)
     try
     {
         YFormatScanner scanner(formatTemplate, input);
-        if (scanner.GetCount() < 0 || scanner.GetCount() > YFormatScanner::kMaxFields)
+        // A template may repeat an index, so only the highest index is bounded by the table.
+        if (scanner.GetCount() < 0 || scanner.GetMaxIndex() > YFormatScanner::kMaxFields)
             std::abort();
         int64_t a = 0;
         int32_t b = 0;

@@ -5,4 +5,4 @@
 
 #include "CompressedStreamFuzz.h"
 
-CORVALE_COMPRESSED_STREAM_FUZZER(corvale::YZlibStream)
+CORVALE_COMPRESSED_STREAM_FUZZER(corvale::YZlibStream, corvale::YZlibStream::kBestQuality)
