@@ -250,7 +250,7 @@ YString FormatPhase(double fraction)
     return formatter.GetResult();
 }
 
-int32_t HexDigitValue(char16_t unit)
+int32_t HexDigitValueOrNone(char16_t unit) noexcept
 {
     if (unit >= u'0' && unit <= u'9')
         return unit - u'0';
@@ -258,7 +258,15 @@ int32_t HexDigitValue(char16_t unit)
         return unit - u'A' + 10;
     if (unit >= u'a' && unit <= u'f')
         return unit - u'a' + 10;
-    throw YException(YString::Literal("Invalid character to be converted to a number."), kErrorGeneral);
+    return -1;
+}
+
+int32_t HexDigitValue(char16_t unit)
+{
+    const int32_t value = HexDigitValueOrNone(unit);
+    if (value < 0)
+        throw YException(YString::Literal("Invalid character to be converted to a number."), kErrorGeneral);
+    return value;
 }
 
 } // namespace corvale

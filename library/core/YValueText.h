@@ -46,5 +46,7 @@ YString FormatPhase(double fraction);
 // The value 0 to 15 of a hexadecimal digit (either letter case); any other character raises
 // YException "Invalid character to be converted to a number.".
 int32_t HexDigitValue(char16_t unit);
+// The same value, or -1 for any other character, for readers that report the error themselves.
+int32_t HexDigitValueOrNone(char16_t unit) noexcept;
 
 } // namespace corvale

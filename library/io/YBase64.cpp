@@ -1,6 +1,7 @@
 #include "io/YBase64.h"
 
 #include "core/YException.h"
+#include "core/YValueText.h"
 
 #include <array>
 #include <memory>
@@ -39,17 +40,6 @@ constexpr int32_t kHexPieceBytes = 128;
 // Decoded hexadecimal bytes are written in pieces of this size.
 constexpr int32_t kHexWriteBytes = 4096;
 
-int HexDigitValue(char16_t unit) noexcept
-{
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    return -1;
-}
-
 int64_t DecodeHexPairs(YStream& output, const YTextRef& text, bool* invalid)
 {
     if (invalid != nullptr && text.length % 2 != 0)
@@ -60,8 +50,8 @@ int64_t DecodeHexPairs(YStream& output, const YTextRef& text, bool* invalid)
     const int32_t pairs = text.length / 2;
     for (int32_t pair = 0; pair < pairs; ++pair)
     {
-        const int high = HexDigitValue(text[2 * pair]);
-        const int low = HexDigitValue(text[2 * pair + 1]);
+        const int high = HexDigitValueOrNone(text[2 * pair]);
+        const int low = HexDigitValueOrNone(text[2 * pair + 1]);
         if (high < 0 || low < 0)
         {
             // The bytes of the pairs before the bad one are delivered before the error.
