@@ -206,6 +206,13 @@ public:
     using ApplySpectralTiltKernel = void(float* out, const float* in, int32_t count, double slope, double scale);
     using XorScrambleBytesKernel = void(uint8_t* data, int32_t length, uint8_t* state);
 
+    // Curve segment kernels: (fields, out, start, step, count) over the ramp start + i step, or
+    // (fields, out, x, count) over a buffer; fields is the segment's block of doubles.
+    using SegmentRampF32Kernel = void(const double* fields, float* out, double start, double step, int32_t count);
+    using SegmentRampF64Kernel = void(const double* fields, double* out, double start, double step, int32_t count);
+    using SegmentBufferF32Kernel = void(const double* fields, float* out, const float* x, int32_t count);
+    using SegmentBufferF64Kernel = void(const double* fields, double* out, const double* x, int32_t count);
+
     // The entries, in table order.
     static YKernelEntry<AnyAbsAtLeastKernel> AnyAbsAtLeast;
     static YKernelEntry<NegateInPlaceKernel> NegateInPlace;
@@ -275,6 +282,56 @@ public:
     static YKernelEntry<ResampleReadCubicKernel> ResampleReadCubic;
     static YKernelEntry<ApplySpectralTiltKernel> ApplySpectralTilt;
     static YKernelEntry<XorScrambleBytesKernel> XorScrambleBytes;
+
+    // Curve segment kernels.
+    static YKernelEntry<SegmentRampF32Kernel> SegmentLinearRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentLinearRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentLinearBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentLinearBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentQuadraticRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentQuadraticRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentQuadraticBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentQuadraticBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentQuadraticBezierRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentQuadraticBezierRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentQuadraticBezierBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentQuadraticBezierBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentCubicRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentCubicRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentCubicBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentCubicBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentQuarticRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentQuarticRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentQuarticBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentQuarticBufferF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentQuarticPairBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentQuarticPairBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentPowerRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentPowerRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentPowerBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentPowerBufferF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentPowerPairBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentPowerPairBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentStairsRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentStairsRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentStairsBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentStairsBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentPulsesRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentPulsesRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentPulsesBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentPulsesBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentSawRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentSawRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentSawBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentSawBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentTrianglesRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentTrianglesRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentTrianglesBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentTrianglesBufferF64;
+    static YKernelEntry<SegmentRampF32Kernel> SegmentSinesRampF32;
+    static YKernelEntry<SegmentRampF64Kernel> SegmentSinesRampF64;
+    static YKernelEntry<SegmentBufferF32Kernel> SegmentSinesBufferF32;
+    static YKernelEntry<SegmentBufferF64Kernel> SegmentSinesBufferF64;
 };
 
 } // namespace corvale

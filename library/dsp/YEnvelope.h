@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YEnvelopePoint.h"
+#include "core/YLockable.h"
+#include "module/YEvent.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+class YStoreContext;
+class YEnvelope;
+
+// What the envelope's events carry: the envelope an owner or editor reports about.
+struct YEnvelopeEventPayload
+{
+    YEventQueue* queue = nullptr;
+    YEnvelope* envelope = nullptr;
+};
+using YEnvelopeEvent = YEvent<YEnvelopeEventPayload>;
+
+// The framework's editable curve: control points over an x and a y range, each carrying the shape
+// of the segment that starts at it. Serves modulator and LFO shapes, link shapes, generator and
+// ADSR shapes, the dynamics transfer curves and the envelope editors. Evaluators
+// (YEnvelopeEvaluator) compile it and rebuild when its change counter moves. The points are
+// edited on the GUI thread, under the optional lock when one is attached; owners call Update
+// after every edit. In snapshot mode the audio side reads the first 32 points from a copy that
+// Update refreshes.
+class YEnvelope
+{
+public:
+    enum : uint8_t
+    {
+        // Evaluators prepared without live read the first points from the snapshot.
+        kSnapshotMode = 0x01,
+        kOwnerFlag2 = 0x02,
+        // The ranges are part of the stored form.
+        kStoreRanges = 0x04,
+        kOwnerFlag8 = 0x08,
+    };
+    static constexpr int32_t kSnapshotSize = 32;
+
+    // Empty, ranges [0, 1] x [0, 1], a change counter drawn from the framework's random state.
+    YEnvelope();
+    ~YEnvelope();
+    YEnvelope(const YEnvelope&) = delete;
+    YEnvelope& operator=(const YEnvelope&) = delete;
+
+    // Deep copy of points, ranges, display settings and snapshot; flags 0x02, 0x04, 0x08 from
+    // other, snapshot mode cleared, Assignable set, a fresh change counter. Events and lock stay.
+    void CopyFrom(const YEnvelope& other);
+    // Two x-locked points at (minX, yLeft) and (maxX, yRight).
+    void Reset(double yLeft, double yRight);
+    // ConstrainPoints, snapshot refresh and a counter increase: call after every edit.
+    void Update();
+    // Clamps every point into the ranges and keeps the x order (locked and fixed points stay).
+    void ConstrainPoints();
+    // Stable sort by x; at the same x a point with both lock bits goes first.
+    void SortPoints();
+    // Throws YException "Index out of range." for a bad index.
+    void RemovePoint(int32_t index, bool keepObject, bool shrink);
+    void RemoveDuplicatePoints();
+    void NormalizeY(bool keepFirst);
+    void ScaleX(double factor, bool alsoRange);
+    void ScaleY(double factor, bool alsoRange);
+    void Offset(double dx, double dy, bool alsoRange);
+    // The value at x through a temporary evaluator.
+    double GetValue(double x);
+    // The index of the last point at or below x: -1 below the first, the count at or beyond the
+    // last (and for an empty envelope).
+    int32_t FindPointIndex(double x) const;
+    int32_t CountSelectedPoints() const;
+    void SelectAllPoints();
+    void DeselectAllPoints();
+    // Removes the selected points that are neither x- nor y-locked.
+    void DeleteSelectedPoints();
+    bool IsFlatAt(double level) const;
+
+    // Stores or loads the envelope on the context's element, holding the lock (shared storing,
+    // exclusive loading). update: constrain, refresh and count after a load.
+    void Store(YStoreContext& context, bool update);
+    // Stores the points as children called name, or loads them (deleting the old ones first when
+    // clear is set).
+    void StorePoints(YStoreContext& context, const char* name, bool clear);
+
+    // Makes room for pointCount points, so that sorting them needs no allocation.
+    void Reserve(int32_t pointCount);
+
+    int32_t GetPointCount() const { return points.Count(); }
+    YEnvelopePoint* GetPoint(int32_t index) const { return points[index]; }
+    // Takes ownership of the point and appends it; call Update when done.
+    YEnvelopePoint* AddPoint(YEnvelopePoint* point) { return points.Add(point); }
+    YObjectArray<YEnvelopePoint, 8>& GetPoints() { return points; }
+
+    int32_t GetChangeCounter() const { return changeCounter.load(std::memory_order_acquire); }
+    // counter + 1, wrapping as unsigned, never -1.
+    void IncreaseChangeCounter();
+    void SetChangeCounter(int32_t value) { changeCounter.store(value, std::memory_order_release); }
+
+    YLockable* GetLock() const { return lock; }
+    void SetLock(YLockable* newLock) { lock = newLock; }
+
+    bool IsSnapshotMode() const { return (flags & kSnapshotMode) != 0; }
+    const YEnvelopePoint& GetSnapshotPoint(int32_t index) const { return snapshot[index]; }
+    // Copies the first min(count, 32) points into the snapshot.
+    void RefreshSnapshot();
+
+    // For owners and editors; the envelope fires neither.
+    YEnvelopeEvent changeEvent;
+    YEnvelopeEvent editEvent;
+
+    double minX = 0.0;
+    double maxX = 1.0;
+    double minY = 0.0;
+    double maxY = 1.0;
+    // An owner's value, copied by CopyFrom and not stored.
+    double ownerValue = 0.0;
+    int32_t OverrideUnitsX = 0;
+    int32_t OverrideUnitsY = 0;
+    uint8_t SnapToGridX = 0;
+    uint8_t SnapToGridY = 0;
+    uint8_t DrawingMode = 0;
+    uint8_t Assignable = 1;
+    uint8_t flags = kOwnerFlag2 | kOwnerFlag8;
+
+private:
+    int32_t SimplePresetCode() const;
+    void MergeCoincidentPoints();
+    void ShrinkPoints();
+
+    YObjectArray<YEnvelopePoint, 8> points;
+    std::atomic<int32_t> changeCounter;
+    YLockable* lock = nullptr;
+    YEnvelopePoint snapshot[kSnapshotSize];
+    // Merge-sort scratch above the small stack area.
+    YArray<YEnvelopePoint*> sortScratch;
+};
+
+} // namespace corvale
