@@ -115,15 +115,17 @@ const char* YEnvelopeEvaluator::GetPointTypeHelp(int32_t type)
 
 void YEnvelopeEvaluator::Reserve(int32_t pointCount)
 {
+    // Capacities as growing would round them, so that filling up to them never reallocates.
+    auto reserve = [](auto& array, int32_t count) {
+        const int32_t capacity = std::remove_reference_t<decltype(array)>::CapacityFor(count);
+        if (array.Capacity() < capacity)
+            array.SetCapacity(capacity);
+    };
     const int32_t n = std::max(pointCount, 0);
-    if (points.Capacity() < n)
-        points.SetCapacity(n);
-    if (sortScratch.Capacity() < n)
-        sortScratch.SetCapacity(n);
-    if (pending.Capacity() < 2 * n)
-        pending.SetCapacity(2 * n);
-    if (segments.Capacity() < 2 * n + 2)
-        segments.SetCapacity(2 * n + 2);
+    reserve(points, n);
+    reserve(sortScratch, n);
+    reserve(pending, 2 * n);
+    reserve(segments, 2 * n + 2);
 }
 
 bool YEnvelopeEvaluator::Prepare(YEnvelope& envelope, bool live, bool force)
@@ -188,7 +190,7 @@ void YEnvelopeEvaluator::Build(const YEnvelope& envelope, bool live)
     emptyValue = (envelope.minY + envelope.maxY) / 2;
     const int32_t n = envelope.GetPointCount();
     if (pending.Capacity() < 2 * n)
-        pending.SetCapacity(2 * n);
+        pending.SetCapacity(decltype(pending)::CapacityFor(2 * n));
     if (n == 0)
     {
         Emplace(YConstantSegment(kEndOfAxis, emptyValue));

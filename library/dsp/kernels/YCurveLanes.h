@@ -10,6 +10,13 @@
 
 #include <immintrin.h>
 
+#if defined(__AVX512F__) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics fill their unused results with a self-initialised value, which its
+// own uninitialised-use checks then report wherever they are inlined; the values are never read.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -89,7 +96,7 @@ struct CurveOps
     template <class V>
     static V Floor(V a)
     {
-        using T = Element<V>;
+        using T [[maybe_unused]] = Element<V>;
         if constexpr (std::is_arithmetic_v<V>)
             return std::floor(a);
 #if defined(__FMA__)
@@ -120,7 +127,7 @@ struct CurveOps
     template <class V>
     static V Sqrt(V a)
     {
-        using T = Element<V>;
+        using T [[maybe_unused]] = Element<V>;
         if constexpr (std::is_arithmetic_v<V>)
             return std::sqrt(a);
         else if constexpr (std::is_same_v<T, double> && sizeof(V) == 16)

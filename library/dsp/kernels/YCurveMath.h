@@ -128,8 +128,9 @@ inline V RoundNearestVec(V x)
 // The multiply-add of the emulated lanes: one rounding per lane, as the AVX levels fuse.
 struct EmulatedCurveOps
 {
+    // Always inlined: its lanes may be wider than the registers of the file that uses it.
     template <class V>
-    static V Fma(V a, V b, V c)
+    [[gnu::always_inline]] static inline V Fma(V a, V b, V c)
     {
         if constexpr (std::is_arithmetic_v<V>)
             return std::fma(a, b, c);

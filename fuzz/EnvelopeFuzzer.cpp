@@ -1,0 +1,93 @@
+// Feeds arbitrary bytes through the document loader into an envelope's store routine (loading),
+// then prepares an evaluator and evaluates the curve at points, over ramps and over buffers inside
+// its x range and beyond it. Loading never rejects a document; nothing may crash, and an envelope
+// whose numbers are moderate must evaluate to finite values.
+
+#include "core/YException.h"
+#include "dsp/YEnvelope.h"
+#include "dsp/YEnvelopeEvaluator.h"
+#include "io/YMemoryStream.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace corvale;
+
+namespace
+{
+
+bool Moderate(const YEnvelope& envelope)
+{
+    auto small = [](double v) { return std::fabs(v) <= 1e3; };
+    if (!small(envelope.minX) || !small(envelope.maxX) || !small(envelope.minY) || !small(envelope.maxY))
+        return false;
+    for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+    {
+        const YEnvelopePoint& point = *envelope.GetPoint(i);
+        if (!small(point.x) || !small(point.y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::PoolKeeper();
+    YMemoryStream input;
+    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
+    YXMLNode root("Envelope");
+    try
+    {
+        YXMLNode::LoadFromStream(root, input);
+    }
+    catch (const YException&)
+    {
+        return 0;
+    }
+    // The input's length picks the envelope's and the document's modes.
+    root.DocumentFlags = (size & 1) != 0 ? YStoreContext::kPresetMark : 0;
+    YEnvelope envelope;
+    if ((size & 2) != 0)
+        envelope.flags |= YEnvelope::kStoreRanges;
+    if ((size & 4) != 0)
+        envelope.flags |= YEnvelope::kSnapshotMode;
+    try
+    {
+        YStoreContext context(0, &root);
+        envelope.Store(context, (size & 8) == 0);
+        YEnvelopeEvaluator evaluator;
+        evaluator.Prepare(envelope, (size & 16) != 0, false);
+        const bool finite = Moderate(envelope);
+        const double span = envelope.maxX - envelope.minX;
+        const double start = envelope.minX - 0.25 * span;
+        const double step = 1.5 * span / 256;
+        std::vector<float> out(256);
+        std::vector<double> outD(256);
+        std::vector<float> xs(256);
+        evaluator.EvaluateRamp(out.data(), start, step, 256);
+        evaluator.EvaluateRamp(outD.data(), start, step, 256);
+        for (int32_t i = 0; i < 256; ++i)
+            xs[i] = static_cast<float>(start + (i * 7919 % 256) * step);
+        evaluator.EvaluateBuffer(out.data(), xs.data(), 256);
+        for (int32_t i = 0; i < 256; ++i)
+        {
+            const double value = evaluator.GetValue(start + i * step);
+            if (finite && (!std::isfinite(value) || !std::isfinite(outD[i]) || !std::isfinite(out[i])))
+                std::abort();
+        }
+    }
+    catch (const YException&)
+    {
+        // Loaded point types are always valid, so preparing must not fail.
+        std::abort();
+    }
+    return 0;
+}
