@@ -36,7 +36,45 @@ bool Moderate(const YEnvelope& envelope)
     return true;
 }
 
+// Envelopes with every point type, corner smoothing, stored ranges and the short preset form.
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    for (int32_t variant = 0; variant < 3; ++variant)
+    {
+        YEnvelope envelope;
+        if (variant == 2)
+            envelope.Reset(0.0, 1.0);
+        else
+        {
+            if (variant == 1)
+            {
+                envelope.flags |= YEnvelope::kStoreRanges;
+                envelope.minX = -2.0;
+                envelope.maxY = 4.0;
+            }
+            for (int32_t type = 0; type < YEnvelopePoint::kTypeCount; ++type)
+            {
+                const double x = envelope.minX + (envelope.maxX - envelope.minX) * type / 12.0;
+                YEnvelopePoint* point = envelope.AddPoint(new YEnvelopePoint(x, (type % 3) * envelope.maxY / 2, 0.3));
+                point->type = type;
+                point->cx = -0.4;
+                point->SmoothX1 = type % 4 == 0 ? 0.5 : 0.0;
+                point->smoothingType = type % 2;
+            }
+            envelope.Update();
+        }
+        YXMLNode root("Envelope");
+        YStoreContext context(YStoreContext::kStoring, &root);
+        envelope.Store(context, false);
+        YMemoryStream memory;
+        YXMLNode::SaveYBX(root, memory, false);
+        writer.Add(memory.DetachBuffer());
+    }
+}
+
 } // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

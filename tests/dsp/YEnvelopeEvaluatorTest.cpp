@@ -248,8 +248,11 @@ TEST(YEnvelopeEvaluator, PrepareRebuildsOnlyWhenTheEnvelopeChanged)
 {
     YEnvelope envelope;
     envelope.Reset(0.0, 1.0);
+    // A negative seed becomes 0 at its first increase, and 0 always rebuilds: start elsewhere.
+    envelope.SetChangeCounter(5);
     YEnvelope other;
     other.Reset(1.0, 0.0);
+    other.SetChangeCounter(5);
     YEnvelopeEvaluator evaluator;
     EXPECT_TRUE(evaluator.Prepare(envelope, false, false));
     EXPECT_FALSE(evaluator.Prepare(envelope, false, false));
