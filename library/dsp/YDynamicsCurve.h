@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/YArray.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// One stage of a dynamics transfer curve: a compressor above its threshold or an expander or gate
+// below it.
+struct YDynamicsStage
+{
+    // Linear level, in the caller's scale.
+    double threshold = 0.5;
+    // Within 1e-10 of 20 means infinite.
+    double ratio = 1.0;
+    double knee = 0.0;
+    // dB; 96 means unlimited.
+    double range = 96.0;
+    // true: acts above the threshold; false: below it.
+    bool above = true;
+};
+
+// The optional output stage: from level - range dB down, the curve drops to the floor.
+struct YDynamicsOutputStage
+{
+    double level = 1.0;
+    double knee = 0.0;
+    double range = 0.0;
+    // Linear; values of 1e-40 or less count as 1e-40.
+    double floor = 0.0;
+};
+
+// A corner of the curve on the dB axis, as the builder walks it.
+struct YDynamicsBreakpoint
+{
+    double x = 0.0;
+    // Slope factor below this point (-1: none).
+    double below = -1.0;
+    // Divisor of the slope to the next point.
+    double above = 1.0;
+    double knee = 0.0;
+    // dB; 96: none.
+    double range = 96.0;
+    double y = 0.0;
+};
+static_assert(sizeof(YDynamicsBreakpoint) == 48);
+
+using YDynamicsBreakpointArray = YArray<YDynamicsBreakpoint, 0, YHeapKind::Aligned32>;
+
+// A linear point of the finished curve: level in, level out, and the knee as its curvature.
+struct YDynamicsCurvePoint
+{
+    double x = 0.0;
+    double y = 0.0;
+    double knee = 0.0;
+};
+
+using YDynamicsCurvePointArray = YArray<YDynamicsCurvePoint>;
+
+// Stable sort by x; breakpoints whose x differ by no more than 1e-10 keep their order.
+void SortBreakpoints(YDynamicsBreakpointArray& breakpoints);
+
+// The breakpoints of the transfer curve of the stages on a dB axis from -140 dB to topX, with
+// the output stage (may be null) applied. Returns the smallest stage threshold (1.7e308 without
+// stages). Set-up path.
+double BuildDynamicsBreakpoints(const YDynamicsStage* stages, int32_t stageCount,
+                                const YDynamicsOutputStage* outputStage, double topX,
+                                YDynamicsBreakpointArray& breakpoints);
+
+// Appends the linear points of the breakpoints (levels at -140 dB become 0); with extend, the last
+// segment continued to +64 dB. The points are not sorted.
+void AppendDynamicsCurvePoints(const YDynamicsBreakpointArray& breakpoints, bool extend,
+                               YDynamicsCurvePointArray& points);
+
+} // namespace corvale

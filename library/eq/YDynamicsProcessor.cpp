@@ -1,0 +1,253 @@
+#include "eq/YDynamicsProcessor.h"
+
+#include "dsp/kernels/YCascadeKernels.h"
+#include "platform/SignalKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+using F = YDetectorStateFields;
+
+// The follower's log scratch lives on the stack; longer blocks run in pieces of this size.
+constexpr int32_t kFollowerChunk = 1024;
+constexpr float kLogOffset = 1e-15f;
+
+// Seconds times rate in samples, never negative, never longer than the longest window.
+double TimeInSamples(double seconds, double rate) noexcept
+{
+    const double samples = seconds * rate;
+    if (!(samples > 0.0))
+        return 0.0;
+    return std::min(samples, YDynamicsProcessor::kMaxWindowSamples);
+}
+
+// The exact maximum of the current and the previous (window length - 1) values, over the ring of
+// values and a queue of ring indices whose values fall from front to back. The queue's head and
+// count are the window's queueLast and queueFirst.
+void SlidingMaximum(YPeakHoldWindow& window, float* x, int32_t count) noexcept
+{
+    const int32_t length = window.windowLength;
+    float* ring = window.values.Data();
+    int32_t* queue = window.indices.Data();
+    int32_t& head = window.queueLast;
+    int32_t& queued = window.queueFirst;
+    float& last = window.currentMaximum;
+    int32_t position = window.position;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float v = x[i];
+        const int32_t written = position;
+        ring[position] = v;
+        position = position + 1 == length ? 0 : position + 1;
+        if (v >= last)
+        {
+            while (queued > 0 && ring[queue[(head + queued - 1) % length]] <= v)
+                --queued;
+        }
+        last = v;
+        // The entry written one window ago leaves at the front.
+        if (queued > 0 && queue[head] == written)
+        {
+            head = head + 1 == length ? 0 : head + 1;
+            --queued;
+        }
+        queue[(head + queued) % length] = written;
+        ++queued;
+        x[i] = ring[queue[head]];
+    }
+    window.position = position;
+}
+
+} // namespace
+
+YDynamicsProcessor::YDynamicsProcessor() noexcept = default;
+
+void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
+{
+    const double rate = settings.sampleRate > 0.0 && std::isfinite(settings.sampleRate) ? settings.sampleRate : 0.0;
+    sampleRate = rate;
+    const double attackSeconds = std::max(settings.attackSeconds, 0.0);
+    attackCoefficient = CoefficientFromSamples(TimeInSamples(attackSeconds, rate));
+    envelopeFloor = settings.envelopeFloor;
+    const double minimum = std::max({attackSeconds, 0.001, settings.releaseMinimumSeconds});
+    const double release = std::max(settings.releaseSeconds, 0.0);
+    releaseTime.minimum = minimum;
+    releaseTime.release = release;
+    releaseTime.rate = rate;
+    releaseTime.threshold = settings.threshold;
+
+    rmsLengthSamples = TimeInSamples(settings.rmsLengthSeconds, rate);
+    trueRms = settings.trueRms;
+    averagingOff = std::abs(rmsLengthSamples) < 1e-10;
+    if (!averagingOff && !trueRms)
+    {
+        averageFeedback = std::exp(-1.0 / rmsLengthSamples);
+        averageInputFactor = 1.0 - averageFeedback;
+    }
+    const double holdSamples = TimeInSamples(settings.peakHoldSeconds, rate);
+    holdCoefficient = CoefficientFromSamples(holdSamples);
+    holdLength = static_cast<int32_t>(std::nearbyint(holdSamples));
+    trueHold = holdLength >= 2 && settings.trueHold;
+    limitLevel = settings.limitLevel;
+
+    GetAttackLaw(settings.attackMode, attackLaw, attackLogarithmic);
+    GetReleaseLaw(settings.releaseMode, releaseLaw, releaseLogarithmic);
+
+    const double aboveThreshold = std::max(1.0 - settings.threshold, 1e-10);
+    const bool zeroThreshold = std::abs(settings.threshold) < 1e-10;
+    releaseTimeMode = settings.releaseTimeMode;
+    switch (static_cast<YReleaseTimeMode>(settings.releaseTimeMode))
+    {
+    case YReleaseTimeMode::Manual:
+        releaseTimeFunction = ReleaseTimeManual;
+        releaseCoefficient = CoefficientFromSamples(TimeInSamples(release, rate));
+        break;
+    case YReleaseTimeMode::Automatic:
+    case YReleaseTimeMode::AutomaticFast:
+        releaseTimeFunction = settings.releaseTimeMode == 1 ? ReleaseTimeAutomatic : ReleaseTimeAutomaticFast;
+        releaseTime.minimum = minimum * rate;
+        releaseTime.release = release * rate;
+        releaseTime.k0 = -16.0 * settings.autoReleaseSpeed;
+        releaseTime.k1 = 16.0 * settings.autoReleaseSpeed;
+        break;
+    case YReleaseTimeMode::Linear1:
+        releaseTimeFunction = ReleaseTimeLinear1;
+        releaseTime.k0 = 1.0 / aboveThreshold;
+        releaseTime.k1 = std::max(0.0, release - minimum);
+        break;
+    case YReleaseTimeMode::Linear2:
+        releaseTimeFunction = zeroThreshold ? ReleaseTimeLinear2AtZero : ReleaseTimeLinear2;
+        releaseTime.k0 = (release - minimum) / aboveThreshold;
+        break;
+    case YReleaseTimeMode::Opto:
+        releaseTimeFunction = zeroThreshold ? ReleaseTimeLinear2AtZero : ReleaseTimeLinear2;
+        releaseTime.k0 = (minimum - release) / aboveThreshold;
+        releaseTime.minimum = release;
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t YDynamicsProcessor::InitDetectorState(YLevelDetector& state)
+{
+    state.counter = 0;
+    state.processor = this;
+    F::AttackCoefficient(state) = attackCoefficient;
+    if (!averagingOff && trueRms)
+        state.average.SetLength(rmsLengthSamples);
+    if (trueHold)
+        state.peakHold.SetLength(holdLength + 1, false);
+    if (releaseTimeMode == 1 || releaseTimeMode == 2)
+        F::ReleaseSamples(state) = 0.0;
+    else if (releaseTimeMode == 0)
+        F::ReleaseCoefficient(state) = releaseCoefficient;
+    return releaseTimeMode;
+}
+
+void YDynamicsProcessor::ResetDetectorState(YLevelDetector& state) noexcept
+{
+    state.level = YLevelDetector::kNoLevel;
+    state.leadingStates[0] = state.leadingStates[1] = 0.0;
+    state.counter = 0;
+    std::fill(std::begin(state.followerStates), std::end(state.followerStates), 0.0);
+    state.average.Reset();
+    state.peakHold.position = 0;
+    state.peakHold.Reset();
+}
+
+void YDynamicsProcessor::DetectLevel(YLevelDetector& state, float* x, int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    double s = F::Average(state);
+    const bool simpleHold = holdLength >= 1 && !trueHold;
+    if (averagingOff)
+    {
+        if (simpleHold)
+            for (int32_t i = 0; i < count; ++i)
+            {
+                s = std::max(s * holdCoefficient, static_cast<double>(x[i]));
+                x[i] = static_cast<float>(s);
+            }
+    }
+    else if (trueRms)
+    {
+        if (simpleHold)
+            for (int32_t i = 0; i < count; ++i)
+            {
+                state.average.Process(x + i, x + i, 1);
+                s = std::max({s * holdCoefficient, 0.0, static_cast<double>(x[i])});
+                x[i] = static_cast<float>(s);
+            }
+        else
+            state.average.Process(x, x, count);
+    }
+    else if (simpleHold)
+    {
+        platform::MultiplyByConstantInPlace(static_cast<float>(averageInputFactor), x, count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            s = std::max(s * holdCoefficient, x[i] + s * averageFeedback);
+            x[i] = static_cast<float>(s);
+        }
+    }
+    else
+    {
+        s = YCascadeKernels::OnePoleSmooth(x, x, count, averageInputFactor, averageFeedback, s);
+    }
+    F::Average(state) = s;
+
+    platform::SquareRootInPlace(x, count);
+
+    if (trueHold && state.peakHold.windowLength > 0 && state.peakHold.indices.Count() >= state.peakHold.windowLength)
+        SlidingMaximum(state.peakHold, x, count);
+
+    const bool anyLogarithmic = attackLogarithmic || releaseLogarithmic;
+    const double floor = envelopeFloor;
+    const bool noFloor = floor <= 1e-5;
+    const bool clamp = noFloor && limitLevel;
+    const double attackCoef = F::AttackCoefficient(state);
+    double releaseCoef = F::ReleaseCoefficient(state);
+    double e = F::Envelope(state);
+    double logEnvelope = anyLogarithmic ? std::log(e + 1e-15) : 0.0;
+    float logs[kFollowerChunk];
+    for (int32_t start = 0; start < count; start += kFollowerChunk)
+    {
+        const int32_t n = std::min(kFollowerChunk, count - start);
+        float* block = x + start;
+        if (anyLogarithmic)
+        {
+            for (int32_t i = 0; i < n; ++i)
+                logs[i] = block[i] + kLogOffset;
+            platform::NaturalLogarithm(logs, logs, n);
+        }
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const double target = block[i];
+            const bool attacking = e < target;
+            const double d = anyLogarithmic ? logs[i] : 0.0;
+            double r = attacking ? attackLaw(state, e, target, attackCoef, d, &logEnvelope)
+                                 : releaseLaw(state, e, target, releaseCoef, d, &logEnvelope);
+            if (clamp)
+                r = std::min(r, 1.0);
+            e = noFloor ? r : std::max(r, floor);
+            const bool ranLogarithmic = attacking ? attackLogarithmic : releaseLogarithmic;
+            if (!ranLogarithmic && anyLogarithmic)
+                logEnvelope = std::log(e + 1e-15);
+            releaseCoef = releaseTimeFunction(releaseTime, state, releaseCoef, e);
+            block[i] = static_cast<float>(e);
+        }
+    }
+    F::Envelope(state) = e;
+    F::ReleaseCoefficient(state) = releaseCoef;
+    F::BlockMaximum(state) = platform::FindMaximum(x, count, nullptr);
+}
+
+} // namespace corvale
