@@ -53,7 +53,7 @@ void DelayThrough(float* ring, int32_t length, int32_t& position, const float* i
 
 } // namespace
 
-YFIRFilter::YFIRFilter() : fft(true)
+YFIRFilter::YFIRFilter() : fft(true), phaseFFT(false)
 {
     window.SetKaiserAttenuation(kDefaultWindowAttenuationDb);
 }
@@ -121,9 +121,7 @@ void YFIRFilter::UpdateSpectrum()
     if (!direct)
     {
         work.SetCount(newSize);
-        platform::CopyFloats(kernel.Data(), work.Data(), size);
-        platform::ZeroFloats(work.Data() + size, newSize - size);
-        fft.ForwardUnpacked(work.Data(), kernelSpectrum.Data());
+        fft.ForwardUnpacked(kernel.Data(), size, kernelSpectrum.Data());
         if (fft.IsScaledInverse())
             platform::MultiplyByConstantInPlace(1.0f / static_cast<float>(newSize), kernelSpectrum.Data(),
                                                 newSize + 2);
@@ -132,6 +130,8 @@ void YFIRFilter::UpdateSpectrum()
     {
         work.SetCount(kDirectChunkSamples);
     }
+    // A new spectrum needs the resampling paths prepared again.
+    resamplingFactor = 0;
 }
 
 int32_t YFIRFilter::GetDirectTapLimit() noexcept
@@ -158,16 +158,228 @@ void YFIRFilter::ResetState(YFIRFilterState& state) noexcept
     state.reset = true;
 }
 
-void YFIRFilter::PrepareState(YFIRFilterState& state) const
+void YFIRFilter::PrepareState(YFIRFilterState& state, int32_t resampling) const
 {
     const int32_t half = fftSize / 2;
+    if (resampling != 0)
+    {
+        const int32_t decimated = resampling < 0 ? half / -resampling : half;
+        state.inputQueue.SetCount(resampling > 0 ? half / resampling : half);
+        state.outputQueue.SetCount(decimated);
+        state.overlap.SetCount(decimated);
+        state.blockSamples = half;
+        state.historySamples = 0;
+        state.resampling = resampling;
+        ResetState(state);
+        return;
+    }
     const int32_t history = direct ? reversedTaps.Count() - 1 : 0;
     state.inputQueue.SetCount(direct ? history + kDirectChunkSamples : half);
     state.outputQueue.SetCount(half);
     state.overlap.SetCount(direct ? 0 : half);
     state.blockSamples = half;
     state.historySamples = history;
+    state.resampling = 0;
     ResetState(state);
+}
+
+void YFIRFilter::LayOutFor(YFIRFilterState& state, int32_t resampling) const
+{
+    if (state.blockSamples != fftSize / 2 || state.resampling != resampling || state.historySamples != 0)
+        PrepareState(state, resampling);
+}
+
+void YFIRFilter::PrepareResampling(int32_t factor)
+{
+    resamplingFactor = 0;
+    if (direct || factor < 2 || !std::has_single_bit(static_cast<uint32_t>(factor)) || fftSize / 2 < factor)
+        return;
+    const int32_t phaseSize = fftSize / factor;
+    phaseFFT.SetSize(phaseSize);
+    phaseWork.SetCount(phaseSize);
+    phaseSpectrum.SetCount(phaseSize + 2);
+    fullSpectrum.SetCount(fftSize + 2);
+    work.SetCount(fftSize);
+    resamplingFactor = factor;
+}
+
+bool YFIRFilter::CanResample(int32_t factor) const noexcept
+{
+    return factor >= 2 && factor == resamplingFactor && !direct && fft.GetSize() == fftSize &&
+           phaseFFT.GetSize() == fftSize / factor;
+}
+
+void YFIRFilter::OverlapAdd(YFIRFilterState& state, float* block, int32_t count) const noexcept
+{
+    const float scale = fft.GetScale();
+    if (std::fabs(scale - 1.0) >= kUnityTolerance)
+        platform::MultiplyByConstantInPlace(scale, block, 2 * count);
+    float* outputs = state.outputQueue.Data();
+    float* overlap = state.overlap.Data();
+    for (int32_t k = 0; k < count; ++k)
+        outputs[k] = block[k] + overlap[k];
+    platform::CopyFloats(block + count, overlap, count);
+}
+
+void YFIRFilter::UpsampleBlock(YFIRFilterState& state) noexcept
+{
+    // The spectrum of the zero-stuffed block repeats the spectrum of the block's host samples
+    // factor times: bin k of the full transform is bin k mod M of the M-point one (M = N / factor),
+    // mirrored and conjugated above M / 2.
+    const int32_t factor = state.resampling;
+    const int32_t phaseSize = fftSize / factor;
+    const int32_t hostSamples = fftSize / 2 / factor;
+    float* c = phaseSpectrum.Data();
+    phaseFFT.ForwardUnpacked(state.inputQueue.Data(), hostSamples, c);
+    const float* h = kernelSpectrum.Data();
+    float* z = fullSpectrum.Data();
+    const int32_t half = fftSize / 2;
+    const int32_t middle = phaseSize / 2;
+    // Half the FFT size is a multiple of M, so each run of M bins starts at bin 0 of c: bins up to
+    // M / 2 as they are, the ones after them mirrored and conjugated.
+    for (int32_t base = 0; base <= half; base += phaseSize)
+    {
+        const int32_t unmirrored = std::min(middle, half - base);
+        for (int32_t r = 0; r <= unmirrored; ++r)
+        {
+            const int32_t k = base + r;
+            const float re = c[2 * r];
+            const float im = c[2 * r + 1];
+            z[2 * k] = re * h[2 * k] - im * h[2 * k + 1];
+            z[2 * k + 1] = re * h[2 * k + 1] + im * h[2 * k];
+        }
+        const int32_t last = std::min(phaseSize - 1, half - base);
+        for (int32_t r = middle + 1; r <= last; ++r)
+        {
+            const int32_t k = base + r;
+            const float re = c[2 * (phaseSize - r)];
+            const float im = -c[2 * (phaseSize - r) + 1];
+            z[2 * k] = re * h[2 * k] - im * h[2 * k + 1];
+            z[2 * k + 1] = re * h[2 * k + 1] + im * h[2 * k];
+        }
+    }
+    float* data = work.Data();
+    fft.InverseUnpacked(z, data);
+    OverlapAdd(state, data, fftSize / 2);
+}
+
+void YFIRFilter::DownsampleBlock(YFIRFilterState& state) noexcept
+{
+    // Only every factor-th output is kept: folding the product spectrum onto M = N / factor bins
+    // (the sum of its bins k, k + M, k + 2M ...) and transforming back with M points gives exactly
+    // those outputs.
+    const int32_t factor = -state.resampling;
+    const int32_t half = fftSize / 2;
+    const int32_t phaseSize = fftSize / factor;
+    float* z = fullSpectrum.Data();
+    fft.ForwardUnpacked(state.inputQueue.Data(), half, z);
+    const float* h = kernelSpectrum.Data();
+    for (int32_t k = 0; k <= half; ++k)
+    {
+        const float re = z[2 * k] * h[2 * k] - z[2 * k + 1] * h[2 * k + 1];
+        const float im = z[2 * k] * h[2 * k + 1] + z[2 * k + 1] * h[2 * k];
+        z[2 * k] = re;
+        z[2 * k + 1] = im;
+    }
+    // Bins 0 to N / 2 of the full spectrum are z; bin N / 2 + t above them is the conjugate of
+    // z's bin N / 2 - t. Half the FFT size is a multiple of M, so both runs fold from bin 0 of M.
+    float* folded = phaseSpectrum.Data();
+    const int32_t middle = phaseSize / 2;
+    platform::ZeroFloats(folded, phaseSize + 2);
+    for (int32_t base = 0; base <= half; base += phaseSize)
+    {
+        const int32_t last = std::min(middle, half - base);
+        for (int32_t r = 0; r <= last; ++r)
+        {
+            folded[2 * r] += z[2 * (base + r)];
+            folded[2 * r + 1] += z[2 * (base + r) + 1];
+        }
+    }
+    for (int32_t base = 0; base < half; base += phaseSize)
+    {
+        for (int32_t r = base == 0 ? 1 : 0; r <= middle; ++r)
+        {
+            const int32_t bin = half - (base + r);
+            folded[2 * r] += z[2 * bin];
+            folded[2 * r + 1] -= z[2 * bin + 1];
+        }
+    }
+    float* decimated = phaseWork.Data();
+    phaseFFT.InverseUnpacked(folded, decimated);
+    OverlapAdd(state, decimated, phaseSize / 2);
+}
+
+void YFIRFilter::ProcessUpsampling(YFIRFilterState& state, const float* input, int32_t count, int32_t factor,
+                                   float gain, float* output)
+{
+    if (count <= 0)
+        return;
+    if (!CanResample(factor))
+    {
+        platform::ZeroFloats(output, count * factor);
+        return;
+    }
+    LayOutFor(state, factor);
+    if (state.reset)
+    {
+        ResetState(state);
+        state.reset = false;
+    }
+    const int32_t half = fftSize / 2;
+    const int32_t hostBlock = half / factor;
+    float* queue = state.inputQueue.Data();
+    // fill counts oversampled samples and stays a multiple of the factor.
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t n = std::min(hostBlock - state.fill / factor, count - done);
+        platform::MultiplyByConstant(input + done, gain, queue + state.fill / factor, n);
+        platform::CopyFloats(state.outputQueue.Data() + state.fill, output + done * factor, n * factor);
+        state.fill += n * factor;
+        done += n;
+        if (state.fill == half)
+        {
+            UpsampleBlock(state);
+            state.fill = 0;
+        }
+    }
+}
+
+void YFIRFilter::ProcessDownsampling(YFIRFilterState& state, const float* input, int32_t count, int32_t factor,
+                                     float* output, bool add)
+{
+    if (count <= 0)
+        return;
+    if (!CanResample(factor))
+    {
+        if (!add)
+            platform::ZeroFloats(output, count);
+        return;
+    }
+    LayOutFor(state, -factor);
+    if (state.reset)
+    {
+        ResetState(state);
+        state.reset = false;
+    }
+    const int32_t half = fftSize / 2;
+    float* queue = state.inputQueue.Data();
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t n = std::min((half - state.fill) / factor, count - done);
+        platform::CopyFloats(input + done * factor, queue + state.fill, n * factor);
+        const float* outputs = state.outputQueue.Data() + state.fill / factor;
+        if (add)
+            platform::AddInPlace(outputs, output + done, n);
+        else
+            platform::CopyFloats(outputs, output + done, n);
+        state.fill += n * factor;
+        done += n;
+        if (state.fill == half)
+        {
+            DownsampleBlock(state);
+            state.fill = 0;
+        }
+    }
 }
 
 void YFIRFilter::ConvolveBlock(YFIRFilterState& state) noexcept
@@ -175,14 +387,7 @@ void YFIRFilter::ConvolveBlock(YFIRFilterState& state) noexcept
     const int32_t half = fftSize / 2;
     float* data = work.Data();
     fft.ConvolveBlock(state.inputQueue.Data(), half, kernelSpectrum.Data(), data);
-    const float scale = fft.GetScale();
-    if (std::fabs(scale - 1.0) >= kUnityTolerance)
-        platform::MultiplyByConstantInPlace(scale, data, fftSize);
-    float* outputs = state.outputQueue.Data();
-    float* overlap = state.overlap.Data();
-    for (int32_t k = 0; k < half; ++k)
-        outputs[k] = data[k] + overlap[k];
-    platform::CopyFloats(data + half, overlap, half);
+    OverlapAdd(state, data, half);
 }
 
 void YFIRFilter::ConvolveDirectly(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept
@@ -217,7 +422,8 @@ void YFIRFilter::Process(YFIRFilterState& state, const float* input, float* outp
         return;
     }
     const int32_t half = fftSize / 2;
-    if (state.blockSamples != half || state.historySamples != (direct ? reversedTaps.Count() - 1 : 0) ||
+    if (state.blockSamples != half || state.resampling != 0 ||
+        state.historySamples != (direct ? reversedTaps.Count() - 1 : 0) ||
         state.inputQueue.Count() != (direct ? state.historySamples + kDirectChunkSamples : half))
         PrepareState(state);
     if (state.reset)

@@ -13,8 +13,8 @@ namespace corvale
 // samples being collected; for direct convolution the last taps - 1 inputs and room for the
 // next piece), the output queue (the outputs of the last finished block, handed out while the next
 // block is collected; for direct convolution a delay ring of half an FFT), the overlap tail of the
-// last block and the reset flag that primes the output with half an FFT of zeros. Owned by the channel; sized by YFIRFilter::PrepareState on the set-up
-// path, used on the audio thread.
+// last block and the reset flag that primes the output with half an FFT of zeros. Owned by the
+// channel; sized by YFIRFilter::PrepareState on the set-up path, used on the audio thread.
 struct YFIRFilterState
 {
     YFloatArray inputQueue;
@@ -27,6 +27,11 @@ struct YFIRFilterState
     int32_t blockSamples = 0;
     // Past inputs kept in front of the input queue: taps - 1 for direct convolution, else 0.
     int32_t historySamples = 0;
+    // The layout's use: 0 for Process, the factor for ProcessUpsampling (the input queue holds
+    // the host samples, the output queue the oversampled outputs), minus the factor for
+    // ProcessDownsampling (the input queue holds the oversampled inputs, the output queue and the
+    // overlap only every factor-th value).
+    int32_t resampling = 0;
     bool reset = true;
 };
 
@@ -64,8 +69,9 @@ public:
     // The same; the name the oversampler's design uses.
     void PrepareConvolution() { UpdateSpectrum(); }
 
-    // Lays a state out for this filter's FFT size (allocates; the set-up path) and resets it.
-    void PrepareState(YFIRFilterState& state) const;
+    // Lays a state out for this filter's FFT size (allocates; the set-up path) and resets it: for
+    // Process, or with a resampling use (see YFIRFilterState::resampling) for that path.
+    void PrepareState(YFIRFilterState& state, int32_t resampling = 0) const;
     // Empties the queues, zeroes the overlap and sets the reset flag, keeping the storage.
     static void ResetState(YFIRFilterState& state) noexcept;
 
@@ -74,6 +80,26 @@ public:
     // GetLatencySamples(). A state laid out for another FFT size is laid out again and reset
     // (which allocates). Without a spectrum (before UpdateSpectrum) the output is silence.
     void Process(YFIRFilterState& state, const float* input, float* output, int32_t count);
+
+    // Prepares the resampling paths for a factor, a power of two up to half the FFT size: the
+    // FFT of the FFT size / factor that stands for the zeros of the up-sampled signal and the
+    // discarded samples of the down-sampled one. Plans and allocates: the set-up path, after
+    // UpdateSpectrum. Any other factor, or a filter that convolves directly, leaves the
+    // resampling paths unprepared.
+    void PrepareResampling(int32_t factor);
+    // Whether PrepareResampling prepared the paths for this factor (for the current spectrum).
+    bool CanResample(int32_t factor) const noexcept;
+    // The output of Process for the input stuffed with zeros to factor times its rate (each
+    // sample times gain, then factor - 1 zeros): count x factor samples of output, computed
+    // without transforming the zeros. Needs CanResample(factor); the state is laid out for it
+    // on demand (allocates) and serves only this direction. Audio thread.
+    void ProcessUpsampling(YFIRFilterState& state, const float* input, int32_t count, int32_t factor, float gain,
+                           float* output);
+    // Every factor-th output of Process (the first of each group) over count x factor samples of
+    // input: count samples, written or, with add, added to output, computed without the
+    // discarded ones. Needs CanResample(factor); the state as above. Audio thread.
+    void ProcessDownsampling(YFIRFilterState& state, const float* input, int32_t count, int32_t factor,
+                             float* output, bool add);
 
     const float* GetKernel() const noexcept { return kernel.Data(); }
     int32_t GetKernelSize() const noexcept { return kernel.Count(); }
@@ -101,6 +127,15 @@ private:
     void ConvolveBlock(YFIRFilterState& state) noexcept;
     // Filters count samples by direct convolution, delayed through the output queue. Audio thread.
     void ConvolveDirectly(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept;
+    // Lays the state out for a use (see YFIRFilterState::resampling) unless it is already.
+    void LayOutFor(YFIRFilterState& state, int32_t resampling) const;
+    // One block of each resampling path. Audio thread.
+    void UpsampleBlock(YFIRFilterState& state) noexcept;
+    void DownsampleBlock(YFIRFilterState& state) noexcept;
+    // Applies the output gain of the FFT to the block's 2 x count values, adds the first half to
+    // the overlap into the output queue and keeps the second half as the next overlap. Audio
+    // thread.
+    void OverlapAdd(YFIRFilterState& state, float* block, int32_t count) const noexcept;
 
     YFloatArray kernel;
     int32_t effectiveLength = 0;
@@ -116,6 +151,14 @@ private:
     // The kernel back to front, as the direct path reads it.
     YFloatArray reversedTaps;
     bool direct = false;
+    // The resampling paths: their factor (0 when unprepared), the FFT of fftSize / factor points
+    // and its buffers (values of that size and a spectrum in FFTW's layout), and a spectrum of the
+    // full size.
+    int32_t resamplingFactor = 0;
+    YFFT phaseFFT;
+    YFloatArray phaseWork;
+    YFloatArray phaseSpectrum;
+    YFloatArray fullSpectrum;
 };
 
 } // namespace corvale

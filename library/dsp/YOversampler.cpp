@@ -99,6 +99,7 @@ void YOversampler::DesignFilters()
         designed.DesignLowPass(kFIRCutoffRatio * sampleRate, oversampledRate, FIRLength(sampleRate, factor), -1.0,
                                true);
         designed.PrepareConvolution();
+        designed.PrepareResampling(factor);
         fir = std::move(designed);
         return;
     }
@@ -117,8 +118,9 @@ void YOversampler::ResetChannel(YOversamplerChannel& channel) const
         return;
     if (IsLinearPhase())
     {
-        fir.PrepareState(channel.inputFIR);
-        fir.PrepareState(channel.outputFIR);
+        const bool resampling = fir.CanResample(factor);
+        fir.PrepareState(channel.inputFIR, resampling ? factor : 0);
+        fir.PrepareState(channel.outputFIR, resampling ? -factor : 0);
         return;
     }
     for (YBiquadState& state : channel.iirStates)
@@ -165,8 +167,14 @@ void YOversampler::Upsample(YOversamplerChannel& channel, const float* input, in
         return;
     }
     // Zero stuffing with a gain of the factor keeps the level after the low-pass.
-    platform::ZeroFloats(buffer, m);
     const float gain = static_cast<float>(factor);
+    if (IsLinearPhase() && fir.CanResample(factor))
+    {
+        fir.ProcessUpsampling(channel.inputFIR, input, n, factor, gain, buffer);
+        platform::ZeroFloats(channel.GetOutput(), m);
+        return;
+    }
+    platform::ZeroFloats(buffer, m);
     for (int32_t i = 0; i < n; ++i)
         buffer[i * factor] = input[i] * gain;
     if (IsLinearPhase())
@@ -193,6 +201,11 @@ void YOversampler::Downsample(YOversamplerChannel& channel, float* output, int32
     const int32_t stride = IsActive() ? factor : 1;
     if (IsActive())
     {
+        if (IsLinearPhase() && fir.CanResample(factor))
+        {
+            fir.ProcessDownsampling(channel.outputFIR, buffer, n, factor, output, add);
+            return;
+        }
         if (IsLinearPhase())
             fir.Process(channel.outputFIR, buffer, buffer, m);
         else if ((flags & kFlagFilterDown) != 0)

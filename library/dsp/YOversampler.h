@@ -77,14 +77,17 @@ public:
     int32_t GetTailSamples() const noexcept;
 
     // Fills the channel's oversampled input buffer with n x factor samples (zero stuffing with
-    // gain factor, then the low-pass) and zeroes its oversampled output buffer. A null input
+    // gain factor, then the low-pass; the FIR filter skips the products with the zeros) and
+    // zeroes its oversampled output buffer. A null input
     // gives silence without advancing the filter state.
     void Upsample(YOversamplerChannel& channel, const float* input, int32_t n);
     // Sizes the oversampled output buffer to n x factor samples and zeroes it (for channels
     // without input).
     void PrepareOutput(YOversamplerChannel& channel, int32_t n);
-    // Filters the channel's oversampled output buffer in place and writes every factor-th sample
-    // to the n host samples of output, replacing them or, with add, adding to them.
+    // Filters the channel's oversampled output buffer and writes every factor-th sample to the n
+    // host samples of output, replacing them or, with add, adding to them. The FIR filter
+    // computes only the samples kept and leaves the buffer as it was; the IIR filters run in
+    // place over it.
     void Downsample(YOversamplerChannel& channel, float* output, int32_t n, bool add);
 
     double GetSampleRate() const noexcept { return sampleRate; }

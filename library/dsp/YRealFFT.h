@@ -55,7 +55,8 @@ public:
 
     // FFTW's own layout and one block of fast convolution in it: see platform::RealFft.
     // Audio-thread safe.
-    void ForwardUnpacked(const T* src, T* dst) noexcept { transform.ForwardUnpacked(src, dst); }
+    void ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept { transform.ForwardUnpacked(src, count, dst); }
+    void InverseUnpacked(T* src, T* dst) noexcept { transform.InverseUnpacked(src, dst); }
     void ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept
     {
         transform.ConvolveBlock(input, count, kernelSpectrum, output);

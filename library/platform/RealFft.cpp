@@ -267,14 +267,37 @@ void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
 }
 
 template <typename T>
-void RealFft<T>::ForwardUnpacked(const T* src, T* dst) noexcept
+void RealFft<T>::ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept
 {
+    using Kit = Fftw<T>;
     if (size <= 1)
         return;
     const size_t n = static_cast<size_t>(size);
-    std::memcpy(samples, src, n * sizeof(T));
-    Fftw<T>::Forward(forwardPlan, samples, spectrum);
+    const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
+    std::memcpy(samples, src, used * sizeof(T));
+    std::memset(samples + used, 0, (n - used) * sizeof(T));
+    if (Kit::AlignmentOf(dst) == Kit::AlignmentOf(spectrum))
+    {
+        Kit::Forward(forwardPlan, samples, dst);
+        return;
+    }
+    Kit::Forward(forwardPlan, samples, spectrum);
     std::memcpy(dst, spectrum, (n + 2) * sizeof(T));
+}
+
+template <typename T>
+void RealFft<T>::InverseUnpacked(T* src, T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size <= 1)
+        return;
+    if (Kit::AlignmentOf(src) == Kit::AlignmentOf(spectrum) && Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
+    {
+        Kit::Inverse(inversePlan, src, dst);
+        return;
+    }
+    std::memcpy(spectrum, src, static_cast<size_t>(size + 2) * sizeof(T));
+    InverseFromScratch(dst);
 }
 
 template <typename T>

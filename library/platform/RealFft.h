@@ -57,10 +57,14 @@ public:
     // buffer. src is left unchanged. Does nothing while the size is 0.
     void Inverse(const T* src, T* dst, bool divideBySize) noexcept;
 
-    // Forward transform of size real values into FFTW's own layout: size/2 + 1 complex values
-    // (size + 2 values, real and imaginary interleaved, bin 0 first). src and dst must not overlap.
-    // Does nothing while the size is below 2.
-    void ForwardUnpacked(const T* src, T* dst) noexcept;
+    // Forward transform of count real values, zero-padded to the size, into FFTW's own layout:
+    // size/2 + 1 complex values (size + 2 values, real and imaginary interleaved, bin 0 first).
+    // src and dst must not overlap. Does nothing while the size is below 2.
+    void ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept;
+    // Inverse transform, not scaled, of a spectrum in FFTW's layout (size + 2 values) into size
+    // real values; the spectrum is used up. src and dst must not overlap. Does nothing while the
+    // size is below 2.
+    void InverseUnpacked(T* src, T* dst) noexcept;
     // One block of fast convolution without the packed layout's copies: the count inputs,
     // zero-padded to the size, transformed forward, multiplied by kernelSpectrum (in the layout
     // of ForwardUnpacked, any scaling already applied) and transformed back (not scaled) into the

@@ -203,6 +203,57 @@ TEST(YFIRFilterTest, StatesAreLaidOutOnDemandAndResetRePrimesTheDelay)
         ASSERT_EQ(value, 0.0f);
 }
 
+// The resampling paths give what Process gives on the zero-stuffed signal (up) and every
+// factor-th sample of what it gives (down), whatever the block sizes.
+TEST(YFIRFilterTest, ResamplingPathsMatchProcessOnTheFullRate)
+{
+    const std::vector<float> input = RandomSignal(3000, 12);
+    for (const int32_t factor : {2, 4, 8})
+    {
+        SCOPED_TRACE(testing::Message() << "x" << factor);
+        YFIRFilter filter;
+        filter.DesignLowPass(0.49 * 48000.0, 48000.0 * factor, 256 * factor, -1.0, true);
+        filter.UpdateSpectrum();
+        filter.PrepareResampling(factor);
+        ASSERT_TRUE(filter.CanResample(factor));
+        EXPECT_FALSE(filter.CanResample(factor * 2));
+        const float gain = static_cast<float>(factor);
+
+        // References through Process at the full rate.
+        std::vector<float> stuffed(input.size() * factor, 0.0f);
+        for (size_t i = 0; i < input.size(); ++i)
+            stuffed[i * factor] = input[i] * gain;
+        std::vector<float> upWant(stuffed.size());
+        YFIRFilterState plain;
+        filter.PrepareState(plain);
+        filter.Process(plain, stuffed.data(), upWant.data(), static_cast<int32_t>(stuffed.size()));
+        const std::vector<float> full = RandomSignal(input.size() * factor, 13);
+        std::vector<float> filtered(full.size());
+        filter.PrepareState(plain);
+        filter.Process(plain, full.data(), filtered.data(), static_cast<int32_t>(full.size()));
+
+        YFIRFilterState up;
+        YFIRFilterState down;
+        filter.PrepareState(up, factor);
+        filter.PrepareState(down, -factor);
+        std::vector<float> upGot(stuffed.size());
+        std::vector<float> downGot(input.size(), 0.0f);
+        const int32_t pattern[] = {1, 37, 256, 5, 700};
+        size_t done = 0;
+        for (size_t b = 0; done < input.size(); ++b)
+        {
+            const int32_t n = static_cast<int32_t>(std::min<size_t>(pattern[b % 5], input.size() - done));
+            filter.ProcessUpsampling(up, input.data() + done, n, factor, gain, upGot.data() + done * factor);
+            filter.ProcessDownsampling(down, full.data() + done * factor, n, factor, downGot.data() + done, b % 2 == 1);
+            done += n;
+        }
+        for (size_t i = 0; i < upWant.size(); ++i)
+            ASSERT_NEAR(upGot[i], upWant[i], 1e-5) << i;
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_NEAR(downGot[i], filtered[i * factor], 1e-5) << i;
+    }
+}
+
 // After PrepareState, blocks of any size up to the host's maximum neither allocate nor wait, on
 // the direct path and the FFT path.
 TEST(YFIRFilterTest, ProcessingIsRealtimeSafe)
