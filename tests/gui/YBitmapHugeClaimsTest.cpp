@@ -176,6 +176,38 @@ TEST(YBitmapHugeClaimsTest, StorageGrowsWithTheRowsThatArrive)
     }
 }
 
+// Interlaced rows arrive pass by pass: the storage grows during the first passes and later
+// passes merge into the rows already there.
+TEST(YBitmapHugeClaimsTest, InterlacedRowsSurviveGrowth)
+{
+    test::PngFixture fixture;
+    fixture.width = 160;
+    fixture.height = 200;
+    fixture.interlaced = true;
+    for (int y = 0; y < fixture.height; ++y)
+    {
+        ByteVector row;
+        for (int x = 0; x < fixture.width; ++x)
+            for (const int channel : {x, y, x + y, 255 - x})
+                row.push_back(uint8_t(channel));
+        fixture.rows.push_back(row);
+    }
+    const ByteVector png = test::EncodePng(fixture);
+    test::BorrowedStream stream(png);
+    YBitmap bitmap;
+    bitmap.ReadPNG(stream);
+    ASSERT_EQ(bitmap.GetWidth(), 160);
+    ASSERT_EQ(bitmap.GetHeight(), 200);
+    for (const int y : {0, 1, 7, 8, 99, 199})
+        for (const int x : {0, 3, 159})
+        {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const uint32_t expected = uint32_t(uint8_t(255 - x)) << 24 | uint32_t(uint8_t(x)) << 16 |
+                                      uint32_t(uint8_t(y)) << 8 | uint8_t(x + y);
+            EXPECT_EQ(bitmap.GetPixels()[y * 160 + x], expected);
+        }
+}
+
 // libpng and libjpeg report damaged data through our handlers, never on the console.
 TEST(YBitmapHugeClaimsTest, LibraryMessagesStayOffTheConsole)
 {
