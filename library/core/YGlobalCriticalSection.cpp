@@ -34,20 +34,42 @@ bool IsGlobalCriticalSectionActive()
     return globalSectionActive.load();
 }
 
+// Only the outermost hold of a thread takes the lock: a nested enter only counts, so code that
+// already holds the section (a post that tried it without waiting) never waits on it again.
 void EnterGlobalCriticalSection()
 {
+    if (globalSectionHolds > 0)
+    {
+        ++globalSectionHolds;
+        return;
+    }
     if (!globalSectionActive.load())
         return;
     GetGlobalCriticalSection().Lock(true, true, false);
     ++globalSectionHolds;
 }
 
+bool TryEnterGlobalCriticalSection()
+{
+    if (globalSectionHolds > 0)
+    {
+        ++globalSectionHolds;
+        return true;
+    }
+    if (!globalSectionActive.load())
+        return true;
+    if (!GetGlobalCriticalSection().Lock(false, true, false))
+        return false;
+    ++globalSectionHolds;
+    return true;
+}
+
 void LeaveGlobalCriticalSection()
 {
     if (globalSectionHolds == 0)
         return;
-    --globalSectionHolds;
-    GetGlobalCriticalSection().Unlock(true);
+    if (--globalSectionHolds == 0)
+        GetGlobalCriticalSection().Unlock(true);
 }
 
 } // namespace corvale

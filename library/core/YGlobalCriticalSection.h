@@ -20,6 +20,10 @@ bool IsGlobalCriticalSectionActive();
 // Enters the section while it is active; otherwise does nothing.
 void EnterGlobalCriticalSection();
 
+// Enters the section only when that needs no waiting: answers false, holding nothing, when another
+// thread holds it; true otherwise (also while inactive). A true answer is paired with a leave.
+bool TryEnterGlobalCriticalSection();
+
 // Leaves the section when the calling thread's matching enter really entered it. A thread that
 // entered just before the section was switched off still leaves it, and one whose enter did
 // nothing does not leave a section it never held.

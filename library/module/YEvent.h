@@ -160,6 +160,14 @@ private:
 // from the first use until the library is unloaded.
 YEventQueue& GetGlobalEventQueue();
 
+// What a post that must not wait did (YEvent::PostOnceWithoutWaiting).
+enum class YEventPostResult
+{
+    Posted,  // the payload was queued
+    Skipped, // nobody listens, or a payload is pending already
+    Busy,    // another thread held the global critical section: nothing was done
+};
+
 // A multicast event carrying payloads of type Payload. Subscribers are called at once on the
 // firing thread (ExecuteImmediately) or later by a queue's owner (ExecuteLater, any thread).
 // Subscribe, unsubscribe and destroy on the GUI thread; a subscription may carry a filter that
@@ -224,6 +232,12 @@ public:
     // whose owner runs the subscribers later. Answers false, storing nothing, when the event has
     // no subscriber. Any thread.
     bool ExecuteLater(YEventQueue* queue, const Payload& payload);
+
+    // The post of owners that notify at most once per queue run: queues the payload only when
+    // the event has a subscriber and no pending payload. Never waits for the global critical
+    // section (answers Busy instead), so the audio thread may call it; it allocates nothing
+    // while the queue has room.
+    YEventPostResult PostOnceWithoutWaiting(YEventQueue* queue, const Payload& payload);
 
     void ExecutePendingEvent() override;
     void DetachFromQueue() override;
@@ -393,6 +407,23 @@ bool YEvent<Payload, Filter>::ExecuteLater(YEventQueue* queue, const Payload& pa
     }
     ownerQueue = queue;
     return true;
+}
+
+template <YEventPayloadRecord Payload, typename Filter>
+YEventPostResult YEvent<Payload, Filter>::PostOnceWithoutWaiting(YEventQueue* queue, const Payload& payload)
+{
+    if (queue == nullptr)
+        return YEventPostResult::Skipped;
+    if (!TryEnterGlobalCriticalSection())
+        return YEventPostResult::Busy;
+    struct Leave
+    {
+        ~Leave() { LeaveGlobalCriticalSection(); }
+    } leave;
+    if (records.IsEmpty() || !pending.IsEmpty())
+        return YEventPostResult::Skipped;
+    // Nested inside the hold taken above, ExecuteLater's own hold does not wait.
+    return ExecuteLater(queue, payload) ? YEventPostResult::Posted : YEventPostResult::Skipped;
 }
 
 template <YEventPayloadRecord Payload, typename Filter>

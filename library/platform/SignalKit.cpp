@@ -142,6 +142,12 @@ void SquareInPlace(float* block, int32_t count) noexcept
         block[i] *= block[i];
 }
 
+void SquareInPlace(double* block, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        block[i] *= block[i];
+}
+
 void SquareRootInPlace(float* block, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
@@ -227,6 +233,12 @@ float DotProduct(const float* a, const float* b, int32_t count) noexcept
 }
 
 void Exponential(const float* src, float* dst, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = std::exp(src[i]);
+}
+
+void Exponential(const double* src, double* dst, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         dst[i] = std::exp(src[i]);

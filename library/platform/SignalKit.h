@@ -45,6 +45,7 @@ void AddProduct(const float* a, const float* b, float* srcDst, int32_t count) no
 void Divide(const float* numerator, const float* denominator, float* dst, int32_t count) noexcept;
 void Square(const float* src, float* dst, int32_t count) noexcept;
 void SquareInPlace(float* block, int32_t count) noexcept;
+void SquareInPlace(double* block, int32_t count) noexcept;
 void SquareRootInPlace(float* block, int32_t count) noexcept;
 void AbsoluteInPlace(float* block, int32_t count) noexcept;
 
@@ -67,6 +68,7 @@ float DotProduct(const float* a, const float* b, int32_t count) noexcept;
 
 // Exponentials, logarithms, powers and trigonometric functions, element by element.
 void Exponential(const float* src, float* dst, int32_t count) noexcept;
+void Exponential(const double* src, double* dst, int32_t count) noexcept;
 void NaturalLogarithm(const float* src, float* dst, int32_t count) noexcept;
 // dst[i] = base[i] ^ exponent.
 void PowerByConstant(const float* base, float exponent, float* dst, int32_t count) noexcept;

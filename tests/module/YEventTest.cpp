@@ -64,6 +64,38 @@ TEST_F(YEventTest, ExecuteLaterWithoutSubscribersQueuesNothing)
     EXPECT_EQ(event.GetPendingCount(), 0);
 }
 
+TEST_F(YEventTest, PostOnceWithoutWaitingQueuesOnePayloadAndNeverWaits)
+{
+    YEventQueue queue;
+    Event3 event;
+    EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 1}), YEventPostResult::Skipped);
+    Listener listener;
+    event.Subscribe(&listener, &Listener::OnEvent);
+    EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 1}), YEventPostResult::Posted);
+    EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 2}), YEventPostResult::Skipped);
+    EXPECT_EQ(event.GetPendingCount(), 1);
+
+    queue.ExecutePending();
+    // While another thread holds the section, the post does nothing and says so.
+    std::mutex gate;
+    gate.lock();
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        EnterGlobalCriticalSection();
+        holding = true;
+        std::lock_guard<std::mutex> wait(gate);
+        LeaveGlobalCriticalSection();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 3}), YEventPostResult::Busy);
+    EXPECT_FALSE(TryEnterGlobalCriticalSection());
+    gate.unlock();
+    holder.join();
+    EXPECT_EQ(listener.heard, (std::vector<intptr_t>{1}));
+    EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 4}), YEventPostResult::Posted);
+}
+
 TEST_F(YEventTest, QueuedPayloadsRunInOrderWithTheQueueInTheirFirstField)
 {
     YEventQueue queue;

@@ -1,0 +1,52 @@
+#include "plugin/midi/YArpTempoParameter.h"
+
+namespace corvale
+{
+
+YTempoProperty::YTempoProperty() { format = YTinyString::Literal("{0} bpm"); }
+
+YTempoProperty::YTempoProperty(const YValueHolder<double>& source, double minimumValue, double maximumValue)
+    : YNumberProperty(source, minimumValue, maximumValue)
+{
+    format = YTinyString::Literal("{0} bpm");
+}
+
+bool YTempoProperty::SetFromDuration(double seconds)
+{
+    Write(60.0 / std::max(seconds, 1.0));
+    Validate();
+    return true;
+}
+
+YString YTempoOffProperty::FormatValue() const
+{
+    if (Get() <= minimum + 1e-10)
+        return YString(endText);
+    return YTempoProperty::FormatValue();
+}
+
+YString YTempoOffProperty::FormatNormalized(double normalized) const
+{
+    if (normalized <= 1e-10)
+        return YString(endText);
+    return YTempoProperty::FormatNormalized(normalized);
+}
+
+void YArpTempoProperty::NormalizedToFractions(double* values, int32_t count) const
+{
+    property_law::QuarticBuffer(values, count);
+}
+
+void YArpTempoProperty::NormalizedToFractionsFloat(float* values, int32_t count) const
+{
+    property_law::QuarticBuffer(values, count);
+}
+
+YString YArpTempoParameter::NormalizedToText(double normalized) const
+{
+    if (normalized <= 1e-10)
+        return YString(property.endText);
+    return property.FormatNormalized(normalized);
+}
+
+} // namespace corvale

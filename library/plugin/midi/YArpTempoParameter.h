@@ -1,0 +1,54 @@
+#pragma once
+
+#include "plugin/parameters/YPropertyParameter.h"
+
+namespace corvale
+{
+
+// A tempo in beats per minute shown through "{0} bpm"; a duration sets the tempo of one beat of
+// that length (durations below one second count as one second).
+class YTempoProperty : public YNumberProperty
+{
+public:
+    YTempoProperty();
+    // Bound as the source holder says; the default is the holder's value, clamped into the
+    // range; increments from the range.
+    YTempoProperty(const YValueHolder<double>& source, double minimumValue, double maximumValue);
+
+    bool SetFromDuration(double seconds) override;
+};
+
+// A tempo that shows its end text at the minimum (where the arpeggiator follows the host).
+class YTempoOffProperty : public YTempoProperty
+{
+public:
+    using YTempoProperty::YTempoProperty;
+
+    YString FormatValue() const override;
+    YString FormatNormalized(double normalized) const override;
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
+// The arpeggiator's tempo: a tempo with an end text, the quartic law of the time kinds and
+// fine steps that move the normalised position.
+class YArpTempoProperty : public YTempoOffProperty
+{
+public:
+    using YTempoOffProperty::YTempoOffProperty;
+
+    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
+    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
+    void NormalizedToFractions(double* values, int32_t count) const override;
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
+    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+};
+
+// The arpeggiator's "Tempo" parameter: "Off" at the minimum, else the tempo in bpm.
+class YArpTempoParameter : public YPropertyParameterOf<YArpTempoProperty>
+{
+public:
+    YString NormalizedToText(double normalized) const override;
+};
+
+} // namespace corvale

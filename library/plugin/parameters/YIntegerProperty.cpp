@@ -1,0 +1,95 @@
+#include "plugin/parameters/YIntegerProperty.h"
+
+#include "core/YFormatter.h"
+#include "core/YValueText.h"
+
+namespace corvale
+{
+
+namespace
+{
+
+// The value clamped into the range without touching the changed mark unless it moves.
+template <typename Property, typename T>
+void InitialiseFromHolder(Property& property, T minimumValue, T maximumValue)
+{
+    property.minimum = minimumValue;
+    property.maximum = maximumValue;
+    property.defaultValue = property.Get();
+    property.RangeChanged();
+}
+
+} // namespace
+
+YIntegerProperty::YIntegerProperty()
+{
+    holder.changed = true;
+    minimum = 0;
+    maximum = 1;
+    fineIncrement = 1;
+    coarseIncrement = 10;
+}
+
+YIntegerProperty::YIntegerProperty(const YValueHolder<int32_t>& source, int32_t minimumValue, int32_t maximumValue)
+    : YRangedProperty(source)
+{
+    InitialiseFromHolder(*this, minimumValue, maximumValue);
+}
+
+YString YPowerOfTwoProperty::FormatTypedValue(int32_t value) const
+{
+    return property_text::FormatInteger(format, int64_t(1) << (uint32_t(value) & 31u));
+}
+
+YString YPowerOfTwoProperty::FormatNormalized(double normalized) const
+{
+    double exponent = std::rint(double(minimum) + (double(maximum) - double(minimum)) * normalized);
+    if (!std::isfinite(exponent))
+        exponent = minimum;
+    const int64_t wrapped = int64_t(std::fmod(exponent, 4294967296.0));
+    return property_text::FormatInteger(format, int64_t(1) << (uint64_t(wrapped) & 31u));
+}
+
+bool YPowerOfTwoProperty::ReadText(const YString& text, int32_t& value) const
+{
+    const int32_t number = property_text::ReadInteger(text);
+    int32_t exponent = 0;
+    while (exponent < 30 && (int64_t(1) << (exponent + 1)) <= number)
+        ++exponent;
+    value = exponent;
+    return true;
+}
+
+YString YMIDINoteProperty::FormatNote(int32_t note)
+{
+    if (note < 0)
+        return YString::Literal("Off");
+    YFormatter formatter("{0} ({1})");
+    formatter.AddInteger(note);
+    formatter.AddString(FormatMIDINoteName(note));
+    return formatter.GetResult();
+}
+
+YString YMIDINoteProperty::FormatValue() const { return FormatNote(Get()); }
+
+YString YMIDINoteProperty::GetStepCaption(int32_t index) const
+{
+    return FormatNote(int32_t(std::clamp<int64_t>(int64_t(minimum) + index, INT32_MIN, INT32_MAX)));
+}
+
+YBoolProperty::YBoolProperty()
+{
+    holder.changed = true;
+    minimum = 0;
+    maximum = 1;
+    fineIncrement = 1;
+    coarseIncrement = 10;
+}
+
+YBoolProperty::YBoolProperty(const YValueHolder<uint8_t>& source, uint8_t minimumValue, uint8_t maximumValue)
+    : YRangedProperty(source)
+{
+    InitialiseFromHolder(*this, minimumValue, maximumValue);
+}
+
+} // namespace corvale

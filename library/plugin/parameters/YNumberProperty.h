@@ -1,0 +1,248 @@
+#pragma once
+
+#include "plugin/parameters/YRangedProperty.h"
+
+#include <atomic>
+
+namespace corvale
+{
+
+class YLockable;
+class YParameter;
+
+// A double value: identity law, texts through the template or with four decimals. The base of
+// every continuous kind (percent, time, gain, ratio, frequency); property parameters embed one.
+class YNumberProperty : public YRangedProperty<double>
+{
+public:
+    // Owns its value 0; range [0, 1], default 0, increments 0.00025 and 0.0025, template "{0.2}".
+    YNumberProperty();
+    // Bound as the source holder says; the default is the holder's value, clamped into the range;
+    // increments from the range; template "{+0.2} dB".
+    YNumberProperty(const YValueHolder<double>& source, double minimumValue, double maximumValue);
+
+protected:
+    // The fine step of the kinds whose fine steps move the normalised position.
+    bool NormalizedFineStep(int32_t count);
+};
+
+// Laws shared by several kinds.
+namespace property_law
+{
+double Quartic(double normalized) noexcept;
+double QuarticInverse(double fraction) noexcept;
+void QuarticBuffer(double* values, int32_t count) noexcept;
+void QuarticBuffer(float* values, int32_t count) noexcept;
+void SquareBuffer(double* values, int32_t count) noexcept;
+void SquareBuffer(float* values, int32_t count) noexcept;
+} // namespace property_law
+
+// A fraction shown as percent ("50.0%"); typed numbers are percent (50 and 50% give 0.5).
+class YPercentProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+// Seconds with a quartic law, shown in milliseconds; typed numbers are milliseconds.
+class YTimeProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+    bool SetFromDuration(double seconds) override;
+    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
+    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
+    void NormalizedToFractions(double* values, int32_t count) const override;
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+// A time that shows its end text ("Off") at the minimum.
+class YTimeOffProperty : public YTimeProperty
+{
+public:
+    using YTimeProperty::YTimeProperty;
+
+    YString FormatValue() const override;
+    YString FormatNormalized(double normalized) const override;
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
+// A time with a square law and an end text at the minimum.
+class YSquareTimeOffProperty : public YTimeOffProperty
+{
+public:
+    using YTimeOffProperty::YTimeOffProperty;
+
+    double FractionToNormalized(double fraction) const override;
+    double NormalizedToFraction(double normalized) const override { return normalized * normalized; }
+    void NormalizedToFractions(double* values, int32_t count) const override;
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
+};
+
+// The square root of a linear gain; shown as the decibels of the gain, typed in decibels.
+class YGainProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+// A compression ratio (20 = infinity, below 1 an expansion 1 : 2 - v) with a square law.
+class YRatioProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+    YString FormatValue() const override { return FormatNormalized(GetNormalized()); }
+    YString FormatNormalized(double normalized) const override;
+    double ParseNormalized(const YString& text) const override;
+    bool SetText(const YString& text) override { return SetNormalized(ParseNormalized(text)); }
+    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+    double FractionToNormalized(double fraction) const override;
+    double NormalizedToFraction(double normalized) const override { return normalized * normalized; }
+    void NormalizedToFractions(double* values, int32_t count) const override;
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
+
+    static YString FormatRatio(double ratio);
+
+protected:
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+// A number with a quartic law that shows its end text at the maximum.
+class YNumberMaxTextProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+    YString FormatValue() const override;
+    YString FormatNormalized(double normalized) const override;
+    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
+    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
+    void NormalizedToFractions(double* values, int32_t count) const override;
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
+// A number whose fine steps move the normalised position.
+class YFineStepNumberProperty : public YNumberProperty
+{
+public:
+    YFineStepNumberProperty() = default;
+    // Increments of a hundredth and a tenth of the range, or 1 and 100 from a range of 100 up.
+    YFineStepNumberProperty(const YValueHolder<double>& source, double minimumValue, double maximumValue);
+
+    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+};
+
+// A positive value with a logarithmic law between its ends (frequencies); shown and typed as a
+// frequency ("2.5 kHz"). The whole mapping goes through the logarithms of the range's ends.
+class YLogNumberProperty : public YFineStepNumberProperty
+{
+public:
+    YLogNumberProperty() { UpdateLogBounds(); }
+    YLogNumberProperty(const YValueHolder<double>& source, double minimumValue, double maximumValue);
+
+    void RangeChanged() override;
+    bool SetFromDuration(double seconds) override;
+    double ValueToNormalized(double value) const override;
+    double NormalizedToValue(double normalized) const override;
+    void NormalizedToValues(double* values, int32_t count) const override;
+    void NormalizedToValuesFloat(float* values, int32_t count) const override;
+
+    double GetLogMinimum() const noexcept { return logMinimum; }
+    double GetLogMaximum() const noexcept { return logMaximum; }
+    // The logarithms of the range's ends are usable (a positive, ordered range).
+    bool HasLogRange() const noexcept { return logRangeUsable; }
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+    // A definition's range is kept positive and ordered.
+    void AdjustDefinitionRange() override;
+    void UpdateLogBounds() noexcept;
+
+    double logMinimum = 0.0;
+    double logMaximum = 0.0;
+    bool logRangeUsable = false;
+};
+
+// A frequency that shows its end text at the minimum.
+class YLogNumberOffProperty : public YLogNumberProperty
+{
+public:
+    using YLogNumberProperty::YLogNumberProperty;
+
+    YString FormatValue() const override;
+    YString FormatNormalized(double normalized) const override;
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
+// A frequency that shows its end text at the maximum.
+class YLogNumberMaxTextProperty : public YLogNumberProperty
+{
+public:
+    using YLogNumberProperty::YLogNumberProperty;
+
+    YString FormatValue() const override;
+    YString FormatNormalized(double normalized) const override;
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
+// What a linked percent property reads its texts through: a parameter whose texts it shows,
+// and the lock its texts are built under.
+class YLinkedPercentSource
+{
+public:
+    virtual YParameter* GetLinkedParameter() = 0;
+    virtual YLockable* GetLock() = 0;
+
+protected:
+    ~YLinkedPercentSource() = default;
+};
+
+// A percent whose texts are those of a linked parameter when one is attached (parameter links,
+// MIDI controller settings). A text requested while one is being built (through the linked
+// parameter) is empty instead of recursing; texts are built under the source's lock.
+class YLinkedPercentProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+    // Texts through the source (null: percent texts under the property's own lock, if any).
+    void SetSource(YLinkedPercentSource* linkSource) noexcept { source = linkSource; }
+    void SetOwnLock(YLockable* lock) noexcept { ownLock = lock; }
+
+    virtual YParameter* GetLinkedParameter() const;
+    virtual YLockable* GetLock() const;
+
+    YString FormatValue() const override { return FormatNormalized(GetNormalized()); }
+    YString FormatNormalized(double normalized) const override;
+    double ParseNormalized(const YString& text) const override;
+    bool SetText(const YString& text) override;
+
+private:
+    mutable std::atomic<int32_t> building{0};
+    YLinkedPercentSource* source = nullptr;
+    YLockable* ownLock = nullptr;
+};
+
+} // namespace corvale

@@ -1,0 +1,70 @@
+#include "plugin/parameters/YProperty.h"
+
+#include "core/YHashedName.h"
+#include "io/YXMLNode.h"
+
+namespace corvale
+{
+
+YProperty::~YProperty() { Attach(nullptr, false); }
+
+YString YProperty::GetStoredText() const { return {}; }
+
+void YProperty::SetStoredText(const YString&) {}
+
+bool YProperty::IsDefault() const { return false; }
+
+void YProperty::Store(YStoreContext& context)
+{
+    if (context.node == nullptr)
+        return;
+    const YHashedName name{YString(key)};
+    if (context.IsStoring())
+    {
+        if (!IsDefault())
+            context.node->SetAttribute(name, YVariant(GetStoredText()));
+        return;
+    }
+    if (context.node->HasAttribute(name))
+        SetStoredText(context.node->GetFoundAttribute().GetString());
+    else
+        ResetToDefault();
+}
+
+void YProperty::Attach(YAttachedObject* object, bool owned)
+{
+    if (attached != nullptr && attachedOwnership == 2 && attached != object)
+        delete attached;
+    attached = object;
+    attachedOwnership = object != nullptr && owned ? 2 : 0;
+}
+
+void YValueProperty::Store(YStoreContext& context)
+{
+    YProperty::Store(context);
+    Validate();
+}
+
+bool YValueProperty::SetFromDuration(double) { return false; }
+
+double YValueProperty::FractionToNormalized(double fraction) const { return fraction; }
+
+double YValueProperty::NormalizedToFraction(double normalized) const { return normalized; }
+
+void YValueProperty::NormalizedToFractions(double*, int32_t) const {}
+
+void YValueProperty::NormalizedToFractionsFloat(float*, int32_t) const {}
+
+double YValueProperty::StepPosition(int32_t index, int32_t count) noexcept
+{
+    return count < 2 ? 0.0 : double(index) / double(count - 1);
+}
+
+YString YValueProperty::GetStepCaption(int32_t index) const
+{
+    return GetNormalizedCaption(StepPosition(index, GetStepCount()));
+}
+
+bool YValueProperty::SetStep(int32_t index) { return SetNormalized(StepPosition(index, GetStepCount())); }
+
+} // namespace corvale

@@ -1,0 +1,401 @@
+#pragma once
+
+#include "core/YHashedName.h"
+#include "core/YValueText.h"
+#include "io/YXMLNode.h"
+#include "plugin/parameters/YModulator.h"
+#include "plugin/parameters/YNumberProperty.h"
+#include "plugin/parameters/YParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <type_traits>
+
+namespace corvale
+{
+
+// The parameters of continuous values (gains, times, frequencies, ratios): a parameter over a
+// typed number property that holds value, range, default, law and texts, with a separate
+// applied value for the processing code, a ramp start for block-wise gain ramps and an optional
+// modulator of its own. The apply step, the applied-value queries and GetGainRamp run on the
+// audio thread: no allocation, no lock, no NaN for a range whose ends are equal.
+class YPropertyParameter : public YParameter
+{
+public:
+    ~YPropertyParameter() override;
+
+    // Names and enters the parameter, clears Immediate (host changes are queued and
+    // interpolated) and moves the applied value and the ramp start to the default.
+    void Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
+               const YTinyString& description);
+    // Gives the parameter its modulator through the installed factory (none without one).
+    void CreateModulator(int32_t argument);
+
+    YModulator* GetModulator() const override { return modulator.get(); }
+    double GetUpperLimit() const override { return upperLimit; }
+    // The gain over a block of the given length: start and per-sample step, scaled; answers
+    // whether the gain moves. Zeros and false unless the parameter carries a gain.
+    virtual bool GetGainRamp(int32_t length, double& start, double& step, double scale);
+
+    uint8_t rampFlag = 0;
+    uint8_t modulatedFlag = 0;
+    double previousValue = 0.0;
+    double currentValue = 0.0;
+    double upperLimit = kNoUpperLimit;
+
+protected:
+    YPropertyParameter() = default;
+    virtual void ResetAppliedToDefault() = 0;
+
+    std::unique_ptr<YModulator> modulator;
+};
+
+// A property parameter over one property type: the property, the applied value (in its own
+// storage unless the owner binds a variable of its own), the ramp start and the applied mark.
+template <typename Property>
+class YPropertyParameterOf : public YPropertyParameter
+{
+    static_assert(std::is_base_of_v<YNumberProperty, Property>, "property parameters carry number properties");
+
+public:
+    YPropertyParameterOf() = default;
+
+    // Where the applied value is written (null: the parameter's own storage).
+    void BindApplied(double* variable) noexcept { appliedPointer = variable != nullptr ? variable : &appliedStorage; }
+    double GetApplied() const noexcept { return *appliedPointer; }
+    double GetRampStart() const noexcept { return rampStart; }
+
+    YValueProperty* GetProperty() override { return &property; }
+    void ApplyNormalizedValue(double normalized) override
+    {
+        if (std::isnan(normalized))
+            normalized = GetNormalizedValue();
+        WriteApplied(property.minimum + (property.maximum - property.minimum) * property.NormalizedToFraction(normalized));
+        ApplyRoot();
+    }
+    bool SetNormalizedValue(double normalized) override
+    {
+        const double value = property.NormalizedToValue(normalized);
+        property.holder.changed = true;
+        const bool changed = value != property.Get();
+        if (changed)
+            *property.holder.pointer = value;
+        property.Validate();
+        PostChangedLater();
+        return changed;
+    }
+    double GetAppliedNormalizedValue() const override { return PositionOfValue(*appliedPointer); }
+    double GetNormalizedValue() const override
+    {
+        return property.maximum != property.minimum ? property.ValueToNormalized(property.Get()) : 0.0;
+    }
+    void SyncAppliedValue() override
+    {
+        WriteApplied(property.Get());
+        rampStart = property.Get();
+    }
+    void ResetRamp() override { rampStart = property.Get(); }
+    double GetDefaultNormalizedValue() const override { return PositionOfValue(property.defaultValue); }
+    int32_t GetStepCount() const override { return 0; }
+    void Validate() override { property.Validate(); }
+    YString GetValueText() const override { return property.FormatValue(); }
+    YString NormalizedToText(double normalized) const override
+    {
+        return property.YNumberProperty::FormatNormalized(normalized);
+    }
+    double TextToNormalized(const YString& text) const override
+    {
+        return property.YNumberProperty::ParseNormalized(text);
+    }
+    void Store(YStoreContext& context, bool sectionMode) override;
+
+    // The value as stored, and back (log10 for the frequency kinds stored that way).
+    virtual double ToStoredValue(double value) const { return value; }
+    virtual double FromStoredValue(double stored) const { return stored; }
+
+    Property property;
+
+protected:
+    void ResetAppliedToDefault() override
+    {
+        parameterFlags &= 0xF8;
+        rampStart = property.defaultValue;
+        WriteApplied(property.defaultValue);
+    }
+    void WriteApplied(double value) noexcept
+    {
+        *appliedPointer = value;
+        appliedMark = 1;
+    }
+    // The position of a value through the law's inverse, from its linear fraction of the range.
+    virtual double PositionOfValue(double value) const
+    {
+        const double range = property.maximum - property.minimum;
+        if (!(range != 0.0))
+            return 0.0;
+        const double fraction = std::clamp((value - property.minimum) / range, 0.0, 1.0);
+        return std::isnan(fraction) ? 0.0 : property.FractionToNormalized(fraction);
+    }
+    // The ramp of a gain whose applied value maps to a linear gain through the law.
+    template <typename GainOf>
+    bool RampGain(int32_t length, double& start, double& step, double scale, GainOf&& gainOf)
+    {
+        const double applied = *appliedPointer;
+        if (std::fabs(applied - rampStart) >= 1e-10)
+        {
+            start = gainOf(rampStart) * scale;
+            const double end = gainOf(applied) * scale;
+            step = (end - start) / double(length > 0 ? length : 1);
+            rampStart = applied;
+            return true;
+        }
+        start = gainOf(applied) * scale;
+        step = 0.0;
+        return false;
+    }
+
+    double rampStart = 0.0;
+    double appliedStorage = 0.0;
+    double* appliedPointer = &appliedStorage;
+    uint8_t appliedMark = 0;
+    uint8_t parameterFlags = 0;
+};
+
+template <typename Property>
+void YPropertyParameterOf<Property>::Store(YStoreContext& context, bool sectionMode)
+{
+    if (!TakesPartInStore(context))
+        return;
+    if (context.IsStoring())
+    {
+        const double value = property.Get();
+        if (sectionMode || std::fabs(value - property.defaultValue) >= 1e-10)
+            context.node->SetAttribute(YHashedName(GetStoreKey(true, sectionMode)), YVariant(ToStoredValue(value)));
+    }
+    else
+    {
+        const YXMLAttribute* attribute =
+            context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode)));
+        double value = attribute != nullptr ? FromStoredValue(attribute->GetValue().GetDouble()) : property.defaultValue;
+        // A stored value that is no finite number (a damaged document) loads as the default.
+        if (!std::isfinite(value))
+            value = property.defaultValue;
+        value = std::clamp(value, std::min(property.minimum, property.maximum), std::max(property.minimum, property.maximum));
+        WriteApplied(value);
+        property.holder.changed = true;
+        if (value != property.Get())
+            *property.holder.pointer = value;
+    }
+    if (modulator != nullptr)
+        StoreModulator(context, GetStoreKey(true, sectionMode));
+}
+
+// --- Instances ---
+
+// A plain number with the property's template texts.
+using YNumberParameter = YPropertyParameterOf<YNumberProperty>;
+
+// A level in decibels with gain support: scaling adds decibels, the gain ramp follows 10^(v/20).
+template <typename Property>
+class YDecibelParameterOf : public YPropertyParameterOf<Property>
+{
+public:
+    YDecibelParameterOf() { this->property.SetFormat(YString::Literal("{+0.2} dB")); }
+
+    bool ScaleValue(double factor) override
+    {
+        if (!(factor >= 0.0))
+            return false;
+        double& value = *this->property.holder.pointer;
+        value = std::clamp(value + 20.0 * std::log10(factor), this->property.minimum, this->property.maximum);
+        this->property.holder.changed = true;
+        this->WriteApplied(value);
+        return true;
+    }
+    bool GetGainRamp(int32_t length, double& start, double& step, double scale) override
+    {
+        return this->RampGain(length, start, step, scale,
+                              [](double decibels) { return std::exp(decibels * 0.11512925464970228); });
+    }
+};
+
+using YDecibelParameter = YDecibelParameterOf<YNumberProperty>;
+
+// A level in decibels whose maximum shows the property's end text.
+class YDecibelMaxTextParameter : public YDecibelParameterOf<YNumberMaxTextProperty>
+{
+public:
+    YString NormalizedToText(double normalized) const override;
+};
+
+// A number whose maximum shows the property's end text.
+class YNumberMaxTextParameter : public YPropertyParameterOf<YNumberMaxTextProperty>
+{
+public:
+    YString NormalizedToText(double normalized) const override;
+};
+
+// A fraction shown and typed as percent.
+template <typename Property>
+class YPercentParameterOf : public YPropertyParameterOf<Property>
+{
+public:
+    YString NormalizedToText(double normalized) const override;
+    double TextToNormalized(const YString& text) const override
+    {
+        return this->property.ValueToNormalized(text.ToDouble() * 0.01);
+    }
+};
+
+using YPercentParameter = YPercentParameterOf<YPercentProperty>;
+
+// A time in seconds shown and typed in milliseconds; the kinds with an end text show it at the
+// minimum.
+template <typename Property>
+class YTimeParameterOf : public YPropertyParameterOf<Property>
+{
+public:
+    YString NormalizedToText(double normalized) const override;
+    double TextToNormalized(const YString& text) const override
+    {
+        return this->property.ValueToNormalized(text.ToDouble() * 0.001);
+    }
+};
+
+using YTimeParameter = YTimeParameterOf<YTimeProperty>;
+using YTimeOffParameter = YTimeParameterOf<YTimeOffProperty>;
+using YSquareTimeOffParameter = YTimeParameterOf<YSquareTimeOffProperty>;
+
+// A frequency with a logarithmic apply step, an end text at the minimum (Off kinds) or maximum,
+// stored as its decimal logarithm when kStoredAsLog10.
+template <typename Property, bool kStoredAsLog10>
+class YLogFrequencyParameterOf : public YPropertyParameterOf<Property>
+{
+    static_assert(std::is_base_of_v<YLogNumberProperty, Property>);
+
+public:
+    void ApplyNormalizedValue(double normalized) override
+    {
+        if (std::isnan(normalized))
+            normalized = this->GetNormalizedValue();
+        this->WriteApplied(this->property.NormalizedToValue(normalized));
+        this->ApplyRoot();
+    }
+    YString NormalizedToText(double normalized) const override;
+    double TextToNormalized(const YString& text) const override
+    {
+        return this->property.ValueToNormalized(ParseFrequencyText(text));
+    }
+    double ToStoredValue(double value) const override { return kStoredAsLog10 ? std::log10(value) : value; }
+    double FromStoredValue(double stored) const override
+    {
+        if constexpr (!kStoredAsLog10)
+            return stored;
+        const double value = std::pow(10.0, stored);
+        if (value < this->property.minimum + 1e-4)
+            return this->property.minimum;
+        if (value > this->property.maximum - 1e-4)
+            return this->property.maximum;
+        return value;
+    }
+
+protected:
+    double PositionOfValue(double value) const override { return this->property.ValueToNormalized(value); }
+};
+
+using YLogFrequencyOffParameter = YLogFrequencyParameterOf<YLogNumberOffProperty, false>;
+using YLogFrequencyOffLog10Parameter = YLogFrequencyParameterOf<YLogNumberOffProperty, true>;
+using YLogFrequencyMaxTextParameter = YLogFrequencyParameterOf<YLogNumberMaxTextProperty, false>;
+using YLogFrequencyMaxTextLog10Parameter = YLogFrequencyParameterOf<YLogNumberMaxTextProperty, true>;
+
+// A gain held as the square root of the linear gain, shown and typed in decibels; with gain
+// support scaling multiplies the gain and the gain ramp follows the square.
+template <typename Property, bool kGainSupport>
+class YGainParameterOf : public YPropertyParameterOf<Property>
+{
+public:
+    YString NormalizedToText(double normalized) const override
+    {
+        const double value = this->property.NormalizedToValue(normalized);
+        return FormatDecibels(value * value);
+    }
+    double TextToNormalized(const YString& text) const override
+    {
+        return this->property.ValueToNormalized(std::sqrt(std::exp(text.ToDouble() * 0.11512925464970228)));
+    }
+    bool ScaleValue(double factor) override
+    {
+        if constexpr (!kGainSupport)
+            return false;
+        if (!(factor >= 0.0))
+            return false;
+        double& value = *this->property.holder.pointer;
+        value = std::clamp(std::sqrt(factor) * std::fabs(value), this->property.minimum, this->property.maximum);
+        this->property.holder.changed = true;
+        this->WriteApplied(value);
+        return true;
+    }
+    bool GetGainRamp(int32_t length, double& start, double& step, double scale) override
+    {
+        if constexpr (!kGainSupport)
+            return YPropertyParameter::GetGainRamp(length, start, step, scale);
+        return this->RampGain(length, start, step, scale, [](double root) { return root * root; });
+    }
+};
+
+using YGainParameter = YGainParameterOf<YGainProperty, true>;
+using YPlainGainParameter = YGainParameterOf<YNumberProperty, false>;
+
+// A compression ratio with the ratio texts ("Infinity", "4.00 : 1", "1 : 1.50").
+class YRatioParameter : public YPropertyParameterOf<YRatioProperty>
+{
+public:
+    YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
+    double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
+};
+
+// A percent whose texts come from a linked parameter when one is attached.
+class YLinkedPercentParameter : public YPropertyParameterOf<YLinkedPercentProperty>
+{
+public:
+    YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
+    double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
+};
+
+// --- Texts of the template instances ---
+
+template <typename Property>
+YString YPercentParameterOf<Property>::NormalizedToText(double normalized) const
+{
+    return FormatPercent(this->property.NormalizedToValue(normalized));
+}
+
+template <typename Property>
+YString YTimeParameterOf<Property>::NormalizedToText(double normalized) const
+{
+    if constexpr (std::is_base_of_v<YTimeOffProperty, Property>)
+    {
+        if (normalized <= 1e-10)
+            return YString(this->property.endText);
+    }
+    return FormatMilliseconds(this->property.NormalizedToValue(normalized));
+}
+
+template <typename Property, bool kStoredAsLog10>
+YString YLogFrequencyParameterOf<Property, kStoredAsLog10>::NormalizedToText(double normalized) const
+{
+    if constexpr (std::is_base_of_v<YLogNumberOffProperty, Property>)
+    {
+        if (normalized <= 1e-10)
+            return YString(this->property.endText);
+    }
+    else
+    {
+        if (normalized >= 1.0 - 1e-10)
+            return YString(this->property.endText);
+    }
+    return FormatFrequency(this->property.NormalizedToValue(normalized));
+}
+
+} // namespace corvale

@@ -1,0 +1,227 @@
+#include "plugin/parameters/YRangedProperty.h"
+
+#include "core/YException.h"
+#include "core/YFormatScanner.h"
+#include "core/YFormatter.h"
+#include "core/YHashedName.h"
+#include "dsp/kernels/YVectorKernels.h"
+#include "io/YXMLNode.h"
+
+namespace corvale
+{
+
+namespace property_text
+{
+
+int32_t ReadInteger(const YString& text) noexcept
+{
+    const int32_t length = text.GetLength();
+    int32_t index = 0;
+    bool negative = false;
+    if (index < length && text.GetAt(index) == u'-')
+    {
+        negative = true;
+        ++index;
+    }
+    int64_t value = 0;
+    for (; index < length; ++index)
+    {
+        const char16_t unit = text.GetAt(index);
+        if (unit < u'0' || unit > u'9')
+            break;
+        value = std::min<int64_t>(value * 10 + (unit - u'0'), int64_t(INT32_MAX) + 1);
+    }
+    if (negative)
+        value = -value;
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+uint8_t ReadTruth(const YString& text) noexcept { return !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0; }
+
+// A template that cannot be parsed (a definition's typo) falls back to the plain text: texts are
+// asked for by hosts and controls, which must never see an error.
+YString FormatInteger(const YTinyString& format, int64_t value)
+{
+    if (!format.IsEmpty())
+    {
+        try
+        {
+            YFormatter formatter{YString(format)};
+            formatter.AddInteger(value);
+            return formatter.GetResult();
+        }
+        catch (const YException&)
+        {
+        }
+    }
+    return YString::FromInteger(value);
+}
+
+YString FormatDouble(const YTinyString& format, double value, int32_t plainDecimals)
+{
+    if (!format.IsEmpty())
+    {
+        try
+        {
+            YFormatter formatter{YString(format)};
+            formatter.AddDouble(value);
+            return formatter.GetResult();
+        }
+        catch (const YException&)
+        {
+        }
+    }
+    return YString::FromDouble(value, plainDecimals);
+}
+
+template <typename Read>
+static bool ScanOneField(const YTinyString& format, const YString& text, Read&& read)
+{
+    try
+    {
+        YFormatScanner scanner{YString(format), text};
+        if (scanner.GetCount() != 1)
+            return false;
+        read(scanner);
+        return true;
+    }
+    catch (const YException&)
+    {
+        return false;
+    }
+}
+
+bool ScanInteger(const YTinyString& format, const YString& text, int32_t& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInteger(value); });
+}
+
+bool ScanInt8(const YTinyString& format, const YString& text, int8_t& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt8(value); });
+}
+
+bool ScanDouble(const YTinyString& format, const YString& text, double& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetDouble(value); });
+}
+
+static const YVariant* FindDefinitionValue(YXMLNode& element, const char* name)
+{
+    YXMLAttribute* attribute = element.FindAttribute(YHashedName(name));
+    return attribute != nullptr ? &attribute->GetValue() : nullptr;
+}
+
+bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value)
+{
+    const YVariant* found = FindDefinitionValue(element, name);
+    if (found == nullptr)
+        return false;
+    value = found->GetInt();
+    return true;
+}
+
+bool ReadDefinitionBool(YXMLNode& element, const char* name, uint8_t& value)
+{
+    const YVariant* found = FindDefinitionValue(element, name);
+    if (found == nullptr)
+        return false;
+    value = found->GetBool() ? 1 : 0;
+    return true;
+}
+
+bool ReadDefinitionDouble(YXMLNode& element, const char* name, double& value)
+{
+    const YVariant* found = FindDefinitionValue(element, name);
+    if (found == nullptr)
+        return false;
+    const double read = found->GetDouble();
+    // A number that is not finite would poison the law; it counts as absent.
+    if (!std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+bool ReadDefinitionText(YXMLNode& element, const char* name, YString& value)
+{
+    const YVariant* found = FindDefinitionValue(element, name);
+    if (found == nullptr)
+        return false;
+    value = found->GetString();
+    return true;
+}
+
+} // namespace property_text
+
+template <typename T>
+static bool ReadDefinitionValue(YXMLNode& element, const char* name, T& value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return property_text::ReadDefinitionDouble(element, name, value);
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        return property_text::ReadDefinitionBool(element, name, value);
+    else
+        return property_text::ReadDefinitionInt(element, name, value);
+}
+
+template <typename T>
+void YRangedProperty<T>::LoadDefinition(YXMLNode& element)
+{
+    YString text;
+    if (property_text::ReadDefinitionText(element, "id", text))
+        SetKey(text);
+    ReadDefinitionValue(element, "min", minimum);
+    ReadDefinitionValue(element, "max", maximum);
+    AdjustDefinitionRange();
+    T read{};
+    const bool hasDefault = ReadDefinitionValue(element, "default", read);
+    if (hasDefault)
+    {
+        defaultValue = read;
+        Write(read);
+    }
+    if (ReadDefinitionValue(element, "value", read))
+    {
+        Write(read);
+        if (!hasDefault)
+            defaultValue = read;
+    }
+    T fine{};
+    T coarse{};
+    const bool hasFine = ReadDefinitionValue(element, "inc", fine);
+    const bool hasCoarse = ReadDefinitionValue(element, "maxinc", coarse);
+    if (property_text::ReadDefinitionText(element, "format", text))
+        SetFormat(text);
+    RangeChanged();
+    if (hasFine)
+        fineIncrement = fine;
+    if (hasCoarse)
+        coarseIncrement = coarse;
+    else if (hasFine)
+        coarseIncrement = std::max(coarseIncrement, fine);
+}
+
+template <typename T>
+void YRangedProperty<T>::NormalizedToValues(double* values, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    NormalizedToFractions(values, count);
+    YVectorKernels::ScaleThenOffsetDouble(values, values, count, double(maximum) - double(minimum), double(minimum));
+}
+
+template <typename T>
+void YRangedProperty<T>::NormalizedToValuesFloat(float* values, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    NormalizedToFractionsFloat(values, count);
+    YVectorKernels::ScaleThenOffset(values, values, count, float(double(maximum) - double(minimum)), float(minimum));
+}
+
+template class YRangedProperty<int32_t>;
+template class YRangedProperty<uint8_t>;
+template class YRangedProperty<double>;
+
+} // namespace corvale

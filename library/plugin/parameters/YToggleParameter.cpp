@@ -1,0 +1,65 @@
+#include "plugin/parameters/YToggleParameter.h"
+
+#include "core/YHashedName.h"
+#include "io/YXMLNode.h"
+
+namespace corvale
+{
+
+bool YOnOffParameter::SetNormalizedValue(double normalized)
+{
+    const bool on = normalized >= 0.5;
+    if (on == *value)
+        return false;
+    Write(on);
+    PostChangedLater();
+    return true;
+}
+
+double YOnOffParameter::TextToNormalized(const YString& text) const
+{
+    const YTextRef ref = text.GetRef();
+    if (CompareNoCase(ref, YTextRef("0")) == 0 || CompareNoCase(ref, YTextRef("Off")) == 0)
+        return 0.0;
+    return 1.0;
+}
+
+void YOnOffParameter::StoreValue(YStoreContext& context, bool sectionMode)
+{
+    if (context.IsStoring())
+    {
+        if (!sectionMode && *value == defaultValue)
+            return;
+        context.node->SetAttribute(YHashedName(GetStoreKey(true, sectionMode)), YVariant(int8_t(*value ? 1 : 0)));
+        return;
+    }
+    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode)));
+    Write(attribute != nullptr ? attribute->GetValue().GetInt() != 0 : defaultValue);
+}
+
+void YToggleParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
+                             const YTinyString& description, bool on, int32_t toggleSetting, uint8_t mode)
+{
+    Initialize(owner, name, shortName, description);
+    Flags |= kImmediate;
+    defaultValue = on;
+    Write(on);
+    toggleFlags = uint8_t((toggleFlags & 0xF0) | 0x08 | (mode & 1) | (mode == 0 ? 0x04 : 0));
+    setting = toggleSetting;
+}
+
+bool YToggleParameter::SetNormalizedValue(double normalized)
+{
+    if (!YOnOffParameter::SetNormalizedValue(normalized))
+        return false;
+    ApplyRoot();
+    return true;
+}
+
+void YToggleParameter::Store(YStoreContext& context, bool sectionMode)
+{
+    if (TakesPartInStore(context))
+        StoreValue(context, sectionMode);
+}
+
+} // namespace corvale

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "plugin/parameters/YParameter.h"
+
+#include <memory>
+
+namespace corvale
+{
+
+// Shared by the on/off kinds: a truth value bound to a variable of the owner (its own until
+// bound), with its default and changed mark.
+class YOnOffParameter : public YParameter
+{
+public:
+    // Binds the value to a variable of the owner (null: the parameter's own).
+    void Bind(bool* variable) noexcept { value = variable != nullptr ? variable : &localValue; }
+    bool IsOn() const noexcept { return *value; }
+    void Write(bool on) noexcept
+    {
+        *value = on;
+        changed = true;
+    }
+
+    // On from 0.5 up; answers whether the value changed (and posts ChangedLater when it did).
+    bool SetNormalizedValue(double normalized) override;
+    double GetNormalizedValue() const override { return *value ? 1.0 : 0.0; }
+    double GetDefaultNormalizedValue() const override { return defaultValue ? 1.0 : 0.0; }
+    int32_t GetStepCount() const override { return 2; }
+    YString GetValueText() const override { return YString::Literal(*value ? "On" : "Off"); }
+    YString NormalizedToText(double normalized) const override
+    {
+        return YString::Literal(normalized >= 0.5 ? "On" : "Off");
+    }
+    // "0" and "Off" (any case, any accents) read as off, every other text as on.
+    double TextToNormalized(const YString& text) const override;
+
+    bool changed = false;
+    bool defaultValue = false;
+
+protected:
+    YOnOffParameter() = default;
+    // Stores the value as an 8-bit integer under the key, or loads it (the default when absent).
+    void StoreValue(YStoreContext& context, bool sectionMode);
+
+private:
+    bool localValue = false;
+    bool* value = &localValue;
+};
+
+// An on/off value applied as soon as it is set.
+class YToggleParameter : public YOnOffParameter
+{
+public:
+    // Names and enters the parameter, sets Immediate, makes the value the default and the bound
+    // variable's value; the mode and setting are kept for the editor.
+    void Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
+               const YTinyString& description, bool on, int32_t setting, uint8_t mode);
+
+    int32_t GetKind() const override { return 4; }
+    bool SetNormalizedValue(double normalized) override;
+    void Store(YStoreContext& context, bool sectionMode) override;
+
+    std::unique_ptr<YAttachedObject> ownedObject;
+    uint8_t toggleFlags = 0;
+    int32_t setting = 0;
+};
+
+} // namespace corvale
