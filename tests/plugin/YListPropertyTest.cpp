@@ -31,7 +31,9 @@ TEST(YListPropertyTest, NormalisedPositionsMapEvenly)
         list.SetNormalized(c.position);
         EXPECT_EQ(list.Get(), c.index);
         if (c.options >= 2)
+        {
             EXPECT_DOUBLE_EQ(list.GetNormalized(), double(c.index) / (c.options - 1));
+        }
     }
 
     YListProperty single;

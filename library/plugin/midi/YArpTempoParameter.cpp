@@ -32,16 +32,6 @@ YString YTempoOffProperty::FormatNormalized(double normalized) const
     return YTempoProperty::FormatNormalized(normalized);
 }
 
-void YArpTempoProperty::NormalizedToFractions(double* values, int32_t count) const
-{
-    property_law::QuarticBuffer(values, count);
-}
-
-void YArpTempoProperty::NormalizedToFractionsFloat(float* values, int32_t count) const
-{
-    property_law::QuarticBuffer(values, count);
-}
-
 YString YArpTempoParameter::NormalizedToText(double normalized) const
 {
     if (normalized <= 1e-10)

@@ -32,16 +32,10 @@ public:
 
 // The arpeggiator's tempo: a tempo with an end text, the quartic law of the time kinds and
 // fine steps that move the normalised position.
-class YArpTempoProperty : public YTempoOffProperty
+class YArpTempoProperty : public YQuarticLaw<YTempoOffProperty>
 {
 public:
-    using YTempoOffProperty::YTempoOffProperty;
-
-    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
-    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
-    void NormalizedToFractions(double* values, int32_t count) const override;
-    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
-    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+    using YQuarticLaw::YQuarticLaw;
 };
 
 // The arpeggiator's "Tempo" parameter: "Off" at the minimum, else the tempo in bpm.

@@ -99,13 +99,6 @@ bool YTimeProperty::SetFromDuration(double seconds)
     return true;
 }
 
-void YTimeProperty::NormalizedToFractions(double* values, int32_t count) const { property_law::QuarticBuffer(values, count); }
-
-void YTimeProperty::NormalizedToFractionsFloat(float* values, int32_t count) const
-{
-    property_law::QuarticBuffer(values, count);
-}
-
 YString YTimeProperty::FormatTypedValue(double value) const { return FormatMilliseconds(value); }
 
 bool YTimeProperty::ReadText(const YString& text, double& value) const
@@ -128,18 +121,6 @@ YString YTimeOffProperty::FormatNormalized(double normalized) const
     return YTimeProperty::FormatNormalized(normalized);
 }
 
-double YSquareTimeOffProperty::FractionToNormalized(double fraction) const { return std::sqrt(fraction); }
-
-void YSquareTimeOffProperty::NormalizedToFractions(double* values, int32_t count) const
-{
-    property_law::SquareBuffer(values, count);
-}
-
-void YSquareTimeOffProperty::NormalizedToFractionsFloat(float* values, int32_t count) const
-{
-    property_law::SquareBuffer(values, count);
-}
-
 // --- Gain ---
 
 YString YGainProperty::FormatTypedValue(double value) const { return FormatDecibels(value * value); }
@@ -151,15 +132,6 @@ bool YGainProperty::ReadText(const YString& text, double& value) const
 }
 
 // --- Ratio ---
-
-double YRatioProperty::FractionToNormalized(double fraction) const { return std::sqrt(std::max(fraction, 0.0)); }
-
-void YRatioProperty::NormalizedToFractions(double* values, int32_t count) const { property_law::SquareBuffer(values, count); }
-
-void YRatioProperty::NormalizedToFractionsFloat(float* values, int32_t count) const
-{
-    property_law::SquareBuffer(values, count);
-}
 
 YString YRatioProperty::FormatRatio(double ratio)
 {
@@ -208,16 +180,6 @@ YString YNumberMaxTextProperty::FormatNormalized(double normalized) const
     if (normalized + kEndTolerance >= 1.0)
         return YString(endText);
     return YNumberProperty::FormatNormalized(normalized);
-}
-
-void YNumberMaxTextProperty::NormalizedToFractions(double* values, int32_t count) const
-{
-    property_law::QuarticBuffer(values, count);
-}
-
-void YNumberMaxTextProperty::NormalizedToFractionsFloat(float* values, int32_t count) const
-{
-    property_law::QuarticBuffer(values, count);
 }
 
 // --- Fine-step and logarithmic numbers ---

@@ -37,6 +37,42 @@ void SquareBuffer(double* values, int32_t count) noexcept;
 void SquareBuffer(float* values, int32_t count) noexcept;
 } // namespace property_law
 
+// The quartic law (value = min + (max - min) * u^4) with fine steps that move the normalised
+// position, over a number kind.
+template <typename Base>
+class YQuarticLaw : public Base
+{
+public:
+    using Base::Base;
+
+    bool FineStep(int32_t count) override { return this->NormalizedFineStep(count); }
+    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
+    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
+    void NormalizedToFractions(double* values, int32_t count) const override { property_law::QuarticBuffer(values, count); }
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override
+    {
+        property_law::QuarticBuffer(values, count);
+    }
+};
+
+// The square law (a negative fraction reads as 0) with fine steps that move the normalised
+// position, over a number kind.
+template <typename Base>
+class YSquareLaw : public Base
+{
+public:
+    using Base::Base;
+
+    bool FineStep(int32_t count) override { return this->NormalizedFineStep(count); }
+    double FractionToNormalized(double fraction) const override { return std::sqrt(std::max(fraction, 0.0)); }
+    double NormalizedToFraction(double normalized) const override { return normalized * normalized; }
+    void NormalizedToFractions(double* values, int32_t count) const override { property_law::SquareBuffer(values, count); }
+    void NormalizedToFractionsFloat(float* values, int32_t count) const override
+    {
+        property_law::SquareBuffer(values, count);
+    }
+};
+
 // A fraction shown as percent ("50.0%"); typed numbers are percent (50 and 50% give 0.5).
 class YPercentProperty : public YNumberProperty
 {
@@ -49,17 +85,12 @@ protected:
 };
 
 // Seconds with a quartic law, shown in milliseconds; typed numbers are milliseconds.
-class YTimeProperty : public YNumberProperty
+class YTimeProperty : public YQuarticLaw<YNumberProperty>
 {
 public:
-    using YNumberProperty::YNumberProperty;
+    using YQuarticLaw::YQuarticLaw;
 
-    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
     bool SetFromDuration(double seconds) override;
-    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
-    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
-    void NormalizedToFractions(double* values, int32_t count) const override;
-    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
 
 protected:
     YString FormatTypedValue(double value) const override;
@@ -79,15 +110,10 @@ public:
 };
 
 // A time with a square law and an end text at the minimum.
-class YSquareTimeOffProperty : public YTimeOffProperty
+class YSquareTimeOffProperty : public YSquareLaw<YTimeOffProperty>
 {
 public:
-    using YTimeOffProperty::YTimeOffProperty;
-
-    double FractionToNormalized(double fraction) const override;
-    double NormalizedToFraction(double normalized) const override { return normalized * normalized; }
-    void NormalizedToFractions(double* values, int32_t count) const override;
-    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
+    using YSquareLaw::YSquareLaw;
 };
 
 // The square root of a linear gain; shown as the decibels of the gain, typed in decibels.
@@ -102,20 +128,15 @@ protected:
 };
 
 // A compression ratio (20 = infinity, below 1 an expansion 1 : 2 - v) with a square law.
-class YRatioProperty : public YNumberProperty
+class YRatioProperty : public YSquareLaw<YNumberProperty>
 {
 public:
-    using YNumberProperty::YNumberProperty;
+    using YSquareLaw::YSquareLaw;
 
     YString FormatValue() const override { return FormatNormalized(GetNormalized()); }
     YString FormatNormalized(double normalized) const override;
     double ParseNormalized(const YString& text) const override;
     bool SetText(const YString& text) override { return SetNormalized(ParseNormalized(text)); }
-    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
-    double FractionToNormalized(double fraction) const override;
-    double NormalizedToFraction(double normalized) const override { return normalized * normalized; }
-    void NormalizedToFractions(double* values, int32_t count) const override;
-    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
 
     static YString FormatRatio(double ratio);
 
@@ -124,18 +145,13 @@ protected:
 };
 
 // A number with a quartic law that shows its end text at the maximum.
-class YNumberMaxTextProperty : public YNumberProperty
+class YNumberMaxTextProperty : public YQuarticLaw<YNumberProperty>
 {
 public:
-    using YNumberProperty::YNumberProperty;
+    using YQuarticLaw::YQuarticLaw;
 
     YString FormatValue() const override;
     YString FormatNormalized(double normalized) const override;
-    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
-    double FractionToNormalized(double fraction) const override { return property_law::QuarticInverse(fraction); }
-    double NormalizedToFraction(double normalized) const override { return property_law::Quartic(normalized); }
-    void NormalizedToFractions(double* values, int32_t count) const override;
-    void NormalizedToFractionsFloat(float* values, int32_t count) const override;
 
     YTinyString endText = YTinyString::Literal("Off");
 };
