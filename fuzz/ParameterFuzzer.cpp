@@ -4,6 +4,7 @@
 // answer without an error.
 
 #include "core/YException.h"
+#include "core/YHashedName.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "plugin/midi/YArpTempoParameter.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 using namespace corvale;
 
@@ -190,7 +192,53 @@ void Visit(YXMLNode& element, int32_t& budget)
         Visit(*child, budget);
 }
 
+// Seeds: a stored state with the key-format marker and values of every kind, an older state, and
+// definitions of numeric, logarithmic and enumeration properties.
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    YXMLNode state("Plugin");
+    state.SetAttribute(YHashedName("#"), YVariant(int8_t(1)));
+    state.SetAttribute(YHashedName("#Taps"), YVariant(int32_t(12)));
+    state.SetAttribute(YHashedName("#Mode"), YVariant("Plate"));
+    state.SetAttribute(YHashedName("#Freeze"), YVariant(int8_t(1)));
+    state.SetAttribute(YHashedName("#Level"), YVariant(-6.5));
+    state.SetAttribute(YHashedName("#Cut"), YVariant(3.0));
+    state.SetAttribute(YHashedName("#EarlyCollapse"), YVariant(int8_t(1)));
+    state.SetAttribute(YHashedName("value"), YVariant("0.25"));
+    YXMLNode* older = state.AddSubItem("Older");
+    older->SetAttribute(YHashedName("parameterModeEnum"), YVariant("room"));
+    older->SetAttribute(YHashedName("parameterRatio"), YVariant(4.0));
+    YXMLNode* integer = state.AddSubItem("int");
+    integer->SetAttribute(YHashedName("id"), YVariant("Voices"));
+    integer->SetAttribute(YHashedName("min"), YVariant("1"));
+    integer->SetAttribute(YHashedName("max"), YVariant("16"));
+    integer->SetAttribute(YHashedName("value"), YVariant("4"));
+    integer->SetAttribute(YHashedName("inc"), YVariant("2"));
+    integer->SetAttribute(YHashedName("format"), YVariant("{0} voices"));
+    YXMLNode* frequency = state.AddSubItem("freq");
+    frequency->SetAttribute(YHashedName("min"), YVariant("20"));
+    frequency->SetAttribute(YHashedName("max"), YVariant("20000"));
+    frequency->SetAttribute(YHashedName("default"), YVariant("1000"));
+    YXMLNode* priority = state.AddSubItem("threadpriority");
+    priority->SetAttribute(YHashedName("default"), YVariant("High"));
+    priority->SetAttribute(YHashedName("value"), YVariant("idle"));
+    for (bool compress : {false, true})
+    {
+        YMemoryStream output;
+        YXMLNode::SaveYBX(state, output, compress);
+        writer.Add(output.GetData(), size_t(output.GetSize()));
+    }
+    const YString text = YXMLNode::SaveToText(state);
+    const std::u16string units = text.ToU16String();
+    std::string bytes;
+    for (char16_t unit : units)
+        bytes.push_back(char(unit & 0xFF));
+    writer.Add(bytes);
+}
+
 } // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

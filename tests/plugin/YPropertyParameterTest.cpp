@@ -3,7 +3,12 @@
 #include "core/YHashedName.h"
 #include "core/YValueText.h"
 #include "io/YXMLNode.h"
+#include "plugin/midi/YArpTempoParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
+#include "support/YRealtimeChecker.h"
+#include "core/YGlobalCriticalSection.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +245,68 @@ TEST(YPropertyParameterTest, TheModulatorIsStoredEvenAtTheDefault)
     parameter.Store(loadingOlder, false);
     EXPECT_EQ(static_cast<StubModulator*>(parameter.GetModulator())->stores, 2);
     EXPECT_NE(element.FindSubItem("MOD#Size"), nullptr);
+}
+
+TEST(YPropertyParameterTest, AudioThreadCallsNeitherAllocateNorWait)
+{
+    const bool wasActive = IsGlobalCriticalSectionActive();
+    SetGlobalCriticalSectionActive(true);
+    RunGuiTick();
+    constexpr int32_t kMaxBlock = 512;
+    YParameterOwner owner;
+    YDecibelParameter level;
+    level.property.SetRange(-60.0, 12.0);
+    level.Setup(&owner, "Level", "Level", "");
+    YGainParameter gain;
+    gain.property.SetRange(0.0, 2.0);
+    gain.property.SetDefault(1.0);
+    gain.Setup(&owner, "Gain", "Gain", "");
+    YLogFrequencyOffParameter cut;
+    cut.property.SetRange(20.0, 20000.0);
+    cut.property.SetDefault(1000.0);
+    cut.Setup(&owner, "Cut", "Cut", "");
+    YArpTempoParameter tempo;
+    tempo.property.SetRange(10.0, 3200.0);
+    tempo.Setup(&owner, "Tempo", "Tempo", "");
+    test::EventCounter counter;
+    counter.Listen(level);
+    std::vector<double> positions(kMaxBlock);
+    std::vector<float> floats(kMaxBlock);
+    double sum = 0.0;
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t call = 0; call < 1200; ++call)
+        {
+            const int32_t block = 1 + (call * 37) % kMaxBlock;
+            const double position = double(call % 101) / 100.0;
+            level.SetNormalizedValue(position);
+            level.ApplyNormalizedValue(position);
+            gain.ApplyNormalizedValue(1.0 - position);
+            cut.ApplyNormalizedValue(position);
+            double start = 0.0;
+            double step = 0.0;
+            level.GetGainRamp(block, start, step, 1.0);
+            gain.GetGainRamp(block, start, step, 0.5);
+            sum += start + step + level.GetAppliedNormalizedValue() + cut.GetAppliedNormalizedValue() +
+                   gain.GetNormalizedValue();
+            for (int32_t i = 0; i < block; ++i)
+                floats[i] = float(positions[i] = double(i) / double(block));
+            cut.property.NormalizedToValues(positions.data(), block);
+            tempo.property.NormalizedToValuesFloat(floats.data(), block);
+            gain.property.NormalizedToValues(positions.data(), block);
+            sum += positions[block - 1] + floats[block - 1];
+            if (call % 100 == 99)
+            {
+                test::YRealtimeChecker::YPause pause;
+                RunGuiTick();
+            }
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(std::isfinite(sum));
+    EXPECT_GE(counter.changedLater, 12);
+    EXPECT_TRUE(owner.AreSettingsChanged());
+    SetGlobalCriticalSectionActive(wasActive);
 }
 
 } // namespace
