@@ -2,6 +2,7 @@
 #include "core/YGlobalCriticalSection.h"
 #include "module/YEvent.h"
 #include "module/YKeyEvent.h"
+#include "support/YGlobalSectionHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,21 +78,10 @@ TEST_F(YEventTest, PostOnceWithoutWaitingQueuesOnePayloadAndNeverWaits)
 
     queue.ExecutePending();
     // While another thread holds the section, the post does nothing and says so.
-    std::mutex gate;
-    gate.lock();
-    std::atomic<bool> holding{false};
-    std::thread holder([&] {
-        EnterGlobalCriticalSection();
-        holding = true;
-        std::lock_guard<std::mutex> wait(gate);
-        LeaveGlobalCriticalSection();
-    });
-    while (!holding)
-        std::this_thread::yield();
+    test::YGlobalSectionHolder holder;
     EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 3}), YEventPostResult::Busy);
     EXPECT_FALSE(TryEnterGlobalCriticalSection());
-    gate.unlock();
-    holder.join();
+    holder.Release();
     EXPECT_EQ(listener.heard, (std::vector<intptr_t>{1}));
     EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 4}), YEventPostResult::Posted);
 }

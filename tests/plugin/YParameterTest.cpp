@@ -5,12 +5,10 @@
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
+#include "support/YGlobalSectionHolder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 namespace corvale
 {
@@ -176,21 +174,10 @@ TEST(YParameterTest, PostsLeftBehindByABusyEventLockAreMadeUpByTheOwner)
     EventCounter counter;
     counter.Listen(parameter);
 
-    std::mutex gate;
-    gate.lock();
-    std::atomic<bool> holding{false};
-    std::thread holder([&] {
-        EnterGlobalCriticalSection();
-        holding = true;
-        std::lock_guard<std::mutex> wait(gate);
-        LeaveGlobalCriticalSection();
-    });
-    while (!holding)
-        std::this_thread::yield();
+    test::YGlobalSectionHolder holder;
     EXPECT_TRUE(parameter.SetNormalizedValue(0.3));
     EXPECT_TRUE(parameter.HasMissedChange());
-    gate.unlock();
-    holder.join();
+    holder.Release();
 
     owner.PostMissedChanges();
     EXPECT_FALSE(parameter.HasMissedChange());

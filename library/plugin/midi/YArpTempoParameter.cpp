@@ -18,20 +18,6 @@ bool YTempoProperty::SetFromDuration(double seconds)
     return true;
 }
 
-YString YTempoOffProperty::FormatValue() const
-{
-    if (Get() <= minimum + 1e-10)
-        return YString(endText);
-    return YTempoProperty::FormatValue();
-}
-
-YString YTempoOffProperty::FormatNormalized(double normalized) const
-{
-    if (normalized <= 1e-10)
-        return YString(endText);
-    return YTempoProperty::FormatNormalized(normalized);
-}
-
 YString YArpTempoParameter::NormalizedToText(double normalized) const
 {
     if (normalized <= 1e-10)

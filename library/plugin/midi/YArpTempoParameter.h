@@ -19,15 +19,10 @@ public:
 };
 
 // A tempo that shows its end text at the minimum (where the arpeggiator follows the host).
-class YTempoOffProperty : public YTempoProperty
+class YTempoOffProperty : public YTextAtMinimum<YTempoProperty>
 {
 public:
-    using YTempoProperty::YTempoProperty;
-
-    YString FormatValue() const override;
-    YString FormatNormalized(double normalized) const override;
-
-    YTinyString endText = YTinyString::Literal("Off");
+    using YTextAtMinimum::YTextAtMinimum;
 };
 
 // The arpeggiator's tempo: a tempo with an end text, the quartic law of the time kinds and

@@ -9,7 +9,18 @@ namespace corvale
 namespace
 {
 
-// The value clamped into the range without touching the changed mark unless it moves.
+// A property that owns its value 0 over [0, 1] with increments 1 and 10.
+template <typename Property>
+void InitialiseOwnValue(Property& property)
+{
+    property.holder.changed = true;
+    property.minimum = 0;
+    property.maximum = 1;
+    property.fineIncrement = 1;
+    property.coarseIncrement = 10;
+}
+
+// The holder's value becomes the default; the range derives the increments and clamps the value.
 template <typename Property, typename T>
 void InitialiseFromHolder(Property& property, T minimumValue, T maximumValue)
 {
@@ -21,14 +32,7 @@ void InitialiseFromHolder(Property& property, T minimumValue, T maximumValue)
 
 } // namespace
 
-YIntegerProperty::YIntegerProperty()
-{
-    holder.changed = true;
-    minimum = 0;
-    maximum = 1;
-    fineIncrement = 1;
-    coarseIncrement = 10;
-}
+YIntegerProperty::YIntegerProperty() { InitialiseOwnValue(*this); }
 
 YIntegerProperty::YIntegerProperty(const YValueHolder<int32_t>& source, int32_t minimumValue, int32_t maximumValue)
     : YRangedProperty(source)
@@ -77,14 +81,7 @@ YString YMIDINoteProperty::GetStepCaption(int32_t index) const
     return FormatNote(int32_t(std::clamp<int64_t>(int64_t(minimum) + index, INT32_MIN, INT32_MAX)));
 }
 
-YBoolProperty::YBoolProperty()
-{
-    holder.changed = true;
-    minimum = 0;
-    maximum = 1;
-    fineIncrement = 1;
-    coarseIncrement = 10;
-}
+YBoolProperty::YBoolProperty() { InitialiseOwnValue(*this); }
 
 YBoolProperty::YBoolProperty(const YValueHolder<uint8_t>& source, uint8_t minimumValue, uint8_t maximumValue)
     : YRangedProperty(source)

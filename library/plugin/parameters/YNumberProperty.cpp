@@ -107,20 +107,6 @@ bool YTimeProperty::ReadText(const YString& text, double& value) const
     return true;
 }
 
-YString YTimeOffProperty::FormatValue() const
-{
-    if (Get() <= minimum + kEndTolerance)
-        return YString(endText);
-    return YTimeProperty::FormatValue();
-}
-
-YString YTimeOffProperty::FormatNormalized(double normalized) const
-{
-    if (normalized <= kEndTolerance)
-        return YString(endText);
-    return YTimeProperty::FormatNormalized(normalized);
-}
-
 // --- Gain ---
 
 YString YGainProperty::FormatTypedValue(double value) const { return FormatDecibels(value * value); }
@@ -164,22 +150,6 @@ double YRatioProperty::ParseNormalized(const YString& text) const
     double value = 0.0;
     ReadText(text, value);
     return ValueToNormalized(value);
-}
-
-// --- Number with a text at the maximum ---
-
-YString YNumberMaxTextProperty::FormatValue() const
-{
-    if (Get() >= maximum - kEndTolerance)
-        return YString(endText);
-    return YNumberProperty::FormatValue();
-}
-
-YString YNumberMaxTextProperty::FormatNormalized(double normalized) const
-{
-    if (normalized + kEndTolerance >= 1.0)
-        return YString(endText);
-    return YNumberProperty::FormatNormalized(normalized);
 }
 
 // --- Fine-step and logarithmic numbers ---
@@ -294,34 +264,6 @@ bool YLogNumberProperty::ReadText(const YString& text, double& value) const
 {
     value = ParseFrequencyText(text);
     return true;
-}
-
-YString YLogNumberOffProperty::FormatValue() const
-{
-    if (Get() <= minimum + kEndTolerance)
-        return YString(endText);
-    return YLogNumberProperty::FormatValue();
-}
-
-YString YLogNumberOffProperty::FormatNormalized(double normalized) const
-{
-    if (normalized <= kEndTolerance)
-        return YString(endText);
-    return YLogNumberProperty::FormatNormalized(normalized);
-}
-
-YString YLogNumberMaxTextProperty::FormatValue() const
-{
-    if (Get() >= maximum - kEndTolerance)
-        return YString(endText);
-    return YLogNumberProperty::FormatValue();
-}
-
-YString YLogNumberMaxTextProperty::FormatNormalized(double normalized) const
-{
-    if (normalized + kEndTolerance >= 1.0)
-        return YString(endText);
-    return YLogNumberProperty::FormatNormalized(normalized);
 }
 
 // --- Linked percent ---

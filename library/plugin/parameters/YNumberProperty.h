@@ -73,6 +73,44 @@ public:
     }
 };
 
+// Shows an end text ("Off", "Peak") in place of the value at the minimum of the range.
+template <typename Base>
+class YTextAtMinimum : public Base
+{
+public:
+    using Base::Base;
+
+    YString FormatValue() const override
+    {
+        return this->Get() <= this->minimum + 1e-10 ? YString(endText) : Base::FormatValue();
+    }
+    YString FormatNormalized(double normalized) const override
+    {
+        return normalized <= 1e-10 ? YString(endText) : Base::FormatNormalized(normalized);
+    }
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
+// Shows an end text in place of the value at the maximum of the range.
+template <typename Base>
+class YTextAtMaximum : public Base
+{
+public:
+    using Base::Base;
+
+    YString FormatValue() const override
+    {
+        return this->Get() >= this->maximum - 1e-10 ? YString(endText) : Base::FormatValue();
+    }
+    YString FormatNormalized(double normalized) const override
+    {
+        return normalized + 1e-10 >= 1.0 ? YString(endText) : Base::FormatNormalized(normalized);
+    }
+
+    YTinyString endText = YTinyString::Literal("Off");
+};
+
 // A fraction shown as percent ("50.0%"); typed numbers are percent (50 and 50% give 0.5).
 class YPercentProperty : public YNumberProperty
 {
@@ -98,15 +136,10 @@ protected:
 };
 
 // A time that shows its end text ("Off") at the minimum.
-class YTimeOffProperty : public YTimeProperty
+class YTimeOffProperty : public YTextAtMinimum<YTimeProperty>
 {
 public:
-    using YTimeProperty::YTimeProperty;
-
-    YString FormatValue() const override;
-    YString FormatNormalized(double normalized) const override;
-
-    YTinyString endText = YTinyString::Literal("Off");
+    using YTextAtMinimum::YTextAtMinimum;
 };
 
 // A time with a square law and an end text at the minimum.
@@ -145,15 +178,10 @@ protected:
 };
 
 // A number with a quartic law that shows its end text at the maximum.
-class YNumberMaxTextProperty : public YQuarticLaw<YNumberProperty>
+class YNumberMaxTextProperty : public YTextAtMaximum<YQuarticLaw<YNumberProperty>>
 {
 public:
-    using YQuarticLaw::YQuarticLaw;
-
-    YString FormatValue() const override;
-    YString FormatNormalized(double normalized) const override;
-
-    YTinyString endText = YTinyString::Literal("Off");
+    using YTextAtMaximum::YTextAtMaximum;
 };
 
 // A number whose fine steps move the normalised position.
@@ -200,27 +228,17 @@ protected:
 };
 
 // A frequency that shows its end text at the minimum.
-class YLogNumberOffProperty : public YLogNumberProperty
+class YLogNumberOffProperty : public YTextAtMinimum<YLogNumberProperty>
 {
 public:
-    using YLogNumberProperty::YLogNumberProperty;
-
-    YString FormatValue() const override;
-    YString FormatNormalized(double normalized) const override;
-
-    YTinyString endText = YTinyString::Literal("Off");
+    using YTextAtMinimum::YTextAtMinimum;
 };
 
 // A frequency that shows its end text at the maximum.
-class YLogNumberMaxTextProperty : public YLogNumberProperty
+class YLogNumberMaxTextProperty : public YTextAtMaximum<YLogNumberProperty>
 {
 public:
-    using YLogNumberProperty::YLogNumberProperty;
-
-    YString FormatValue() const override;
-    YString FormatNormalized(double normalized) const override;
-
-    YTinyString endText = YTinyString::Literal("Off");
+    using YTextAtMaximum::YTextAtMaximum;
 };
 
 // What a linked percent property reads its texts through: a parameter whose texts it shows,
