@@ -1,5 +1,7 @@
 #include "dsp/YDynamicsCurve.h"
 
+#include "dsp/YEnvelope.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -223,6 +225,33 @@ void AppendDynamicsCurvePoints(const YDynamicsBreakpointArray& list, bool extend
         point.y = std::exp(y64 * kNeperPerDb);
         points.Add(point);
     }
+}
+
+double BuildDynamicsCurve(const YDynamicsStage* stages, int32_t stageCount, const YDynamicsOutputStage* outputStage,
+                          YEnvelope& target, double topX, bool extend)
+{
+    YEnvelopePoint* origin = target.AddPoint(new YEnvelopePoint(0.0, 0.0, 0.0));
+    origin->flags &= ~uint8_t(YEnvelopePoint::kLockedX | YEnvelopePoint::kLockedY);
+    YDynamicsBreakpointArray breakpoints;
+    const double smallest = BuildDynamicsBreakpoints(stages, stageCount, outputStage, topX, breakpoints);
+    YDynamicsCurvePointArray points;
+    AppendDynamicsCurvePoints(breakpoints, extend, points);
+    for (const YDynamicsCurvePoint& p : points)
+    {
+        YEnvelopePoint* point = target.AddPoint(new YEnvelopePoint(p.x, p.y, p.knee));
+        point->cx = p.knee;
+    }
+    target.SortPoints();
+    target.RemoveDuplicatePoints();
+    const int32_t count = target.GetPointCount();
+    if (count > 0)
+    {
+        target.GetPoint(0)->flags |= YEnvelopePoint::kLockedX;
+        target.GetPoint(count - 1)->flags |= YEnvelopePoint::kLockedX;
+    }
+    // Evaluators rebuild from the new points only when the counter moves.
+    target.IncreaseChangeCounter();
+    return smallest;
 }
 
 } // namespace corvale

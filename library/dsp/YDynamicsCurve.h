@@ -7,6 +7,8 @@
 namespace corvale
 {
 
+class YEnvelope;
+
 // One stage of a dynamics transfer curve: a compressor above its threshold or an expander or gate
 // below it.
 struct YDynamicsStage
@@ -73,5 +75,12 @@ double BuildDynamicsBreakpoints(const YDynamicsStage* stages, int32_t stageCount
 // segment continued to +64 dB. The points are not sorted.
 void AppendDynamicsCurvePoints(const YDynamicsBreakpointArray& breakpoints, bool extend,
                                YDynamicsCurvePointArray& points);
+
+// Appends the transfer curve of the stages to target (the caller passes an empty curve): the
+// breakpoints' linear points, sorted, without duplicates, the first and last locked in x. topX is
+// the curve's top in dB; extend continues the last segment to +64 dB. Returns the smallest stage
+// threshold. Set-up path.
+double BuildDynamicsCurve(const YDynamicsStage* stages, int32_t stageCount, const YDynamicsOutputStage* outputStage,
+                          YEnvelope& target, double topX, bool extend);
 
 } // namespace corvale

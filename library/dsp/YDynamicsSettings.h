@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/YEnvelope.h"
+
 #include <cstdint>
 
 namespace corvale
@@ -71,6 +73,10 @@ public:
     // Domain of the first curve: 0 linear, 1 square root, 2 logarithmic.
     int32_t levelMapping = 0;
     bool useSecondCurve = false;
+    // Transfer curves from detected level to output level; set-up maps their points into the
+    // level mapping's domain in place, so owners rebuild them before every set-up.
+    YEnvelope firstCurve;
+    YEnvelope secondCurve;
 };
 
 } // namespace corvale

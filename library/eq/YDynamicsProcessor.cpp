@@ -66,7 +66,10 @@ void SlidingMaximum(YPeakHoldWindow& window, float* x, int32_t count) noexcept
 
 } // namespace
 
-YDynamicsProcessor::YDynamicsProcessor() noexcept = default;
+YDynamicsProcessor::YDynamicsProcessor()
+{
+    ResetCurves();
+}
 
 void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
 {
@@ -96,6 +99,12 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
     trueHold = holdLength >= 2 && settings.trueHold;
     limitLevel = settings.limitLevel;
 
+    if (settings.attackMode == YDynamicsSettings::kLawCustom ||
+        settings.attackMode == YDynamicsSettings::kLawCustomLogarithmic)
+        attackShapeEvaluator.Prepare(attackShape, true, false);
+    if (settings.releaseMode == YDynamicsSettings::kLawCustom ||
+        settings.releaseMode == YDynamicsSettings::kLawCustomLogarithmic)
+        releaseShapeEvaluator.Prepare(releaseShape, true, false);
     GetAttackLaw(settings.attackMode, attackLaw, attackLogarithmic);
     GetReleaseLaw(settings.releaseMode, releaseLaw, releaseLogarithmic);
 

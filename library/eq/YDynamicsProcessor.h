@@ -1,6 +1,9 @@
 #pragma once
 
 #include "dsp/YDynamicsSettings.h"
+#include "dsp/YDelayLine.h"
+#include "dsp/YEnvelope.h"
+#include "dsp/YEnvelopeEvaluator.h"
 #include "dsp/YLevelDetector.h"
 
 #include <cstdint>
@@ -9,6 +12,7 @@ namespace corvale
 {
 
 class YDynamicsProcessor;
+class YStoreContext;
 
 // An attack or release law: moves the level a towards the target b with the time coefficient c
 // (the share of the remaining distance kept per sample). The logarithmic laws work on the
@@ -75,11 +79,29 @@ struct YDetectorStateFields
 {
     static double& Average(YLevelDetector& s) noexcept { return s.leadingStates[0]; }
     static double& Envelope(YLevelDetector& s) noexcept { return s.leadingStates[1]; }
+    static double Envelope(const YLevelDetector& s) noexcept { return s.leadingStates[1]; }
     static double& BlockMaximum(YLevelDetector& s) noexcept { return s.followerStates[0]; }
     static double& AttackCoefficient(YLevelDetector& s) noexcept { return s.followerStates[1]; }
     static double& ReleaseCoefficient(YLevelDetector& s) noexcept { return s.followerStates[2]; }
     static double& ReleaseSamples(YLevelDetector& s) noexcept { return s.followerStates[3]; }
 };
+
+// One audio channel of a dynamics processor: its detector state (with the level and gain records
+// in workA and workB), its filtered key and its look-ahead delay. Owned by the processor's owner in
+// an array; sized on the set-up path, used on the audio thread.
+struct YDynamicsChannel
+{
+    YDynamicsChannel();
+    ~YDynamicsChannel();
+    YDynamicsChannel(YDynamicsChannel&&) noexcept = default;
+    YDynamicsChannel& operator=(YDynamicsChannel&&) noexcept = default;
+
+    YLevelDetector detector;
+    YFloatArray key;
+    YDelayLine lookAhead;
+};
+
+using YDynamicsChannelArray = YArray<YDynamicsChannel, 2>;
 
 // The framework's dynamics engine: a level detector with averaging, peak hold and attack/release
 // laws, feeding a gain stage. Configured on the owner's set-up path; DetectLevel runs on the audio
@@ -87,7 +109,7 @@ struct YDetectorStateFields
 class YDynamicsProcessor
 {
 public:
-    YDynamicsProcessor() noexcept;
+    YDynamicsProcessor();
 
     // Computes every detector parameter from the settings.
     void SetTimes(const YDynamicsSettings& settings);
@@ -99,9 +121,36 @@ public:
     // Replaces count detector-input values (power) by envelope values (amplitude). Audio thread.
     void DetectLevel(YLevelDetector& state, float* buffer, int32_t count) noexcept;
 
-    // The shape curves of the custom laws at x: the constant line of level 1.
-    double EvaluateAttackShape(double) const noexcept { return 1.0; }
-    double EvaluateReleaseShape(double) const noexcept { return 1.0; }
+    // The shape curves of the custom laws at x (audio thread).
+    double EvaluateAttackShape(double x) noexcept;
+    double EvaluateReleaseShape(double x) noexcept;
+
+    // --- gain stage and block processing ---
+
+    // Maps the settings' curves into the level mapping's domain in place, then takes the gain
+    // factors and prepares the evaluators. Runs SetTimes first.
+    void SetupDetector(YDynamicsSettings& settings);
+    // Configures the processor from the settings; returns whether the secondary key is in use.
+    bool Setup(YDynamicsSettings& settings);
+    // Binds a channel record and sizes its buffers for maximumBlock samples (set-up path).
+    void InitChannelState(YDynamicsChannel& channel);
+    // Clears a channel's detector and look-ahead; InitChannelState follows before processing.
+    void ResetChannelState(YDynamicsChannel& channel);
+    // After a link change: partly linked channels continue from channel 1's envelope; fully
+    // linked ones are reset.
+    void SyncChannelStates(YDynamicsChannel* channels, int32_t count);
+    // One block on the audio thread: inputs, outputs and keys are channel tables; with gainOnly
+    // the outputs receive the gains and the audio is not touched.
+    void Process(float* const* inputs, float* const* outputs, float* const* keys, int32_t sampleCount,
+                 int32_t channelCount, YDynamicsChannel* channels, bool gainOnly) noexcept;
+    // Advances the detectors over a block of silence.
+    void DetectChannels(int32_t sampleCount, int32_t channelCount, YDynamicsChannel* channels) noexcept;
+    // True when bypassed, without channels, or while every channel's envelope is below 1e-5.
+    bool AllChannelsQuiet(const YDynamicsChannel* channels, int32_t count) const noexcept;
+    // Stores or loads the options.
+    void Store(YStoreContext& context, bool withRange);
+    // The applied gain of one level through the first curve (per-sample form).
+    double GetCurveGain(double level) noexcept;
 
     // Detector parameters.
     double sampleRate = 0.0;
@@ -128,6 +177,67 @@ public:
     // The longest averaging or hold window, in samples (about six minutes at 48 kHz); longer
     // stored times are cut to it so that a damaged preset cannot ask for gigabytes.
     static constexpr double kMaxWindowSamples = 16777216.0;
+
+    // Resets the attack and release shape curves to the constant line of level 1.
+    void ResetCurves();
+
+    // Gain stage.
+    double amount = 1.0;
+    double oneMinusAmount = 0.0;
+    double detectorInputGain = 1.0;
+    double outputGain = 1.0;
+    // amount x E (negated when inverted), E = detector input gain x gain factor x output gain.
+    double gainScale = 1.0;
+    double inverseScale = 1.0;
+    // Owner flags: keep each block's levels (workA) and gains (workB) per channel.
+    bool recordLevels = false;
+    bool recordGains = false;
+    // Written by the processing: 1 when fully linked, else the channel count.
+    int32_t channelsUsed = 0;
+    int32_t levelMapping = 0;
+    bool useSecondCurve = false;
+    YEnvelopeEvaluator transfer[2];
+    // On: the key is squared and detected; off: the key value itself is the level.
+    bool detectorEnabled = true;
+    bool bypassed = false;
+
+    // Persistent options.
+    // 0: independent channels; 1: fully linked.
+    double channelLink = 0.0;
+    int32_t lookAheadDelay = 0;
+    bool trueRmsOption = true;
+    bool superFastAttack = false;
+    bool sideChainPlay = false;
+    bool sideChainSecondaryChannel = false;
+
+    bool secondaryKeyInUse = false;
+    bool lookAheadActive = false;
+
+    // The longest block the owner passes: InitChannelState sizes the buffers for it and Process
+    // cuts longer blocks into pieces of this size.
+    int32_t maximumBlock = 1024;
+
+    // Shape curves of the custom attack and release laws and their evaluators.
+    YEnvelope attackShape;
+    YEnvelope releaseShape;
+    YEnvelopeEvaluator attackShapeEvaluator;
+    YEnvelopeEvaluator releaseShapeEvaluator;
+
+    static constexpr int32_t kMaxChannels = 64;
+    // The longest look-ahead a stored setting may ask for (about 10 s at 192 kHz).
+    static constexpr int32_t kMaxLookAhead = 1 << 21;
+
+private:
+    void ProcessPiece(float* const* inputs, float* const* outputs, float* const* keys, int32_t n,
+                      int32_t channelCount, YDynamicsChannel* channels, bool gainOnly) noexcept;
+    void ComputeGains(const float* const* keys, float* const* outputs, int32_t n, int32_t channelCount,
+                      YDynamicsChannel* channels, bool gainOnly) noexcept;
+    void ComputeChannelGain(YDynamicsChannel& channel, float* e, int32_t n) noexcept;
+    void DetectSilence(YDynamicsChannel& channel, int32_t n) noexcept;
+    void ClearRecords(YDynamicsChannel& channel, int32_t n) noexcept;
+
+    YFloatArray work;
+    YFloatArray curveWork;
 };
 
 } // namespace corvale

@@ -1,5 +1,7 @@
 #include "dsp/YDynamicsCurve.h"
 
+#include "dsp/YEnvelope.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,4 +140,29 @@ TEST(YDynamicsCurveTest, SortBreakpointsKeepsNearTiesInOrder)
     const double order[] = {5, 1, 2, 3, 4, 0};
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(list[i].y, order[i]) << i;
+}
+
+TEST(YDynamicsCurveTest, BuildsASortedEnvelopeWithLockedEnds)
+{
+    YEnvelope identity;
+    EXPECT_EQ(BuildDynamicsCurve(nullptr, 0, nullptr, identity, 0.0, false), 1.7e308);
+    ASSERT_EQ(identity.GetPointCount(), 2);
+    EXPECT_EQ(identity.GetPoint(0)->x, 0.0);
+    EXPECT_EQ(identity.GetPoint(1)->x, 1.0);
+    EXPECT_EQ(identity.GetPoint(1)->y, 1.0);
+    EXPECT_NEAR(identity.GetValue(0.5), 0.5, 1e-12);
+
+    YEnvelope compressor;
+    YDynamicsStage stage = Stage(0.1, 4.0, true);
+    stage.knee = 0.25;
+    const int32_t before = compressor.GetChangeCounter();
+    BuildDynamicsCurve(&stage, 1, nullptr, compressor, 0.0, false);
+    EXPECT_NE(compressor.GetChangeCounter(), before);
+    ASSERT_EQ(compressor.GetPointCount(), 3);
+    EXPECT_NEAR(compressor.GetPoint(1)->x, 0.1, 1e-12);
+    EXPECT_EQ(compressor.GetPoint(1)->c, 0.25);
+    EXPECT_EQ(compressor.GetPoint(1)->cx, 0.25);
+    EXPECT_NE(compressor.GetPoint(0)->flags & YEnvelopePoint::kLockedX, 0);
+    EXPECT_NE(compressor.GetPoint(2)->flags & YEnvelopePoint::kLockedX, 0);
+    EXPECT_EQ(compressor.GetPoint(1)->flags & YEnvelopePoint::kLockedX, 0);
 }

@@ -12,15 +12,13 @@ using namespace corvale;
 namespace
 {
 
-YDynamicsSettings LoadFrom(YXMLNode* element)
+void LoadFrom(YXMLNode* element, YDynamicsSettings& settings)
 {
-    YDynamicsSettings settings;
     settings.attackSeconds = 5.0;
     settings.trueHold = true;
     settings.attackMode = 0;
     YStoreContext context(0, element);
     settings.Store(context);
-    return settings;
 }
 
 } // namespace
@@ -36,7 +34,8 @@ TEST(YDynamicsSettingsTest, ResetThenStoreWritesOnlyTrueHold)
     ASSERT_NE(context.node->FindAttribute(YHashedName("TrueHold")), nullptr);
     EXPECT_EQ(context.node->FindAttribute(YHashedName("TrueHold"))->GetValue().GetInt(), 1);
 
-    const YDynamicsSettings loaded = LoadFrom(context.node);
+    YDynamicsSettings loaded;
+    LoadFrom(context.node, loaded);
     EXPECT_TRUE(loaded.trueHold);
     EXPECT_DOUBLE_EQ(loaded.attackSeconds, 0.001);
 }
@@ -44,7 +43,8 @@ TEST(YDynamicsSettingsTest, ResetThenStoreWritesOnlyTrueHold)
 TEST(YDynamicsSettingsTest, EmptyElementLoadsDefaultsWithTrueHoldOff)
 {
     YStoreContext context("Dynamics");
-    const YDynamicsSettings s = LoadFrom(context.node);
+    YDynamicsSettings s;
+    LoadFrom(context.node, s);
     EXPECT_DOUBLE_EQ(s.attackSeconds, 0.001);
     EXPECT_DOUBLE_EQ(s.releaseSeconds, 0.01);
     EXPECT_DOUBLE_EQ(s.releaseMinimumSeconds, 0.0);
@@ -79,7 +79,8 @@ TEST(YDynamicsSettingsTest, ModeNamesLoadCaseInsensitivelyWithDefaults)
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);
         YStoreContext context("Dynamics");
         context.node->SetAttribute(YHashedName(c.key), YVariant(YString(c.text)));
-        const YDynamicsSettings s = LoadFrom(context.node);
+        YDynamicsSettings s;
+    LoadFrom(context.node, s);
         const int32_t value = std::string(c.key) == "AttackMode"    ? s.attackMode
                               : std::string(c.key) == "ReleaseMode" ? s.releaseMode
                                                                     : s.releaseTimeMode;
@@ -107,7 +108,8 @@ TEST(YDynamicsSettingsTest, RoundTripsChangedValuesAndSkipsNearDefaults)
     EXPECT_EQ(context.node->GetAttributeString(YHashedName("AttackMode"), YString()),
               YString("Custom (logarithmic)"));
 
-    const YDynamicsSettings loaded = LoadFrom(context.node);
+    YDynamicsSettings loaded;
+    LoadFrom(context.node, loaded);
     EXPECT_DOUBLE_EQ(loaded.attackSeconds, 0.001);
     EXPECT_DOUBLE_EQ(loaded.releaseSeconds, 0.25);
     EXPECT_DOUBLE_EQ(loaded.peakHoldSeconds, 0.002);
@@ -124,7 +126,8 @@ TEST(YDynamicsSettingsTest, NonFiniteStoredTimeLoadsDefault)
     YStoreContext context("Dynamics");
     context.node->SetAttribute(YHashedName("Release"), YVariant(YString("nan")));
     context.node->SetAttribute(YHashedName("Threshold"), YVariant(YString("0,5")));
-    const YDynamicsSettings s = LoadFrom(context.node);
+    YDynamicsSettings s;
+    LoadFrom(context.node, s);
     EXPECT_DOUBLE_EQ(s.releaseSeconds, 0.01);
     EXPECT_DOUBLE_EQ(s.threshold, 0.5);
 }

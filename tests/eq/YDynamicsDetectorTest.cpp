@@ -14,14 +14,13 @@ namespace
 
 using F = YDetectorStateFields;
 
-YDynamicsSettings ZeroTimes(double rate = 48000.0)
+// Defaults at 48 kHz with attack and release 0 (the gain-stage fields are untouched).
+void ZeroTimes(YDynamicsSettings& settings)
 {
-    YDynamicsSettings settings;
     settings.Reset();
-    settings.sampleRate = rate;
+    settings.sampleRate = 48000.0;
     settings.attackSeconds = 0.0;
     settings.releaseSeconds = 0.0;
-    return settings;
 }
 
 struct Detector
@@ -59,6 +58,10 @@ TEST(YDynamicsLawsTest, LogarithmicLawsStepTheLogState)
 {
     YLevelDetector state;
     YDynamicsProcessor processor;
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
+    settings.attackMode = settings.releaseMode = YDynamicsSettings::kLawCustom;
+    processor.SetTimes(settings);
     state.processor = &processor;
     const double d = std::log(0.5);
     double s = std::log(0.1);
@@ -69,12 +72,18 @@ TEST(YDynamicsLawsTest, LogarithmicLawsStepTheLogState)
     s = 0.0;
     EXPECT_NEAR(InterpolateLog(state, 1.0, 0.5, 0.5, d, &s), std::exp(0.5 * d), 1e-12);
 
-    // A custom curve of 0 still moves by (1 - c) x 1e-10 x distance.
+    // The shape curves start as the constant line of level 1.
     EXPECT_NEAR(InterpolateCustomRising(state, 0.2, 0.6, 0.0, 0.0, nullptr), 0.6, 1e-12);
     const double rising = InterpolateCustomRising(state, 0.2, 0.6, 0.5, 0.0, nullptr);
     EXPECT_NEAR(rising, 0.2 + 0.4 * 0.5 * (1.0 + 1e-10), 1e-12);
     const double falling = InterpolateCustomFalling(state, 0.6, 0.2, 0.5, 0.0, nullptr);
     EXPECT_NEAR(falling, 0.6 - 0.4 * 0.5 * (1.0 + 1e-10), 1e-12);
+
+    // A shape of 0 still moves the level by (1 - c) x 1e-10 x the distance.
+    processor.attackShape.Reset(0.0, 0.0);
+    processor.attackShape.Update();
+    processor.SetTimes(settings);
+    EXPECT_NEAR(InterpolateCustomRising(state, 0.2, 0.6, 0.5, 0.0, nullptr) - 0.2, 0.4 * 0.5 * 1e-10, 1e-16);
 }
 
 TEST(YDynamicsLawsTest, ModeTablesAssignLawsAndLogFlags)
@@ -117,7 +126,9 @@ TEST(YDynamicsLawsTest, ModeTablesAssignLawsAndLogFlags)
 
 TEST(YDynamicsDetectorTest, ZeroTimesFollowTheSquareRoot)
 {
-    Detector detector(ZeroTimes());
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
+    Detector detector(settings);
     EXPECT_EQ(detector.processor.attackCoefficient, 0.0);
     EXPECT_EQ(detector.processor.releaseCoefficient, 0.0);
     const std::vector<float> out = detector.Run({0.0f, 4.0f, 0.25f, 1.0f, 0.0f, 0.09f});
@@ -129,7 +140,8 @@ TEST(YDynamicsDetectorTest, ZeroTimesFollowTheSquareRoot)
 
 TEST(YDynamicsDetectorTest, TrueRmsReachesTheRootAfterTheWindow)
 {
-    YDynamicsSettings settings = ZeroTimes();
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
     settings.rmsLengthSeconds = 0.01;
     Detector detector(settings);
     const std::vector<float> out = detector.Run(std::vector<float>(600, 0.25f));
@@ -140,7 +152,8 @@ TEST(YDynamicsDetectorTest, TrueRmsReachesTheRootAfterTheWindow)
 
 TEST(YDynamicsDetectorTest, OnePoleAverageAndDecayingHold)
 {
-    YDynamicsSettings settings = ZeroTimes();
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
     settings.rmsLengthSeconds = 0.001;
     settings.trueRms = false;
     Detector average(settings);
@@ -150,7 +163,7 @@ TEST(YDynamicsDetectorTest, OnePoleAverageAndDecayingHold)
     EXPECT_NEAR(out.back(), 1.0, 1e-4);
 
     // A hold of 0.96 samples: true hold is off, the peak decays by e^(-1/0.96) per sample.
-    settings = ZeroTimes();
+    ZeroTimes(settings);
     settings.peakHoldSeconds = 0.00002;
     Detector hold(settings);
     EXPECT_EQ(hold.processor.holdLength, 1);
@@ -163,7 +176,8 @@ TEST(YDynamicsDetectorTest, OnePoleAverageAndDecayingHold)
 
 TEST(YDynamicsDetectorTest, TrueHoldKeepsASpikeForTheWindow)
 {
-    YDynamicsSettings settings = ZeroTimes();
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
     settings.peakHoldSeconds = 0.001;
     Detector detector(settings);
     ASSERT_TRUE(detector.processor.trueHold);
@@ -187,13 +201,14 @@ TEST(YDynamicsDetectorTest, TrueHoldKeepsASpikeForTheWindow)
 
 TEST(YDynamicsDetectorTest, FloorAndLimitBoundTheEnvelope)
 {
-    YDynamicsSettings settings = ZeroTimes();
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
     settings.envelopeFloor = 0.3;
     Detector floor(settings);
     for (float v : floor.Run(std::vector<float>(64, 0.0f)))
         ASSERT_NEAR(v, 0.3f, 1e-7);
 
-    settings = ZeroTimes();
+    ZeroTimes(settings);
     settings.limitLevel = true;
     Detector limit(settings);
     for (float v : limit.Run(std::vector<float>(64, 4.0f)))
@@ -202,7 +217,8 @@ TEST(YDynamicsDetectorTest, FloorAndLimitBoundTheEnvelope)
 
 TEST(YDynamicsDetectorTest, AutomaticFastMovesTheReleaseTimeEvery16Samples)
 {
-    YDynamicsSettings settings = ZeroTimes();
+    YDynamicsSettings settings;
+    ZeroTimes(settings);
     settings.releaseTimeMode = 2;
     settings.releaseSeconds = 0.01;
     settings.threshold = 0.3;
