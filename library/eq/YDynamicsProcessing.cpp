@@ -24,6 +24,7 @@ using F = YDetectorStateFields;
 constexpr double kEpsilon = 1e-10;
 constexpr float kLevelOffset = 1e-15f;
 constexpr double kLogLimit = 690.0;
+constexpr float kLevelCeiling = 1e15f;
 
 // Maps every point of a curve into the level mapping's domain.
 void MapCurve(YEnvelope& curve, int32_t mapping)
@@ -323,6 +324,8 @@ void YDynamicsProcessor::ComputeChannelGain(YDynamicsChannel& channel, float* e,
     if (recordLevels && detector.workA.Count() >= n)
         platform::CopyFloats(e, detector.workA.Data(), n);
     platform::AddConstantInPlace(kLevelOffset, e, n);
+    // An envelope floor or key far beyond full scale would reach the curve as infinity.
+    YVectorKernels::Clamp(e, e, n, 0.0f, kLevelCeiling);
     float* y = curveWork.Data();
     switch (levelMapping)
     {

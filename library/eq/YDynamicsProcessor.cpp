@@ -17,6 +17,7 @@ using F = YDetectorStateFields;
 // The follower's log scratch lives on the stack; longer blocks run in pieces of this size.
 constexpr int32_t kFollowerChunk = 1024;
 constexpr float kLogOffset = 1e-15f;
+constexpr double kMaxReleaseSpeed = 1e6;
 
 // Seconds times rate in samples, never negative, never longer than the longest window.
 double TimeInSamples(double seconds, double rate) noexcept
@@ -108,6 +109,8 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
     GetAttackLaw(settings.attackMode, attackLaw, attackLogarithmic);
     GetReleaseLaw(settings.releaseMode, releaseLaw, releaseLogarithmic);
 
+    // A speed beyond any musical use is cut so that the release-time steps stay finite.
+    const double speed = std::clamp(settings.autoReleaseSpeed, -kMaxReleaseSpeed, kMaxReleaseSpeed);
     const double aboveThreshold = std::max(1.0 - settings.threshold, 1e-10);
     const bool zeroThreshold = std::abs(settings.threshold) < 1e-10;
     releaseTimeMode = settings.releaseTimeMode;
@@ -122,8 +125,8 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
         releaseTimeFunction = settings.releaseTimeMode == 1 ? ReleaseTimeAutomatic : ReleaseTimeAutomaticFast;
         releaseTime.minimum = minimum * rate;
         releaseTime.release = release * rate;
-        releaseTime.k0 = -16.0 * settings.autoReleaseSpeed;
-        releaseTime.k1 = 16.0 * settings.autoReleaseSpeed;
+        releaseTime.k0 = -16.0 * speed;
+        releaseTime.k1 = 16.0 * speed;
         break;
     case YReleaseTimeMode::Linear1:
         releaseTimeFunction = ReleaseTimeLinear1;

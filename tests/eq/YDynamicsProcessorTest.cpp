@@ -233,3 +233,33 @@ TEST(YDynamicsProcessorTest, BlocksAreRealtimeCleanFiniteAndCutIntoPieces)
     }
     EXPECT_REALTIME_CLEAN(checker);
 }
+
+TEST(YDynamicsProcessorTest, ExtremeLoadedSettingsKeepTheOutputFinite)
+{
+    struct Case
+    {
+        double speed;
+        double threshold;
+        double attack;
+        int32_t releaseTimeMode;
+        int32_t mapping;
+    };
+    const Case cases[] = {
+        {1.7e308, 0.3, 0.001, 1, 0}, {1e300, -1e300, 1e300, 2, 2}, {0.1, 1e300, 0.0, 4, 0},
+        {0.1, 1e30, 0.0, 0, 1},      {1e20, 1e-300, 1e9, 5, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << ", mode " << c.releaseTimeMode);
+        Compressor compressor(2, c.mapping);
+        compressor.settings.autoReleaseSpeed = c.speed;
+        compressor.settings.threshold = c.threshold;
+        compressor.settings.attackSeconds = c.attack;
+        compressor.settings.releaseTimeMode = c.releaseTimeMode;
+        compressor.processor.superFastAttack = true;
+        compressor.SetUp();
+        for (int32_t block = 0; block < 8; ++block)
+            for (float v : compressor.Run({1.0f, 0.0f}))
+                ASSERT_TRUE(std::isfinite(v));
+    }
+}

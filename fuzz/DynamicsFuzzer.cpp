@@ -1,0 +1,132 @@
+// Feeds arbitrary bytes through the document loader into the dynamics settings and the dynamics
+// processor's options (first byte: level mapping, link and gain-only choices), builds a gate and
+// compressor curve, sets the processor up at 48 kHz and runs a stereo noise block. Whatever loads
+// must give finite output; a load may only fail with YException.
+
+#include "core/YException.h"
+#include "dsp/YDynamicsCurve.h"
+#include "eq/YDynamicsProcessor.h"
+#include "io/YMemoryStream.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace corvale;
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 256;
+constexpr int32_t kChannels = 2;
+
+void FillNoise(float* samples, uint32_t seed)
+{
+    for (int32_t i = 0; i < kBlock; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        samples[i] = float(int32_t(seed) * (1.0 / 2147483648.0));
+    }
+}
+
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    for (const uint8_t choice : {uint8_t(0), uint8_t(0x25), uint8_t(0x1A)})
+    {
+        YDynamicsSettings settings;
+        settings.Reset();
+        settings.attackSeconds = 0.005;
+        settings.rmsLengthSeconds = 0.002;
+        settings.peakHoldSeconds = 0.003;
+        settings.releaseTimeMode = choice % 6;
+        settings.attackMode = choice % 8;
+        settings.releaseMode = (choice / 3) % 8;
+        YDynamicsProcessor processor;
+        processor.channelLink = 0.5;
+        processor.lookAheadDelay = 16;
+        YXMLNode element("Dynamics");
+        YStoreContext context(YStoreContext::kStoring, &element);
+        settings.Store(context);
+        processor.Store(context, true);
+        YMemoryStream memory;
+        memory.Write(&choice, 1);
+        YXMLNode::SaveYBX(element, memory, false);
+        writer.Add(memory.DetachBuffer());
+    }
+}
+
+} // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::PoolKeeper();
+    if (size < 1)
+        return 0;
+    const uint8_t choice = data[0];
+    YMemoryStream input;
+    input.AttachBuffer(static_cast<const void*>(data + 1), static_cast<int64_t>(size - 1));
+    YXMLNode root;
+    try
+    {
+        YXMLNode::LoadFromStream(root, input);
+    }
+    catch (const YException&)
+    {
+        return 0;
+    }
+
+    YDynamicsSettings settings;
+    settings.Reset();
+    YDynamicsProcessor processor;
+    YStoreContext loading(0, &root);
+    try
+    {
+        settings.Store(loading);
+        processor.Store(loading, true);
+    }
+    catch (const YException&)
+    {
+        return 0;
+    }
+    settings.sampleRate = kRate;
+    settings.levelMapping = choice % 3;
+    settings.invert = (choice & 0x40) != 0;
+    YDynamicsStage stages[2];
+    stages[0].threshold = 0.01;
+    stages[0].ratio = 3.0;
+    stages[0].above = false;
+    stages[1].threshold = 0.3;
+    stages[1].ratio = 20.0;
+    BuildDynamicsCurve(stages, 2, nullptr, settings.firstCurve, 0.0, (choice & 0x08) != 0);
+    processor.maximumBlock = kBlock;
+    processor.recordLevels = processor.recordGains = (choice & 0x10) != 0;
+    processor.Setup(settings);
+    YDynamicsChannelArray channels;
+    channels.SetCount(kChannels);
+    for (YDynamicsChannel& channel : channels)
+    {
+        processor.ResetChannelState(channel);
+        processor.InitChannelState(channel);
+    }
+    float left[kBlock];
+    float right[kBlock];
+    FillNoise(left, 99);
+    FillNoise(right, 7);
+    float* pointers[kChannels] = {left, right};
+    const bool gainOnly = (choice & 0x20) != 0;
+    for (int32_t block = 0; block < 3; ++block)
+    {
+        processor.Process(pointers, pointers, nullptr, kBlock, kChannels, channels.Data(), gainOnly);
+        for (int32_t i = 0; i < kBlock; ++i)
+            if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
+                std::abort();
+    }
+    return 0;
+}
