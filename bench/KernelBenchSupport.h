@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared pieces of the signal benchmarks: noise inputs, the skip of rows the processor cannot
-// run, and the rows of the vector-kernel benchmarks (time per sample of the scalar loop and of the
-// SSE2 and AVX2 bodies at 64, 512 and 8,192 samples, with the bytes each row moves per second).
+// run, and the rows of the vector-kernel benchmarks (time per sample of the scalar loop, of the
+// SSE2, AVX2 and AVX-512 bodies and of the dispatched one at 64, 512 and 8,192 samples, with the
+// bytes each row moves per second).
 #include "core/YProcessorInfo.h"
 #include "platform/SignalKit.h"
 
@@ -71,8 +72,9 @@ inline std::string RowName(const std::string& kernel, const char* level, int32_t
     return name;
 }
 
-// Registers the rows of one kernel: the scalar loop, then the SSE2 and AVX2 bodies. scalar(count)
-// runs the plain loop; body(level, count) runs the body of that level.
+// Registers the rows of one kernel: the scalar loop, the SSE2, AVX2 and AVX-512 bodies (a level
+// the processor lacks is skipped), and "Dispatched", the body the product binds on this
+// processor. scalar(count) runs the plain loop; body(level, count) runs the body of that level.
 template <class Scalar, class Body>
 void RegisterKernel(const std::string& kernel, int32_t bytesPerSample, Scalar scalar, Body body)
 {
@@ -82,7 +84,8 @@ void RegisterKernel(const std::string& kernel, int32_t bytesPerSample, Scalar sc
             Measure(state, count, bytesPerSample, [&] { scalar(count); });
         });
         for (const auto& [level, name] :
-             {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"}})
+             {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"},
+              std::pair{kInstructionSetAVX512, "AVX512"}})
         {
             benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
                 if (!LevelRunnable(state, level))
@@ -90,6 +93,10 @@ void RegisterKernel(const std::string& kernel, int32_t bytesPerSample, Scalar sc
                 Measure(state, count, bytesPerSample, [&] { body(level, count); });
             });
         }
+        benchmark::RegisterBenchmark(RowName(kernel, "Dispatched", count).c_str(), [=](benchmark::State& state) {
+            const int32_t level = MachineLevel();
+            Measure(state, count, bytesPerSample, [&] { body(level, count); });
+        });
     }
 }
 

@@ -162,10 +162,12 @@ inline void ScalarPan(float& out1, float& out2, float a, float b, float gain, fl
     out2 += a * c12 + b * c22;
 }
 
+// The pan rows add into their outputs: each sample reads both inputs and both outputs (and the
+// gain where there is one) and writes both outputs.
 void RegisterStereoKernels()
 {
     RegisterKernel(
-        "PanStereo", 16,
+        "PanStereo", 24,
         [](int32_t n) {
             Buffers& b = Shared();
             for (int32_t i = 0; i < n; ++i)
@@ -177,7 +179,7 @@ void RegisterStereoKernels()
                                                           nullptr);
         });
     RegisterKernel(
-        "PanStereoRamp", 16,
+        "PanStereoRamp", 24,
         [](int32_t n) {
             Buffers& b = Shared();
             float gain = 0.9f, position = -0.5f;
@@ -195,7 +197,7 @@ void RegisterStereoKernels()
                                                               1.0f / static_cast<float>(n), true, nullptr);
         });
     RegisterKernel(
-        "PanStereoLawRamp", 20,
+        "PanStereoLawRamp", 28,
         [](int32_t n) {
             Buffers& b = Shared();
             float gain = 0.9f, position = -0.5f, law = 0.7f;
@@ -253,7 +255,7 @@ void RegisterStereoKernels()
             YVectorKernels::StereoWidthRamp.BodyForLevel(level)(b[0], b[1], b[2], b[3], n, 0.5, 1e-5, true);
         });
     RegisterKernel(
-        "PanStereoWidth", 20,
+        "PanStereoWidth", 28,
         [](int32_t n) {
             Buffers& b = Shared();
             for (int32_t i = 0; i < n; ++i)

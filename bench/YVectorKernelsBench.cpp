@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace corvale
 {
@@ -45,6 +46,18 @@ struct Buffers
     }
     float* operator[](int32_t i) { return data[i]; }
 };
+
+// Source of the strided rows: room for the largest row at the largest stride.
+const float* StridedSource()
+{
+    static const std::vector<float> source = [] {
+        std::vector<float> values(static_cast<size_t>(kMaxSamples) * 4 + 64);
+        std::mt19937 generator(11);
+        bench::FillNoise(generator, values.data(), values.size());
+        return values;
+    }();
+    return source.data();
+}
 
 Buffers& Shared()
 {
@@ -236,34 +249,33 @@ void RegisterKernels()
             u[i] = x[2 * i + 1];
         }
     }, K::DeinterleavePairs.BodyForLevel(level)(d, u, x, n));
+    // Strided rows: n destination samples from n x stride source samples, so that the time per
+    // sample and the bytes (stride source values read and one destination value written, also
+    // read when accumulating) count what each output costs.
     for (int32_t stride : {2, 4})
     {
         const std::string suffix = "x" + std::to_string(stride);
         RegisterKernel(
             "GatherStrided" + suffix, 4 * (stride + 1),
             [stride](int32_t n) {
-                Buffers& b = Shared();
-                const float* src = b[1];
-                float* dst = b[0];
-                for (int32_t i = 0; i < n / stride; ++i)
+                const float* src = StridedSource();
+                float* dst = Shared()[0];
+                for (int32_t i = 0; i < n; ++i)
                     dst[i] = src[i * stride];
             },
             [stride](int32_t level, int32_t n) {
-                Buffers& b = Shared();
-                K::GatherStrided.BodyForLevel(level)(b[0], b[1], n / stride, stride);
+                K::GatherStrided.BodyForLevel(level)(Shared()[0], StridedSource(), n, stride);
             });
         RegisterKernel(
             "AccumulateStrided" + suffix, 4 * (stride + 2),
             [stride](int32_t n) {
-                Buffers& b = Shared();
-                const float* src = b[1];
-                float* dst = b[0];
-                for (int32_t i = 0; i < n / stride; ++i)
+                const float* src = StridedSource();
+                float* dst = Shared()[0];
+                for (int32_t i = 0; i < n; ++i)
                     dst[i] += src[i * stride];
             },
             [stride](int32_t level, int32_t n) {
-                Buffers& b = Shared();
-                K::AccumulateStrided.BodyForLevel(level)(b[0], b[1], n / stride, stride);
+                K::AccumulateStrided.BodyForLevel(level)(Shared()[0], StridedSource(), n, stride);
             });
     }
 }
