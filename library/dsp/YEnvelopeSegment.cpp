@@ -30,30 +30,6 @@ void CopyPiece(double* to, const double (&piece)[6])
     std::memcpy(to, piece, sizeof piece);
 }
 
-// The two-piece ramps: the values up to breakX (a ramp point on breakX included) from the first
-// piece, the rest from the second, each through the one-piece kernel.
-template <class Out, class Kernel>
-void RenderPairRamp(const double* p, Out* out, double start, double step, int32_t count, const Kernel& kernel)
-{
-    if (count <= 0)
-        return;
-    const double breakX = p[12];
-    if (start < breakX)
-    {
-        const double quotient = (breakX - start) / step;
-        // A ramp that cannot reach breakX (a zero step) stays on the first piece; a backward ramp
-        // gives the first piece at most the value at start.
-        int32_t first = count;
-        if (!(quotient >= double(count)))
-            first = quotient > -1.0 ? std::min(count, int32_t(quotient) + 1) : 0;
-        kernel(p, out, start, step, first);
-        out += first;
-        count -= first;
-        start = start + first * step;
-    }
-    kernel(p + 6, out, start, step, count);
-}
-
 } // namespace
 
 double YEnvelopeSegment::GetLeftDerivative(double x) const
@@ -164,35 +140,6 @@ double YQuarticSegment::GetRightDerivative(double x) const
     return GetLeftDerivative(x);
 }
 
-YQuarticPairSegment::YQuarticPairSegment(double endX, const double (&first)[6], const double (&second)[6],
-                                         double breakX)
-    : YEnvelopeSegment(endX)
-{
-    CopyPiece(p, first);
-    CopyPiece(p + 6, second);
-    p[12] = breakX;
-}
-double YQuarticPairSegment::GetValue(double x) const
-{
-    return YQuarticSegment::Evaluate(x < p[12] ? p : p + 6, x);
-}
-void YQuarticPairSegment::RenderRamp(float* out, double start, double step, int32_t count) const
-{
-    RenderPairRamp(p, out, start, step, count, YVectorKernels::SegmentQuarticRampF32);
-}
-void YQuarticPairSegment::RenderRamp(double* out, double start, double step, int32_t count) const
-{
-    RenderPairRamp(p, out, start, step, count, YVectorKernels::SegmentQuarticRampF64);
-}
-void YQuarticPairSegment::RenderBuffer(float* out, const float* x, int32_t count) const
-{
-    YVectorKernels::SegmentQuarticPairBufferF32(p, out, x, count);
-}
-void YQuarticPairSegment::RenderBuffer(double* out, const double* x, int32_t count) const
-{
-    YVectorKernels::SegmentQuarticPairBufferF64(p, out, x, count);
-}
-
 YPowerSegment::YPowerSegment(double endX, const double (&piece)[6]) : YKernelSegment(endX)
 {
     CopyPiece(p, piece);
@@ -206,35 +153,6 @@ double YPowerSegment::Evaluate(const double* piece, double x)
 double YPowerSegment::GetValue(double x) const
 {
     return Evaluate(p, x);
-}
-
-YPowerPairSegment::YPowerPairSegment(double endX, const double (&first)[6], const double (&second)[6],
-                                     double breakX)
-    : YEnvelopeSegment(endX)
-{
-    CopyPiece(p, first);
-    CopyPiece(p + 6, second);
-    p[12] = breakX;
-}
-double YPowerPairSegment::GetValue(double x) const
-{
-    return YPowerSegment::Evaluate(x < p[12] ? p : p + 6, x);
-}
-void YPowerPairSegment::RenderRamp(float* out, double start, double step, int32_t count) const
-{
-    RenderPairRamp(p, out, start, step, count, YVectorKernels::SegmentPowerRampF32);
-}
-void YPowerPairSegment::RenderRamp(double* out, double start, double step, int32_t count) const
-{
-    RenderPairRamp(p, out, start, step, count, YVectorKernels::SegmentPowerRampF64);
-}
-void YPowerPairSegment::RenderBuffer(float* out, const float* x, int32_t count) const
-{
-    YVectorKernels::SegmentPowerPairBufferF32(p, out, x, count);
-}
-void YPowerPairSegment::RenderBuffer(double* out, const double* x, int32_t count) const
-{
-    YVectorKernels::SegmentPowerPairBufferF64(p, out, x, count);
 }
 
 YQuadraticBezierSegment::YQuadraticBezierSegment(double endX, double a, double b, double c, bool linear,

@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/YVectorKernels.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvale
@@ -127,18 +128,6 @@ public:
     static double Evaluate(const double* piece, double x);
 };
 
-// p: first quartic piece (6), second piece (6), breakX. The first piece serves x < breakX.
-class YQuarticPairSegment final : public YEnvelopeSegment
-{
-public:
-    YQuarticPairSegment(double endX, const double (&first)[6], const double (&second)[6], double breakX);
-    double GetValue(double x) const override;
-    void RenderRamp(float* out, double start, double step, int32_t count) const override;
-    void RenderRamp(double* out, double start, double step, int32_t count) const override;
-    void RenderBuffer(float* out, const float* x, int32_t count) const override;
-    void RenderBuffer(double* out, const double* x, int32_t count) const override;
-};
-
 // p: offset, scale, base, range, exponent, inverse exponent.
 class YPowerSegment final
     : public YKernelSegment<YVectorKernels::SegmentPowerRampF32, YVectorKernels::SegmentPowerRampF64,
@@ -151,16 +140,47 @@ public:
     static double Evaluate(const double* piece, double x);
 };
 
-// p: first power piece (6), second piece (6), breakX.
-class YPowerPairSegment final : public YEnvelopeSegment
+// The two-piece kinds. p: first piece (6), second piece (6), breakX; the first piece serves
+// x < breakX. A ramp is cut at breakX and each part goes through the one-piece ramp kernel; a
+// buffer goes through the pair kernel, which chooses the piece per value.
+template <auto& rampF32, auto& rampF64, auto& bufferF32, auto& bufferF64, double (*evaluate)(const double*, double)>
+class YPairSegment : public YEnvelopeSegment
 {
 public:
-    YPowerPairSegment(double endX, const double (&first)[6], const double (&second)[6], double breakX);
-    double GetValue(double x) const override;
-    void RenderRamp(float* out, double start, double step, int32_t count) const override;
-    void RenderRamp(double* out, double start, double step, int32_t count) const override;
-    void RenderBuffer(float* out, const float* x, int32_t count) const override;
-    void RenderBuffer(double* out, const double* x, int32_t count) const override;
+    YPairSegment(double endX, const double (&first)[6], const double (&second)[6], double breakX);
+    double GetValue(double x) const override { return evaluate(x < p[12] ? p : p + 6, x); }
+    void RenderRamp(float* out, double start, double step, int32_t count) const override
+    {
+        RenderPairRamp(out, start, step, count, rampF32);
+    }
+    void RenderRamp(double* out, double start, double step, int32_t count) const override
+    {
+        RenderPairRamp(out, start, step, count, rampF64);
+    }
+    void RenderBuffer(float* out, const float* x, int32_t count) const override { bufferF32(p, out, x, count); }
+    void RenderBuffer(double* out, const double* x, int32_t count) const override { bufferF64(p, out, x, count); }
+
+private:
+    template <class Out, class Kernel>
+    void RenderPairRamp(Out* out, double start, double step, int32_t count, const Kernel& kernel) const;
+};
+
+class YQuarticPairSegment final
+    : public YPairSegment<YVectorKernels::SegmentQuarticRampF32, YVectorKernels::SegmentQuarticRampF64,
+                          YVectorKernels::SegmentQuarticPairBufferF32, YVectorKernels::SegmentQuarticPairBufferF64,
+                          YQuarticSegment::Evaluate>
+{
+public:
+    using YPairSegment::YPairSegment;
+};
+
+class YPowerPairSegment final
+    : public YPairSegment<YVectorKernels::SegmentPowerRampF32, YVectorKernels::SegmentPowerRampF64,
+                          YVectorKernels::SegmentPowerPairBufferF32, YVectorKernels::SegmentPowerPairBufferF64,
+                          YPowerSegment::Evaluate>
+{
+public:
+    using YPairSegment::YPairSegment;
 };
 
 // p: a, b, c, linear flag (1 or 0), tOffset, radicandOffset, radicandScale, rootScale. With the
@@ -247,6 +267,45 @@ public:
     YSinesSegment(double endX, double x0, double middle, double halfAmplitude, double rate);
     double GetValue(double x) const override;
 };
+
+template <auto& rampF32, auto& rampF64, auto& bufferF32, auto& bufferF64, double (*evaluate)(const double*, double)>
+YPairSegment<rampF32, rampF64, bufferF32, bufferF64, evaluate>::YPairSegment(double endX, const double (&first)[6],
+                                                                             const double (&second)[6], double breakX)
+    : YEnvelopeSegment(endX)
+{
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        p[i] = first[i];
+        p[6 + i] = second[i];
+    }
+    p[12] = breakX;
+}
+
+// The values up to breakX (a ramp point on breakX included) from the first piece, the rest from
+// the second. A ramp that cannot reach breakX (a zero step) stays on the first piece; a backward
+// ramp gives the first piece at most the value at start.
+template <auto& rampF32, auto& rampF64, auto& bufferF32, auto& bufferF64, double (*evaluate)(const double*, double)>
+template <class Out, class Kernel>
+void YPairSegment<rampF32, rampF64, bufferF32, bufferF64, evaluate>::RenderPairRamp(Out* out, double start,
+                                                                                    double step, int32_t count,
+                                                                                    const Kernel& kernel) const
+{
+    if (count <= 0)
+        return;
+    const double breakX = p[12];
+    if (start < breakX)
+    {
+        const double quotient = (breakX - start) / step;
+        int32_t first = count;
+        if (!(quotient >= double(count)))
+            first = quotient > -1.0 ? std::min(count, int32_t(quotient) + 1) : 0;
+        kernel(p, out, start, step, first);
+        out += first;
+        count -= first;
+        start = start + first * step;
+    }
+    kernel(p + 6, out, start, step, count);
+}
 
 // One slot of the evaluator's segment array: room for any kind, 32-byte aligned for the kernels.
 struct alignas(32) YEnvelopeSegmentSlot
