@@ -9,6 +9,14 @@
 namespace corvale
 {
 
+class YWaveshaper;
+struct YWaveshaperState;
+
+// A waveshaper block function: (record, channel state, in, out, count). in and out may be the same
+// buffer; the state is read and written only by the anti-aliased functions.
+using YWaveshaperBlockFunction = void(const YWaveshaper& shaper, YWaveshaperState* state, const float* in,
+                                      float* out, int32_t count);
+
 // One entry of the kernel table: a single pointer that starts at the kernel's dispatcher and, at
 // the entry's first call, is rebound to the body for the processor's instruction-set level.
 // Callable from any thread; the binding is one pointer store without a lock, and every body a
@@ -332,6 +340,11 @@ public:
     static YKernelEntry<SegmentRampF64Kernel> SegmentSinesRampF64;
     static YKernelEntry<SegmentBufferF32Kernel> SegmentSinesBufferF32;
     static YKernelEntry<SegmentBufferF64Kernel> SegmentSinesBufferF64;
+    // Waveshaper block functions: (antialiased, thresholded, folded, kind) -> the block function
+    // of that curve family and variant at this level, or null for a kind outside 0 to 8.
+    using SelectWaveshaperKernelKernel = YWaveshaperBlockFunction*(bool antialiased, bool thresholded,
+                                                                     bool folded, int32_t kind);
+    static YKernelEntry<SelectWaveshaperKernelKernel> SelectWaveshaperKernel;
 };
 
 } // namespace corvale
