@@ -340,6 +340,7 @@ public:
     static YKernelEntry<SegmentRampF64Kernel> SegmentSinesRampF64;
     static YKernelEntry<SegmentBufferF32Kernel> SegmentSinesBufferF32;
     static YKernelEntry<SegmentBufferF64Kernel> SegmentSinesBufferF64;
+
     // Waveshaper block functions: (antialiased, thresholded, folded, kind) -> the block function
     // of that curve family and variant at this level, or null for a kind outside 0 to 8.
     using SelectWaveshaperKernelKernel = YWaveshaperBlockFunction*(bool antialiased, bool thresholded,
