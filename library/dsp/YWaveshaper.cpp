@@ -302,6 +302,73 @@ YWaveshaperBlockFunction* YWaveshaper::AntialiasedBlock(int32_t kind)
     return functions[kFamilyOfKind[kind]];
 }
 
+void YWaveshaper::ProcessRamped(YWaveshaperState* state, const float* in, float* out, int32_t count, double start,
+                                double step)
+{
+    if (std::fabs(step) >= 1e-10)
+    {
+        double value = start;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            mix = static_cast<float>(value);
+            value += step;
+            out[i] = (this->*processSample)(state, in[i]);
+        }
+        return;
+    }
+    mix = static_cast<float>(start);
+    blockKernel(*this, state, in, out, count);
+}
+
+void YWaveshaper::ProcessChannelsRamped(YWaveshaperState* states, const float* const* inputs, float* const* outputs,
+                                        int32_t count, int32_t channels, uint8_t perSample, double mixStart,
+                                        double mixStep, double gainStart, double gainStep, double evenStart,
+                                        double evenStep)
+{
+    if (perSample != 0 && count >= 1 && channels >= 1)
+    {
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            const float* in = inputs[channel];
+            float* out = outputs[channel];
+            double mixValue = mixStart, evenValue = evenStart, gain = gainStart;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                mix = static_cast<float>(mixValue);
+                mixValue += mixStep;
+                evenHarmonics = static_cast<float>(evenValue);
+                evenValue += evenStep;
+                const float x = static_cast<float>(gain * in[i]);
+                out[i] = (this->*processSample)(&states[channel], x);
+                gain += gainStep;
+            }
+        }
+        return;
+    }
+    mix = static_cast<float>(mixStart);
+    evenHarmonics = static_cast<float>(evenStart);
+    for (int32_t channel = 0; channel < channels; ++channel)
+    {
+        const float* in = inputs[channel];
+        float* out = outputs[channel];
+        if (count > 0)
+        {
+            if (std::fabs(gainStep) >= 1e-10)
+                YVectorKernels::MultiplyByRamp(out, in, count, gainStart, gainStep);
+            else if (std::fabs(gainStart - 1.0) >= 1e-10)
+            {
+                if (in == out)
+                    platform::MultiplyByConstantInPlace(static_cast<float>(gainStart), out, count);
+                else
+                    platform::MultiplyByConstant(in, static_cast<float>(gainStart), out, count);
+            }
+            else if (in != out)
+                platform::CopyFloats(in, out, count);
+        }
+        blockKernel(*this, &states[channel], out, out, count);
+    }
+}
+
 YWaveshaper::YWaveshaper()
 {
     SetCurve(0, 0.0, true, false);

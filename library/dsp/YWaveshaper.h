@@ -79,6 +79,19 @@ public:
     // The block function chosen by SelectWaveshaperKernel; the main processing entry.
     YWaveshaperBlockFunction* blockKernel = nullptr;
 
+    // Runs a block while mix ramps by step per sample from start: sample by sample through
+    // processSample while it moves (|step| >= 1e-10), else one block-function call at start.
+    void ProcessRamped(YWaveshaperState* state, const float* in, float* out, int32_t count, double start,
+                       double step);
+    // Runs channels (states consecutive, one per channel) with mix, input gain and even amount
+    // ramping. With perSample set every channel goes sample by sample through processSample, each
+    // from the same start values. Otherwise mix and even amount take their start values, the input
+    // gain is applied to the output buffer (ramped, constant or not at all) and the block function
+    // shapes it in place.
+    void ProcessChannelsRamped(YWaveshaperState* states, const float* const* inputs, float* const* outputs,
+                               int32_t count, int32_t channels, uint8_t perSample, double mixStart, double mixStep,
+                               double gainStart, double gainStep, double evenStart, double evenStep);
+
     // The anti-aliased block function of a kind (kinds 7 and 8 give those of 1 and 6); null outside
     // 0 to 8. The same function serves every processor level: it runs scalar in double precision.
     static YWaveshaperBlockFunction* AntialiasedBlock(int32_t kind);

@@ -30,6 +30,127 @@ struct AntialiasingSwitch
     bool saved;
 };
 
+// A block function that counts its calls and doubles the samples.
+int gBlockCalls = 0;
+void CountingBlock(const YWaveshaper&, YWaveshaperState*, const float* in, float* out, int32_t count)
+{
+    ++gBlockCalls;
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = 2.0f * in[i];
+}
+
+TEST(WaveshaperDrivers, RampedMixGoesSampleBySampleOnlyWhileItMoves)
+{
+    const float in[6] = {0.1f, -0.4f, 0.7f, 1.3f, -0.9f, 0.5f};
+    YWaveshaper shaper = MakeShaper(4, 0.2);
+    shaper.evenHarmonics = 0.3f;
+    float out[6], want[6];
+    YWaveshaperState state{};
+    shaper.ProcessRamped(&state, in, out, 6, 0.2, 0.1);
+    YWaveshaper reference = MakeShaper(4, 0.2);
+    reference.evenHarmonics = 0.3f;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        reference.mix = static_cast<float>(0.2 + 0.1 * i);
+        want[i] = reference.ProcessSample(&state, in[i]);
+        EXPECT_FLOAT_EQ(out[i], want[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(shaper.mix, 0.7f);
+
+    shaper.blockKernel = CountingBlock;
+    gBlockCalls = 0;
+    shaper.ProcessRamped(&state, in, out, 6, 0.4, 1e-11);
+    EXPECT_EQ(gBlockCalls, 1);
+    EXPECT_EQ(shaper.mix, 0.4f);
+}
+
+TEST(WaveshaperDrivers, ChannelsSeeTheSameRampsPerSample)
+{
+    const float in[5] = {0.3f, -0.6f, 0.9f, 0.2f, -1.2f};
+    const float* inputs[2] = {in, in};
+    float left[5], right[5];
+    float* outputs[2] = {left, right};
+    YWaveshaper shaper = MakeShaper(0, 0.0);
+    YWaveshaperState states[2] = {};
+    shaper.ProcessChannelsRamped(states, inputs, outputs, 5, 2, 1, 0.5, 0.1, 2.0, -0.25, 0.0, 0.2);
+    YWaveshaper reference = MakeShaper(0, 0.0);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        reference.mix = static_cast<float>(0.5 + 0.1 * i);
+        reference.evenHarmonics = static_cast<float>(0.2 * i);
+        const float want = reference.ProcessSample(nullptr, static_cast<float>((2.0 - 0.25 * i) * in[i]));
+        EXPECT_FLOAT_EQ(left[i], want) << i;
+        EXPECT_EQ(left[i], right[i]) << i;
+    }
+}
+
+TEST(WaveshaperDrivers, BlockModeAppliesTheGainThenShapesOncePerChannel)
+{
+    const float in[5] = {0.3f, -0.6f, 0.9f, 0.2f, -1.2f};
+    float copy[5];
+    std::memcpy(copy, in, sizeof copy);
+    const float* inputs[2] = {in, copy};
+    float first[5], second[5];
+    float* outputs[2] = {first, copy}; // the second channel in place
+    YWaveshaper shaper = MakeShaper(2, 0.0);
+    shaper.blockKernel = CountingBlock;
+    YWaveshaperState states[2] = {};
+    struct Case
+    {
+        double gainStart, gainStep;
+    };
+    for (const Case c : {Case{1.0, 0.0}, Case{0.5, 0.0}, Case{1.0, 0.125}})
+    {
+        std::memcpy(copy, in, sizeof copy);
+        gBlockCalls = 0;
+        shaper.ProcessChannelsRamped(states, inputs, outputs, 5, 2, 0, 0.3, 0.1, c.gainStart, c.gainStep, 0.6, 0.1);
+        EXPECT_EQ(gBlockCalls, 2);
+        EXPECT_EQ(shaper.mix, 0.3f);
+        EXPECT_EQ(shaper.evenHarmonics, 0.6f);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            second[i] = 2.0f * static_cast<float>(in[i] * (c.gainStart + c.gainStep * i));
+            EXPECT_FLOAT_EQ(first[i], second[i]) << i;
+            EXPECT_FLOAT_EQ(copy[i], second[i]) << i;
+        }
+    }
+}
+
+// Energy of the partials below the fundamental (DC excluded) relative to the fundamental, for a
+// 5 kHz sine at 48 kHz with amplitude 4: the anti-aliased curve folds less energy back.
+double AliasEnergy(int32_t kind, bool antialias)
+{
+    constexpr int32_t kLength = 480; // 50 periods: the fundamental and its harmonics on whole bins
+    constexpr int32_t kFundamental = 50;
+    AntialiasingSwitch on(true);
+    YWaveshaper shaper = MakeShaper(kind, 0.0, true, antialias);
+    YWaveshaperState state{};
+    std::vector<float> in(kLength), out(kLength);
+    for (int32_t i = 0; i < kLength; ++i)
+        in[i] = 4.0f * static_cast<float>(std::sin(2.0 * M_PI * kFundamental * i / kLength));
+    shaper.ProcessBlock(&state, in.data(), out.data(), kLength);
+    shaper.ProcessBlock(&state, in.data(), out.data(), kLength);
+    auto power = [&](int32_t bin) {
+        double re = 0.0, im = 0.0;
+        for (int32_t i = 0; i < kLength; ++i)
+        {
+            re += out[i] * std::cos(2.0 * M_PI * bin * i / kLength);
+            im -= out[i] * std::sin(2.0 * M_PI * bin * i / kLength);
+        }
+        return re * re + im * im;
+    };
+    double below = 0.0;
+    for (int32_t bin = 1; bin < kFundamental; ++bin)
+        below += power(bin);
+    return below / power(kFundamental);
+}
+
+TEST(Waveshaper, AntialiasingLowersAliasEnergy)
+{
+    for (int32_t kind = 0; kind <= 6; ++kind)
+        EXPECT_LT(AliasEnergy(kind, true), AliasEnergy(kind, false)) << "kind " << kind;
+}
+
 TEST(Waveshaper, SetCurveGrantsAntialiasingOnlyWithoutThresholdBelowKind7)
 {
     AntialiasingSwitch on(true);
@@ -417,6 +538,7 @@ TEST_P(WaveshaperLevels, AudioPathIsRealtimeClean)
         shaper.evenHarmonics = (call % 3) * 0.25f;
         Block(shaper)(shaper, &state, block.data(), block.data(), 1 + call % 512);
         shaper.ProcessSample(&state, block[call % 512]);
+        shaper.ProcessRamped(&state, block.data(), block.data(), 1 + (call * 7) % 512, 0.5, call % 2 ? 1e-3 : 0.0);
     }
     EXPECT_REALTIME_CLEAN(checker);
 }

@@ -1,5 +1,5 @@
 // Bodies of the waveshaper block functions and their selector, compiled once per instruction-set
-// level over that level's lanes (Wide groups, then single samples for the rest).
+// level over that level's lanes (see ForEachShaperGroup for how a block is cut into groups).
 
 #include "dsp/YWaveshaper.h"
 
@@ -40,12 +40,12 @@ inline float CallAtan(float v)
 
 // The plain curve C(e) of each family for a magnitude e, in single precision.
 template <int family, class L>
-inline typename L::Value Curve(L lanes, typename L::Value e, const ShaperFields& f)
+inline typename L::Value Curve(L, typename L::Value e, const ShaperFields& f)
 {
     const auto p = L::Set(f.preGain);
     const auto q = L::Set(f.postGain);
     if constexpr (family == 0)
-        return L::Mul(q, MapLanes(lanes, L::Mul(p, e), CallSin));
+        return L::Mul(q, MapLanes(L::Mul(p, e), CallSin));
     else if constexpr (family == 1)
     {
         const auto v = L::Mul(p, e);
@@ -67,29 +67,29 @@ inline typename L::Value Curve(L lanes, typename L::Value e, const ShaperFields&
     else if constexpr (family == 3)
     {
         const auto v = L::Mul(p, e);
-        return EstimatedDivide(lanes, e, L::MulAdd(v, v, L::Set(1.0f)));
+        return EstimatedDivide(e, L::MulAdd(v, v, L::Set(1.0f)));
     }
     else if constexpr (family == 4)
-        return L::Mul(q, MapLanes(lanes, L::Mul(p, e), CallTanh));
+        return L::Mul(q, MapLanes(L::Mul(p, e), CallTanh));
     else if constexpr (family == 5)
     {
         const auto v = L::Mul(p, e);
         const auto v2 = L::Mul(v, v);
         const auto numerator = L::Mul(L::Add(v2, L::Set(27.0f)), L::Mul(v, q));
-        return EstimatedDivide(lanes, numerator, L::MulAdd(v2, L::Set(9.0f), L::Set(27.0f)));
+        return EstimatedDivide(numerator, L::MulAdd(v2, L::Set(9.0f), L::Set(27.0f)));
     }
     else
-        return L::Mul(q, MapLanes(lanes, L::Mul(p, e), CallAtan));
+        return L::Mul(q, MapLanes(L::Mul(p, e), CallAtan));
 }
 
 // Triangle fold of period 2 in float: r = v - floor(v), mirrored where floor(v) is odd.
 template <class L>
-inline typename L::Value FoldLanes(L lanes, typename L::Value v)
+inline typename L::Value FoldLanes(L, typename L::Value v)
 {
     const auto n = L::Floor(v);
     const auto r = L::Sub(v, n);
-    const auto odd = NotEqualMask(lanes, L::Mul(L::Floor(L::Mul(n, L::Set(0.5f))), L::Set(2.0f)), n);
-    return Select(lanes, odd, L::Sub(L::Set(1.0f), r), r);
+    const auto odd = NotEqualMask(L::Mul(L::Floor(L::Mul(n, L::Set(0.5f))), L::Set(2.0f)), n);
+    return SelectLanes(odd, L::Sub(L::Set(1.0f), r), r);
 }
 
 // The shaped value s of x for a variant. Vector groups compute every branch and blend; single
@@ -105,7 +105,7 @@ inline typename L::Value ShapeLanes(L lanes, typename L::Value x, const ShaperFi
     typename L::Value magnitude;
     if constexpr (!thresholded && !folded)
     {
-        magnitude = Select(lanes, LessMask(lanes, u, one), L::Mul(scale, Curve<family>(lanes, u, f)), level);
+        magnitude = SelectLanes(LessMask(u, one), L::Mul(scale, Curve<family>(lanes, u, f)), level);
     }
     else if constexpr (!thresholded)
     {
@@ -129,10 +129,10 @@ inline typename L::Value ShapeLanes(L lanes, typename L::Value x, const ShaperFi
             e = L::Mul(FoldLanes(lanes, L::Mul(excess, L::Set(f.foldGain))), L::Set(1.0f - f.threshold));
         auto curved = L::Mul(scale, L::Add(t, Curve<family>(lanes, e, f)));
         if constexpr (!folded)
-            curved = Select(lanes, LessMask(lanes, u, one), curved, level);
-        magnitude = Select(lanes, LessMask(lanes, u, t), L::Mul(scale, u), curved);
+            curved = SelectLanes(LessMask(u, one), curved, level);
+        magnitude = SelectLanes(LessMask(u, t), L::Mul(scale, u), curved);
     }
-    return CopySign(lanes, magnitude, x);
+    return CopySign(magnitude, x);
 }
 
 // out = x mixed with s: vector groups as x (1 - mix) + (s + even m^2) mix, single samples as
@@ -167,17 +167,11 @@ inline typename L::Value MixLanes(L, typename L::Value x, typename L::Value s, c
 template <int family, bool thresholded, bool folded, bool withEven>
 inline void ShapeRun(const ShaperFields& f, const float* in, float* out, int32_t count)
 {
-    int32_t i = 0;
-    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
-    {
-        const auto x = Wide::Load(in + i);
-        Wide::Store(out + i, MixLanes<withEven>(Wide{}, x, ShapeLanes<family, thresholded, folded>(Wide{}, x, f), f));
-    }
-    for (; i < count; ++i)
-    {
-        const float x = in[i];
-        out[i] = MixLanes<withEven>(Lane{}, x, ShapeLanes<family, thresholded, folded>(Lane{}, x, f), f);
-    }
+    ForEachShaperGroup(count, [&](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto x = L::Load(in + i);
+        L::Store(out + i, MixLanes<withEven>(lanes, x, ShapeLanes<family, thresholded, folded>(lanes, x, f), f));
+    });
 }
 
 template <int family, bool thresholded, bool folded>

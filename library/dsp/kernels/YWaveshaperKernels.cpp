@@ -9,9 +9,18 @@ namespace kernels::sse2
 YVectorKernels::SelectWaveshaperKernelKernel SelectWaveshaperKernel;
 } // namespace kernels::sse2
 
-// The AVX2 and AVX-512 levels run the SSE2 block functions until their own bodies exist.
+namespace kernels::avx2
+{
+YVectorKernels::SelectWaveshaperKernelKernel SelectWaveshaperKernel;
+} // namespace kernels::avx2
+
+namespace kernels::avx512
+{
+YVectorKernels::SelectWaveshaperKernelKernel SelectWaveshaperKernel;
+} // namespace kernels::avx512
+
 constinit YKernelEntry<YVectorKernels::SelectWaveshaperKernelKernel> YVectorKernels::SelectWaveshaperKernel{
     YKernelDispatcher<SelectWaveshaperKernel>::Call, kernels::sse2::SelectWaveshaperKernel,
-    kernels::sse2::SelectWaveshaperKernel, kernels::sse2::SelectWaveshaperKernel};
+    kernels::avx2::SelectWaveshaperKernel, kernels::avx512::SelectWaveshaperKernel};
 
 } // namespace corvale
