@@ -360,6 +360,9 @@ public:
     void TrimLeft();
     void TrimRight();
     void RemoveWhitespace();
+    // Removes the text up to and including the first ';' and answers whether nothing is left; a
+    // text without ';' stays as it is and the answer is true (argument lists read field by field).
+    bool DeleteThroughSemicolon();
     void RemoveControlCharacters();
     void KeepAlphanumeric();
     void Filter(const YCharacterFilter& filter);

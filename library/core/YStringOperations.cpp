@@ -184,6 +184,19 @@ void YString::RemoveWhitespace()
     KeepUnits(*this, [](char16_t unit) { return unit > 32; });
 }
 
+bool YString::DeleteThroughSemicolon()
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (GetAt(i) == u';')
+        {
+            Delete(0, i + 1);
+            return length == 0;
+        }
+    }
+    return true;
+}
+
 void YString::RemoveControlCharacters()
 {
     KeepUnits(*this, [](char16_t unit) { return !((unit >= 1 && unit <= 8) || (unit >= 11 && unit <= 31)); });

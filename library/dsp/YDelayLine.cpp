@@ -80,23 +80,35 @@ bool YDelayLine::SetLength(int32_t newLength)
     return true;
 }
 
-void YDelayLine::ProcessPiece(const float* input, float* output, int32_t count) noexcept
+void YDelayLine::ReadBlock(float* destination, int32_t count) const noexcept
+{
+    const float* ring = storage.Data();
+    const int32_t first = std::min(count, length - position);
+    platform::CopyFloats(ring + position, destination, first);
+    platform::CopyFloats(ring, destination + first, count - first);
+}
+
+void YDelayLine::WriteBlock(const float* source, int32_t count) noexcept
 {
     float* ring = storage.Data();
-    const int32_t first = std::min(count, length - position);
-    platform::CopyFloats(ring + position, output, first);
-    platform::CopyFloats(ring, output + first, count - first);
     if (count == length)
     {
-        platform::CopyFloats(input, ring, count);
+        platform::CopyFloats(source, ring, count);
         position = 0;
         return;
     }
-    platform::CopyFloats(input, ring + position, first);
-    platform::CopyFloats(input + first, ring, count - first);
+    const int32_t first = std::min(count, length - position);
+    platform::CopyFloats(source, ring + position, first);
+    platform::CopyFloats(source + first, ring, count - first);
     position += count;
     if (position >= length)
         position -= length;
+}
+
+void YDelayLine::ProcessPiece(const float* input, float* output, int32_t count) noexcept
+{
+    ReadBlock(output, count);
+    WriteBlock(input, count);
 }
 
 void YDelayLine::Process(const float* input, float* output, int32_t count) noexcept

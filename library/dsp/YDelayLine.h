@@ -26,6 +26,14 @@ public:
     // The same in place.
     void ProcessInPlace(float* buffer, int32_t count) noexcept;
 
+    // The two halves of a block through the ring, for owners that process the delayed samples
+    // before writing the block that enters (feedback loops). ReadBlock copies count <= length
+    // samples from the ring position on, wrapping; WriteBlock stores count <= length samples there
+    // and advances the position (a whole ring's worth starts at index 0 and leaves the position
+    // at 0). Audio thread; a ring of length 0 must not be used.
+    void ReadBlock(float* destination, int32_t count) const noexcept;
+    void WriteBlock(const float* source, int32_t count) noexcept;
+
     // The delay in samples (0 before the first SetLength).
     int32_t GetLength() const noexcept { return length; }
     int32_t GetRequestedLength() const noexcept { return requestedLength; }

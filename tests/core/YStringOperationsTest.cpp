@@ -190,3 +190,24 @@ TEST(YStringOperationsTest, AbbreviateShortensWordsEvenly)
         EXPECT_EQ(YString(c.text).Abbreviate(c.maxLength), c.expected);
     }
 }
+
+TEST(YStringOperations, DeleteThroughSemicolonDropsTheFirstField)
+{
+    struct Case
+    {
+        const char* input;
+        const char* expected;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"0.5;30", "30", false}, {"0.5;", "", true}, {";x;y", "x;y", false},
+        {"no field", "no field", true}, {"", "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        YString text(c.input);
+        EXPECT_EQ(text.DeleteThroughSemicolon(), c.empty);
+        EXPECT_EQ(text, c.expected);
+    }
+}

@@ -1,0 +1,189 @@
+#include "reverb/YAllpassNode.h"
+
+#include <cmath>
+
+namespace corvale
+{
+
+void YAllpassArguments::Read(YString text, YNodeDelayTime& delayTime)
+{
+    gain = static_cast<float>(ClampArgument(text.ToDouble(), -1.0, 1.0));
+    gainGiven = std::fabs(static_cast<double>(gain)) >= 1e-10;
+    if (!text.DeleteThroughSemicolon())
+        delayTime.Read(text);
+}
+
+void YAllpassArguments::Count(YNodeCounters& counters) const noexcept
+{
+    if (!gainGiven)
+        ++counters.aValues;
+}
+
+float YAllpassArguments::DrawCoefficient(int32_t lineLength, YNodeValues& values) const noexcept
+{
+    const double decay = std::exp(lineLength * values.decayCoefficient);
+    const float e = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
+    return e * (gainGiven ? gain : values.TakeA() * 0.6666667f);
+}
+
+void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float d = line[i];
+        const float h = input[i] - coefficient * d;
+        output[i] = coefficient * h + d;
+        line[i] = h;
+    }
+}
+
+// --- YAllpassNode --------------------------------------------------------------------------------
+
+void YAllpassNode::SetArguments(YString text)
+{
+    arguments.Read(text, delayTime);
+}
+
+void YAllpassNode::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
+{
+    YDelayNode::Prepare(settings, counters);
+    arguments.Count(counters);
+}
+
+int32_t YAllpassNode::GetLatency(int32_t)
+{
+    return 0;
+}
+
+void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    YDelayNode::AssignValues(channel, values);
+    GrowForChannel(coefficients, channel);
+    coefficients[channel] = arguments.DrawCoefficient(LineLength(channel), values);
+}
+
+void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    const int32_t length = LineLength(channel);
+    if (length == 0 || channel >= coefficients.Count())
+    {
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+        return;
+    }
+    YDelayLine& line = lines[channel];
+    const float a = coefficients[channel];
+    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
+    alignas(32) float delayed[kNodeBlockSamples];
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < longest ? count - done : longest;
+        line.ReadBlock(delayed, k);
+        RunAllpassChunk(delayed, input + done, output + done, k, a);
+        line.WriteBlock(delayed, k);
+        done += k;
+    }
+}
+
+// --- YAllpassNNode -------------------------------------------------------------------------------
+
+bool YAllpassNNode::AddChild(std::unique_ptr<YAlgorithmNode>& child)
+{
+    children.Add(child);
+    return true;
+}
+
+void YAllpassNNode::SetArguments(YString text)
+{
+    arguments.Read(text, delayTime);
+}
+
+void YAllpassNNode::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
+{
+    YSplitDelayNode::Prepare(settings, counters);
+    arguments.Count(counters);
+    if (children.Prepare(settings, counters))
+        jointChannels = true;
+}
+
+void YAllpassNNode::Reset()
+{
+    YSplitDelayNode::Reset();
+    children.Reset();
+}
+
+int32_t YAllpassNNode::GetLatency(int32_t)
+{
+    return 0;
+}
+
+void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    children.AssignValues(channel, values);
+    YSplitDelayNode::AssignValues(channel, values);
+    GrowForChannel(coefficients, channel);
+    coefficients[channel] = arguments.DrawCoefficient(LineLength(channel), values);
+    if (jointChannels)
+        jointBlocks.Reserve(channel, 1);
+}
+
+void YAllpassNNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    const int32_t length = LineLength(channel);
+    if (length == 0 || channel >= coefficients.Count())
+    {
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+        return;
+    }
+    YSplitDelayLine& line = lines[channel];
+    const float a = coefficients[channel];
+    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
+    alignas(32) float delayed[kNodeBlockSamples];
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < longest ? count - done : longest;
+        line.Read(delayed, k);
+        for (int32_t i = 0; i < children.Count(); ++i)
+            children[i]->ProcessChannel(channel, delayed, delayed, k);
+        RunAllpassChunk(delayed, input + done, output + done, k, a);
+        line.Write(delayed, k);
+        done += k;
+    }
+}
+
+void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                    int32_t channelCount) noexcept
+{
+    if (!jointChannels)
+    {
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+        return;
+    }
+    int32_t available = jointBlocks.GetChannelCount();
+    if (available > lines.Count())
+        available = lines.Count();
+    if (available > coefficients.Count())
+        available = coefficients.Count();
+    int32_t longest = kNodeBlockSamples;
+    for (int32_t c = 0; c < available && c < channelCount; ++c)
+        longest = lines[c].GetLength() < longest ? lines[c].GetLength() : longest;
+    const int32_t served = ServeJointChannels(longest > 0 ? available : 0, inputs, outputs, count, channelCount);
+    if (served == 0)
+        return;
+    float* const* delayed = jointBlocks.Blocks(0);
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < longest ? count - done : longest;
+        for (int32_t c = 0; c < served; ++c)
+            lines[c].Read(delayed[c], k);
+        for (int32_t i = 0; i < children.Count(); ++i)
+            children[i]->ProcessChannels(delayed, delayed, k, served);
+        for (int32_t c = 0; c < served; ++c)
+        {
+            RunAllpassChunk(delayed[c], inputs[c] + done, outputs[c] + done, k, coefficients[c]);
+            lines[c].Write(delayed[c], k);
+        }
+        done += k;
+    }
+}
+
+} // namespace corvale

@@ -1,0 +1,200 @@
+#include "reverb/YNestedCombNode.h"
+
+#include "platform/SignalKit.h"
+
+namespace corvale
+{
+
+bool YNestedCombNode::AddChild(std::unique_ptr<YAlgorithmNode>& child)
+{
+    children.Add(child);
+    return true;
+}
+
+void YNestedCombNode::SetArguments(YString text)
+{
+    arguments.Read(text, delayTime);
+}
+
+void YNestedCombNode::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
+{
+    YSplitDelayNode::Prepare(settings, counters);
+    arguments.Count(counters);
+    if (children.Prepare(settings, counters))
+        jointChannels = true;
+}
+
+void YNestedCombNode::Reset()
+{
+    YSplitDelayNode::Reset();
+    children.Reset();
+}
+
+int32_t YNestedCombNode::GetLatency(int32_t channel)
+{
+    return LineLength(channel) + children.SumLatencies(channel);
+}
+
+void YNestedCombNode::AssignCombValues(int32_t channel, YNodeValues& values)
+{
+    YSplitDelayNode::AssignValues(channel, values);
+    const int32_t loopLength = GetLatency(channel);
+    GrowForChannel(feedbackGains, channel);
+    GrowForChannel(outputGains, channel);
+    arguments.DrawGains(loopLength, values, linear, feedbackGains[channel], outputGains[channel]);
+    if (jointChannels)
+        jointBlocks.Reserve(channel, 2);
+}
+
+void YNestedCombNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    children.AssignValues(channel, values);
+    AssignCombValues(channel, values);
+}
+
+void YNestedCombNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    const int32_t length = LineLength(channel);
+    if (length == 0 || channel >= feedbackGains.Count())
+    {
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+        return;
+    }
+    YSplitDelayLine& line = lines[channel];
+    const float g = feedbackGains[channel];
+    const float o = outputGains[channel];
+    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
+    const int32_t childCount = children.Count();
+    alignas(32) float delayed[kNodeBlockSamples];
+    alignas(32) float loop[kNodeBlockSamples];
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < longest ? count - done : longest;
+        const float* x = input + done;
+        float* y = output + done;
+        line.Read(delayed, k);
+        if (form == YNestedCombForm::LoopSum)
+        {
+            for (int32_t i = 0; i < childCount; ++i)
+                children[i]->ProcessChannel(channel, delayed, delayed, k);
+            RunCombChunk(YCombTap::LoopSum, delayed, x, y, k, g, o);
+            line.Write(delayed, k);
+        }
+        else
+        {
+            // The children between the output tap and the loop sum run from the tap into loop.
+            int32_t first = 0;
+            if (form == YNestedCombForm::SharedFirst && childCount > 0)
+            {
+                children[0]->ProcessChannel(channel, delayed, delayed, k);
+                first = 1;
+            }
+            if (first < childCount)
+            {
+                children[first]->ProcessChannel(channel, delayed, loop, k);
+                for (int32_t i = first + 1; i < childCount; ++i)
+                    children[i]->ProcessChannel(channel, loop, loop, k);
+            }
+            else
+                platform::CopyFloats(delayed, loop, k);
+            for (int32_t i = 0; i < k; ++i)
+            {
+                const float xi = x[i];
+                y[i] = delayed[i] * o;
+                loop[i] = loop[i] * g + xi;
+            }
+            line.Write(loop, k);
+        }
+        done += k;
+    }
+}
+
+int32_t YNestedCombNode::JointChannels(int32_t channelCount, int32_t& longestChunk) const noexcept
+{
+    int32_t available = jointBlocks.GetChannelCount();
+    if (available > lines.Count())
+        available = lines.Count();
+    if (available > feedbackGains.Count())
+        available = feedbackGains.Count();
+    const int32_t served = channelCount < available ? channelCount : available;
+    longestChunk = kNodeBlockSamples;
+    for (int32_t c = 0; c < served; ++c)
+    {
+        const int32_t length = lines[c].GetLength();
+        if (length < longestChunk)
+            longestChunk = length;
+    }
+    return available;
+}
+
+void YNestedCombNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                      int32_t channelCount) noexcept
+{
+    if (!jointChannels)
+    {
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+        return;
+    }
+    int32_t longest = 0;
+    const int32_t available = JointChannels(channelCount, longest);
+    const int32_t served = ServeJointChannels(longest > 0 ? available : 0, inputs, outputs, count, channelCount);
+    if (served == 0)
+        return;
+    float* const* delayed = jointBlocks.Blocks(0);
+    float* const* loop = jointBlocks.Blocks(1);
+    const int32_t childCount = children.Count();
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < longest ? count - done : longest;
+        for (int32_t c = 0; c < served; ++c)
+            lines[c].Read(delayed[c], k);
+        if (form == YNestedCombForm::LoopSum)
+        {
+            for (int32_t i = 0; i < childCount; ++i)
+                children[i]->ProcessChannels(delayed, delayed, k, served);
+            for (int32_t c = 0; c < served; ++c)
+            {
+                RunCombChunk(YCombTap::LoopSum, delayed[c], inputs[c] + done, outputs[c] + done, k,
+                             feedbackGains[c], outputGains[c]);
+                lines[c].Write(delayed[c], k);
+            }
+        }
+        else
+        {
+            int32_t first = 0;
+            if (form == YNestedCombForm::SharedFirst && childCount > 0)
+            {
+                children[0]->ProcessChannels(delayed, delayed, k, served);
+                first = 1;
+            }
+            if (first < childCount)
+            {
+                children[first]->ProcessChannels(delayed, loop, k, served);
+                for (int32_t i = first + 1; i < childCount; ++i)
+                    children[i]->ProcessChannels(loop, loop, k, served);
+            }
+            else
+            {
+                for (int32_t c = 0; c < served; ++c)
+                    platform::CopyFloats(delayed[c], loop[c], k);
+            }
+            for (int32_t c = 0; c < served; ++c)
+            {
+                const float* x = inputs[c] + done;
+                float* y = outputs[c] + done;
+                const float g = feedbackGains[c];
+                const float o = outputGains[c];
+                for (int32_t i = 0; i < k; ++i)
+                {
+                    const float xi = x[i];
+                    y[i] = delayed[c][i] * o;
+                    loop[c][i] = loop[c][i] * g + xi;
+                }
+                lines[c].Write(loop[c], k);
+            }
+        }
+        done += k;
+    }
+}
+
+} // namespace corvale

@@ -1,0 +1,92 @@
+#include "reverb/YNodeSupport.h"
+
+#include "platform/SignalKit.h"
+#include "reverb/YNodeValues.h"
+
+namespace corvale
+{
+
+void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay)
+{
+    float seconds = static_cast<float>(ClampArgument(text.ToDouble(), -3.0e38, 3.0e38)) * 0.001f;
+    if (seconds > 60.0f)
+        seconds = 60.0f;
+    delaySeconds = seconds;
+    fixedDelay = static_cast<double>(seconds) - 1e-10 > 0.0;
+}
+
+void ReadWeightList(YString text, YFloatArray& weights)
+{
+    while (!text.IsEmpty())
+    {
+        weights.Add(static_cast<float>(ClampArgument(text.ToDouble(), -100.0, 100.0)));
+        if (text.DeleteThroughSemicolon())
+            break;
+    }
+}
+
+bool ReadCFlag(YString& text)
+{
+    if (text == "c")
+    {
+        text.Clear();
+        return true;
+    }
+    if (text.GetLength() >= 2 && text[0] == u'c' && text[1] == u';')
+    {
+        text.Delete(0, 2);
+        return true;
+    }
+    return false;
+}
+
+float TakeWeight(YNodeValues& values, bool cFlag, const YFloatArray& given, int32_t index)
+{
+    if (cFlag)
+        return values.TakeA();
+    if (index < given.Count())
+        return given[index];
+    const double s = values.DrawSignedUnit();
+    const double magnitude = std::pow(std::fabs(s), 0.3);
+    return static_cast<float>(s < 0.0 ? -magnitude : s > 0.0 ? magnitude : 0.0);
+}
+
+void YJointBlocks::Reserve(int32_t channel, int32_t blocksPerChannel)
+{
+    const int32_t wantedChannels = channel + 1 > channels ? channel + 1 : channels;
+    const int32_t wantedBlocks = blocksPerChannel > blocks ? blocksPerChannel : blocks;
+    if (wantedChannels == channels && wantedBlocks == blocks)
+        return;
+    samples.SetCount(wantedChannels * wantedBlocks * kNodeBlockSamples);
+    pointers.SetCount(wantedChannels * wantedBlocks);
+    inputs.SetCount(wantedChannels);
+    outputs.SetCount(wantedChannels);
+    channels = wantedChannels;
+    blocks = wantedBlocks;
+    for (int32_t which = 0; which < blocks; ++which)
+        for (int32_t c = 0; c < channels; ++c)
+            pointers[which * channels + c] = samples.Data() + (which * channels + c) * kNodeBlockSamples;
+}
+
+int32_t RoundSamples(double value) noexcept
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value > 1.0e9)
+        return 1000000000;
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+int32_t ServeJointChannels(int32_t available, const float* const* inputs, float* const* outputs, int32_t count,
+                           int32_t channelCount) noexcept
+{
+    const int32_t served = channelCount < available ? channelCount : available;
+    for (int32_t c = served; c < channelCount; ++c)
+    {
+        if (inputs[c] != outputs[c] && count > 0)
+            platform::CopyFloats(inputs[c], outputs[c], count);
+    }
+    return served;
+}
+
+} // namespace corvale

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "dsp/YSignalBlockArrays.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace corvale
+{
+
+// Longest block a node works on at once: its stack work blocks hold this many samples and longer
+// calls run in pieces.
+constexpr int32_t kNodeBlockSamples = 1024;
+
+// Per-channel floats of a node (gains, coefficients), with room for two channels inside the node.
+using YChannelFloats = YAlignedBuffer<float, 2>;
+
+// A number read from an argument text, limited to [low, high]; a NaN reads as 0 (then limited)
+// so that no argument can put a NaN on the audio path.
+inline double ClampArgument(double value, double low, double high) noexcept
+{
+    if (std::isnan(value))
+        value = 0.0;
+    return value < low ? low : value > high ? high : value;
+}
+
+// Grows a per-channel array to hold channel + 1 values (new ones 0). Set-up path.
+template <typename Array>
+void GrowForChannel(Array& values, int32_t channel)
+{
+    if (values.Count() <= channel)
+        values.SetCount(channel + 1);
+}
+
+// Reads a delay time argument in milliseconds: seconds = ms x 0.001 in float, at most 60 s; the
+// time counts (fixed) only when above 1e-10 s.
+void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay);
+
+// Reads ';'-separated weights, each limited to [-100, 100], appending them to weights.
+void ReadWeightList(YString text, YFloatArray& weights);
+
+// Sets c when the text is "c" or begins with "c;" and answers the text after that prefix (the
+// whole text without the prefix); "c" alone answers an empty text.
+bool ReadCFlag(YString& text);
+
+// The weight of tap or branch i: an A value with the c flag, else the i-th given weight, else a
+// random weight sign(s) |s|^0.3 for a signed unit draw s.
+class YNodeValues;
+float TakeWeight(YNodeValues& values, bool cFlag, const YFloatArray& given, int32_t index);
+
+// Work blocks of kNodeBlockSamples per channel for the joint-channel paths, with the channel
+// pointer tables those calls pass on. Sized on the set-up path (AssignValues) for every channel
+// seen; processing only reads them.
+class YJointBlocks
+{
+public:
+    // Makes room for channel + 1 channels of blocksPerChannel blocks each.
+    void Reserve(int32_t channel, int32_t blocksPerChannel);
+    int32_t GetChannelCount() const noexcept { return channels; }
+    // Pointer table of block `which` over the channels.
+    float* const* Blocks(int32_t which) noexcept { return pointers.Data() + which * channels; }
+    // Tables for offset views of a call's input and output buffers.
+    const float** Inputs() noexcept { return inputs.Data(); }
+    float** Outputs() noexcept { return outputs.Data(); }
+
+private:
+    YFloatArray samples;
+    YArray<float*> pointers;
+    YArray<const float*> inputs;
+    YArray<float*> outputs;
+    int32_t channels = 0;
+    int32_t blocks = 0;
+};
+
+// The channels a joint path serves: the first min(available, channelCount), which have their
+// blocks and values; the others (never assigned) pass their input through.
+int32_t ServeJointChannels(int32_t available, const float* const* inputs, float* const* outputs, int32_t count,
+                           int32_t channelCount) noexcept;
+
+// Round half to even into a sample count of 0 to 1e9 (a NaN gives 0).
+int32_t RoundSamples(double value) noexcept;
+
+} // namespace corvale

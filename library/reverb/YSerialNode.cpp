@@ -1,0 +1,306 @@
+#include "reverb/YSerialNode.h"
+
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/SignalKit.h"
+
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+void CopyChannels(const float* const* inputs, float* const* outputs, int32_t count, int32_t channelCount) noexcept
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        if (inputs[c] != outputs[c] && count > 0)
+            platform::CopyFloats(inputs[c], outputs[c], count);
+    }
+}
+
+float NormalisingGain(double powerSum) noexcept
+{
+    const double root = std::sqrt(powerSum);
+    return static_cast<float>(1.0 / (root > 1e-4 ? root : 1e-4));
+}
+
+} // namespace
+
+// --- YSerialNode ---------------------------------------------------------------------------------
+
+bool YSerialNode::AddChild(std::unique_ptr<YAlgorithmNode>& child)
+{
+    children.Add(child);
+    return true;
+}
+
+void YSerialNode::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
+{
+    if (children.Prepare(settings, counters))
+        jointChannels = true;
+}
+
+void YSerialNode::Reset()
+{
+    children.Reset();
+}
+
+int32_t YSerialNode::GetLatency(int32_t channel)
+{
+    return children.SumLatencies(channel);
+}
+
+void YSerialNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    children.AssignValues(channel, values);
+}
+
+void YSerialNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    if (children.IsEmpty())
+    {
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+        return;
+    }
+    children[0]->ProcessChannel(channel, input, output, count);
+    for (int32_t i = 1; i < children.Count(); ++i)
+        children[i]->ProcessChannel(channel, output, output, count);
+}
+
+void YSerialNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                  int32_t channelCount) noexcept
+{
+    if (!jointChannels)
+    {
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+        return;
+    }
+    if (children.IsEmpty())
+    {
+        CopyChannels(inputs, outputs, count, channelCount);
+        return;
+    }
+    children[0]->ProcessChannels(inputs, outputs, count, channelCount);
+    for (int32_t i = 1; i < children.Count(); ++i)
+        children[i]->ProcessChannels(outputs, outputs, count, channelCount);
+}
+
+// --- YBypassNode ---------------------------------------------------------------------------------
+
+void YBypassNode::SetArguments(YString text)
+{
+    probability = static_cast<float>(ClampArgument(text.ToDouble(), 0.0, 1.0));
+}
+
+void YBypassNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    YSerialNode::AssignValues(channel, values);
+    if (channel != 0)
+        return;
+    bypassed = values.DrawUnit() <= probability;
+    if (bypassed)
+        YSerialNode::Reset();
+}
+
+void YBypassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    if (bypassed)
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+    else
+        YSerialNode::ProcessChannel(channel, input, output, count);
+}
+
+void YBypassNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                  int32_t channelCount) noexcept
+{
+    if (bypassed)
+        CopyChannels(inputs, outputs, count, channelCount);
+    else
+        YSerialNode::ProcessChannels(inputs, outputs, count, channelCount);
+}
+
+// --- Parallel and serial tap ---------------------------------------------------------------------
+
+void YParallelBase::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
+{
+    YSerialNode::Prepare(settings, counters);
+    if (cFlag)
+        counters.aValues += children.Count();
+}
+
+void YParallelBase::AssignUnweighted(int32_t channel, YNodeValues& values)
+{
+    YSerialNode::AssignValues(channel, values);
+    GrowForChannel(channelGains, channel);
+    channelGains[channel] = NormalisingGain(children.SumPowerGains());
+    if (jointChannels)
+        jointBlocks.Reserve(channel, 2);
+}
+
+void YParallelBase::AssignWeighted(int32_t channel, YNodeValues& values)
+{
+    YSerialNode::AssignValues(channel, values);
+    GrowForChannel(channelWeights, channel);
+    YFloatArray& weights = channelWeights[channel];
+    weights.SetCount(children.Count());
+    double powerSum = 0.0;
+    for (int32_t i = 0; i < children.Count(); ++i)
+    {
+        const float w = TakeWeight(values, cFlag, givenWeights, i);
+        weights[i] = w;
+        powerSum += static_cast<double>(w) * w * children[i]->GetPowerGain();
+    }
+    GrowForChannel(channelGains, channel);
+    channelGains[channel] = NormalisingGain(powerSum);
+    if (jointChannels)
+        jointBlocks.Reserve(channel, 2);
+}
+
+void YParallelBase::ProcessSummed(int32_t channel, const float* input, float* output, int32_t count,
+                                  bool weighted) noexcept
+{
+    if (children.IsEmpty() || channel >= channelGains.Count() || (weighted && channel >= channelWeights.Count()))
+    {
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+        return;
+    }
+    const float gain = channelGains[channel];
+    const float* weights = weighted ? channelWeights[channel].Data() : nullptr;
+    alignas(32) float work[kNodeBlockSamples];
+    alignas(32) float sum[kNodeBlockSamples];
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < kNodeBlockSamples ? count - done : kNodeBlockSamples;
+        platform::ZeroFloats(sum, k);
+        for (int32_t i = 0; i < children.Count(); ++i)
+        {
+            if (serialTap && i > 0)
+                children[i]->ProcessChannel(channel, work, work, k);
+            else
+                children[i]->ProcessChannel(channel, input + done, work, k);
+            if (weights)
+                YVectorKernels::AddScaled(sum, work, k, weights[i]);
+            else
+                platform::AddInPlace(work, sum, k);
+        }
+        platform::MultiplyByConstant(sum, gain, output + done, k);
+        done += k;
+    }
+}
+
+void YParallelBase::ProcessSummedJoint(const float* const* inputs, float* const* outputs, int32_t count,
+                                       int32_t channelCount, bool weighted) noexcept
+{
+    if (children.IsEmpty())
+    {
+        CopyChannels(inputs, outputs, count, channelCount);
+        return;
+    }
+    int32_t available = jointBlocks.GetChannelCount() < channelGains.Count() ? jointBlocks.GetChannelCount()
+                                                                             : channelGains.Count();
+    if (weighted && available > channelWeights.Count())
+        available = channelWeights.Count();
+    const int32_t served = ServeJointChannels(available, inputs, outputs, count, channelCount);
+    float* const* work = jointBlocks.Blocks(0);
+    float* const* sum = jointBlocks.Blocks(1);
+    const float** in = jointBlocks.Inputs();
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < kNodeBlockSamples ? count - done : kNodeBlockSamples;
+        for (int32_t c = 0; c < served; ++c)
+        {
+            in[c] = inputs[c] + done;
+            platform::ZeroFloats(sum[c], k);
+        }
+        for (int32_t i = 0; i < children.Count(); ++i)
+        {
+            if (serialTap && i > 0)
+                children[i]->ProcessChannels(work, work, k, served);
+            else
+                children[i]->ProcessChannels(in, work, k, served);
+            for (int32_t c = 0; c < served; ++c)
+            {
+                if (weighted)
+                    YVectorKernels::AddScaled(sum[c], work[c], k, channelWeights[c][i]);
+                else
+                    platform::AddInPlace(work[c], sum[c], k);
+            }
+        }
+        for (int32_t c = 0; c < served; ++c)
+            platform::MultiplyByConstant(sum[c], channelGains[c], outputs[c] + done, k);
+        done += k;
+    }
+}
+
+void YParallelNode::SetArguments(YString text)
+{
+    cFlag = ReadCFlag(text);
+}
+
+int32_t YParallelNode::GetLatency(int32_t channel)
+{
+    return children.IsEmpty() ? 0 : children.SumLatencies(channel) / children.Count();
+}
+
+void YParallelNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    AssignUnweighted(channel, values);
+}
+
+void YParallelNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    ProcessSummed(channel, input, output, count, false);
+}
+
+void YParallelNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                    int32_t channelCount) noexcept
+{
+    if (jointChannels)
+        ProcessSummedJoint(inputs, outputs, count, channelCount, false);
+    else
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+}
+
+int32_t YSerialTapNode::GetLatency(int32_t channel)
+{
+    return children.SumLatencies(channel);
+}
+
+void YParallelWNode::SetArguments(YString text)
+{
+    cFlag = ReadCFlag(text);
+    ReadWeightList(text, givenWeights);
+}
+
+int32_t YParallelWNode::GetLatency(int32_t channel)
+{
+    return children.IsEmpty() ? 0 : children.SumLatencies(channel) / children.Count();
+}
+
+void YParallelWNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    AssignWeighted(channel, values);
+}
+
+void YParallelWNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    ProcessSummed(channel, input, output, count, true);
+}
+
+void YParallelWNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                     int32_t channelCount) noexcept
+{
+    if (jointChannels)
+        ProcessSummedJoint(inputs, outputs, count, channelCount, true);
+    else
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+}
+
+int32_t YSerialTapWNode::GetLatency(int32_t channel)
+{
+    return children.SumLatencies(channel);
+}
+
+} // namespace corvale

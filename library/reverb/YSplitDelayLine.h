@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dsp/YSignalBlockArrays.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// A ring-buffer delay line whose block read and block write are separate steps, so that a node
+// can read the delayed samples of a block, run them through other nodes and only then write the
+// block that enters the line. Reading precedes writing within a block and a block never exceeds
+// the length. Length changes stretch the stored content instead of clearing it. SetLength and
+// Clear run on the owner's set-up path; Read and Write on the audio thread (no allocation).
+class YSplitDelayLine
+{
+public:
+    // Sets the length to max(length, 1) samples; false when that is the current length. The
+    // stored samples (oldest first) are resampled linearly to the new length; a cleared line
+    // takes the new length filled with zeros. Growing may throw std::bad_alloc and then leaves
+    // the line as it was.
+    bool SetLength(int32_t length);
+    // Copies count <= length delayed samples into destination and advances the read position.
+    void Read(float* destination, int32_t count) noexcept;
+    // Stores count <= length samples and advances the write position.
+    void Write(const float* source, int32_t count) noexcept;
+    // Length, positions and storage back to nothing.
+    void Clear() noexcept;
+
+    // The delay in samples; 0 while the line is cleared.
+    int32_t GetLength() const noexcept { return length; }
+    int32_t GetStorageCapacity() const noexcept { return storage.Capacity(); }
+
+    // Lines from this length up give storage back when they shrink.
+    static constexpr int32_t kShrinkStorageLength = 1250000;
+
+private:
+    YFloatArray storage;
+    int32_t length = 0;
+    int32_t writePosition = 0;
+    int32_t readPosition = 0;
+};
+
+} // namespace corvale

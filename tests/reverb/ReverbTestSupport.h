@@ -1,0 +1,86 @@
+#pragma once
+
+#include "reverb/YAlgorithmNode.h"
+#include "reverb/YAlgorithmParser.h"
+#include "reverb/YNodeValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvale::test
+{
+
+inline uint64_t FixedClock()
+{
+    return 12345;
+}
+
+// A parsed tree with one refreshed and assigned value set per channel, as the reverb processor
+// keeps them.
+struct TreeFixture
+{
+    explicit TreeFixture(const char* text, int32_t channels = 1, YNodeSettings settings = DefaultSettings())
+        : settings(settings)
+    {
+        root = ParseAlgorithm(YString(text), settings.blockCount);
+        for (int32_t c = 0; c < channels; ++c)
+            values.emplace_back(&FixedClock);
+        Refresh();
+    }
+
+    static YNodeSettings DefaultSettings()
+    {
+        YNodeSettings s;
+        s.sampleRate = 48000.0;
+        s.decayTimeSeconds = 2.0;
+        s.seed = 7;
+        return s;
+    }
+
+    // Refreshes and assigns every channel.
+    void Refresh()
+    {
+        for (int32_t c = 0; c < static_cast<int32_t>(values.size()); ++c)
+        {
+            YNodeValues::Refresh(values[c], root.get(), settings, 1024 * c, c > 0 ? &values[c - 1] : nullptr);
+            root->AssignValues(c, values[c]);
+        }
+    }
+
+    // Processes channel 0 of a block in place.
+    std::vector<float> Run(std::vector<float> block)
+    {
+        root->ProcessChannel(0, block.data(), block.data(), static_cast<int32_t>(block.size()));
+        return block;
+    }
+
+    YNodeSettings settings;
+    std::unique_ptr<YAlgorithmNode> root;
+    std::vector<YNodeValues> values;
+};
+
+inline std::vector<float> Impulse(int32_t n, float amplitude = 1.0f)
+{
+    std::vector<float> block(static_cast<size_t>(n), 0.0f);
+    if (n > 0)
+        block[0] = amplitude;
+    return block;
+}
+
+inline std::vector<float> Noise(int32_t n, uint32_t seed = 1)
+{
+    std::vector<float> block(static_cast<size_t>(n));
+    uint32_t state = seed;
+    for (float& x : block)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / float(1 << 23);
+    }
+    return block;
+}
+
+} // namespace corvale::test
