@@ -1,0 +1,117 @@
+#include "ReverbTestSupport.h"
+
+#include "reverb/YDelayNode.h"
+#include "reverb/YSplitDelayLine.h"
+
+#include <numeric>
+
+using namespace corvale;
+using corvale::test::Noise;
+using corvale::test::TreeFixture;
+
+TEST(YSplitDelayLine, ReadsWhatWasWrittenOneLengthEarlier)
+{
+    YSplitDelayLine line;
+    EXPECT_EQ(line.GetLength(), 0);
+    EXPECT_TRUE(line.SetLength(0)); // stored as one sample
+    EXPECT_EQ(line.GetLength(), 1);
+    EXPECT_FALSE(line.SetLength(1));
+    ASSERT_TRUE(line.SetLength(5));
+    std::vector<float> out(3);
+    const float first[3] = {1, 2, 3};
+    const float second[3] = {4, 5, 6};
+    line.Read(out.data(), 3);
+    EXPECT_EQ(out, std::vector<float>({0, 0, 0}));
+    line.Write(first, 3);
+    line.Read(out.data(), 3);
+    EXPECT_EQ(out, std::vector<float>({0, 0, 1}));
+    line.Write(second, 3);
+    line.Read(out.data(), 3);
+    EXPECT_EQ(out, std::vector<float>({2, 3, 4}));
+}
+
+TEST(YSplitDelayLine, LengthChangesStretchTheContentOldestFirst)
+{
+    YSplitDelayLine line;
+    line.SetLength(100);
+    std::vector<float> ramp(100);
+    std::iota(ramp.begin(), ramp.end(), 0.0f);
+    // Wrap the ring first so that the oldest sample is not at index 0.
+    std::vector<float> scratch(100);
+    line.Read(scratch.data(), 37);
+    line.Write(ramp.data(), 37);
+    line.Read(scratch.data(), 63);
+    line.Write(ramp.data() + 37, 63);
+    ASSERT_TRUE(line.SetLength(200));
+    std::vector<float> stretched(200);
+    line.Read(stretched.data(), 200);
+    EXPECT_EQ(stretched.front(), 0.0f);
+    EXPECT_EQ(stretched.back(), 99.0f);
+    for (int32_t i = 1; i < 200; ++i)
+        ASSERT_NEAR(stretched[i], i * 99.0f / 199.0f, 1e-4f) << i;
+
+    // Long lines give storage back when they shrink, shorter ones keep it.
+    line.SetLength(2880000);
+    const int32_t big = line.GetStorageCapacity();
+    line.SetLength(1300000);
+    EXPECT_EQ(line.GetStorageCapacity(), 2097152);
+    EXPECT_LT(line.GetStorageCapacity(), big);
+    line.SetLength(1000);
+    EXPECT_EQ(line.GetStorageCapacity(), 2097152);
+    line.Clear();
+    EXPECT_EQ(line.GetLength(), 0);
+    EXPECT_EQ(line.GetStorageCapacity(), 0);
+}
+
+TEST(YDelayNode, TakesItsTimeFromTheArgumentOrTheDelayList)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t listDelays;
+        int32_t length; // -1: the list entry
+    };
+    const Case cases[] = {
+        {"d(10)", 0, 480},     {"d(100000)", 0, 2880000}, {"d(0.00001)", 0, 1}, {"d(0)", 1, -1},
+        {"d(-5)", 1, -1},      {"d", 1, -1},              {"d(x)", 1, -1},      {"delay(10;3)", 0, 480},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        TreeFixture tree(c.text, 2);
+        EXPECT_EQ(tree.values[0].counters.delays, c.listDelays);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            const int32_t expected = c.length >= 0 ? c.length : tree.values[ch].delays[0];
+            EXPECT_EQ(tree.root->GetLatency(ch), expected);
+        }
+    }
+    // The fixed reference rate reads times at 48 kHz whatever the sample rate.
+    YNodeSettings settings = TreeFixture::DefaultSettings();
+    settings.sampleRate = 96000.0;
+    EXPECT_EQ(TreeFixture("d(10)", 1, settings).root->GetLatency(0), 960);
+    settings.fixedReferenceRate = true;
+    EXPECT_EQ(TreeFixture("d(10)", 1, settings).root->GetLatency(0), 480);
+}
+
+TEST(YDelayNode, DelaysBlocksAndPassesThroughAfterReset)
+{
+    TreeFixture tree("d(2.0834)"); // 100 samples
+    ASSERT_EQ(tree.root->GetLatency(0), 100);
+    const auto x = Noise(512);
+    std::vector<float> expected(512, 0.0f);
+    std::copy(x.begin(), x.end() - 100, expected.begin() + 100);
+    EXPECT_EQ(tree.Run(x), expected);
+    TreeFixture outOfPlace("d(2.0834)");
+    std::vector<float> y(512);
+    outOfPlace.root->ProcessChannel(0, x.data(), y.data(), 512);
+    EXPECT_EQ(y, expected);
+
+    tree.root->Reset();
+    EXPECT_EQ(tree.root->GetLatency(0), 0);
+    EXPECT_EQ(tree.Run(x), x);
+    // A channel that was never assigned passes through as well.
+    std::vector<float> other(512);
+    tree.root->ProcessChannel(3, x.data(), other.data(), 512);
+    EXPECT_EQ(other, x);
+}
