@@ -80,29 +80,36 @@ bool YDelayLine::SetLength(int32_t newLength)
     return true;
 }
 
-void YDelayLine::ReadBlock(float* destination, int32_t count) const noexcept
+void ReadRing(const float* ring, int32_t length, int32_t position, float* destination, int32_t count) noexcept
 {
-    const float* ring = storage.Data();
     const int32_t first = std::min(count, length - position);
     platform::CopyFloats(ring + position, destination, first);
     platform::CopyFloats(ring, destination + first, count - first);
 }
 
-void YDelayLine::WriteBlock(const float* source, int32_t count) noexcept
+int32_t WriteRing(float* ring, int32_t length, int32_t position, const float* source, int32_t count) noexcept
 {
-    float* ring = storage.Data();
-    if (count == length)
-    {
-        platform::CopyFloats(source, ring, count);
-        position = 0;
-        return;
-    }
     const int32_t first = std::min(count, length - position);
     platform::CopyFloats(source, ring + position, first);
     platform::CopyFloats(source + first, ring, count - first);
     position += count;
-    if (position >= length)
-        position -= length;
+    return position >= length ? position - length : position;
+}
+
+void YDelayLine::ReadBlock(float* destination, int32_t count) const noexcept
+{
+    ReadRing(storage.Data(), length, position, destination, count);
+}
+
+void YDelayLine::WriteBlock(const float* source, int32_t count) noexcept
+{
+    if (count == length)
+    {
+        platform::CopyFloats(source, storage.Data(), count);
+        position = 0;
+        return;
+    }
+    position = WriteRing(storage.Data(), length, position, source, count);
 }
 
 void YDelayLine::ProcessPiece(const float* input, float* output, int32_t count) noexcept

@@ -56,6 +56,11 @@ private:
     int32_t position = 0;
 };
 
+// Block copies out of and into a ring of length samples starting at position, wrapping at the
+// end; count <= length. WriteRing answers the position after the block.
+void ReadRing(const float* ring, int32_t length, int32_t position, float* destination, int32_t count) noexcept;
+int32_t WriteRing(float* ring, int32_t length, int32_t position, const float* source, int32_t count) noexcept;
+
 // Resamples the first n values of buffer in place to m values by linear interpolation, keeping
 // the first value and mapping the last old value onto the last new one; buffer holds max(n, m)
 // values. Nothing happens when m < 2 or n == m; with n == 1 every value becomes the first.

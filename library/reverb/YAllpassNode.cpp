@@ -72,16 +72,12 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
     }
     YDelayLine& line = lines[channel];
     const float a = coefficients[channel];
-    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
     alignas(32) float delayed[kNodeBlockSamples];
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.ReadBlock(delayed, k);
         RunAllpassChunk(delayed, input + done, output + done, k, a);
         line.WriteBlock(delayed, k);
-        done += k;
-    }
+    });
 }
 
 // --- YAllpassNNode -------------------------------------------------------------------------------
@@ -136,18 +132,14 @@ void YAllpassNNode::ProcessChannel(int32_t channel, const float* input, float* o
     }
     YSplitDelayLine& line = lines[channel];
     const float a = coefficients[channel];
-    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
     alignas(32) float delayed[kNodeBlockSamples];
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.Read(delayed, k);
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->ProcessChannel(channel, delayed, delayed, k);
         RunAllpassChunk(delayed, input + done, output + done, k, a);
         line.Write(delayed, k);
-        done += k;
-    }
+    });
 }
 
 void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -163,16 +155,12 @@ void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* ou
         available = lines.Count();
     if (available > coefficients.Count())
         available = coefficients.Count();
-    int32_t longest = kNodeBlockSamples;
-    for (int32_t c = 0; c < available && c < channelCount; ++c)
-        longest = lines[c].GetLength() < longest ? lines[c].GetLength() : longest;
+    const int32_t longest = ShortestLine(lines, available < channelCount ? available : channelCount);
     const int32_t served = ServeJointChannels(longest > 0 ? available : 0, inputs, outputs, count, channelCount);
     if (served == 0)
         return;
     float* const* delayed = jointBlocks.Blocks(0);
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, longest, [&](int32_t done, int32_t k) {
         for (int32_t c = 0; c < served; ++c)
             lines[c].Read(delayed[c], k);
         for (int32_t i = 0; i < children.Count(); ++i)
@@ -182,8 +170,7 @@ void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* ou
             RunAllpassChunk(delayed[c], inputs[c] + done, outputs[c] + done, k, coefficients[c]);
             lines[c].Write(delayed[c], k);
         }
-        done += k;
-    }
+    });
 }
 
 } // namespace corvale

@@ -46,25 +46,25 @@ void YCombArguments::DrawGains(int32_t loopLength, YNodeValues& values, bool lin
     output = o;
 }
 
-void RunCombChunk(YCombTap tap, float* line, const float* input, float* output, int32_t count, float feedback,
-                  float outputGain) noexcept
+void RunCombChunk(YCombTap tap, const float* tapped, float* loop, const float* input, float* output, int32_t count,
+                  float feedback, float outputGain) noexcept
 {
     if (tap == YCombTap::Delayed)
     {
         for (int32_t i = 0; i < count; ++i)
         {
-            const float d = line[i];
+            const float d = tapped[i];
             const float x = input[i];
             output[i] = d * outputGain;
-            line[i] = d * feedback + x;
+            loop[i] = loop[i] * feedback + x;
         }
     }
     else
     {
         for (int32_t i = 0; i < count; ++i)
         {
-            const float w = line[i] * feedback + input[i];
-            line[i] = w;
+            const float w = loop[i] * feedback + input[i];
+            loop[i] = w;
             output[i] = w * outputGain;
         }
     }
@@ -101,16 +101,12 @@ void YCombNodeBase::ProcessChannel(int32_t channel, const float* input, float* o
     YDelayLine& line = lines[channel];
     const float g = feedbackGains[channel];
     const float o = outputGains[channel];
-    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
     alignas(32) float delayed[kNodeBlockSamples];
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.ReadBlock(delayed, k);
-        RunCombChunk(tap, delayed, input + done, output + done, k, g, o);
+        RunCombChunk(tap, delayed, delayed, input + done, output + done, k, g, o);
         line.WriteBlock(delayed, k);
-        done += k;
-    }
+    });
 }
 
 } // namespace corvale

@@ -82,10 +82,12 @@ public:
     YXCombBNode() : YCombNodeBase(YCombTap::LoopSum, true) {}
 };
 
-// One chunk of a comb's loop: line holds the chunk's delayed samples and takes the block to
-// write back. Delayed tap: y = d o, line = d g + x; loop sum: w = d g + x, line = w, y = w o.
-// input and output may be the same buffer.
-void RunCombChunk(YCombTap tap, float* line, const float* input, float* output, int32_t count, float feedback,
-                  float outputGain) noexcept;
+// One chunk of a comb's loop. loop holds the signal that returns to the line (the delayed
+// samples, after any children) and takes the block to write back; tapped is the signal the
+// delayed tap outputs (loop itself in the plain combs). Delayed tap: y = tapped o,
+// loop = loop g + x; loop sum: w = loop g + x, loop = w, y = w o. input and output may be the
+// same buffer.
+void RunCombChunk(YCombTap tap, const float* tapped, float* loop, const float* input, float* output, int32_t count,
+                  float feedback, float outputGain) noexcept;
 
 } // namespace corvale

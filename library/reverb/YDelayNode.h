@@ -3,6 +3,7 @@
 #include "core/YArray.h"
 #include "dsp/YDelayLine.h"
 #include "reverb/YAlgorithmNode.h"
+#include "reverb/YNodeSupport.h"
 #include "reverb/YSplitDelayLine.h"
 
 namespace corvale
@@ -26,54 +27,52 @@ private:
     float seconds = -1.0f;
 };
 
-// "delay": delays each channel by its own line length. Leaves refuse children. A channel that has
-// no line length (never assigned, or after Reset) passes its input through.
-class YDelayNode : public YAlgorithmNode
+// What the delay-line nodes share: the delay time and one line per channel (room for two inside
+// the node), set up from the time or the delay list in AssignValues and cleared by Reset. Line is
+// YDelayLine or YSplitDelayLine.
+template <typename Line>
+class YLineNode : public YAlgorithmNode
 {
 public:
     // A time in milliseconds.
-    void SetArguments(YString text) override;
-    void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
-    void Reset() override;
-    int32_t GetLatency(int32_t channel) override;
-    void AssignValues(int32_t channel, YNodeValues& values) override;
-    void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
-
-    const YDelayLine* GetLine(int32_t channel) const noexcept
+    void SetArguments(YString text) override { delayTime.Read(text); }
+    void Prepare(const YNodeSettings&, YNodeCounters& counters) override { delayTime.Count(counters); }
+    void Reset() override
     {
-        return channel < lines.Count() ? &lines[channel] : nullptr;
+        for (Line& line : lines)
+            line = Line();
+    }
+    int32_t GetLatency(int32_t channel) override { return LineLength(channel); }
+    void AssignValues(int32_t channel, YNodeValues& values) override
+    {
+        GrowForChannel(lines, channel);
+        lines[channel].SetLength(delayTime.Take(values));
     }
 
-protected:
-    // The ring length of a channel, 0 when it has none.
+    // The channel's line length, 0 when it has none.
     int32_t LineLength(int32_t channel) const noexcept
     {
         return channel < lines.Count() ? lines[channel].GetLength() : 0;
     }
+    const Line* GetLine(int32_t channel) const noexcept { return channel < lines.Count() ? &lines[channel] : nullptr; }
 
+protected:
     YNodeDelayTime delayTime;
-    YArray<YDelayLine, 2> lines;
+    YArray<Line, 2> lines;
 };
 
-// The base of the nodes that run their children inside a feedback loop: one YSplitDelayLine per
-// channel, set up like YDelayNode's lines; the subclasses process.
-class YSplitDelayNode : public YAlgorithmNode
+// "delay": delays each channel by its own line length. A channel that has no line length (never
+// assigned, or after Reset) passes its input through.
+class YDelayNode : public YLineNode<YDelayLine>
 {
 public:
-    void SetArguments(YString text) override;
-    void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
-    void Reset() override;
-    int32_t GetLatency(int32_t channel) override;
-    void AssignValues(int32_t channel, YNodeValues& values) override;
+    void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
+};
 
-    int32_t LineLength(int32_t channel) const noexcept
-    {
-        return channel < lines.Count() ? lines[channel].GetLength() : 0;
-    }
-
-protected:
-    YNodeDelayTime delayTime;
-    YArray<YSplitDelayLine, 2> lines;
+// The base of the nodes that run their children inside a feedback loop over split delay lines;
+// the subclasses process.
+class YSplitDelayNode : public YLineNode<YSplitDelayLine>
+{
 };
 
 } // namespace corvale

@@ -1,7 +1,5 @@
 #include "reverb/YNestedCombNode.h"
 
-#include "platform/SignalKit.h"
-
 namespace corvale
 {
 
@@ -63,26 +61,20 @@ void YNestedCombNode::ProcessChannel(int32_t channel, const float* input, float*
     YSplitDelayLine& line = lines[channel];
     const float g = feedbackGains[channel];
     const float o = outputGains[channel];
-    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
     const int32_t childCount = children.Count();
     alignas(32) float delayed[kNodeBlockSamples];
     alignas(32) float loop[kNodeBlockSamples];
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
-        const float* x = input + done;
-        float* y = output + done;
+    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.Read(delayed, k);
+        float* returning = delayed;
         if (form == YNestedCombForm::LoopSum)
         {
             for (int32_t i = 0; i < childCount; ++i)
                 children[i]->ProcessChannel(channel, delayed, delayed, k);
-            RunCombChunk(YCombTap::LoopSum, delayed, x, y, k, g, o);
-            line.Write(delayed, k);
         }
         else
         {
-            // The children between the output tap and the loop sum run from the tap into loop.
+            // The children after the output tap run from the tapped signal into the loop block.
             int32_t first = 0;
             if (form == YNestedCombForm::SharedFirst && childCount > 0)
             {
@@ -94,19 +86,13 @@ void YNestedCombNode::ProcessChannel(int32_t channel, const float* input, float*
                 children[first]->ProcessChannel(channel, delayed, loop, k);
                 for (int32_t i = first + 1; i < childCount; ++i)
                     children[i]->ProcessChannel(channel, loop, loop, k);
+                returning = loop;
             }
-            else
-                platform::CopyFloats(delayed, loop, k);
-            for (int32_t i = 0; i < k; ++i)
-            {
-                const float xi = x[i];
-                y[i] = delayed[i] * o;
-                loop[i] = loop[i] * g + xi;
-            }
-            line.Write(loop, k);
         }
-        done += k;
-    }
+        RunCombChunk(form == YNestedCombForm::LoopSum ? YCombTap::LoopSum : YCombTap::Delayed, delayed, returning,
+                     input + done, output + done, k, g, o);
+        line.Write(returning, k);
+    });
 }
 
 int32_t YNestedCombNode::JointChannels(int32_t channelCount, int32_t& longestChunk) const noexcept
@@ -116,14 +102,7 @@ int32_t YNestedCombNode::JointChannels(int32_t channelCount, int32_t& longestChu
         available = lines.Count();
     if (available > feedbackGains.Count())
         available = feedbackGains.Count();
-    const int32_t served = channelCount < available ? channelCount : available;
-    longestChunk = kNodeBlockSamples;
-    for (int32_t c = 0; c < served; ++c)
-    {
-        const int32_t length = lines[c].GetLength();
-        if (length < longestChunk)
-            longestChunk = length;
-    }
+    longestChunk = ShortestLine(lines, channelCount < available ? channelCount : available);
     return available;
 }
 
@@ -143,21 +122,14 @@ void YNestedCombNode::ProcessChannels(const float* const* inputs, float* const* 
     float* const* delayed = jointBlocks.Blocks(0);
     float* const* loop = jointBlocks.Blocks(1);
     const int32_t childCount = children.Count();
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, longest, [&](int32_t done, int32_t k) {
         for (int32_t c = 0; c < served; ++c)
             lines[c].Read(delayed[c], k);
+        float* const* returning = delayed;
         if (form == YNestedCombForm::LoopSum)
         {
             for (int32_t i = 0; i < childCount; ++i)
                 children[i]->ProcessChannels(delayed, delayed, k, served);
-            for (int32_t c = 0; c < served; ++c)
-            {
-                RunCombChunk(YCombTap::LoopSum, delayed[c], inputs[c] + done, outputs[c] + done, k,
-                             feedbackGains[c], outputGains[c]);
-                lines[c].Write(delayed[c], k);
-            }
         }
         else
         {
@@ -172,29 +144,17 @@ void YNestedCombNode::ProcessChannels(const float* const* inputs, float* const* 
                 children[first]->ProcessChannels(delayed, loop, k, served);
                 for (int32_t i = first + 1; i < childCount; ++i)
                     children[i]->ProcessChannels(loop, loop, k, served);
-            }
-            else
-            {
-                for (int32_t c = 0; c < served; ++c)
-                    platform::CopyFloats(delayed[c], loop[c], k);
-            }
-            for (int32_t c = 0; c < served; ++c)
-            {
-                const float* x = inputs[c] + done;
-                float* y = outputs[c] + done;
-                const float g = feedbackGains[c];
-                const float o = outputGains[c];
-                for (int32_t i = 0; i < k; ++i)
-                {
-                    const float xi = x[i];
-                    y[i] = delayed[c][i] * o;
-                    loop[c][i] = loop[c][i] * g + xi;
-                }
-                lines[c].Write(loop[c], k);
+                returning = loop;
             }
         }
-        done += k;
-    }
+        const YCombTap tap = form == YNestedCombForm::LoopSum ? YCombTap::LoopSum : YCombTap::Delayed;
+        for (int32_t c = 0; c < served; ++c)
+        {
+            RunCombChunk(tap, delayed[c], returning[c], inputs[c] + done, outputs[c] + done, k, feedbackGains[c],
+                         outputGains[c]);
+            lines[c].Write(returning[c], k);
+        }
+    });
 }
 
 } // namespace corvale

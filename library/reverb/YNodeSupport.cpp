@@ -1,6 +1,7 @@
 #include "reverb/YNodeSupport.h"
 
 #include "platform/SignalKit.h"
+#include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeValues.h"
 
 namespace corvale
@@ -40,15 +41,28 @@ bool ReadCFlag(YString& text)
     return false;
 }
 
-float TakeWeight(YNodeValues& values, bool cFlag, const YFloatArray& given, int32_t index)
+float TakeChildWeights(YNodeValues& values, bool cFlag, const YFloatArray& given, YNodeChildren& children,
+                       YFloatArray& weights)
 {
-    if (cFlag)
-        return values.TakeA();
-    if (index < given.Count())
-        return given[index];
-    const double s = values.DrawSignedUnit();
-    const double magnitude = std::pow(std::fabs(s), 0.3);
-    return static_cast<float>(s < 0.0 ? -magnitude : s > 0.0 ? magnitude : 0.0);
+    weights.SetCount(children.Count());
+    double powerSum = 0.0;
+    for (int32_t i = 0; i < children.Count(); ++i)
+    {
+        float w;
+        if (cFlag)
+            w = values.TakeA();
+        else if (i < given.Count())
+            w = given[i];
+        else
+        {
+            const double s = values.DrawSignedUnit();
+            const double magnitude = std::pow(std::fabs(s), 0.3);
+            w = static_cast<float>(s < 0.0 ? -magnitude : s > 0.0 ? magnitude : 0.0);
+        }
+        weights[i] = w;
+        powerSum += static_cast<double>(w) * w * children[i]->GetPowerGain();
+    }
+    return NormalisingGain(powerSum);
 }
 
 void YJointBlocks::Reserve(int32_t channel, int32_t blocksPerChannel)
@@ -60,7 +74,6 @@ void YJointBlocks::Reserve(int32_t channel, int32_t blocksPerChannel)
     samples.SetCount(wantedChannels * wantedBlocks * kNodeBlockSamples);
     pointers.SetCount(wantedChannels * wantedBlocks);
     inputs.SetCount(wantedChannels);
-    outputs.SetCount(wantedChannels);
     channels = wantedChannels;
     blocks = wantedBlocks;
     for (int32_t which = 0; which < blocks; ++which)

@@ -14,6 +14,44 @@ namespace corvale
 // calls run in pieces.
 constexpr int32_t kNodeBlockSamples = 1024;
 
+// Runs chunk(offset, k) over count samples in chunks of at most longest samples (> 0). The
+// feedback nodes pass the shorter of their line and a work block, so that within a chunk every
+// line is read before it is written.
+template <typename Chunk>
+void ForEachChunk(int32_t count, int32_t longest, Chunk&& chunk) noexcept
+{
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t k = count - done < longest ? count - done : longest;
+        chunk(done, k);
+        done += k;
+    }
+}
+
+// The chunk limit of a line of length samples.
+inline int32_t ChunkLimit(int32_t length) noexcept
+{
+    return length < kNodeBlockSamples ? length : kNodeBlockSamples;
+}
+
+// The chunk limit of a joint call over the first channels lines: the shortest of them and a work
+// block; 0 when one of them has no length.
+template <typename Lines>
+int32_t ShortestLine(const Lines& lines, int32_t channels) noexcept
+{
+    int32_t shortest = kNodeBlockSamples;
+    for (int32_t c = 0; c < channels; ++c)
+        shortest = lines[c].GetLength() < shortest ? lines[c].GetLength() : shortest;
+    return shortest;
+}
+
+// 1 / sqrt(powerSum), at most 1e4: the gain that normalises a sum of branches.
+inline float NormalisingGain(double powerSum) noexcept
+{
+    const double root = std::sqrt(powerSum);
+    return static_cast<float>(1.0 / (root > 1e-4 ? root : 1e-4));
+}
+
 // Per-channel floats of a node (gains, coefficients), with room for two channels inside the node.
 using YChannelFloats = YAlignedBuffer<float, 2>;
 
@@ -45,10 +83,13 @@ void ReadWeightList(YString text, YFloatArray& weights);
 // whole text without the prefix); "c" alone answers an empty text.
 bool ReadCFlag(YString& text);
 
-// The weight of tap or branch i: an A value with the c flag, else the i-th given weight, else a
-// random weight sign(s) |s|^0.3 for a signed unit draw s.
+// Takes one weight per child into weights (an A value with the c flag, else the i-th given
+// weight, else a random weight sign(s) |s|^0.3 for a signed unit draw s) and answers the gain that
+// normalises the weighted sum: 1 / sqrt(sum of w^2 x the child's power gain).
 class YNodeValues;
-float TakeWeight(YNodeValues& values, bool cFlag, const YFloatArray& given, int32_t index);
+class YNodeChildren;
+float TakeChildWeights(YNodeValues& values, bool cFlag, const YFloatArray& given, YNodeChildren& children,
+                       YFloatArray& weights);
 
 // Work blocks of kNodeBlockSamples per channel for the joint-channel paths, with the channel
 // pointer tables those calls pass on. Sized on the set-up path (AssignValues) for every channel
@@ -61,15 +102,13 @@ public:
     int32_t GetChannelCount() const noexcept { return channels; }
     // Pointer table of block `which` over the channels.
     float* const* Blocks(int32_t which) noexcept { return pointers.Data() + which * channels; }
-    // Tables for offset views of a call's input and output buffers.
+    // A table for offset views of a call's input buffers.
     const float** Inputs() noexcept { return inputs.Data(); }
-    float** Outputs() noexcept { return outputs.Data(); }
 
 private:
     YFloatArray samples;
     YArray<float*> pointers;
     YArray<const float*> inputs;
-    YArray<float*> outputs;
     int32_t channels = 0;
     int32_t blocks = 0;
 };

@@ -237,28 +237,36 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
     return true;
 }
 
+namespace
+{
+
+// The next value of a list, or neutral past its end (a miscounting Prepare).
+template <typename T, typename List>
+T TakeNext(const List& list, int32_t& cursor, T neutral) noexcept
+{
+    if (cursor >= list.Count())
+        return neutral;
+    return list[cursor++];
+}
+
+} // namespace
+
 int32_t YNodeValues::TakeDelay() noexcept
 {
     assert(delayCursor < delays.Count() && "a node took more delays than its Prepare counted");
-    if (delayCursor >= delays.Count())
-        return 1;
-    return delays[delayCursor++];
+    return TakeNext(delays, delayCursor, 1);
 }
 
 float YNodeValues::TakeA() noexcept
 {
     assert(aCursor < aValues.Count() && "a node took more A values than its Prepare counted");
-    if (aCursor >= aValues.Count())
-        return 0.0f;
-    return aValues[aCursor++];
+    return TakeNext(aValues, aCursor, 0.0f);
 }
 
 float YNodeValues::TakeB() noexcept
 {
     assert(bCursor < bValues.Count() && "a node took more B values than its Prepare counted");
-    if (bCursor >= bValues.Count())
-        return 0.0f;
-    return bValues[bCursor++];
+    return TakeNext(bValues, bCursor, 0.0f);
 }
 
 double YNodeValues::DrawUnit() noexcept

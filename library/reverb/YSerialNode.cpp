@@ -20,12 +20,6 @@ void CopyChannels(const float* const* inputs, float* const* outputs, int32_t cou
     }
 }
 
-float NormalisingGain(double powerSum) noexcept
-{
-    const double root = std::sqrt(powerSum);
-    return static_cast<float>(1.0 / (root > 1e-4 ? root : 1e-4));
-}
-
 } // namespace
 
 // --- YSerialNode ---------------------------------------------------------------------------------
@@ -69,19 +63,23 @@ void YSerialNode::ProcessChannel(int32_t channel, const float* input, float* out
         children[i]->ProcessChannel(channel, output, output, count);
 }
 
+bool YSerialNode::ProcessWithoutJointWork(const float* const* inputs, float* const* outputs, int32_t count,
+                                          int32_t channelCount) noexcept
+{
+    if (!jointChannels)
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+    else if (children.IsEmpty())
+        CopyChannels(inputs, outputs, count, channelCount);
+    else
+        return false;
+    return true;
+}
+
 void YSerialNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                                   int32_t channelCount) noexcept
 {
-    if (!jointChannels)
-    {
-        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+    if (ProcessWithoutJointWork(inputs, outputs, count, channelCount))
         return;
-    }
-    if (children.IsEmpty())
-    {
-        CopyChannels(inputs, outputs, count, channelCount);
-        return;
-    }
     children[0]->ProcessChannels(inputs, outputs, count, channelCount);
     for (int32_t i = 1; i < children.Count(); ++i)
         children[i]->ProcessChannels(outputs, outputs, count, channelCount);
@@ -130,38 +128,38 @@ void YParallelBase::Prepare(const YNodeSettings& settings, YNodeCounters& counte
         counters.aValues += children.Count();
 }
 
-void YParallelBase::AssignUnweighted(int32_t channel, YNodeValues& values)
+int32_t YParallelBase::GetLatency(int32_t channel)
+{
+    const int32_t sum = children.SumLatencies(channel);
+    if (serialTap)
+        return sum;
+    return children.IsEmpty() ? 0 : sum / children.Count();
+}
+
+void YParallelBase::AssignValues(int32_t channel, YNodeValues& values)
 {
     YSerialNode::AssignValues(channel, values);
     GrowForChannel(channelGains, channel);
-    channelGains[channel] = NormalisingGain(children.SumPowerGains());
-    if (jointChannels)
-        jointBlocks.Reserve(channel, 2);
-}
-
-void YParallelBase::AssignWeighted(int32_t channel, YNodeValues& values)
-{
-    YSerialNode::AssignValues(channel, values);
-    GrowForChannel(channelWeights, channel);
-    YFloatArray& weights = channelWeights[channel];
-    weights.SetCount(children.Count());
-    double powerSum = 0.0;
-    for (int32_t i = 0; i < children.Count(); ++i)
+    if (weighted)
     {
-        const float w = TakeWeight(values, cFlag, givenWeights, i);
-        weights[i] = w;
-        powerSum += static_cast<double>(w) * w * children[i]->GetPowerGain();
+        GrowForChannel(channelWeights, channel);
+        channelGains[channel] = TakeChildWeights(values, cFlag, givenWeights, children, channelWeights[channel]);
     }
-    GrowForChannel(channelGains, channel);
-    channelGains[channel] = NormalisingGain(powerSum);
+    else
+        channelGains[channel] = NormalisingGain(children.SumPowerGains());
     if (jointChannels)
         jointBlocks.Reserve(channel, 2);
 }
 
-void YParallelBase::ProcessSummed(int32_t channel, const float* input, float* output, int32_t count,
-                                  bool weighted) noexcept
+int32_t YParallelBase::AssignedChannels() const noexcept
 {
-    if (children.IsEmpty() || channel >= channelGains.Count() || (weighted && channel >= channelWeights.Count()))
+    const int32_t gains = channelGains.Count();
+    return weighted && channelWeights.Count() < gains ? channelWeights.Count() : gains;
+}
+
+void YParallelBase::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    if (children.IsEmpty() || channel >= AssignedChannels())
     {
         YAlgorithmNode::ProcessChannel(channel, input, output, count);
         return;
@@ -170,9 +168,7 @@ void YParallelBase::ProcessSummed(int32_t channel, const float* input, float* ou
     const float* weights = weighted ? channelWeights[channel].Data() : nullptr;
     alignas(32) float work[kNodeBlockSamples];
     alignas(32) float sum[kNodeBlockSamples];
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < kNodeBlockSamples ? count - done : kNodeBlockSamples;
+    ForEachChunk(count, kNodeBlockSamples, [&](int32_t done, int32_t k) {
         platform::ZeroFloats(sum, k);
         for (int32_t i = 0; i < children.Count(); ++i)
         {
@@ -186,29 +182,22 @@ void YParallelBase::ProcessSummed(int32_t channel, const float* input, float* ou
                 platform::AddInPlace(work, sum, k);
         }
         platform::MultiplyByConstant(sum, gain, output + done, k);
-        done += k;
-    }
+    });
 }
 
-void YParallelBase::ProcessSummedJoint(const float* const* inputs, float* const* outputs, int32_t count,
-                                       int32_t channelCount, bool weighted) noexcept
+void YParallelBase::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                    int32_t channelCount) noexcept
 {
-    if (children.IsEmpty())
-    {
-        CopyChannels(inputs, outputs, count, channelCount);
+    if (ProcessWithoutJointWork(inputs, outputs, count, channelCount))
         return;
-    }
-    int32_t available = jointBlocks.GetChannelCount() < channelGains.Count() ? jointBlocks.GetChannelCount()
-                                                                             : channelGains.Count();
-    if (weighted && available > channelWeights.Count())
-        available = channelWeights.Count();
-    const int32_t served = ServeJointChannels(available, inputs, outputs, count, channelCount);
+    const int32_t assigned = AssignedChannels();
+    const int32_t blocks = jointBlocks.GetChannelCount();
+    const int32_t served =
+        ServeJointChannels(assigned < blocks ? assigned : blocks, inputs, outputs, count, channelCount);
     float* const* work = jointBlocks.Blocks(0);
     float* const* sum = jointBlocks.Blocks(1);
     const float** in = jointBlocks.Inputs();
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < kNodeBlockSamples ? count - done : kNodeBlockSamples;
+    ForEachChunk(count, kNodeBlockSamples, [&](int32_t done, int32_t k) {
         for (int32_t c = 0; c < served; ++c)
         {
             in[c] = inputs[c] + done;
@@ -230,8 +219,7 @@ void YParallelBase::ProcessSummedJoint(const float* const* inputs, float* const*
         }
         for (int32_t c = 0; c < served; ++c)
             platform::MultiplyByConstant(sum[c], channelGains[c], outputs[c] + done, k);
-        done += k;
-    }
+    });
 }
 
 void YParallelNode::SetArguments(YString text)
@@ -239,68 +227,10 @@ void YParallelNode::SetArguments(YString text)
     cFlag = ReadCFlag(text);
 }
 
-int32_t YParallelNode::GetLatency(int32_t channel)
-{
-    return children.IsEmpty() ? 0 : children.SumLatencies(channel) / children.Count();
-}
-
-void YParallelNode::AssignValues(int32_t channel, YNodeValues& values)
-{
-    AssignUnweighted(channel, values);
-}
-
-void YParallelNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
-{
-    ProcessSummed(channel, input, output, count, false);
-}
-
-void YParallelNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
-                                    int32_t channelCount) noexcept
-{
-    if (jointChannels)
-        ProcessSummedJoint(inputs, outputs, count, channelCount, false);
-    else
-        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
-}
-
-int32_t YSerialTapNode::GetLatency(int32_t channel)
-{
-    return children.SumLatencies(channel);
-}
-
 void YParallelWNode::SetArguments(YString text)
 {
     cFlag = ReadCFlag(text);
     ReadWeightList(text, givenWeights);
-}
-
-int32_t YParallelWNode::GetLatency(int32_t channel)
-{
-    return children.IsEmpty() ? 0 : children.SumLatencies(channel) / children.Count();
-}
-
-void YParallelWNode::AssignValues(int32_t channel, YNodeValues& values)
-{
-    AssignWeighted(channel, values);
-}
-
-void YParallelWNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
-{
-    ProcessSummed(channel, input, output, count, true);
-}
-
-void YParallelWNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
-                                     int32_t channelCount) noexcept
-{
-    if (jointChannels)
-        ProcessSummedJoint(inputs, outputs, count, channelCount, true);
-    else
-        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
-}
-
-int32_t YSerialTapWNode::GetLatency(int32_t channel)
-{
-    return children.SumLatencies(channel);
 }
 
 } // namespace corvale

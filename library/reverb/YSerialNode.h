@@ -27,6 +27,11 @@ public:
     YAlgorithmNode* GetChild(int32_t index) const noexcept { return children[index]; }
 
 protected:
+    // Handles a ProcessChannels call that needs no joint work (the flag is clear: channel by
+    // channel; no children: a copy) and answers whether it did.
+    bool ProcessWithoutJointWork(const float* const* inputs, float* const* outputs, int32_t count,
+                                 int32_t channelCount) noexcept;
+
     YNodeChildren children;
 };
 
@@ -47,80 +52,73 @@ private:
     float probability = 0.5f;
 };
 
-// Shared by the parallel and serial tap forms: the c flag (reserve one A value per child), the
-// given weights, and per channel the output gain and the children's weights.
+// The parallel and serial tap forms: the children's outputs (fed side by side, or tapped along a
+// chain) summed with a gain that normalises their power, each child weighted in the "w" forms.
+// Holds the c flag (reserve one A value per child; the "w" forms take them as weights), the given
+// weights, and per channel the gain and the children's weights.
 class YParallelBase : public YSerialNode
 {
 public:
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
-
-    float GetChannelGain(int32_t channel) const noexcept { return channelGains[channel]; }
-    float GetChannelWeight(int32_t channel, int32_t child) const noexcept { return channelWeights[channel][child]; }
-
-protected:
-    // Whether the children are tapped along a chain rather than fed side by side.
-    explicit YParallelBase(bool serialTap) : serialTap(serialTap) {}
-
-    void AssignUnweighted(int32_t channel, YNodeValues& values);
-    void AssignWeighted(int32_t channel, YNodeValues& values);
-    void ProcessSummed(int32_t channel, const float* input, float* output, int32_t count, bool weighted) noexcept;
-    void ProcessSummedJoint(const float* const* inputs, float* const* outputs, int32_t count, int32_t channelCount,
-                            bool weighted) noexcept;
-
-    bool cFlag = false;
-    YFloatArray givenWeights;
-    YChannelFloats channelGains;
-    YArray<YFloatArray, 2> channelWeights;
-    YJointBlocks jointBlocks;
-
-private:
-    bool serialTap;
-};
-
-class YParallelNode : public YParallelBase
-{
-public:
-    YParallelNode() : YParallelBase(false) {}
-    // "c" or "c;..." sets the c flag; anything else is ignored.
-    void SetArguments(YString text) override;
+    // Parallel: the integer mean of the children's latencies; serial tap: their sum.
     int32_t GetLatency(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                          int32_t channelCount) noexcept override;
 
+    float GetChannelGain(int32_t channel) const noexcept { return channelGains[channel]; }
+    float GetChannelWeight(int32_t channel, int32_t child) const noexcept { return channelWeights[channel][child]; }
+
 protected:
-    explicit YParallelNode(bool serialTap) : YParallelBase(serialTap) {}
+    YParallelBase(bool serialTap, bool weighted) : serialTap(serialTap), weighted(weighted) {}
+
+    bool cFlag = false;
+    YFloatArray givenWeights;
+
+private:
+    // How many channels have their values (and, in the joint path, their work blocks).
+    int32_t AssignedChannels() const noexcept;
+
+    bool serialTap;
+    bool weighted;
+    YChannelFloats channelGains;
+    YArray<YFloatArray, 2> channelWeights;
+    YJointBlocks jointBlocks;
+};
+
+class YParallelNode : public YParallelBase
+{
+public:
+    YParallelNode() : YParallelBase(false, false) {}
+    // "c" or "c;..." sets the c flag; anything else is ignored.
+    void SetArguments(YString text) override;
+
+protected:
+    explicit YParallelNode(bool serialTap) : YParallelBase(serialTap, false) {}
 };
 
 class YSerialTapNode : public YParallelNode
 {
 public:
     YSerialTapNode() : YParallelNode(true) {}
-    int32_t GetLatency(int32_t channel) override;
 };
 
 class YParallelWNode : public YParallelBase
 {
 public:
-    YParallelWNode() : YParallelBase(false) {}
+    YParallelWNode() : YParallelBase(false, true) {}
     // "c", or an optional "c;" followed by weights separated by ';'.
     void SetArguments(YString text) override;
-    int32_t GetLatency(int32_t channel) override;
-    void AssignValues(int32_t channel, YNodeValues& values) override;
-    void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
-    void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
-                         int32_t channelCount) noexcept override;
 
 protected:
-    explicit YParallelWNode(bool serialTap) : YParallelBase(serialTap) {}
+    explicit YParallelWNode(bool serialTap) : YParallelBase(serialTap, true) {}
 };
 
 class YSerialTapWNode : public YParallelWNode
 {
 public:
     YSerialTapWNode() : YParallelWNode(true) {}
-    int32_t GetLatency(int32_t channel) override;
 };
 
 } // namespace corvale

@@ -29,18 +29,8 @@ void YSerialTapFBNode::AssignValues(int32_t channel, YNodeValues& values)
     children.AssignValues(channel, values);
     AssignCombValues(channel, values);
     GrowForChannel(channelWeights, channel);
-    YFloatArray& weights = channelWeights[channel];
-    weights.SetCount(children.Count());
-    double powerSum = 0.0;
-    for (int32_t i = 0; i < children.Count(); ++i)
-    {
-        const float w = TakeWeight(values, cFlag, givenWeights, i);
-        weights[i] = w;
-        powerSum += static_cast<double>(w) * w * children[i]->GetPowerGain();
-    }
-    const double root = std::sqrt(powerSum);
     GrowForChannel(tapGains, channel);
-    tapGains[channel] = static_cast<float>(1.0 / (root > 1e-4 ? root : 1e-4));
+    tapGains[channel] = TakeChildWeights(values, cFlag, givenWeights, children, channelWeights[channel]);
 }
 
 void YSerialTapFBNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
@@ -63,12 +53,9 @@ void YSerialTapFBNode::ProcessChannel(int32_t channel, const float* input, float
     const float* weights = channelWeights[channel].Data();
     const int32_t childCount = children.Count();
     const int32_t tapped = TappedChildren();
-    const int32_t longest = length < kNodeBlockSamples ? length : kNodeBlockSamples;
     alignas(32) float loop[kNodeBlockSamples];
     alignas(32) float taps[kNodeBlockSamples];
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         const float* x = input + done;
         float* y = output + done;
         line.Read(loop, k);
@@ -83,8 +70,7 @@ void YSerialTapFBNode::ProcessChannel(int32_t channel, const float* input, float
             loop[i] = loop[i] * g + x[i];
         line.Write(loop, k);
         platform::MultiplyByConstant(taps, scale, y, k);
-        done += k;
-    }
+    });
 }
 
 void YSerialTapFBNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -115,9 +101,7 @@ void YSerialTapFBNode::ProcessChannels(const float* const* inputs, float* const*
     float* const* taps = jointBlocks.Blocks(1);
     const int32_t childCount = children.Count();
     const int32_t tapped = TappedChildren();
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t k = count - done < longest ? count - done : longest;
+    ForEachChunk(count, longest, [&](int32_t done, int32_t k) {
         for (int32_t c = 0; c < served; ++c)
         {
             lines[c].Read(loop[c], k);
@@ -141,8 +125,7 @@ void YSerialTapFBNode::ProcessChannels(const float* const* inputs, float* const*
             lines[c].Write(loop[c], k);
             platform::MultiplyByConstant(taps[c], tapGains[c] * outputGains[c], outputs[c] + done, k);
         }
-        done += k;
-    }
+    });
 }
 
 } // namespace corvale

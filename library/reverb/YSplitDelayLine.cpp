@@ -41,10 +41,7 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
 
 void YSplitDelayLine::Read(float* destination, int32_t count) noexcept
 {
-    const float* data = storage.Data();
-    const int32_t first = std::min(count, length - readPosition);
-    platform::CopyFloats(data + readPosition, destination, first);
-    platform::CopyFloats(data, destination + first, count - first);
+    ReadRing(storage.Data(), length, readPosition, destination, count);
     readPosition += count;
     if (readPosition >= length)
         readPosition -= length;
@@ -52,13 +49,7 @@ void YSplitDelayLine::Read(float* destination, int32_t count) noexcept
 
 void YSplitDelayLine::Write(const float* source, int32_t count) noexcept
 {
-    float* data = storage.Data();
-    const int32_t first = std::min(count, length - writePosition);
-    platform::CopyFloats(source, data + writePosition, first);
-    platform::CopyFloats(source + first, data, count - first);
-    writePosition += count;
-    if (writePosition >= length)
-        writePosition -= length;
+    writePosition = WriteRing(storage.Data(), length, writePosition, source, count);
 }
 
 void YSplitDelayLine::Clear() noexcept
