@@ -18,6 +18,7 @@ using F = YDetectorStateFields;
 constexpr int32_t kFollowerChunk = 1024;
 constexpr float kLogOffset = 1e-15f;
 constexpr double kMaxReleaseSpeed = 1e6;
+constexpr double kMaxEnvelopeFloor = 1e15;
 
 // Seconds times rate in samples, never negative, never longer than the longest window.
 double TimeInSamples(double seconds, double rate) noexcept
@@ -78,7 +79,8 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
     sampleRate = rate;
     const double attackSeconds = std::max(settings.attackSeconds, 0.0);
     attackCoefficient = CoefficientFromSamples(TimeInSamples(attackSeconds, rate));
-    envelopeFloor = settings.envelopeFloor;
+    // The floor is a level; one far beyond full scale would overflow the laws' squares.
+    envelopeFloor = std::min(settings.envelopeFloor, kMaxEnvelopeFloor);
     const double minimum = std::max({attackSeconds, 0.001, settings.releaseMinimumSeconds});
     const double release = std::max(settings.releaseSeconds, 0.0);
     releaseTime.minimum = minimum;
@@ -249,7 +251,7 @@ void YDynamicsProcessor::DetectLevel(YLevelDetector& state, float* x, int32_t co
                                  : releaseLaw(state, e, target, releaseCoef, d, &logEnvelope);
             if (clamp)
                 r = std::min(r, 1.0);
-            e = noFloor ? r : std::max(r, floor);
+            e = noFloor || r > floor ? r : floor;
             const bool ranLogarithmic = attacking ? attackLogarithmic : releaseLogarithmic;
             if (!ranLogarithmic && anyLogarithmic)
                 logEnvelope = std::log(e + 1e-15);

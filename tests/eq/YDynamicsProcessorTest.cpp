@@ -243,10 +243,13 @@ TEST(YDynamicsProcessorTest, ExtremeLoadedSettingsKeepTheOutputFinite)
         double attack;
         int32_t releaseTimeMode;
         int32_t mapping;
+        int32_t releaseMode;
     };
+    // A threshold far above full scale becomes the envelope floor with super-fast attack; the
+    // "Slowest" release law squares the envelope.
     const Case cases[] = {
-        {1.7e308, 0.3, 0.001, 1, 0}, {1e300, -1e300, 1e300, 2, 2}, {0.1, 1e300, 0.0, 4, 0},
-        {0.1, 1e30, 0.0, 0, 1},      {1e20, 1e-300, 1e9, 5, 2},
+        {1.7e308, 0.3, 0.001, 1, 0, 3}, {1e300, -1e300, 1e300, 2, 2, 3}, {0.1, 1e300, 0.0, 4, 0, 3},
+        {0.1, 1e30, 0.0, 0, 1, 3},      {1e20, 1e-300, 1e9, 5, 2, 3},    {0.1, 1e300, 0.5, 4, 2, 0},
     };
     for (const Case& c : cases)
     {
@@ -256,6 +259,7 @@ TEST(YDynamicsProcessorTest, ExtremeLoadedSettingsKeepTheOutputFinite)
         compressor.settings.threshold = c.threshold;
         compressor.settings.attackSeconds = c.attack;
         compressor.settings.releaseTimeMode = c.releaseTimeMode;
+        compressor.settings.releaseMode = c.releaseMode;
         compressor.processor.superFastAttack = true;
         compressor.SetUp();
         for (int32_t block = 0; block < 8; ++block)
