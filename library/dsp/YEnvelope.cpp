@@ -147,8 +147,10 @@ void YEnvelopePoint::Store(YStoreContext& context)
     smoothingType = 0;
     if (const YXMLAttribute* attribute = node->FindAttribute("SmoothingType"))
         smoothingType = kSmoothingIndex.Find(attribute->value.GetString()) == 1 ? 1 : 0;
-    SmoothX1 = ReadDouble(node, "SmoothX1", 0.0);
-    SmoothX2 = (flags & kSymmetricSmoothing) != 0 ? SmoothX1 : ReadDouble(node, "SmoothX2", 0.0);
+    // A smoothing width is a share of the corner's interval: a stored width beyond it would stretch
+    // the corner curve far outside the envelope's range and overflow its values.
+    SmoothX1 = Clamp1(ReadDouble(node, "SmoothX1", 0.0));
+    SmoothX2 = (flags & kSymmetricSmoothing) != 0 ? SmoothX1 : Clamp1(ReadDouble(node, "SmoothX2", 0.0));
 }
 
 YEnvelope::YEnvelope() : changeCounter(SeedCounter()) {}

@@ -284,6 +284,36 @@ TEST(YEnvelope, PointsLoadWithDefaultsClampsAndOlderFlagForms)
     }
 }
 
+TEST(YEnvelope, LoadedSmoothingWidthsStayWithinTheirIntervalSoValuesStayFinite)
+{
+    // A corrupt width once made the corner curve reach values near 1e113 (infinite as floats).
+    YEnvelope envelope;
+    LoadFrom(envelope, [](YXMLNode& root) {
+        const double xs[] = {0.0, 0.5, 1.0};
+        const double ys[] = {0.0, 1.0, 0.0};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            YXMLNode* point = root.AddSubItem(u"Point");
+            point->SetAttribute("x", xs[i]);
+            point->SetAttribute("y", ys[i]);
+            point->SetAttribute("FlagsB", int8_t(0x08));
+            point->SetAttribute("SmoothX1", i == 1 ? 1.7e38 : -5.0);
+            point->SetAttribute("SmoothX2", i == 1 ? 0.25 : 1e300);
+        }
+    });
+    ASSERT_EQ(envelope.GetPointCount(), 3);
+    EXPECT_EQ(envelope.GetPoint(1)->SmoothX1, 1.0);
+    EXPECT_EQ(envelope.GetPoint(1)->SmoothX2, 0.25);
+    EXPECT_EQ(envelope.GetPoint(0)->SmoothX1, -1.0);
+    EXPECT_EQ(envelope.GetPoint(2)->SmoothX2, 1.0);
+    for (double x = -1.0; x <= 2.0; x += 0.01)
+    {
+        const double value = envelope.GetValue(x);
+        ASSERT_TRUE(std::isfinite(value)) << x;
+        EXPECT_LE(std::fabs(value), 2.0) << x;
+    }
+}
+
 TEST(YEnvelope, StoreAndLoadRoundTripEveryField)
 {
     YEnvelope envelope;
