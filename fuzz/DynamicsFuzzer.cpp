@@ -53,10 +53,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         YStoreContext context(YStoreContext::kStoring, &element);
         settings.Store(context);
         processor.Store(context, true);
-        YMemoryStream memory;
-        memory.Write(&choice, 1);
-        YXMLNode::SaveYBX(element, memory, false);
-        writer.Add(memory.DetachBuffer());
+        writer.Add(fuzz::DocumentSeed(element, choice));
     }
 }
 
@@ -70,17 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const uint8_t choice = data[0];
-    YMemoryStream input;
-    input.AttachBuffer(static_cast<const void*>(data + 1), static_cast<int64_t>(size - 1));
     YXMLNode root;
-    try
-    {
-        YXMLNode::LoadFromStream(root, input);
-    }
-    catch (const YException&)
-    {
+    if (!fuzz::LoadDocument(data + 1, size - 1, root))
         return 0;
-    }
 
     YDynamicsSettings settings;
     settings.Reset();

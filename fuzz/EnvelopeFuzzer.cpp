@@ -66,9 +66,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         YXMLNode root("Envelope");
         YStoreContext context(YStoreContext::kStoring, &root);
         envelope.Store(context, false);
-        YMemoryStream memory;
-        YXMLNode::SaveYBX(root, memory, false);
-        writer.Add(memory.DetachBuffer());
+        writer.Add(fuzz::DocumentSeed(root));
     }
 }
 
@@ -79,17 +77,9 @@ CORVALE_FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PoolKeeper();
-    YMemoryStream input;
-    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
     YXMLNode root("Envelope");
-    try
-    {
-        YXMLNode::LoadFromStream(root, input);
-    }
-    catch (const YException&)
-    {
+    if (!fuzz::LoadDocument(data, size, root))
         return 0;
-    }
     // The input's length picks the envelope's and the document's modes.
     root.DocumentFlags = (size & 1) != 0 ? YStoreContext::kPresetMark : 0;
     YEnvelope envelope;

@@ -117,10 +117,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         YXMLNode graph("Graph");
         YStoreContext context(YStoreContext::kStoring, &graph);
         equalizer.bands.StoreFixed(context);
-        YMemoryStream memory;
-        memory.Write(&configurationByte, 1);
-        YXMLNode::SaveYBX(graph, memory, false);
-        writer.Add(memory.DetachBuffer());
+        writer.Add(fuzz::DocumentSeed(graph, configurationByte));
     }
 }
 
@@ -134,17 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const bool dynamic = (data[0] & 1) != 0;
-    YMemoryStream input;
-    input.AttachBuffer(static_cast<const void*>(data + 1), static_cast<int64_t>(size - 1));
     YXMLNode root;
-    try
-    {
-        YXMLNode::LoadFromStream(root, input);
-    }
-    catch (const YException&)
-    {
+    if (!fuzz::LoadDocument(data + 1, size - 1, root))
         return 0;
-    }
 
     YIntegratedEqualizer equalizer(dynamic ? YEqualizerConfiguration::Dynamic
                                            : YEqualizerConfiguration::Plain);

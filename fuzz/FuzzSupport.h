@@ -2,6 +2,7 @@
 
 // Shared set-up of the fuzz targets.
 #include "core/YBuffer.h"
+#include "core/YException.h"
 #include "core/YString.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
@@ -131,6 +132,37 @@ public:
 private:
     int count = 0;
 };
+
+// The seed of a target whose input is an options byte (none when options is negative) followed by
+// a stored document in YBX form.
+inline YBuffer DocumentSeed(const YXMLNode& document, int options = -1)
+{
+    YMemoryStream memory;
+    if (options >= 0)
+    {
+        const uint8_t byte = static_cast<uint8_t>(options);
+        memory.Write(&byte, 1);
+    }
+    YXMLNode::SaveYBX(document, memory, false);
+    return memory.DetachBuffer();
+}
+
+// Loads the document of such an input (the bytes after the options byte, if any) into root;
+// false when the bytes hold no document.
+inline bool LoadDocument(const uint8_t* data, size_t size, YXMLNode& root)
+{
+    YMemoryStream input;
+    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
+    try
+    {
+        YXMLNode::LoadFromStream(root, input);
+    }
+    catch (const YException&)
+    {
+        return false;
+    }
+    return true;
+}
 
 } // namespace corvale::fuzz
 
