@@ -186,10 +186,11 @@ void GeneratorRealTime(benchmark::State& state)
         tree.root->ProcessChannel(1, right.data(), right.data(), kBlock);
         benchmark::ClobberMemory();
     }
-    // Seconds of processing per second of stereo audio, in percent.
-    state.counters["%_real_time"] = benchmark::Counter(
-        100.0 * state.iterations() * kBlock / kSampleRate,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Audio seconds per iteration, scaled so that the inverted rate reads as a percentage of real
+    // time, as in the other block benchmarks.
+    state.counters["realtime%"] = benchmark::Counter(kBlock / kSampleRate / 100.0,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 void RefreshLargeTree(benchmark::State& state)
