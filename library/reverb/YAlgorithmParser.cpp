@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "reverb/YAllpassNode.h"
+#include "reverb/YCircularAllpassNode.h"
 #include "reverb/YCombNode.h"
 #include "reverb/YDelayNode.h"
 #include "reverb/YLevelNode.h"
@@ -56,9 +57,6 @@ const Keyword kKeywords[] = {
     {"allpassn", "an", &Make<YAllpassNNode>},
     {"delay", "d", &Make<YDelayNode>},
     {"vibrato", "v", nullptr},
-    {"circularcomb", "cc", nullptr},
-    {"xcircularcomb", "xc", nullptr},
-    {"circularallpass", "ca", nullptr},
     {"reverb", "r", nullptr},
     {"reverbd", "rd", nullptr},
     {"reverbp", "rp", nullptr},
@@ -91,6 +89,10 @@ const Keyword kKeywords[] = {
     {"convonoise", "", nullptr},
     {"spectral", "", nullptr},
     {"transient", "", nullptr},
+    // Rings and networks of delay lines.
+    {"circularcomb", "cc", &Make<YCircularCombNode>},
+    {"xcircularcomb", "xc", &Make<YXCircularCombNode>},
+    {"circularallpass", "ca", &Make<YCircularAllpassNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept

@@ -1,3 +1,4 @@
+#include "NodeReferenceSupport.h"
 #include "ReverbTestSupport.h"
 
 #include "reverb/YAllpassNode.h"
@@ -12,6 +13,9 @@
 using namespace corvale;
 using corvale::test::FixedClock;
 using corvale::test::Impulse;
+using corvale::test::ExpectMatchesReference;
+using corvale::test::History;
+using corvale::test::JointProbe;
 using corvale::test::Noise;
 using corvale::test::TreeFixture;
 
@@ -19,85 +23,6 @@ namespace
 {
 
 const double kDecay = -6.907755278982137 / 96000.0; // 2 s at 48 kHz
-
-// A ring of past samples for the sample-by-sample references.
-struct History
-{
-    explicit History(int32_t length) : ring(static_cast<size_t>(length), 0.0f) {}
-    float Delayed() const { return ring[position]; }
-    void Push(float value)
-    {
-        ring[position] = value;
-        position = (position + 1) % ring.size();
-    }
-    std::vector<float> ring;
-    size_t position = 0;
-};
-
-// Splits of a block into calls: whole, sample by sample, a few odd sizes, pieces of the line.
-std::vector<std::vector<int32_t>> Splits(int32_t n)
-{
-    std::vector<std::vector<int32_t>> splits = {{n}, std::vector<int32_t>(static_cast<size_t>(n), 1)};
-    std::vector<int32_t> odd;
-    for (int32_t done = 0, i = 0; done < n; ++i)
-    {
-        const int32_t sizes[] = {7, 1, 300, 33, 1500, 96};
-        const int32_t k = std::min(sizes[i % 6], n - done);
-        odd.push_back(k);
-        done += k;
-    }
-    splits.push_back(odd);
-    return splits;
-}
-
-// Processes x through a fresh tree for every split, in place and out of place, and compares with
-// the reference.
-void ExpectMatchesReference(const char* text, const std::vector<float>& x,
-                            const std::function<std::vector<float>(TreeFixture&, const std::vector<float>&)>& reference,
-                            float tolerance = 0.0f, int32_t channels = 1)
-{
-    SCOPED_TRACE(text);
-    std::vector<float> expected;
-    {
-        TreeFixture tree(text, channels);
-        expected = reference(tree, x);
-    }
-    const int32_t n = static_cast<int32_t>(x.size());
-    for (const auto& split : Splits(n))
-    {
-        for (bool inPlace : {true, false})
-        {
-            TreeFixture tree(text, channels);
-            std::vector<float> buffer(x);
-            std::vector<float> out(x.size(), -7.0f);
-            int32_t done = 0;
-            for (int32_t k : split)
-            {
-                float* target = inPlace ? buffer.data() + done : out.data() + done;
-                tree.root->ProcessChannel(0, buffer.data() + done, target, k);
-                done += k;
-            }
-            const std::vector<float>& y = inPlace ? buffer : out;
-            for (int32_t i = 0; i < n; ++i)
-                ASSERT_NEAR(y[i], expected[i], tolerance) << "sample " << i << ", split of " << split.size()
-                                                          << (inPlace ? " in place" : "");
-        }
-    }
-}
-
-// A node that needs all channels: passes them through and records the longest call.
-class JointProbe : public YAlgorithmNode
-{
-public:
-    void Prepare(const YNodeSettings&, YNodeCounters&) override { jointChannels = true; }
-    void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
-                         int32_t channelCount) noexcept override
-    {
-        longest = std::max(longest, count);
-        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
-    }
-    int32_t longest = 0;
-};
 
 // A tree over two channels whose value sets hand out the given first delays.
 void AssignDelays(TreeFixture& tree, int32_t channel0, int32_t channel1)

@@ -1,0 +1,281 @@
+#include "reverb/YCircularCombNode.h"
+
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/SignalKit.h"
+
+#include <cmath>
+
+namespace corvale
+{
+
+struct YCircularCombNode::Lanes
+{
+    // The channel of lane j: the single channel, or j itself in a joint call.
+    int32_t Channel(int32_t lane) const noexcept { return joint ? lane : channel; }
+    void Run(YAlgorithmNode* child, const float* const* in, float* const* out, int32_t k) const noexcept
+    {
+        if (joint)
+            child->ProcessChannels(in, out, k, count);
+        else
+            child->ProcessChannel(channel, in[0], out[0], k);
+    }
+
+    bool joint;
+    int32_t channel; // the single channel
+    int32_t count; // lanes
+    const float* const* x; // inputs at the chunk
+    float* const* m; // line signal
+    float* const* r; // link signal on its way to the next line
+    float* const* s; // output sum
+};
+
+void YCircularCombNode::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
+{
+    YSerialNode::Prepare(settings, counters);
+    const int32_t t = GetLineCount();
+    counters.aValues += t;
+    counters.bValues += t;
+    counters.delays += t;
+}
+
+void YCircularCombNode::Reset()
+{
+    YSerialNode::Reset();
+    for (auto& channelLines : lines)
+    {
+        for (YSplitDelayLine& line : channelLines)
+            line.Clear();
+    }
+    for (int32_t& limit : chunkLimits)
+        limit = 0;
+    jointChunkLimit = 0;
+}
+
+int32_t YCircularCombNode::GetLatency(int32_t channel)
+{
+    const int32_t t = GetLineCount();
+    if (t == 0)
+        return 0;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < t; ++i)
+    {
+        if (channel < lines.Count() && i < lines[channel].Count())
+            sum += lines[channel][i].GetLength();
+        sum += children[i]->GetLatency(channel);
+    }
+    return static_cast<int32_t>(sum / t);
+}
+
+void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    YSerialNode::AssignValues(channel, values);
+    const int32_t t = GetLineCount();
+    if (t == 0)
+        return;
+    GrowForChannel(lines, channel);
+    GrowForChannel(inputGains, channel);
+    GrowForChannel(outputGains, channel);
+    GrowForChannel(feedbackGains, channel);
+    GrowForChannel(chunkLimits, channel);
+    YArray<YSplitDelayLine>& ring = lines[channel];
+    ring.SetCount(t);
+    YFloatArray& in = inputGains[channel];
+    YFloatArray& out = outputGains[channel];
+    YFloatArray& feedback = feedbackGains[channel];
+    in.SetCount(t);
+    out.SetCount(t);
+    feedback.SetCount(t);
+
+    int32_t limit = kNodeBlockSamples;
+    double sumA = 0.0;
+    double sumB = 0.0;
+    for (int32_t i = 0; i < t; ++i)
+    {
+        const int32_t delay = values.TakeDelay();
+        const double decay = std::exp(static_cast<double>(delay) * values.decayCoefficient);
+        // A NaN decay (from a broken setting) counts as no decay rather than reaching the audio.
+        const float f = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
+        ring[i].SetLength(delay);
+        limit = ring[i].GetLength() < limit ? ring[i].GetLength() : limit;
+        const float a = values.TakeA();
+        const float b = values.TakeB();
+        sumA += a * a;
+        sumB += b * b;
+        in[i] = a;
+        feedback[i] = f;
+        switch (factor)
+        {
+        case YRingOutputFactor::Energy: {
+            const double inverse = 1.0 / (1.0 - static_cast<double>(f) * f);
+            out[i] = static_cast<float>(b / std::sqrt(inverse > 0.01 ? inverse : 0.01));
+            break;
+        }
+        case YRingOutputFactor::Linear:
+            out[i] = static_cast<float>(b * (1.0 - static_cast<double>(f)));
+            break;
+        case YRingOutputFactor::Unity:
+            out[i] = b;
+            break;
+        }
+    }
+    const float inputScale = static_cast<float>(1.0 / std::sqrt(sumA > 1e-10 ? sumA : 1e-10));
+    const float outputScale = static_cast<float>(std::sqrt(t / (sumB > 1e-10 ? sumB : 1e-10)));
+    for (int32_t i = 0; i < t; ++i)
+    {
+        in[i] *= inputScale;
+        out[i] *= outputScale;
+    }
+    chunkLimits[channel] = limit;
+    if (jointChannels)
+        jointBlocks.Reserve(channel, 3);
+
+    jointChunkLimit = 0;
+    if (channel + 1 == values.settings.channelCount)
+    {
+        jointChunkLimit = kNodeBlockSamples;
+        for (int32_t c = 0; c <= channel; ++c)
+            jointChunkLimit = chunkLimits[c] < jointChunkLimit ? chunkLimits[c] : jointChunkLimit;
+    }
+}
+
+void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
+{
+    const int32_t t = GetLineCount();
+    for (int32_t i = 0; i < t; ++i)
+    {
+        for (int32_t j = 0; j < lanes.count; ++j)
+        {
+            const int32_t c = lanes.Channel(j);
+            YSplitDelayLine& line = lines[c][i];
+            line.Read(lanes.m[j], k);
+            YVectorKernels::WeightedSumInPlace(lanes.m[j], lanes.x[j], k, feedbackGains[c][i], inputGains[c][i]);
+            // The previous line's link signal enters this line.
+            if (i > 0)
+                line.Write(lanes.r[j], k);
+        }
+        lanes.Run(children[i], lanes.m, lanes.m, k);
+        for (int32_t j = 0; j < lanes.count; ++j)
+        {
+            const float o = outputGains[lanes.Channel(j)][i];
+            if (i == 0)
+                platform::MultiplyByConstant(lanes.m[j], o, lanes.s[j], k);
+            else
+                YVectorKernels::AddScaled(lanes.s[j], lanes.m[j], k, o);
+        }
+        lanes.Run(children[t + i], lanes.m, lanes.r, k);
+    }
+    // The last line's link signal closes the ring.
+    for (int32_t j = 0; j < lanes.count; ++j)
+        lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
+}
+
+void YCircularCombNode::RunAllpassChunk(Lanes& lanes, int32_t k) noexcept
+{
+    const int32_t t = GetLineCount();
+    for (int32_t i = 0; i < t; ++i)
+    {
+        for (int32_t j = 0; j < lanes.count; ++j)
+        {
+            YSplitDelayLine& line = lines[lanes.Channel(j)][i];
+            line.Read(lanes.m[j], k);
+            if (i > 0)
+                line.Write(lanes.r[j], k);
+        }
+        lanes.Run(children[i], lanes.m, lanes.m, k);
+        for (int32_t j = 0; j < lanes.count; ++j)
+        {
+            const int32_t c = lanes.Channel(j);
+            const float g = feedbackGains[c][i];
+            const float m = inputGains[c][i];
+            const float o = outputGains[c][i];
+            const float* x = lanes.x[j];
+            float* w = lanes.m[j];
+            float* s = lanes.s[j];
+            for (int32_t n = 0; n < k; ++n)
+            {
+                const float delayed = w[n];
+                const float a = x[n] * m - delayed * g;
+                w[n] = a;
+                const float y = (a * g + delayed) * o;
+                s[n] = i == 0 ? y : s[n] + y;
+            }
+        }
+        lanes.Run(children[t + i], lanes.m, lanes.r, k);
+    }
+    for (int32_t j = 0; j < lanes.count; ++j)
+        lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
+}
+
+void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const float* input, float* output,
+                                           int32_t count) noexcept
+{
+    const int32_t limit = GetChunkLimit(channel);
+    if (GetLineCount() == 0 || limit == 0)
+    {
+        YAlgorithmNode::ProcessChannel(channel, input, output, count);
+        return;
+    }
+    alignas(32) float m[kNodeBlockSamples];
+    alignas(32) float r[kNodeBlockSamples];
+    alignas(32) float s[kNodeBlockSamples];
+    float* const mBlocks[1] = {m};
+    float* const rBlocks[1] = {r};
+    float* const sBlocks[1] = {s};
+    ForEachChunk(count, limit, [&](int32_t done, int32_t k) {
+        const float* const x[1] = {input + done};
+        Lanes lanes{false, channel, 1, x, mBlocks, rBlocks, sBlocks};
+        if (allpass)
+            RunAllpassChunk(lanes, k);
+        else
+            RunCombChunk(lanes, k);
+        platform::CopyFloats(s, output + done, k);
+    });
+}
+
+void YCircularCombNode::ProcessRingChannels(bool allpass, const float* const* inputs, float* const* outputs,
+                                            int32_t count, int32_t channelCount) noexcept
+{
+    if (!jointChannels)
+    {
+        YAlgorithmNode::ProcessChannels(inputs, outputs, count, channelCount);
+        return;
+    }
+    int32_t available = jointBlocks.GetChannelCount() < chunkLimits.Count() ? jointBlocks.GetChannelCount()
+                                                                            : chunkLimits.Count();
+    if (available > channelCount)
+        available = channelCount;
+    // Before the last channel's values (or after Reset) there is no joint chunk limit: every
+    // channel passes through instead of running chunks of nothing.
+    int32_t limit = GetLineCount() > 0 ? jointChunkLimit : 0;
+    for (int32_t c = 0; c < available; ++c)
+        limit = chunkLimits[c] < limit ? chunkLimits[c] : limit;
+    const int32_t served = ServeJointChannels(limit > 0 ? available : 0, inputs, outputs, count, channelCount);
+    if (served == 0)
+        return;
+    const float** x = jointBlocks.Inputs();
+    float* const* s = jointBlocks.Blocks(2);
+    ForEachChunk(count, limit, [&](int32_t done, int32_t k) {
+        for (int32_t c = 0; c < served; ++c)
+            x[c] = inputs[c] + done;
+        Lanes lanes{true, 0, served, x, jointBlocks.Blocks(0), jointBlocks.Blocks(1), s};
+        if (allpass)
+            RunAllpassChunk(lanes, k);
+        else
+            RunCombChunk(lanes, k);
+        for (int32_t c = 0; c < served; ++c)
+            platform::CopyFloats(s[c], outputs[c] + done, k);
+    });
+}
+
+void YCircularCombNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+{
+    ProcessRingChannel(false, channel, input, output, count);
+}
+
+void YCircularCombNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
+                                        int32_t channelCount) noexcept
+{
+    ProcessRingChannels(false, inputs, outputs, count, channelCount);
+}
+
+} // namespace corvale
