@@ -6,6 +6,7 @@
 #include "reverb/YCircularAllpassNode.h"
 #include "reverb/YCombNode.h"
 #include "reverb/YDelayNode.h"
+#include "reverb/YFDN4Node.h"
 #include "reverb/YLevelNode.h"
 #include "reverb/YNestedCombNode.h"
 #include "reverb/YSerialNode.h"
@@ -61,10 +62,6 @@ const Keyword kKeywords[] = {
     {"reverbd", "rd", nullptr},
     {"reverbp", "rp", nullptr},
     {"reverbpd", "rpd", nullptr},
-    {"fdn4", "", nullptr},
-    {"fdn4d", "", nullptr},
-    {"xfdn4", "", nullptr},
-    {"xfdn4d", "", nullptr},
     {"fdn", "", nullptr},
     {"xfdn", "", nullptr},
     {"filter", "f", nullptr},
@@ -93,6 +90,10 @@ const Keyword kKeywords[] = {
     {"circularcomb", "cc", &Make<YCircularCombNode>},
     {"xcircularcomb", "xc", &Make<YXCircularCombNode>},
     {"circularallpass", "ca", &Make<YCircularAllpassNode>},
+    {"fdn4", "", &Make<YFDN4Node>},
+    {"fdn4d", "", &Make<YFDN4DNode>},
+    {"xfdn4", "", &Make<YXFDN4Node>},
+    {"xfdn4d", "", &Make<YXFDN4DNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept

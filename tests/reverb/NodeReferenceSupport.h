@@ -87,4 +87,22 @@ public:
     int32_t longest = 0;
 };
 
+
+// Hands channel 0 of the tree the given lists from their start and assigns it again: for trees
+// whose other nodes draw nothing, so the node under test takes exactly these values.
+inline void ReassignLists(TreeFixture& tree, const std::vector<int32_t>& delays, const std::vector<float>& a,
+                          const std::vector<float>& b, double decayCoefficient)
+{
+    YNodeValues& values = tree.values[0];
+    for (size_t i = 0; i < delays.size(); ++i)
+        values.delays[static_cast<int32_t>(i)] = delays[i];
+    for (size_t i = 0; i < a.size(); ++i)
+        values.aValues[static_cast<int32_t>(i)] = a[i];
+    for (size_t i = 0; i < b.size(); ++i)
+        values.bValues[static_cast<int32_t>(i)] = b[i];
+    values.delayCursor = values.aCursor = values.bCursor = 0;
+    values.decayCoefficient = decayCoefficient;
+    tree.root->AssignValues(0, values);
+}
+
 } // namespace corvale::test

@@ -113,7 +113,7 @@ TEST(YAlgorithmParser, ReportsMalformedTextsWithTheirOffset)
         {"s[ Vibrato ]", "Unknown processor 'Vibrato'.", 3},
         {"sat", "Unknown processor 'sat'.", 0},
         {"delay[comb]", "Could not add 'comb', parent doesn't accept subprocessors.", 6},
-        {"fdn 4", "Unknown processor 'fdn4'.", 0},
+        {"fdn 8", "Unknown processor 'fdn8'.", 0},
     };
     for (const Case& c : cases)
     {

@@ -16,21 +16,10 @@ using corvale::test::TreeFixture;
 namespace
 {
 
-// Hands the ring of channel 0 the given lists from their start (the children of these trees draw
-// nothing) and assigns it again.
 YCircularCombNode* Reassign(TreeFixture& tree, const std::vector<int32_t>& delays, const std::vector<float>& a,
                             const std::vector<float>& b, double decayCoefficient)
 {
-    YNodeValues& values = tree.values[0];
-    for (size_t i = 0; i < delays.size(); ++i)
-    {
-        values.delays[static_cast<int32_t>(i)] = delays[i];
-        values.aValues[static_cast<int32_t>(i)] = a[i];
-        values.bValues[static_cast<int32_t>(i)] = b[i];
-    }
-    values.delayCursor = values.aCursor = values.bCursor = 0;
-    values.decayCoefficient = decayCoefficient;
-    tree.root->AssignValues(0, values);
+    corvale::test::ReassignLists(tree, delays, a, b, decayCoefficient);
     return dynamic_cast<YCircularCombNode*>(tree.root.get());
 }
 

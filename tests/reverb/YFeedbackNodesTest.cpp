@@ -380,7 +380,8 @@ TEST(YFeedbackNodes, JointChildrenRunInChunksOfTheShortestLine)
 TEST(YFeedbackNodes, ChannelsWithoutALinePassThrough)
 {
     const auto x = Noise(500);
-    for (const char* text : {"comb", "xcombb", "combn[l]", "combnb", "stfb[l]", "allpass", "allpassn[l]", "d"})
+    for (const char* text : {"comb", "xcombb", "combn[l]", "combnb", "stfb[l]", "allpass", "allpassn[l]", "d",
+                             "cc[l;l]", "ca[s;s]", "fdn4", "xfdn4d"})
     {
         SCOPED_TRACE(text);
         TreeFixture tree(text, 2);

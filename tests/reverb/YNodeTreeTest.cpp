@@ -65,6 +65,7 @@ TEST(YNodeTree, ProcessingNeitherAllocatesNorWaits)
         "b(0.2)[pw(c)[x;xb;an(0.3)[d(1)]]];st[l(in);lc(0.5)];stw(1;2)[cni[xni];d(0.5)]",
         "stfb(c;0.5;2;1;-1)[l(out);allpassn[combnb(0.3;1)];xcombnb[lc(0.5)]];combn[allpassn[lc(0.5)]];delay(30);level(-3)",
         "cc[a;s;s;s;s;s];ca[lc(0.5);s;d(1);s];xc[s;s]",
+        "fdn4;fdn4d;xfdn4;xfdn4d",
     };
     for (const char* text : texts)
     {
