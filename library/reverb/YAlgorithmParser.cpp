@@ -9,6 +9,7 @@
 #include "reverb/YFDN4Node.h"
 #include "reverb/YLevelNode.h"
 #include "reverb/YNestedCombNode.h"
+#include "reverb/YReverbNode.h"
 #include "reverb/YSerialNode.h"
 #include "reverb/YSerialTapFBNode.h"
 
@@ -58,10 +59,6 @@ const Keyword kKeywords[] = {
     {"allpassn", "an", &Make<YAllpassNNode>},
     {"delay", "d", &Make<YDelayNode>},
     {"vibrato", "v", nullptr},
-    {"reverb", "r", nullptr},
-    {"reverbd", "rd", nullptr},
-    {"reverbp", "rp", nullptr},
-    {"reverbpd", "rpd", nullptr},
     {"fdn", "", nullptr},
     {"xfdn", "", nullptr},
     {"filter", "f", nullptr},
@@ -94,6 +91,10 @@ const Keyword kKeywords[] = {
     {"fdn4d", "", &Make<YFDN4DNode>},
     {"xfdn4", "", &Make<YXFDN4Node>},
     {"xfdn4d", "", &Make<YXFDN4DNode>},
+    {"reverb", "r", &Make<YReverbNode>},
+    {"reverbd", "rd", &Make<YReverbDNode>},
+    {"reverbp", "rp", &Make<YReverbPNode>},
+    {"reverbpd", "rpd", &Make<YReverbPDNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept

@@ -42,12 +42,13 @@ inline std::vector<std::vector<int32_t>> Splits(int32_t n)
 // the reference.
 inline void ExpectMatchesReference(const char* text, const std::vector<float>& x,
                             const std::function<std::vector<float>(TreeFixture&, const std::vector<float>&)>& reference,
-                            float tolerance = 0.0f, int32_t channels = 1)
+                            float tolerance = 0.0f, int32_t channels = 1,
+                            const YNodeSettings& settings = TreeFixture::DefaultSettings())
 {
     SCOPED_TRACE(text);
     std::vector<float> expected;
     {
-        TreeFixture tree(text, channels);
+        TreeFixture tree(text, channels, settings);
         expected = reference(tree, x);
     }
     const int32_t n = static_cast<int32_t>(x.size());
@@ -55,7 +56,7 @@ inline void ExpectMatchesReference(const char* text, const std::vector<float>& x
     {
         for (bool inPlace : {true, false})
         {
-            TreeFixture tree(text, channels);
+            TreeFixture tree(text, channels, settings);
             std::vector<float> buffer(x);
             std::vector<float> out(x.size(), -7.0f);
             int32_t done = 0;
@@ -87,6 +88,25 @@ public:
     int32_t longest = 0;
 };
 
+
+// The matrix step of the two-entry (fdn4) or four-entry (fdn4d) network on a = f w, without input.
+inline void FourLineMatrix(bool fourEntry, const float* a, float* v)
+{
+    if (fourEntry)
+    {
+        v[0] = a[1] - (a[0] + a[2] + a[3]);
+        v[1] = a[2] - (a[1] + a[0] + a[3]);
+        v[2] = a[3] - (a[2] + a[1] + a[0]);
+        v[3] = a[0] - (a[1] + a[2] + a[3]);
+    }
+    else
+    {
+        v[0] = a[1] + a[2];
+        v[1] = -a[3] - a[0];
+        v[2] = -a[3] + a[0];
+        v[3] = a[1] - a[2];
+    }
+}
 
 // Hands channel 0 of the tree the given lists from their start and assigns it again: for trees
 // whose other nodes draw nothing, so the node under test takes exactly these values.

@@ -113,6 +113,8 @@ TEST(YAlgorithmParser, ReportsMalformedTextsWithTheirOffset)
         {"s[ Vibrato ]", "Unknown processor 'Vibrato'.", 3},
         {"sat", "Unknown processor 'sat'.", 0},
         {"delay[comb]", "Could not add 'comb', parent doesn't accept subprocessors.", 6},
+        {"reverb[l]", "Could not add 'l', parent doesn't accept subprocessors.", 7},
+        {"s[fdn4d[comb]]", "Could not add 'comb', parent doesn't accept subprocessors.", 8},
         {"fdn 8", "Unknown processor 'fdn8'.", 0},
     };
     for (const Case& c : cases)

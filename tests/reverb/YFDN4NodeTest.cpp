@@ -8,35 +8,12 @@
 
 using namespace corvale;
 using corvale::test::ExpectMatchesReference;
+using corvale::test::FourLineMatrix;
 using corvale::test::History;
 using corvale::test::Impulse;
 using corvale::test::Noise;
 using corvale::test::ReassignLists;
 using corvale::test::TreeFixture;
-
-namespace
-{
-
-// The matrix step of the two-entry (fdn4) or four-entry (fdn4d) network on a = f w, without input.
-void MixReference(bool fourEntry, const float* a, float* v)
-{
-    if (fourEntry)
-    {
-        v[0] = a[1] - (a[0] + a[2] + a[3]);
-        v[1] = a[2] - (a[1] + a[0] + a[3]);
-        v[2] = a[3] - (a[2] + a[1] + a[0]);
-        v[3] = a[0] - (a[1] + a[2] + a[3]);
-    }
-    else
-    {
-        v[0] = a[1] + a[2];
-        v[1] = -a[3] - a[0];
-        v[2] = -a[3] + a[0];
-        v[3] = a[1] - a[2];
-    }
-}
-
-} // namespace
 
 TEST(YFDN4Nodes, MatchTheSampleBySampleNetwork)
 {
@@ -61,7 +38,7 @@ TEST(YFDN4Nodes, MatchTheSampleBySampleNetwork)
                         sum = k == 0 ? w * node->GetOutputGain(0, 0) : sum + w * node->GetOutputGain(0, k);
                         a[k] = w * node->GetFeedbackGain(0, k);
                     }
-                    MixReference(fourEntry, a, v);
+                    FourLineMatrix(fourEntry, a, v);
                     for (int32_t k = 0; k < 4; ++k)
                         lines[k].Push(v[k] + node->GetInputGain(0, k) * xi);
                     y.push_back(sum);

@@ -381,7 +381,7 @@ TEST(YFeedbackNodes, ChannelsWithoutALinePassThrough)
 {
     const auto x = Noise(500);
     for (const char* text : {"comb", "xcombb", "combn[l]", "combnb", "stfb[l]", "allpass", "allpassn[l]", "d",
-                             "cc[l;l]", "ca[s;s]", "fdn4", "xfdn4d"})
+                             "cc[l;l]", "ca[s;s]", "fdn4", "xfdn4d", "reverb", "rpd[l]"})
     {
         SCOPED_TRACE(text);
         TreeFixture tree(text, 2);

@@ -66,6 +66,7 @@ TEST(YNodeTree, ProcessingNeitherAllocatesNorWaits)
         "stfb(c;0.5;2;1;-1)[l(out);allpassn[combnb(0.3;1)];xcombnb[lc(0.5)]];combn[allpassn[lc(0.5)]];delay(30);level(-3)",
         "cc[a;s;s;s;s;s];ca[lc(0.5);s;d(1);s];xc[s;s]",
         "fdn4;fdn4d;xfdn4;xfdn4d",
+        "reverb;rd;rp[a;lc(0.5)];rpd[cc[s;s]]",
     };
     for (const char* text : texts)
     {
