@@ -1,0 +1,439 @@
+#include "plugin/midi/YMIDIProcessorBase.h"
+
+#include "core/YErrorReporting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvale
+{
+
+namespace
+{
+
+// Holds a processor's lock for one operation. The lock is tried first: the block loop usually
+// holds it already on this thread, and a recursive entry must not count as a wait.
+class YProcessorLockHold
+{
+public:
+    explicit YProcessorLockHold(YLockable* lock) : lock(lock)
+    {
+        if (lock != nullptr && !lock->Lock(false, true, false))
+            lock->Lock(true, true, false);
+    }
+    ~YProcessorLockHold()
+    {
+        if (lock != nullptr)
+            lock->Unlock(true);
+    }
+    YProcessorLockHold(const YProcessorLockHold&) = delete;
+    YProcessorLockHold& operator=(const YProcessorLockHold&) = delete;
+
+private:
+    YLockable* lock;
+};
+
+bool ValidChannel(int32_t channel) { return channel >= 0 && channel < YMIDIProcessorBase::kChannelCount; }
+bool ValidNote(int32_t note) { return note >= 0 && note < YMIDIProcessorBase::kNoteCount; }
+
+} // namespace
+
+const std::array<double, 128> YMIDINoteFrequencies = [] {
+    std::array<double, 128> frequencies{};
+    for (int32_t note = 0; note < 128; ++note)
+        frequencies[note] = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    return frequencies;
+}();
+
+void YMIDIOutputSink::SendMIDIEvent(int32_t, const YMIDIMessage&) {}
+
+YMIDIProcessorBase::YMIDIProcessorBase() : tables(std::make_unique<YNoteTables>())
+{
+    std::memset(tables.get(), 0, sizeof(YNoteTables));
+    YMIDIProcessorBase::Reset();
+}
+
+YMIDIProcessorBase::~YMIDIProcessorBase() = default;
+
+bool YMIDIProcessorBase::TakesChannel(const YMIDIProcessorBase& child, int32_t channel)
+{
+    return *child.enabledInEffect && ValidChannel(channel) && ((child.channelMask >> channel) & 1u) != 0;
+}
+
+void YMIDIProcessorBase::ClearTables()
+{
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+    {
+        if (!channelInUse[channel])
+            continue;
+        std::memset(tables->sustained[channel], 0, sizeof(tables->sustained[channel]));
+        std::memset(tables->latched[channel], 0, sizeof(tables->latched[channel]));
+        std::memset(tables->held[channel], 0, sizeof(tables->held[channel]));
+        channelInUse[channel] = false;
+    }
+    totals = YNoteTotals{};
+}
+
+void YMIDIProcessorBase::Reset()
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+        if (*child->enabledInEffect)
+            child->Reset();
+    sustainDown = false;
+    sostenutoDown = false;
+    ClearTables();
+}
+
+bool YMIDIProcessorBase::ProcessNote(YMIDIEvent&)
+{
+    YProcessorLockHold hold(lock);
+    return false;
+}
+
+bool YMIDIProcessorBase::ProcessNoteLocked(YMIDIEvent& event)
+{
+    YProcessorLockHold hold(lock);
+    return ProcessNote(event);
+}
+
+bool YMIDIProcessorBase::ProcessNotePerform(YMIDIEvent& event, bool callNote)
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+    {
+        if (!TakesChannel(*child, event.channel) || event.note < child->lowestNote || event.note > child->highestNote)
+            continue;
+        if (child->eventFilter != nullptr && !child->eventFilter->AcceptNote(event))
+            continue;
+        YMIDIEvent copy = event;
+        child->ProcessNotePerform(copy, true);
+    }
+    return ProcessNotePerformCore(event, callNote);
+}
+
+void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double position)
+{
+    YProcessorLockHold hold(lock);
+    GuardedCall("YMIDIProcessorBase::ProcessAllNotesOff", [&] {
+        for (YMIDIProcessorBase* child : children)
+            child->ProcessAllNotesOff(offset, position);
+        for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        {
+            if (!channelInUse[channel])
+                continue;
+            for (int32_t note = 0; note < kNoteCount; ++note)
+            {
+                tables->sustained[channel][note] = 0;
+                tables->latched[channel][note] = 0;
+                int32_t& held = tables->held[channel][note];
+                int32_t& channelCount = totals.channelCounts[channel];
+                while (held > 0)
+                {
+                    if (channelCount <= 0)
+                    {
+                        ResetAll();
+                        return;
+                    }
+                    --held;
+                    --channelCount;
+                    YMIDIEvent release;
+                    release.sampleOffset = offset;
+                    release.position = position;
+                    release.channel = static_cast<int8_t>(channel);
+                    release.note = static_cast<int8_t>(note);
+                    release.kind = YMIDIEvent::kNoteOff;
+                    release.noteCount = held;
+                    release.channelCount = channelCount;
+                    ProcessNoteLocked(release);
+                }
+                UpdateNoteTotals(note);
+            }
+        }
+        for (int32_t channel = 0; channel < kChannelCount; ++channel)
+            totals.channelCounts[channel] = 0;
+        Reset();
+    });
+}
+
+void YMIDIProcessorBase::ProcessSustainPedal(int32_t offset, double position, int32_t channel, bool down, double value)
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptSustain(offset, position, channel, down, value)))
+            child->ProcessSustainPedal(offset, position, channel, down, value);
+    ProcessSustain(offset, position, channel, down);
+}
+
+void YMIDIProcessorBase::ProcessSostenutoPedal(int32_t offset, double position, int32_t channel, bool down, double value)
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptSostenuto(offset, position, channel, down, value)))
+            child->ProcessSostenutoPedal(offset, position, channel, down, value);
+    ProcessSostenuto(offset, position, channel, down);
+}
+
+void YMIDIProcessorBase::ResetAll()
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+        if (*child->enabledInEffect)
+            child->ResetAll();
+    Reset();
+}
+
+void YMIDIProcessorBase::ProcessMonoMode(int32_t offset, double position, int32_t channel)
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptMonoMode(offset, position, channel)))
+            child->ProcessMonoMode(offset, position, channel);
+    ProcessAllNotesOff(offset, position);
+}
+
+void YMIDIProcessorBase::ProcessAftertouch(YMIDIEvent& event)
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+    {
+        if (!TakesChannel(*child, event.channel))
+            continue;
+        if (child->eventFilter != nullptr && !child->eventFilter->AcceptPressure(event))
+            continue;
+        YMIDIEvent copy = event;
+        child->ProcessAftertouch(copy);
+    }
+}
+
+void YMIDIProcessorBase::ProcessProgramChange(int32_t offset, double position, int32_t channel, int32_t program)
+{
+    YProcessorLockHold hold(lock);
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptProgramChange(offset, position, channel, program)))
+            child->ProcessProgramChange(offset, position, channel, program);
+}
+
+void YMIDIProcessorBase::ProcessVolume(int32_t offset, double position, int32_t channel, double value)
+{
+    YProcessorLockHold hold(lock);
+    volume = value;
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptVolume(offset, position, channel, value)))
+            child->ProcessVolume(offset, position, channel, value);
+}
+
+void YMIDIProcessorBase::ProcessPanorama(int32_t offset, double position, int32_t channel, double value)
+{
+    YProcessorLockHold hold(lock);
+    panorama = value;
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptPanorama(offset, position, channel, value)))
+            child->ProcessPanorama(offset, position, channel, value);
+}
+
+void YMIDIProcessorBase::ProcessPitchBend(int32_t offset, double position, int32_t channel, double value)
+{
+    YProcessorLockHold hold(lock);
+    pitchBend = value;
+    for (YMIDIProcessorBase* child : children)
+        if (TakesChannel(*child, channel) &&
+            (child->eventFilter == nullptr || child->eventFilter->AcceptPitchBend(offset, position, channel, value)))
+            child->ProcessPitchBend(offset, position, channel, value);
+}
+
+bool YMIDIProcessorBase::ProcessMIDIController(int32_t offset, double position, int32_t channel, int32_t number, double value)
+{
+    YProcessorLockHold hold(lock);
+    bool result = false;
+    GuardedCall("YMIDIProcessorBase::ProcessMIDIController", [&] {
+        for (YMIDIProcessorBase* child : children)
+            if (TakesChannel(*child, channel) &&
+                (child->eventFilter == nullptr ||
+                 child->eventFilter->AcceptController(offset, position, channel, number, value)))
+                result = child->ProcessMIDIController(offset, position, channel, number, value) || result;
+        switch (number)
+        {
+        case 7:
+            ProcessVolume(offset, position, channel, value);
+            break;
+        case 10:
+            ProcessPanorama(offset, position, channel, std::clamp(value * 2.0 - 1.0, -1.0, 1.0));
+            break;
+        case 64:
+            ProcessSustainPedal(offset, position, channel, value >= pedalThreshold, value);
+            break;
+        case 66:
+            ProcessSostenutoPedal(offset, position, channel, value >= pedalThreshold, value);
+            break;
+        case 123:
+            ProcessAllNotesOff(offset, position);
+            break;
+        case 126:
+            ProcessMonoMode(offset, position, channel);
+            break;
+        default:
+            return;
+        }
+        result = true;
+    });
+    return result;
+}
+
+bool YMIDIProcessorBase::ProcessNotePerformCore(YMIDIEvent& event, bool callNote)
+{
+    return GuardedCall("YMIDIProcessorBase::ProcessNotePerformCore", false, [&] {
+        const int32_t channel = event.channel;
+        const int32_t note = event.note;
+        // Records built by other processors are not trusted to stay inside the tables.
+        if (!ValidChannel(channel) || !ValidNote(note))
+            return false;
+        EnsureChannelTables(channel);
+        int32_t& held = tables->held[channel][note];
+        int32_t& channelCount = totals.channelCounts[channel];
+        if (event.kind == YMIDIEvent::kNoteOn)
+        {
+            ++held;
+            ++channelCount;
+            event.deferred = sustainDown;
+        }
+        else if (sustainDown)
+        {
+            ++tables->sustained[channel][note];
+            event.deferred = true;
+        }
+        else if (tables->latched[channel][note] >= held)
+        {
+            // Every hold of the note is latched by the sostenuto pedal (or none is held).
+            event.deferred = true;
+        }
+        else
+        {
+            --held;
+            --channelCount;
+            event.deferred = false;
+        }
+        held = std::max(held, 0);
+        channelCount = std::max(channelCount, 0);
+        event.noteCount = held;
+        event.channelCount = channelCount;
+        if (channelCount < held)
+        {
+            ResetAll();
+            return false;
+        }
+        UpdateNoteTotals(note);
+        return callNote ? ProcessNote(event) : false;
+    });
+}
+
+void YMIDIProcessorBase::ReleaseHeld(int32_t offset, double position, int32_t channel, int32_t note, int32_t times)
+{
+    for (int32_t i = 0; i < times; ++i)
+    {
+        int32_t& held = tables->held[channel][note];
+        int32_t& channelCount = totals.channelCounts[channel];
+        held = std::max(held - 1, 0);
+        channelCount = std::max(channelCount - 1, 0);
+        UpdateNoteTotals(note);
+        YMIDIEvent release;
+        release.sampleOffset = offset;
+        release.position = position;
+        release.channel = static_cast<int8_t>(channel);
+        release.note = static_cast<int8_t>(note);
+        release.kind = YMIDIEvent::kNoteOff;
+        release.noteCount = held;
+        release.channelCount = channelCount;
+        ProcessNoteLocked(release);
+    }
+}
+
+void YMIDIProcessorBase::ProcessSustain(int32_t offset, double position, int32_t, bool down)
+{
+    GuardedCall("YMIDIProcessorBase::ProcessSustain", [&] {
+        sustainDown = sustainEnabled && down;
+        if (sustainDown)
+            return;
+        for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        {
+            if (!channelInUse[channel])
+                continue;
+            for (int32_t note = 0; note < kNoteCount; ++note)
+            {
+                int32_t& sustained = tables->sustained[channel][note];
+                if (sustained <= 0)
+                    continue;
+                const int32_t releases = sustained - tables->latched[channel][note];
+                sustained = 0;
+                ReleaseHeld(offset, position, channel, note, releases);
+            }
+        }
+    });
+}
+
+void YMIDIProcessorBase::ProcessSostenuto(int32_t offset, double position, int32_t channel, bool down)
+{
+    GuardedCall("YMIDIProcessorBase::ProcessSostenuto", [&] {
+        sostenutoDown = sostenutoEnabled && down;
+        if (sostenutoDown)
+        {
+            if (ValidChannel(channel) && channelInUse[channel])
+                std::memcpy(tables->latched[channel], tables->held[channel], sizeof(tables->held[channel]));
+            return;
+        }
+        for (int32_t c = 0; c < kChannelCount; ++c)
+        {
+            if (!channelInUse[c])
+                continue;
+            for (int32_t note = 0; note < kNoteCount; ++note)
+            {
+                int32_t& latched = tables->latched[c][note];
+                if (latched <= 0)
+                    continue;
+                const int32_t releases = latched - tables->sustained[c][note];
+                latched = 0;
+                ReleaseHeld(offset, position, c, note, releases);
+            }
+        }
+    });
+}
+
+void YMIDIProcessorBase::UpdateNoteTotals(int32_t note)
+{
+    int32_t sustainedSum = 0;
+    int32_t heldSum = 0;
+    int32_t total = 0;
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+    {
+        if (!channelInUse[channel])
+            continue;
+        sustainedSum += tables->sustained[channel][note];
+        heldSum += tables->held[channel][note];
+        total += totals.channelCounts[channel];
+    }
+    totals.sustainedSums[note] = sustainedSum;
+    totals.heldSums[note] = heldSum;
+    totals.totalCount = total;
+}
+
+void YMIDIProcessorBase::EnsureChannelTables(int32_t channel) { channelInUse[channel] = true; }
+
+void YMIDIProcessorBase::AddChild(YMIDIProcessorBase* child)
+{
+    if (child != nullptr && child != this && std::find(children.begin(), children.end(), child) == children.end())
+        children.push_back(child);
+}
+
+void YMIDIProcessorBase::RemoveChild(YMIDIProcessorBase* child)
+{
+    children.erase(std::remove(children.begin(), children.end(), child), children.end());
+}
+
+} // namespace corvale
