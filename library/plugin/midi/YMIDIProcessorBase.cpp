@@ -101,15 +101,12 @@ bool YMIDIProcessorBase::ProcessNoteLocked(YMIDIEvent& event)
 bool YMIDIProcessorBase::ProcessNotePerform(YMIDIEvent& event, bool callNote)
 {
     YProcessorLockHold hold(lock);
-    for (YMIDIProcessorBase* child : children)
-    {
-        if (!TakesChannel(*child, event.channel) || event.note < child->lowestNote || event.note > child->highestNote)
-            continue;
-        if (child->eventFilter != nullptr && !child->eventFilter->AcceptNote(event))
-            continue;
-        YMIDIEvent copy = event;
-        child->ProcessNotePerform(copy, true);
-    }
+    ForwardToChildren(
+        event.channel, event.note, [&](YMIDIEventFilter& filter) { return filter.AcceptNote(event); },
+        [&](YMIDIProcessorBase& child) {
+            YMIDIEvent copy = event;
+            child.ProcessNotePerform(copy, true);
+        });
     return ProcessNotePerformCore(event, callNote);
 }
 
@@ -138,15 +135,7 @@ void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double position)
                     }
                     --held;
                     --channelCount;
-                    YMIDIEvent release;
-                    release.sampleOffset = offset;
-                    release.position = position;
-                    release.channel = static_cast<int8_t>(channel);
-                    release.note = static_cast<int8_t>(note);
-                    release.kind = YMIDIEvent::kNoteOff;
-                    release.noteCount = held;
-                    release.channelCount = channelCount;
-                    ProcessNoteLocked(release);
+                    SendRelease(offset, position, channel, note);
                 }
                 UpdateNoteTotals(note);
             }
@@ -160,20 +149,18 @@ void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double position)
 void YMIDIProcessorBase::ProcessSustainPedal(int32_t offset, double position, int32_t channel, bool down, double value)
 {
     YProcessorLockHold hold(lock);
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptSustain(offset, position, channel, down, value)))
-            child->ProcessSustainPedal(offset, position, channel, down, value);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptSustain(offset, position, channel, down, value); },
+        [&](YMIDIProcessorBase& child) { child.ProcessSustainPedal(offset, position, channel, down, value); });
     ProcessSustain(offset, position, channel, down);
 }
 
 void YMIDIProcessorBase::ProcessSostenutoPedal(int32_t offset, double position, int32_t channel, bool down, double value)
 {
     YProcessorLockHold hold(lock);
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptSostenuto(offset, position, channel, down, value)))
-            child->ProcessSostenutoPedal(offset, position, channel, down, value);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptSostenuto(offset, position, channel, down, value); },
+        [&](YMIDIProcessorBase& child) { child.ProcessSostenutoPedal(offset, position, channel, down, value); });
     ProcessSostenuto(offset, position, channel, down);
 }
 
@@ -189,64 +176,56 @@ void YMIDIProcessorBase::ResetAll()
 void YMIDIProcessorBase::ProcessMonoMode(int32_t offset, double position, int32_t channel)
 {
     YProcessorLockHold hold(lock);
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptMonoMode(offset, position, channel)))
-            child->ProcessMonoMode(offset, position, channel);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptMonoMode(offset, position, channel); },
+        [&](YMIDIProcessorBase& child) { child.ProcessMonoMode(offset, position, channel); });
     ProcessAllNotesOff(offset, position);
 }
 
 void YMIDIProcessorBase::ProcessAftertouch(YMIDIEvent& event)
 {
     YProcessorLockHold hold(lock);
-    for (YMIDIProcessorBase* child : children)
-    {
-        if (!TakesChannel(*child, event.channel))
-            continue;
-        if (child->eventFilter != nullptr && !child->eventFilter->AcceptPressure(event))
-            continue;
-        YMIDIEvent copy = event;
-        child->ProcessAftertouch(copy);
-    }
+    ForwardToChildren(
+        event.channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptPressure(event); },
+        [&](YMIDIProcessorBase& child) {
+            YMIDIEvent copy = event;
+            child.ProcessAftertouch(copy);
+        });
 }
 
 void YMIDIProcessorBase::ProcessProgramChange(int32_t offset, double position, int32_t channel, int32_t program)
 {
     YProcessorLockHold hold(lock);
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptProgramChange(offset, position, channel, program)))
-            child->ProcessProgramChange(offset, position, channel, program);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptProgramChange(offset, position, channel, program); },
+        [&](YMIDIProcessorBase& child) { child.ProcessProgramChange(offset, position, channel, program); });
 }
 
 void YMIDIProcessorBase::ProcessVolume(int32_t offset, double position, int32_t channel, double value)
 {
     YProcessorLockHold hold(lock);
     volume = value;
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptVolume(offset, position, channel, value)))
-            child->ProcessVolume(offset, position, channel, value);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptVolume(offset, position, channel, value); },
+        [&](YMIDIProcessorBase& child) { child.ProcessVolume(offset, position, channel, value); });
 }
 
 void YMIDIProcessorBase::ProcessPanorama(int32_t offset, double position, int32_t channel, double value)
 {
     YProcessorLockHold hold(lock);
     panorama = value;
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptPanorama(offset, position, channel, value)))
-            child->ProcessPanorama(offset, position, channel, value);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptPanorama(offset, position, channel, value); },
+        [&](YMIDIProcessorBase& child) { child.ProcessPanorama(offset, position, channel, value); });
 }
 
 void YMIDIProcessorBase::ProcessPitchBend(int32_t offset, double position, int32_t channel, double value)
 {
     YProcessorLockHold hold(lock);
     pitchBend = value;
-    for (YMIDIProcessorBase* child : children)
-        if (TakesChannel(*child, channel) &&
-            (child->eventFilter == nullptr || child->eventFilter->AcceptPitchBend(offset, position, channel, value)))
-            child->ProcessPitchBend(offset, position, channel, value);
+    ForwardToChildren(
+        channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptPitchBend(offset, position, channel, value); },
+        [&](YMIDIProcessorBase& child) { child.ProcessPitchBend(offset, position, channel, value); });
 }
 
 bool YMIDIProcessorBase::ProcessMIDIController(int32_t offset, double position, int32_t channel, int32_t number, double value)
@@ -254,11 +233,11 @@ bool YMIDIProcessorBase::ProcessMIDIController(int32_t offset, double position, 
     YProcessorLockHold hold(lock);
     bool result = false;
     GuardedCall("YMIDIProcessorBase::ProcessMIDIController", [&] {
-        for (YMIDIProcessorBase* child : children)
-            if (TakesChannel(*child, channel) &&
-                (child->eventFilter == nullptr ||
-                 child->eventFilter->AcceptController(offset, position, channel, number, value)))
-                result = child->ProcessMIDIController(offset, position, channel, number, value) || result;
+        ForwardToChildren(
+            channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptController(offset, position, channel, number, value); },
+            [&](YMIDIProcessorBase& child) {
+                result = child.ProcessMIDIController(offset, position, channel, number, value) || result;
+            });
         switch (number)
         {
         case 7:
@@ -343,16 +322,21 @@ void YMIDIProcessorBase::ReleaseHeld(int32_t offset, double position, int32_t ch
         held = std::max(held - 1, 0);
         channelCount = std::max(channelCount - 1, 0);
         UpdateNoteTotals(note);
-        YMIDIEvent release;
-        release.sampleOffset = offset;
-        release.position = position;
-        release.channel = static_cast<int8_t>(channel);
-        release.note = static_cast<int8_t>(note);
-        release.kind = YMIDIEvent::kNoteOff;
-        release.noteCount = held;
-        release.channelCount = channelCount;
-        ProcessNoteLocked(release);
+        SendRelease(offset, position, channel, note);
     }
+}
+
+void YMIDIProcessorBase::SendRelease(int32_t offset, double position, int32_t channel, int32_t note)
+{
+    YMIDIEvent release;
+    release.sampleOffset = offset;
+    release.position = position;
+    release.channel = static_cast<int8_t>(channel);
+    release.note = static_cast<int8_t>(note);
+    release.kind = YMIDIEvent::kNoteOff;
+    release.noteCount = tables->held[channel][note];
+    release.channelCount = totals.channelCounts[channel];
+    ProcessNoteLocked(release);
 }
 
 void YMIDIProcessorBase::ProcessSustain(int32_t offset, double position, int32_t, bool down)

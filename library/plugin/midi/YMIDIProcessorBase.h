@@ -108,8 +108,23 @@ public:
 protected:
     // Whether a child takes an event of the channel from this processor (enabled, channel mask).
     static bool TakesChannel(const YMIDIProcessorBase& child, int32_t channel);
+    // Hands an event of the channel to every child that takes the channel, the note when one is
+    // given (notes only; kAnyNote for other events), and whose filter (asked through accept) lets
+    // it through.
+    static constexpr int32_t kAnyNote = -1000;
+    template <typename Accept, typename Call>
+    void ForwardToChildren(int32_t channel, int32_t note, Accept&& accept, Call&& call)
+    {
+        for (YMIDIProcessorBase* child : children)
+            if (TakesChannel(*child, channel) &&
+                (note == kAnyNote || (note >= child->lowestNote && note <= child->highestNote)) &&
+                (child->eventFilter == nullptr || accept(*child->eventFilter)))
+                call(*child);
+    }
     // Releases r holds of the note for a pedal: counts down and sends a note-off record each.
     void ReleaseHeld(int32_t offset, double position, int32_t channel, int32_t note, int32_t times);
+    // Hands a note-off record with the note's current counts to ProcessNoteLocked.
+    void SendRelease(int32_t offset, double position, int32_t channel, int32_t note);
 
     std::array<int32_t, kChannelCount> bank{};
 
