@@ -3,7 +3,9 @@
 // the same block and to a plain sample-by-sample loop of the same recursion; a typical late
 // generator ("parallel[8comb];4allpass", stereo, 48 kHz) as a share of real time; and the set-up
 // costs: refreshing and assigning the values of a 4,096-node tree, and stretching 1 s and 60 s
-// split delay lines.
+// split delay lines. The networks: "reverb" and "reverbd" with 1, 4 and 16 blocks and an
+// eight-line "circularcomb", time per sample at blocks of 256, against memcpy and a plain
+// sample-by-sample loop of the same network.
 #include "KernelBenchSupport.h"
 
 #include "reverb/YAlgorithmParser.h"
@@ -45,9 +47,10 @@ YNodeSettings BenchSettings(int32_t channels)
 // A parsed tree with its value sets, refreshed and assigned for every channel.
 struct BenchTree
 {
-    BenchTree(const char* text, int32_t channels) : settings(BenchSettings(channels))
+    BenchTree(const char* text, int32_t channels, int32_t blockCount = 4) : settings(BenchSettings(channels))
     {
-        root = ParseAlgorithm(YString(text), 4);
+        settings.blockCount = blockCount;
+        root = ParseAlgorithm(YString(text), blockCount);
         for (int32_t c = 0; c < channels; ++c)
             values.emplace_back(&BenchClock);
         Assign();
@@ -171,6 +174,106 @@ void NodeRow(benchmark::State& state, const char* text, Kind kind, int32_t count
     state.counters["x_scalar"] = nodeTime / NanosecondsPerSample(count, scalar);
 }
 
+// The plain loops of the networks: lines of prime lengths around 1,500 samples, read and
+// written one sample at a time.
+struct ScalarNetwork
+{
+    explicit ScalarNetwork(int32_t lineCount)
+    {
+        for (int32_t i = 0; i < lineCount; ++i)
+            lines.emplace_back(static_cast<size_t>(1499 + 34 * i), 0.0f);
+        positions.assign(static_cast<size_t>(lineCount), 0);
+    }
+    float Read(size_t line) const { return lines[line][positions[line]]; }
+    void Write(size_t line, float value)
+    {
+        lines[line][positions[line]] = value;
+        positions[line] = positions[line] + 1 == lines[line].size() ? 0 : positions[line] + 1;
+    }
+    // Blocks of four lines with the two-entry matrix, block j + 1 feeding block j.
+    void Reverb(const float* x, float* y, int32_t n)
+    {
+        const size_t blocks = lines.size() / 4;
+        std::vector<float> v(lines.size());
+        for (int32_t t = 0; t < n; ++t)
+        {
+            float sum = 0.0f;
+            for (size_t j = 0; j < blocks; ++j)
+            {
+                float a[4];
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    const float w = Read(4 * j + k);
+                    sum += w * 0.5f;
+                    a[k] = w * 0.65f;
+                }
+                v[4 * j] = a[1] + a[2] + 0.5f * x[t];
+                v[4 * j + 1] = -a[3] - a[0] + 0.5f * x[t];
+                v[4 * j + 2] = -a[3] + a[0] + 0.5f * x[t];
+                v[4 * j + 3] = a[1] - a[2] + 0.5f * x[t];
+            }
+            for (size_t j = 0; j < blocks; ++j)
+                for (size_t k = 0; k < 4; ++k)
+                    Write(4 * j + k, v[4 * ((j + 1) % blocks) + k]);
+            y[t] = sum;
+        }
+    }
+    // A ring: each line's feedback plus input adds to the output and enters the next line.
+    void Ring(const float* x, float* y, int32_t n)
+    {
+        const size_t count = lines.size();
+        for (int32_t t = 0; t < n; ++t)
+        {
+            float sum = 0.0f;
+            float link = 0.0f;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const float m = Read(i) * 0.9f + x[t] * 0.35f;
+                if (i > 0)
+                    Write(i, link);
+                sum += m * 0.15f;
+                link = m;
+            }
+            Write(0, link);
+            y[t] = sum;
+        }
+    }
+    std::vector<std::vector<float>> lines;
+    std::vector<size_t> positions;
+};
+
+void NetworkRow(benchmark::State& state, const char* text, int32_t blockCount, int32_t lineCount, bool ring)
+{
+    constexpr int32_t kCount = 256;
+    BenchTree tree(text, 1, blockCount);
+    // Delays from the upper nine tenths of the prime table, as a hall's lines: a shortest line of
+    // a few samples would time the chunk overhead instead of the network.
+    tree.settings.delayRangeStart = 0.1;
+    tree.Assign();
+    std::mt19937 generator(5);
+    std::vector<float> input(kCount);
+    std::vector<float> output(kCount);
+    bench::FillNoise(generator, input.data(), input.size(), 0.1f);
+    auto node = [&] { tree.root->ProcessChannel(0, input.data(), output.data(), kCount); };
+    bench::Measure(state, kCount, 8, node);
+
+    ScalarNetwork network(lineCount);
+    auto scalar = [&] {
+        if (ring)
+            network.Ring(input.data(), output.data(), kCount);
+        else
+            network.Reverb(input.data(), output.data(), kCount);
+        benchmark::DoNotOptimize(output.data());
+    };
+    auto copy = [&] {
+        std::memcpy(output.data(), input.data(), kCount * sizeof(float));
+        benchmark::DoNotOptimize(output.data());
+    };
+    const double nodeTime = NanosecondsPerSample(kCount, node);
+    state.counters["x_memcpy"] = nodeTime / NanosecondsPerSample(kCount, copy);
+    state.counters["x_scalar"] = nodeTime / NanosecondsPerSample(kCount, scalar);
+}
+
 void GeneratorRealTime(benchmark::State& state)
 {
     constexpr int32_t kBlock = 512;
@@ -246,6 +349,19 @@ const bool registered = [] {
             });
         }
     }
+    for (const char* text : {"reverb", "reverbd"})
+    {
+        for (int32_t blocks : {1, 4, 16})
+        {
+            const std::string name = std::string("ReverbNetwork/") + text + "/blocks:" + std::to_string(blocks) + "/256";
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                NetworkRow(state, text, blocks, 4 * blocks, false);
+            });
+        }
+    }
+    benchmark::RegisterBenchmark("ReverbNetwork/circularcomb/lines:8/256", [](benchmark::State& state) {
+        NetworkRow(state, "circularcomb[16s]", 4, 8, true);
+    });
     benchmark::RegisterBenchmark("ReverbNode/parallel[8comb];4allpass/stereo48k", GeneratorRealTime);
     benchmark::RegisterBenchmark("ReverbNode/RefreshAssign4096Nodes", RefreshLargeTree);
     benchmark::RegisterBenchmark("ReverbNode/StretchSplitLine/1s", [](benchmark::State& s) { StretchLine(s, 1.0); });
