@@ -52,8 +52,10 @@ TEST_P(StridedKernels, DeinterleavePairsMovesBitsExactly)
     EXPECT_EQ(untouched[0], 7.0f);
 }
 
-// Every stride path (the plain copy, the shuffled stride 2, gathers, negative and zero strides)
-// reads exactly src[0], src[stride], ... src[(count - 1) x stride] and nothing beyond.
+// Every stride path (the plain copy, the shuffled strides 2 and 4 with their last whole vector
+// read from one sample earlier or gathered, gathers, negative and zero strides) reads exactly
+// src[0], src[stride], ... src[(count - 1) x stride] and nothing beyond: counts up to 65 end on
+// whole vectors and on part vectors at every level.
 TEST_P(StridedKernels, GatherAndAccumulateMatchReference)
 {
     for (int32_t stride : {1, 2, 3, 4, 5, 8, 16, 0, -1, -3, 256, 300})

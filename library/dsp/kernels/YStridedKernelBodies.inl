@@ -12,8 +12,11 @@ namespace
 // dst[i] = src[i x stride], or dst[i] += it when accumulating. Stride 1 is a copy or an
 // elementwise addition; strides 2 and 4 pick elements out of whole vectors with shuffles, which
 // load whole runs of source elements and so run only while more than one vector of destination
-// samples remains (leaving the tail to reach exactly src[(count - 1) x stride]); other strides
-// gather exactly the elements needed. Positions are formed in 64 bits, so a negative stride walks backwards from src.
+// samples remains; a last whole vector then reads exactly up to src[(count - 1) x stride] (stride
+// 2: the odd elements of the pairs one sample earlier; stride 4, or a block of one vector: a
+// gather), so only a part vector is left to the element-by-element tail. Other strides gather
+// exactly the elements needed. Positions are formed in 64 bits, so a negative stride walks
+// backwards from src.
 template <bool accumulate>
 inline void MoveStrided(float* dst, const float* src, int32_t count, int32_t stride)
 {
@@ -50,7 +53,22 @@ inline void MoveStrided(float* dst, const float* src, int32_t count, int32_t str
             Wide::Store(dst + i, accumulate ? Wide::Add(Wide::Load(dst + i), values) : values);
         }
     }
-    else if (Wide::GatherFits(stride))
+    if ((stride == 2 || stride == 4) && count - i == Wide::kWidth)
+    {
+        Wide::Value values;
+        if (stride == 2 && i > 0)
+        {
+            Wide::Value even;
+            Wide::LoadPairs(src + 2 * static_cast<int64_t>(i) - 1, even, values);
+        }
+        else
+        {
+            values = Wide::Gather(src + static_cast<int64_t>(i) * stride, Wide::StrideIndex(stride));
+        }
+        Wide::Store(dst + i, accumulate ? Wide::Add(Wide::Load(dst + i), values) : values);
+        i += Wide::kWidth;
+    }
+    else if (stride != 2 && stride != 4 && Wide::GatherFits(stride))
     {
         const auto index = Wide::StrideIndex(stride);
         for (; count - i >= Wide::kWidth; i += Wide::kWidth)
