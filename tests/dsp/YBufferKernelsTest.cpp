@@ -177,6 +177,58 @@ TEST_P(BufferKernels, CenteredMovingAverageWorkedExamples)
     }
 }
 
+// Long blocks against the running sum taken one sample at a time (float(sum) / w, then the
+// clamp): the sums kept side by side in vectors drift from it by no more than float rounding,
+// however many samples the window slides over.
+TEST_P(BufferKernels, CenteredMovingAverageOfLongBlocksStaysWithOneRunningSum)
+{
+    const auto body = Body(YVectorKernels::CenteredMovingAverage);
+    for (int32_t count : {203, 4099})
+    {
+        for (int32_t window : {2, 9, 64, 1001})
+        {
+            SCOPED_TRACE("count " + std::to_string(count) + ", window " + std::to_string(window));
+            GuardedBuffer src(count, 1), dst(count, 0);
+            src.Random(49);
+            const int32_t half = window / 2, ahead = (window + 1) / 2;
+            const float scale = static_cast<float>(1.0 / window);
+            std::vector<float> want(count);
+            double sum = 0.0;
+            for (int32_t j = 0; j < std::min(ahead, count); ++j)
+                sum += src[j];
+            for (int32_t i = 0; i < count; ++i)
+            {
+                want[i] = static_cast<float>(sum) * scale;
+                if (i + ahead < count)
+                    sum += static_cast<double>(src[i + ahead]);
+                if (i - half >= 0)
+                    sum -= static_cast<double>(src[i - half]);
+            }
+            body(dst.data(), src.data(), count, window, false);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_NEAR(dst[i], want[i], 1e-6f) << i;
+            body(dst.data(), src.data(), count, window, true);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_NEAR(dst[i], std::max(want[i], 0.0f), 1e-6f) << i;
+            EXPECT_TRUE(src.GuardsIntact() && dst.GuardsIntact());
+        }
+    }
+}
+
+// The clamp lets a NaN through, as a test of x < 0 would: the bad sample shows instead of
+// passing for silence.
+TEST_P(BufferKernels, CenteredMovingAverageClampKeepsNaN)
+{
+    const auto body = Body(YVectorKernels::CenteredMovingAverage);
+    std::vector<float> src(40, 0.0f), out(40, 1.0f);
+    src[20] = std::nanf("");
+    body(out.data(), src.data(), 40, 3, true);
+    for (int32_t i = 0; i < 19; ++i)
+        EXPECT_EQ(out[i], 0.0f) << i;
+    for (int32_t i = 19; i < 40; ++i)
+        EXPECT_TRUE(std::isnan(out[i])) << i;
+}
+
 // One multiplication in double per sample: every level gives the reference bit for bit.
 TEST_P(BufferKernels, GeometricRampMatchesReferenceExactly)
 {
