@@ -2,7 +2,9 @@
 // over blocks of 512 samples, for each runnable level, plain (every section on its own) and
 // paired (fourth-order pairs in double precision), through the float and double runners; and
 // one section through the float section kernel. Every block filters the same noise into a
-// separate output, so the timed loops never run into the output limit.
+// separate output, so the timed loops never run into the output limit. Short blocks of 1 to 16
+// samples (the per-call cost) run the dispatched cascade beside a plain transposed-form loop over
+// the same sections, each block taking the next stretch of the noise.
 #include "core/YProcessorInfo.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/kernels/YCascadeKernels.h"
@@ -55,8 +57,65 @@ void ReportPerSampleAndSection(benchmark::State& state, int32_t sections)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The reference a user would write: each section in transposed direct form II, in double, one
+// sample through all sections at a time. The designs keep the feedback coefficients negated.
+void PlainTransposedLoop(const YBiquadSection* sections, double (*z)[2], int32_t sectionCount, const float* input,
+                         float* output, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        double v = input[i];
+        for (int32_t k = 0; k < sectionCount; ++k)
+        {
+            const YBiquadSection& s = sections[k];
+            const double y = s.b0 * v + z[k][0];
+            z[k][0] = s.b1 * v + s.a1 * y + z[k][1];
+            z[k][1] = s.b2 * v + s.a2 * y;
+            v = y;
+        }
+        output[i] = static_cast<float>(v);
+    }
+}
+
+constexpr int32_t kShortBlocks[] = {1, 2, 3, 4, 8, 16};
+
+// kind: 0 the plain loop, 1 the dispatched cascade, 2 the dispatched paired cascade.
+void ShortBlock(benchmark::State& state, int32_t block, int32_t kind)
+{
+    platform::SetFlushDenormalsToZero(true);
+    CascadeSetup setup(kind == 2);
+    double z[kSections][2] = {};
+    int32_t position = 0;
+    for (auto _ : state)
+    {
+        const float* in = setup.floats + position;
+        float* out = setup.floatOutput + position;
+        if (kind == 0)
+            PlainTransposedLoop(setup.cascade.GetSections(), z, kSections, in, out, block);
+        else
+            YIIRCascade::ProcessFloat(setup.cascade.GetSections(), setup.states, kSections, in, out, block, true);
+        position += block;
+        if (position + block > kBlockSamples)
+            position = 0;
+        benchmark::ClobberMemory();
+    }
+    state.counters["time/sample/section"] =
+        benchmark::Counter(static_cast<double>(block) * kSections,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void RegisterAll()
 {
+    for (const int32_t block : kShortBlocks)
+    {
+        const std::string prefix = "BiquadCascadeShortBlock/" + std::to_string(block);
+        const std::pair<int32_t, const char*> kinds[] = {{0, "/plain-loop"}, {1, "/Plain"}, {2, "/Paired"}};
+        for (const auto& [kind, kindName] : kinds)
+        {
+            benchmark::RegisterBenchmark((prefix + kindName).c_str(),
+                                         [block, kind](benchmark::State& state) { ShortBlock(state, block, kind); });
+        }
+    }
     const std::pair<int32_t, const char*> levels[] = {
         {kInstructionSetSSE2, "SSE2"}, {kInstructionSetAVX2, "AVX2"}, {kInstructionSetAVX512, "AVX512"}};
     for (const auto& [level, levelName] : levels)

@@ -497,6 +497,52 @@ TEST_P(CascadeRunners, PlainAndPairedRunsMatchTheSectionsInSeries)
     }
 }
 
+// Host blocks of 1 to 16 samples, as the per-call fast paths see them: the short-run path (each
+// section or pair over the few samples in registers) and the block path's first groups give the
+// sections in series within float rounding, plain and paired, and leave the same history as one
+// long block.
+TEST_P(CascadeRunners, ShortBlocksMatchTheSectionsInSeries)
+{
+    const auto floatRunner = Body(YIIRCascade::ProcessFloat);
+    const auto doubleRunner = Body(YIIRCascade::ProcessDouble);
+    std::mt19937 generator(61);
+    for (int32_t sectionCount : {1, 2, 3, 4, 5, 10})
+    {
+        for (bool pairs : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << sectionCount << " sections" << (pairs ? ", paired" : ""));
+            std::vector<YBiquadSection> sections;
+            for (int32_t i = 0; i < sectionCount; ++i)
+                sections.push_back(RandomSection(generator));
+            sections[0].pairable = pairs ? 1 : 0;
+            const std::vector<double> input = RandomSignal(600, 62);
+            std::vector<YBiquadState> referenceStates(sectionCount);
+            const std::vector<double> want = ReferenceRun(sections, referenceStates, input);
+
+            std::vector<float> samples(input.begin(), input.end());
+            std::vector<double> doubles = input;
+            std::vector<YBiquadState> floatStates(sectionCount), doubleStates(sectionCount);
+            for (int32_t done = 0, block = 1; done < 600; block = block % 16 + 1)
+            {
+                const int32_t n = std::min(block, 600 - done);
+                floatRunner(sections.data(), floatStates.data(), sectionCount, samples.data() + done,
+                            samples.data() + done, n, true);
+                doubleRunner(sections.data(), doubleStates.data(), sectionCount, doubles.data() + done,
+                             doubles.data() + done, n, true);
+                done += n;
+            }
+            for (int32_t i = 0; i < 600; ++i)
+                ASSERT_NEAR(samples[i], want[i], 2e-5 * (1.0 + std::fabs(want[i]))) << i;
+            ExpectClose(doubles, want, 1e-9);
+            if (!pairs)
+            {
+                for (int32_t k = 0; k < sectionCount; ++k)
+                    ExpectStateClose(doubleStates[k], referenceStates[k], 1e-9);
+            }
+        }
+    }
+}
+
 TEST_P(CascadeRunners, DegenerateCountsCopyOrDoNothing)
 {
     const auto runner = Body(YIIRCascade::ProcessFloat);

@@ -9,6 +9,7 @@
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -25,27 +26,28 @@ constexpr int32_t kBlockThreshold = 8;
 constexpr int32_t kChunkSamples = 256;
 // Work buffers keep this many doubles in front of their data for the staged kernel's history.
 constexpr int32_t kFrontRoom = 4;
-// The largest group of sections the short-run path keeps in one sample loop.
-constexpr int32_t kShortGroup = 4;
 
 inline int32_t Smaller(int32_t a, int32_t b)
 {
     return a < b ? a : b;
 }
 
+// The sign bit cleared: one bit operation, no compare on the path of the value.
 inline double Absolute(double value)
 {
-    return value < 0.0 ? -value : value;
+    return std::fabs(value);
 }
 
 // The section limit; a NaN becomes 0 so that one bad sample cannot poison the history for good.
+// The usual case (in range) is one predicted test beside the recursion, so the limit adds no
+// latency to the chain of sections a sample passes through.
 inline double Limit(double y)
 {
+    if (__builtin_expect(Absolute(y) <= kLimit, 1))
+        return y;
     if (y > kLimit)
         return kLimit;
-    if (y < -kLimit)
-        return -kLimit;
-    return y == y ? y : 0.0;
+    return y < -kLimit ? -kLimit : 0.0;
 }
 
 inline double Flush(double value)
@@ -72,31 +74,16 @@ inline bool IsAligned32(const void* pointer)
     return reinterpret_cast<uintptr_t>(pointer) % 32 == 0;
 }
 
-// The plain recurrence of one section for one sample, limited.
+// The plain recurrence of one section for one sample, limited. The history terms are summed
+// first, so a sample passing through a cascade waits for one product and one addition per section.
 inline double SectionStep(const YBiquadSection& s, YBiquadState& state, double x)
 {
-    const double y = Limit(s.b0 * x + s.b1 * state.x1 + s.b2 * state.x2 + s.a1 * state.y1 + s.a2 * state.y2);
+    const double history = (s.b1 * state.x1 + s.b2 * state.x2) + (s.a1 * state.y1 + s.a2 * state.y2);
+    const double y = Limit(s.b0 * x + history);
     state.x2 = state.x1;
     state.x1 = x;
     state.y2 = state.y1;
     state.y1 = y;
-    return y;
-}
-
-// The pair recurrence of the runners' short-run path: not limited. The pair history lives in the
-// two sections' states (inputs x1, x2 in the first, x3, x4 in the second; likewise the outputs).
-inline double PairStep(const YBiquadPair& p, YBiquadState& first, YBiquadState& second, double x)
-{
-    const double y = p.b0 * x + p.b1 * first.x1 + p.b2 * first.x2 + p.b3 * second.x1 + p.b4 * second.x2 +
-                     p.a1 * first.y1 + p.a2 * first.y2 + p.a3 * second.y1 + p.a4 * second.y2;
-    second.x2 = second.x1;
-    second.x1 = first.x2;
-    first.x2 = first.x1;
-    first.x1 = x;
-    second.y2 = second.y1;
-    second.y1 = first.y2;
-    first.y2 = first.y1;
-    first.y1 = y;
     return y;
 }
 
@@ -215,12 +202,19 @@ struct SectionGroups
     {
     }
 
-    // Four outputs from the inputs at x (x[-2] and x[-1] readable) and the output history.
-    __m256d Run(const double* x, __m256d& y2, __m256d& y1) const
+    // Four outputs from the inputs at x and the output history. previous holds the four inputs
+    // before x (only its upper two lanes are read) and becomes x's: the inputs one and two samples
+    // back come from shuffles of the two vectors rather than from loads that straddle the stores
+    // which just wrote the buffer, which the processor cannot forward and would wait for.
+    __m256d Run(const double* x, __m256d& previous, __m256d& y2, __m256d& y1) const
     {
-        __m256d feed = _mm256_mul_pd(b0, _mm256_loadu_pd(x));
-        feed = _mm256_fmadd_pd(b1, _mm256_loadu_pd(x - 1), feed);
-        feed = _mm256_fmadd_pd(b2, _mm256_loadu_pd(x - 2), feed);
+        const __m256d now = _mm256_loadu_pd(x);
+        const __m256d back2 = _mm256_permute2f128_pd(previous, now, 0x21);
+        const __m256d back1 = _mm256_shuffle_pd(back2, now, 0x5);
+        previous = now;
+        __m256d feed = _mm256_mul_pd(b0, now);
+        feed = _mm256_fmadd_pd(b1, back1, feed);
+        feed = _mm256_fmadd_pd(b2, back2, feed);
         __m256d inputPart = _mm256_mul_pd(row2, Broadcast0(feed));
         inputPart = _mm256_fmadd_pd(row3, Broadcast1(feed), inputPart);
         inputPart = _mm256_fmadd_pd(row4, Broadcast2(feed), inputPart);
@@ -235,6 +229,14 @@ struct SectionGroups
     __m256d row0, row1, row2, row3, row4, row5;
     __m256d b0, b1, b2;
 };
+
+// The last two inputs of a group (its upper lanes) as the section's input history.
+inline void StoreInputHistory(__m256d inputs, YBiquadState& state)
+{
+    const __m128d upper = _mm256_extractf128_pd(inputs, 1);
+    state.x2 = _mm_cvtsd_f64(upper);
+    state.x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper));
+}
 
 inline void Store4(float* output, __m256d y)
 {
@@ -270,11 +272,9 @@ void SectionWide(YBiquadSection& s, YBiquadState& state, const Sample* input, Sa
     const SectionGroups groups(s);
     const int32_t grouped = count & ~3;
 
-    alignas(32) double storage[kFrontRoom + kChunkSamples];
-    double* work = storage + kFrontRoom;
+    alignas(32) double work[kChunkSamples];
     alignas(32) double staging[kChunkSamples];
-    work[-2] = state.x2;
-    work[-1] = state.x1;
+    __m256d previous = _mm256_setr_pd(0.0, 0.0, state.x2, state.x1);
     __m256d y2 = _mm256_set1_pd(state.y2);
     __m256d y1 = _mm256_set1_pd(state.y1);
     for (int32_t start = 0; start < grouped; start += kChunkSamples)
@@ -285,21 +285,18 @@ void SectionWide(YBiquadSection& s, YBiquadState& state, const Sample* input, Sa
         if constexpr (sizeof(Sample) == sizeof(float))
         {
             for (int32_t i = 0; i < n; i += 4)
-                Store4(out + i, groups.Run(work + i, y2, y1));
+                Store4(out + i, groups.Run(work + i, previous, y2, y1));
         }
         else
         {
             double* target = IsAligned32(out) ? out : staging;
             for (int32_t i = 0; i < n; i += 4)
-                _mm256_store_pd(target + i, groups.Run(work + i, y2, y1));
+                _mm256_store_pd(target + i, groups.Run(work + i, previous, y2, y1));
             if (target != out)
                 std::memcpy(out, staging, sizeof(double) * static_cast<size_t>(n));
         }
-        work[-2] = work[n - 2];
-        work[-1] = work[n - 1];
     }
-    state.x2 = work[-2];
-    state.x1 = work[-1];
+    StoreInputHistory(previous, state);
     state.y2 = _mm256_cvtsd_f64(y2);
     state.y1 = _mm256_cvtsd_f64(y1);
     PlainRun(s, state, input + grouped, output + grouped, count - grouped);
@@ -357,24 +354,33 @@ inline void FlushPairState(YBiquadPairState& state)
     state.y4 = Flush(state.y4);
 }
 
-// The pair recurrence over samples in place, limited like the wide groups.
+// The pair recurrence over samples in place, limited like the wide groups. The history and the
+// coefficients stay in registers (the buffer could alias neither as far as the compiler knows,
+// so it would go back to memory after every store), and the last output's term is added last,
+// so one sample waits on the one before for a product and an addition only.
 void PairPlainRun(const YBiquadPair& p, YBiquadPairState& st, double* buffer, int32_t count)
 {
+    const double b0 = p.b0, b1 = p.b1, b2 = p.b2, b3 = p.b3, b4 = p.b4;
+    const double a1 = p.a1, a2 = p.a2, a3 = p.a3, a4 = p.a4;
+    double x1 = st.x1, x2 = st.x2, x3 = st.x3, x4 = st.x4;
+    double y1 = st.y1, y2 = st.y2, y3 = st.y3, y4 = st.y4;
     for (int32_t i = 0; i < count; ++i)
     {
         const double x = buffer[i];
-        const double y = Limit(p.b0 * x + p.b1 * st.x1 + p.b2 * st.x2 + p.b3 * st.x3 + p.b4 * st.x4 +
-                               p.a1 * st.y1 + p.a2 * st.y2 + p.a3 * st.y3 + p.a4 * st.y4);
-        st.x4 = st.x3;
-        st.x3 = st.x2;
-        st.x2 = st.x1;
-        st.x1 = x;
-        st.y4 = st.y3;
-        st.y3 = st.y2;
-        st.y2 = st.y1;
-        st.y1 = y;
+        const double inputs = (b0 * x + b1 * x1) + (b2 * x2 + (b3 * x3 + b4 * x4));
+        const double older = (a2 * y2 + a3 * y3) + a4 * y4;
+        const double y = Limit((inputs + older) + a1 * y1);
+        x4 = x3;
+        x3 = x2;
+        x2 = x1;
+        x1 = x;
+        y4 = y3;
+        y3 = y2;
+        y2 = y1;
+        y1 = y;
         buffer[i] = y;
     }
+    st = YBiquadPairState{x1, x2, x3, x4, y1, y2, y3, y4};
 }
 
 } // namespace
@@ -429,14 +435,14 @@ void BiquadProcessDoubleStaged(YBiquadSection& section, YBiquadState& state, dou
     const int32_t grouped = count & ~3;
     input[-2] = state.x2;
     input[-1] = state.x1;
+    __m256d previous = _mm256_setr_pd(0.0, 0.0, state.x2, state.x1);
     __m256d y2 = _mm256_set1_pd(state.y2);
     __m256d y1 = _mm256_set1_pd(state.y1);
     for (int32_t i = 0; i < grouped; i += 4)
-        _mm256_store_pd(output + i, groups.Run(input + i, y2, y1));
+        _mm256_store_pd(output + i, groups.Run(input + i, previous, y2, y1));
     if (grouped > 0)
     {
-        state.x2 = input[grouped - 2];
-        state.x1 = input[grouped - 1];
+        StoreInputHistory(previous, state);
         state.y2 = _mm256_cvtsd_f64(y2);
         state.y1 = _mm256_cvtsd_f64(y1);
     }
@@ -657,15 +663,6 @@ struct IndirectChain
     YBiquadState& State(int32_t i) const { return *states[i]; }
 };
 
-inline void RunSection(YBiquadSection& s, YBiquadState& state, const float* input, float* output, int32_t count)
-{
-    BiquadProcessFloat(s, state, input, output, count);
-}
-inline void RunSection(YBiquadSection& s, YBiquadState& state, const double* input, double* output, int32_t count)
-{
-    BiquadProcessDouble(s, state, input, output, count);
-}
-
 // One section from one work buffer into the other.
 inline void RunStaged(YBiquadSection& s, YBiquadState& state, double* input, double* output, int32_t count)
 {
@@ -750,65 +747,89 @@ void BlockPath(const Chain& chain, int32_t sectionCount, const Sample* input, Sa
     }
 }
 
-// Up to four sections per sample in one loop.
-template <typename Sample, typename Chain>
-void ShortGroup(const Chain& chain, int32_t first, int32_t n, const Sample* input, Sample* output, int32_t count,
-                bool paired)
+// One section over a short run of samples in place, its history in registers and flushed as it
+// is stored.
+inline void SectionShortRun(const YBiquadSection& s, YBiquadState& state, double* samples, int32_t count)
 {
-    if (n == 1)
+    double x1 = state.x1, x2 = state.x2, y1 = state.y1, y2 = state.y2;
+    for (int32_t i = 0; i < count; ++i)
     {
-        RunSection(chain.Section(first), chain.State(first), input, output, count);
-        return;
+        const double x = samples[i];
+        const double y = Limit(s.b0 * x + ((s.b1 * x1 + s.b2 * x2) + (s.a1 * y1 + s.a2 * y2)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        samples[i] = y;
     }
-    YBiquadSection* sections[kShortGroup] = {};
-    YBiquadState* states[kShortGroup] = {};
-    for (int32_t j = 0; j < n; ++j)
-    {
-        sections[j] = &chain.Section(first + j);
-        states[j] = &chain.State(first + j);
-    }
-    if (paired)
-    {
-        const YBiquadPair* front = YIIRCascade::PreparePairedSections(*sections[0], *sections[1], *states[0], *states[1]);
-        const YBiquadPair* back = n == 4 ? YIIRCascade::PreparePairedSections(*sections[2], *sections[3], *states[2],
-                                                                              *states[3])
-                                         : nullptr;
-        for (int32_t k = 0; k < count; ++k)
-        {
-            double v = PairStep(*front, *states[0], *states[1], static_cast<double>(input[k]));
-            if (n == 3)
-                v = SectionStep(*sections[2], *states[2], v);
-            else if (n == 4)
-                v = PairStep(*back, *states[2], *states[3], v);
-            output[k] = static_cast<Sample>(v);
-        }
-    }
-    else
-    {
-        for (int32_t k = 0; k < count; ++k)
-        {
-            double v = static_cast<double>(input[k]);
-            for (int32_t j = 0; j < n; ++j)
-                v = SectionStep(*sections[j], *states[j], v);
-            output[k] = static_cast<Sample>(v);
-        }
-    }
-    for (int32_t j = 0; j < n; ++j)
-        FlushState(*states[j]);
+    state.y1 = Flush(y1);
+    state.x1 = Flush(x1);
+    state.y2 = Flush(y2);
+    state.x2 = Flush(x2);
 }
 
-// The short-run path: the first group of four sections from the input to the output, the later
-// groups in place over the output; groups start at multiples of four, so pairs start at even
-// positions as in the block path.
+// A pair over a short run of samples in place, not limited; the history in registers. The pair
+// history lives in the two sections' states: inputs x1, x2 in the first, x3, x4 in the second,
+// and likewise the outputs.
+inline void PairShortRun(const YBiquadPair& p, YBiquadState& first, YBiquadState& second, double* samples,
+                         int32_t count)
+{
+    double x1 = first.x1, x2 = first.x2, x3 = second.x1, x4 = second.x2;
+    double y1 = first.y1, y2 = first.y2, y3 = second.y1, y4 = second.y2;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double x = samples[i];
+        const double inputs = (p.b1 * x1 + p.b2 * x2) + (p.b3 * x3 + p.b4 * x4);
+        const double outputs = (p.a1 * y1 + p.a2 * y2) + (p.a3 * y3 + p.a4 * y4);
+        const double y = p.b0 * x + (inputs + outputs);
+        x4 = x3;
+        x3 = x2;
+        x2 = x1;
+        x1 = x;
+        y4 = y3;
+        y3 = y2;
+        y2 = y1;
+        y1 = y;
+        samples[i] = y;
+    }
+    first.x1 = Flush(x1);
+    first.x2 = Flush(x2);
+    second.x1 = Flush(x3);
+    second.x2 = Flush(x4);
+    first.y1 = Flush(y1);
+    first.y2 = Flush(y2);
+    second.y1 = Flush(y3);
+    second.y2 = Flush(y4);
+}
+
+// The short-run path (fewer samples than the block path takes): the samples widened once into a
+// small double buffer, then each section, or pair of sections starting at an even position as in
+// the block path, over all of them in turn.
 template <typename Sample, typename Chain>
 void ShortRun(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, int32_t count,
               bool paired)
 {
     if (count <= 0 || sectionCount < 1)
         return;
-    ShortGroup(chain, 0, Smaller(sectionCount, kShortGroup), input, output, count, paired);
-    for (int32_t first = kShortGroup; first < sectionCount; first += kShortGroup)
-        ShortGroup(chain, first, Smaller(sectionCount - first, kShortGroup), output, output, count, paired);
+    double samples[kBlockThreshold];
+    for (int32_t i = 0; i < count; ++i)
+        samples[i] = static_cast<double>(input[i]);
+    int32_t k = 0;
+    if (paired)
+    {
+        for (; k + 1 < sectionCount; k += 2)
+        {
+            YBiquadState& firstState = chain.State(k);
+            YBiquadState& secondState = chain.State(k + 1);
+            const YBiquadPair* pair =
+                YIIRCascade::PreparePairedSections(chain.Section(k), chain.Section(k + 1), firstState, secondState);
+            PairShortRun(*pair, firstState, secondState, samples, count);
+        }
+    }
+    for (; k < sectionCount; ++k)
+        SectionShortRun(chain.Section(k), chain.State(k), samples, count);
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = static_cast<Sample>(samples[i]);
 }
 
 template <typename Sample, typename Chain>
