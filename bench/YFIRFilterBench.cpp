@@ -1,5 +1,6 @@
 // Speed of the FIR filter per sample at 8 to 4,097 taps, over blocks of 512 samples, beside its
-// references in the same run: direct convolution (the direct kernel as the product binds it) and
+// references in the same run: for kernels it convolves directly, the filter forced through its
+// FFT blocks (the earlier path); direct convolution (the direct kernel as the product binds it) and
 // an overlap-add written straight on FFTW with FFTW_MEASURE plans, at the filter's own block
 // (half the FFT, the delay the filter promises) and at larger blocks, which cost less per sample
 // but delay the output further.
@@ -28,10 +29,11 @@ namespace
 constexpr int32_t kBlockSamples = 512;
 constexpr int32_t kTapCounts[] = {8, 16, 24, 33, 48, 64, 96, 129, 257, 513, 1025, 2049, 4097};
 
-YFIRFilter DesignedFilter(int32_t taps)
+YFIRFilter DesignedFilter(int32_t taps, bool directAllowed = true)
 {
     YFIRFilter filter;
     filter.DesignLowPass(8000.0, 48000.0, taps - 1, -1.0, true);
+    filter.AllowDirectConvolution(directAllowed);
     filter.UpdateSpectrum();
     return filter;
 }
@@ -50,10 +52,12 @@ void PerSample(benchmark::State& state)
         kBlockSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Product(benchmark::State& state, int32_t taps)
+// The filter as the product runs it; with fftBlocks, through the FFT blocks even where it would
+// convolve directly (the path short kernels took before direct convolution).
+void Product(benchmark::State& state, int32_t taps, bool fftBlocks)
 {
     platform::SetFlushDenormalsToZero(true);
-    YFIRFilter filter = DesignedFilter(taps);
+    YFIRFilter filter = DesignedFilter(taps, !fftBlocks);
     YFIRFilterState channel;
     filter.PrepareState(channel);
     const std::vector<float> input = Noise(kBlockSamples);
@@ -152,8 +156,14 @@ void RegisterAll()
     {
         const std::string prefix = "FIRFilter/" + std::to_string(taps);
         benchmark::RegisterBenchmark((prefix + "/product").c_str(), [taps](benchmark::State& state) {
-            Product(state, taps);
+            Product(state, taps, false);
         });
+        if (((taps - 1) | 1) <= YFIRFilter::GetDirectTapLimit())
+        {
+            benchmark::RegisterBenchmark((prefix + "/product-fft-blocks").c_str(), [taps](benchmark::State& state) {
+                Product(state, taps, true);
+            });
+        }
         benchmark::RegisterBenchmark((prefix + "/direct").c_str(), [taps](benchmark::State& state) {
             Direct(state, taps);
         });

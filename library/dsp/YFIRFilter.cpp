@@ -112,7 +112,7 @@ void YFIRFilter::UpdateSpectrum()
     fft.Forward(spectrum.Data());
     fftSize = newSize;
 
-    direct = size <= GetDirectTapLimit();
+    direct = directAllowed && size <= GetDirectTapLimit();
     reversedTaps.SetCount(direct ? size : 0);
     for (int32_t k = 0; k < reversedTaps.Count(); ++k)
         reversedTaps[k] = kernel[size - 1 - k];

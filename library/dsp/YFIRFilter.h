@@ -63,11 +63,15 @@ public:
     void ApplyWindow(int32_t windowType);
     // Sets the FFT size to the power of two at or above 2 x kernel size - 2 (at least 2),
     // transforms the zero-padded kernel once, chooses direct convolution for a kernel of at most
-    // GetDirectTapLimit() taps and sizes the block work buffer. Throws YException when the FFT
+    // GetDirectTapLimit() taps (unless not allowed) and sizes the block work buffer. Throws YException when the FFT
     // cannot be set up; the filter keeps its previous spectrum then.
     void UpdateSpectrum();
     // The same; the name the oversampler's design uses.
     void PrepareConvolution() { UpdateSpectrum(); }
+    // Whether UpdateSpectrum may choose direct convolution for a short kernel (the default).
+    // Without it every kernel runs through the FFT blocks, which give the same output and delay;
+    // the benchmark times that path beside the direct one.
+    void AllowDirectConvolution(bool allowed) noexcept { directAllowed = allowed; }
 
     // Lays a state out for this filter's FFT size (allocates; the set-up path) and resets it: for
     // Process, or with a resampling use (see YFIRFilterState::resampling) for that path.
@@ -151,6 +155,7 @@ private:
     // The kernel back to front, as the direct path reads it.
     YFloatArray reversedTaps;
     bool direct = false;
+    bool directAllowed = true;
     // The resampling paths: their factor (0 when unprepared), the FFT of fftSize / factor points
     // and its buffers (values of that size and a spectrum in FFTW's layout), and a spectrum of the
     // full size.

@@ -103,14 +103,19 @@ TEST(YFIRFilterTest, BlockConvolutionEqualsDirectConvolutionDelayedByHalfTheFFT)
     {
         int32_t length;
         int32_t fftSize;
+        bool directAllowed;
     };
-    const Case cases[] = {{8, 16}, {62, 128}, {256, 512}};
+    // Short kernels both ways: direct convolution where the processor's limit allows it, and the
+    // FFT blocks they would otherwise take.
+    const Case cases[] = {{8, 16, true}, {8, 16, false}, {62, 128, true}, {62, 128, false}, {256, 512, true}};
     const std::vector<float> input = RandomSignal(2000, 3);
     for (const Case& c : cases)
     {
         YFIRFilter filter;
         filter.DesignLowPass(3000.0, 48000.0, c.length, -1.0, true);
+        filter.AllowDirectConvolution(c.directAllowed);
         filter.UpdateSpectrum();
+        EXPECT_EQ(filter.IsDirect(), c.directAllowed && filter.GetKernelSize() <= YFIRFilter::GetDirectTapLimit());
         const int32_t taps = filter.GetKernelSize();
         const int32_t half = filter.GetFFTSize() / 2;
         ASSERT_EQ(filter.GetFFTSize(), c.fftSize);
