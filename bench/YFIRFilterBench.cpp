@@ -3,7 +3,8 @@
 // FFT blocks (the earlier path); direct convolution (the direct kernel as the product binds it) and
 // an overlap-add written straight on FFTW with FFTW_MEASURE plans, at the filter's own block
 // (half the FFT, the delay the filter promises) and at larger blocks, which cost less per sample
-// but delay the output further.
+// but delay the output further. And the spectrum product the resampling paths use, beside its
+// plain loop.
 #include "dsp/YFIRFilter.h"
 #include "dsp/kernels/YConvolutionKernels.h"
 #include "platform/SignalKit.h"
@@ -150,8 +151,43 @@ void FftwOverlapAdd(benchmark::State& state, int32_t taps, int32_t fftSize, bool
     fftwf_free(kernel);
 }
 
+// The spectrum product of the resampling paths per complex value: the plain loop, each level's
+// body and the dispatched one.
+void RegisterSpectrumProduct()
+{
+    struct Spectra
+    {
+        Spectra()
+        {
+            std::mt19937 generator(9);
+            bench::FillNoise(generator, a.data(), a.size());
+            bench::FillNoise(generator, b.data(), b.size());
+        }
+        std::vector<float> a = std::vector<float>(2 * 8192), b = a, dst = a;
+    };
+    static Spectra spectra;
+    bench::RegisterKernel(
+        "MultiplySpectra", 24,
+        [](int32_t n) {
+            const float* a = spectra.a.data();
+            const float* b = spectra.b.data();
+            float* dst = spectra.dst.data();
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+                dst[2 * k] = ar * br - ai * bi;
+                dst[2 * k + 1] = ar * bi + ai * br;
+            }
+        },
+        [](int32_t level, int32_t n) {
+            YConvolutionKernels::MultiplySpectra.BodyForLevel(level)(spectra.a.data(), spectra.b.data(),
+                                                                     spectra.dst.data(), n);
+        });
+}
+
 void RegisterAll()
 {
+    RegisterSpectrumProduct();
     for (const int32_t taps : kTapCounts)
     {
         const std::string prefix = "FIRFilter/" + std::to_string(taps);

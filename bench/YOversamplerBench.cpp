@@ -1,8 +1,11 @@
 // Cost of oversampling at 48 kHz stereo: up-sampling both channels, a plain copy standing in for
 // the plug-in's processing, and down-sampling, in blocks of 512 host samples, for x2 and x4 with
-// the FIR (linear-phase) and IIR filters. "realtime%" is the processing time as a percentage of
-// the audio time the block covers.
+// the FIR (linear-phase) and IIR filters, and the FIR filter run at the full oversampled rate in
+// both directions (the path before the resampling paths). "realtime%" is the processing time as
+// a percentage of the audio time the block covers.
+#include "dsp/YFIRFilter.h"
 #include "dsp/YOversampler.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/SignalKit.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +23,16 @@ namespace
 constexpr double kHostRate = 48000.0;
 constexpr int32_t kBlockSamples = 512;
 constexpr int32_t kChannels = 2;
+
+void ReportPerHostSample(benchmark::State& state)
+{
+    // Audio seconds per iteration, scaled so that the inverted rate reads as a percentage.
+    state.counters["realtime%"] = benchmark::Counter(kBlockSamples / kHostRate / 100.0,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    state.counters["time/host sample"] = benchmark::Counter(
+        kBlockSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 void Oversample(benchmark::State& state, int32_t factor, bool linearPhase)
 {
@@ -46,12 +59,46 @@ void Oversample(benchmark::State& state, int32_t factor, bool linearPhase)
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
-    // Audio seconds per iteration, scaled so that the inverted rate reads as a percentage.
-    state.counters["realtime%"] = benchmark::Counter(kBlockSamples / kHostRate / 100.0,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
-    state.counters["time/host sample"] = benchmark::Counter(
-        kBlockSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportPerHostSample(state);
+}
+
+// The FIR modes as they ran before the resampling paths: the same filter run at the full
+// oversampled rate in both directions (zero-stuffed up, every sample filtered down and then
+// picked), the reference the resampling paths' saving is measured against.
+void FullRateFIR(benchmark::State& state, int32_t factor)
+{
+    platform::SetFlushDenormalsToZero(true);
+    YFIRFilter filter;
+    filter.GetWindow().SetKaiserAttenuation(YOversampler::kWindowAttenuationDb);
+    filter.DesignLowPass(0.49 * kHostRate, factor * kHostRate, YOversampler::FIRLength(kHostRate, factor), -1.0,
+                         true);
+    filter.PrepareConvolution();
+    YFIRFilterState states[kChannels][2];
+    for (auto& channel : states)
+    {
+        filter.PrepareState(channel[0]);
+        filter.PrepareState(channel[1]);
+    }
+    const int32_t m = kBlockSamples * factor;
+    std::vector<float> input(kBlockSamples), output(kBlockSamples), up(m), down(m);
+    for (int32_t i = 0; i < kBlockSamples; ++i)
+        input[i] = static_cast<float>(std::sin(0.05 * i));
+    for (auto _ : state)
+    {
+        for (auto& channel : states)
+        {
+            platform::ZeroFloats(up.data(), m);
+            for (int32_t i = 0; i < kBlockSamples; ++i)
+                up[i * factor] = input[i] * static_cast<float>(factor);
+            filter.Process(channel[0], up.data(), up.data(), m);
+            platform::CopyFloats(up.data(), down.data(), m);
+            filter.Process(channel[1], down.data(), down.data(), m);
+            YVectorKernels::GatherStrided(output.data(), down.data(), kBlockSamples, factor);
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerHostSample(state);
 }
 
 void RegisterAll()
@@ -66,6 +113,8 @@ void RegisterAll()
                 Oversample(state, factor, linearPhase);
             });
         }
+        benchmark::RegisterBenchmark(("Oversampler48kStereo/x" + std::to_string(factor) + "/FIR-full-rate").c_str(),
+                                     [factor](benchmark::State& state) { FullRateFIR(state, factor); });
     }
 }
 

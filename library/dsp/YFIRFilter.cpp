@@ -235,28 +235,20 @@ void YFIRFilter::UpsampleBlock(YFIRFilterState& state) noexcept
     float* z = fullSpectrum.Data();
     const int32_t half = fftSize / 2;
     const int32_t middle = phaseSize / 2;
-    // Half the FFT size is a multiple of M, so each run of M bins starts at bin 0 of c: bins up to
-    // M / 2 as they are, the ones after them mirrored and conjugated.
+    // All M bins of the short transform, in the work buffer (2 M <= N values) until the inverse
+    // overwrites it: bins up to M / 2 as they are, the ones after them mirrored and conjugated.
+    float* period = work.Data();
+    platform::CopyFloats(c, period, 2 * (middle + 1));
+    for (int32_t r = middle + 1; r < phaseSize; ++r)
+    {
+        period[2 * r] = c[2 * (phaseSize - r)];
+        period[2 * r + 1] = -c[2 * (phaseSize - r) + 1];
+    }
+    // Half the FFT size is a multiple of M, so each run of M bins starts at bin 0 of the period.
     for (int32_t base = 0; base <= half; base += phaseSize)
     {
-        const int32_t unmirrored = std::min(middle, half - base);
-        for (int32_t r = 0; r <= unmirrored; ++r)
-        {
-            const int32_t k = base + r;
-            const float re = c[2 * r];
-            const float im = c[2 * r + 1];
-            z[2 * k] = re * h[2 * k] - im * h[2 * k + 1];
-            z[2 * k + 1] = re * h[2 * k + 1] + im * h[2 * k];
-        }
-        const int32_t last = std::min(phaseSize - 1, half - base);
-        for (int32_t r = middle + 1; r <= last; ++r)
-        {
-            const int32_t k = base + r;
-            const float re = c[2 * (phaseSize - r)];
-            const float im = -c[2 * (phaseSize - r) + 1];
-            z[2 * k] = re * h[2 * k] - im * h[2 * k + 1];
-            z[2 * k + 1] = re * h[2 * k + 1] + im * h[2 * k];
-        }
+        const int32_t bins = std::min(phaseSize, half + 1 - base);
+        YConvolutionKernels::MultiplySpectra(period, h + 2 * base, z + 2 * base, bins);
     }
     float* data = work.Data();
     fft.InverseUnpacked(z, data);
@@ -273,14 +265,7 @@ void YFIRFilter::DownsampleBlock(YFIRFilterState& state) noexcept
     const int32_t phaseSize = fftSize / factor;
     float* z = fullSpectrum.Data();
     fft.ForwardUnpacked(state.inputQueue.Data(), half, z);
-    const float* h = kernelSpectrum.Data();
-    for (int32_t k = 0; k <= half; ++k)
-    {
-        const float re = z[2 * k] * h[2 * k] - z[2 * k + 1] * h[2 * k + 1];
-        const float im = z[2 * k] * h[2 * k + 1] + z[2 * k + 1] * h[2 * k];
-        z[2 * k] = re;
-        z[2 * k + 1] = im;
-    }
+    YConvolutionKernels::MultiplySpectra(z, kernelSpectrum.Data(), z, half + 1);
     // Bins 0 to N / 2 of the full spectrum are z; bin N / 2 + t above them is the conjugate of
     // z's bin N / 2 - t. Half the FFT size is a multiple of M, so both runs fold from bin 0 of M.
     float* folded = phaseSpectrum.Data();
@@ -289,11 +274,7 @@ void YFIRFilter::DownsampleBlock(YFIRFilterState& state) noexcept
     for (int32_t base = 0; base <= half; base += phaseSize)
     {
         const int32_t last = std::min(middle, half - base);
-        for (int32_t r = 0; r <= last; ++r)
-        {
-            folded[2 * r] += z[2 * (base + r)];
-            folded[2 * r + 1] += z[2 * (base + r) + 1];
-        }
+        platform::AddInPlace(z + 2 * base, folded, 2 * (last + 1));
     }
     for (int32_t base = 0; base < half; base += phaseSize)
     {

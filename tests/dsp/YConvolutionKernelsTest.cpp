@@ -53,5 +53,33 @@ TEST_P(ConvolutionKernels, DirectConvolveMatchesTheDotProducts)
     }
 }
 
+// The product of two spectra equals the plain loop bit for bit at every level, out of place and
+// in place over either operand, for counts around each width's vectors; nothing outside the
+// destination is written.
+TEST_P(ConvolutionKernels, MultiplySpectraEqualsThePlainLoop)
+{
+    const auto body = Body(YConvolutionKernels::MultiplySpectra);
+    test::ForEachShape([&](int32_t count, int32_t offset) {
+        GuardedBuffer a(2 * count, offset), b(2 * count, offset + 1), dst(2 * count, offset + 2);
+        a.Random(71);
+        b.Random(72);
+        std::vector<float> want(2 * static_cast<size_t>(count));
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            want[2 * k] = ar * br - ai * bi;
+            want[2 * k + 1] = ar * bi + ai * br;
+        }
+        body(a.data(), b.data(), dst.data(), count);
+        test::ExpectMatches(dst.data(), want, true);
+        GuardedBuffer first = a, second = b;
+        body(first.data(), b.data(), first.data(), count);
+        test::ExpectMatches(first.data(), want, true);
+        body(a.data(), second.data(), second.data(), count);
+        test::ExpectMatches(second.data(), want, true);
+        EXPECT_TRUE(dst.GuardsIntact() && first.GuardsIntact() && second.GuardsIntact());
+    });
+}
+
 } // namespace
 } // namespace corvale

@@ -1,7 +1,8 @@
-// Body of the direct convolution kernel, compiled once per instruction-set level:
-// YConvolutionKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include their level's lanes and
-// then this file. Every output sums its products tap by tap in the same order at every width; the
-// levels differ only in whether each product is fused into the sum.
+// Bodies of the direct convolution and spectrum product kernels, compiled once per
+// instruction-set level: YConvolutionKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include
+// their level's lanes and then this file. Every convolution output sums its products tap by tap in
+// the same order at every width; the levels differ only in whether each product is fused into the
+// sum.
 
 #include <cstdint>
 
@@ -51,6 +52,20 @@ void DirectConvolve(const float* reversedTaps, int32_t tapCount, const float* in
             s = Lane::MulAdd(reversedTaps[j], x[j], s);
         output[i] = s;
     }
+}
+
+// Whole vectors of complex values split into their real and imaginary parts, multiplied with
+// separate products and sums (no fused step, like the plain loop) and joined back.
+void MultiplySpectra(const float* a, const float* b, float* dst, int32_t count)
+{
+    ForEach(count, [=](auto lanes, int32_t k) {
+        using L = decltype(lanes);
+        const int64_t at = 2 * static_cast<int64_t>(k);
+        typename L::Value ar, ai, br, bi;
+        L::LoadPairsAnyOrder(a + at, ar, ai);
+        L::LoadPairsAnyOrder(b + at, br, bi);
+        L::StorePairs(dst + at, L::Sub(L::Mul(ar, br), L::Mul(ai, bi)), L::Add(L::Mul(ar, bi), L::Mul(ai, br)));
+    });
 }
 
 } // namespace corvale::kernels::CORVALE_KERNEL_LEVEL

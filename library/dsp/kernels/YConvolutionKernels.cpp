@@ -1,4 +1,4 @@
-// Table entry of the direct convolution kernel.
+// Table entries of the direct convolution and spectrum product kernels.
 #include "dsp/kernels/YConvolutionKernels.h"
 
 namespace corvale
@@ -7,20 +7,26 @@ namespace corvale
 namespace kernels::sse2
 {
 YConvolutionKernels::DirectConvolveKernel DirectConvolve;
+YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
 } // namespace kernels::sse2
 
 namespace kernels::avx2
 {
 YConvolutionKernels::DirectConvolveKernel DirectConvolve;
+YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
 } // namespace kernels::avx2
 
 namespace kernels::avx512
 {
 YConvolutionKernels::DirectConvolveKernel DirectConvolve;
+YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
 } // namespace kernels::avx512
 
 constinit YKernelEntry<YConvolutionKernels::DirectConvolveKernel> YConvolutionKernels::DirectConvolve{
     YKernelDispatcher<DirectConvolve>::Call, kernels::sse2::DirectConvolve, kernels::avx2::DirectConvolve,
     kernels::avx512::DirectConvolve};
+constinit YKernelEntry<YConvolutionKernels::MultiplySpectraKernel> YConvolutionKernels::MultiplySpectra{
+    YKernelDispatcher<MultiplySpectra>::Call, kernels::sse2::MultiplySpectra, kernels::avx2::MultiplySpectra,
+    kernels::avx512::MultiplySpectra};
 
 } // namespace corvale

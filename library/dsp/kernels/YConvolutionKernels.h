@@ -8,7 +8,8 @@ namespace corvale
 {
 
 // Direct (time-domain) convolution for short FIR kernels, where it beats the FFT block
-// convolution: YFIRFilter runs its short kernels through it. Each entry is bound at its first call
+// convolution: YFIRFilter runs its short kernels through it; and the product of two spectra, which
+// the FIR filter's resampling paths form between their transforms. Each entry is bound at its first call
 // to the body for the processor; the bodies allocate nothing and run on any thread.
 class YConvolutionKernels
 {
@@ -21,6 +22,13 @@ public:
                                       float* output, int32_t count);
 
     static YKernelEntry<DirectConvolveKernel> DirectConvolve;
+
+    // dst[k] = a[k] x b[k] for count complex values stored as (real, imaginary) pairs (FFTW's
+    // spectrum layout): real ar br - ai bi, imaginary ar bi + ai br, each product rounded on its
+    // own, so every level gives the plain loop's bits. dst may be a or b.
+    using MultiplySpectraKernel = void(const float* a, const float* b, float* dst, int32_t count);
+
+    static YKernelEntry<MultiplySpectraKernel> MultiplySpectra;
 };
 
 } // namespace corvale
