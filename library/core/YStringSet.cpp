@@ -7,10 +7,14 @@
 namespace corvale
 {
 
-YStringSet::~YStringSet()
+YStringSet::~YStringSet() { Clear(); }
+
+void YStringSet::Clear() noexcept
 {
     for (char* block : blocks)
         delete[] block;
+    blocks.Clear(false, true);
+    used = kBlockBytes;
 }
 
 const char* YStringSet::Add(const YString& text)

@@ -28,6 +28,9 @@ public:
     // YException "YStringSet failure" and leaves the set unchanged.
     const char* Add(const YString& text);
 
+    // Frees every block: all pointers handed out become invalid.
+    void Clear() noexcept;
+
     int32_t GetBlockCount() const noexcept { return blocks.Count(); }
     // Bytes used in the newest block (kBlockBytes while there is none).
     int32_t GetUsedBytes() const noexcept { return used; }

@@ -53,11 +53,7 @@ bool YParameterBase::PostMissedChange() noexcept
 
 // --- YParameter ---
 
-YParameter::~YParameter()
-{
-    for (int32_t slot = 0; slot < kAttachmentSlots; ++slot)
-        ClearAttachment(slot);
-}
+YParameter::~YParameter() = default;
 
 YString YParameter::GetName(bool forHost) const
 {
@@ -170,24 +166,6 @@ void YParameter::ControlTouched(int32_t gesture)
 {
     if ((Flags & kForwardsGestures) != 0)
         GestureRequested.ExecuteImmediately({nullptr, this, 0, gesture});
-}
-
-void YParameter::SetAttachment(int32_t slot, int32_t tag, YAttachedObject* object, bool owned)
-{
-    if (slot < 0 || slot >= kAttachmentSlots)
-        return;
-    ClearAttachment(slot);
-    attachments[slot] = {tag, owned ? 2u : 0u, object};
-}
-
-void YParameter::ClearAttachment(int32_t slot)
-{
-    if (slot < 0 || slot >= kAttachmentSlots)
-        return;
-    Attachment& attachment = attachments[slot];
-    if (attachment.storageKind == 2)
-        delete attachment.object;
-    attachment = Attachment();
 }
 
 bool YParameter::TakesPartInStore(const YStoreContext& context) const

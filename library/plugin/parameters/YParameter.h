@@ -3,6 +3,7 @@
 #include "core/YString.h"
 #include "io/YStoreContext.h"
 #include "module/YEvent.h"
+#include "plugin/parameters/YAttachmentSlots.h"
 #include "plugin/parameters/YProperty.h"
 
 #include <atomic>
@@ -152,7 +153,7 @@ public:
         kDefaultViewFlags = 0x5E,
     };
 
-    static constexpr int32_t kAttachmentSlots = 8;
+    static constexpr int32_t kAttachmentSlots = YAttachmentSlots::kSlotCount;
     static constexpr double kNoUpperLimit = 1.7e308;
 
     YParameter() = default;
@@ -193,10 +194,13 @@ public:
 
     // Tagged attachment slots; an owned object is deleted when the slot is cleared or the
     // parameter destroyed.
-    void SetAttachment(int32_t slot, int32_t tag, YAttachedObject* object, bool owned);
-    void ClearAttachment(int32_t slot);
-    int32_t GetAttachmentTag(int32_t slot) const noexcept { return attachments[slot].tag; }
-    YAttachedObject* GetAttachment(int32_t slot) const noexcept { return attachments[slot].object; }
+    void SetAttachment(int32_t slot, int32_t tag, YAttachedObject* object, bool owned)
+    {
+        attachments.Set(slot, tag, object, owned);
+    }
+    void ClearAttachment(int32_t slot) { attachments.Clear(slot); }
+    int32_t GetAttachmentTag(int32_t slot) const noexcept { return attachments.GetTag(slot); }
+    YAttachedObject* GetAttachment(int32_t slot) const noexcept { return attachments.Get(slot); }
 
     uint8_t ViewFlags = kDefaultViewFlags;
     uint8_t ExtraFlags = 0;
@@ -214,13 +218,7 @@ protected:
     bool TakesPartInStore(const YStoreContext& context) const;
 
 private:
-    struct Attachment
-    {
-        int32_t tag = -1;
-        uint32_t storageKind = 0;
-        YAttachedObject* object = nullptr;
-    };
-    Attachment attachments[kAttachmentSlots];
+    YAttachmentSlots attachments;
 };
 
 } // namespace corvale

@@ -3,6 +3,7 @@
 #include "core/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
 
 namespace corvale
 {
@@ -12,18 +13,9 @@ namespace
 
 constexpr YHashedName kFormatMarker = YHashedName::Constant("#");
 
-} // namespace
-
-void YParameterOwner::AddOwnedParameter(YParameter* parameter)
+// Writes the key-format marker when storing; when loading, reads which key form the element uses.
+void MarkStoreForm(YStoreContext& context)
 {
-    if (parameter != nullptr)
-        ownedParameters.Add(parameter);
-}
-
-void YParameterOwner::StoreParameters(YStoreContext& context)
-{
-    if (context.node == nullptr)
-        return;
     if (context.IsStoring())
     {
         context.node->SetAttribute(kFormatMarker, YVariant(int8_t(1)));
@@ -31,8 +23,84 @@ void YParameterOwner::StoreParameters(YStoreContext& context)
     else
     {
         const YXMLAttribute* marker = context.node->FindAttribute(kFormatMarker);
-        context.SetNewFormat(marker != nullptr && marker->GetValue().GetInt() != 0);
+        context.SetNewFormat(marker != nullptr && (marker->GetValue().GetInt() & 1) != 0);
     }
+}
+
+// A parameter that starts a section of its own in the owned list: a section marker that heads a
+// group, or a panel head whose section is not continued.
+bool OpensSection(const YParameter* parameter)
+{
+    const int32_t kind = parameter->GetKind();
+    if (kind == 8)
+        return (parameter->ViewFlags & YParameter::kGroupHead) != 0;
+    if (kind == 7)
+        return (static_cast<const YSwitchParameter*>(parameter)->switchFlags & 0x04) == 0;
+    return false;
+}
+
+} // namespace
+
+YParameterOwner::YParameterOwner()
+    : ownParameterSection(std::make_unique<YCriticalSection>()),
+      ownProcessingSection(std::make_unique<YCriticalSection>()),
+      parameterLock(ownParameterSection.get()),
+      processingLock(ownProcessingSection.get())
+{
+}
+
+YParameterOwner::YParameterOwner(const YPluginCreationRecord& record) : YParameterOwner()
+{
+    module = record.module;
+    name = record.productName;
+    category = record.category;
+    SetPluginType(name, YString());
+    categoryText = category;
+}
+
+YParameterOwner::~YParameterOwner() = default;
+
+bool YParameterOwner::StoreParameter(YParameter* parameter, YStoreContext& context)
+{
+    if (context.node == nullptr)
+        return false;
+    MarkStoreForm(context);
+    const int32_t position = ownedParameters.IndexOf(parameter);
+    if (position < 0)
+        return false;
+    parameter->Store(context, (parameter->Flags & YParameter::kStoresAsSection) != 0);
+    for (int32_t i = position + 1; i < ownedParameters.Count(); ++i)
+    {
+        YParameter* next = ownedParameters[i];
+        if (OpensSection(next))
+            break;
+        next->Store(context, (next->Flags & YParameter::kStoresAsSection) != 0);
+    }
+    return true;
+}
+
+void YParameterOwner::AddOwnedParameter(YParameter* parameter)
+{
+    if (parameter != nullptr)
+        ownedParameters.Add(parameter);
+}
+
+void YParameterOwner::SetTracksChanges(bool on) noexcept
+{
+    for (YParameter* parameter : ownedParameters)
+    {
+        if (on)
+            parameter->Flags |= YParameter::kMarksOwnerChanged;
+        else
+            parameter->Flags &= ~uint32_t(YParameter::kMarksOwnerChanged);
+    }
+}
+
+void YParameterOwner::StoreParameters(YStoreContext& context)
+{
+    if (context.node == nullptr)
+        return;
+    MarkStoreForm(context);
     for (YParameter* parameter : ownedParameters)
     {
         if ((parameter->Flags & YParameter::kStored) != 0)
@@ -44,6 +112,53 @@ void YParameterOwner::PostMissedChanges()
 {
     for (YParameter* parameter : ownedParameters)
         parameter->PostMissedChange();
+}
+
+void YParameterOwner::SetPluginType(const YString& typeIdentifier, const YString& newCategoryText)
+{
+    for (YString& text : identifierTexts)
+        text = typeIdentifier;
+    categoryText = newCategoryText;
+}
+
+YHostSideTable& YParameterOwner::EnsureHostSideTable()
+{
+    YPluginSharedRecord& record = GetSharedRecord();
+    if (record.hostSide == nullptr)
+        record.hostSide = std::make_unique<YHostSideTable>();
+    return *record.hostSide;
+}
+
+void YParameterOwner::ReplaceOwnLocks(bool sharedExclusive)
+{
+    if (sharedExclusive)
+    {
+        ownParameterShared = std::make_unique<YSharedExclusiveLock>();
+        ownProcessingShared = std::make_unique<YSharedExclusiveLock>();
+        parameterLock = ownParameterShared.get();
+        processingLock = ownProcessingShared.get();
+        ownParameterSection.reset();
+        ownProcessingSection.reset();
+        stateBitsB |= kUsesSharedExclusiveLocks;
+    }
+    else
+    {
+        ownParameterSection = std::make_unique<YCriticalSection>();
+        ownProcessingSection = std::make_unique<YCriticalSection>();
+        parameterLock = ownParameterSection.get();
+        processingLock = ownProcessingSection.get();
+        ownParameterShared.reset();
+        ownProcessingShared.reset();
+        stateBitsB &= uint8_t(~kUsesSharedExclusiveLocks);
+    }
+}
+
+void YParameterOwner::UseLocksOf(const YParameterOwner& other) noexcept
+{
+    parameterLock = other.parameterLock;
+    processingLock = other.processingLock;
+    if ((other.stateBitsB & kUsesSharedExclusiveLocks) != 0)
+        stateBitsB |= kUsesSharedExclusiveLocks;
 }
 
 } // namespace corvale

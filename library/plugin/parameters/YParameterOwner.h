@@ -1,20 +1,52 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YCriticalSection.h"
+#include "core/YLockable.h"
+#include "core/YSharedExclusiveLock.h"
+#include "core/YString.h"
 #include "io/YStoreContext.h"
+#include "module/YEvent.h"
+#include "plugin/YPluginSharedRecord.h"
+#include "plugin/parameters/YAttachmentSlots.h"
+#include "presets/YPresetTarget.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
 
+class YMIDIOutputSink;
+class YModule;
 class YParameter;
+class YParameterOwner;
+
+// What a plug-in is created from: its product's module (not owned), the product name and the
+// category.
+struct YPluginCreationRecord
+{
+    YModule* module = nullptr;
+    YString productName;
+    YString category;
+};
+
+// The payload of the owner event.
+struct YOwnerEventPayload
+{
+    YEventQueue* queue = nullptr;
+    YParameterOwner* owner = nullptr;
+    intptr_t value = 0;
+};
+using YOwnerEvent = YEvent<YOwnerEventPayload>;
 
 // The object whose parameters are entered in its list by their set-up (a plug-in, a processor):
-// the list in definition order, which is what the owner stores and loads, and the mark that its
-// settings changed. The list is filled while the owner is built, before other threads use it.
-class YParameterOwner
+// the list in definition order, which is what the owner stores and loads, the mark that its
+// settings changed, and the identity and locks of the plug-in built on it. The list is filled
+// while the owner is built, before other threads use it; the locks are taken in the order
+// processing lock, then parameter lock.
+class YParameterOwner : public YPresetTarget
 {
 public:
     enum : uint32_t
@@ -22,15 +54,61 @@ public:
         // Set by the parameters' apply step (any thread).
         kSettingsChanged = 0x1,
     };
+    // State bits A.
+    enum : uint8_t
+    {
+        kDefinedAsChild = 0x01,
+        kStateADefault = 0x10,
+        kModularHostFamily = 0x40,
+        kAttachedChild = 0x80,
+    };
+    // State bits B.
+    enum : uint8_t
+    {
+        kUsesSharedExclusiveLocks = 0x01,
+        kAdoptsParentRecords = 0x02,
+        kDeferredSetupPending = 0x04,
+        kStateBDefault = 0x02,
+    };
+    static constexpr int32_t kIdentifierTextCount = 5;
 
-    YParameterOwner() = default;
+    // An owner without identity (parameter tests, stand-alone groups).
+    YParameterOwner();
+    // A plug-in's owner part: module, name and category from the record, the type identifiers set
+    // from the product name.
+    explicit YParameterOwner(const YPluginCreationRecord& record);
     YParameterOwner(const YParameterOwner&) = delete;
     YParameterOwner& operator=(const YParameterOwner&) = delete;
-    virtual ~YParameterOwner() = default;
+    ~YParameterOwner() override;
 
+    // --- Virtual operations of every plug-in ------------------------------------------------
+    virtual void Initialize() {}
+    // Frees the owned list.
+    virtual void Shutdown() { FreeParameterList(); }
+    virtual void DeferredSetup() {}
+    // Stores or loads the owner's state: its parameters.
+    virtual void Store(YStoreContext& context) { StoreParameters(context); }
+    virtual void StoreSettings(YStoreContext& context) { Store(context); }
+    virtual void OnSettingsLoaded() {}
+    virtual void RefreshEditor() {}
+    virtual void StoreAll(YStoreContext& context) { Store(context); }
+    // Stores or loads one parameter and the parameters of its section; false when the parameter
+    // is not in the owned list.
+    virtual bool StoreParameter(YParameter* parameter, YStoreContext& context);
+    virtual YString GetExtraName() const { return {}; }
+    // The first identifier text.
+    virtual YString GetTypeName() const { return identifierTexts[0]; }
+    virtual void RepaintEditor() {}
+    virtual void RelayoutEditor() {}
+
+    // --- Owned list -----------------------------------------------------------------------------
     // Appends a parameter to the list (the owner does not delete it).
     void AddOwnedParameter(YParameter* parameter);
     const YArray<YParameter*>& GetOwnedParameters() const noexcept { return ownedParameters; }
+    // Empties the list and frees its storage.
+    void FreeParameterList() noexcept { ownedParameters.Clear(false, true); }
+    // Sets or clears MarksOwnerChanged on every parameter of the list.
+    void SetTracksChanges(bool on) noexcept;
 
     void MarkSettingsChanged() noexcept { ownerFlags.fetch_or(kSettingsChanged, std::memory_order_relaxed); }
     void ClearSettingsChanged() noexcept { ownerFlags.fetch_and(~uint32_t(kSettingsChanged), std::memory_order_relaxed); }
@@ -41,16 +119,73 @@ public:
 
     // Stores or loads every stored parameter of the list into the context's element. Storing
     // writes the key-format marker "#" (8-bit 1); loading reads "#" keys when the element
-    // carries the marker, else the older "parameter" keys.
+    // carries the marker with an odd value, else the older "parameter" keys.
     void StoreParameters(YStoreContext& context);
 
     // Posts the change notifications that parameters could not post because the event lock was
     // busy at the time (the audio thread never waits for it). Run by the editor's timer tick.
     void PostMissedChanges();
 
+    // --- Identity -------------------------------------------------------------------------------
+    // Sets every identifier text to the type identifier and the category text to the category.
+    void SetPluginType(const YString& typeIdentifier, const YString& categoryText);
+    YModule* GetModule() const noexcept { return module; }
+    const YString& GetName() const noexcept { return name; }
+    const YString& GetCategory() const noexcept { return category; }
+    const YString& GetCategoryText() const noexcept { return categoryText; }
+    const YString& GetIdentifierText(int32_t index) const noexcept { return identifierTexts[index]; }
+
+    // --- Locks ----------------------------------------------------------------------------------
+    // The parameter and processing locks; an attached child uses its parent's.
+    YLockable& GetParameterLock() const noexcept { return *parameterLock; }
+    YLockable& GetProcessingLock() const noexcept { return *processingLock; }
+    YCriticalSection& GetEditorLock() noexcept { return editorLock; }
+
+    YPluginSharedRecord& GetSharedRecord() const noexcept { return *sharedRecord; }
+    YPluginSharedRecord& GetEditorSharedRecord() const noexcept { return *editorSharedRecord; }
+    // Creates the first shared record's host-side table when it has none yet.
+    YHostSideTable& EnsureHostSideTable();
+
+    YAttachmentSlots& GetLinkSlots() noexcept { return linkSlots; }
+
+    uint8_t stateBitsA = kStateADefault;
+    uint8_t stateBitsB = kStateBDefault;
+    // Fired deferred at the end of every set-up when it has subscribers.
+    YOwnerEvent OwnerEvent;
+
+protected:
+    // Replaces both locks by new ones of the kind (the old ones are deleted); for an owner that
+    // uses its own locks.
+    void ReplaceOwnLocks(bool sharedExclusive);
+    // Points the locks and shared records at another owner's (an attached child uses its
+    // parent's); the own objects stay for the owner's life.
+    void UseLocksOf(const YParameterOwner& other) noexcept;
+    void UseSharedRecord(YPluginSharedRecord* first) noexcept { sharedRecord = first; }
+    void UseEditorSharedRecord(YPluginSharedRecord* second) noexcept { editorSharedRecord = second; }
+
+    YString identifierTexts[kIdentifierTextCount];
+    // The sink of the MIDI this object generates; set by the plug-in base to its own.
+    YMIDIOutputSink* midiOutputSink = nullptr;
+
 private:
     YArray<YParameter*> ownedParameters;
     std::atomic<uint32_t> ownerFlags{0};
+    YPluginSharedRecord ownSharedRecord;
+    YPluginSharedRecord* sharedRecord = &ownSharedRecord;
+    YPluginSharedRecord* editorSharedRecord = &ownSharedRecord;
+    YCriticalSection editorLock;
+    // The owner's own locks: critical sections, or shared/exclusive locks once asked for.
+    std::unique_ptr<YCriticalSection> ownParameterSection;
+    std::unique_ptr<YCriticalSection> ownProcessingSection;
+    std::unique_ptr<YSharedExclusiveLock> ownParameterShared;
+    std::unique_ptr<YSharedExclusiveLock> ownProcessingShared;
+    YLockable* parameterLock = nullptr;
+    YLockable* processingLock = nullptr;
+    YModule* module = nullptr;
+    YString name;
+    YString category;
+    YString categoryText;
+    YAttachmentSlots linkSlots;
 };
 
 } // namespace corvale

@@ -1,0 +1,92 @@
+#include "module/YGuiTimer.h"
+
+#include "core/YArray.h"
+#include "core/YCriticalSection.h"
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "module/YEvent.h"
+#include "platform/MonotonicClock.h"
+
+namespace corvale
+{
+namespace
+{
+
+// The running timers in start order. Guarded so that a timer started from another thread during
+// set-up cannot tear the list, though timers normally live on the GUI thread.
+struct YTimerList
+{
+    YCriticalSection lock;
+    YArray<YGuiTimer*> timers;
+};
+
+YTimerList& GetTimerList()
+{
+    static YTimerList list;
+    return list;
+}
+
+} // namespace
+
+YGuiTimer::~YGuiTimer() { StopTimer(); }
+
+void YGuiTimer::StartTimer(int32_t interval)
+{
+    YTimerList& list = GetTimerList();
+    YScopedLock hold(list.lock);
+    intervalMilliseconds = interval < 1 ? 1 : interval;
+    dueMilliseconds = platform::GetMonotonicMilliseconds() + intervalMilliseconds;
+    if (list.timers.IndexOf(this) < 0)
+        list.timers.Add(this);
+}
+
+void YGuiTimer::StopTimer() noexcept
+{
+    YTimerList& list = GetTimerList();
+    list.lock.Lock(true, true, false);
+    const int32_t index = list.timers.IndexOf(this);
+    if (index >= 0)
+        list.timers.RemoveAt(index);
+    list.lock.Unlock(true);
+}
+
+bool YGuiTimer::IsTimerRunning() const noexcept
+{
+    YTimerList& list = GetTimerList();
+    list.lock.Lock(true, true, false);
+    const bool running = list.timers.IndexOf(const_cast<YGuiTimer*>(this)) >= 0;
+    list.lock.Unlock(true);
+    return running;
+}
+
+void RunGuiTick()
+{
+    if (MessageBoxOpen.load())
+        return;
+    YTimerList& list = GetTimerList();
+    const int64_t now = platform::GetMonotonicMilliseconds();
+    // The due timers are taken first, so that timers started by a callback wait for the next
+    // tick; each is checked again before its call because an earlier callback may have stopped it.
+    YArray<YGuiTimer*, 16> due;
+    {
+        YScopedLock hold(list.lock);
+        for (YGuiTimer* timer : list.timers)
+        {
+            if (now >= timer->dueMilliseconds)
+                due.Add(timer);
+        }
+    }
+    for (YGuiTimer* timer : due)
+    {
+        {
+            YScopedLock hold(list.lock);
+            if (list.timers.IndexOf(timer) < 0)
+                continue;
+            timer->dueMilliseconds = now + timer->intervalMilliseconds;
+        }
+        GuardedCall("YGuiTimer::OnTimer", [timer] { timer->OnTimer(); });
+    }
+    GetGlobalEventQueue().ExecutePending();
+}
+
+} // namespace corvale

@@ -1,0 +1,522 @@
+#include "plugin/YAudioPlugin.h"
+
+#include "core/JoinNameParts.h"
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "plugin/YPluginConfiguration.h"
+
+#include <bit>
+
+namespace corvale
+{
+namespace
+{
+
+const char* const kOversamplingOptions[] = {"1x",  "2x",   "3x",   "4x",   "5x",   "6x",   "7x",   "8x",
+                                            "16x", "32x",  "64x",  "128x", "256x", "512x", "1024x"};
+constexpr int32_t kOversamplingOptionCount = 15;
+
+// Flags of the built-in parameters that no named bit covers: cleared where the parameter is kept
+// out of the all-values send.
+constexpr uint32_t kBuiltInClearedFlag = 0x80;
+
+// Feature flags (index into the option record's feature bytes, bit).
+constexpr uint8_t kInheritedFeatureBits = 0x08 | 0x20 | 0x80;
+constexpr uint8_t kInheritedIfSetFeatureBit = 0x10;
+constexpr uint8_t kTakesChildParameters = 0x04;      // feature flags 2
+constexpr uint8_t kChildMIDIJoinsParent = 0x08;      // feature flags 2
+constexpr uint8_t kChildrenKeepSidechain = 0x10;     // feature flags 2
+constexpr uint8_t kParameterListLockFeature = 0x20;  // feature flags 3
+constexpr uint8_t kMultiParametersExist = 0x02;      // feature flags 4
+constexpr uint8_t kOffersOnlyMultiParameters = 0x20; // feature flags 4
+// Editor flags (index into the option record's editor bytes, bit).
+constexpr uint8_t kBypassInTable = 0x10;         // editor flags 1
+constexpr uint8_t kEditorFlag1Cleared = 0x20;    // editor flags 1
+constexpr uint8_t kEditorFlag2Cleared = 0x08;    // editor flags 2
+constexpr uint8_t kOversamplingInTable = 0x01;   // editor flags 3
+constexpr uint8_t kKeepsOversamplingSet = 0x08;  // editor flags 3
+constexpr uint8_t kMultiChannelFeature = 0x02;   // editor flags 4
+constexpr uint8_t kModulatorsGiveSidechain = 0x04; // editor flags 4
+constexpr uint8_t kHostSeesMultiParameters = 0x08; // editor flags 4
+
+constexpr int32_t kChildChannelMode = 11;
+constexpr int32_t kAmbisonicsChannelCount = 64;
+
+void SetupOversamplingList(YListParameter& parameter, const char* name)
+{
+    parameter.property.SetOptions(kOversamplingOptions, kOversamplingOptionCount);
+    parameter.Setup(nullptr, YString(name), YString::Literal("~"), YTinyString(), 0);
+    parameter.Flags &= ~uint32_t(YParameter::kAutomatable | kBuiltInClearedFlag);
+}
+
+} // namespace
+
+YAudioPlugin::YAudioPlugin(const YPluginCreationRecord& record) : YAudioPluginBase(record)
+{
+    SetupOversamplingList(oversamplingNormal, "Oversampling (normal)");
+    SetupOversamplingList(oversamplingOffline, "Oversampling (offline)");
+    hqOversampling.Setup(nullptr, YString::Literal("HQ oversampling"), YString::Literal("~"), YTinyString(), true, 0, 0);
+    hqOversampling.Flags &= ~uint32_t(YParameter::kAutomatable);
+    bypass.Setup(nullptr, YString::Literal("Bypass"), YString::Literal("~"), YTinyString(), false, 0, 0);
+    bypass.Flags &= ~uint32_t(YParameter::kMarksOwnerChanged | kBuiltInClearedFlag);
+    oversamplingNormal.ChangedLater.Subscribe(this, &YAudioPlugin::OnBuiltInChanged);
+    oversamplingOffline.ChangedLater.Subscribe(this, &YAudioPlugin::OnBuiltInChanged);
+    hqOversampling.ChangedLater.Subscribe(this, &YAudioPlugin::OnBuiltInChanged);
+    SetupChangeRequested.Subscribe(this, &YAudioPlugin::OnSetupChangeRequested);
+    MaxBlockSizeChanged.Subscribe(this, &YAudioPlugin::OnMaxBlockSizeChanged);
+    // The process-wide switches are read once, by the first plug-in.
+    (void)YPluginConfiguration::Get();
+}
+
+YAudioPlugin::~YAudioPlugin()
+{
+    DestroyPluginWindow();
+    modulators.DeleteAll();
+    multiParameters.DeleteAll();
+}
+
+YAudioPlugin& YAudioPlugin::GetTopPlugin() noexcept
+{
+    YAudioPlugin* top = this;
+    while (top->GetParent() != nullptr)
+        top = top->GetParent();
+    return *top;
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------------
+
+void YAudioPlugin::Initialize()
+{
+    DefineParameters();
+    CreateFeatures();
+    if ((options.pluginFlags & YPluginOptions::kProcessorModule) == 0)
+    {
+        const bool wasSuspended = (stateBitsC & kRelaySuspended) != 0;
+        stateBitsC |= kRelaySuspended;
+        try
+        {
+            YAudioPluginBase::Initialize();
+            AfterInitialize();
+        }
+        catch (...)
+        {
+            if (!wasSuspended)
+                stateBitsC &= uint8_t(~kRelaySuspended);
+            throw;
+        }
+        if (!wasSuspended)
+        {
+            stateBitsC &= uint8_t(~kRelaySuspended);
+            UpdateParameterList();
+        }
+    }
+    UpdateMaxBlockSize();
+    if (GetParent() == nullptr)
+        undoSuppression.store(0, std::memory_order_release);
+    options.initializationFlags |= YPluginOptions::kInitialized;
+}
+
+void YAudioPlugin::DefineParameters()
+{
+    if ((stateBitsA & kAttachedChild) != 0)
+    {
+        options.multiParameterFlags |= YPluginOptions::kDefinedInChild;
+        stateBitsA |= kDefinedAsChild;
+    }
+    bypass.Flags &= ~uint32_t(YParameter::kAutomatable);
+    if (options.maxChannelCount <= 2)
+        options.editorFlags[3] &= uint8_t(~kMultiChannelFeature);
+    else if (YPluginConfiguration::Get().ambisonics != 0)
+        options.maxChannelCount = kAmbisonicsChannelCount;
+    if ((options.editorFlags[2] & kKeepsOversamplingSet) == 0)
+    {
+        options.editorFlags[0] &= uint8_t(~kEditorFlag1Cleared);
+        options.editorFlags[1] &= uint8_t(~kEditorFlag2Cleared);
+        options.editorFlags[2] &= uint8_t(~kOversamplingInTable);
+    }
+    if ((options.pluginFlags & YPluginOptions::kProcessorModule) == 0)
+    {
+        options.featureFlags[0] |= 0x80;
+        if (options.topLevelMultiParameterCount > 0)
+            options.multiParameterCount = options.topLevelMultiParameterCount;
+    }
+}
+
+void YAudioPlugin::CreateFeatures()
+{
+    const int32_t channels = options.maxChannelCount > 0 ? options.maxChannelCount : 0;
+    // The mask's storage rounds up to the next power of two above 8 channels.
+    channelEnableMask.SetCapacity(channels > 8 ? int32_t(std::bit_ceil(uint32_t(channels))) : 8);
+    channelEnableMask.SetCount(channels);
+    for (uint8_t& enabled : channelEnableMask)
+        enabled = 1;
+    channelEnableWorking = channelEnableMask;
+    channelGains.SetCount(channels);
+    for (double& gain : channelGains)
+        gain = 1.0;
+    enabledChannelCount = channels;
+
+    if ((options.pluginFlags & YPluginOptions::kProcessorModule) != 0)
+    {
+        const YAudioPlugin* parent = GetParent();
+        if ((stateBitsA & kAttachedChild) != 0 && parent != nullptr &&
+            (parent->options.featureFlags[1] & kTakesChildParameters) == 0)
+            stateBitsC &= uint8_t(~kBuildsTable);
+        return;
+    }
+
+    const int32_t multiCount = options.multiParameterCount;
+    if (multiCount > 0)
+    {
+        if (multiCount > 15)
+            options.multiParameterFlags |= YPluginOptions::kMoreThanFifteen;
+        if (multiCount >= 32)
+            options.multiParameterFlags |= YPluginOptions::kThirtyTwoOrMore;
+        if (YMultiParameterFactory factory = GetMultiParameterFactory())
+        {
+            for (int32_t index = 0; index < multiCount; ++index)
+            {
+                if (YMultiParameter* created = factory(*this, index))
+                    multiParameters.Add(created);
+            }
+        }
+        options.featureFlags[3] |= kMultiParametersExist;
+    }
+
+    if (YLFOFactory factory = GetLFOFactory())
+    {
+        for (int32_t index = 0; index < options.modulatorCount; ++index)
+        {
+            YLFO* created = factory(*this, index);
+            if (created == nullptr)
+                continue;
+            modulators.Add(created);
+            if (index >= options.firstLateModulator)
+                created->SetParameterAddNumber(kLateModulatorAddNumber);
+        }
+    }
+    options.pluginFlags |= YPluginOptions::kTakesMIDIInput;
+    modulatorsCreated = true;
+
+    if (inputBusCount == 1 && !modulators.IsEmpty() && (options.editorFlags[3] & kModulatorsGiveSidechain) != 0 &&
+        GetParent() != nullptr)
+    {
+        modulatorsHaveSidechain = true;
+        inputBusCount = 2;
+    }
+
+    // Controllers and note controllers join with their own code; an attached child has none.
+    midiControllerCount = (stateBitsA & kAttachedChild) != 0 ? 0 : options.midiControllerCount;
+    options.pluginFlags |= YPluginOptions::kTakesMIDIInput;
+}
+
+void YAudioPlugin::DefineParameterTable()
+{
+    YAudioPluginBase::DefineParameterTable();
+    const int32_t builtInStart = GetParameterCount();
+    if ((options.editorFlags[0] & kBypassInTable) != 0)
+        AddParameter(&bypass, YString());
+    if ((options.editorFlags[2] & kOversamplingInTable) != 0 &&
+        (options.pluginFlags & YPluginOptions::kInheritedPluginFlag) == 0)
+    {
+        AddParameter(&oversamplingNormal, YString());
+        AddParameter(&oversamplingOffline, YString());
+        AddParameter(&hqOversampling, YString());
+    }
+    for (YLFO* modulator : modulators)
+        modulator->RegisterParameters(*this);
+    for (int32_t i = builtInStart; i < GetParameterCount(); ++i)
+        GetRecord(i).parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
+    for (YMultiParameter* multiParameter : multiParameters)
+        multiParameter->RegisterParameters(*this);
+}
+
+void YAudioPlugin::SelectHostParameters()
+{
+    if ((options.editorFlags[3] & kHostSeesMultiParameters) == 0)
+        return;
+    for (int32_t i = 0; i < GetParameterCount(); ++i)
+        GetRecord(i).parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
+    for (YMultiParameter* multiParameter : multiParameters)
+        multiParameter->SetHostVisible(true);
+}
+
+bool YAudioPlugin::ReleaseParameters()
+{
+    ClearParameters();
+    bool changed = false;
+    for (YMultiParameter* multiParameter : multiParameters)
+        changed |= multiParameter->Refresh();
+    for (YLFO* modulator : modulators)
+        changed |= modulator->Refresh();
+    return changed;
+}
+
+void YAudioPlugin::ResolveParameterReferences()
+{
+    for (YMultiParameter* multiParameter : multiParameters)
+        multiParameter->ResolveParameterReferences();
+    for (YLFO* modulator : modulators)
+        modulator->ResolveParameterReferences();
+}
+
+bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const
+{
+    for (const YMultiParameter* multiParameter : multiParameters)
+    {
+        if (multiParameter->IsLinkTarget(parameter))
+            return true;
+    }
+    for (const YLFO* modulator : modulators)
+    {
+        if (modulator->IsLinkTarget(parameter))
+            return true;
+    }
+    return false;
+}
+
+void YAudioPlugin::NotifyParameterChanged(int32_t index, double value)
+{
+    YAudioPluginBase::NotifyParameterChanged(index, value);
+    FireParameterChanged(index, value);
+}
+
+void YAudioPlugin::FireParameterChanged(int32_t index, double value)
+{
+    ParameterChanged.ExecuteImmediately({nullptr, index, value});
+}
+
+void YAudioPlugin::Shutdown()
+{
+    ResetArpeggiator();
+    FreeParameterList();
+    ClearParameters();
+    DestroyPluginWindow();
+    if (YAudioPlugin* parent = GetParent())
+    {
+        const int32_t position = parent->children.IndexOf(this);
+        if (position >= 0)
+            parent->children.RemoveAt(position);
+    }
+}
+
+void YAudioPlugin::RebuildParameters(bool showLog)
+{
+    YAudioPlugin& top = GetTopPlugin();
+    if (showLog)
+        top.GetSharedRecord().replacementLog.Clear();
+    top.sendingCounter.fetch_add(1, std::memory_order_acq_rel);
+    struct LowerSending
+    {
+        std::atomic<int32_t>& counter;
+        ~LowerSending()
+        {
+            if (counter.fetch_sub(1, std::memory_order_acq_rel) <= 1)
+            {
+                int32_t now = counter.load(std::memory_order_acquire);
+                while (now < 0 && !counter.compare_exchange_weak(now, 0))
+                {
+                }
+            }
+        }
+    } lower{top.sendingCounter};
+    {
+        YScopedLock tableHold(top.tableLock);
+        YScopedLock processingHold(top.GetProcessingLock());
+        YScopedLock parameterHold(top.GetParameterLock());
+        ParametersAboutToChange.ExecuteImmediately({nullptr, this, 0});
+        ReleaseParameters();
+        ParameterSetChanged.ExecuteImmediately({nullptr, this, 0});
+    }
+    // The replacement log is shown by the editor code through the top plug-in.
+}
+
+void YAudioPlugin::AttachChildPlugin(YAudioPlugin& child, bool relaySetupChanges)
+{
+    if ((stateBitsB & kUsesSharedExclusiveLocks) != 0)
+        child.stateBitsB |= kUsesSharedExclusiveLocks;
+    child.parentPlugin = this;
+    child.UseLocksOf(*this);
+    if ((child.stateBitsB & kAdoptsParentRecords) != 0 && child.modulationContext->markerWord == 0)
+    {
+        child.UseSharedRecord(&GetSharedRecord());
+        child.modulationContext = modulationContext;
+    }
+    child.UseEditorSharedRecord(&GetEditorSharedRecord());
+    child.stateBitsA |= kAttachedChild;
+    child.undoSuppression.store(1, std::memory_order_release);
+    uint8_t& childFeatures = child.options.featureFlags[0];
+    const uint8_t ownFeatures = options.featureFlags[0];
+    childFeatures = uint8_t((childFeatures & ~kInheritedFeatureBits) | (ownFeatures & kInheritedFeatureBits));
+    if ((childFeatures & kInheritedIfSetFeatureBit) != 0)
+        childFeatures = uint8_t((childFeatures & ~kInheritedIfSetFeatureBit) | (ownFeatures & kInheritedIfSetFeatureBit));
+    if ((options.pluginFlags & YPluginOptions::kInheritedPluginFlag) != 0)
+        child.options.pluginFlags |= YPluginOptions::kInheritedPluginFlag;
+    if ((options.featureFlags[1] & kChildrenKeepSidechain) == 0 && child.inputBusCount >= 2)
+        child.inputBusCount = 1;
+    child.channelMode = kChildChannelMode;
+    children.Add(&child);
+    child.Initialize();
+    child.AfterInitialize();
+    if ((stateBitsA & kModularHostFamily) != 0)
+        child.stateBitsA |= kModularHostFamily;
+
+    // The child's parameter and block-size notices become this plug-in's.
+    YAudioPlugin* self = this;
+    child.ParametersAboutToChange.Subscribe(this, [self](const YPluginEventPayload& payload) {
+        self->ParametersAboutToChange.ExecuteImmediately(payload);
+    });
+    child.MaxBlockSizeChanged.Subscribe(this, [self](const YPluginEventPayload& payload) {
+        self->MaxBlockSizeChanged.ExecuteImmediately(payload);
+    });
+    if (relaySetupChanges)
+    {
+        child.SetupChangeRequested.Subscribe(this, [self](const YPluginEventPayload& payload) {
+            self->SetupChangeRequested.ExecuteImmediately(payload);
+        });
+    }
+    child.ParameterSetChanged.Subscribe(this, &YAudioPlugin::RelayChildEvent);
+}
+
+void YAudioPlugin::AddParametersOf(YAudioPlugin& child, const YString& prefix, bool hide)
+{
+    if ((options.featureFlags[1] & kTakesChildParameters) == 0)
+        return;
+    child.UpdateParameterList(true);
+    const auto add = [&](YParameter* parameter, const YString& fullName) {
+        YParameterRecord& record = AppendRecord(parameter, fullName, true);
+        if (hide)
+            record.parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
+    };
+    if ((child.options.featureFlags[3] & kOffersOnlyMultiParameters) != 0)
+    {
+        for (YMultiParameter* multiParameter : child.multiParameters)
+        {
+            YParameter* parameter = multiParameter->GetParameter();
+            add(parameter, JoinNameParts(prefix, parameter->GetName(true)));
+        }
+        add(&child.bypass, JoinNameParts(prefix, child.bypass.GetName(true)));
+        return;
+    }
+    for (int32_t i = 0; i < child.GetParameterCount(); ++i)
+    {
+        const YParameterRecord& record = child.GetRecord(i);
+        add(record.parameter, JoinNameParts(prefix, YString(record.name)));
+    }
+}
+
+void YAudioPlugin::UseSharedExclusiveLocks()
+{
+    ReplaceOwnLocks(true);
+    for (YAudioPlugin* child : children)
+        child->UseLocksOf(*this);
+}
+
+// --- Processing limits ---------------------------------------------------------------------------
+
+void YAudioPlugin::UpdateMaxBlockSize()
+{
+    int32_t size = hostMaxBlockSize < 1 ? 1 : hostMaxBlockSize;
+    if (channelCount >= 32)
+        size = size < 128 ? size : 128;
+    else if (channelCount >= 16)
+        size = size < 256 ? size : 256;
+    else if (channelCount >= 8)
+        size = size < 512 ? size : 512;
+    maxBlockSize = size;
+}
+
+void YAudioPlugin::RunDeferredSetup()
+{
+    if ((stateBitsB & kDeferredSetupPending) == 0)
+        return;
+    stateBitsB &= uint8_t(~kDeferredSetupPending);
+    DeferredSetup();
+}
+
+bool YAudioPlugin::SetBypass(bool on) { return bypass.SetNormalizedValue(on ? 1.0 : 0.0); }
+
+// --- Editor ------------------------------------------------------------------------------------------
+
+void YAudioPlugin::SetupGUI()
+{
+    if (editorWindow != nullptr)
+        editorWindow->SetRedraw(false);
+    YAudioPluginBase::SetupGUI();
+    if (editorWindow != nullptr)
+    {
+        editorWindow->SetRedraw(true);
+        if (editorWindow->IsShown())
+            editorWindow->Relayout();
+    }
+}
+
+void YAudioPlugin::RepaintEditor()
+{
+    if (editorWindow != nullptr && editorWindow->IsShown())
+        editorWindow->Repaint();
+}
+
+void YAudioPlugin::RelayoutEditor()
+{
+    if (editorWindow != nullptr && editorWindow->IsShown())
+        editorWindow->Relayout();
+}
+
+void YAudioPlugin::RecomputeEditorLayout()
+{
+    if (editorWindow != nullptr && editorWindow->IsShown())
+    {
+        editorWindow->RecomputeSizes();
+        editorWindow->Relayout();
+    }
+}
+
+void YAudioPlugin::ProcessUpdateIfShown()
+{
+    if (editorWindow != nullptr && editorWindow->IsShown())
+        ProcessUpdate();
+}
+
+YPluginEditorWindow* YAudioPlugin::CreateEditorWindow()
+{
+    YPluginEditorWindowFactory factory = GetPluginEditorWindowFactory();
+    return factory != nullptr ? factory(*this) : nullptr;
+}
+
+void YAudioPlugin::SetEditorWindow(YPluginEditorWindow* window)
+{
+    YScopedLock hold(GetEditorLock());
+    editorWindow.reset(window);
+}
+
+void YAudioPlugin::DestroyPluginWindow()
+{
+    YScopedLock hold(GetEditorLock());
+    editorWindow.reset();
+}
+
+// --- Handlers ------------------------------------------------------------------------------------------
+
+void YAudioPlugin::OnBuiltInChanged(const YParameterEventPayload& payload)
+{
+    if (payload.parameter == &oversamplingOffline)
+        OnOversamplingChanged(true);
+    else
+        OnOversamplingChanged(false);
+}
+
+void YAudioPlugin::OnOversamplingChanged(bool offlineSetting)
+{
+    if (offlineSetting == offline)
+        ApplySetupChange();
+}
+
+void YAudioPlugin::OnMaxBlockSizeChanged(const YPluginEventPayload&) { UpdateMaxBlockSize(); }
+
+void YAudioPlugin::OnSetupChangeRequested(const YPluginEventPayload& payload)
+{
+    latencyRecheckCountdown = payload.value != 0 ? int32_t(hostSampleRate * 0.25 + 0.5) : 0;
+}
+
+} // namespace corvale

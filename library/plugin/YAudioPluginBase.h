@@ -1,0 +1,334 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YCriticalSection.h"
+#include "core/YString.h"
+#include "core/YStringSet.h"
+#include "module/YEvent.h"
+#include "plugin/YMIDIOutputSink.h"
+#include "plugin/YParameterNameHash.h"
+#include "plugin/YParameterRecord.h"
+#include "plugin/YQueuedAutomation.h"
+#include "plugin/YUndoList.h"
+#include "plugin/YWordList.h"
+#include "plugin/parameters/YParameterOwner.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+class YAudioPluginBase;
+class YAudioPluginInterface;
+class YParameterControl;
+
+// The payload of a plug-in's own events: the plug-in that fired and a value.
+struct YPluginEventPayload
+{
+    YEventQueue* queue = nullptr;
+    YAudioPluginBase* plugin = nullptr;
+    intptr_t value = 0;
+};
+using YPluginEvent = YEvent<YPluginEventPayload>;
+
+// The payload of the plug-in's queued notification: the plug-in and four values.
+struct YPluginQueuedPayload
+{
+    YEventQueue* queue = nullptr;
+    YAudioPluginBase* plugin = nullptr;
+    intptr_t values[4] = {};
+};
+using YPluginQueuedEvent = YEvent<YPluginQueuedPayload>;
+
+// The middle layer of every plug-in object (the product, each processor of the modular host,
+// each band): the parameter table that the host, automation, undo, MIDI controllers and
+// multiparameter links address by index, host-facing names, the plug-in's events and the
+// bookkeeping of edits, automation and undo. Building, clearing and lookups of the table run on
+// the GUI or loading thread under the table lock; the audio thread reads the records while the
+// table is not rebuilt. Locks are taken in the order table lock, processing lock, parameter lock.
+class YAudioPluginBase : public YParameterOwner, public YMIDIOutputSink
+{
+public:
+    // State bits C.
+    enum : uint8_t
+    {
+        kBuildsTable = 0x01,
+        kStateCDefault = 0x03,
+        kJumpOnNextBlock = 0x04,
+        kRelaySuspended = 0x08,
+    };
+
+    // Changes of a normalised value smaller than this count as no change.
+    static constexpr double kChangeThreshold = 1e-8;
+    static constexpr int32_t kNameBlockBytes = YStringSet::kBlockBytes;
+
+    explicit YAudioPluginBase(const YPluginCreationRecord& record);
+    ~YAudioPluginBase() override;
+
+    // --- Virtual operations -------------------------------------------------------------------
+    // Builds the table and keeps the host parameter signature.
+    void Initialize() override;
+    // Empties the owned list, then the table.
+    void Shutdown() override;
+    virtual int32_t GetOutputBusCount() const { return outputBusCount; }
+    // "In" for one input bus; "In" and "Sidechain" for two; "In " and index + 1 otherwise.
+    virtual YString GetInputName(int32_t index) const;
+    // "Out" for one output bus or none, "Out " and index + 1 otherwise.
+    virtual YString GetOutputName(int32_t index) const;
+    // The base part of set-up (the plug-in runs it under its locks): transport reset, applied
+    // values synchronised, ramps reset, queued automation cleared, deferred set-up marked and the
+    // set-up-done and owner events posted.
+    virtual void Setup_Locked();
+    // Updates the controls of the owned parameters, the GUI, the undo and redo buttons and
+    // checks the host parameter signature. GUI thread.
+    virtual void SetupGUI();
+    virtual void UpdateGUI() {}
+    // Marks that the next block jumps to the queued automation's final values.
+    virtual void RefreshLatency() { stateBitsC |= kJumpOnNextBlock; }
+    virtual void OnEventCode(int32_t code, intptr_t argument)
+    {
+        (void)code;
+        (void)argument;
+    }
+    virtual void ProcessUpdate() {}
+    virtual int32_t GetProcessingLatency() const { return 0; }
+    virtual int32_t GetTailSamples() const { return -1; }
+    virtual void ResetArpeggiator() {}
+    // Adds the owned parameters (grouped), then the parameters of both definer lists.
+    virtual void DefineParameterTable();
+    // Releases the parameter set before a rebuild; answers whether anything asks for a rebuild
+    // of dependent state.
+    virtual bool ReleaseParameters() { return false; }
+    virtual void SelectHostParameters() {}
+    // Builds the table with notification.
+    virtual void UpdateParameterList() { UpdateParameterList(true); }
+    virtual void ResolveParameterReferences() {}
+    virtual int32_t GetAutomatableCount() const { return automatableCount; }
+    // Rewrites a name that was not found; answers whether it rewrote it. The base rewrites
+    // nothing.
+    virtual bool TranslateParameterName(YString& name) const
+    {
+        (void)name;
+        return false;
+    }
+    virtual bool IsParameterControlled(const YParameter* parameter) const
+    {
+        (void)parameter;
+        return false;
+    }
+    // A change inside the plug-in: sent to the host, recorded for undo, the cached value kept.
+    virtual void NotifyParameterChanged(int32_t index, double value);
+    virtual void FireParameterChanged(int32_t index, double value)
+    {
+        (void)index;
+        (void)value;
+    }
+    // Closes the current undo step, so that the next edit starts a new one.
+    virtual void ResetUndoMark(int32_t index, double value);
+    virtual int32_t ShowParameterMenu(int32_t index, void* target)
+    {
+        (void)index;
+        (void)target;
+        return 0;
+    }
+
+    // --- MIDI output sink ------------------------------------------------------------------------
+    // The base sends nothing.
+    void SendMIDIEvent(int32_t sampleOffset, const uint8_t (&message)[4]) override
+    {
+        (void)sampleOffset;
+        (void)message;
+    }
+
+    // --- Parameter table -------------------------------------------------------------------------
+    // Appends a record for the parameter under the prefix (full name = prefix joined with the
+    // parameter's host name) and makes this plug-in the parameter's owner when it has none.
+    YParameterRecord& AddParameter(YParameter* parameter, const YString& prefix);
+    // The same after setting the parameter's add number (keeping a larger one when asked) and,
+    // for an automatable argument of 0 or more, its Automatable flag.
+    YParameterRecord& AddParameter(YParameter* parameter, const YString& prefix, uint32_t addNumber,
+                                   int32_t automatable, bool keepLarger);
+    // Appends a borrowed record for another table's record: same parameter, name = prefix joined
+    // with the other record's name.
+    YParameterRecord& AddParameterRecord(const YParameterRecord& other, const YString& prefix);
+    // Adds the listed parameters of the list, named by the panel heads before them.
+    void AddParameterGroup(const YArray<YParameter*>& parameters, const YString& prefix);
+    // Lets each definer add its parameters; a prefix is put before every name they added.
+    void AddFeatureParameters(const YArray<YParameterDefiner*>& definers, const YString& prefix);
+    // Builds the table when the build switch is on and the table is empty: definition, host
+    // selection, automatable records moved to the front (not in an attached child), records
+    // numbered and subscribed, cached values taken; notify also re-resolves the references.
+    void UpdateParameterList(bool notify);
+    // Empties the table, the hashes, the word lists, the queued automation and the name set.
+    // Guarded: nothing leaves it.
+    void ClearParameters() noexcept;
+
+    int32_t GetParameterCount() const noexcept { return records.Count(); }
+    YParameterRecord& GetRecord(int32_t index) noexcept { return *records[index]; }
+    const YParameterRecord& GetRecord(int32_t index) const noexcept { return *records[index]; }
+    // The parameter of an index, or null outside the table.
+    YParameter* GetParameter(int32_t index) const noexcept
+    {
+        return index >= 0 && index < records.Count() ? records[index]->parameter : nullptr;
+    }
+    // The index of the record whose full name equals the name, or -1. An empty name is never
+    // found. A miss tries the plug-in's translation, then "Band 1 " before the name, and logs
+    // "Parameter doesn't exist! Module '...', parameter '...'".
+    int32_t FindParameter(const YString& name);
+    // The bare lookup of the name hash (not built here, no message).
+    const YParameterNameHash::Entry* LookupParameterName(const YString& name) const;
+    // The index of the parameter object, or -1.
+    int32_t GetParameterIndex(const YParameter* parameter);
+    // The record's full name; empty outside the table.
+    YString GetParameterName(int32_t index) const;
+    // The parent's module path, " - " and this plug-in's name; the name alone without a parent.
+    YString GetModulePath() const;
+
+    // --- Host names and name resolution ------------------------------------------------------
+    // The full name, or the short form: the last part, then the parts before it in parentheses.
+    YString GetHostParameterName(int32_t index, bool full) const;
+    // The index of a stored parameter name: the name, its translation and the renamings older
+    // versions need, then the record sharing most words; -1 when nothing fits. Replacements are
+    // logged in the replacement log.
+    int32_t ResolveParameterName(YString name, YString* fullName = nullptr);
+
+    // --- Host parameter signature ----------------------------------------------------------------
+    // The MD5 of the host-visible names as 32 hexadecimal digits; empty for an attached child or
+    // without a host interface.
+    YString ComputeHostParameterSignature();
+    // Recomputes the signature (with a host interface) and tells the host when it changed or
+    // force is set.
+    void CheckHostParameterSignature(bool force);
+    const YString& GetHostParameterSignature() const noexcept { return hostParameterSignature; }
+
+    // --- Events and relays -------------------------------------------------------------------------
+    // The handler of an attached child's parameter-set-changed event: re-fires this plug-in's own
+    // at once unless relaying is suspended.
+    void RelayChildEvent(const YPluginEventPayload& payload);
+
+    YAudioPluginInterface* GetInterface() const noexcept { return pluginInterface; }
+    void SetInterface(YAudioPluginInterface* attachedInterface) noexcept { pluginInterface = attachedInterface; }
+    YAudioPluginBase* GetParentBase() const noexcept { return parentPlugin; }
+
+    int32_t GetSuppressionCount() const noexcept { return undoSuppression.load(std::memory_order_acquire); }
+    int32_t GetSendingCount() const noexcept { return sendingCounter.load(std::memory_order_acquire); }
+    YLockable& GetTableLock() noexcept { return tableLock; }
+    int32_t GetInputBusCount() const noexcept { return inputBusCount; }
+    void SetInputBusCount(int32_t count) noexcept { inputBusCount = count; }
+    void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }
+
+    // Parameter definers: the first list is joined by modulator envelopes and tempo-sync
+    // settings; the other list is walked first when the table is defined.
+    YArray<YParameterDefiner*> featureDefiners;
+    YArray<YParameterDefiner*> otherDefiners;
+
+    // The plug-in's events, in order.
+    YPluginEvent ParametersAboutToChange; // 1
+    YPluginEvent ParameterSetChanged;     // 2
+    YPluginEvent MaxBlockSizeChanged;     // 3
+    YPluginEvent SetupChangeRequested;    // 4
+    YPluginEvent SetupDone;               // 5
+    YPluginEvent GUIUpdateRequested;      // 6
+    YPluginEvent LatencyRefreshRequested; // 7
+    YPluginEvent EventCodeReceived;       // 8
+    YPluginQueuedEvent QueuedNotification; // 9
+    YPluginEvent Notification;            // 10
+
+    uint8_t stateBitsC = kStateCDefault;
+
+    // --- Record handlers (the parameters' events) --------------------------------------------
+    void OnParameterChanged(YParameterRecord& record);
+    void OnParameterGesture(YParameterRecord& record, const YParameterGesturePayload& payload);
+    void OnParameterAutomationRequested(YParameterRecord& record);
+    void OnParameterEditRequested(YParameterRecord& record);
+
+    // --- Edits, automation and undo: the operations the table and lifecycle rely on ------------
+    // Moves every queued automation record to the free list and empties the queue, under the
+    // parameter lock.
+    void ClearQueuedAutomation();
+    // Enables the undo and redo buttons as undo and redo are available.
+    void UpdateUndoButtons();
+
+    // === Edits, automation, gestures, interpolation and undo ===================================
+    // (declarations of those operations follow here)
+    // === end of edits, automation, gestures, interpolation and undo ============================
+
+protected:
+    // Appends a record with the full name; a record that is not borrowed makes this plug-in the
+    // parameter's owner when it has none.
+    YParameterRecord& AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed);
+    // Tells the host interface that the host parameter names changed.
+    virtual void OnHostParameterNamesChanged() {}
+
+    // The processing chain's view of the parent (set when attached).
+    YAudioPluginBase* parentPlugin = nullptr;
+    YAudioPluginInterface* pluginInterface = nullptr;
+
+    // Bus layout.
+    int32_t inputBusCount = 1;
+    int32_t outputBusCount = 1;
+    int32_t busLayout[4] = {2, 1, 1, -1};
+    // The channels the plug-in processes.
+    int32_t channelCount = 1;
+    double processingSampleRate = 44100.0;
+
+    // --- Table ---------------------------------------------------------------------------------
+    // Owned records; pointers, so that subscriptions survive the array's growth.
+    YArray<YParameterRecord*> records;
+    YStringSet nameSet;
+    YParameterNameHash nameHash;
+    YParameterPointerHash pointerHash;
+    int32_t automatableCount = 0;
+    // The words of each record's name for similarity searches, built on first use.
+    YArray<YWordList> cachedWordLists;
+    YCriticalSection tableLock;
+
+    std::atomic<int32_t> sendingCounter{0};
+    YString hostParameterSignature;
+
+    // --- Edits and automation --------------------------------------------------------------------
+    YAlignedSmallVector<YQueuedMIDIEvent, 0> queuedMIDIEvents;
+    int32_t midiQueueingDisabled = 0;
+    // The monotonic clock at the start of the last processed block (audio thread writes).
+    std::atomic<int64_t> lastBlockMilliseconds{0};
+    YQueuedAutomationList automationQueue;
+    YQueuedAutomationList automationFreeList;
+    bool endOfBlockMarked = false;
+    bool firstBlockPending = true;
+    bool notProcessedSinceSetup = false;
+    int32_t eventPositionFactor = 1;
+    int32_t eventPositionOffset = 0;
+    int32_t guiRampSamples = 0;
+
+    // --- Undo -------------------------------------------------------------------------------------
+    YUndoList undoHistory;
+    YUndoStep* currentUndoStep = nullptr;
+    int64_t lastUndoStoreMilliseconds = 0;
+    YParameterControl* undoButton = nullptr;
+    YParameterControl* redoButton = nullptr;
+    // Above 0, no undo step is recorded: 1 until a top-level plug-in's initialisation ends, and
+    // always in attached children.
+    std::atomic<int32_t> undoSuppression{0};
+
+private:
+    // Handlers of the plug-in's own events.
+    void OnParametersAboutToChange(const YPluginEventPayload& payload);
+    void OnParameterSetChanged(const YPluginEventPayload& payload);
+    void OnSetupDone(const YPluginEventPayload& payload);
+    void OnGUIUpdateRequested(const YPluginEventPayload& payload);
+    void OnLatencyRefreshRequested(const YPluginEventPayload& payload);
+    void OnEventCodeReceived(const YPluginEventPayload& payload);
+
+    void FreeAutomationRecords() noexcept;
+    // The first record whose name contains the name, else the record sharing most words with it
+    // (bySimilarity set); -1 when no record shares a word.
+    int32_t FindBySimilarity(const YString& name, bool& bySimilarity);
+    void EnterInHashes(const YParameterRecord& record);
+    void DeleteRecords() noexcept;
+};
+
+// Raised while any plug-in of the process applies an undo step: no plug-in records one meanwhile.
+std::atomic<int32_t>& GetProcessUndoSuppression() noexcept;
+
+} // namespace corvale

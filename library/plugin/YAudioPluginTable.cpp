@@ -1,0 +1,279 @@
+// The parameter table of YAudioPluginBase: adding records, building, clearing and lookups.
+
+#include "plugin/YAudioPluginBase.h"
+
+#include "core/JoinNameParts.h"
+#include "core/YBuffer.h"
+#include "core/YErrorReporting.h"
+#include "core/YFormatter.h"
+#include "core/YScopedLock.h"
+#include "plugin/parameters/YSwitchParameter.h"
+
+#include <utility>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr int32_t kPanelHeadKind = 7;
+
+// Switch flags of a panel head that the grouping reads: a head with 0x08 set closes its group
+// instead of opening one.
+constexpr uint8_t kClosesGroup = 0x08;
+
+} // namespace
+
+YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed)
+{
+    auto record = std::make_unique<YParameterRecord>();
+    record->parameter = parameter;
+    record->plugin = this;
+    record->borrowed = borrowed;
+    record->name = nameSet.Add(fullName);
+    records.Add(record.get());
+    YParameterRecord& added = *record.release();
+    if (!borrowed && parameter->Owner == nullptr)
+        parameter->Owner = this;
+    EnterInHashes(added);
+    return added;
+}
+
+void YAudioPluginBase::EnterInHashes(const YParameterRecord& record)
+{
+    // Lookups built before this record was added must find it too; the record's index is its
+    // position until the table is numbered.
+    const int32_t position = records.Count() - 1;
+    if (!nameHash.IsEmpty())
+        nameHash.Insert(record.name, position);
+    if (!pointerHash.IsEmpty())
+        pointerHash.Insert(record.parameter, position);
+    if (!cachedWordLists.IsEmpty())
+        cachedWordLists.Add(YWordList::FromName(YString(record.name)));
+}
+
+YParameterRecord& YAudioPluginBase::AddParameter(YParameter* parameter, const YString& prefix)
+{
+    return AppendRecord(parameter, JoinNameParts(prefix, parameter->GetName(true)), false);
+}
+
+YParameterRecord& YAudioPluginBase::AddParameter(YParameter* parameter, const YString& prefix, uint32_t addNumber,
+                                                 int32_t automatable, bool keepLarger)
+{
+    if (!keepLarger || parameter->AddNumber <= addNumber)
+        parameter->AddNumber = addNumber;
+    if (automatable >= 0)
+    {
+        if (automatable != 0)
+            parameter->Flags |= YParameter::kAutomatable;
+        else
+            parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
+    }
+    return AddParameter(parameter, prefix);
+}
+
+YParameterRecord& YAudioPluginBase::AddParameterRecord(const YParameterRecord& other, const YString& prefix)
+{
+    return AppendRecord(other.parameter, JoinNameParts(prefix, YString(other.name)), true);
+}
+
+void YAudioPluginBase::AddParameterGroup(const YArray<YParameter*>& parameters, const YString& prefix)
+{
+    YString topGroup;
+    YString currentGroup;
+    YString currentPrefix = prefix;
+    for (YParameter* parameter : parameters)
+    {
+        if (parameter->GetKind() == kPanelHeadKind)
+        {
+            const auto* head = static_cast<const YSwitchParameter*>(parameter);
+            const bool groupHead = (head->ViewFlags & YParameter::kGroupHead) != 0;
+            if ((head->switchFlags & kClosesGroup) != 0)
+            {
+                if (groupHead)
+                {
+                    topGroup.Clear();
+                    currentGroup.Clear();
+                }
+            }
+            else if (groupHead)
+            {
+                topGroup = YString(head->Name);
+                currentGroup = topGroup;
+            }
+            else
+            {
+                currentGroup = JoinNameParts(topGroup, YString(head->Name));
+            }
+            currentPrefix = JoinNameParts(prefix, currentGroup);
+        }
+        if ((parameter->Flags & (YParameter::kListed | YParameter::kNotListed)) == YParameter::kListed)
+            AddParameter(parameter, currentPrefix);
+    }
+}
+
+void YAudioPluginBase::AddFeatureParameters(const YArray<YParameterDefiner*>& definers, const YString& prefix)
+{
+    for (YParameterDefiner* definer : definers)
+    {
+        const int32_t first = records.Count();
+        definer->DefineTableParameters(*this);
+        if (prefix.IsEmpty())
+            continue;
+        for (int32_t i = first; i < records.Count(); ++i)
+            records[i]->name = nameSet.Add(JoinNameParts(prefix, YString(records[i]->name)));
+        // The names changed: lookups built meanwhile are rebuilt on their next use.
+        nameHash.Clear();
+        cachedWordLists.Clear(false, true);
+    }
+}
+
+void YAudioPluginBase::DefineParameterTable()
+{
+    AddParameterGroup(GetOwnedParameters(), YString());
+    AddFeatureParameters(otherDefiners, YString());
+    AddFeatureParameters(featureDefiners, YString());
+}
+
+void YAudioPluginBase::UpdateParameterList(bool notify)
+{
+    if ((stateBitsC & kBuildsTable) == 0 || records.Count() >= 1)
+        return;
+    GetSharedRecord().replacementLog.Clear();
+    YScopedLock tableHold(tableLock);
+    DefineParameterTable();
+    SelectHostParameters();
+
+    if ((stateBitsA & kAttachedChild) == 0)
+    {
+        // One pass of swaps: automatable records keep their order, the others may not.
+        int32_t automatableSeen = 0;
+        for (int32_t i = 0; i < records.Count(); ++i)
+        {
+            if ((records[i]->parameter->Flags & YParameter::kAutomatable) == 0)
+                continue;
+            if (automatableSeen < i)
+                std::swap(records[i], records[automatableSeen]);
+            ++automatableSeen;
+        }
+    }
+    // Lookups built while the table was defined hold positions from before the reordering.
+    nameHash.Clear();
+    pointerHash.Clear();
+    cachedWordLists.Clear(false, true);
+
+    ClearQueuedAutomation();
+    const bool withAutomationRequests = pluginInterface != nullptr;
+    int32_t automatable = 0;
+    for (int32_t i = 0; i < records.Count(); ++i)
+    {
+        YParameterRecord& record = *records[i];
+        record.index = i;
+        if (record.parameter->Owner == this)
+            record.parameter->Index = uint32_t(i);
+        record.parameter->Flags |= YParameter::kInTable;
+        record.SubscribeToParameter(withAutomationRequests);
+        if ((record.parameter->Flags & YParameter::kAutomatable) != 0)
+            ++automatable;
+    }
+    automatableCount = automatable;
+    for (YParameterRecord* record : records)
+        record->cachedValue = record->parameter->GetNormalizedValue();
+    if (notify)
+        ResolveParameterReferences();
+    for (YParameterRecord* record : records)
+        record->parameter->SyncAppliedValue();
+}
+
+void YAudioPluginBase::ClearParameters() noexcept
+{
+    GuardedCall("YAudioPluginBase::ClearParameters", [this] {
+        YScopedLock tableHold(tableLock);
+        automatableCount = 0;
+        ClearQueuedAutomation();
+        nameHash.Clear();
+        pointerHash.Clear();
+        cachedWordLists.Clear(false, true);
+        DeleteRecords();
+        nameSet.Clear();
+    });
+}
+
+// --- Lookups ------------------------------------------------------------------------------------
+
+const YParameterNameHash::Entry* YAudioPluginBase::LookupParameterName(const YString& name) const
+{
+    if (nameHash.IsEmpty())
+        return nullptr;
+    const YBuffer bytes = ToAnsiBuffer(name, true);
+    return nameHash.Find(reinterpret_cast<const char*>(bytes.GetData()));
+}
+
+int32_t YAudioPluginBase::FindParameter(const YString& name)
+{
+    if (name.IsEmpty())
+        return -1;
+    if (nameHash.IsEmpty() && !records.IsEmpty())
+    {
+        nameHash.Reset(records.Count());
+        for (int32_t i = 0; i < records.Count(); ++i)
+            nameHash.Insert(records[i]->name, i);
+    }
+    if (const YParameterNameHash::Entry* entry = LookupParameterName(name))
+        return entry->index;
+    YString translated = name;
+    if (TranslateParameterName(translated))
+    {
+        if (const YParameterNameHash::Entry* entry = LookupParameterName(translated))
+            return entry->index;
+    }
+    // A load path may land here for every stale name of a document: the warning goes to the log,
+    // never into a modal box.
+    YFormatter warning("Parameter doesn't exist! Module '{0}', parameter '{1}'");
+    warning.AddString(GetModulePath()).AddString(name);
+    LogMessage(warning.GetResult());
+    YString banded = YString::Literal("Band 1 ");
+    banded.Append(name.GetRef());
+    const YParameterNameHash::Entry* entry = LookupParameterName(banded);
+    return entry != nullptr ? entry->index : -1;
+}
+
+int32_t YAudioPluginBase::GetParameterIndex(const YParameter* parameter)
+{
+    if (parameter == nullptr)
+        return -1;
+    if (pointerHash.IsEmpty() && !records.IsEmpty())
+    {
+        pointerHash.Reset(records.Count());
+        for (int32_t i = 0; i < records.Count(); ++i)
+            pointerHash.Insert(records[i]->parameter, i);
+    }
+    const YParameterPointerHash::Entry* entry = pointerHash.Find(parameter);
+    return entry != nullptr ? entry->index : -1;
+}
+
+YString YAudioPluginBase::GetParameterName(int32_t index) const
+{
+    if (index < 0 || index >= records.Count())
+        return {};
+    return YString(records[index]->name);
+}
+
+YString YAudioPluginBase::GetModulePath() const
+{
+    if (parentPlugin == nullptr)
+        return GetName();
+    YString path = parentPlugin->GetModulePath();
+    path.Append(" - ");
+    path.Append(GetName().GetRef());
+    return path;
+}
+
+void YAudioPluginBase::DeleteRecords() noexcept
+{
+    for (YParameterRecord* record : records)
+        delete record;
+    records.Clear(false, true);
+}
+
+} // namespace corvale
