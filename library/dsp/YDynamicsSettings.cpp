@@ -3,6 +3,7 @@
 #include "core/YHashedName.h"
 #include "core/YNameIndex.h"
 #include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
@@ -22,41 +23,6 @@ constexpr const char* kLawModeNames[] = {"Slowest", "Slow",   "Medium", "Fast",
 constinit const YNameIndex kReleaseTimeModeIndex(kReleaseTimeModeNames);
 constinit const YNameIndex kLawModeIndex(kLawModeNames);
 
-constexpr double kStoreEpsilon = 1e-10;
-
-const YVariant* FindValue(YXMLNode* element, const char* key) noexcept
-{
-    YXMLAttribute* attribute = element->FindAttribute(YHashedName(key));
-    return attribute != nullptr ? &attribute->GetValue() : nullptr;
-}
-
-// A loaded number that is not finite counts as a missing key, so no stored text can put a NaN
-// into the detector's coefficients.
-void StoreDouble(YStoreContext& context, const char* key, double& field, double defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (std::abs(field - defaultValue) >= kStoreEpsilon)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
-        return;
-    }
-    const YVariant* value = FindValue(context.node, key);
-    const double number = value != nullptr ? value->GetDouble() : defaultValue;
-    field = std::isfinite(number) ? number : defaultValue;
-}
-
-void StoreFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(field ? 1 : 0)));
-        return;
-    }
-    const YVariant* value = FindValue(context.node, key);
-    field = value != nullptr ? value->GetBool() : defaultValue;
-}
-
 // Enumerations are stored by name. An empty text loads the default; an unknown name loads
 // unknownValue (the two tables differ on what an unknown name gives).
 void StoreMode(YStoreContext& context, const char* key, int32_t& field, const YNameIndexBase& names,
@@ -68,7 +34,7 @@ void StoreMode(YStoreContext& context, const char* key, int32_t& field, const YN
             context.node->SetAttribute(YHashedName(key), YVariant(YString(names.GetName(field))));
         return;
     }
-    const YVariant* value = FindValue(context.node, key);
+    const YVariant* value = FindStoredValue(context.node, key);
     if (value == nullptr)
     {
         field = defaultValue;
@@ -101,17 +67,17 @@ void YDynamicsSettings::Reset() noexcept
 
 void YDynamicsSettings::Store(YStoreContext& context)
 {
-    StoreDouble(context, "Attack", attackSeconds, 0.001);
-    StoreDouble(context, "Release", releaseSeconds, 0.01);
-    StoreDouble(context, "ReleaseMin", releaseMinimumSeconds, 0.0);
-    StoreDouble(context, "AutoReleaseSpeed", autoReleaseSpeed, 0.1);
-    StoreDouble(context, "Threshold", threshold, 0.3);
-    StoreDouble(context, "RMSLength", rmsLengthSeconds, 0.0);
-    StoreDouble(context, "PeakHold", peakHoldSeconds, 0.0);
-    StoreFlag(context, "TrueRMS", trueRms, true);
+    StoreSparseDouble(context, "Attack", attackSeconds, 0.001);
+    StoreSparseDouble(context, "Release", releaseSeconds, 0.01);
+    StoreSparseDouble(context, "ReleaseMin", releaseMinimumSeconds, 0.0);
+    StoreSparseDouble(context, "AutoReleaseSpeed", autoReleaseSpeed, 0.1);
+    StoreSparseDouble(context, "Threshold", threshold, 0.3);
+    StoreSparseDouble(context, "RMSLength", rmsLengthSeconds, 0.0);
+    StoreSparseDouble(context, "PeakHold", peakHoldSeconds, 0.0);
+    StoreSparseFlag(context, "TrueRMS", trueRms, true);
     // A tree without the key loads true hold off, although Reset turns it on.
-    StoreFlag(context, "TrueHold", trueHold, false);
-    StoreFlag(context, "LimitLevel", limitLevel, false);
+    StoreSparseFlag(context, "TrueHold", trueHold, false);
+    StoreSparseFlag(context, "LimitLevel", limitLevel, false);
     StoreMode(context, "ReleaseTimeMode", releaseTimeMode, kReleaseTimeModeIndex, 0);
     StoreMode(context, "AttackMode", attackMode, kLawModeIndex, kLawFast);
     StoreMode(context, "ReleaseMode", releaseMode, kLawModeIndex, kLawFast);

@@ -2,6 +2,7 @@
 
 #include "core/YHashedName.h"
 #include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
@@ -29,41 +30,10 @@ constexpr double kLn10 = 2.302585092994046;
 constexpr double kDefaultQOffset = 19.292893218813454;
 constexpr double kInverseQScale = 0.050125313283208024;  // 1 / 19.95
 constexpr double kInverseQOffset = 1.0025062656641606;   // 20 / 19.95
-constexpr double kStoreEpsilon = 1e-10;
 
 double FourthRoot(double x) noexcept
 {
     return std::sqrt(std::sqrt(x));
-}
-
-YVariant* FindValue(YXMLNode* element, const char* key) noexcept
-{
-    YXMLAttribute* attribute = element->FindAttribute(YHashedName(key));
-    return attribute != nullptr ? &attribute->GetValue() : nullptr;
-}
-
-// A loaded number that is not finite counts as a missing key.
-double LoadDouble(YXMLNode* element, const char* key, double defaultValue) noexcept
-{
-    const YVariant* value = FindValue(element, key);
-    if (value == nullptr)
-        return defaultValue;
-    const double number = value->GetDouble();
-    return std::isfinite(number) ? number : defaultValue;
-}
-
-// The sparse double key: written when it differs from the default by at least 1e-10.
-void StoreDouble(YStoreContext& context, const char* key, double& field, double defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (std::abs(field - defaultValue) >= kStoreEpsilon)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
-    }
-    else
-    {
-        field = LoadDouble(context.node, key, defaultValue);
-    }
 }
 
 void StoreInt(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue)
@@ -75,23 +45,8 @@ void StoreInt(YStoreContext& context, const char* key, int32_t& field, int32_t d
     }
     else
     {
-        const YVariant* value = FindValue(context.node, key);
+        const YVariant* value = FindStoredValue(context.node, key);
         field = value != nullptr ? value->GetInt() : defaultValue;
-    }
-}
-
-// A switch is written as an 8-bit value only when it is not at its default.
-void StoreSwitch(YStoreContext& context, const char* key, bool& field, bool defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(field ? 1 : 0)));
-    }
-    else
-    {
-        const YVariant* value = FindValue(context.node, key);
-        field = value != nullptr ? value->GetBool() : defaultValue;
     }
 }
 
@@ -104,7 +59,7 @@ void StoreWidth(YStoreContext& context, double& width)
             context.node->SetAttribute(YHashedName("q"), YVariant(20.0 - root));
         return;
     }
-    const YVariant* value = FindValue(context.node, "q");
+    const YVariant* value = FindStoredValue(context.node, "q");
     const double q = value != nullptr ? value->GetDouble() : NAN;
     if (!std::isfinite(q))
     {
@@ -126,7 +81,7 @@ void StoreType(YStoreContext& context, int32_t& type, YEqualizerConfiguration co
             context.node->SetAttribute(YHashedName("type"), YVariant(names.GetName(type)));
         return;
     }
-    const YVariant* value = FindValue(context.node, "type");
+    const YVariant* value = FindStoredValue(context.node, "type");
     if (value == nullptr)
     {
         type = 0;
@@ -218,19 +173,19 @@ void YEqualizerBand::SyncApplied() noexcept
 
 void YEqualizerBand::Store(YStoreContext& context)
 {
-    StoreDouble(context, "X", X, 0.0);
-    StoreDouble(context, "Y", Y, 0.0);
-    StoreSwitch(context, "Enabled", Enabled, true);
+    StoreSparseDouble(context, "X", X, 0.0);
+    StoreSparseDouble(context, "Y", Y, 0.0);
+    StoreSparseFlag(context, "Enabled", Enabled, true);
     StoreWidth(context, Width);
     StoreType(context, type, configuration);
     StoreInt(context, "Order", Order, GetDefaultOrder());
-    StoreDouble(context, "Harmonics.Depth", Harmonics.Depth, 0.0);
+    StoreSparseDouble(context, "Harmonics.Depth", Harmonics.Depth, 0.0);
     StoreInt(context, "Harmonics.MaxCount", Harmonics.MaxCount, 16);
-    StoreDouble(context, "Harmonics.Semitones", Harmonics.Semitones, 12.0);
-    StoreSwitch(context, "Harmonics.Linear", Harmonics.Linear, false);
-    StoreSwitch(context, "L", L, true);
-    StoreSwitch(context, "R", R, true);
-    StoreSwitch(context, "Mute", Mute, false);
+    StoreSparseDouble(context, "Harmonics.Semitones", Harmonics.Semitones, 12.0);
+    StoreSparseFlag(context, "Harmonics.Linear", Harmonics.Linear, false);
+    StoreSparseFlag(context, "L", L, true);
+    StoreSparseFlag(context, "R", R, true);
+    StoreSparseFlag(context, "Mute", Mute, false);
     StoreHarmonicSwitches(context, HarmonicItems);
     if (context.IsLoading())
         SyncApplied();
