@@ -1,10 +1,13 @@
 // Cost of the dynamics processor at 48 kHz stereo in blocks of 256 samples: a 4:1 compressor
-// with linked and independent channels and linear, logarithmic and custom attack and release
-// laws, beside a plain scalar compressor loop (square, one-pole follower, dB curve) as the
-// yardstick; and automatic gain compensation around a block. "realtime%" is the processing time
+// with linked and independent channels, linear, logarithmic and custom attack and release laws,
+// the side chain off or filtering the key (K-weighting and six equalizer bands), beside a plain scalar compressor loop (square, one-pole follower, dB curve) as the
+// yardstick; automatic gain compensation around a block; and the signal merger's frequency shift
+// (all-pass network) and windowed product at depth 1 (a 218-sample window) beside its plain mix
+// and a plain product loop. "realtime%" is the processing time
 // as a percentage of the audio time the block covers.
 #include "dsp/YAGC.h"
 #include "dsp/YDynamicsCurve.h"
+#include "dsp/YSignalMerger.h"
 #include "eq/YDynamicsProcessor.h"
 #include "platform/SignalKit.h"
 
@@ -40,7 +43,7 @@ std::vector<float> Signal(double frequency)
 }
 
 // Law pairs: linear ("Fast" attack, "Slow" release), logarithmic ("Slowest", "Fast"), custom.
-void Processor(benchmark::State& state, bool linked, int32_t attackMode, int32_t releaseMode)
+void Processor(benchmark::State& state, bool linked, int32_t attackMode, int32_t releaseMode, bool sideChainOn)
 {
     platform::SetFlushDenormalsToZero(true);
     YDynamicsSettings settings;
@@ -55,6 +58,20 @@ void Processor(benchmark::State& state, bool linked, int32_t attackMode, int32_t
     stage.ratio = 4.0;
     BuildDynamicsCurve(&stage, 1, nullptr, settings.firstCurve, 0.0, true);
     YDynamicsProcessor processor;
+    processor.InitSideChain(nullptr);
+    if (sideChainOn)
+    {
+        YSideChain& sideChain = processor.sideChain;
+        sideChain.bs1770Prefiltering = true;
+        sideChain.equalizerEnabled = true;
+        for (YEqualizerBand* band : sideChain.equalizer.bands.Bands)
+        {
+            band->Enabled = true;
+            band->Y = 4.0;
+            band->SyncApplied();
+        }
+    }
+    processor.SetSideChainSampleRate(kRate);
     processor.channelLink = linked ? 1.0 : 0.0;
     processor.maximumBlock = kBlockSamples;
     processor.Setup(settings);
@@ -139,6 +156,48 @@ void AutomaticGain(benchmark::State& state)
     SetRealtimeCounter(state);
 }
 
+void Merger(benchmark::State& state, int32_t mode)
+{
+    platform::SetFlushDenormalsToZero(true);
+    YSignalMerger merger;
+    merger.Setup(kChannels, kRate, mode, SignalMergerMaxDelay(kRate), false);
+    std::vector<float> inLeft = Signal(100.0);
+    std::vector<float> inRight = Signal(150.0);
+    const std::vector<float> sumSource = Signal(1000.0);
+    std::vector<float> sumLeft(kBlockSamples), sumRight(kBlockSamples);
+    float* inputs[kChannels] = {inLeft.data(), inRight.data()};
+    float* sums[kChannels] = {sumLeft.data(), sumRight.data()};
+    for (auto _ : state)
+    {
+        platform::CopyFloats(sumSource.data(), sumLeft.data(), kBlockSamples);
+        platform::CopyFloats(sumSource.data(), sumRight.data(), kBlockSamples);
+        merger.Process(inputs, sums, kBlockSamples, 0.5, 0.0, false, 1.0, 0.0, false);
+        benchmark::DoNotOptimize(sumLeft.data());
+        benchmark::ClobberMemory();
+    }
+    SetRealtimeCounter(state);
+}
+
+// The yardstick: sum = sum + 0.5 x input x sum per sample, in a plain loop.
+void PlainProductLoop(benchmark::State& state)
+{
+    const std::vector<float> inLeft = Signal(100.0);
+    const std::vector<float> inRight = Signal(150.0);
+    const std::vector<float> sumSource = Signal(1000.0);
+    std::vector<float> sumLeft(kBlockSamples), sumRight(kBlockSamples);
+    const float* inputs[kChannels] = {inLeft.data(), inRight.data()};
+    float* sums[kChannels] = {sumLeft.data(), sumRight.data()};
+    for (auto _ : state)
+    {
+        for (int32_t c = 0; c < kChannels; ++c)
+            for (int32_t i = 0; i < kBlockSamples; ++i)
+                sums[c][i] = sumSource[i] + 0.5f * inputs[c][i] * sumSource[i];
+        benchmark::DoNotOptimize(sumLeft.data());
+        benchmark::ClobberMemory();
+    }
+    SetRealtimeCounter(state);
+}
+
 void RegisterAll()
 {
     struct Laws
@@ -148,19 +207,28 @@ void RegisterAll()
         int32_t release;
     };
     const Laws laws[] = {{"linear", 3, 1}, {"log", 0, 3}, {"custom", 6, 6}};
-    for (bool linked : {true, false})
-        for (const Laws& law : laws)
-        {
-            const std::string name =
-                std::string("Dynamics48kStereo256/") + (linked ? "linked/" : "independent/") + law.name;
-            const int32_t attack = law.attack;
-            const int32_t release = law.release;
-            benchmark::RegisterBenchmark(name.c_str(), [linked, attack, release](benchmark::State& state) {
-                Processor(state, linked, attack, release);
-            });
-        }
+    for (bool sideChainOn : {false, true})
+        for (bool linked : {true, false})
+            for (const Laws& law : laws)
+            {
+                const std::string name = std::string("Dynamics48kStereo256/") + (linked ? "linked/" : "independent/") +
+                                         law.name + (sideChainOn ? "/side chain K+6 bands" : "");
+                const int32_t attack = law.attack;
+                const int32_t release = law.release;
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [linked, attack, release, sideChainOn](benchmark::State& state) {
+                                                 Processor(state, linked, attack, release, sideChainOn);
+                                             });
+            }
     benchmark::RegisterBenchmark("Dynamics48kStereo256/scalar loop", ScalarCompressor);
     benchmark::RegisterBenchmark("AGC48kStereo256", AutomaticGain);
+    benchmark::RegisterBenchmark("SignalMerger48kStereo256/mix",
+                                 [](benchmark::State& state) { Merger(state, YSignalMerger::kMix); });
+    benchmark::RegisterBenchmark("SignalMerger48kStereo256/frequency shift",
+                                 [](benchmark::State& state) { Merger(state, YSignalMerger::kFrequencyShift); });
+    benchmark::RegisterBenchmark("SignalMerger48kStereo256/convolution depth 1",
+                                 [](benchmark::State& state) { Merger(state, YSignalMerger::kConvolution); });
+    benchmark::RegisterBenchmark("SignalMerger48kStereo256/plain product loop", PlainProductLoop);
 }
 
 const int kRegistered = (RegisterAll(), 0);

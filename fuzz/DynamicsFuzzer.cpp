@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through the document loader into the dynamics settings and the dynamics
-// processor's options (first byte: level mapping, link and gain-only choices), builds a gate and
-// compressor curve, sets the processor up at 48 kHz and runs a stereo noise block. Whatever loads
+// processor's options with its side chain and side-chain equalizer (first byte: level mapping,
+// link and gain-only choices), builds a gate and compressor curve, sets the processor up at 48 kHz
+// and runs a stereo noise block. Whatever loads
 // must give finite output; a load may only fail with YException.
 
 #include "core/YException.h"
@@ -47,8 +48,20 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         settings.attackMode = choice % 8;
         settings.releaseMode = (choice / 3) % 8;
         YDynamicsProcessor processor;
+        processor.InitSideChain(nullptr);
         processor.channelLink = 0.5;
         processor.lookAheadDelay = 16;
+        YSideChain& sideChain = processor.sideChain;
+        sideChain.enabled = (choice & 1) != 0;
+        sideChain.minimumFrequency = 80.0;
+        sideChain.maximumFrequency = 8000.0;
+        sideChain.psychoacousticPrefiltering = (choice & 2) != 0;
+        sideChain.bs1770Prefiltering = (choice & 4) != 0;
+        sideChain.threePhaseFiltering = (choice & 8) != 0;
+        sideChain.equalizerEnabled = true;
+        sideChain.highPassFrequency = 2.0;
+        sideChain.equalizer.bands[2]->Y = 9.0;
+        processor.sideChainPlay = (choice & 0x20) != 0;
         YXMLNode element("Dynamics");
         YStoreContext context(YStoreContext::kStoring, &element);
         settings.Store(context);
@@ -74,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YDynamicsSettings settings;
     settings.Reset();
     YDynamicsProcessor processor;
+    processor.InitSideChain(nullptr);
     YStoreContext loading(0, &root);
     try
     {
@@ -96,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BuildDynamicsCurve(stages, 2, nullptr, settings.firstCurve, 0.0, (choice & 0x08) != 0);
     processor.maximumBlock = kBlock;
     processor.recordLevels = processor.recordGains = (choice & 0x10) != 0;
+    processor.SetSideChainSampleRate(kRate);
     processor.Setup(settings);
     YDynamicsChannelArray channels;
     channels.SetCount(kChannels);

@@ -5,6 +5,7 @@
 #include "core/YHashedName.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
@@ -59,12 +60,6 @@ void EnsureCount(YFloatArray& values, int32_t n)
 {
     if (values.Count() < n)
         values.SetCount(n);
-}
-
-const YVariant* FindValue(YXMLNode* element, const char* key) noexcept
-{
-    YXMLAttribute* attribute = element->FindAttribute(YHashedName(key));
-    return attribute != nullptr ? &attribute->GetValue() : nullptr;
 }
 
 } // namespace
@@ -128,14 +123,28 @@ bool YDynamicsProcessor::Setup(YDynamicsSettings& settings)
         lookAheadActive = false;
         return false;
     }
+    sideChain.SetLock(processLock);
+    sideChain.SetupListenFilters(settings.sampleRate);
     lookAheadActive = lookAheadDelay > 0;
     secondaryKeyInUse = sideChainSecondaryChannel;
     return secondaryKeyInUse;
 }
 
+void YDynamicsProcessor::InitSideChain(YParameterOwner* bandParameterOwner)
+{
+    sideChainInitialized = true;
+    sideChain.Init(bandParameterOwner);
+}
+
+void YDynamicsProcessor::SetSideChainSampleRate(double rate)
+{
+    sideChain.SetSampleRate(rate);
+}
+
 void YDynamicsProcessor::InitChannelState(YDynamicsChannel& channel)
 {
     InitDetectorState(channel.detector);
+    sideChain.PrepareState(channel.sideChain);
     const int32_t block = std::max(maximumBlock, 1);
     EnsureCount(channel.key, block);
     if (recordLevels)
@@ -156,6 +165,7 @@ void YDynamicsProcessor::InitChannelState(YDynamicsChannel& channel)
 void YDynamicsProcessor::ResetChannelState(YDynamicsChannel& channel)
 {
     ResetDetectorState(channel.detector);
+    sideChain.ResetState(channel.sideChain);
     channel.lookAhead = YDelayLine();
 }
 
@@ -231,6 +241,7 @@ void YDynamicsProcessor::ProcessPiece(float* const* inputs, float* const* output
     const float* source[kMaxChannels];
     for (int32_t c = 0; c < channelCount; ++c)
         source[c] = secondaryKeyInUse ? keys[c] : inputs[c];
+    const bool filtered = FilterKeys(source, n, channelCount, channels);
     if (lookAheadActive)
     {
         for (int32_t c = 0; c < channelCount; ++c)
@@ -252,6 +263,28 @@ void YDynamicsProcessor::ProcessPiece(float* const* inputs, float* const* output
                 platform::CopyFloats(inputs[c], outputs[c], n);
     }
     ComputeGains(source, outputs, n, channelCount, channels, gainOnly);
+    // Listening: the filtered key replaces the audio.
+    if (filtered && !gainOnly && sideChain.enabled && sideChainPlay)
+        for (int32_t c = 0; c < channelCount; ++c)
+            platform::CopyFloats(channels[c].key.Data(), outputs[c], n);
+}
+
+bool YDynamicsProcessor::FilterKeys(const float** source, int32_t n, int32_t channelCount,
+                                    YDynamicsChannel* channels) noexcept
+{
+    if (!sideChainPlay && !sideChain.IsActive())
+        return false;
+    // Key buffers are sized at set-up; a record set up for shorter blocks keeps its raw key.
+    for (int32_t c = 0; c < channelCount; ++c)
+        if (channels[c].key.Count() < n)
+            return false;
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        float* key = channels[c].key.Data();
+        sideChain.Process(channels[c].sideChain, source[c], key, n, !sideChainPlay);
+        source[c] = key;
+    }
+    return true;
 }
 
 void YDynamicsProcessor::ComputeGains(const float* const* keys, float* const* outputs, int32_t n,
@@ -356,6 +389,9 @@ void YDynamicsProcessor::DetectChannels(int32_t sampleCount, int32_t channelCoun
 {
     if (bypassed || sampleCount <= 0 || channelCount <= 0 || work.Count() == 0)
         return;
+    if (sideChain.IsActive())
+        for (int32_t c = 0; c < channelCount; ++c)
+            sideChain.ResetFilterStates(channels[c].sideChain);
     const bool linked = std::abs(channelLink - 1.0) < kEpsilon;
     const int32_t used = linked ? 1 : channelCount;
     channelsUsed = used;
@@ -404,7 +440,7 @@ double YDynamicsProcessor::GetCurveGain(double v) noexcept
     }
 }
 
-void YDynamicsProcessor::Store(YStoreContext& context, bool)
+void YDynamicsProcessor::Store(YStoreContext& context, bool withRange)
 {
     YXMLNode* node = context.node;
     if (context.IsStoring())
@@ -418,24 +454,26 @@ void YDynamicsProcessor::Store(YStoreContext& context, bool)
             node->SetAttribute(YHashedName("TrueRMS"), YVariant(int8_t(0)));
         if (superFastAttack)
             node->SetAttribute(YHashedName("SuperFastAttack"), YVariant(int8_t(1)));
+        sideChain.Store(context, withRange);
         return;
     }
-    if (const YVariant* v = FindValue(node, "LinkChannels"))
+    if (const YVariant* v = FindStoredValue(node, "LinkChannels"))
     {
         const double link = v->GetDouble();
         if (std::isfinite(link))
             channelLink = std::clamp(link, 0.0, 1.0);
     }
-    if (const YVariant* v = FindValue(node, "SideChainPlay"))
+    if (const YVariant* v = FindStoredValue(node, "SideChainPlay"))
         sideChainPlay = v->GetBool();
-    if (const YVariant* v = FindValue(node, "SideChainSecondaryChannel"))
+    if (const YVariant* v = FindStoredValue(node, "SideChainSecondaryChannel"))
         sideChainSecondaryChannel = v->GetBool();
-    if (const YVariant* v = FindValue(node, "LookAheadDelay"))
+    if (const YVariant* v = FindStoredValue(node, "LookAheadDelay"))
         lookAheadDelay = std::clamp(v->GetInt(), 0, kMaxLookAhead);
-    const YVariant* rms = FindValue(node, "TrueRMS");
+    const YVariant* rms = FindStoredValue(node, "TrueRMS");
     trueRmsOption = rms != nullptr ? rms->GetBool() : true;
-    const YVariant* fast = FindValue(node, "SuperFastAttack");
+    const YVariant* fast = FindStoredValue(node, "SuperFastAttack");
     superFastAttack = fast != nullptr ? fast->GetBool() : false;
+    sideChain.Store(context, withRange);
 }
 
 } // namespace corvale

@@ -5,6 +5,7 @@
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "dsp/YLevelDetector.h"
+#include "eq/YSideChain.h"
 
 #include <cstdint>
 
@@ -12,6 +13,8 @@ namespace corvale
 {
 
 class YDynamicsProcessor;
+class YLockable;
+class YParameterOwner;
 class YStoreContext;
 
 // An attack or release law: moves the level a towards the target b with the time coefficient c
@@ -87,7 +90,7 @@ struct YDetectorStateFields
 };
 
 // One audio channel of a dynamics processor: its detector state (with the level and gain records
-// in workA and workB), its filtered key and its look-ahead delay. Owned by the processor's owner in
+// in workA and workB), its side-chain filters, its filtered key and its look-ahead delay. Owned by the processor's owner in
 // an array; sized on the set-up path, used on the audio thread.
 struct YDynamicsChannel
 {
@@ -97,6 +100,7 @@ struct YDynamicsChannel
     YDynamicsChannel& operator=(YDynamicsChannel&&) noexcept = default;
 
     YLevelDetector detector;
+    YSideChainState sideChain;
     YFloatArray key;
     YDelayLine lookAhead;
 };
@@ -130,24 +134,33 @@ public:
     // Maps the settings' curves into the level mapping's domain in place, then takes the gain
     // factors and prepares the evaluators. Runs SetTimes first.
     void SetupDetector(YDynamicsSettings& settings);
-    // Configures the processor from the settings; returns whether the secondary key is in use.
+    // Configures the processor from the settings, hands processLock to the side chain and designs
+    // its band-limiting filters at the settings' rate; returns whether the secondary key is in use.
     bool Setup(YDynamicsSettings& settings);
-    // Binds a channel record and sizes its buffers for maximumBlock samples (set-up path).
+    // Defaults for the side chain and its equalizer's bands, whose parameters the owner holds.
+    void InitSideChain(YParameterOwner* bandParameterOwner);
+    // Designs every side-chain filter for a new rate (set-up path).
+    void SetSideChainSampleRate(double rate);
+    // Binds a channel record and sizes its buffers for maximumBlock samples and its side-chain
+    // state for the equalizer's sections (set-up path).
     void InitChannelState(YDynamicsChannel& channel);
-    // Clears a channel's detector and look-ahead; InitChannelState follows before processing.
+    // Clears a channel's detector, side chain and look-ahead; InitChannelState follows before
+    // processing.
     void ResetChannelState(YDynamicsChannel& channel);
     // After a link change: partly linked channels continue from channel 1's envelope; fully
     // linked ones are reset.
     void SyncChannelStates(YDynamicsChannel* channels, int32_t count);
-    // One block on the audio thread: inputs, outputs and keys are channel tables; with gainOnly
-    // the outputs receive the gains and the audio is not touched.
+    // One block on the audio thread: inputs, outputs and keys are channel tables; the key (keys
+    // with the secondary channel, else the inputs) runs through the side chain when it is active
+    // or listened to; with gainOnly the outputs receive the gains and the audio is not touched;
+    // listening to an enabled side chain replaces the outputs by the filtered key.
     void Process(float* const* inputs, float* const* outputs, float* const* keys, int32_t sampleCount,
                  int32_t channelCount, YDynamicsChannel* channels, bool gainOnly) noexcept;
     // Advances the detectors over a block of silence.
     void DetectChannels(int32_t sampleCount, int32_t channelCount, YDynamicsChannel* channels) noexcept;
     // True when bypassed, without channels, or while every channel's envelope is below 1e-5.
     bool AllChannelsQuiet(const YDynamicsChannel* channels, int32_t count) const noexcept;
-    // Stores or loads the options.
+    // Stores or loads the options, then the side chain (its range keys only with withRange).
     void Store(YStoreContext& context, bool withRange);
     // The applied gain of one level through the first curve (per-sample form).
     double GetCurveGain(double level) noexcept;
@@ -210,6 +223,12 @@ public:
     bool sideChainPlay = false;
     bool sideChainSecondaryChannel = false;
 
+    // The key filter; its equalizer's rebuild tries processLock (the owner's processing lock, or
+    // null), which Setup hands on.
+    YSideChain sideChain;
+    YLockable* processLock = nullptr;
+    bool sideChainInitialized = false;
+
     bool secondaryKeyInUse = false;
     bool lookAheadActive = false;
 
@@ -230,6 +249,9 @@ public:
 private:
     void ProcessPiece(float* const* inputs, float* const* outputs, float* const* keys, int32_t n,
                       int32_t channelCount, YDynamicsChannel* channels, bool gainOnly) noexcept;
+    // Runs each channel's key through the side chain into its key buffer; false when the keys are
+    // used as they are.
+    bool FilterKeys(const float** source, int32_t n, int32_t channelCount, YDynamicsChannel* channels) noexcept;
     void ComputeGains(const float* const* keys, float* const* outputs, int32_t n, int32_t channelCount,
                       YDynamicsChannel* channels, bool gainOnly) noexcept;
     void ComputeChannelGain(YDynamicsChannel& channel, float* e, int32_t n) noexcept;
