@@ -1,0 +1,268 @@
+#include "dsp/YMeterItem.h"
+
+#include "core/YHashedName.h"
+#include "dsp/YColor.h"
+#include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+// A constant value is fed through a buffer of this many samples.
+constexpr int32_t kValuePiece = 64;
+
+uint32_t AlphaOf(uint32_t color) noexcept
+{
+    return color >> 24;
+}
+
+uint32_t WithAlpha(uint32_t color, uint32_t alpha) noexcept
+{
+    return (color & 0x00FFFFFFu) | (std::clamp<uint32_t>(alpha, 1u, 255u) << 24);
+}
+
+// A range narrowed by a zoom: the visible share 1 / scale of the span, placed by position (0 .. 1).
+void ZoomRange(double& minimum, double& maximum, double position, double scale) noexcept
+{
+    if (!(scale > 1.0))
+        return;
+    const double span = maximum - minimum;
+    const double visible = span / scale;
+    minimum += std::clamp(position, 0.0, 1.0) * (span - visible);
+    maximum = minimum + visible;
+}
+
+} // namespace
+
+void YColorPair::ScaleAlpha(double factor) noexcept
+{
+    auto scale = [factor](uint32_t color)
+    {
+        const double alpha = std::clamp(std::round(AlphaOf(color) * factor), 0.0, 255.0);
+        return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    };
+    first = scale(first);
+    second = scale(second);
+}
+
+void YGraphViewTransform::Update(double left, double top, double width, double height) noexcept
+{
+    double x0 = xMinimum;
+    double x1 = xMaximum;
+    double y0 = yMinimum;
+    double y1 = yMaximum;
+    if (xZoomed)
+        ZoomRange(x0, x1, xZoomPosition, xZoomScale);
+    if (yZoomed)
+        ZoomRange(y0, y1, yZoomPosition, yZoomScale);
+    const double xSpan = x1 - x0;
+    const double ySpan = y1 - y0;
+    xSpanReciprocal = std::abs(xSpan) > 1e-300 ? 1.0 / xSpan : 0.0;
+    ySpanReciprocal = std::abs(ySpan) > 1e-300 ? 1.0 / ySpan : 0.0;
+    xScale = width * xSpanReciprocal;
+    xOffset = left - x0 * xScale;
+    // Rows grow downwards: the range's maximum is the top row.
+    yScale = -height * ySpanReciprocal;
+    yOffset = top + height - y0 * yScale;
+}
+
+uint32_t YTimeGraphItem::GetColor(uint32_t styleColor, double factor) const noexcept
+{
+    const uint32_t styleAlpha = AlphaOf(styleColor);
+    if (ownAlpha != 0)
+    {
+        const double own = std::min(ownAlpha * factor, 255.0);
+        const uint32_t alpha = (static_cast<uint32_t>(own) + 1u) * styleAlpha / 256u;
+        return WithAlpha(ownColor, alpha);
+    }
+    return WithAlpha(styleColor, static_cast<uint32_t>(std::clamp(styleAlpha * factor, 0.0, 255.0)));
+}
+
+void YTimeGraphItem::GetRange(double& xMinimum, double& xMaximum, double& yMinimum, double& yMaximum) noexcept
+{
+    xMinimum = 0.0;
+    xMaximum = 1.0;
+    yMinimum = 0.0;
+    yMaximum = 1.0;
+}
+
+int32_t YTimeGraphItem::Layout(const float* series, const float* secondSeries, int32_t count, double left,
+                               double top, double width, double height)
+{
+    points.SetCount(0);
+    secondPoints.SetCount(0);
+    markers.SetCount(0);
+    const int32_t columns = static_cast<int32_t>(std::floor(width));
+    if (columns <= 0 || height <= 0.0 || series == nullptr)
+        return 0;
+    view.Update(left, top, width, height);
+    const int32_t n = std::min(count, columns);
+    const double step = n >= 1 ? width / n : 1.0;
+    points.SetCount(n);
+    for (int32_t i = 0; i < n; ++i)
+        points[i] = {left + i * step, view.yOffset + view.yScale * (std::clamp<double>(series[i], minimum, maximum) + base)};
+    if (markerFactor > 0.0)
+    {
+        const double baseline = std::round((base + markerLevel) * view.yScale + view.yOffset);
+        for (const YGraphPoint& p : points)
+            if (std::abs(p.y - baseline) >= 1e-10)
+            {
+                const uint64_t row = static_cast<uint32_t>(static_cast<int32_t>(std::round(p.y)));
+                const uint64_t column = static_cast<uint32_t>(static_cast<int32_t>(std::round(p.x)));
+                markers.Add((row << 32) | column);
+            }
+    }
+    if (secondSeries != nullptr)
+    {
+        secondPoints.SetCount(n);
+        for (int32_t i = 0; i < n; ++i)
+            secondPoints[i] = {left + i * step,
+                               view.yOffset + view.yScale * (std::clamp<double>(secondSeries[i], minimum, maximum) + base) -
+                                   2.0};
+    }
+    return n;
+}
+
+YTimeGraph::YTimeGraph(const YString& graphName) : YMeterSource(graphName) {}
+
+void YTimeGraph::Store(YStoreContext& context)
+{
+    StoreSparseFlag(context, "Visible", visible, defaultVisible);
+    StoreSparseDouble(context, "Alpha", alphaFactor, defaultAlphaFactor);
+    if (!colorStored)
+        return;
+    if (context.IsStoring())
+    {
+        if (color != defaultColor)
+            context.node->SetAttribute(YHashedName("Color"), YVariant(ColorToHex(color)));
+        return;
+    }
+    const YVariant* value = FindStoredValue(context.node, "Color");
+    color = value != nullptr ? ColorFromHex(value->GetString()) : defaultColor;
+}
+
+void YTimeGraph::Refresh(int32_t historyLength)
+{
+    values.SetCount(0);
+    secondValues.SetCount(0);
+    if (dataSource != nullptr)
+    {
+        dataSource->SetHistoryLength(historyLength);
+        const int32_t position = dataSource->CopyHistory(copy);
+        const int32_t n = copy.Count();
+        if (n > 0)
+        {
+            // Oldest first: from the write position to the end, then the start.
+            const int32_t start = std::clamp(position, 0, n);
+            values.SetCount(n);
+            std::copy(copy.Data() + start, copy.Data() + n, values.Data());
+            std::copy(copy.Data(), copy.Data() + start, values.Data() + (n - start));
+        }
+    }
+    if (values.Count() == 0)
+        AppendValue(values, 1, 0.0f);
+    if (hasSecondSeries)
+        AppendValue(secondValues, values.Count(), 0.0f);
+}
+
+void YTimeGraph::ResetHistory() noexcept
+{
+    if (dataSource != nullptr)
+        dataSource->ResetHistory();
+}
+
+YString YTimeGraph::ValueText(double value, bool decibels) const
+{
+    return dataSource != nullptr ? dataSource->ValueText(value, decibels) : YString();
+}
+
+YDynamicsMeterItem::~YDynamicsMeterItem() = default;
+
+void YDynamicsMeterItem::CreateParts(const YString& name, const YString& timeGraphName)
+{
+    processor = std::make_unique<YGainReductionMeterProcessor>(host);
+    view = std::make_unique<YMeterSource>(name);
+    view->displayFactors[0] = kViewFactors[0];
+    view->displayFactors[1] = kViewFactors[1];
+    timeGraph = std::make_unique<YTimeGraph>(timeGraphName);
+    timeGraph->graph.ownColor = 0xFFFFFFFFu;
+    timeGraph->graph.ownAlpha = 0;
+    timeGraph->graph.alphaFactor = 1.0;
+    view->dataSource = processor.get();
+    timeGraph->dataSource = processor.get();
+    created = true;
+}
+
+void YDynamicsMeterItem::SetGraphColor(uint32_t color) noexcept
+{
+    if (!created)
+        return;
+    timeGraph->color = color;
+    timeGraph->defaultColor = color;
+}
+
+void YDynamicsMeterItem::SetGraphColorStored(bool stored) noexcept
+{
+    if (created)
+        timeGraph->colorStored = stored;
+}
+
+void YDynamicsMeterItem::SetFirstText(const YString& text)
+{
+    if (!created)
+        return;
+    view->displayTexts[0] = text;
+    timeGraph->displayTexts[0] = text;
+}
+
+void YDynamicsMeterItem::SetSecondText(const YString& text)
+{
+    if (!created)
+        return;
+    view->displayTexts[1] = text;
+    timeGraph->displayTexts[1] = text;
+}
+
+void YDynamicsMeterItem::SetFlags(uint32_t flags) noexcept
+{
+    if (!created)
+        return;
+    view->flags = flags;
+    timeGraph->flags = flags;
+}
+
+bool YDynamicsMeterItem::WantsData() const noexcept
+{
+    return created && host != nullptr && (host->IsActive(view.get()) || host->NeedsData(timeGraph.get()));
+}
+
+void YDynamicsMeterItem::FeedChannel(int32_t index, const float* samples, int32_t count) noexcept
+{
+    if (WantsData())
+        processor->FeedChannel(index, samples, count);
+}
+
+void YDynamicsMeterItem::FeedValue(int32_t index, float value, int32_t count) noexcept
+{
+    if (!WantsData())
+        return;
+    float buffer[kValuePiece];
+    std::fill(buffer, buffer + kValuePiece, value);
+    for (int32_t offset = 0; offset < count; offset += kValuePiece)
+        processor->FeedChannel(index, buffer, std::min(kValuePiece, count - offset));
+}
+
+void YDynamicsMeterItem::FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept
+{
+    if (WantsData())
+        processor->FeedChannels(pointers, count, std::min(channels, host->GetMaximumChannels()));
+}
+
+} // namespace corvale

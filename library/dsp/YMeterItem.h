@@ -1,0 +1,194 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "dsp/YMeterProcessor.h"
+#include "dsp/YSignalBlockArrays.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace corvale
+{
+
+class YStoreContext;
+
+// The shared settings of a meter's sources (the level-meter view and the time graph): names and
+// display texts, the selection and visibility flags, the data source and the time graph's
+// display factors and colour. GUI thread, except the data source the feeders measure into.
+class YMeterSource
+{
+public:
+    explicit YMeterSource(const YString& sourceName) : name(sourceName) {}
+    virtual ~YMeterSource() = default;
+
+    YString name;
+    YString displayTexts[2];
+    int32_t sourceSelection = 2;
+    bool firstFlag = true;
+    bool visible = true;
+    bool defaultVisible = true;
+    bool displayMaximum = false;
+    YMeterProcessor* dataSource = nullptr;
+    double alphaFactor = 0.5;
+    double defaultAlphaFactor = 0.5;
+    double displayFactors[2] = {0.5, 1.0};
+    int32_t displayCount = 1;
+    uint32_t color = 0;
+    uint32_t defaultColor = 0;
+    bool colorStored = true;
+    // The flag word the item forwards; its meaning is the panel's.
+    uint32_t flags = 0;
+};
+
+// The pair of colours a graph is painted with.
+struct YColorPair
+{
+    bool IsUniform() const noexcept { return first == second; }
+    uint32_t GetFirst() const noexcept { return first; }
+    uint32_t GetSecond() const noexcept { return second; }
+    // Both alpha bytes times factor, limited to 0 .. 255.
+    void ScaleAlpha(double factor) noexcept;
+
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+
+// One point of a graph in the drawer's coordinates.
+struct YGraphPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Where a graph's values land on screen: x from xMinimum .. xMaximum over the columns of the
+// rectangle, y from yMinimum .. yMaximum over its rows, downwards.
+struct YGraphViewTransform
+{
+    // Recomputes offsets, scales and the reciprocal spans for the rectangle (left, top, width,
+    // height in pixels); a zoom (position, scale) narrows a range when its flag is set.
+    void Update(double left, double top, double width, double height) noexcept;
+
+    double xMinimum = 0.0;
+    double xMaximum = 1.0;
+    double yMinimum = 0.0;
+    double yMaximum = 1.0;
+    bool xZoomed = false;
+    double xZoomPosition = 0.0;
+    double xZoomScale = 1.0;
+    bool yZoomed = false;
+    double yZoomPosition = 0.0;
+    double yZoomScale = 1.0;
+
+    double xOffset = 0.0;
+    double xScale = 1.0;
+    double yOffset = 0.0;
+    double yScale = 1.0;
+    double xSpanReciprocal = 1.0;
+    double ySpanReciprocal = 1.0;
+};
+
+// The curve of a time graph: its own colour and alpha over the style's, its painting factors and
+// the point arrays and marker positions its layout computes for the drawer.
+class YTimeGraphItem
+{
+public:
+    // The style colour with the item's own colour and alpha applied (alpha at least 1): an own
+    // alpha a replaces the colour bytes and scales the style's alpha by (min(a x factor, 255) + 1)
+    // / 256; without one the style's alpha is scaled by factor.
+    uint32_t GetColor(uint32_t styleColor, double factor) const noexcept;
+    // The value ranges: x and y from 0 to 1.
+    static void GetRange(double& xMinimum, double& xMaximum, double& yMinimum, double& yMaximum) noexcept;
+    // Computes the points of the values (and of the second series, 2 pixels higher) and the
+    // marker positions for an area of the drawer (left, top, width, height in pixels), through
+    // the view transform. Returns the number of points.
+    int32_t Layout(const float* values, const float* secondValues, int32_t count, double left, double top,
+                   double width, double height);
+
+    uint32_t ownColor = 0xFFFFFFFFu;
+    uint8_t ownAlpha = 0;
+    double alphaFactor = 1.0;
+    double fillFactor = 0.0;
+    double lineFactor = 1.0;
+    double markerFactor = 0.0;
+    double lineWidth = 1.0;
+    double markerSize = 2.0;
+    // The level of the marker baseline and the value added before mapping.
+    double markerLevel = 0.0;
+    double base = 0.0;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    YGraphViewTransform view;
+    YArray<YGraphPoint, 32> points;
+    YArray<YGraphPoint, 32> secondPoints;
+    // Row in the high half, column in the low half.
+    YArray<uint64_t> markers;
+};
+
+// A meter source that draws its processor's history as a curve in the meters' graph area.
+// Refresh and Store run on the GUI thread.
+class YTimeGraph : public YMeterSource
+{
+public:
+    explicit YTimeGraph(const YString& graphName);
+
+    // Stores or loads "Visible", "Alpha" and (when the colour is stored) "Color".
+    void Store(YStoreContext& context);
+    // Asks the processor for historyLength values and copies its history oldest first into the
+    // value arrays (one zero without history).
+    void Refresh(int32_t historyLength);
+    // Resets the processor's history.
+    void ResetHistory() noexcept;
+    YString ValueText(double value, bool decibels) const;
+
+    YFloatArray values;
+    YFloatArray secondValues;
+    bool hasSecondSeries = false;
+    YTimeGraphItem graph;
+
+private:
+    YFloatArray copy;
+};
+
+// The meter of the reverb's dynamics section: a gain-reduction processor, the level-meter view's
+// source and a time graph, all fed from the section's gain blocks. Create runs on the GUI or
+// set-up path; the feeders run on the audio thread and do nothing before the parts exist or while
+// the panel wants no data.
+class YDynamicsMeterItem
+{
+public:
+    explicit YDynamicsMeterItem(YMeterHost* meters) : host(meters) {}
+    virtual ~YDynamicsMeterItem();
+
+    virtual void CreateParts(const YString& name, const YString& timeGraphName);
+    bool HasParts() const noexcept { return created; }
+
+    void SetGraphColor(uint32_t color) noexcept;
+    void SetGraphColorStored(bool stored) noexcept;
+    void SetFirstText(const YString& text);
+    void SetSecondText(const YString& text);
+    void SetFlags(uint32_t flags) noexcept;
+
+    // Audio thread.
+    void FeedChannel(int32_t index, const float* samples, int32_t count) noexcept;
+    void FeedValue(int32_t index, float value, int32_t count) noexcept;
+    void FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept;
+
+    YMeterProcessor* GetProcessor() const noexcept { return processor.get(); }
+    YMeterSource* GetView() const noexcept { return view.get(); }
+    YTimeGraph* GetTimeGraph() const noexcept { return timeGraph.get(); }
+
+    // Display factors of the level-meter view.
+    static constexpr double kViewFactors[2] = {0.25, 0.5};
+
+private:
+    bool WantsData() const noexcept;
+
+    YMeterHost* host = nullptr;
+    bool created = false;
+    std::unique_ptr<YMeterProcessor> processor;
+    std::unique_ptr<YMeterSource> view;
+    std::unique_ptr<YTimeGraph> timeGraph;
+};
+
+} // namespace corvale

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "dsp/YRingBuffer.h"
+#include "dsp/YSignalBlockArrays.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+class YMeterSource;
+
+// What the meter processors and items need of the meters panel that shows them: the samples per
+// time step, the channels shown, the decibel range of gain displays, whether the panel takes the
+// history position itself, and whether a source's data is wanted. The GUI's meters panel
+// implements it; the getters may be called on the audio thread, so they read plain values.
+class YMeterHost
+{
+public:
+    virtual ~YMeterHost() = default;
+    virtual int32_t GetSamplesPerStep() const noexcept = 0;
+    virtual int32_t GetMaximumChannels() const noexcept = 0;
+    virtual double GetDecibelRange() const noexcept = 0;
+    // Set: CopyHistory hands the history position to the panel (SetHistoryPosition) and a history
+    // length changes in place.
+    virtual bool TakesHistoryPosition() const noexcept = 0;
+    virtual void SetHistoryPosition(int32_t position) noexcept = 0;
+    // The panel is shown, enabled and running and the source is on.
+    virtual bool IsActive(const YMeterSource* source) const noexcept = 0;
+    // As IsActive, or the panel processes hidden graphs, or the source asks for data.
+    virtual bool NeedsData(const YMeterSource* source) const noexcept = 0;
+};
+
+// One channel's meter values (and, in the processor's total record, the combined value): the
+// smoothed squared value, the held value with its hold counter, the peak and a history of display
+// values. The audio thread writes; the GUI reads the three values and the history, so those are
+// relaxed atomics.
+class YMeterChannel
+{
+public:
+    virtual ~YMeterChannel();
+
+    std::atomic<double> squaredValue{0.0};
+    // 1 - c and c of the smoothing, c = e^(-1/256) until set-up.
+    double oneMinusCoefficient = 0.0038986305298824853;
+    double coefficient = 0.9961013694701175;
+    std::atomic<double> heldValue{0.0};
+    int32_t holdCounter = 0;
+    int32_t holdLength = 256;
+    std::atomic<double> peak{0.0};
+    YRingBuffer history;
+    int32_t stepCounter = 0;
+};
+
+// Measures the blocks a processing section feeds to its meter, in time steps of the panel's
+// samples per step: per channel and for all channels together a smoothed current value, a held
+// value, a peak and one history value per step. The base measures nothing; the gain-reduction and
+// level kinds below fill the steps. Setup runs on the owner's set-up path; the feeders run on the
+// audio thread and allocate only when a block is longer than maximumBlock or a step longer than
+// the one set up; the GUI reads the values and CopyHistory at any time.
+class YMeterProcessor
+{
+public:
+    // The longest history the GUI may ask for; its storage is reserved at set-up so that the
+    // feeder applies new lengths without allocating.
+    static constexpr int32_t kMaxHistoryLength = 8192;
+
+    explicit YMeterProcessor(YMeterHost* meters = nullptr, float resetValue = 0.0f);
+    virtual ~YMeterProcessor();
+    YMeterProcessor(const YMeterProcessor&) = delete;
+    YMeterProcessor& operator=(const YMeterProcessor&) = delete;
+
+    virtual void Setup(int32_t channels, double rate);
+    // The total's (and in the two kinds every channel's) peak to the reset value and the squared
+    // and held values and the hold counter to 0; returns the reset value.
+    virtual float ResetCurrentValues() noexcept;
+    // Fills the histories with the reset value, positions 0.
+    virtual void ResetHistory() noexcept;
+    // Restarts the step; a position of 0 or more rotates the histories so that it becomes the
+    // write position, or empties those not longer than it.
+    virtual void Realign(int32_t position) noexcept;
+    // Copies one channel's block for the step (samples null: the channel has no input); the last
+    // channel's call measures all channels. Audio thread.
+    virtual void FeedChannel(int32_t index, const float* samples, int32_t count) noexcept;
+    // Collects the channels' blocks (pointers null: no input) into steps and measures each
+    // completed step. Audio thread.
+    virtual void FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept;
+    // The value as decibels: with " dB" and "silence" when decibels is set, else the number alone.
+    virtual YString ValueText(double value, bool decibels) const;
+    // Asks for a history of count values; the feeder applies it at its next step. Any thread.
+    virtual void SetHistoryLength(int32_t count) noexcept;
+    virtual double MapValue(double x) const noexcept { return x; }
+    virtual double MapDisplay(double x) const noexcept { return x; }
+    virtual double CurrentValue() const noexcept;
+    virtual double HeldValue() const noexcept;
+    virtual double Peak() const noexcept;
+    // Copies the total's history into values (resized to its length) and answers its write
+    // position; when the panel takes the position it goes there and 0 is answered. GUI thread.
+    virtual int32_t CopyHistory(YFloatArray& values) const;
+    virtual double ChannelValue(int32_t) const noexcept { return -1.0; }
+    virtual double ChannelHeld(int32_t) const noexcept { return -1.0; }
+    virtual double ChannelPeak(int32_t) const noexcept { return -1.0; }
+    // Sets the combined value of a step; returns what the kind stores.
+    virtual double SetTotal(double x) noexcept;
+    // Measures one step of count samples per channel (buffers null: no input).
+    virtual void ProcessStep(const float* const* buffers, int32_t count, int32_t channels) noexcept;
+    // Closes a step: the display value of the current value goes into the history.
+    virtual void EndStep() noexcept;
+    // The channel's value of a step: the reset value without a buffer.
+    virtual double StepValue(int32_t index, const float* buffer, int32_t count) const noexcept;
+    virtual void UpdateChannel(int32_t, double, int32_t) noexcept {}
+
+    int32_t GetChannelCount() const noexcept { return channelCount; }
+    double GetSampleRate() const noexcept { return sampleRate; }
+    float GetResetValue() const noexcept { return resetValue; }
+    const YMeterChannel& GetTotal() const noexcept { return total; }
+    const YMeterChannel& GetChannel(int32_t index) const noexcept { return *channelRecords[index]; }
+    int32_t GetStepFill() const noexcept { return stepFill; }
+    void SetHost(YMeterHost* meters) noexcept { host = meters; }
+    YMeterHost* GetHost() const noexcept { return host; }
+
+    // The longest block a feeder passes: Setup sizes the input buffers for it.
+    int32_t maximumBlock = 1024;
+    // Set by the panel at creation; their meaning is the panel's.
+    int32_t panelValue1 = 2;
+    int32_t panelValue2 = 1;
+
+protected:
+    int32_t GetSamplesPerStep() const noexcept;
+    void ApplyHistoryLength() noexcept;
+
+    YMeterHost* host = nullptr;
+    float resetValue = 0.0f;
+    int32_t channelCount = 0;
+    double sampleRate = 0.0;
+    YMeterChannel total;
+    YArray<const float*, 2> inputs;
+    // FeedChannel's copies of the channels' blocks, apart from the steps they are collected into.
+    YArray<YFloatArray> inputBuffers;
+    YArray<YFloatArray> stepBuffers;
+    int32_t stepFill = 0;
+    YObjectArray<YMeterChannel> channelRecords;
+    std::atomic<int32_t> requestedHistoryLength{-1};
+};
+
+// The meter of a gain stage: it stores reduction factors 1/g (at least 1) and reports gains; a
+// step's value is its smallest gain.
+class YGainReductionMeterProcessor : public YMeterProcessor
+{
+public:
+    explicit YGainReductionMeterProcessor(YMeterHost* meters = nullptr) : YMeterProcessor(meters, 1.0f) {}
+
+    float ResetCurrentValues() noexcept override;
+    void ResetHistory() noexcept override;
+    void Realign(int32_t position) noexcept override;
+    double MapValue(double x) const noexcept override;
+    double MapDisplay(double x) const noexcept override;
+    double CurrentValue() const noexcept override;
+    double HeldValue() const noexcept override;
+    double Peak() const noexcept override;
+    double ChannelValue(int32_t index) const noexcept override;
+    double ChannelHeld(int32_t index) const noexcept override;
+    double ChannelPeak(int32_t index) const noexcept override;
+    double SetTotal(double x) noexcept override;
+    void ProcessStep(const float* const* buffers, int32_t count, int32_t channels) noexcept override;
+    double StepValue(int32_t index, const float* buffer, int32_t count) const noexcept override;
+    void UpdateChannel(int32_t index, double value, int32_t count) noexcept override;
+};
+
+// The meter of a level: it stores levels as they come; a step's value is its largest sample.
+class YLevelMeterProcessor : public YMeterProcessor
+{
+public:
+    explicit YLevelMeterProcessor(YMeterHost* meters = nullptr, float reset = 0.0f) : YMeterProcessor(meters, reset) {}
+
+    float ResetCurrentValues() noexcept override;
+    void ResetHistory() noexcept override;
+    void Realign(int32_t position) noexcept override;
+    double HeldValue() const noexcept override;
+    double ChannelValue(int32_t index) const noexcept override;
+    double ChannelHeld(int32_t index) const noexcept override;
+    double ChannelPeak(int32_t index) const noexcept override;
+    void ProcessStep(const float* const* buffers, int32_t count, int32_t channels) noexcept override;
+    double StepValue(int32_t index, const float* buffer, int32_t count) const noexcept override;
+    void UpdateChannel(int32_t index, double value, int32_t count) noexcept override;
+};
+
+} // namespace corvale
