@@ -543,6 +543,36 @@ TEST_P(CascadeRunners, ShortBlocksMatchTheSectionsInSeries)
     }
 }
 
+// A NaN sample reaches only the outputs while it is in the input history, in short blocks as in
+// long ones and paired as plain: no history keeps it, so the cascade goes on filtering.
+TEST_P(CascadeRunners, NaNLeavesNoTraceInShortOrLongBlocks)
+{
+    const auto runner = Body(YIIRCascade::ProcessFloat);
+    for (int32_t block : {1, 3, 7, 64})
+    {
+        for (bool pairs : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "blocks of " << block << (pairs ? ", paired" : ""));
+            YBiquadCascade<4> cascade;
+            cascade.SetCount(4);
+            for (int32_t i = 0; i < 4; ++i)
+                cascade[i].SetFilter(kBiquadLowPass, 0.0, 2000.0, 48000.0, 0.7);
+            cascade.SetPairable(pairs);
+            cascade.PreparePairs();
+            YBiquadState states[4];
+            std::vector<float> samples(1024, 0.25f);
+            samples[100] = std::numeric_limits<float>::quiet_NaN();
+            for (int32_t done = 0; done < 1024; done += block)
+                runner(cascade.GetSections(), states, 4, samples.data() + done, samples.data() + done,
+                       std::min(block, 1024 - done), true);
+            for (int32_t i = 0; i < 1024; ++i)
+                ASSERT_TRUE(std::isfinite(samples[i])) << i;
+            // Long after the NaN, the constant input comes through the unit DC gain again.
+            EXPECT_NEAR(samples[1023], 0.25f, 1e-4f);
+        }
+    }
+}
+
 TEST_P(CascadeRunners, DegenerateCountsCopyOrDoNothing)
 {
     const auto runner = Body(YIIRCascade::ProcessFloat);

@@ -238,6 +238,20 @@ inline void StoreInputHistory(__m256d inputs, YBiquadState& state)
     state.x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper));
 }
 
+// The history after a group, flushed as FlushState would and stored at once: the outputs from
+// y1 and y2 (broadcast), the inputs from the group's upper lanes.
+inline void StoreFlushedState(__m256d inputs, __m256d y2, __m256d y1, YBiquadState& state)
+{
+    static_assert(sizeof(YBiquadState) == 4 * sizeof(double), "y1, x1, y2, x2 side by side");
+    const __m256d outputs = _mm256_blend_pd(y1, y2, 0x4);                              // y1 y1 y2 y1
+    const __m256d history = _mm256_permute4x64_pd(inputs, _MM_SHUFFLE(2, 0, 3, 0));      // .. x1 .. x2
+    const __m256d values = _mm256_blend_pd(outputs, history, 0xA);                     // y1 x1 y2 x2
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), values);
+    // Below the threshold becomes 0; a NaN compares false and stays.
+    const __m256d tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(kFlush), _CMP_LT_OQ);
+    _mm256_storeu_pd(reinterpret_cast<double*>(&state), _mm256_andnot_pd(tiny, values));
+}
+
 inline void Store4(float* output, __m256d y)
 {
     _mm_storeu_ps(output, _mm256_cvtpd_ps(y));
@@ -440,6 +454,11 @@ void BiquadProcessDoubleStaged(YBiquadSection& section, YBiquadState& state, dou
     __m256d y1 = _mm256_set1_pd(state.y1);
     for (int32_t i = 0; i < grouped; i += 4)
         _mm256_store_pd(output + i, groups.Run(input + i, previous, y2, y1));
+    if (grouped > 0 && grouped == count)
+    {
+        StoreFlushedState(previous, y2, y1, state);
+        return;
+    }
     if (grouped > 0)
     {
         StoreInputHistory(previous, state);
@@ -673,10 +692,15 @@ inline void RunStaged(YBiquadSection& s, YBiquadState& state, double* input, dou
 #endif
 }
 
+// n is a multiple of four and work 32-byte aligned (the block path's chunks).
 inline void Load(const float* input, double* work, int32_t n)
 {
+#if CORVALE_CASCADE_WIDE
+    Widen(input, work, n);
+#else
     for (int32_t i = 0; i < n; ++i)
         work[i] = input[i];
+#endif
 }
 inline void Load(const double* input, double* work, int32_t n)
 {
@@ -684,8 +708,13 @@ inline void Load(const double* input, double* work, int32_t n)
 }
 inline void StoreChunk(const double* work, float* output, int32_t n)
 {
+#if CORVALE_CASCADE_WIDE
+    for (int32_t i = 0; i < n; i += 4)
+        Store4(output + i, _mm256_load_pd(work + i));
+#else
     for (int32_t i = 0; i < n; ++i)
         output[i] = static_cast<float>(work[i]);
+#endif
 }
 inline void StoreChunk(const double* work, double* output, int32_t n)
 {
@@ -768,9 +797,9 @@ inline void SectionShortRun(const YBiquadSection& s, YBiquadState& state, double
     state.x2 = Flush(x2);
 }
 
-// A pair over a short run of samples in place, not limited; the history in registers. The pair
-// history lives in the two sections' states: inputs x1, x2 in the first, x3, x4 in the second,
-// and likewise the outputs.
+// A pair over a short run of samples in place, limited like the block path (so that a NaN cannot
+// stay in the pair's history); the history in registers. The pair history lives in the two
+// sections' states: inputs x1, x2 in the first, x3, x4 in the second, and likewise the outputs.
 inline void PairShortRun(const YBiquadPair& p, YBiquadState& first, YBiquadState& second, double* samples,
                          int32_t count)
 {
@@ -781,7 +810,7 @@ inline void PairShortRun(const YBiquadPair& p, YBiquadState& first, YBiquadState
         const double x = samples[i];
         const double inputs = (p.b1 * x1 + p.b2 * x2) + (p.b3 * x3 + p.b4 * x4);
         const double outputs = (p.a1 * y1 + p.a2 * y2) + (p.a3 * y3 + p.a4 * y4);
-        const double y = p.b0 * x + (inputs + outputs);
+        const double y = Limit(p.b0 * x + (inputs + outputs));
         x4 = x3;
         x3 = x2;
         x2 = x1;
