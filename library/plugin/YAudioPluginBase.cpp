@@ -107,6 +107,11 @@ YString YAudioPluginBase::ComputeHostParameterSignature()
 {
     if ((stateBitsA & kAttachedChild) != 0 || pluginInterface == nullptr)
         return {};
+    return DigestHostParameterNames();
+}
+
+YString YAudioPluginBase::DigestHostParameterNames()
+{
     YMD5Stream digestStream;
     const int32_t count = GetAutomatableCount();
     for (int32_t index = 0; index < count; ++index)

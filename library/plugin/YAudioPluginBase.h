@@ -260,6 +260,9 @@ protected:
     YParameterRecord& AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed);
     // Tells the host interface that the host parameter names changed.
     virtual void OnHostParameterNamesChanged() {}
+    // The MD5 of the host-visible parameters' full names (8-bit, no separators) as 32 digits of
+    // "0123456789ABCDEF".
+    YString DigestHostParameterNames();
 
     // The processing chain's view of the parent (set when attached).
     YAudioPluginBase* parentPlugin = nullptr;

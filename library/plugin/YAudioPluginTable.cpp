@@ -205,8 +205,19 @@ const YParameterNameHash::Entry* YAudioPluginBase::LookupParameterName(const YSt
 {
     if (nameHash.IsEmpty())
         return nullptr;
-    const YBuffer bytes = ToAnsiBuffer(name, true);
-    return nameHash.Find(reinterpret_cast<const char*>(bytes.GetData()));
+    // Names are converted the way the name set stores them; usual names fit on the stack.
+    constexpr int32_t kStackNameBytes = 256;
+    const int32_t length = name.GetLength();
+    if (length >= kStackNameBytes)
+    {
+        const YBuffer bytes = ToAnsiBuffer(name, true);
+        return nameHash.Find(reinterpret_cast<const char*>(bytes.GetData()));
+    }
+    char bytes[kStackNameBytes];
+    for (int32_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(ToAnsiByte(name.GetAt(i)));
+    bytes[length] = 0;
+    return nameHash.Find(bytes);
 }
 
 int32_t YAudioPluginBase::FindParameter(const YString& name)

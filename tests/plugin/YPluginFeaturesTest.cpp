@@ -1,0 +1,223 @@
+#include "PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::ParameterSpec;
+using test::TestPlugin;
+
+// What the fake features were asked, shared by all of them in one test.
+struct FeatureLog
+{
+    std::vector<std::string> calls;
+    const YParameter* controlledTarget = nullptr;
+    bool refreshAnswer = false;
+};
+
+FeatureLog* g_log = nullptr;
+
+class FakeMultiParameter final : public YMultiParameter
+{
+public:
+    explicit FakeMultiParameter(int32_t index) : index(index)
+    {
+        parameter.Setup(nullptr, YString(("Param " + std::to_string(index + 1)).c_str()), YString(), YTinyString(),
+                        false, 0, 0);
+    }
+
+    bool Refresh() override
+    {
+        g_log->calls.push_back("mp refresh");
+        return g_log->refreshAnswer && index == 0;
+    }
+    void RegisterParameters(YAudioPlugin& plugin) override
+    {
+        plugin.AddParameter(&parameter, YString::Literal("MultiParameters"));
+    }
+    YParameter* GetParameter() override { return &parameter; }
+    void SetHostVisible(bool visible) override
+    {
+        hostVisible = visible;
+        if (visible)
+            parameter.Flags |= YParameter::kAutomatable;
+    }
+    void ResolveParameterReferences() override { g_log->calls.push_back("mp resolve"); }
+    bool IsLinkTarget(const YParameter* target) const override { return index == 1 && target == g_log->controlledTarget; }
+    bool IsInUse() const override { return false; }
+    void ClearLinks() override {}
+    void ClearValueCache() override {}
+    void DestroyControls() override {}
+    void Reset() override {}
+    int32_t ResetTransition() override { return 0; }
+    bool NeedsBlockStep() const override { return false; }
+    void ProcessBlock(int32_t) override {}
+    void PropagateValue(int32_t, bool) override {}
+    void UpdateMeter() override {}
+    void Store(YStoreContext&) override {}
+    void StoreParameters(YStoreContext&) override {}
+
+    int32_t index;
+    bool hostVisible = false;
+    YToggleParameter parameter;
+};
+
+class FakeLFO final : public YAudioPlugin::YLFO
+{
+public:
+    explicit FakeLFO(int32_t index) : index(index)
+    {
+        rate.Setup(nullptr, YString(("Rate " + std::to_string(index)).c_str()), YString(), YTinyString(), false, 0, 0);
+    }
+
+    bool Refresh() override
+    {
+        g_log->calls.push_back("lfo refresh");
+        return false;
+    }
+    void RegisterParameters(YAudioPlugin& plugin) override
+    {
+        plugin.AddParameter(&rate, YString::Literal("Modulators"), addNumber, -1, false);
+    }
+    void ResolveParameterReferences() override { g_log->calls.push_back("lfo resolve"); }
+    bool IsLinkTarget(const YParameter* target) const override { return index == 0 && target == g_log->controlledTarget; }
+    void SetParameterAddNumber(uint32_t number) override { addNumber = number; }
+    bool IsInUse() const override { return false; }
+    void Reset() override {}
+    void Setup() override {}
+    void Process(const float* const*, int32_t, int32_t) override {}
+    void ProcessUpdate() override {}
+    void Store(YStoreContext&) override {}
+
+    int32_t index;
+    uint32_t addNumber = 0;
+    YToggleParameter rate;
+};
+
+// Installs the fake factories for one test.
+class YPluginFeaturesTest : public testing::Test
+{
+protected:
+    YPluginFeaturesTest()
+    {
+        g_log = &log;
+        previousMulti = SetMultiParameterFactory([](YAudioPlugin&, int32_t index) -> YMultiParameter* {
+            return new FakeMultiParameter(index);
+        });
+        previousLFO = SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFO* { return new FakeLFO(index); });
+    }
+    ~YPluginFeaturesTest() override
+    {
+        SetMultiParameterFactory(previousMulti);
+        SetLFOFactory(previousLFO);
+        g_log = nullptr;
+    }
+
+    FeatureLog log;
+    YMultiParameterFactory previousMulti = nullptr;
+    YLFOFactory previousLFO = nullptr;
+};
+
+TEST_F(YPluginFeaturesTest, FeaturesAreCreatedAndJoinTheTable)
+{
+    TestPlugin plugin({{"Size", true}});
+    plugin.OmitBuiltIns();
+    plugin.options.multiParameterCount = 2;
+    plugin.options.modulatorCount = 3;
+    plugin.options.firstLateModulator = 2;
+    plugin.Initialize();
+
+    ASSERT_EQ(plugin.GetMultiParameterCount(), 2);
+    ASSERT_EQ(plugin.GetModulatorCount(), 3);
+    EXPECT_EQ(static_cast<FakeLFO*>(plugin.GetModulator(1))->addNumber, 0u);
+    EXPECT_EQ(static_cast<FakeLFO*>(plugin.GetModulator(2))->addNumber, YAudioPlugin::kLateModulatorAddNumber);
+    // Modulator parameters are never automatable; multiparameters keep their own flag. The
+    // swaps that bring the automatable records forward do not keep the others' order.
+    EXPECT_EQ(plugin.TableNames(), (std::vector<std::string>{"Size", "MultiParameters - Param 1", "MultiParameters - Param 2",
+                                                             "Modulators - Rate 2", "Modulators - Rate 0",
+                                                             "Modulators - Rate 1"}));
+    EXPECT_EQ(plugin.GetAutomatableCount(), 3);
+    EXPECT_EQ(plugin.FindParameter("Modulators - Rate 2"), 3);
+    // The build resolves every feature's references once.
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "mp resolve"), 2);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "lfo resolve"), 3);
+}
+
+TEST_F(YPluginFeaturesTest, ControlledParametersAndReleaseAnswers)
+{
+    TestPlugin plugin({{"Size", true}, {"Tone", true}});
+    plugin.options.modulatorCount = 1;
+    plugin.Initialize();
+    EXPECT_FALSE(plugin.IsParameterControlled(plugin.Parameter(0)));
+    log.controlledTarget = plugin.Parameter(0);
+    EXPECT_TRUE(plugin.IsParameterControlled(plugin.Parameter(0)));
+    EXPECT_FALSE(plugin.IsParameterControlled(plugin.Parameter(1)));
+
+    log.calls.clear();
+    EXPECT_FALSE(plugin.ReleaseParameters());
+    EXPECT_EQ(plugin.GetParameterCount(), 0);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"mp refresh", "mp refresh", "mp refresh", "mp refresh", "lfo refresh"}));
+    log.refreshAnswer = true;
+    EXPECT_TRUE(plugin.ReleaseParameters());
+}
+
+TEST_F(YPluginFeaturesTest, HostsCanBeOfferedOnlyTheMultiParameters)
+{
+    TestPlugin plugin({{"Size", true}, {"Tone", true}});
+    plugin.OmitBuiltIns();
+    plugin.options.multiParameterCount = 2;
+    plugin.options.editorFlags[3] |= 0x08;
+    plugin.Initialize();
+    // The table's own parameters are hidden; the multiparameters are what the host sees.
+    EXPECT_EQ(plugin.GetAutomatableCount(), 2);
+    EXPECT_EQ(plugin.GetHostParameterName(0, true), YString("MultiParameters - Param 1"));
+    EXPECT_TRUE(static_cast<FakeMultiParameter*>(plugin.GetMultiParameter(1))->hostVisible);
+}
+
+TEST_F(YPluginFeaturesTest, AChildMayOfferItsParentOnlyItsMultiParametersAndBypass)
+{
+    TestPlugin parent;
+    parent.options.multiParameterCount = 0;
+    parent.OmitBuiltIns().Initialize();
+    TestPlugin child({{"Size", true}});
+    child.options.multiParameterCount = 2;
+    child.options.featureFlags[3] |= 0x20;
+    parent.AttachChildPlugin(child, false);
+    parent.AddParametersOf(child, YString::Literal("Chain"), false);
+    EXPECT_EQ(parent.TableNames(), (std::vector<std::string>{"Chain - Param 1", "Chain - Param 2", "Chain - Bypass"}));
+    EXPECT_TRUE(parent.GetRecord(2).borrowed);
+}
+
+TEST_F(YPluginFeaturesTest, AttachedChildAndProcessorModuleGetNoControllersOrModulators)
+{
+    TestPlugin parent;
+    parent.Initialize();
+    TestPlugin child;
+    child.options.modulatorCount = 2;
+    parent.AttachChildPlugin(child, false);
+    EXPECT_EQ(child.GetMIDIControllerCount(), 0);
+    EXPECT_EQ(child.GetModulatorCount(), 2);
+    // A child with one input bus, modulators and editor flags 4 0x04 gives them a side-chain.
+    EXPECT_TRUE(child.HaveModulatorsSidechain());
+    EXPECT_EQ(child.GetInputBusCount(), 2);
+
+    TestPlugin module;
+    module.options.pluginFlags |= YPluginOptions::kProcessorModule;
+    module.options.modulatorCount = 2;
+    module.options.multiParameterCount = 16;
+    module.Initialize();
+    EXPECT_EQ(module.GetModulatorCount(), 0);
+    EXPECT_EQ(module.GetMultiParameterCount(), 0);
+    EXPECT_EQ(module.options.multiParameterFlags, 0x30);
+}
+
+} // namespace
+} // namespace corvale
