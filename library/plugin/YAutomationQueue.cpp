@@ -1,0 +1,244 @@
+#include "plugin/YAutomationQueue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale
+{
+
+double YQueuedAutomation::ValueAtStart() const
+{
+    const Point& first = points[0];
+    const Point& second = points[1];
+    if (first.position >= 1)
+        return first.value;
+    const double span = double(second.position) - double(first.position);
+    // Passed records leave before this is asked; a zero span only means the second point is due.
+    double value = second.value;
+    if (span > 0.0)
+    {
+        const double t = std::min(-double(first.position), span);
+        value = first.value + t * (second.value - first.value) / span;
+    }
+    if (value >= 1.0)
+        return 1.0;
+    if (value <= 0.0 || std::isnan(value))
+        return 0.0;
+    return value;
+}
+
+YAutomationQueue::~YAutomationQueue()
+{
+    DeleteList(queueHead);
+    DeleteList(freeHead);
+}
+
+void YAutomationQueue::DeleteList(YQueuedAutomation* head)
+{
+    while (head != nullptr)
+    {
+        YQueuedAutomation* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+void YAutomationQueue::Reserve(int32_t records)
+{
+    while (queueCount + freeCount < records)
+        PushFreeBack(new YQueuedAutomation);
+}
+
+void YAutomationQueue::Unlink(YQueuedAutomation* record)
+{
+    (record->previous != nullptr ? record->previous->next : queueHead) = record->next;
+    (record->next != nullptr ? record->next->previous : queueTail) = record->previous;
+    record->previous = record->next = nullptr;
+    --queueCount;
+}
+
+void YAutomationQueue::PushFreeFront(YQueuedAutomation* record)
+{
+    record->previous = nullptr;
+    record->next = freeHead;
+    (freeHead != nullptr ? freeHead->previous : freeTail) = record;
+    freeHead = record;
+    ++freeCount;
+}
+
+void YAutomationQueue::PushFreeBack(YQueuedAutomation* record)
+{
+    record->next = nullptr;
+    record->previous = freeTail;
+    (freeTail != nullptr ? freeTail->next : freeHead) = record;
+    freeTail = record;
+    ++freeCount;
+}
+
+YQueuedAutomation* YAutomationQueue::TakeFree()
+{
+    YQueuedAutomation* record = freeHead;
+    if (record == nullptr)
+        return new YQueuedAutomation;
+    freeHead = record->next;
+    (freeHead != nullptr ? freeHead->previous : freeTail) = nullptr;
+    record->next = nullptr;
+    --freeCount;
+    return record;
+}
+
+YQueuedAutomation* YAutomationQueue::Find(int32_t index) const
+{
+    for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
+        if (record->index == index)
+            return record;
+    return nullptr;
+}
+
+void YAutomationQueue::AddPoint(int32_t index, int32_t position, double current, double value, bool smoothed)
+{
+    if (position == kEndOfBlock)
+        endOfBlockMarked = true;
+    YQueuedAutomation* record = Find(index);
+    if (record == nullptr)
+    {
+        if (std::fabs(current - value) < kChangeThreshold)
+            return;
+        record = TakeFree();
+        record->previous = nullptr;
+        record->next = queueHead;
+        (queueHead != nullptr ? queueHead->previous : queueTail) = record;
+        queueHead = record;
+        ++queueCount;
+        record->index = index;
+        record->count = 2;
+        record->smoothed = smoothed ? 1 : 0;
+        record->points[0] = {0, current};
+        record->points[1] = {position, value};
+        return;
+    }
+    int32_t slot;
+    if (position == kEndOfBlock)
+    {
+        // The block's end comes after every other point of the block, so it is the only one left.
+        slot = 1;
+        record->count = 2;
+    }
+    else if (record->count >= YQueuedAutomation::kMaxPoints)
+    {
+        slot = YQueuedAutomation::kMaxPoints - 1;
+    }
+    else
+    {
+        int32_t k = 0;
+        while (k < record->count && record->points[k].position < position)
+            ++k;
+        slot = k + 1 < record->count && record->points[k].position == position ? k + 1 : k;
+        record->count = static_cast<int8_t>(slot + 1);
+    }
+    record->points[slot] = {position, value};
+}
+
+void YAutomationQueue::Drop(int32_t index)
+{
+    if (YQueuedAutomation* record = Find(index))
+    {
+        Unlink(record);
+        PushFreeFront(record);
+    }
+}
+
+void YAutomationQueue::Clear()
+{
+    while (YQueuedAutomation* record = queueHead)
+    {
+        Unlink(record);
+        PushFreeBack(record);
+    }
+    endOfBlockMarked = false;
+    remainingSpan = 0;
+}
+
+int32_t YAutomationQueue::Prepare(YAutomationTarget& target, int32_t n, int32_t& subBlockLimit, int32_t modulationStep,
+                                  bool jump)
+{
+    int32_t length = std::min(n, subBlockLimit);
+    if (jump || queueHead == nullptr)
+    {
+        for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
+            target.ApplyAutomationValue(record->index, record->LastValue());
+        Clear();
+        return length;
+    }
+    if (endOfBlockMarked)
+    {
+        endOfBlockMarked = false;
+        for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
+            if (record->points[1].position == kEndOfBlock)
+                record->points[1].position = n;
+    }
+    bool smoothed = false;
+    for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
+    {
+        length = std::min(length, record->NextCut());
+        smoothed = smoothed || record->smoothed != 0;
+    }
+    if (smoothed)
+    {
+        subBlockLimit = modulationStep;
+        length = std::min(length, modulationStep);
+    }
+    for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
+        target.ApplyAutomationValue(record->index, record->ValueAtStart());
+    remainingSpan = length < n ? n : 0;
+    return length;
+}
+
+int32_t YAutomationQueue::Process(YAutomationTarget& target, int32_t length, int32_t limit)
+{
+    YQueuedAutomation* record = queueHead;
+    while (record != nullptr)
+    {
+        YQueuedAutomation* next = record->next;
+        for (int32_t i = 0; i < record->count; ++i)
+            record->points[i].position -= length;
+        while (record->points[1].position < 1 && record->count >= 3)
+        {
+            std::copy(record->points + 1, record->points + record->count, record->points);
+            --record->count;
+        }
+        if (record->points[1].position < 1)
+        {
+            target.ApplyAutomationValue(record->index, record->LastValue());
+            Unlink(record);
+            PushFreeFront(record);
+        }
+        else
+        {
+            target.ApplyAutomationValue(record->index, record->ValueAtStart());
+            limit = std::min(limit, record->NextCut());
+        }
+        record = next;
+    }
+    remainingSpan -= length;
+    return limit;
+}
+
+void YAutomationQueue::Finish(YAutomationTarget& target)
+{
+    YQueuedAutomation* record = queueHead;
+    while (record != nullptr)
+    {
+        YQueuedAutomation* next = record->next;
+        target.ApplyAutomationValue(record->index, record->ValueAtStart());
+        if (record->count < 3 && record->points[1].position < 1)
+        {
+            Unlink(record);
+            PushFreeFront(record);
+        }
+        record = next;
+    }
+    remainingSpan = 0;
+}
+
+} // namespace corvale

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// The pending automation of one parameter: up to 64 points {sample position relative to the
+// current processing position, normalised value}. Records move between a plug-in's queue and its
+// free list and are reused, so that the audio thread never allocates or frees one.
+struct YQueuedAutomation
+{
+    static constexpr int32_t kMaxPoints = 64;
+
+    struct Point
+    {
+        int32_t position = 0;
+        double value = 0.0;
+    };
+
+    YQueuedAutomation* previous = nullptr;
+    YQueuedAutomation* next = nullptr;
+    int32_t index = -1;
+    Point points[kMaxPoints];
+    int8_t count = 0;
+    uint8_t smoothed = 0;
+
+    // The polyline's value at position 0, limited to 0..1.
+    double ValueAtStart() const;
+    // Where the block must be cut for this record: point 0 while it is ahead, else point 1.
+    int32_t NextCut() const { return points[0].position > 0 ? points[0].position : points[1].position; }
+    double LastValue() const { return points[count - 1].value; }
+};
+
+// Receives the values the interpolation moves a parameter to: the plug-in applies them to the
+// parameter of the table index. Audio thread.
+class YAutomationTarget
+{
+public:
+    virtual void ApplyAutomationValue(int32_t index, double value) = 0;
+
+protected:
+    ~YAutomationTarget() = default;
+};
+
+// A plug-in's queued automation: the records with pending points (newest first), the free list of
+// spare records, the end-of-block mark and the remaining-span mark, and the interpolation that
+// moves every automated parameter along its points between sub-blocks. Points are added under the
+// plug-in's parameter lock; the interpolation runs in the block loop, which holds the processing
+// and parameter locks. With Reserve called for the table's size, neither side allocates.
+class YAutomationQueue
+{
+public:
+    // A position that stands for the end of the current block.
+    static constexpr int32_t kEndOfBlock = 0x7FFFFFFF;
+    // Changes smaller than this are no change.
+    static constexpr double kChangeThreshold = 1e-8;
+
+    YAutomationQueue() = default;
+    ~YAutomationQueue();
+    YAutomationQueue(const YAutomationQueue&) = delete;
+    YAutomationQueue& operator=(const YAutomationQueue&) = delete;
+
+    // Makes sure the queue and the free list together hold at least this many records, so that
+    // every table index can have one without an allocation. Set-up thread.
+    void Reserve(int32_t records);
+
+    // Adds the point {position, value} to the parameter's record: a new record starts at
+    // {0, current} when the value differs from it; an existing one takes the point in position
+    // order (a point at the position of a point that is not the last makes a step, at the
+    // position of the last one replaces it, before later ones discards them; beyond 64 points
+    // the last is overwritten). kEndOfBlock always goes to point 1, leaving two points, and sets
+    // the end-of-block mark. The position is already scaled and at least 1.
+    void AddPoint(int32_t index, int32_t position, double current, double value, bool smoothed);
+
+    // The record of the index, or null.
+    YQueuedAutomation* Find(int32_t index) const;
+    // Moves the index's record to the free list.
+    void Drop(int32_t index);
+    // Moves every record to the free list; clears the end-of-block and remaining-span marks.
+    void Clear();
+
+    // Before a block of n samples: answers the length of the first sub-block (see the plug-in's
+    // InterpolationPrepare). jump applies every record's last value and empties the queue.
+    // subBlockLimit becomes modulationStep while a smoothed parameter is automated.
+    int32_t Prepare(YAutomationTarget& target, int32_t n, int32_t& subBlockLimit, int32_t modulationStep, bool jump);
+    // After a processed sub-block of length L: moves the points on, finishes passed records and
+    // answers the limit of the next sub-block.
+    int32_t Process(YAutomationTarget& target, int32_t length, int32_t limit);
+    // After the block.
+    void Finish(YAutomationTarget& target);
+
+    bool IsEmpty() const { return queueHead == nullptr; }
+    int32_t GetCount() const { return queueCount; }
+    int32_t GetFreeCount() const { return freeCount; }
+    YQueuedAutomation* GetHead() const { return queueHead; }
+    bool IsEndOfBlockMarked() const { return endOfBlockMarked; }
+    int32_t GetRemainingSpan() const { return remainingSpan; }
+
+private:
+    void Unlink(YQueuedAutomation* record);
+    void PushFreeFront(YQueuedAutomation* record);
+    void PushFreeBack(YQueuedAutomation* record);
+    YQueuedAutomation* TakeFree();
+    static void DeleteList(YQueuedAutomation* head);
+
+    YQueuedAutomation* queueHead = nullptr;
+    YQueuedAutomation* queueTail = nullptr;
+    int32_t queueCount = 0;
+    YQueuedAutomation* freeHead = nullptr;
+    YQueuedAutomation* freeTail = nullptr;
+    int32_t freeCount = 0;
+    bool endOfBlockMarked = false;
+    int32_t remainingSpan = 0;
+};
+
+} // namespace corvale
