@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+// The host changes that found the plug-in's locks busy: the latest value per table index in a slot
+// made when the table is built, applied at the start of the next block. Keeping and taking never
+// wait or allocate; resizing (at table build) waits until no thread is inside a slot array.
+class YPendingHostValues
+{
+public:
+    YPendingHostValues();
+    ~YPendingHostValues();
+    YPendingHostValues(const YPendingHostValues&) = delete;
+    YPendingHostValues& operator=(const YPendingHostValues&) = delete;
+
+    // New empty slots for a table of count records; what was kept is forgotten. Set-up thread.
+    void Resize(int32_t count);
+    // Keeps the value as the index's latest; false for an index without a slot. Any thread.
+    bool Keep(int32_t index, double value);
+    // Hands every kept value to apply(index, value) and empties its slot. The block's thread.
+    template <typename Apply>
+    void TakeAll(Apply&& apply)
+    {
+        if (!anyKept.exchange(false, std::memory_order_acq_rel))
+            return;
+        Enter();
+        Slots* current = slots.load(std::memory_order_acquire);
+        for (int32_t index = 0; index < current->count; ++index)
+        {
+            const double value = current->values[index].exchange(kNone, std::memory_order_acq_rel);
+            if (value == value) // not the empty mark
+                apply(index, value);
+        }
+        Leave();
+    }
+    bool HasKept() const { return anyKept.load(std::memory_order_acquire); }
+    int32_t GetCount() const { return slots.load(std::memory_order_acquire)->count; }
+
+private:
+    static constexpr double kNone = __builtin_nan("");
+
+    struct Slots
+    {
+        explicit Slots(int32_t count);
+        int32_t count;
+        std::atomic<double>* values;
+        ~Slots();
+    };
+
+    void Enter() { users.fetch_add(1, std::memory_order_seq_cst); }
+    void Leave() { users.fetch_sub(1, std::memory_order_seq_cst); }
+
+    std::atomic<Slots*> slots;
+    std::atomic<int32_t> users{0};
+    std::atomic<bool> anyKept{false};
+};
+
+} // namespace corvale

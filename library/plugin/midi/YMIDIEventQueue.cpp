@@ -1,0 +1,41 @@
+#include "plugin/midi/YMIDIEventQueue.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+bool YMIDIEventQueue::Add(int32_t position, const YMIDIMessage& message)
+{
+    if (count < kCapacity)
+    {
+        events[count++] = {position, message};
+        return true;
+    }
+    if (!IsNoteOff(message))
+        return false;
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        if (IsNoteOn(events[i].message))
+        {
+            events[i] = {position, message};
+            return true;
+        }
+    }
+    return false;
+}
+
+void YMIDIEventQueue::RemoveFront(int32_t removed)
+{
+    removed = std::clamp(removed, 0, count);
+    std::copy(events.get() + removed, events.get() + count, events.get());
+    count -= removed;
+}
+
+void YMIDIEventQueue::Advance(int32_t length)
+{
+    for (int32_t i = 0; i < count; ++i)
+        events[i].position -= length;
+}
+
+} // namespace corvale
