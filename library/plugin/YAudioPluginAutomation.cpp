@@ -1,57 +1,281 @@
-// Edits, automation and undo of YAudioPluginBase: the parts the table and the lifecycle use.
+// Edits, automation, gestures and the interpolation of YAudioPluginBase.
 
 #include "plugin/YAudioPluginBase.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
+#include "platform/MonotonicClock.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include <cmath>
 
 namespace corvale
 {
 
+namespace
+{
+
+// The interpolation's values go to the parameters of the table.
+class YTableAutomationTarget final : public YAutomationTarget
+{
+public:
+    explicit YTableAutomationTarget(YAudioPluginBase& plugin) : plugin(plugin) {}
+    void ApplyAutomationValue(int32_t index, double value) override
+    {
+        if (YParameter* parameter = plugin.GetParameter(index))
+            parameter->ApplyNormalizedValue(value);
+    }
+
+private:
+    YAudioPluginBase& plugin;
+};
+
+// Holds a lock that was taken without waiting; gives it back at the end of the scope.
+class YTriedLock
+{
+public:
+    YTriedLock(YLockable& lock, bool exclusive) : lock(lock), exclusive(exclusive), held(lock.Lock(false, exclusive, false)) {}
+    ~YTriedLock()
+    {
+        if (held)
+            lock.Unlock(exclusive);
+    }
+    YTriedLock(const YTriedLock&) = delete;
+    YTriedLock& operator=(const YTriedLock&) = delete;
+    bool IsHeld() const { return held; }
+
+private:
+    YLockable& lock;
+    bool exclusive;
+    bool held;
+};
+
+} // namespace
+
+std::atomic<bool>& GetContextClickModifierMode() noexcept
+{
+    static std::atomic<bool> mode{false};
+    return mode;
+}
+
+// --- Queue and free list ---------------------------------------------------------------------------
+
 void YAudioPluginBase::ClearQueuedAutomation()
 {
     YScopedLock parameterHold(GetParameterLock());
-    while (YQueuedAutomation* record = automationQueue.head)
-    {
-        automationQueue.head = record->next;
-        record->previous = automationFreeList.tail;
-        record->next = nullptr;
-        if (automationFreeList.tail != nullptr)
-            automationFreeList.tail->next = record;
-        else
-            automationFreeList.head = record;
-        automationFreeList.tail = record;
-        ++automationFreeList.count;
-    }
-    automationQueue = YQueuedAutomationList();
-    endOfBlockMarked = false;
+    automation.Clear();
+    // One record per table entry exists from here on, so queuing never allocates on the audio
+    // thread; host changes kept for the old table mean nothing to the new one.
+    automation.Reserve(records.Count());
+    if (pendingHostValues.GetCount() != records.Count())
+        pendingHostValues.Resize(records.Count());
+    else
+        pendingHostValues.TakeAll([](int32_t, double) {});
 }
 
-void YAudioPluginBase::FreeAutomationRecords() noexcept
+void YAudioPluginBase::DropQueuedAutomation(int32_t index)
 {
-    for (YQueuedAutomationList* list : {&automationQueue, &automationFreeList})
+    YScopedLock parameterHold(GetParameterLock());
+    automation.Drop(index);
+}
+
+// --- Edits ----------------------------------------------------------------------------------------
+
+void YAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value)
+{
+    GuardedCall("YAudioPluginBase::SetParameterEdited", [&] {
+        // The block loop already holds the parameter lock; its thread must not wait for it again.
+        YScopedLock parameterHold(IsInBlockLoop() ? nullptr : &GetParameterLock());
+        QueueEdit(position, index, value);
+    });
+}
+
+void YAudioPluginBase::QueueEdit(int32_t position, int32_t index, double value)
+{
+    YParameter* parameter = GetParameter(index);
+    if (parameter == nullptr)
+        return;
+    const double current = parameter->GetAppliedNormalizedValue();
+    if (position < 1 || !sampleAccurateEvents || firstBlockPending)
     {
-        while (YQueuedAutomation* record = list->head)
+        if (std::fabs(current - value) >= kChangeThreshold)
+            parameter->ApplyNormalizedValue(value);
+        return;
+    }
+    GuardedCall("ScheduleAutomationEvent", [&] {
+        const int32_t scaled =
+            position == YAutomationQueue::kEndOfBlock ? position : position * eventPositionFactor + eventPositionOffset;
+        automation.AddPoint(index, scaled, current, value, (parameter->Flags & YParameter::kSmoothed) != 0);
+    });
+}
+
+void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
+{
+    const int64_t now = platform::GetMonotonicMilliseconds();
+    const int64_t since = now - lastBlockMilliseconds.load(std::memory_order_acquire);
+    if (since < kAudioRunningMilliseconds && since > -kAudioRunningMilliseconds)
+    {
+        SetParameterEdited(guiRampSamples, index, value);
+        return;
+    }
+    DropQueuedAutomation(index);
+    if (YParameter* parameter = GetParameter(index))
+        parameter->ApplyNormalizedValue(value);
+}
+
+void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
+{
+    GuardedCall("YAudioPluginBase::SetParameterFromHost", [&] {
+        YTriedLock tableHold(tableLock, true);
+        if (!tableHold.IsHeld())
         {
-            list->head = record->next;
-            delete record;
+            pendingHostValues.Keep(index, value);
+            return;
         }
-        *list = YQueuedAutomationList();
-    }
+        YTriedLock processingHold(GetProcessingLock(), false);
+        // Queuing needs the parameter lock as well; waiting for it is not allowed here.
+        YTriedLock parameterHold(GetParameterLock(), true);
+        if (!processingHold.IsHeld() || !parameterHold.IsHeld())
+        {
+            pendingHostValues.Keep(index, value);
+            return;
+        }
+        ApplyHostChange(position, index, value);
+    });
 }
 
-void YAudioPluginBase::NotifyParameterChanged(int32_t, double)
+void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double value)
 {
-    // Nothing reaches a host or the undo history without a host interface.
+    if (pluginInterface != nullptr && (index < 0 || index >= GetAutomatableCount()))
+        return;
+    YParameter* parameter = GetParameter(index);
+    if (parameter == nullptr)
+        return;
+    if (records[index]->borrowed && parameter->Owner != this)
+    {
+        if (auto* owner = dynamic_cast<YAudioPluginBase*>(parameter->Owner))
+            owner->SetParameterFromHost(position, int32_t(parameter->Index), value);
+        return;
+    }
+    if (!parameter->SetNormalizedValue(value))
+        return;
+    if ((parameter->Flags & YParameter::kImmediate) == 0 && !notProcessedSinceSetup)
+    {
+        QueueEdit(position, index, value);
+        return;
+    }
+    parameter->ApplyNormalizedValue(parameter->GetNormalizedValue());
+    parameter->PostChangedLater();
+}
+
+// --- Changes inside the plug-in ------------------------------------------------------------------
+
+void YAudioPluginBase::NotifyParameterChanged(int32_t index, double value)
+{
+    if (pluginInterface == nullptr || sendingCounter.load(std::memory_order_acquire) >= 1)
+        return;
+    if (index < 0 || index >= records.Count())
+        return;
+    YParameterRecord& record = *records[index];
+    if (!(std::fabs(value - record.cachedValue) >= kChangeThreshold))
+        return;
+    if (IsInBlockLoop())
+    {
+        // The audio thread neither talks to the host nor records undo steps: the GUI tick does.
+        audioThreadEdits.Push({index, value, record.cachedValue});
+        record.cachedValue = value;
+        return;
+    }
+    if (index < GetAutomatableCount())
+        pluginInterface->SendAutomation(index, value);
+    UndoStore(index, record.cachedValue);
+    record.cachedValue = value;
+}
+
+void YAudioPluginBase::RelayAudioThreadEdits()
+{
+    const bool lost = audioThreadEdits.Drain([this](const YAudioThreadEditQueue::Edit& edit) {
+        if (pluginInterface != nullptr && edit.index < GetAutomatableCount())
+            pluginInterface->SendAutomation(edit.index, edit.value);
+        UndoStore(edit.index, edit.oldValue);
+    });
+    // Changes that found the ring full still reach the host.
+    if (lost)
+        SendAllAutomation();
+}
+
+void YAudioPluginBase::SendAllAutomation()
+{
+    GuardedCall("YAudioPluginInterface::SendAllAutomation", [&] {
+        YSendingHold sending(*this);
+        const int32_t count = std::min(GetAutomatableCount(), records.Count());
+        for (int32_t index = 0; index < count; ++index)
+        {
+            YParameterRecord& record = *records[index];
+            if (pluginInterface == nullptr)
+            {
+                record.parameter->AutomationRequested.ExecuteImmediately({nullptr, record.parameter, 0});
+                continue;
+            }
+            const double value = record.parameter->GetNormalizedValue();
+            if ((record.parameter->Flags & YParameter::kSentWithAll) != 0 &&
+                std::fabs(value - record.cachedValue) >= kChangeThreshold)
+            {
+                pluginInterface->UpdateParameterValue(index, value);
+                record.cachedValue = value;
+            }
+        }
+        if (pluginInterface != nullptr)
+            pluginInterface->EndAllTouches();
+    });
 }
 
 void YAudioPluginBase::ResetUndoMark(int32_t, double) { currentUndoStep = nullptr; }
+
+// --- Gestures --------------------------------------------------------------------------------------
+
+void YAudioPluginBase::TouchAutomation(int32_t index, YParameterGesture& gesture)
+{
+    GuardedCall("YAudioPluginBase::Parameter::TouchAutomation", [&] {
+        if (pluginInterface != nullptr)
+            pluginInterface->TouchAutomation(index, gesture);
+        const YParameter* parameter = GetParameter(index);
+        const double value = parameter != nullptr ? parameter->GetNormalizedValue() : 0.0;
+        switch (gesture.type)
+        {
+        case YParameterGesture::kPress:
+            FireParameterChanged(index, value);
+            break;
+        case YParameterGesture::kRelease:
+            ResetUndoMark(index, value);
+            break;
+        case YParameterGesture::kContextRequest:
+        {
+            const bool modifierHeld = (gesture.modifiers & YParameterGesture::kContextModifiers) != 0;
+            if (modifierHeld == GetContextClickModifierMode().load(std::memory_order_relaxed) &&
+                ShowParameterMenu(index, gesture.target) != 0)
+                gesture.type = YParameterGesture::kHandled;
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+// --- Record handlers -------------------------------------------------------------------------------
 
 void YAudioPluginBase::OnParameterChanged(YParameterRecord& record)
 {
     NotifyParameterChanged(record.index, record.parameter->GetNormalizedValue());
 }
 
-void YAudioPluginBase::OnParameterGesture(YParameterRecord&, const YParameterGesturePayload&) {}
+void YAudioPluginBase::OnParameterGesture(YParameterRecord& record, const YParameterGesturePayload& payload)
+{
+    YParameterGesture gesture;
+    gesture.type = static_cast<int32_t>(payload.gesture);
+    TouchAutomation(record.index, gesture);
+}
 
 void YAudioPluginBase::OnParameterAutomationRequested(YParameterRecord& record)
 {
@@ -60,8 +284,85 @@ void YAudioPluginBase::OnParameterAutomationRequested(YParameterRecord& record)
 
 void YAudioPluginBase::OnParameterEditRequested(YParameterRecord& record)
 {
-    if (record.index >= 0)
-        record.parameter->ApplyNormalizedValue(record.parameter->GetNormalizedValue());
+    SetParameterFromGUI(record.index, record.parameter->GetNormalizedValue());
+}
+
+// --- MIDI queue ------------------------------------------------------------------------------------
+
+void YAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t (&message)[4])
+{
+    GuardedCall("ScheduleMIDIEvent", [&] {
+        if (midiQueueingDisabled != 0)
+            return;
+        if (midiThru && midiOutputSink != nullptr)
+            midiOutputSink->SendMIDIEvent(position, message);
+        const bool onBlockThread = lastBlockThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+        YLockable& lock = GetParameterLock();
+        if (!lock.Lock(false, true, false))
+        {
+            // A set-up holding the lock empties the queue anyway.
+            if (onBlockThread)
+                return;
+            lock.Lock(true, true, false);
+        }
+        midiQueue.Add(position * eventPositionFactor + eventPositionOffset, message);
+        lock.Unlock(true);
+    });
+}
+
+// --- Block timing ----------------------------------------------------------------------------------
+
+void YAudioPluginBase::NoteBlockProcessed()
+{
+    lastBlockMilliseconds.store(platform::GetMonotonicMilliseconds(), std::memory_order_release);
+    firstBlockPending = false;
+    notProcessedSinceSetup = false;
+}
+
+void YAudioPluginBase::SetEventTiming(double processingRate, int32_t positionFactor, int32_t positionOffset)
+{
+    guiRampSamples = static_cast<int32_t>(0.02 * processingRate);
+    eventPositionFactor = positionFactor;
+    eventPositionOffset = positionOffset;
+}
+
+void YAudioPluginBase::MarkSetupForEvents()
+{
+    firstBlockPending = true;
+    notProcessedSinceSetup = true;
+}
+
+// --- Interpolation ---------------------------------------------------------------------------------
+
+int32_t YAudioPluginBase::InterpolationPrepare(int32_t n, int32_t& subBlockLimit, int32_t modulationStep)
+{
+    return GuardedCall("YAudioPluginBase::InterpolationPrepare", std::min(n, subBlockLimit), [&] {
+        const std::thread::id self = std::this_thread::get_id();
+        blockThread.store(self, std::memory_order_release);
+        lastBlockThread.store(self, std::memory_order_release);
+        pendingHostValues.TakeAll([this](int32_t index, double value) { ApplyHostChange(0, index, value); });
+        const bool jump = (stateBitsC & kJumpOnNextBlock) != 0;
+        stateBitsC &= uint8_t(~kJumpOnNextBlock);
+        YTableAutomationTarget target(*this);
+        return automation.Prepare(target, n, subBlockLimit, modulationStep, jump);
+    });
+}
+
+int32_t YAudioPluginBase::InterpolationProcess(int32_t length, int32_t limit)
+{
+    return GuardedCall("YAudioPluginBase::InterpolationProcess", limit, [&] {
+        YTableAutomationTarget target(*this);
+        return automation.Process(target, length, limit);
+    });
+}
+
+void YAudioPluginBase::InterpolationFinish()
+{
+    GuardedCall("YAudioPluginBase::InterpolationFinish", [&] {
+        YTableAutomationTarget target(*this);
+        automation.Finish(target);
+    });
+    blockThread.store(std::thread::id(), std::memory_order_release);
 }
 
 } // namespace corvale

@@ -20,7 +20,6 @@ YAudioPluginBase::YAudioPluginBase(const YPluginCreationRecord& record) : YParam
 {
     midiOutputSink = this;
     lastBlockMilliseconds.store(platform::GetMonotonicMilliseconds(), std::memory_order_relaxed);
-    queuedMIDIEvents.SetCapacity(16);
     undoSuppression.store(1, std::memory_order_release);
     SetupDone.Subscribe(this, &YAudioPluginBase::OnSetupDone);
     GUIUpdateRequested.Subscribe(this, &YAudioPluginBase::OnGUIUpdateRequested);
@@ -34,7 +33,6 @@ YAudioPluginBase::~YAudioPluginBase()
 {
     ClearParameters();
     undoHistory.Clear(false, true);
-    FreeAutomationRecords();
 }
 
 void YAudioPluginBase::Initialize()

@@ -8,13 +8,17 @@
 #include "plugin/YMIDIOutputSink.h"
 #include "plugin/YParameterNameHash.h"
 #include "plugin/YParameterRecord.h"
-#include "plugin/YQueuedAutomation.h"
+#include "plugin/YAudioThreadEditQueue.h"
+#include "plugin/YAutomationQueue.h"
+#include "plugin/YPendingHostValues.h"
 #include "plugin/YUndoList.h"
 #include "plugin/YWordList.h"
+#include "plugin/midi/YMIDIEventQueue.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace corvale
 {
@@ -22,6 +26,7 @@ namespace corvale
 class YAudioPluginBase;
 class YAudioPluginInterface;
 class YParameterControl;
+struct YParameterGesture;
 
 // The payload of a plug-in's own events: the plug-in that fired and a value.
 struct YPluginEventPayload
@@ -251,7 +256,102 @@ public:
     void UpdateUndoButtons();
 
     // === Edits, automation, gestures, interpolation and undo ===================================
-    // (declarations of those operations follow here)
+    // Changes of a normalised value that undo steps tell apart.
+    static constexpr double kUndoThreshold = 1e-6;
+    static constexpr int32_t kMaxUndoSteps = 32;
+    // Undo gathers edits this close to the last one into one step, and edits of parameters that
+    // are already in the step for this long.
+    static constexpr int64_t kUndoGroupMilliseconds = 200;
+    static constexpr int64_t kUndoStepMilliseconds = 2000;
+    // Editor edits are queued while a block ran within this time, applied at once otherwise.
+    static constexpr int64_t kAudioRunningMilliseconds = 1025;
+
+    // Raises the plug-in's sending counter for a scope: nothing the plug-in changes meanwhile is
+    // sent to the host again or recorded for undo. Lowering never leaves the counter below 0.
+    class YSendingHold
+    {
+    public:
+        explicit YSendingHold(YAudioPluginBase& plugin) : plugin(plugin)
+        {
+            plugin.sendingCounter.fetch_add(1, std::memory_order_acq_rel);
+        }
+        ~YSendingHold()
+        {
+            if (plugin.sendingCounter.fetch_sub(1, std::memory_order_acq_rel) <= 0)
+                plugin.sendingCounter.exchange(0, std::memory_order_acq_rel);
+        }
+        YSendingHold(const YSendingHold&) = delete;
+        YSendingHold& operator=(const YSendingHold&) = delete;
+
+    private:
+        YAudioPluginBase& plugin;
+    };
+
+    // Queues a new normalised value of a table entry as an automation point at a sample position
+    // of the current block, or applies it at once (position below 1, "SampleAccurateEvents" off,
+    // no block processed since set-up). Takes the parameter lock, except inside the block loop,
+    // which holds it. Guarded.
+    void SetParameterEdited(int32_t position, int32_t index, double value);
+    // An editor edit: queued one GUI ramp ahead while audio runs, else applied at once.
+    void SetParameterFromGUI(int32_t index, double value);
+    // A host change at a sample position of the current block. Never waits: a change that meets a
+    // busy lock is kept (the latest per index) and applied at the start of the next block.
+    // Guarded.
+    void SetParameterFromHost(int32_t position, int32_t index, double value);
+    // Removes the parameter's queued points, under the parameter lock.
+    void DropQueuedAutomation(int32_t index);
+    // A mouse gesture on a parameter's control: passed to the host, then press fires the change,
+    // release closes the undo step, a context request opens the parameter menu. Guarded.
+    void TouchAutomation(int32_t index, YParameterGesture& gesture);
+    // Queues a MIDI message at a sample position of the current block (MIDI thru first). A full
+    // queue keeps its events (see YMIDIEventQueue). On the thread that runs the blocks it only
+    // tries the parameter lock and drops the message when it is busy. Guarded.
+    void ScheduleMIDIEvent(int32_t position, const uint8_t (&message)[4]);
+    // Sends every host-visible value the host does not know yet, then ends all gestures; without
+    // a host interface, fires every parameter's automation request. Guarded.
+    void SendAllAutomation();
+    // GUI tick: sends the changes made on the audio thread to the host and records them for undo.
+    void RelayAudioThreadEdits();
+
+    // The block loop's interpolation (audio thread, processing and parameter locks held): before
+    // a block of n samples (answers the first sub-block's length; subBlockLimit may drop to the
+    // modulation step), after each sub-block (answers the next limit), and after the block.
+    // Host changes kept from busy locks are applied first. Guarded.
+    int32_t InterpolationPrepare(int32_t n, int32_t& subBlockLimit, int32_t modulationStep);
+    int32_t InterpolationProcess(int32_t length, int32_t limit);
+    void InterpolationFinish();
+    // The block loop's note at the start of every processed block: the block time for the
+    // editor's queue-or-apply decision, and the end of the first-block and not-processed marks.
+    void NoteBlockProcessed();
+    // Set-up's timing of queued events: the processing rate (oversampling included) for the GUI
+    // ramp of 20 ms, and the factor and offset that scale queued positions.
+    void SetEventTiming(double processingRate, int32_t positionFactor, int32_t positionOffset);
+    // Marks the plug-in as freshly set up: nothing is queued until a block ran, host changes
+    // apply at once.
+    void MarkSetupForEvents();
+
+    // Records that a table entry had the old value before a change (grouped by time). Guarded.
+    void UndoStore(int32_t index, double oldValue);
+    // Records a snapshot of the whole stored plug-in; without force an equal snapshot on top of
+    // the history is not added twice. Guarded.
+    void UndoStoreSettings(bool force);
+    void Undo();
+    void Redo();
+    // Applies a step with every recording held off, in this plug-in and in all others.
+    void ApplyUndoStep(YUndoStep& step);
+    // Deletes every step (a state load starts a new history).
+    void ClearUndoHistory();
+    void SetUndoButtons(YParameterControl* undo, YParameterControl* redo);
+    void SetUndoSuppression(int32_t count) noexcept { undoSuppression.store(count, std::memory_order_release); }
+
+    const YAutomationQueue& GetAutomationQueue() const noexcept { return automation; }
+    const YMIDIEventQueue& GetMIDIQueue() const noexcept { return midiQueue; }
+    const YUndoList& GetUndoHistory() const noexcept { return undoHistory; }
+    int32_t GetGuiRampSamples() const noexcept { return guiRampSamples; }
+
+    // "SampleAccurateEvents" and "MIDIThru" (stored with the processing options).
+    bool sampleAccurateEvents = true;
+    bool midiThru = false;
     // === end of edits, automation, gestures, interpolation and undo ============================
 
 protected:
@@ -291,13 +391,18 @@ protected:
     YString hostParameterSignature;
 
     // --- Edits and automation --------------------------------------------------------------------
-    YAlignedSmallVector<YQueuedMIDIEvent, 0> queuedMIDIEvents;
+    YMIDIEventQueue midiQueue;
     int32_t midiQueueingDisabled = 0;
     // The monotonic clock at the start of the last processed block (audio thread writes).
     std::atomic<int64_t> lastBlockMilliseconds{0};
-    YQueuedAutomationList automationQueue;
-    YQueuedAutomationList automationFreeList;
-    bool endOfBlockMarked = false;
+    YAutomationQueue automation;
+    // Host changes that met busy locks; changes of the audio thread on their way to the GUI.
+    YPendingHostValues pendingHostValues;
+    YAudioThreadEditQueue audioThreadEdits;
+    // The thread inside the block loop (between the interpolation's prepare and finish), and the
+    // thread that ran the last block.
+    std::atomic<std::thread::id> blockThread{};
+    std::atomic<std::thread::id> lastBlockThread{};
     bool firstBlockPending = true;
     bool notProcessedSinceSetup = false;
     int32_t eventPositionFactor = 1;
@@ -323,7 +428,11 @@ private:
     void OnLatencyRefreshRequested(const YPluginEventPayload& payload);
     void OnEventCodeReceived(const YPluginEventPayload& payload);
 
-    void FreeAutomationRecords() noexcept;
+    // Steps 3 to 7 of a host change once its locks are held.
+    void ApplyHostChange(int32_t position, int32_t index, double value);
+    // Queues or applies an edit with the parameter lock held.
+    void QueueEdit(int32_t position, int32_t index, double value);
+    bool IsInBlockLoop() const noexcept { return blockThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
     // The first record whose name contains the name, else the record sharing most words with it
     // (bySimilarity set); -1 when no record shares a word.
     int32_t FindBySimilarity(const YString& name, bool& bySimilarity);

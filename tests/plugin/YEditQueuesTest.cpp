@@ -24,9 +24,9 @@ TEST(YMIDIEventQueueTest, FullQueueKeepsItsEventsAndLetsNoteOffsReplaceTheNewest
     test::YRealtimeChecker checker;
     for (int32_t i = 0; i < YMIDIEventQueue::kCapacity; ++i)
     {
-        const YMIDIMessage message = i % 2 == 0 ? YMIDIMessage{0x90, uint8_t(i % 128), 100, 0}
-                                                : YMIDIMessage{0xB0, 1, uint8_t(i % 128), 0};
-        EXPECT_TRUE(queue.Add(i, message));
+        const uint8_t noteOn[4] = {0x90, uint8_t(i % 128), 100, 0};
+        const uint8_t controller[4] = {0xB0, 1, uint8_t(i % 128), 0};
+        EXPECT_TRUE(queue.Add(i, i % 2 == 0 ? noteOn : controller));
     }
     EXPECT_EQ(queue.GetCount(), YMIDIEventQueue::kCapacity);
     // Full: a controller is dropped and nothing queued is lost.
@@ -36,7 +36,7 @@ TEST(YMIDIEventQueueTest, FullQueueKeepsItsEventsAndLetsNoteOffsReplaceTheNewest
     // A note-off (also as a note-on of velocity 0) takes the newest note-on's place.
     EXPECT_TRUE(queue.Add(2001, {0x80, 60, 0, 0}));
     EXPECT_EQ(queue[1024].position, 2001);
-    EXPECT_EQ(queue[1024].message.status, 0x80);
+    EXPECT_EQ(queue[1024].message[0], 0x80);
     EXPECT_TRUE(queue.Add(2002, {0x90, 61, 0, 0}));
     EXPECT_EQ(queue[1022].position, 2002);
     EXPECT_EQ(queue.GetCount(), YMIDIEventQueue::kCapacity);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/YMIDIOutputSink.h"
+
 #include <array>
 #include <cstdint>
 
@@ -16,15 +18,6 @@ struct YMIDIMessage
     uint8_t extra = 0;
 };
 static_assert(sizeof(YMIDIMessage) == 4);
-
-// One entry of a plug-in's MIDI queue: the sample position relative to the unprocessed part of
-// the current block, then the message.
-struct YQueuedMIDIEvent
-{
-    int32_t position = 0;
-    YMIDIMessage message;
-};
-static_assert(sizeof(YQueuedMIDIEvent) == 8);
 
 // The note and pressure record that MIDI processors hand to each other. The note table fills the
 // two counts and the deferred flag on the way through.
@@ -66,16 +59,6 @@ public:
     virtual bool AcceptVolume(int32_t offset, double position, int32_t channel, double value) = 0;
     virtual bool AcceptPanorama(int32_t offset, double position, int32_t channel, double value) = 0;
     virtual bool AcceptPitchBend(int32_t offset, double position, int32_t channel, double value) = 0;
-};
-
-// Where a processor sends the MIDI it generates or passes through: one message at a sample offset
-// of the current block. This body drops the message; the plug-in's sink passes it to its host.
-// Audio thread.
-class YMIDIOutputSink
-{
-public:
-    virtual ~YMIDIOutputSink() = default;
-    virtual void SendMIDIEvent(int32_t offset, const YMIDIMessage& message);
 };
 
 // Frequencies of the 128 MIDI notes in Hz, equal temperament with note 69 at 440 Hz; built when

@@ -5,11 +5,24 @@
 namespace corvale
 {
 
-bool YMIDIEventQueue::Add(int32_t position, const YMIDIMessage& message)
+namespace
+{
+
+YQueuedMIDIEvent Make(int32_t position, const uint8_t (&message)[4])
+{
+    YQueuedMIDIEvent event;
+    event.position = position;
+    std::copy(message, message + 4, event.message);
+    return event;
+}
+
+} // namespace
+
+bool YMIDIEventQueue::Add(int32_t position, const uint8_t (&message)[4])
 {
     if (count < kCapacity)
     {
-        events[count++] = {position, message};
+        events[count++] = Make(position, message);
         return true;
     }
     if (!IsNoteOff(message))
@@ -18,7 +31,7 @@ bool YMIDIEventQueue::Add(int32_t position, const YMIDIMessage& message)
     {
         if (IsNoteOn(events[i].message))
         {
-            events[i] = {position, message};
+            events[i] = Make(position, message);
             return true;
         }
     }

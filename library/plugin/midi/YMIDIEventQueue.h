@@ -20,7 +20,7 @@ public:
     YMIDIEventQueue() : events(std::make_unique<YQueuedMIDIEvent[]>(kCapacity)) {}
 
     // Appends the event; answers false when it was dropped.
-    bool Add(int32_t position, const YMIDIMessage& message);
+    bool Add(int32_t position, const uint8_t (&message)[4]);
     // Removes the first count events.
     void RemoveFront(int32_t count);
     // Subtracts the length from every position.
@@ -31,10 +31,10 @@ public:
     bool IsEmpty() const { return count == 0; }
     const YQueuedMIDIEvent& operator[](int32_t index) const { return events[index]; }
 
-    static bool IsNoteOn(const YMIDIMessage& message) { return (message.status & 0xF0) == 0x90 && (message.data2 & 0x7F) != 0; }
-    static bool IsNoteOff(const YMIDIMessage& message)
+    static bool IsNoteOn(const uint8_t (&message)[4]) { return (message[0] & 0xF0) == 0x90 && (message[2] & 0x7F) != 0; }
+    static bool IsNoteOff(const uint8_t (&message)[4])
     {
-        return (message.status & 0xF0) == 0x80 || ((message.status & 0xF0) == 0x90 && (message.data2 & 0x7F) == 0);
+        return (message[0] & 0xF0) == 0x80 || ((message[0] & 0xF0) == 0x90 && (message[2] & 0x7F) == 0);
     }
 
 private:

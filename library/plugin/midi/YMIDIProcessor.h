@@ -28,7 +28,13 @@ public:
     double sampleRate = 48000.0;
 
 private:
-    YMIDIOutputSink silentSink;
+    // Drops everything: the sink until an owner sets its own.
+    class YSilentSink final : public YMIDIOutputSink
+    {
+    public:
+        void SendMIDIEvent(int32_t, const uint8_t (&)[4]) override {}
+    };
+    YSilentSink silentSink;
 };
 
 } // namespace corvale

@@ -46,8 +46,6 @@ const std::array<double, 128> YMIDINoteFrequencies = [] {
     return frequencies;
 }();
 
-void YMIDIOutputSink::SendMIDIEvent(int32_t, const YMIDIMessage&) {}
-
 YMIDIProcessorBase::YMIDIProcessorBase() : tables(std::make_unique<YNoteTables>())
 {
     std::memset(tables.get(), 0, sizeof(YNoteTables));

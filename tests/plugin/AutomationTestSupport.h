@@ -1,0 +1,84 @@
+#pragma once
+
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioPluginInterface.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "support/FakeClock.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvale::test
+{
+
+// A host that records the edits and gestures it is told about.
+class RecordingInterface final : public YAudioPluginInterface
+{
+public:
+    void BeginEdit(int32_t index) override { calls.push_back("begin " + std::to_string(index)); }
+    void PerformEdit(int32_t index, double value) override
+    {
+        calls.push_back("perform " + std::to_string(index));
+        performed.push_back({index, value});
+    }
+    void EndEdit(int32_t index) override { calls.push_back("end " + std::to_string(index)); }
+    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
+
+    struct Edit
+    {
+        int32_t index;
+        double value;
+    };
+    std::vector<std::string> calls;
+    std::vector<Edit> performed;
+};
+
+// A plug-in with continuous parameters "P0", "P1"... (0 to 1, default 0.5); the last one is kept
+// away from the host when asked. Opens a parameter menu when asked to.
+class AutomationPlugin final : public YAudioPlugin
+{
+public:
+    explicit AutomationPlugin(int32_t count, bool lastHidden = false)
+        : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Automation"), YString::Literal("Reverb")}),
+          count(count), lastHidden(lastHidden)
+    {
+        options.editorFlags[0] &= uint8_t(~0x10);
+        options.editorFlags[2] &= uint8_t(~0x01);
+    }
+
+    void DefineParameters() override
+    {
+        YAudioPlugin::DefineParameters();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto parameter = std::make_unique<YNumberParameter>();
+            parameter->property.SetRange(0.0, 1.0);
+            parameter->property.SetDefault(0.5);
+            const YString name(("P" + std::to_string(i)).c_str());
+            parameter->Setup(this, name, name, YTinyString());
+            if (lastHidden && i == count - 1)
+                parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
+            parameters.push_back(std::move(parameter));
+        }
+    }
+
+    int32_t ShowParameterMenu(int32_t index, void*) override
+    {
+        menus.push_back(index);
+        return menuHandles ? 1 : 0;
+    }
+
+    YNumberParameter& Parameter(int32_t index) { return *parameters[size_t(index)]; }
+    double Applied(int32_t index) { return parameters[size_t(index)]->GetApplied(); }
+
+    using YAudioPluginBase::stateBitsC;
+
+    int32_t count;
+    bool lastHidden;
+    bool menuHandles = true;
+    std::vector<int32_t> menus;
+    std::vector<std::unique_ptr<YNumberParameter>> parameters;
+};
+
+} // namespace corvale::test

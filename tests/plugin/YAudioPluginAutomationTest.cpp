@@ -1,0 +1,305 @@
+#include "AutomationTestSupport.h"
+
+#include "core/YScopedLock.h"
+#include "module/YGuiTimer.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace corvale
+{
+namespace
+{
+
+using test::AutomationPlugin;
+using test::FakeClock;
+using test::RecordingInterface;
+
+// A plug-in attached to a recording host, set up at 44.1 kHz with one block processed.
+struct Fixture
+{
+    explicit Fixture(int32_t count = 3, bool lastHidden = false) : plugin(count, lastHidden)
+    {
+        host.LinkPlugin(&plugin);
+        plugin.Initialize();
+        plugin.SetEventTiming(44100.0, 1, 0);
+        plugin.NoteBlockProcessed();
+    }
+
+    // One block of n samples through the interpolation, cut where it asks.
+    void RunBlock(int32_t n)
+    {
+        int32_t limit = 1024;
+        int32_t remaining = n;
+        int32_t length = plugin.InterpolationPrepare(n, limit, 64);
+        while (true)
+        {
+            remaining -= length;
+            const int32_t next = plugin.InterpolationProcess(length, limit);
+            if (remaining <= 0)
+                break;
+            length = std::min(next, remaining);
+        }
+        plugin.InterpolationFinish();
+    }
+
+    FakeClock clock;
+    AutomationPlugin plugin;
+    RecordingInterface host; // leaves the plug-in before it is destroyed
+};
+
+TEST(YAudioPluginAutomationTest, EditorEditsQueueWhileAudioRunsAndApplyOtherwise)
+{
+    Fixture f;
+    EXPECT_EQ(f.plugin.GetGuiRampSamples(), 882);
+    f.clock.Advance(500);
+    f.plugin.SetParameterFromGUI(0, 0.9);
+    const YQueuedAutomation* record = f.plugin.GetAutomationQueue().Find(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->points[1].position, 882);
+    EXPECT_DOUBLE_EQ(record->points[0].value, 0.5);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.5);
+
+    // 1,025 ms after the last block: at once, and the queued points are gone.
+    f.clock.Advance(525);
+    f.plugin.SetParameterFromGUI(0, 0.2);
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.2);
+}
+
+TEST(YAudioPluginAutomationTest, HostChangesApplyAtOnceOrQueueAtTheirOffset)
+{
+    Fixture f;
+    f.plugin.SetParameterFromHost(0, 1, 0.8);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(1), 0.8);
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+
+    f.plugin.SetParameterFromHost(100, 1, 0.4);
+    const YQueuedAutomation* record = f.plugin.GetAutomationQueue().Find(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->count, 2);
+    EXPECT_EQ(record->points[0].position, 0);
+    EXPECT_DOUBLE_EQ(record->points[0].value, 0.8);
+    EXPECT_EQ(record->points[1].position, 100);
+    EXPECT_DOUBLE_EQ(f.plugin.Parameter(1).GetNormalizedValue(), 0.4);
+
+    f.RunBlock(128);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(1), 0.4);
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+
+    // Indices the host does not know are ignored.
+    f.plugin.SetParameterFromHost(0, 3, 0.1);
+    f.plugin.SetParameterFromHost(0, -1, 0.1);
+
+    // Before the first block after set-up, everything applies at once.
+    f.plugin.MarkSetupForEvents();
+    f.plugin.SetParameterFromHost(100, 2, 0.9);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(2), 0.9);
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+}
+
+TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlock)
+{
+    enum Busy { kTable, kProcessing, kParameter };
+    for (Busy busy : {kTable, kProcessing, kParameter})
+    {
+        SCOPED_TRACE(int(busy));
+        Fixture f;
+        std::atomic<bool> holding{false}, release{false};
+        std::thread other([&] {
+            YLockable& lock = busy == kTable        ? f.plugin.GetTableLock()
+                              : busy == kProcessing ? f.plugin.GetProcessingLock()
+                                                    : f.plugin.GetParameterLock();
+            YScopedLock hold(lock);
+            holding = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!holding)
+            std::this_thread::yield();
+        {
+            test::YRealtimeChecker checker;
+            f.plugin.SetParameterFromHost(10, 0, 0.3);
+            f.plugin.SetParameterFromHost(20, 0, 0.7); // the latest value wins
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        release = true;
+        other.join();
+        EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.5);
+        f.RunBlock(64);
+        EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.7);
+        EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.7);
+    }
+}
+
+TEST(YAudioPluginAutomationTest, ChangesReachTheHostInsideGesturesAndTheUndoHistory)
+{
+    Fixture f(3, true);
+    ASSERT_EQ(f.plugin.GetAutomatableCount(), 2);
+    f.plugin.NotifyParameterChanged(0, 0.5 + 5e-9);
+    EXPECT_TRUE(f.host.calls.empty());
+    f.plugin.NotifyParameterChanged(0, 0.75);
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"begin 0", "perform 0"}));
+    EXPECT_EQ(f.plugin.GetUndoHistory().GetCount(), 1);
+    EXPECT_EQ(f.plugin.GetSendingCount(), 0);
+
+    // Not host-visible: recorded for undo, never sent.
+    f.host.calls.clear();
+    f.plugin.NotifyParameterChanged(2, 0.1);
+    EXPECT_TRUE(f.host.calls.empty());
+    EXPECT_NE(f.plugin.GetUndoHistory().GetStep(0).FindValue(2), nullptr);
+
+    // While the plug-in sends, nothing is sent again or recorded.
+    {
+        YAudioPluginBase::YSendingHold sending(f.plugin);
+        f.plugin.NotifyParameterChanged(1, 0.9);
+    }
+    EXPECT_TRUE(f.host.calls.empty());
+    EXPECT_EQ(f.plugin.GetUndoHistory().GetStep(0).FindValue(1), nullptr);
+
+    // A touch every 500 ms keeps one gesture; the first tick more than a second after the last
+    // touch ends it.
+    f.host.calls.clear();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        f.plugin.NotifyParameterChanged(1, 0.1 * (i + 1));
+        f.clock.Advance(500);
+        RunGuiTick();
+    }
+    EXPECT_EQ(f.host.calls.front(), "begin 1");
+    EXPECT_EQ(std::count(f.host.calls.begin(), f.host.calls.end(), "begin 1"), 1);
+    EXPECT_TRUE(f.host.IsTouched(1));
+    f.clock.Advance(501);
+    RunGuiTick();
+    EXPECT_FALSE(f.host.IsTouched(0));
+    EXPECT_FALSE(f.host.IsTouched(1));
+    EXPECT_EQ(f.host.calls.back(), "end 1");
+}
+
+TEST(YAudioPluginAutomationTest, SendAllAutomationSendsWhatTheHostMissedAndEndsGestures)
+{
+    Fixture f;
+    f.plugin.Parameter(0).Flags |= YParameter::kSentWithAll;
+    f.plugin.Parameter(1).Flags |= YParameter::kSentWithAll;
+    f.plugin.Parameter(0).SetNormalizedValue(0.25);
+    f.plugin.Parameter(2).Flags &= ~uint32_t(YParameter::kSentWithAll);
+    f.plugin.Parameter(2).SetNormalizedValue(0.25);
+    f.host.BeginTouch(2);
+    f.host.calls.clear();
+    f.plugin.SendAllAutomation();
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"perform 0", "end 2"}));
+    EXPECT_EQ(f.host.GetTouchedCount(), 0);
+    EXPECT_EQ(f.plugin.GetSendingCount(), 0);
+    f.host.calls.clear();
+    f.plugin.SendAllAutomation();
+    EXPECT_TRUE(f.host.calls.empty());
+}
+
+TEST(YAudioPluginAutomationTest, GesturesOfControls)
+{
+    Fixture f;
+    YParameterGesture press{nullptr, YParameterGesture::kPress, 0};
+    f.plugin.TouchAutomation(1, press);
+    EXPECT_TRUE(f.host.IsTouched(1));
+    YParameterGesture release{nullptr, YParameterGesture::kRelease, 0};
+    f.plugin.TouchAutomation(1, release);
+    EXPECT_FALSE(f.host.IsTouched(1));
+
+    struct Case
+    {
+        bool modifierMode;
+        uint8_t modifiers;
+        bool handles;
+        int32_t menus;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {false, 0, true, 1, YParameterGesture::kHandled},
+        {false, 0, false, 1, YParameterGesture::kContextRequest},
+        {false, 0x10, true, 0, YParameterGesture::kContextRequest},
+        {true, 0, true, 0, YParameterGesture::kContextRequest},
+        {true, 0x40, true, 1, YParameterGesture::kHandled},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.modifiers) + (c.modifierMode ? 1000 : 0));
+        GetContextClickModifierMode() = c.modifierMode;
+        f.plugin.menus.clear();
+        f.plugin.menuHandles = c.handles;
+        YParameterGesture context{nullptr, YParameterGesture::kContextRequest, c.modifiers};
+        f.plugin.TouchAutomation(2, context);
+        EXPECT_EQ(int32_t(f.plugin.menus.size()), c.menus);
+        EXPECT_EQ(context.type, c.type);
+    }
+    GetContextClickModifierMode() = false;
+}
+
+TEST(YAudioPluginAutomationTest, AudioThreadChangesReachTheHostOnTheGuiTick)
+{
+    Fixture f;
+    int32_t limit = 1024;
+    {
+        test::YRealtimeChecker checker;
+        f.plugin.InterpolationPrepare(64, limit, 64);
+        f.plugin.NotifyParameterChanged(0, 0.9);
+        f.plugin.SetParameterEdited(32, 1, 0.1);
+        f.plugin.InterpolationProcess(32, limit);
+        f.plugin.InterpolationProcess(32, limit);
+        f.plugin.InterpolationFinish();
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(f.host.calls.empty());
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(1), 0.1);
+    f.clock.Advance(1);
+    RunGuiTick();
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"begin 0", "perform 0"}));
+    ASSERT_EQ(f.plugin.GetUndoHistory().GetCount(), 1);
+    EXPECT_DOUBLE_EQ(f.plugin.GetUndoHistory().GetStep(0).FindValue(0)->value, 0.5);
+}
+
+TEST(YAudioPluginAutomationTest, JumpAfterALoadSkipsTheRamps)
+{
+    Fixture f;
+    f.plugin.SetParameterFromHost(500, 0, 1.0);
+    f.plugin.stateBitsC |= YAudioPluginBase::kJumpOnNextBlock;
+    f.RunBlock(64);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 1.0);
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+}
+
+TEST(YAudioPluginAutomationTest, MIDIEventsAreScaledAndNeverWaitOnTheBlockThread)
+{
+    Fixture f;
+    f.plugin.SetEventTiming(88200.0, 2, 12);
+    const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+    f.plugin.ScheduleMIDIEvent(10, noteOn);
+    ASSERT_EQ(f.plugin.GetMIDIQueue().GetCount(), 1);
+    EXPECT_EQ(f.plugin.GetMIDIQueue()[0].position, 32);
+
+    // The block thread only tries the parameter lock.
+    f.RunBlock(16);
+    std::atomic<bool> holding{false}, release{false};
+    std::thread other([&] {
+        YScopedLock hold(f.plugin.GetParameterLock());
+        holding = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t i = 0; i < 1000; ++i)
+            f.plugin.ScheduleMIDIEvent(i % 64, noteOn);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    release = true;
+    other.join();
+    EXPECT_EQ(f.plugin.GetMIDIQueue().GetCount(), 1);
+}
+
+} // namespace
+} // namespace corvale
