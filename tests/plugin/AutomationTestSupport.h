@@ -3,14 +3,45 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
+#include "core/YScopedLock.h"
 #include "support/FakeClock.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale::test
 {
+
+// Holds a lock on another thread from construction to destruction, as a GUI or set-up thread
+// that is busy with the plug-in.
+class LockHeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere(YLockable& lock)
+        : thread([this, &lock] {
+              YScopedLock hold(lock);
+              holding = true;
+              while (!release)
+                  std::this_thread::yield();
+          })
+    {
+        while (!holding)
+            std::this_thread::yield();
+    }
+    ~LockHeldElsewhere()
+    {
+        release = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread thread;
+};
 
 // A host that records the edits and gestures it is told about.
 class RecordingInterface final : public YAudioPluginInterface

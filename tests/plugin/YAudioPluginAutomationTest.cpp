@@ -108,26 +108,15 @@ TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlo
     {
         SCOPED_TRACE(int(busy));
         Fixture f;
-        std::atomic<bool> holding{false}, release{false};
-        std::thread other([&] {
-            YLockable& lock = busy == kTable        ? f.plugin.GetTableLock()
-                              : busy == kProcessing ? f.plugin.GetProcessingLock()
-                                                    : f.plugin.GetParameterLock();
-            YScopedLock hold(lock);
-            holding = true;
-            while (!release)
-                std::this_thread::yield();
-        });
-        while (!holding)
-            std::this_thread::yield();
         {
+            test::LockHeldElsewhere busyLock(busy == kTable        ? f.plugin.GetTableLock()
+                                             : busy == kProcessing ? f.plugin.GetProcessingLock()
+                                                                   : f.plugin.GetParameterLock());
             test::YRealtimeChecker checker;
             f.plugin.SetParameterFromHost(10, 0, 0.3);
             f.plugin.SetParameterFromHost(20, 0, 0.7); // the latest value wins
             EXPECT_REALTIME_CLEAN(checker);
         }
-        release = true;
-        other.join();
         EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.5);
         f.RunBlock(64);
         EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.7);
@@ -281,23 +270,13 @@ TEST(YAudioPluginAutomationTest, MIDIEventsAreScaledAndNeverWaitOnTheBlockThread
 
     // The block thread only tries the parameter lock.
     f.RunBlock(16);
-    std::atomic<bool> holding{false}, release{false};
-    std::thread other([&] {
-        YScopedLock hold(f.plugin.GetParameterLock());
-        holding = true;
-        while (!release)
-            std::this_thread::yield();
-    });
-    while (!holding)
-        std::this_thread::yield();
     {
+        test::LockHeldElsewhere busyLock(f.plugin.GetParameterLock());
         test::YRealtimeChecker checker;
         for (int32_t i = 0; i < 1000; ++i)
             f.plugin.ScheduleMIDIEvent(i % 64, noteOn);
         EXPECT_REALTIME_CLEAN(checker);
     }
-    release = true;
-    other.join();
     EXPECT_EQ(f.plugin.GetMIDIQueue().GetCount(), 1);
 }
 
