@@ -346,6 +346,8 @@ public:
 
     const YAutomationQueue& GetAutomationQueue() const noexcept { return automation; }
     const YMIDIEventQueue& GetMIDIQueue() const noexcept { return midiQueue; }
+    // The block loop dispatches and removes due events with the parameter lock held.
+    YMIDIEventQueue& GetMIDIQueue() noexcept { return midiQueue; }
     const YUndoList& GetUndoHistory() const noexcept { return undoHistory; }
     int32_t GetGuiRampSamples() const noexcept { return guiRampSamples; }
 
