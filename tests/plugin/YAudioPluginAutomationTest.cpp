@@ -101,6 +101,25 @@ TEST(YAudioPluginAutomationTest, HostChangesApplyAtOnceOrQueueAtTheirOffset)
     EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
 }
 
+TEST(YAudioPluginAutomationTest, HostChangesAndMIDIOnTheAudioThreadNeitherWaitNorAllocate)
+{
+    Fixture f;
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(512, 1000);
+    const uint8_t noteOn[4] = {0x90, 64, 90, 0};
+    f.RunBlock(16);
+    test::YRealtimeChecker checker;
+    int32_t call = 0;
+    for (int32_t size : sizes)
+    {
+        for (int32_t index = 0; index < 3; ++index)
+            f.plugin.SetParameterFromHost(call++ % size, index, double(call % 11) / 10.0);
+        f.plugin.ScheduleMIDIEvent(call % size, noteOn);
+        f.RunBlock(size);
+        f.plugin.GetMIDIQueue().Clear();
+    }
+    EXPECT_REALTIME_CLEAN(checker);
+}
+
 TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlock)
 {
     enum Busy { kTable, kProcessing, kParameter };
