@@ -9,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -43,6 +45,25 @@ void FillNoise(std::mt19937& generator, T* values, size_t count, float amplitude
     std::uniform_real_distribution<float> distribution(-amplitude, amplitude);
     for (size_t i = 0; i < count; ++i)
         values[i] = static_cast<T>(distribution(generator));
+}
+
+// Nanoseconds per sample of call(), which handles count samples, timed outside the benchmark loop.
+inline double NanosecondsPerSample(int32_t count, const std::function<void()>& call)
+{
+    using Clock = std::chrono::steady_clock;
+    for (int32_t i = 0; i < 100; ++i)
+        call();
+    int64_t calls = 0;
+    const auto start = Clock::now();
+    auto now = start;
+    while (now - start < std::chrono::milliseconds(20))
+    {
+        for (int32_t i = 0; i < 64; ++i)
+            call();
+        calls += 64;
+        now = Clock::now();
+    }
+    return std::chrono::duration<double, std::nano>(now - start).count() / (static_cast<double>(calls) * count);
 }
 
 // Runs one timed row: bytesPerSample is what the operation reads and writes per sample.

@@ -68,25 +68,6 @@ struct BenchTree
     std::vector<YNodeValues> values;
 };
 
-// Nanoseconds per sample of call(), which handles count samples, timed outside the benchmark loop.
-double NanosecondsPerSample(int32_t count, const std::function<void()>& call)
-{
-    using Clock = std::chrono::steady_clock;
-    for (int32_t i = 0; i < 100; ++i)
-        call();
-    int64_t calls = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    while (now - start < std::chrono::milliseconds(20))
-    {
-        for (int32_t i = 0; i < 64; ++i)
-            call();
-        calls += 64;
-        now = Clock::now();
-    }
-    return std::chrono::duration<double, std::nano>(now - start).count() / (static_cast<double>(calls) * count);
-}
-
 // The plain loop of each recursion over a ring of the same length as the node's line.
 struct ScalarLoop
 {
@@ -169,9 +150,9 @@ void NodeRow(benchmark::State& state, const char* text, Kind kind, int32_t count
         std::memcpy(output.data(), input.data(), static_cast<size_t>(count) * sizeof(float));
         benchmark::DoNotOptimize(output.data());
     };
-    const double nodeTime = NanosecondsPerSample(count, node);
-    state.counters["x_memcpy"] = nodeTime / NanosecondsPerSample(count, copy);
-    state.counters["x_scalar"] = nodeTime / NanosecondsPerSample(count, scalar);
+    const double nodeTime = bench::NanosecondsPerSample(count, node);
+    state.counters["x_memcpy"] = nodeTime / bench::NanosecondsPerSample(count, copy);
+    state.counters["x_scalar"] = nodeTime / bench::NanosecondsPerSample(count, scalar);
 }
 
 // The plain loops of the networks: lines of prime lengths around 1,500 samples, read and
@@ -269,9 +250,9 @@ void NetworkRow(benchmark::State& state, const char* text, int32_t blockCount, i
         std::memcpy(output.data(), input.data(), kCount * sizeof(float));
         benchmark::DoNotOptimize(output.data());
     };
-    const double nodeTime = NanosecondsPerSample(kCount, node);
-    state.counters["x_memcpy"] = nodeTime / NanosecondsPerSample(kCount, copy);
-    state.counters["x_scalar"] = nodeTime / NanosecondsPerSample(kCount, scalar);
+    const double nodeTime = bench::NanosecondsPerSample(kCount, node);
+    state.counters["x_memcpy"] = nodeTime / bench::NanosecondsPerSample(kCount, copy);
+    state.counters["x_scalar"] = nodeTime / bench::NanosecondsPerSample(kCount, scalar);
 }
 
 void GeneratorRealTime(benchmark::State& state)

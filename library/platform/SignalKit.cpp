@@ -266,6 +266,22 @@ void SineCosine(const double* src, double* sine, double* cosine, int32_t count) 
     }
 }
 
+void Sine(const float* src, float* dst, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = std::sin(src[i]);
+}
+
+void SineCosine(const float* src, float* sine, float* cosine, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float angle = src[i];
+        sine[i] = std::sin(angle);
+        cosine[i] = std::cos(angle);
+    }
+}
+
 void* AllocateAligned(size_t bytes) noexcept
 {
     // aligned_alloc wants a multiple of the alignment; a zero-byte request still gets a block.

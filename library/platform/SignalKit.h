@@ -73,6 +73,10 @@ void NaturalLogarithm(const float* src, float* dst, int32_t count) noexcept;
 // dst[i] = base[i] ^ exponent.
 void PowerByConstant(const float* base, float exponent, float* dst, int32_t count) noexcept;
 void SineCosine(const double* src, double* sine, double* cosine, int32_t count) noexcept;
+// Float forms for modulation blocks: within a few float roundings of the exact values for
+// arguments of moderate size (|x| up to about 1e4).
+void Sine(const float* src, float* dst, int32_t count) noexcept;
+void SineCosine(const float* src, float* sine, float* cosine, int32_t count) noexcept;
 
 // Memory for blocks, aligned to kSignalAlignment bytes; null when the system has none. Free with
 // FreeAligned (null is allowed).

@@ -7,11 +7,16 @@
 #include "reverb/YCombNode.h"
 #include "reverb/YDelayNode.h"
 #include "reverb/YFDN4Node.h"
+#include "reverb/YFDNNode.h"
+#include "reverb/YFilterNode.h"
 #include "reverb/YLevelNode.h"
+#include "reverb/YModulationNode.h"
 #include "reverb/YNestedCombNode.h"
 #include "reverb/YReverbNode.h"
 #include "reverb/YSerialNode.h"
 #include "reverb/YSerialTapFBNode.h"
+#include "reverb/YStereoNode.h"
+#include "reverb/YVibratoNode.h"
 
 namespace corvale
 {
@@ -58,28 +63,11 @@ const Keyword kKeywords[] = {
     {"allpass", "a", &Make<YAllpassNode>},
     {"allpassn", "an", &Make<YAllpassNNode>},
     {"delay", "d", &Make<YDelayNode>},
-    {"vibrato", "v", nullptr},
-    {"fdn", "", nullptr},
-    {"xfdn", "", nullptr},
-    {"filter", "f", nullptr},
-    {"filterl", "fl", nullptr},
-    {"filterh", "fh", nullptr},
-    {"filtera", "fa", nullptr},
-    {"filteramod", "fam", nullptr},
-    {"swap", "", nullptr},
-    {"mono", "", nullptr},
     {"saturation", "sat", nullptr},
     {"crossover", "cross", nullptr},
     {"crossoverlp", "crosslp", nullptr},
-    {"tremolo", "", nullptr},
-    {"autopan", "", nullptr},
     {"pitch", "", nullptr},
     {"freqshift", "", nullptr},
-    {"widening", "", nullptr},
-    {"lrtoms", "", nullptr},
-    {"mstolr", "", nullptr},
-    {"mul", "", nullptr},
-    {"noise", "", nullptr},
     {"convonoise", "", nullptr},
     {"spectral", "", nullptr},
     {"transient", "", nullptr},
@@ -95,6 +83,25 @@ const Keyword kKeywords[] = {
     {"reverbd", "rd", &Make<YReverbDNode>},
     {"reverbp", "rp", &Make<YReverbPNode>},
     {"reverbpd", "rpd", &Make<YReverbPDNode>},
+
+    // Feedback delay networks with random matrices; filter, modulation, channel and stereo nodes.
+    {"fdn", "", &Make<YFDNNode>},
+    {"xfdn", "", &Make<YXFDNNode>},
+    {"filter", "f", &Make<YFilterNode>},
+    {"filterl", "fl", &Make<YFilterLNode>},
+    {"filterh", "fh", &Make<YFilterHNode>},
+    {"filtera", "fa", &Make<YFilterANode>},
+    {"filteramod", "fam", &Make<YFilterAModNode>},
+    {"vibrato", "v", &Make<YVibratoNode>},
+    {"swap", "", &Make<YSwapNode>},
+    {"mono", "", &Make<YMonoNode>},
+    {"lrtoms", "", &Make<YLRToMSNode>},
+    {"mstolr", "", &Make<YMSToLRNode>},
+    {"widening", "", &Make<YWideningNode>},
+    {"tremolo", "", &Make<YTremoloNode>},
+    {"autopan", "", &Make<YAutopanNode>},
+    {"mul", "", &Make<YMulNode>},
+    {"noise", "", &Make<YNoiseNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept

@@ -16,6 +16,20 @@ void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay)
     fixedDelay = static_cast<double>(seconds) - 1e-10 > 0.0;
 }
 
+int32_t ReadIntegerArgument(const YString& text) noexcept
+{
+    int32_t i = 0;
+    const bool negative = text.GetLength() > 0 && text[0] == u'-';
+    if (negative)
+        ++i;
+    int64_t value = 0;
+    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value < 1000000000 ? value * 10 + (text[i] - u'0') : value;
+    if (value > 1000000000)
+        value = 1000000000;
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
 void ReadWeightList(YString text, YFloatArray& weights)
 {
     while (!text.IsEmpty())

@@ -76,6 +76,10 @@ void GrowForChannel(Array& values, int32_t channel)
 // time counts (fixed) only when above 1e-10 s.
 void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay);
 
+// An integer argument: an optional '-' followed by decimal digits, read up to the first other
+// character; no digits read as 0. Saturates at +-1e9.
+int32_t ReadIntegerArgument(const YString& text) noexcept;
+
 // Reads ';'-separated weights, each limited to [-100, 100], appending them to weights.
 void ReadWeightList(YString text, YFloatArray& weights);
 

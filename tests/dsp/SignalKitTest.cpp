@@ -165,6 +165,28 @@ TEST(SignalKit, Transcendentals)
     EXPECT_NEAR(cosine[1], 0.0, 1e-15);
 }
 
+TEST(SignalKit, FloatSinesFollowTheExactValues)
+{
+    // Angles over several turns, both signs, and a run long enough for any vector body and tail.
+    std::vector<float> angles;
+    for (int32_t i = -600; i <= 600; ++i)
+        angles.push_back(static_cast<float>(i) * 0.0371f);
+    const int32_t n = static_cast<int32_t>(angles.size());
+    std::vector<float> sine(angles.size()), cosine(angles.size()), alone(angles.size());
+    Sine(angles.data(), alone.data(), n);
+    SineCosine(angles.data(), sine.data(), cosine.data(), n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double x = angles[i];
+        ASSERT_NEAR(alone[i], std::sin(x), 2e-7) << x;
+        ASSERT_NEAR(sine[i], std::sin(x), 2e-7) << x;
+        ASSERT_NEAR(cosine[i], std::cos(x), 2e-7) << x;
+    }
+    // In place.
+    Sine(angles.data(), angles.data(), n);
+    EXPECT_EQ(angles, alone);
+}
+
 TEST(SignalKit, AlignedAllocation)
 {
     for (size_t bytes : {size_t{0}, size_t{1}, size_t{100}, size_t{4096}})

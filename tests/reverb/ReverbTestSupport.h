@@ -3,9 +3,11 @@
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YAlgorithmParser.h"
 #include "reverb/YNodeValues.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -81,6 +83,31 @@ inline std::vector<float> Noise(int32_t n, uint32_t seed = 1)
         x = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / float(1 << 23);
     }
     return block;
+}
+
+// Runs all channels of the tree through 1,000 in-place calls of varied sizes up to 1,024 samples
+// of noise and expects no allocation, no blocking call and only finite output.
+inline void ExpectRealtimeProcessing(TreeFixture& tree, int32_t channels)
+{
+    const std::vector<float> noise = Noise(1024, 3);
+    std::vector<std::vector<float>> blocks(static_cast<size_t>(channels), std::vector<float>(1024));
+    std::vector<float*> buffers;
+    for (auto& block : blocks)
+        buffers.push_back(block.data());
+    const auto sizes = RealtimeBlockSizes(1024, 1000);
+    {
+        YRealtimeChecker checker;
+        for (int32_t count : sizes)
+        {
+            for (auto& block : blocks)
+                std::copy(noise.begin(), noise.begin() + count, block.begin());
+            tree.root->ProcessChannels(buffers.data(), buffers.data(), count, channels);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    for (const auto& block : blocks)
+        for (float v : block)
+            ASSERT_TRUE(std::isfinite(v));
 }
 
 } // namespace corvale::test

@@ -3,8 +3,13 @@
 #include "core/YException.h"
 #include "reverb/YCombNode.h"
 #include "reverb/YDelayNode.h"
+#include "reverb/YFDNNode.h"
+#include "reverb/YFilterNode.h"
+#include "reverb/YModulationNode.h"
 #include "reverb/YNestedCombNode.h"
 #include "reverb/YSerialNode.h"
+#include "reverb/YStereoNode.h"
+#include "reverb/YVibratoNode.h"
 
 #include <string>
 
@@ -110,7 +115,7 @@ TEST(YAlgorithmParser, ReportsMalformedTextsWithTheirOffset)
         {"comb)", "Incorrect algorithm definition at ')'.", 4},
         {"comb;  ?x", "Incorrect algorithm definition at '?x'.", 7},
         {"comb2", "Unknown processor 'comb2'.", 0},
-        {"s[ Vibrato ]", "Unknown processor 'Vibrato'.", 3},
+        {"s[ Vibrat ]", "Unknown processor 'Vibrat'.", 3},
         {"sat", "Unknown processor 'sat'.", 0},
         {"delay[comb]", "Could not add 'comb', parent doesn't accept subprocessors.", 6},
         {"reverb[l]", "Could not add 'l', parent doesn't accept subprocessors.", 7},
@@ -168,4 +173,37 @@ TEST(YAlgorithmParser, LimitsNestingAndNodeCount)
     }
     // Repeats multiply quickly; the limit stops the parse long before a million nodes exist.
     EXPECT_THROW(Parse("100[100[100[comb]]]"), YException);
+}
+
+TEST(YAlgorithmParser, NetworkFilterModulationAndStereoKeywords)
+{
+    const auto is = [](const char* text, auto* type) {
+        SCOPED_TRACE(text);
+        const auto node = Parse(text);
+        EXPECT_NE(dynamic_cast<decltype(type)>(node.get()), nullptr);
+    };
+    is("fdn(8)", static_cast<YFDNNode*>(nullptr));
+    is("XFDN", static_cast<YXFDNNode*>(nullptr));
+    is("f", static_cast<YFilterNode*>(nullptr));
+    is("filter(100)", static_cast<YFilterNode*>(nullptr));
+    is("fl", static_cast<YFilterLNode*>(nullptr));
+    is("filterh", static_cast<YFilterHNode*>(nullptr));
+    is("fa", static_cast<YFilterANode*>(nullptr));
+    is("fam", static_cast<YFilterAModNode*>(nullptr));
+    is("filteramod", static_cast<YFilterAModNode*>(nullptr));
+    is("v", static_cast<YVibratoNode*>(nullptr));
+    is("vibrato(2;1)", static_cast<YVibratoNode*>(nullptr));
+    is("swap", static_cast<YSwapNode*>(nullptr));
+    is("mono", static_cast<YMonoNode*>(nullptr));
+    is("lrtoms", static_cast<YLRToMSNode*>(nullptr));
+    is("mstolr", static_cast<YMSToLRNode*>(nullptr));
+    is("widening(1)", static_cast<YWideningNode*>(nullptr));
+    is("tremolo", static_cast<YTremoloNode*>(nullptr));
+    is("autopan", static_cast<YAutopanNode*>(nullptr));
+    is("mul[noise]", static_cast<YMulNode*>(nullptr));
+    is("noise", static_cast<YNoiseNode*>(nullptr));
+    // The networks take their inserts; the leaves refuse children.
+    EXPECT_NO_THROW(Parse("fdn(4)[f(2000);f(3000)]"));
+    for (const char* text : {"f[d]", "v[d]", "swap[d]", "tremolo[d]", "noise[d]"})
+        EXPECT_THROW(Parse(text), YException) << text;
 }

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "dsp/YBiquadSection.h"
+#include "reverb/YAlgorithmNode.h"
+#include "reverb/YNodeSupport.h"
+
+namespace corvale
+{
+
+// The base of the filter nodes: one second-order section per channel, run in double precision
+// over float blocks; while the active flag is clear the node copies its input. The subclasses
+// read their arguments and design each channel's section in AssignValues. A channel without a
+// section passes its input through. Section states survive a redesign; Reset zeroes them.
+class YBiquadNode : public YAlgorithmNode
+{
+public:
+    void Reset() override;
+    void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
+
+    bool IsActive() const noexcept { return active; }
+    int32_t GetSectionCount() const noexcept { return sections.Count(); }
+    const YBiquadSection& GetSection(int32_t channel) const noexcept { return sections[channel]; }
+
+protected:
+    // Grows the sections and their states to hold channel (new ones pass through, silent past).
+    void GrowSections(int32_t channel);
+
+    bool active = true;
+    YArray<YBiquadSection, 2> sections;
+    YArray<YBiquadState, 2> states;
+    double frequency = 0.0; // Hz, or the frequency spread in octaves of the shelving forms
+    double q = 0.0;         // Q, or the Q spread in octaves of the shelving forms
+};
+
+// "filter": a fixed section of a named type ("frequency;type;Q;gain").
+class YFilterNode : public YBiquadNode
+{
+public:
+    YFilterNode();
+    void SetArguments(YString text) override;
+    void AssignValues(int32_t channel, YNodeValues& values) override;
+
+    int32_t GetFilterType() const noexcept { return filterType; }
+
+private:
+    double gainDb = -6.0;
+    int32_t filterType = 6;
+};
+
+// "filterl" and "filterh": the generator's low or high shelf, each channel's frequency and Q
+// spread at random by up to the given octaves ("frequency spread;Q spread").
+class YShelfFilterNode : public YBiquadNode
+{
+public:
+    void SetArguments(YString text) override;
+    void AssignValues(int32_t channel, YNodeValues& values) override;
+
+protected:
+    explicit YShelfFilterNode(bool high) : high(high) {}
+
+private:
+    bool high;
+};
+
+class YFilterLNode : public YShelfFilterNode
+{
+public:
+    YFilterLNode() : YShelfFilterNode(false) {}
+};
+
+class YFilterHNode : public YShelfFilterNode
+{
+public:
+    YFilterHNode() : YShelfFilterNode(true) {}
+};
+
+// "filtera": an all-pass at the given frequency or, without arguments, a random one per channel
+// ("frequency;Q").
+class YFilterANode : public YBiquadNode
+{
+public:
+    YFilterANode();
+    void SetArguments(YString text) override;
+    void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
+    void AssignValues(int32_t channel, YNodeValues& values) override;
+};
+
+// "filteramod": an all-pass whose frequency and Q follow a slow sine per channel, redesigned every
+// 32 samples ("frequency depth;Q depth;rate;frequency;Q"; depths in octaves per unit of the sine).
+class YFilterAModNode : public YBiquadNode
+{
+public:
+    YFilterAModNode();
+    void SetArguments(YString text) override;
+    void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
+    void Reset() override;
+    void AssignValues(int32_t channel, YNodeValues& values) override;
+    void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
+
+    double GetBaseFrequency(int32_t channel) const noexcept { return baseFrequencies[channel]; }
+    double GetBaseQ(int32_t channel) const noexcept { return baseQs[channel]; }
+    double GetPhase(int32_t channel) const noexcept { return phases[channel]; }
+    double GetIncrement(int32_t channel) const noexcept { return increments[channel]; }
+
+    // Samples per redesign.
+    static constexpr int32_t kDesignInterval = 32;
+
+private:
+    double frequencyDepth = 1.0;
+    double qDepth = 0.0;
+    double rate = 0.2;
+    bool rateGiven = false;
+    double sampleRate = 0.0;
+    YArray<double, 2> baseFrequencies;
+    YArray<double, 2> baseQs;
+    YArray<double, 2> phases;
+    YArray<double, 2> increments;
+};
+
+// A log-uniform random frequency in [20, 20000) Hz from one step of the channel's random source.
+double DrawNodeFrequency(YNodeValues& values) noexcept;
+
+} // namespace corvale
