@@ -92,9 +92,7 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
     for (int32_t i = 0; i < t; ++i)
     {
         const int32_t delay = values.TakeDelay();
-        const double decay = std::exp(static_cast<double>(delay) * values.decayCoefficient);
-        // A NaN decay (from a broken setting) counts as no decay rather than reaching the audio.
-        const float f = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
+        const float f = LineFeedbackGain(delay, values.decayCoefficient);
         ring[i].SetLength(delay);
         limit = ring[i].GetLength() < limit ? ring[i].GetLength() : limit;
         const float a = values.TakeA();
@@ -105,26 +103,16 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
         feedback[i] = f;
         switch (factor)
         {
-        case YRingOutputFactor::Energy: {
-            const double inverse = 1.0 / (1.0 - static_cast<double>(f) * f);
-            out[i] = static_cast<float>(b / std::sqrt(inverse > 0.01 ? inverse : 0.01));
-            break;
-        }
+        case YRingOutputFactor::Energy:
         case YRingOutputFactor::Linear:
-            out[i] = static_cast<float>(b * (1.0 - static_cast<double>(f)));
+            out[i] = static_cast<float>(b * LoopCompensation(f, factor == YRingOutputFactor::Linear));
             break;
         case YRingOutputFactor::Unity:
             out[i] = b;
             break;
         }
     }
-    const float inputScale = static_cast<float>(1.0 / std::sqrt(sumA > 1e-10 ? sumA : 1e-10));
-    const float outputScale = static_cast<float>(std::sqrt(t / (sumB > 1e-10 ? sumB : 1e-10)));
-    for (int32_t i = 0; i < t; ++i)
-    {
-        in[i] *= inputScale;
-        out[i] *= outputScale;
-    }
+    NormaliseLineGains(in.Data(), out.Data(), t, sumA, sumB);
     chunkLimits[channel] = limit;
     if (jointChannels)
         jointBlocks.Reserve(channel, 3);

@@ -55,24 +55,14 @@ void YFDN4Node::AssignValues(int32_t channel, YNodeValues& values)
     {
         YSplitDelayLine& line = lines[4 * channel + k];
         const int32_t delay = values.TakeDelay();
-        const double decay = std::exp(static_cast<double>(delay) * values.decayCoefficient);
-        // A NaN decay (from a broken setting) counts as no decay rather than reaching the audio.
-        const float g = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
+        const float g = LineFeedbackGain(delay, values.decayCoefficient);
         feedback[k] = g * matrixScale;
         line.SetLength(delay);
         limit = line.GetLength() < limit ? line.GetLength() : limit;
         const float a = values.TakeA();
         in[k] = a;
         const float b = values.TakeB();
-        double factor;
-        if (linear)
-            factor = 1.0 - static_cast<double>(g);
-        else
-        {
-            const double inverse = 1.0 / (1.0 - static_cast<double>(g) * g);
-            factor = 1.0 / std::sqrt(inverse > 0.01 ? inverse : 0.01);
-        }
-        out[k] = static_cast<float>(b * factor);
+        out[k] = static_cast<float>(b * LoopCompensation(g, linear));
         sumA += a * a;
         sumB += b * b;
     }

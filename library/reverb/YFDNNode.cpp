@@ -108,39 +108,21 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t d = values.TakeDelay();
-        const double decay = std::exp(static_cast<double>(d) * values.decayCoefficient);
-        const float rounded = static_cast<float>(decay);
-        // A NaN decay (from a broken setting) counts as no decay, which silences the line's output.
-        const float g = rounded < 1.0f ? rounded : 1.0f;
+        const float g = LineFeedbackGain(d, values.decayCoefficient);
         state.lines[i].SetLength(d);
         const int32_t length = state.lines[i].GetLength();
         blockLength = length < blockLength ? length : blockLength;
         const float a = values.TakeA();
         const float b = values.TakeB();
-        double k;
-        if (linear)
-            k = 1.0 - static_cast<double>(g);
-        else
-        {
-            const double inverse = 1.0 / (1.0 - static_cast<double>(g) * g);
-            k = 1.0 / std::sqrt(inverse > 0.01 ? inverse : 0.01);
-        }
         state.feedbackGains[i] = g;
         state.inputGains[i] = a;
-        state.outputGains[i] = static_cast<float>(b * k);
+        state.outputGains[i] = static_cast<float>(b * LoopCompensation(g, linear));
         const float aSquare = a * a;
         const float bSquare = b * b;
         inputPower += aSquare;
         outputPower += bSquare;
     }
-    if (n > 0)
-    {
-        const float inputScale = static_cast<float>(1.0 / std::sqrt(inputPower > 1e-10 ? inputPower : 1e-10));
-        const float outputScale =
-            static_cast<float>(std::sqrt(n / (outputPower > 1e-10 ? outputPower : 1e-10)));
-        platform::MultiplyByConstantInPlace(inputScale, state.inputGains.Data(), n);
-        platform::MultiplyByConstantInPlace(outputScale, state.outputGains.Data(), n);
-    }
+    NormaliseLineGains(state.inputGains.Data(), state.outputGains.Data(), n, inputPower, outputPower);
     state.blockLength = n > 0 ? blockLength : 0;
 
     if (channel == 0)

@@ -30,6 +30,31 @@ int32_t ReadIntegerArgument(const YString& text) noexcept
     return static_cast<int32_t>(negative ? -value : value);
 }
 
+float LineFeedbackGain(int32_t delay, double decayCoefficient) noexcept
+{
+    const double decay = std::exp(static_cast<double>(delay) * decayCoefficient);
+    return decay < 1.0 ? static_cast<float>(decay) : 1.0f;
+}
+
+double LoopCompensation(float g, bool linear) noexcept
+{
+    if (linear)
+        return 1.0 - static_cast<double>(g);
+    const double inverse = 1.0 / (1.0 - static_cast<double>(g) * g);
+    return 1.0 / std::sqrt(inverse > 0.01 ? inverse : 0.01);
+}
+
+void NormaliseLineGains(float* inputGains, float* outputGains, int32_t n, double aPower, double bPower) noexcept
+{
+    const float inputScale = static_cast<float>(1.0 / std::sqrt(aPower > 1e-10 ? aPower : 1e-10));
+    const float outputScale = static_cast<float>(std::sqrt(n / (bPower > 1e-10 ? bPower : 1e-10)));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        inputGains[i] *= inputScale;
+        outputGains[i] *= outputScale;
+    }
+}
+
 void ReadWeightList(YString text, YFloatArray& weights)
 {
     while (!text.IsEmpty())

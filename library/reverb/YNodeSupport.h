@@ -80,6 +80,17 @@ void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay);
 // character; no digits read as 0. Saturates at +-1e9.
 int32_t ReadIntegerArgument(const YString& text) noexcept;
 
+// The feedback gain of a line of delay samples that decays by 60 dB over the value set's decay
+// time: exp(delay x coefficient) rounded to float, at most 1. A NaN (from a broken setting)
+// counts as no decay rather than reaching the audio.
+float LineFeedbackGain(int32_t delay, double decayCoefficient) noexcept;
+// The output factor that compensates a loop gain g: 1 - g for the linear ("x") forms, else
+// sqrt(1 - g^2) as 1 / sqrt(max(1 / (1 - g^2), 0.01)), in double.
+double LoopCompensation(float g, bool linear) noexcept;
+// Scales n line input gains by 1 / sqrt(max(aPower, 1e-10)) and output gains by
+// sqrt(n / max(bPower, 1e-10)), each factor rounded to float.
+void NormaliseLineGains(float* inputGains, float* outputGains, int32_t n, double aPower, double bPower) noexcept;
+
 // Reads ';'-separated weights, each limited to [-100, 100], appending them to weights.
 void ReadWeightList(YString text, YFloatArray& weights);
 
