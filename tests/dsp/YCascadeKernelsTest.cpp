@@ -470,7 +470,7 @@ TEST_P(CascadeRunners, PlainAndPairedRunsMatchTheSectionsInSeries)
                 }
                 ExpectClose(output, want, 1e-9);
 
-                // Float, both forms: the short-run path rounds to float between groups of four.
+                // Float, both forms: the outputs are rounded to float.
                 std::vector<float> samples(input.begin(), input.end());
                 std::vector<float> floatOutput(samples.size());
                 std::vector<YBiquadState> floatStates(c.sections);

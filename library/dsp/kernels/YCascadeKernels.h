@@ -13,9 +13,10 @@ namespace corvale
 // own recurrence. Paired (usePairs set and the first section pairable): sections 0 and 1, 2 and
 // 3 ... run as fourth-order products, an odd last section alone. Blocks of 8 samples and more
 // pass through double work buffers in chunks of 256 samples; the last 0 to 3 samples, and shorter
-// blocks, run per sample up to four sections at a time. Each runner is a kernel entry bound at its
-// first call to the body for the processor; they allocate nothing (except a pair's first creation)
-// and run on whatever thread calls them, never on two threads for cascades that share sections.
+// blocks, are widened into a small double buffer that each section (or pair) runs over in turn,
+// its history in registers. Each runner is a kernel entry bound at its first call to the body for
+// the processor; they allocate nothing (except a pair's first creation) and run on whatever
+// thread calls them, never on two threads for cascades that share sections.
 class YIIRCascade
 {
 public:
