@@ -16,6 +16,7 @@
 #include "reverb/YSerialNode.h"
 #include "reverb/YSerialTapFBNode.h"
 #include "reverb/YStereoNode.h"
+#include "reverb/YTransientNode.h"
 #include "reverb/YVibratoNode.h"
 
 namespace corvale
@@ -70,7 +71,6 @@ const Keyword kKeywords[] = {
     {"freqshift", "", nullptr},
     {"convonoise", "", nullptr},
     {"spectral", "", nullptr},
-    {"transient", "", nullptr},
     // Rings and networks of delay lines.
     {"circularcomb", "cc", &Make<YCircularCombNode>},
     {"xcircularcomb", "xc", &Make<YXCircularCombNode>},
@@ -84,7 +84,8 @@ const Keyword kKeywords[] = {
     {"reverbp", "rp", &Make<YReverbPNode>},
     {"reverbpd", "rpd", &Make<YReverbPDNode>},
 
-    // Feedback delay networks with random matrices; filter, modulation, channel and stereo nodes.
+    // Feedback delay networks with random matrices; filter, modulation, channel and stereo nodes;
+    // the transient node.
     {"fdn", "", &Make<YFDNNode>},
     {"xfdn", "", &Make<YXFDNNode>},
     {"filter", "f", &Make<YFilterNode>},
@@ -102,6 +103,7 @@ const Keyword kKeywords[] = {
     {"autopan", "", &Make<YAutopanNode>},
     {"mul", "", &Make<YMulNode>},
     {"noise", "", &Make<YNoiseNode>},
+    {"transient", "", &Make<YTransientNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept

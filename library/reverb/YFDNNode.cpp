@@ -58,7 +58,7 @@ void YFDNNode::Prepare(const YNodeSettings& settings, YNodeCounters& counters)
         jointChannels = true;
     if (!lineCountGiven)
         lineCount = settings.blockCount;
-    const int32_t n = lineCount > 0 ? lineCount : 0;
+    const int32_t n = ActiveLineCount();
     counters.aValues += n;
     counters.bValues += n;
     counters.delays += n;
@@ -90,8 +90,7 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     children.AssignValues(channel, values);
     if (!lineCountGiven)
         lineCount = values.settings.blockCount;
-    // A block count below 1 gives a network without lines: the channel passes its input through.
-    const int32_t n = lineCount > 0 ? (lineCount < kMaxLines ? lineCount : kMaxLines) : 0;
+    const int32_t n = ActiveLineCount();
 
     GrowForChannel(channels, channel);
     Channel& state = channels[channel];

@@ -76,6 +76,12 @@ private:
         int32_t blockLength = 0; // 0: no values yet
     };
 
+    // The lines a pass builds: the line count within 0 .. 256 (a block count below 1 gives a
+    // network without lines, whose channels pass their input through).
+    int32_t ActiveLineCount() const noexcept
+    {
+        return lineCount > 0 ? (lineCount < kMaxLines ? lineCount : kMaxLines) : 0;
+    }
     void DrawMatrix(YNodeValues& values);
     // Steps 1 to 4 of a chunk on the work blocks of workChannel: the lines' outputs into the
     // rows, the input kept aside (input and output may be one buffer), the node's output from the
