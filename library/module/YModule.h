@@ -53,6 +53,10 @@ public:
     YString GetDataPath_File_Global(const YString& fileName) const;
     // The documents folder's name: "Doc" for a plain module.
     const YString& GetDocumentsFolderName() const noexcept { return documentsFolderName; }
+    // The type name of the product's top-level plug-in (its settings folder); set when the
+    // plug-in defines its parameters.
+    const YString& GetPluginTypeName() const noexcept { return pluginTypeName; }
+    void SetPluginTypeName(const YString& typeName) { pluginTypeName = typeName; }
     // The system's identifier of the thread that constructed the module.
     uint32_t GetCreatingThread() const noexcept { return creatingThread; }
     // Reads the process's standard input and writes its standard output.
@@ -76,6 +80,7 @@ private:
     uint32_t creatingThread = 0;
     YConsoleStream console;
     YString documentsFolderName;
+    YString pluginTypeName;
     // Whether this module counts as a user of the FreeType library, so that its teardown gives
     // back exactly what its start-up took.
     bool countsFreeType = false;

@@ -3,6 +3,7 @@
 #include "core/JoinNameParts.h"
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
+#include "module/YModule.h"
 #include "plugin/YPluginConfiguration.h"
 
 #include <bit>
@@ -70,6 +71,15 @@ YAudioPlugin::YAudioPlugin(const YPluginCreationRecord& record) : YAudioPluginBa
 
 YAudioPlugin::~YAudioPlugin()
 {
+    LeaveParent();
+    // Children that outlive this plug-in go back to their own locks and records.
+    for (YAudioPlugin* child : children)
+    {
+        midiProcessor.RemoveChild(&child->midiProcessor);
+        child->parentPlugin = nullptr;
+        child->RestoreOwnResources();
+        child->ShareLocksWithChildren();
+    }
     DestroyPluginWindow();
     modulators.DeleteAll();
     multiParameters.DeleteAll();
@@ -122,6 +132,10 @@ void YAudioPlugin::DefineParameters()
     {
         options.multiParameterFlags |= YPluginOptions::kDefinedInChild;
         stateBitsA |= kDefinedAsChild;
+    }
+    else if (YModule* module = GetModule())
+    {
+        module->SetPluginTypeName(identifierTexts[1]);
     }
     bypass.Flags &= ~uint32_t(YParameter::kAutomatable);
     if (options.maxChannelCount <= 2)
@@ -292,12 +306,18 @@ void YAudioPlugin::Shutdown()
     FreeParameterList();
     ClearParameters();
     DestroyPluginWindow();
-    if (YAudioPlugin* parent = GetParent())
-    {
-        const int32_t position = parent->children.IndexOf(this);
-        if (position >= 0)
-            parent->children.RemoveAt(position);
-    }
+    LeaveParent();
+}
+
+void YAudioPlugin::LeaveParent() noexcept
+{
+    YAudioPlugin* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    parent->midiProcessor.RemoveChild(&midiProcessor);
+    const int32_t position = parent->children.IndexOf(this);
+    if (position >= 0)
+        parent->children.RemoveAt(position);
 }
 
 void YAudioPlugin::RebuildParameters(bool showLog)
@@ -337,6 +357,7 @@ void YAudioPlugin::AttachChildPlugin(YAudioPlugin& child, bool relaySetupChanges
         child.stateBitsB |= kUsesSharedExclusiveLocks;
     child.parentPlugin = this;
     child.UseLocksOf(*this);
+    child.ShareLocksWithChildren();
     if ((child.stateBitsB & kAdoptsParentRecords) != 0 && child.modulationContext->markerWord == 0)
     {
         child.UseSharedRecord(&GetSharedRecord());
@@ -376,6 +397,8 @@ void YAudioPlugin::AttachChildPlugin(YAudioPlugin& child, bool relaySetupChanges
         });
     }
     child.ParameterSetChanged.Subscribe(this, &YAudioPlugin::RelayChildEvent);
+    if ((options.featureFlags[1] & kChildMIDIJoinsParent) != 0)
+        midiProcessor.AddChild(&child.midiProcessor);
 }
 
 void YAudioPlugin::AddParametersOf(YAudioPlugin& child, const YString& prefix, bool hide)
@@ -407,9 +430,22 @@ void YAudioPlugin::AddParametersOf(YAudioPlugin& child, const YString& prefix, b
 
 void YAudioPlugin::UseSharedExclusiveLocks()
 {
+    if (GetParent() != nullptr)
+    {
+        GetTopPlugin().UseSharedExclusiveLocks();
+        return;
+    }
     ReplaceOwnLocks(true);
+    ShareLocksWithChildren();
+}
+
+void YAudioPlugin::ShareLocksWithChildren() noexcept
+{
     for (YAudioPlugin* child : children)
+    {
         child->UseLocksOf(*this);
+        child->ShareLocksWithChildren();
+    }
 }
 
 // --- Processing limits ---------------------------------------------------------------------------

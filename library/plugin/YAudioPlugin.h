@@ -108,7 +108,7 @@ public:
     // children's parameters); hide clears their Automatable flag.
     void AddParametersOf(YAudioPlugin& child, const YString& prefix, bool hide);
     // Replaces the parameter and processing locks by shared/exclusive locks; attached children
-    // follow.
+    // (and theirs) follow. An attached child asks the top of its chain.
     void UseSharedExclusiveLocks();
 
     // --- Processing limits ------------------------------------------------------------------------
@@ -238,6 +238,10 @@ protected:
     YArray<YAudioPlugin*> children;
 
 private:
+    // Points every attached child, and theirs, at this plug-in's locks.
+    void ShareLocksWithChildren() noexcept;
+    // Takes this plug-in out of its parent's children and MIDI children.
+    void LeaveParent() noexcept;
     void OnBuiltInChanged(const YParameterEventPayload& payload);
     void OnMaxBlockSizeChanged(const YPluginEventPayload& payload);
     void OnSetupChangeRequested(const YPluginEventPayload& payload);

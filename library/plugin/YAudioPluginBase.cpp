@@ -19,6 +19,7 @@ std::atomic<int32_t>& GetProcessUndoSuppression() noexcept
 YAudioPluginBase::YAudioPluginBase(const YPluginCreationRecord& record) : YParameterOwner(record)
 {
     midiOutputSink = this;
+    midiProcessor.outputSink = this;
     lastBlockMilliseconds.store(platform::GetMonotonicMilliseconds(), std::memory_order_relaxed);
     undoSuppression.store(1, std::memory_order_release);
     SetupDone.Subscribe(this, &YAudioPluginBase::OnSetupDone);
@@ -69,6 +70,7 @@ YString YAudioPluginBase::GetOutputName(int32_t index) const
 
 void YAudioPluginBase::Setup_Locked()
 {
+    midiProcessor.transport.SetUnknown();
     for (YParameterRecord* record : records)
         record->parameter->SyncAppliedValue();
     for (YParameter* parameter : GetOwnedParameters())

@@ -14,6 +14,7 @@
 #include "plugin/YUndoList.h"
 #include "plugin/YWordList.h"
 #include "plugin/midi/YMIDIEventQueue.h"
+#include "plugin/midi/YMIDIProcessor.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include <atomic>
@@ -138,13 +139,14 @@ public:
         return 0;
     }
 
-    // --- MIDI output sink ------------------------------------------------------------------------
-    // The base sends nothing.
+    // --- MIDI ----------------------------------------------------------------------------------------
+    // The output sink of the plug-in's MIDI part; the base sends nothing.
     void SendMIDIEvent(int32_t sampleOffset, const uint8_t (&message)[4]) override
     {
         (void)sampleOffset;
         (void)message;
     }
+    YMIDIProcessor& GetMIDIProcessor() noexcept { return midiProcessor; }
 
     // --- Parameter table -------------------------------------------------------------------------
     // Appends a record for the parameter under the prefix (full name = prefix joined with the
@@ -357,6 +359,9 @@ public:
     // === end of edits, automation, gestures, interpolation and undo ============================
 
 protected:
+    // The plug-in's MIDI part: decoder, held notes, transport and MIDI children.
+    YMIDIProcessor midiProcessor;
+
     // Appends a record with the full name; a record that is not borrowed makes this plug-in the
     // parameter's owner when it has none.
     YParameterRecord& AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed);

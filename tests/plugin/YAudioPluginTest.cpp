@@ -1,5 +1,6 @@
 #include "PluginTestSupport.h"
 
+#include "core/YScopedLock.h"
 #include "core/YSharedExclusiveLock.h"
 #include "module/YGuiTimer.h"
 
@@ -416,6 +417,76 @@ TEST(YAudioPluginTest, BypassAndChannelQueries)
     EXPECT_EQ(collected[0], &plugin);
     plugin.CancelLatencyCheck();
     EXPECT_EQ(plugin.GetLatencyRecheckCountdown(), -1);
+}
+
+} // namespace
+} // namespace corvale
+
+namespace corvale
+{
+namespace
+{
+
+using test::TestPlugin;
+
+TEST(YAudioPluginChildrenTest, MIDIPartsJoinAndLeaveTheParent)
+{
+    TestPlugin parent;
+    parent.Initialize();
+    TestPlugin child;
+    parent.AttachChildPlugin(child, false);
+    const auto& midiChildren = parent.GetMIDIProcessor().GetChildren();
+    ASSERT_EQ(midiChildren.size(), 1u);
+    EXPECT_EQ(midiChildren[0], &child.GetMIDIProcessor());
+    child.Shutdown();
+    EXPECT_TRUE(parent.GetMIDIProcessor().GetChildren().empty());
+
+    // Without feature flags 2 0x08 a child's MIDI part stays on its own.
+    TestPlugin quiet;
+    quiet.options.featureFlags[1] &= uint8_t(~0x08);
+    quiet.Initialize();
+    TestPlugin other;
+    quiet.AttachChildPlugin(other, false);
+    EXPECT_TRUE(quiet.GetMIDIProcessor().GetChildren().empty());
+}
+
+TEST(YAudioPluginChildrenTest, LocksReachGrandchildrenAndSurviveTheParent)
+{
+    auto top = std::make_unique<TestPlugin>();
+    top->Initialize();
+    TestPlugin middle;
+    TestPlugin leaf;
+    middle.AttachChildPlugin(leaf, false);
+    top->AttachChildPlugin(middle, false);
+    EXPECT_EQ(&leaf.GetParameterLock(), &top->GetParameterLock());
+    // Asked at the bottom, the whole chain changes its locks.
+    leaf.UseSharedExclusiveLocks();
+    EXPECT_NE(dynamic_cast<YSharedExclusiveLock*>(&top->GetProcessingLock()), nullptr);
+    EXPECT_EQ(&leaf.GetProcessingLock(), &top->GetProcessingLock());
+    EXPECT_EQ(&middle.GetProcessingLock(), &top->GetProcessingLock());
+
+    top.reset();
+    EXPECT_EQ(middle.GetParent(), nullptr);
+    // The middle plug-in works on its own locks and records again.
+    YScopedLock hold(middle.GetProcessingLock());
+    middle.GetSharedRecord().replacementLog = YString("still here");
+    EXPECT_EQ(&leaf.GetTopPlugin(), &middle);
+}
+
+TEST(YAudioPluginChildrenTest, SetupResetsTheTransport)
+{
+    TestPlugin plugin;
+    plugin.Initialize();
+    YTransportInfo& transport = plugin.GetMIDIProcessor().transport;
+    transport.tempo = 120.0;
+    transport.samplePosition = 4096;
+    transport.timeSignatureNumerator = 7;
+    transport.flags = YTransportInfo::kPlaying;
+    plugin.Setup_Locked();
+    EXPECT_EQ(transport.tempo, -1.0);
+    EXPECT_EQ(transport.samplePosition, -1);
+    EXPECT_EQ(transport.timeSignatureNumerator, 4);
+    EXPECT_EQ(transport.flags, 0);
 }
 
 } // namespace

@@ -153,6 +153,17 @@ void YParameterOwner::ReplaceOwnLocks(bool sharedExclusive)
     }
 }
 
+void YParameterOwner::RestoreOwnResources() noexcept
+{
+    const bool sharedExclusive = ownParameterShared != nullptr;
+    parameterLock = sharedExclusive ? static_cast<YLockable*>(ownParameterShared.get()) : ownParameterSection.get();
+    processingLock = sharedExclusive ? static_cast<YLockable*>(ownProcessingShared.get()) : ownProcessingSection.get();
+    if (!sharedExclusive)
+        stateBitsB &= uint8_t(~kUsesSharedExclusiveLocks);
+    sharedRecord = &ownSharedRecord;
+    editorSharedRecord = &ownSharedRecord;
+}
+
 void YParameterOwner::UseLocksOf(const YParameterOwner& other) noexcept
 {
     parameterLock = other.parameterLock;

@@ -160,6 +160,8 @@ protected:
     // Points the locks and shared records at another owner's (an attached child uses its
     // parent's); the own objects stay for the owner's life.
     void UseLocksOf(const YParameterOwner& other) noexcept;
+    // Points the locks and shared records back at the owner's own (a child whose parent goes).
+    void RestoreOwnResources() noexcept;
     void UseSharedRecord(YPluginSharedRecord* first) noexcept { sharedRecord = first; }
     void UseEditorSharedRecord(YPluginSharedRecord* second) noexcept { editorSharedRecord = second; }
 
