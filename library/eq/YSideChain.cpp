@@ -21,6 +21,8 @@ namespace
 
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kGainEpsilon = 1e-10;
+// The largest loaded key gain (+120 dB).
+constexpr double kMaxGain = 1e6;
 // A band-limiting corner must lie below this share of the rate to be designed.
 constexpr double kCornerRateLimit = 0.499;
 // The stage's scratch lives on the stack; longer blocks run in pieces of this size.
@@ -311,6 +313,9 @@ void YSideChain::Store(YStoreContext& context, bool withRange)
         StoreSparseDouble(context, "SideChainResonance", resonance, 0.7071067811865476);
         StoreSparseDouble(context, "SideChainMaxQ", maximumQ, 0.5);
         StoreSparseDouble(context, "SideChainGain", gain, 1.0);
+        // A listened key must stay finite whatever a damaged preset says.
+        if (context.IsLoading())
+            gain = std::clamp(gain, -kMaxGain, kMaxGain);
     }
     StoreSparseFlag(context, "DynamicsPsychoAcousticPrefiltering", psychoacousticPrefiltering, false);
     StoreSparseFlag(context, "DynamicsPsychoAcousticPrefilteringITU1770", bs1770Prefiltering, false);

@@ -315,6 +315,15 @@ TEST(YSideChainTest, PassTypesLoadByNameWithDefaults)
         int32_t type;
     };
     const Case cases[] = {{"hp 24", 3}, {nullptr, 2}, {"", 2}, {"HP 999", 2}, {"Off", 0}, {"HP 120", 11}};
+    // A loaded key gain is limited to +-120 dB.
+    {
+        YXMLNode root("Dynamics");
+        root.SetAttribute(YHashedName("SideChainGain"), YVariant(-1e30));
+        YSideChain sideChain;
+        YStoreContext loading(0, &root);
+        sideChain.Store(loading, true);
+        EXPECT_EQ(sideChain.gain, -1e6);
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text != nullptr ? c.text : "(missing)");
