@@ -85,6 +85,22 @@ uint32_t YTimeGraphItem::GetColor(uint32_t styleColor, double factor) const noex
     return WithAlpha(styleColor, static_cast<uint32_t>(std::clamp(styleAlpha * factor, 0.0, 255.0)));
 }
 
+void YTimeGraphItem::GetPaintColors(uint32_t styleColor, uint32_t& fill, uint32_t& line,
+                                    uint32_t& marker) const noexcept
+{
+    const uint32_t base = GetColor(styleColor, alphaFactor);
+    const double a = std::max<uint32_t>(AlphaOf(base), 1u);
+    auto pass = [base, a](double factor) -> uint32_t
+    {
+        if (!(factor > 1e-10))
+            return 0;
+        return WithAlpha(base, static_cast<uint32_t>(std::min(factor * a, 255.0)));
+    };
+    fill = pass(fillFactor);
+    line = pass(lineFactor);
+    marker = pass(markerFactor);
+}
+
 void YTimeGraphItem::GetRange(double& xMinimum, double& xMaximum, double& yMinimum, double& yMaximum) noexcept
 {
     xMinimum = 0.0;

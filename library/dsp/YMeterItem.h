@@ -97,6 +97,10 @@ public:
     // alpha a replaces the colour bytes and scales the style's alpha by (min(a x factor, 255) + 1)
     // / 256; without one the style's alpha is scaled by factor.
     uint32_t GetColor(uint32_t styleColor, double factor) const noexcept;
+    // The colours of the three painting passes from the style colour: the base colour of GetColor
+    // with the item's alpha factor (base alpha A, at least 1), then fill, line and markers with
+    // alpha min(factor x A, 255); a pass whose factor is not above 1e-10 gets 0 (not painted).
+    void GetPaintColors(uint32_t styleColor, uint32_t& fill, uint32_t& line, uint32_t& marker) const noexcept;
     // The value ranges: x and y from 0 to 1.
     static void GetRange(double& xMinimum, double& xMaximum, double& yMinimum, double& yMaximum) noexcept;
     // Computes the points of the values (and of the second series, 2 pixels higher) and the

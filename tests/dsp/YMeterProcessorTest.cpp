@@ -320,6 +320,20 @@ TEST(YMeterItemTest, GraphColorsTakeOwnAlphaOrScaleTheStyle)
         item.ownAlpha = c.ownAlpha;
         EXPECT_EQ(item.GetColor(c.style, c.factor), c.expected);
     }
+    // The painting passes scale the base alpha by their factors; a pass at 0 is not painted.
+    YTimeGraphItem item;
+    item.alphaFactor = 0.5;
+    item.fillFactor = 0.25;
+    item.lineFactor = 3.0;
+    item.markerFactor = 0.0;
+    uint32_t fill = 1;
+    uint32_t line = 1;
+    uint32_t marker = 1;
+    item.GetPaintColors(0xC8102030u, fill, line, marker);
+    EXPECT_EQ(fill, 0x19102030u);
+    EXPECT_EQ(line, 0xFF102030u);
+    EXPECT_EQ(marker, 0u);
+
     YColorPair pair{0x80FFFFFFu, 0x40000000u};
     EXPECT_FALSE(pair.IsUniform());
     pair.ScaleAlpha(3.0);
