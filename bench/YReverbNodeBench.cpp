@@ -5,15 +5,20 @@
 // costs: refreshing and assigning the values of a 4,096-node tree, and stretching 1 s and 60 s
 // split delay lines. The networks: "reverb" and "reverbd" with 1, 4 and 16 blocks and an
 // eight-line "circularcomb", time per sample at blocks of 256, against memcpy and a plain
-// sample-by-sample loop of the same network.
+// sample-by-sample loop of the same network. The hall, per block of 64 and 256 samples over 60 s
+// of stereo noise: mean and worst time, their ratio, and where the worst block starts within the
+// reverb network's shortest line (a burst tied to the line period shows as a fixed position).
 #include "KernelBenchSupport.h"
 
 #include "reverb/YAlgorithmParser.h"
 #include "reverb/YNodeValues.h"
+#include "reverb/YReverbNode.h"
+#include "reverb/YSerialNode.h"
 #include "reverb/YSplitDelayLine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -255,6 +260,122 @@ void NetworkRow(benchmark::State& state, const char* text, int32_t blockCount, i
     state.counters["x_scalar"] = nodeTime / bench::NanosecondsPerSample(kCount, scalar);
 }
 
+// The first reverb network of a tree, depth first.
+const YReverbNetworkNode* FindNetwork(YAlgorithmNode* node)
+{
+    if (auto* network = dynamic_cast<YReverbNetworkNode*>(node))
+        return network;
+    if (auto* container = dynamic_cast<YSerialNode*>(node))
+    {
+        for (int32_t i = 0; i < container->GetChildCount(); ++i)
+        {
+            if (const YReverbNetworkNode* found = FindNetwork(container->GetChild(i)))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// The hall tree with its late generator's settings: eight blocks, 3 s decay, both shelves.
+std::unique_ptr<BenchTree> MakeHall()
+{
+    auto tree = std::make_unique<BenchTree>("4allpass;parallel[reverbpd[8vibrato(0.5)];fdn(16)];filterl;filterh", 2, 8);
+    YNodeSettings& s = tree->settings;
+    s.decayTimeSeconds = 3.0;
+    s.lowShelfOn = true;
+    s.lowShelfFrequency = 250.0;
+    s.lowShelfQ = 0.7;
+    s.lowShelfGainDb = -3.0;
+    s.highShelfOn = true;
+    s.highShelfFrequency = 4000.0;
+    s.highShelfQ = 0.7;
+    s.highShelfGainDb = -6.0;
+    tree->Assign();
+    return tree;
+}
+
+// 60 s of stereo noise through fresh hall trees in blocks of blockSize, each block timed. A block's
+// time is the least of three passes over the same input, so that a preemption of this shared
+// machine, which strikes one pass, does not pass for a burst of the tree, which recurs in every
+// pass; worst_raw_us keeps the worst single time.
+void HallBlocks(benchmark::State& state, int32_t blockSize)
+{
+    constexpr int32_t kSeconds = 60;
+    constexpr int32_t kPasses = 3;
+    const int32_t total = kSeconds * static_cast<int32_t>(kSampleRate);
+    const int32_t blocks = total / blockSize;
+    int32_t shortest = 1 << 30;
+    {
+        auto tree = MakeHall();
+        const YReverbNetworkNode* network = FindNetwork(tree->root.get());
+        if (!network)
+        {
+            state.SkipWithError("the hall has no reverb network");
+            return;
+        }
+        for (int32_t j = 0; j < network->GetBlockCount(); ++j)
+            for (int32_t k = 0; k < 4; ++k)
+                shortest = std::min(shortest, network->GetBlock(j)->GetLineLength(0, k));
+    }
+
+    std::mt19937 generator(11);
+    std::vector<float> noiseLeft(static_cast<size_t>(total)), noiseRight(static_cast<size_t>(total));
+    bench::FillNoise(generator, noiseLeft.data(), noiseLeft.size(), 0.1f);
+    bench::FillNoise(generator, noiseRight.data(), noiseRight.size(), 0.1f);
+    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+    std::vector<double> times(static_cast<size_t>(blocks), 1e300);
+    double worstRaw = 0.0;
+    platform::SetFlushDenormalsToZero(true);
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        for (int32_t pass = 0; pass < kPasses; ++pass)
+        {
+            auto tree = MakeHall();
+            for (int32_t block = 0; block < blocks; ++block)
+            {
+                const size_t offset = static_cast<size_t>(block) * blockSize;
+                std::memcpy(left.data(), noiseLeft.data() + offset, blockSize * sizeof(float));
+                std::memcpy(right.data(), noiseRight.data() + offset, blockSize * sizeof(float));
+                float* channels[2] = {left.data(), right.data()};
+                const auto start = Clock::now();
+                if (tree->root->NeedsJointChannels())
+                    tree->root->ProcessChannels(channels, channels, blockSize, 2);
+                else
+                {
+                    tree->root->ProcessChannel(0, channels[0], channels[0], blockSize);
+                    tree->root->ProcessChannel(1, channels[1], channels[1], blockSize);
+                }
+                const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+                benchmark::DoNotOptimize(left.data());
+                times[static_cast<size_t>(block)] = std::min(times[static_cast<size_t>(block)], ns);
+                worstRaw = std::max(worstRaw, ns);
+            }
+        }
+    }
+    double sum = 0.0;
+    double worst = 0.0;
+    int64_t worstPosition = 0;
+    for (int32_t block = 0; block < blocks; ++block)
+    {
+        const double ns = times[static_cast<size_t>(block)];
+        sum += ns;
+        if (ns > worst)
+        {
+            worst = ns;
+            worstPosition = static_cast<int64_t>(block) * blockSize;
+        }
+    }
+    const double mean = sum / blocks;
+    state.counters["mean_us"] = mean * 1e-3;
+    state.counters["worst_us"] = worst * 1e-3;
+    state.counters["worst/mean"] = worst / mean;
+    state.counters["worst_pos%line"] = static_cast<double>(worstPosition % shortest);
+    state.counters["shortest_line"] = shortest;
+    state.counters["worst_raw_us"] = worstRaw * 1e-3;
+    state.counters["realtime%"] = 100.0 * mean * 1e-9 / (blockSize / kSampleRate);
+}
+
 void GeneratorRealTime(benchmark::State& state)
 {
     constexpr int32_t kBlock = 512;
@@ -343,6 +464,13 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("ReverbNetwork/circularcomb/lines:8/256", [](benchmark::State& state) {
         NetworkRow(state, "circularcomb[16s]", 4, 8, true);
     });
+    for (int32_t blockSize : {64, 256})
+    {
+        const std::string name = "ReverbNetwork/hall/60s/" + std::to_string(blockSize);
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { HallBlocks(state, blockSize); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("ReverbNode/parallel[8comb];4allpass/stereo48k", GeneratorRealTime);
     benchmark::RegisterBenchmark("ReverbNode/RefreshAssign4096Nodes", RefreshLargeTree);
     benchmark::RegisterBenchmark("ReverbNode/StretchSplitLine/1s", [](benchmark::State& s) { StretchLine(s, 1.0); });
