@@ -108,6 +108,23 @@ inline void FourLineMatrix(bool fourEntry, const float* a, float* v)
     }
 }
 
+// Default settings with both shelves on, filtering the lines at the given steps.
+inline YNodeSettings ShelfSettings(int32_t lowStep, int32_t highStep)
+{
+    YNodeSettings s = TreeFixture::DefaultSettings();
+    s.lowShelfOn = true;
+    s.lowShelfFrequency = 300.0;
+    s.lowShelfQ = 0.7;
+    s.lowShelfGainDb = -4.0;
+    s.lowLineStep = lowStep;
+    s.highShelfOn = true;
+    s.highShelfFrequency = 5000.0;
+    s.highShelfQ = 0.7;
+    s.highShelfGainDb = -6.0;
+    s.highLineStep = highStep;
+    return s;
+}
+
 // Hands channel 0 of the tree the given lists from their start and assigns it again: for trees
 // whose other nodes draw nothing, so the node under test takes exactly these values.
 inline void ReassignLists(TreeFixture& tree, const std::vector<int32_t>& delays, const std::vector<float>& a,

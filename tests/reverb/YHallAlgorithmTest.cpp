@@ -1,4 +1,4 @@
-#include "ReverbTestSupport.h"
+#include "NodeReferenceSupport.h"
 
 #include "platform/SignalKit.h"
 #include "support/YRealtimeChecker.h"
@@ -18,18 +18,10 @@ const char* const kHall = "4allpass;parallel[reverbpd[8vibrato(0.5)];fdn(16)];fi
 
 YNodeSettings HallSettings()
 {
-    YNodeSettings s = TreeFixture::DefaultSettings();
+    YNodeSettings s = corvale::test::ShelfSettings(1, 1);
     s.channelCount = 2;
     s.blockCount = 8;
     s.decayTimeSeconds = 3.0;
-    s.lowShelfOn = true;
-    s.lowShelfFrequency = 250.0;
-    s.lowShelfQ = 0.7;
-    s.lowShelfGainDb = -3.0;
-    s.highShelfOn = true;
-    s.highShelfFrequency = 4000.0;
-    s.highShelfQ = 0.7;
-    s.highShelfGainDb = -6.0;
     return s;
 }
 

@@ -11,26 +11,11 @@ using corvale::test::FourLineMatrix;
 using corvale::test::History;
 using corvale::test::JointProbe;
 using corvale::test::Noise;
+using corvale::test::ShelfSettings;
 using corvale::test::TreeFixture;
 
 namespace
 {
-
-YNodeSettings ShelfSettings(int32_t lowStep, int32_t highStep)
-{
-    YNodeSettings s = TreeFixture::DefaultSettings();
-    s.lowShelfOn = true;
-    s.lowShelfFrequency = 300.0;
-    s.lowShelfQ = 0.7;
-    s.lowShelfGainDb = -4.0;
-    s.lowLineStep = lowStep;
-    s.highShelfOn = true;
-    s.highShelfFrequency = 5000.0;
-    s.highShelfQ = 0.7;
-    s.highShelfGainDb = -6.0;
-    s.highLineStep = highStep;
-    return s;
-}
 
 // One second-order section per sample, in double precision with float samples.
 struct Section
