@@ -1,6 +1,7 @@
 #include "NodeReferenceSupport.h"
 
 #include "reverb/YReverbNode.h"
+#include "support/YRealtimeChecker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,4 +237,39 @@ TEST(YReverbNodes, JointCallsMatchChannelCalls)
     float* io[3] = {jointLeft.data(), jointRight.data(), third.data()};
     joint->root->ProcessChannels(io, io, 3000, 3);
     EXPECT_TRUE(Equal(third, right));
+}
+
+TEST(YNetworkNodes, JointChildrenRunInEitherCallFormWithoutAllocating)
+{
+    // A stereo child makes the "p" networks and the rings run all channels at once; the owner may
+    // still call them per channel, and every change of form commits what the other left pending.
+    YNodeSettings settings = ShelfSettings(1, 4);
+    settings.channelCount = 2;
+    for (const char* text : {"rpd[swap;lc(0.5)]", "ca[swap;s;s;s]", "cc[s;swap]"})
+    {
+        SCOPED_TRACE(text);
+        TreeFixture tree(text, 2, settings);
+        ASSERT_TRUE(tree.root->NeedsJointChannels());
+        const auto noise = Noise(1024, 3);
+        std::vector<float> left(1024), right(1024);
+        const std::vector<int32_t> sizes = corvale::test::RealtimeBlockSizes(1024, 1200);
+        corvale::test::YRealtimeChecker checker;
+        int32_t call = 0;
+        for (int32_t count : sizes)
+        {
+            std::copy(noise.begin(), noise.begin() + count, left.begin());
+            std::copy(noise.begin(), noise.begin() + count, right.begin());
+            float* io[2] = {left.data(), right.data()};
+            if (++call % 4 != 0)
+                tree.root->ProcessChannels(io, io, count, 2);
+            else
+            {
+                tree.root->ProcessChannel(0, left.data(), left.data(), count);
+                tree.root->ProcessChannel(1, right.data(), right.data(), count);
+            }
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
 }
