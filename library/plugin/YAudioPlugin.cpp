@@ -4,6 +4,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "module/YModule.h"
+#include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginConfiguration.h"
 
 #include <bit>
@@ -468,6 +469,12 @@ void YAudioPlugin::RunDeferredSetup()
         return;
     stateBitsB &= uint8_t(~kDeferredSetupPending);
     DeferredSetup();
+}
+
+void YAudioPlugin::SendMIDIEvent(int32_t sampleOffset, const uint8_t (&message)[4])
+{
+    if (pluginInterface != nullptr)
+        pluginInterface->GenerateMIDIEvent(sampleOffset + subBlockStart, message, 0);
 }
 
 bool YAudioPlugin::SetBypass(bool on) { return bypass.SetNormalizedValue(on ? 1.0 : 0.0); }

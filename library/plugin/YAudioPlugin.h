@@ -93,6 +93,11 @@ public:
     void NotifyParameterChanged(int32_t index, double value) override;
     void FireParameterChanged(int32_t index, double value) override;
     void SetupGUI() override;
+    // Passes the event to the host interface at its position in the host block; nothing without
+    // an interface. Audio thread.
+    void SendMIDIEvent(int32_t sampleOffset, const uint8_t (&message)[4]) override;
+    // Where the current sub-block starts in the host block (the block loop moves it).
+    void SetSubBlockStart(int32_t samples) noexcept { subBlockStart = samples; }
     void RepaintEditor() override;
     void RelayoutEditor() override;
 
@@ -216,6 +221,7 @@ protected:
     int32_t reportedLatency = 0;
     int32_t latencyRecheckCountdown = 0;
     int32_t channelMode = 0;
+    int32_t subBlockStart = 0;
 
     YObjectArray<YMultiParameter> multiParameters;
     YObjectArray<YLFO> modulators;

@@ -4,6 +4,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "module/YHashStream.h"
+#include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YParameterControl.h"
 #include "platform/MonotonicClock.h"
 
@@ -141,7 +142,7 @@ void YAudioPluginBase::CheckHostParameterSignature(bool force)
                          signature.CompareNoCase(0, hostParameterSignature.GetRef(), 0, signature.GetLength()) != 0;
     if (force || differs)
     {
-        OnHostParameterNamesChanged();
+        pluginInterface->UpdateParameterNames();
         hostParameterSignature = std::move(signature);
     }
 }

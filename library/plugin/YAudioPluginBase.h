@@ -365,8 +365,6 @@ protected:
     // Appends a record with the full name; a record that is not borrowed makes this plug-in the
     // parameter's owner when it has none.
     YParameterRecord& AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed);
-    // Tells the host interface that the host parameter names changed.
-    virtual void OnHostParameterNamesChanged() {}
     // The MD5 of the host-visible parameters' full names (8-bit, no separators) as 32 digits of
     // "0123456789ABCDEF".
     YString DigestHostParameterNames();
