@@ -245,3 +245,77 @@ TEST(YParameterTableTest, StoreParameterStopsAtTheNextSection)
 
 } // namespace
 } // namespace corvale
+
+namespace corvale
+{
+namespace
+{
+
+using test::TestPlugin;
+
+// Adds one parameter under its own name when the table is defined.
+class OneParameterDefiner final : public YParameterDefiner
+{
+public:
+    explicit OneParameterDefiner(const char* name) { parameter.Setup(nullptr, YString(name), YString(), "", false, 0, 0); }
+    void DefineTableParameters(YAudioPluginBase& plugin) override { plugin.AddParameter(&parameter, YString()); }
+
+    YToggleParameter parameter;
+};
+
+TEST(YParameterTableDefinersTest, DefinersAddTheirParametersInOrderUnderAPrefix)
+{
+    TestPlugin plugin({{"Size", true}});
+    OneParameterDefiner envelope("Attack");
+    OneParameterDefiner sync("Sync");
+    plugin.featureDefiners.Add(&envelope);
+    plugin.otherDefiners.Add(&sync);
+    plugin.OmitBuiltIns().Initialize();
+    // The other list comes first, then the feature list.
+    EXPECT_EQ(plugin.TableNames(), (std::vector<std::string>{"Size", "Sync", "Attack"}));
+
+    TestPlugin prefixed;
+    prefixed.OmitBuiltIns().Initialize();
+    ASSERT_EQ(prefixed.FindParameter("Attack"), -1);
+    YArray<YParameterDefiner*> definers;
+    definers.Add(&envelope);
+    prefixed.AddFeatureParameters(definers, YString::Literal("Modulators"));
+    EXPECT_EQ(prefixed.FindParameter("Modulators - Attack"), prefixed.GetParameterCount() - 1);
+    EXPECT_EQ(prefixed.FindParameter("Attack"), -1);
+}
+
+TEST(YParameterTableDefinersTest, ChildSetChangesAreRelayedUnlessSuspended)
+{
+    TestPlugin parent;
+    parent.Initialize();
+    TestPlugin child;
+    parent.AttachChildPlugin(child, false);
+    int32_t heard = 0;
+    struct Listener : YEventSubscriber
+    {
+    } listener;
+    parent.ParameterSetChanged.Subscribe(&listener, [&heard](const YPluginEventPayload&) { ++heard; });
+    child.ParameterSetChanged.ExecuteImmediately({nullptr, &child, 0});
+    EXPECT_EQ(heard, 1);
+    parent.stateBitsC |= YAudioPluginBase::kRelaySuspended;
+    child.ParameterSetChanged.ExecuteImmediately({nullptr, &child, 0});
+    EXPECT_EQ(heard, 1);
+}
+
+TEST(YParameterTableDefinersTest, OwnerSwitchesChangeTrackingAndKeepsOneHostSideTable)
+{
+    TestPlugin plugin({{"Size", true}, {"Tone", true}});
+    plugin.Initialize();
+    plugin.SetTracksChanges(false);
+    for (YParameter* parameter : plugin.GetOwnedParameters())
+        EXPECT_EQ(parameter->Flags & YParameter::kMarksOwnerChanged, 0u);
+    plugin.SetTracksChanges(true);
+    for (YParameter* parameter : plugin.GetOwnedParameters())
+        EXPECT_NE(parameter->Flags & YParameter::kMarksOwnerChanged, 0u);
+    YHostSideTable& table = plugin.EnsureHostSideTable();
+    EXPECT_EQ(&plugin.EnsureHostSideTable(), &table);
+    EXPECT_EQ(table.entries[15], nullptr);
+}
+
+} // namespace
+} // namespace corvale
