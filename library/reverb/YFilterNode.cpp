@@ -48,6 +48,16 @@ void YBiquadNode::GrowSections(int32_t channel)
     GrowForChannel(states, channel);
 }
 
+void YBiquadNode::DesignSection(int32_t channel, int32_t type, double gainDb, double frequencyHz, double rate,
+                                double quality)
+{
+    // Without a usable rate the section stays a plain pass (a never-designed section is one).
+    if (IsUsableSampleRate(rate))
+        sections[channel].SetFilter(type, gainDb, frequencyHz, rate, quality);
+    else
+        sections[channel] = YBiquad();
+}
+
 void YBiquadNode::Reset()
 {
     for (int32_t c = 0; c < states.Count(); ++c)
@@ -100,7 +110,7 @@ void YFilterNode::AssignValues(int32_t channel, YNodeValues& values)
     GrowSections(channel);
     const double rate = values.settings.sampleRate;
     const double limit = 0.499 * rate;
-    sections[channel].SetFilter(filterType, gainDb, frequency < limit ? frequency : limit, rate, q);
+    DesignSection(channel, filterType, gainDb, frequency < limit ? frequency : limit, rate, q);
 }
 
 // --- YShelfFilterNode ----------------------------------------------------------------------------
@@ -130,9 +140,9 @@ void YShelfFilterNode::AssignValues(int32_t channel, YNodeValues& values)
     double f = (high ? settings.highShelfFrequency : settings.lowShelfFrequency) * frequencyFactor;
     f = f < 0.49999 * rate ? f : 0.49999 * rate;
     f = f > 20.0 ? f : 20.0;
-    sections[channel].SetFilter(high ? kBiquadHighShelf : kBiquadLowShelf,
-                                high ? settings.highShelfGainDb : settings.lowShelfGainDb, f, rate,
-                                (high ? settings.highShelfQ : settings.lowShelfQ) * qFactor);
+    DesignSection(channel, high ? kBiquadHighShelf : kBiquadLowShelf,
+                  high ? settings.highShelfGainDb : settings.lowShelfGainDb, f, rate,
+                  (high ? settings.highShelfQ : settings.lowShelfQ) * qFactor);
 }
 
 // --- YFilterANode --------------------------------------------------------------------------------
@@ -163,7 +173,7 @@ void YFilterANode::AssignValues(int32_t channel, YNodeValues& values)
     values.DrawBits(); // one further step, kept so that later nodes draw what they always drew
     const double rate = values.settings.sampleRate;
     f = f < 0.499 * rate ? f : 0.499 * rate;
-    sections[channel].SetFilter(kBiquadAllPass, 0.0, f, rate, q);
+    DesignSection(channel, kBiquadAllPass, 0.0, f, rate, q);
 }
 
 // --- YFilterAModNode -----------------------------------------------------------------------------
@@ -222,13 +232,14 @@ void YFilterAModNode::AssignValues(int32_t channel, YNodeValues& values)
         const double u = values.DrawUnit();
         channelRate = 0.1 + u * u;
     }
-    increments[channel] = channelRate * 2.0 * std::numbers::pi / sampleRate;
+    increments[channel] = PhaseIncrement(channelRate, sampleRate);
 }
 
 void YFilterAModNode::ProcessChannel(int32_t channel, const float* input, float* output,
                                      int32_t count) noexcept
 {
-    if (channel < 0 || channel >= increments.Count() || channel >= sections.Count())
+    if (channel < 0 || channel >= increments.Count() || channel >= sections.Count() ||
+        !IsUsableSampleRate(sampleRate))
     {
         YAlgorithmNode::ProcessChannel(channel, input, output, count);
         return;

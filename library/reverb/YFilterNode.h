@@ -24,6 +24,10 @@ public:
 protected:
     // Grows the sections and their states to hold channel (new ones pass through, silent past).
     void GrowSections(int32_t channel);
+    // Designs the channel's section (YBiquad::SetFilter, valid types only), or makes it a plain
+    // pass while the sample rate is not usable.
+    void DesignSection(int32_t channel, int32_t type, double gainDb, double frequencyHz, double rate,
+                       double quality);
 
     bool active = true;
     YArray<YBiquadSection, 2> sections;

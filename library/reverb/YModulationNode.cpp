@@ -33,7 +33,7 @@ double YModulationArguments::DrawIncrement(YNodeValues& values) const
         const double w = values.DrawUnit();
         hz = 0.1 + 10.0 * w * w;
     }
-    return hz * kTwoPi / values.settings.sampleRate;
+    return PhaseIncrement(hz, values.settings.sampleRate);
 }
 
 float YModulationArguments::DrawDepth(YNodeValues& values) const

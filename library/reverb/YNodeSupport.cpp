@@ -55,6 +55,13 @@ void NormaliseLineGains(float* inputGains, float* outputGains, int32_t n, double
     }
 }
 
+double PhaseIncrement(double hz, double sampleRate) noexcept
+{
+    if (!IsUsableSampleRate(sampleRate))
+        return 0.0;
+    return hz * 6.283185307179586 / sampleRate;
+}
+
 void ReadWeightList(YString text, YFloatArray& weights)
 {
     while (!text.IsEmpty())

@@ -91,6 +91,15 @@ double LoopCompensation(float g, bool linear) noexcept;
 // sqrt(n / max(bPower, 1e-10)), each factor rounded to float.
 void NormaliseLineGains(float* inputGains, float* outputGains, int32_t n, double aPower, double bPower) noexcept;
 
+// Radians per sample of a sine of hz at the sample rate; 0 while the rate is not a positive number
+// (a generator not set up yet), so that no phase turns into a NaN.
+double PhaseIncrement(double hz, double sampleRate) noexcept;
+// Whether a sample rate can take a filter design: positive and finite.
+inline bool IsUsableSampleRate(double sampleRate) noexcept
+{
+    return sampleRate > 0.0 && sampleRate < 1.0e9;
+}
+
 // Reads ';'-separated weights, each limited to [-100, 100], appending them to weights.
 void ReadWeightList(YString text, YFloatArray& weights);
 

@@ -59,7 +59,7 @@ void YVibratoNode::AssignValues(int32_t channel, YNodeValues& values)
         const double u = values.DrawUnit();
         channelRate = u * u + 0.1;
     }
-    state.increment = channelRate * kTwoPi / sampleRate;
+    state.increment = PhaseIncrement(channelRate, sampleRate);
 }
 
 void YVibratoNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept

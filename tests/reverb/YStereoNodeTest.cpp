@@ -183,3 +183,28 @@ TEST(YStereoNodes, ConversionsRoundTripAndWidthIsDrawn)
         EXPECT_EQ(dynamic_cast<YWideningNode&>(*given.root).GetWidth(), expected) << text;
     }
 }
+
+TEST(YReverbNodes, StayFiniteBeforeTheSampleRateIsKnown)
+{
+    // A generator whose settings carry no sample rate yet: sines stand still and filters pass.
+    YNodeSettings settings = Settings(2);
+    settings.sampleRate = 0.0;
+    settings.lowShelfOn = settings.highShelfOn = true;
+    const Channels x = Inputs(2, 400);
+    for (const char* text : {"filter", "filterl", "fh", "filtera", "filteramod", "vibrato", "tremolo(0.5)",
+                             "autopan(0.5)", "transient", "fdn(4)", "widening(1);mono"})
+    {
+        SCOPED_TRACE(text);
+        TreeFixture tree(text, 2, settings);
+        const Channels y = RunJoint(tree, x, false);
+        for (const auto& channel : y)
+        {
+            for (float v : channel)
+                ASSERT_TRUE(std::isfinite(v));
+        }
+        if (text[0] == 'f' && text[1] != 'd')
+        {
+            EXPECT_EQ(y, x);
+        }
+    }
+}
