@@ -7,8 +7,6 @@
 namespace corvale
 {
 
-YAttachedObject::~YAttachedObject() = default;
-
 YRasterTexture::~YRasterTexture() = default;
 
 // ---------------------------------------------------------------------------------------------

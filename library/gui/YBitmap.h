@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YAttachedObject.h"
 #include "core/YString.h"
 
 #include <cstdint>
@@ -31,14 +32,6 @@ struct YPoint
     int32_t y = 0;
 
     bool operator==(const YPoint&) const = default;
-};
-
-// Base of the objects that code hangs on a raster through its attached data with the kind
-// "owned": the raster deletes them through this destructor. Same thread as the raster.
-class YAttachedObject
-{
-public:
-    virtual ~YAttachedObject();
 };
 
 // Base of the texture descriptor that a drawer keeps for a raster (the OpenGL drawer's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YAttachedObject.h"
 #include "core/YString.h"
 #include "io/YStoreContext.h"
 
@@ -9,13 +10,6 @@ namespace corvale
 {
 
 class YXMLNode;
-
-// An object an owner hangs on a property (or a parameter slot); deleted with it when owned.
-class YAttachedObject
-{
-public:
-    virtual ~YAttachedObject() = default;
-};
 
 // Where a property's value lives: in the holder itself (the property owns its value) or in a
 // variable of the owner that the pointer is bound to. The changed mark is set by every write and

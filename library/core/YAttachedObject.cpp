@@ -1,0 +1,8 @@
+#include "core/YAttachedObject.h"
+
+namespace corvale
+{
+
+YAttachedObject::~YAttachedObject() = default;
+
+} // namespace corvale
