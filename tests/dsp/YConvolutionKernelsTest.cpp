@@ -53,6 +53,64 @@ TEST_P(ConvolutionKernels, DirectConvolveMatchesTheDotProducts)
     }
 }
 
+// The direct form adds the convolution onto what the output holds, reading tapCount - 1 samples
+// before the input, for counts below, at and between the vector widths and tap counts in whole
+// groups of 16 (and one that is not); nothing outside the output is written.
+TEST_P(ConvolutionKernels, ConvolveDirectFormAddsTheConvolutionOntoTheOutput)
+{
+    const auto body = Body(YConvolutionKernels::ConvolveDirectForm);
+    for (const int32_t taps : {16, 32, 256, 21})
+    {
+        for (const int32_t count : {0, 1, 2, 3, 5, 16, 37, 128})
+        {
+            SCOPED_TRACE(testing::Message() << taps << " taps, " << count << " outputs");
+            GuardedBuffer h(taps, 0);
+            h.Random(static_cast<uint32_t>(taps + 7));
+            GuardedBuffer input(taps - 1 + count, 1);
+            input.Random(static_cast<uint32_t>(count + 200));
+            GuardedBuffer output(count, 2);
+            output.Random(static_cast<uint32_t>(count + 300));
+            const std::vector<float> before(output.data(), output.data() + count);
+            const float* in = input.data() + taps - 1;
+            body(in, output.data(), count, h.data(), taps);
+            for (int32_t j = 0; j < count; ++j)
+            {
+                double want = before[j];
+                double magnitude = std::fabs(want);
+                for (int32_t i = 0; i < taps; ++i)
+                {
+                    want += static_cast<double>(h[i]) * in[j - i];
+                    magnitude += std::fabs(static_cast<double>(h[i]) * in[j - i]);
+                }
+                ASSERT_NEAR(output[j], want, 1e-6 * magnitude + 1e-6) << j;
+            }
+            EXPECT_TRUE(output.GuardsIntact());
+        }
+    }
+}
+
+// A single unit tap at k delays the input by k samples exactly, reaching k samples before the
+// input pointer, at every output position including the ones after the last whole vector.
+TEST_P(ConvolutionKernels, ConvolveDirectFormUnitTapIsAnExactDelay)
+{
+    const auto body = Body(YConvolutionKernels::ConvolveDirectForm);
+    constexpr int32_t kTaps = 32;
+    constexpr int32_t kCount = 45;
+    GuardedBuffer input(kTaps - 1 + kCount, 0);
+    input.Random(5);
+    const float* in = input.data() + kTaps - 1;
+    for (const int32_t k : {0, 1, 15, 31})
+    {
+        SCOPED_TRACE(k);
+        std::vector<float> h(kTaps, 0.0f);
+        h[k] = 1.0f;
+        std::vector<float> output(kCount, 0.0f);
+        body(in, output.data(), kCount, h.data(), kTaps);
+        for (int32_t j = 0; j < kCount; ++j)
+            ASSERT_EQ(output[j], in[j - k]) << j;
+    }
+}
+
 // The product of two spectra equals the plain loop bit for bit at every level, out of place and
 // in place over either operand, for counts around each width's vectors; nothing outside the
 // destination is written.

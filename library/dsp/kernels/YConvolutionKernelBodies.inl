@@ -54,6 +54,50 @@ void DirectConvolve(const float* reversedTaps, int32_t tapCount, const float* in
     }
 }
 
+// Taps in the outer loop, four at a time, each broadcast once and applied to every whole vector of
+// outputs: the products of the even taps of the group go into a sum of their own, those of the odd
+// taps onto the output, and the two are added at the end of the group, so that two chains of
+// fused steps run side by side. Outputs after the last whole vector, and taps after the last group
+// of four, are added one at a time.
+void ConvolveDirectForm(const float* in, float* out, int32_t count, const float* taps, int32_t tapCount)
+{
+    if (count <= 0 || tapCount <= 0)
+        return;
+    using V = Wide::Value;
+    constexpr int32_t kWidth = Wide::kWidth;
+    const int32_t vectorEnd = count - count % kWidth;
+    const int32_t groupEnd = tapCount - tapCount % 4;
+    for (int32_t i = 0; i < groupEnd; i += 4)
+    {
+        const V h0 = Wide::Set(taps[i]);
+        const V h1 = Wide::Set(taps[i + 1]);
+        const V h2 = Wide::Set(taps[i + 2]);
+        const V h3 = Wide::Set(taps[i + 3]);
+        const float* x = in - i;
+        for (int32_t j = 0; j < vectorEnd; j += kWidth)
+        {
+            V odd = Wide::MulAdd(h1, Wide::Load(x + j - 1), Wide::Load(out + j));
+            V even = Wide::Mul(h0, Wide::Load(x + j));
+            even = Wide::MulAdd(h2, Wide::Load(x + j - 2), even);
+            odd = Wide::MulAdd(h3, Wide::Load(x + j - 3), odd);
+            Wide::Store(out + j, Wide::Add(odd, even));
+        }
+    }
+    for (int32_t i = groupEnd; i < tapCount; ++i)
+    {
+        const V h = Wide::Set(taps[i]);
+        for (int32_t j = 0; j < vectorEnd; j += kWidth)
+            Wide::Store(out + j, Wide::MulAdd(h, Wide::Load(in + j - i), Wide::Load(out + j)));
+    }
+    for (int32_t j = vectorEnd; j < count; ++j)
+    {
+        float sum = out[j];
+        for (int32_t i = 0; i < tapCount; ++i)
+            sum = Lane::MulAdd(taps[i], in[j - i], sum);
+        out[j] = sum;
+    }
+}
+
 // Whole vectors of complex values split into their real and imaginary parts, multiplied with
 // separate products and sums (no fused step, like the plain loop) and joined back.
 void MultiplySpectra(const float* a, const float* b, float* dst, int32_t count)

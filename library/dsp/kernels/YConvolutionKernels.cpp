@@ -1,4 +1,4 @@
-// Table entries of the direct convolution and spectrum product kernels.
+// Table entries of the direct convolution, direct-form convolution and spectrum product kernels.
 #include "dsp/kernels/YConvolutionKernels.h"
 
 namespace corvale
@@ -8,18 +8,21 @@ namespace kernels::sse2
 {
 YConvolutionKernels::DirectConvolveKernel DirectConvolve;
 YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
+YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace kernels::sse2
 
 namespace kernels::avx2
 {
 YConvolutionKernels::DirectConvolveKernel DirectConvolve;
 YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
+YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace kernels::avx2
 
 namespace kernels::avx512
 {
 YConvolutionKernels::DirectConvolveKernel DirectConvolve;
 YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
+YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace kernels::avx512
 
 constinit YKernelEntry<YConvolutionKernels::DirectConvolveKernel> YConvolutionKernels::DirectConvolve{
@@ -28,5 +31,8 @@ constinit YKernelEntry<YConvolutionKernels::DirectConvolveKernel> YConvolutionKe
 constinit YKernelEntry<YConvolutionKernels::MultiplySpectraKernel> YConvolutionKernels::MultiplySpectra{
     YKernelDispatcher<MultiplySpectra>::Call, kernels::sse2::MultiplySpectra, kernels::avx2::MultiplySpectra,
     kernels::avx512::MultiplySpectra};
+constinit YKernelEntry<YConvolutionKernels::ConvolveDirectFormKernel> YConvolutionKernels::ConvolveDirectForm{
+    YKernelDispatcher<ConvolveDirectForm>::Call, kernels::sse2::ConvolveDirectForm,
+    kernels::avx2::ConvolveDirectForm, kernels::avx512::ConvolveDirectForm};
 
 } // namespace corvale

@@ -29,6 +29,18 @@ public:
     using MultiplySpectraKernel = void(const float* a, const float* b, float* dst, int32_t count);
 
     static YKernelEntry<MultiplySpectraKernel> MultiplySpectra;
+
+    // out[j] += sum over i of in[j - i] x taps[i], for j in 0 .. count - 1: taps in their natural
+    // order (taps[0] weights the newest sample), added onto what out holds. The tapCount - 1
+    // samples before in[0] must be readable; out must not overlap them or the input. The
+    // partitioned convolver runs the head of its response through it and pads the taps to a
+    // multiple of 16, which every level applies as whole vector groups; any other tap count is
+    // still summed completely, its last taps one at a time. A count or tapCount of 0 or less does
+    // nothing.
+    using ConvolveDirectFormKernel = void(const float* in, float* out, int32_t count, const float* taps,
+                                          int32_t tapCount);
+
+    static YKernelEntry<ConvolveDirectFormKernel> ConvolveDirectForm;
 };
 
 } // namespace corvale
