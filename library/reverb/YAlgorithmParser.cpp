@@ -5,6 +5,7 @@
 #include "reverb/YAllpassNode.h"
 #include "reverb/YCircularAllpassNode.h"
 #include "reverb/YCombNode.h"
+#include "reverb/YCrossoverNode.h"
 #include "reverb/YDelayNode.h"
 #include "reverb/YFDN4Node.h"
 #include "reverb/YFDNNode.h"
@@ -65,7 +66,7 @@ const Keyword kKeywords[] = {
     {"allpassn", "an", &Make<YAllpassNNode>},
     {"delay", "d", &Make<YDelayNode>},
     {"saturation", "sat", nullptr},
-    {"crossover", "cross", nullptr},
+    {"crossover", "cross", &Make<YCrossoverNode>},
     {"crossoverlp", "crosslp", nullptr},
     {"pitch", "", nullptr},
     {"freqshift", "", nullptr},
