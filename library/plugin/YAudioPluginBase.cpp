@@ -72,6 +72,7 @@ YString YAudioPluginBase::GetOutputName(int32_t index) const
 void YAudioPluginBase::Setup_Locked()
 {
     midiProcessor.transport.SetUnknown();
+    SetMeterCoefficients(processingSampleRate);
     for (YParameterRecord* record : records)
         record->parameter->SyncAppliedValue();
     for (YParameter* parameter : GetOwnedParameters())

@@ -27,6 +27,7 @@ namespace corvale
 class YAudioPluginBase;
 class YAudioPluginInterface;
 class YParameterControl;
+class YPropertyParameter;
 struct YParameterGesture;
 
 // The payload of a plug-in's own events: the plug-in that fired and a value.
@@ -357,6 +358,51 @@ public:
     bool sampleAccurateEvents = true;
     bool midiThru = false;
     // === end of edits, automation, gestures, interpolation and undo ============================
+
+    // === Audio buffer helpers (YAudioPluginBuffers.cpp) =========================================
+    // Block operations for the processing code, on the plug-in's channel count: arrays of channel
+    // pointers, a block of n samples; source and destination arrays may be the same (in place).
+    // Ramps of mix, balance, panorama and width run from the parameter's last value to its
+    // applied value over the block. Audio thread; nothing allocates.
+    void CopyBuffers(const float* const* source, float* const* destination, uint32_t n) const noexcept;
+    void ClearBuffers(float* const* buffers, uint32_t n) const noexcept;
+    void ScaleBuffers(float* const* buffers, uint32_t n, float factor) const noexcept;
+    void ApplyGain(YPropertyParameter& gain, float* const* buffers, uint32_t n, double scale) const noexcept;
+    void ApplyGain(YPropertyParameter& gain, const float* const* source, float* const* destination, uint32_t n,
+                   double scale, bool add) const noexcept;
+    void ApplyGainPower(YPropertyParameter& gain, float* const* buffers, uint32_t n, double scale,
+                        double exponent) const noexcept;
+    static void ApplyGainToChannel(YPropertyParameter& gain, const float* source, float* destination, uint32_t n,
+                                   double scale, bool add) noexcept;
+    void ApplyGainAndBalance(YPropertyParameter& gain, YPropertyParameter& balance, const float* const* source,
+                             float* const* destination, uint32_t n, double scale, double balanceOffset,
+                             bool add) const noexcept;
+    static void ApplyBalance(YPropertyParameter& balance, const float* sourceLeft, const float* sourceRight,
+                             float* destinationLeft, float* destinationRight, uint32_t n) noexcept;
+    static void ApplyBalanceWithLaw(YPropertyParameter& balance, YPropertyParameter& law, const float* sourceLeft,
+                                    const float* sourceRight, float* destinationLeft, float* destinationRight,
+                                    uint32_t n) noexcept;
+    void ApplyDualPanorama(YPropertyParameter& leftPanorama, YPropertyParameter& rightPanorama,
+                           const float* const* source, float* const* destination, uint32_t n) const noexcept;
+    void CrossfadeBuffers(YPropertyParameter& mix, const float* const* dry, float* const* processed, uint32_t n,
+                          bool equalPower) const noexcept;
+    void CrossfadeBalanced(YPropertyParameter& balance, const float* const* first, float* const* second,
+                           uint32_t n, bool compensate) const noexcept;
+    void ApplyStereoMix(YPropertyParameter& width, float* const* buffers, uint32_t n, bool compensate) const noexcept;
+    void SetMeterFalling(YPropertyParameter& meter, double level, uint32_t n) const noexcept;
+    void SetMeterLinearFall(YPropertyParameter& meter, double level, uint32_t n) const noexcept;
+    void SetMeterReduction(YPropertyParameter& meter, double gain, uint32_t n) const noexcept;
+    // The meters' decay factor and fall per sample for a processing rate (set-up computes them).
+    void SetMeterCoefficients(double sampleRate) noexcept;
+    double GetMeterDecay() const noexcept { return meterDecay; }
+    double GetMeterFall() const noexcept { return meterFall; }
+
+protected:
+    double meterDecay = 0.0;
+    double meterFall = 0.0;
+
+public:
+    // === end of audio buffer helpers ============================================================
 
 protected:
     // The plug-in's MIDI part: decoder, held notes, transport and MIDI children.

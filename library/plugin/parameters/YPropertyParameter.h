@@ -37,6 +37,14 @@ public:
     // The gain over a block of the given length: start and per-sample step, scaled; answers
     // whether the gain moves. Zeros and false unless the parameter carries a gain.
     virtual bool GetGainRamp(int32_t length, double& start, double& step, double scale);
+    // The block helpers' view: the applied value, the last value a ramp ended on (shared with
+    // the gain ramp's start) and the meter write (value and applied value clamped to the range,
+    // both marked changed, the change posted deferred). Zero and no-ops without a property.
+    virtual double GetAppliedValue() const noexcept { return 0.0; }
+    virtual double GetLastValue() const noexcept { return 0.0; }
+    virtual void SetLastValue(double value) noexcept { (void)value; }
+    virtual double GetPropertyValue() const noexcept { return 0.0; }
+    virtual void WriteMeterValue(double value) noexcept { (void)value; }
 
     uint8_t rampFlag = 0;
     uint8_t modulatedFlag = 0;
@@ -65,6 +73,21 @@ public:
     void BindApplied(double* variable) noexcept { appliedPointer = variable != nullptr ? variable : &appliedStorage; }
     double GetApplied() const noexcept { return *appliedPointer; }
     double GetRampStart() const noexcept { return rampStart; }
+    double GetAppliedValue() const noexcept override { return *appliedPointer; }
+    double GetLastValue() const noexcept override { return rampStart; }
+    void SetLastValue(double value) noexcept override { rampStart = value; }
+    double GetPropertyValue() const noexcept override { return property.Get(); }
+    void WriteMeterValue(double value) noexcept override
+    {
+        const double low = std::min(property.minimum, property.maximum);
+        const double high = std::max(property.minimum, property.maximum);
+        value = std::isnan(value) ? low : std::clamp(value, low, high);
+        WriteApplied(value);
+        property.holder.changed = true;
+        if (value != property.Get())
+            *property.holder.pointer = value;
+        PostChangedLater();
+    }
 
     YValueProperty* GetProperty() override { return &property; }
     void ApplyNormalizedValue(double normalized) override
