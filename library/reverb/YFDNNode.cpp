@@ -71,6 +71,9 @@ void YFDNNode::Reset()
     {
         for (int32_t i = 0; i < channels[c].lines.Count(); ++i)
             channels[c].lines[i].Clear();
+        // Cleared lines have no storage: the channel passes its input through until its values
+        // are assigned again.
+        channels[c].blockLength = 0;
     }
 }
 

@@ -319,6 +319,11 @@ TEST(YFDNNode, ChannelsWithoutLinesPassTheirInputThrough)
     const auto before = fresh.Run(x);
     fresh.Run(Noise(2000, 9));
     fresh.root->Reset();
+
+    // Until then the cleared network passes its input through.
+    std::vector<float> passed(700);
+    fresh.root->ProcessChannel(0, x.data(), passed.data(), 700);
+    EXPECT_EQ(passed, x);
     fresh.Refresh();
     EXPECT_EQ(fresh.Run(x), before);
 }
