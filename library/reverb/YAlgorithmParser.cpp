@@ -5,6 +5,7 @@
 #include "reverb/YAllpassNode.h"
 #include "reverb/YCircularAllpassNode.h"
 #include "reverb/YCombNode.h"
+#include "reverb/YConvoNoiseNode.h"
 #include "reverb/YCrossoverNode.h"
 #include "reverb/YDelayNode.h"
 #include "reverb/YFDN4Node.h"
@@ -70,7 +71,6 @@ const Keyword kKeywords[] = {
     {"crossoverlp", "crosslp", nullptr},
     {"pitch", "", nullptr},
     {"freqshift", "", nullptr},
-    {"convonoise", "", nullptr},
     {"spectral", "", nullptr},
     // Rings and networks of delay lines.
     {"circularcomb", "cc", &Make<YCircularCombNode>},
@@ -105,6 +105,9 @@ const Keyword kKeywords[] = {
     {"mul", "", &Make<YMulNode>},
     {"noise", "", &Make<YNoiseNode>},
     {"transient", "", &Make<YTransientNode>},
+
+    // Convolution with generated noise responses.
+    {"convonoise", "", &Make<YConvoNoiseNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept
