@@ -1,6 +1,8 @@
-// The reverb engine's band-splitting node: "crossover" with 2, 8 and 32 bands of pass-through
-// children (96 dB/octave, stereo, 48 kHz) at blocks of 64 and 256 samples, mean and worst time
-// per block over 2,000 blocks, beside memcpy of the same stereo block.
+// The reverb engine's band-splitting nodes: "crossover" with 2, 8 and 32 bands of pass-through
+// children (96 dB/octave, stereo, 48 kHz) and "crossoverlp" with 4 bands (blocks of 512 at
+// 48 kHz), at blocks of 64 and 256 samples, mean and worst time per block over 2,000 blocks,
+// beside memcpy of the same stereo block. The linear-phase node's worst block is the one that
+// runs its FFT block convolution.
 #include "KernelBenchSupport.h"
 
 #include "reverb/YAlgorithmParser.h"
@@ -26,21 +28,21 @@ uint64_t BenchClock()
     return 1;
 }
 
-std::string CrossoverText(int32_t bands)
+std::string CrossoverText(const char* head, int32_t bands)
 {
-    std::string text = "crossover(96)[s";
+    std::string text = std::string(head) + "[s";
     for (int32_t b = 1; b < bands; ++b)
         text += ";s";
     return text + "]";
 }
 
-void CrossoverRow(benchmark::State& state, int32_t bands, int32_t count)
+void CrossoverRow(benchmark::State& state, const char* head, int32_t bands, int32_t count)
 {
     constexpr int32_t kChannels = 2;
     YNodeSettings settings;
     settings.sampleRate = 48000.0;
     settings.channelCount = kChannels;
-    std::unique_ptr<YAlgorithmNode> root = ParseAlgorithm(YString(CrossoverText(bands).c_str()), 4);
+    std::unique_ptr<YAlgorithmNode> root = ParseAlgorithm(YString(CrossoverText(head, bands).c_str()), 4);
     std::vector<YNodeValues> values;
     for (int32_t c = 0; c < kChannels; ++c)
         values.emplace_back(&BenchClock);
@@ -88,8 +90,17 @@ const bool registered = [] {
         for (const int32_t count : {64, 256})
         {
             benchmark::RegisterBenchmark(("crossover/" + std::to_string(bands) + "bands/" + std::to_string(count)).c_str(),
-                                         [bands, count](benchmark::State& state) { CrossoverRow(state, bands, count); });
+                                         [bands, count](benchmark::State& state) {
+                                             CrossoverRow(state, "crossover(96)", bands, count);
+                                         });
         }
+    }
+    for (const int32_t count : {64, 256})
+    {
+        benchmark::RegisterBenchmark(("crossoverlp/4bands/" + std::to_string(count)).c_str(),
+                                     [count](benchmark::State& state) {
+                                         CrossoverRow(state, "crossoverlp(96;512)", 4, count);
+                                     });
     }
     return true;
 }();

@@ -269,6 +269,12 @@ void YIIRCrossover::RunBand(YIIRCrossoverState& state, int32_t band, const float
     ProcessBandOf(state, band, input, output, count, false);
 }
 
+void YIIRCrossover::RunBandDouble(YIIRCrossoverState& state, int32_t band, const double* input, double* output,
+                                  int32_t count)
+{
+    ProcessBandOf(state, band, input, output, count, false);
+}
+
 void YIIRCrossover::ProcessAllPass(YIIRCrossoverState& state, const float* input, float* output, int32_t count)
 {
     if (count <= 0)

@@ -89,6 +89,8 @@ public:
     // The band rule without the all-pass chain (slopes 2 to 7 only): the band's high- and
     // low-passes straight from the input, negated like the band.
     void RunBand(YIIRCrossoverState& state, int32_t band, const float* input, float* output, int32_t count);
+    void RunBandDouble(YIIRCrossoverState& state, int32_t band, const double* input, double* output,
+                       int32_t count);
     // Runs one channel through the all-passes of all crossover points, in place or not; the
     // states are the group-1 slots of band 0, which the band rule leaves unused.
     void ProcessAllPass(YIIRCrossoverState& state, const float* input, float* output, int32_t count);

@@ -6,6 +6,7 @@
 #include "reverb/YCircularAllpassNode.h"
 #include "reverb/YCombNode.h"
 #include "reverb/YConvoNoiseNode.h"
+#include "reverb/YCrossoverLPNode.h"
 #include "reverb/YCrossoverNode.h"
 #include "reverb/YDelayNode.h"
 #include "reverb/YFDN4Node.h"
@@ -68,7 +69,7 @@ const Keyword kKeywords[] = {
     {"delay", "d", &Make<YDelayNode>},
     {"saturation", "sat", nullptr},
     {"crossover", "cross", &Make<YCrossoverNode>},
-    {"crossoverlp", "crosslp", nullptr},
+    {"crossoverlp", "crosslp", &Make<YCrossoverLPNode>},
     {"pitch", "", nullptr},
     {"freqshift", "", nullptr},
     {"spectral", "", nullptr},

@@ -35,17 +35,16 @@ YCrossoverNode::YCrossoverNode()
 
 void YCrossoverNode::SetArguments(YString text)
 {
-    int32_t value = ReadIntegerArgument(text);
-    value = value > 120 ? 120 : value;
-    slope = value < 7 ? 6 : value;
     YStringArray fields;
+    ReadSlope(text, 6, fields);
+    ReadFrequencies(fields, 1);
+}
+
+void YCrossoverNode::ReadSlope(const YString& text, int32_t lowest, YStringArray& fields)
+{
+    const int32_t value = ReadIntegerArgument(text);
+    slope = value > 120 ? 120 : (value <= lowest ? lowest : value);
     text.Split(u';', fields);
-    int32_t given = 0;
-    for (int32_t i = 1; i < fields.Count() && given < kMaxBands; ++i)
-    {
-        if (!fields[i].IsEmpty())
-            frequencies[given++] = ClampArgument(fields[i].ToDouble(), 20.0, 20000.0);
-    }
 }
 
 void YCrossoverNode::Reset()
@@ -61,12 +60,9 @@ int32_t YCrossoverNode::BandCount() const noexcept
     return n < kMaxBands ? n : kMaxBands;
 }
 
-void YCrossoverNode::AssignValues(int32_t channel, YNodeValues& values)
+bool YCrossoverNode::DesignCrossover(YNodeValues& values, int32_t slopeIndex)
 {
-    YSerialNode::AssignValues(channel, values);
     const int32_t n = BandCount();
-    if (n < 2)
-        return;
     for (int32_t i = 0; i < n - 1; ++i)
     {
         if (frequencies[i] >= 0.0)
@@ -80,13 +76,32 @@ void YCrossoverNode::AssignValues(int32_t channel, YNodeValues& values)
     const double rate = values.settings.sampleRate;
     designed = IsUsableSampleRate(rate);
     if (!designed)
-        return;
+        return false;
     // Frequencies at or above half the rate would make unstable sections: they are held just
     // below it, which keeps their order.
     double limited[kMaxBands];
     for (int32_t i = 0; i < n - 1; ++i)
         limited[i] = std::min(frequencies[i], 0.499 * rate);
-    design.Design(n, limited, rate, std::min(SlopeIndex(slope), 7));
+    design.Design(n, limited, rate, std::min(slopeIndex, 7));
+    return true;
+}
+
+void YCrossoverNode::ReadFrequencies(const YStringArray& fields, int32_t first)
+{
+    int32_t given = 0;
+    for (int32_t i = first; i < fields.Count() && given < kMaxBands; ++i)
+    {
+        if (!fields[i].IsEmpty())
+            frequencies[given++] = ClampArgument(fields[i].ToDouble(), 20.0, 20000.0);
+    }
+}
+
+void YCrossoverNode::AssignValues(int32_t channel, YNodeValues& values)
+{
+    YSerialNode::AssignValues(channel, values);
+    const int32_t n = BandCount();
+    if (n < 2 || !DesignCrossover(values, SlopeIndex(slope)))
+        return;
     while (states.Count() <= channel)
         states.Add(std::make_unique<YIIRCrossoverState>());
     YIIRCrossoverState& state = *states[channel];
@@ -94,6 +109,11 @@ void YCrossoverNode::AssignValues(int32_t channel, YNodeValues& values)
     state.Reserve(kNodeBlockSamples, true);
     if (jointChannels)
         jointBlocks.Reserve(channel, 2);
+}
+
+int32_t YCrossoverNode::ReadyChannels() const noexcept
+{
+    return designed ? states.Count() : 0;
 }
 
 void YCrossoverNode::ExtractBand(int32_t channel, int32_t band, const float* input, float* output, int32_t k) noexcept
@@ -112,7 +132,7 @@ void YCrossoverNode::ProcessChannel(int32_t channel, const float* input, float* 
         children[0]->ProcessChannel(channel, input, output, count);
         return;
     }
-    if (children.IsEmpty() || !designed || channel >= states.Count())
+    if (children.IsEmpty() || channel >= ReadyChannels())
     {
         YAlgorithmNode::ProcessChannel(channel, input, output, count);
         return;
@@ -146,7 +166,7 @@ void YCrossoverNode::ProcessChannels(const float* const* inputs, float* const* o
         children[0]->ProcessChannels(inputs, outputs, count, channelCount);
         return;
     }
-    const int32_t assigned = designed ? states.Count() : 0;
+    const int32_t assigned = ReadyChannels();
     const int32_t blocks = jointBlocks.GetChannelCount();
     const int32_t served =
         ServeJointChannels(assigned < blocks ? assigned : blocks, inputs, outputs, count, channelCount);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YStringArray.h"
 #include "dsp/YIIRCrossover.h"
 #include "reverb/YSerialNode.h"
 
@@ -40,18 +41,31 @@ public:
     double GetFrequency(int32_t index) const noexcept { return frequencies[index]; }
     const YIIRCrossover& GetDesign() const noexcept { return design; }
 
-private:
+protected:
     // The number of bands that run: the children, at most 32.
     int32_t BandCount() const noexcept;
-    // Band v of one channel's chunk (k samples) into band, from the input in double precision.
-    void ExtractBand(int32_t channel, int32_t band, const float* input, float* output, int32_t k) noexcept;
+    // Fills in the automatic frequencies and designs the band filters for the band count, the
+    // value set's sample rate and the slope index; answers false (nothing designed) without a
+    // usable sample rate.
+    bool DesignCrossover(YNodeValues& values, int32_t slopeIndex);
+    // The slope from the start of the text, limited to lowest .. 120, and the text's
+    // ';'-separated fields.
+    void ReadSlope(const YString& text, int32_t lowest, YStringArray& fields);
+    // The crossover frequencies from fields[first] on, empty fields skipped.
+    void ReadFrequencies(const YStringArray& fields, int32_t first);
+    // How many channels, from channel 0 on, have their band states; the others pass through.
+    virtual int32_t ReadyChannels() const noexcept;
+    // Band v of one channel's chunk (k samples, at most a node block) from the input.
+    virtual void ExtractBand(int32_t channel, int32_t band, const float* input, float* output, int32_t k) noexcept;
 
     int32_t slope = 24;
     double frequencies[kMaxBands];
     YIIRCrossover design;
     bool designed = false;
-    YArray<std::unique_ptr<YIIRCrossoverState>> states;
     YJointBlocks jointBlocks;
+
+private:
+    YArray<std::unique_ptr<YIIRCrossoverState>> states;
 };
 
 } // namespace corvale
