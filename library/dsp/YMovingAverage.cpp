@@ -43,6 +43,22 @@ void YMovingAverage::FreeHistory() noexcept
     position = 0;
 }
 
+double YMovingAverage::Push(float value) noexcept
+{
+    const int32_t n = history.Count();
+    if (n == 0)
+    {
+        sum = value;
+        return sum;
+    }
+    float* values = history.Data();
+    sum = value + (sum - values[position]);
+    values[position] = value;
+    if (++position == n)
+        position = 0;
+    return sum;
+}
+
 void YMovingAverage::Feed(const float* input, int32_t count) noexcept
 {
     const int32_t n = history.Count();

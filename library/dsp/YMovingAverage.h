@@ -24,6 +24,9 @@ public:
     // The history freed (length 0); the sum is kept.
     void FreeHistory() noexcept;
 
+    // Pushes one value in place of the oldest and answers the new running sum (not divided by
+    // the length). Without a history the sum becomes the value itself. Audio thread.
+    double Push(float value) noexcept;
     // Pushes count values into the history and the running sum without producing output.
     void Feed(const float* input, int32_t count) noexcept;
     // output[i] = mean of the last N inputs up to input[i], never negative. input and output may
