@@ -161,6 +161,8 @@ void YEqualizerBand::Reset()
     L = true;
     R = true;
     Mute = false;
+    if (configuration == YEqualizerConfiguration::Dynamic)
+        Dynamics.Reset(kDefaultBandWidth);
     SyncApplied();
 }
 
@@ -169,6 +171,7 @@ void YEqualizerBand::SyncApplied() noexcept
     AppliedX = X;
     AppliedY = Y;
     AppliedWidth = Width;
+    AppliedDynamicsDepth = Dynamics.Depth;
 }
 
 void YEqualizerBand::Store(YStoreContext& context)

@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "core/YNameIndex.h"
+#include "eq/YBandDynamics.h"
 
 #include <cstdint>
 
@@ -93,7 +94,8 @@ public:
     explicit YEqualizerBand(YEqualizerConfiguration bandConfiguration = YEqualizerConfiguration::Plain);
     virtual ~YEqualizerBand();
 
-    // Settings back to their defaults, keeping X, Y, Enabled, Selected and Bitmap; clears Mute.
+    // Settings back to their defaults (the dynamics too in the dynamic configuration), keeping X,
+    // Y, Enabled, Selected and Bitmap; clears Mute.
     void Reset();
     // The applied fields take the targets.
     void SyncApplied() noexcept;
@@ -120,6 +122,10 @@ public:
     double AppliedWidth = kDefaultBandWidth;
     YBandHarmonics Harmonics;
     bool HarmonicItems[kHarmonicSwitchCount];
+    // The dynamics depth that band processing reads; Dynamics.Depth is its target.
+    double AppliedDynamicsDepth = 0.0;
+    // Used in the dynamic configuration only.
+    YBandDynamics Dynamics;
 
 private:
     YEqualizerConfiguration configuration;
