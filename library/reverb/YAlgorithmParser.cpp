@@ -12,6 +12,7 @@
 #include "reverb/YFDN4Node.h"
 #include "reverb/YFDNNode.h"
 #include "reverb/YFilterNode.h"
+#include "reverb/YFreqShiftNode.h"
 #include "reverb/YLevelNode.h"
 #include "reverb/YModulationNode.h"
 #include "reverb/YNestedCombNode.h"
@@ -71,7 +72,7 @@ const Keyword kKeywords[] = {
     {"crossover", "cross", &Make<YCrossoverNode>},
     {"crossoverlp", "crosslp", &Make<YCrossoverLPNode>},
     {"pitch", "", nullptr},
-    {"freqshift", "", nullptr},
+    {"freqshift", "", &Make<YFreqShiftNode>},
     {"spectral", "", nullptr},
     // Rings and networks of delay lines.
     {"circularcomb", "cc", &Make<YCircularCombNode>},

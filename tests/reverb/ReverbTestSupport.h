@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace corvale::test
@@ -83,6 +84,15 @@ inline std::vector<float> Noise(int32_t n, uint32_t seed = 1)
         x = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / float(1 << 23);
     }
     return block;
+}
+
+// A unit sine of n samples at 48 kHz.
+inline std::vector<float> Sine(double frequency, int32_t n)
+{
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / 48000.0));
+    return x;
 }
 
 // Runs all channels of the tree through 1,000 in-place calls of varied sizes up to 1,024 samples

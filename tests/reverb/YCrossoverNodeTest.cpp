@@ -7,6 +7,7 @@
 
 using namespace corvale;
 using corvale::test::Noise;
+using corvale::test::Sine;
 using corvale::test::TreeFixture;
 
 namespace
@@ -15,14 +16,6 @@ namespace
 YCrossoverNode& Crossover(TreeFixture& tree)
 {
     return dynamic_cast<YCrossoverNode&>(*tree.root);
-}
-
-std::vector<float> Sine(double frequency, int32_t n)
-{
-    std::vector<float> x(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / 48000.0));
-    return x;
 }
 
 double Peak(const std::vector<float>& x, size_t from)
