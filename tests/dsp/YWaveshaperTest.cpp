@@ -1,5 +1,7 @@
 #include "dsp/YWaveshaper.h"
 
+#include "EmulatedLanes.h"
+#include "EmulatedWaveshaperKernels.h"
 #include "KernelTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
@@ -323,11 +325,22 @@ const FoldCase kFoldCases[] = {
     {5, 0, 1.5f, 0.93f, kAbout}, {5, 0.5f, 1.5f, 0.75f, 1e-5f}, {5, 0.5f, 1.75f, 0.98f, kAbout},
 };
 
+// The levels of the processor, and the AVX bodies over the emulated lanes, which run anywhere.
+constexpr int32_t kEmulatedLevel = -1;
+const KernelLevel kWaveshaperLevels[] = {
+    {kInstructionSetSSE2, "SSE2"},
+    {kInstructionSetAVX2, "AVX2"},
+    {kInstructionSetAVX512, "AVX512"},
+    {kEmulatedLevel, "Emulated"},
+};
+
 class WaveshaperLevels : public KernelLevelTest
 {
 protected:
     YWaveshaperBlockFunction* Select(bool antialiased, bool thresholded, bool folded, int32_t kind)
     {
+        if (GetParam().level == kEmulatedLevel)
+            return kernels::emulated::SelectWaveshaperKernel(antialiased, thresholded, folded, kind);
         return Body(YVectorKernels::SelectWaveshaperKernel)(antialiased, thresholded, folded, kind);
     }
 
@@ -337,7 +350,50 @@ protected:
         return Select(shaper.antialiased, shaper.threshold > 1e-8f, shaper.kind >= 7, shaper.kind);
     }
 };
-CORVALE_INSTANTIATE_KERNEL_LEVELS(WaveshaperLevels);
+INSTANTIATE_TEST_SUITE_P(Levels, WaveshaperLevels, ::testing::ValuesIn(kWaveshaperLevels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The block split of the emulated bodies, as the AVX-512 level cuts a block: groups of 16 while
+// 16 remain, then one of 8 and one of 4 where that many remain, then single samples; every
+// sample read once, in order, by every kind and variant.
+TEST(WaveshaperEmulatedLanes, BlocksSplitIntoSixteenEightFourAndSingles)
+{
+    std::vector<float> in(40, 0.3f), out(40);
+    for (int32_t kind = 0; kind <= 8; ++kind)
+        for (int32_t variant = 0; variant < 4; ++variant)
+        {
+            const auto block = kernels::emulated::SelectWaveshaperKernel(false, variant & 2, variant & 1, kind);
+            YWaveshaper shaper;
+            shaper.SetCurve(kind, (variant & 2) ? 0.3 : 0.0, true, false);
+            for (int32_t count = 0; count <= 40; ++count)
+            {
+                std::vector<LaneStep> steps;
+                laneStepLog = &steps;
+                block(shaper, nullptr, in.data(), out.data(), count);
+                laneStepLog = nullptr;
+                std::vector<int32_t> want;
+                int32_t left = count;
+                for (; left >= 16; left -= 16)
+                    want.push_back(16);
+                for (const int32_t width : {8, 4})
+                    if (left >= width)
+                    {
+                        want.push_back(width);
+                        left -= width;
+                    }
+                for (; left > 0; --left)
+                    want.push_back(1);
+                ASSERT_EQ(steps.size(), want.size()) << "kind " << kind << " count " << count;
+                const float* next = in.data();
+                for (size_t k = 0; k < steps.size(); ++k)
+                {
+                    EXPECT_EQ(steps[k].width, want[k]) << "kind " << kind << " count " << count << " step " << k;
+                    EXPECT_EQ(steps[k].address, next);
+                    next += steps[k].width;
+                }
+            }
+        }
+}
 
 TEST_P(WaveshaperLevels, StaticValuesOfEveryKind)
 {

@@ -11,6 +11,8 @@
 
 #define CORVALE_KERNEL_LEVEL avx2
 
+#include "dsp/kernels/YLaneOps_AVX.inl"
+
 namespace corvale::kernels::avx2
 {
 namespace
@@ -75,23 +77,9 @@ struct Lane
 };
 
 // Eight floats in one AVX register.
-struct Wide
+struct Wide : Float8Lanes
 {
-    using Value = __m256;
     static constexpr int32_t kWidth = 8;
-
-    static Value Load(const float* p) { return _mm256_loadu_ps(p); }
-    static void Store(float* p, Value v) { _mm256_storeu_ps(p, v); }
-    static Value Set(float x) { return _mm256_set1_ps(x); }
-    static Value Add(Value a, Value b) { return _mm256_add_ps(a, b); }
-    static Value Sub(Value a, Value b) { return _mm256_sub_ps(a, b); }
-    static Value Mul(Value a, Value b) { return _mm256_mul_ps(a, b); }
-    static Value MulAdd(Value a, Value b, Value c) { return _mm256_fmadd_ps(a, b, c); }
-    static Value MulSub(Value a, Value b, Value c) { return _mm256_fmsub_ps(a, b, c); }
-    static Value Min(Value a, Value b) { return _mm256_min_ps(a, b); }
-    static Value Max(Value a, Value b) { return _mm256_max_ps(a, b); }
-    static Value FlipSign(Value a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
-    static Value Floor(Value a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
 
     // kWidth interleaved pairs split into even and odd elements, in order.
     static void LoadPairs(const float* p, Value& even, Value& odd)
@@ -126,7 +114,6 @@ struct Wide
         return _mm256_permutevar8x32_ps(grouped, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 
-    static Value Abs(Value a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
     static bool AnyAtLeast(Value a, Value b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_GE_OQ)) != 0; }
 
     // p[0], p[stride], ... p[(kWidth - 1) x stride] by one gather, which reads only those

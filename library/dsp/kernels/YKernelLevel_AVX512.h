@@ -22,6 +22,8 @@
 
 #define CORVALE_KERNEL_LEVEL avx512
 
+#include "dsp/kernels/YLaneOps_AVX.inl"
+
 namespace corvale::kernels::avx512
 {
 namespace
@@ -86,24 +88,9 @@ struct Lane
 };
 
 // Eight floats in one AVX register: the stage between the 16-wide vectors and the tail.
-struct Half
+struct Half : Float8Lanes
 {
-    using Value = __m256;
     static constexpr int32_t kWidth = 8;
-
-    static Value Load(const float* p) { return _mm256_loadu_ps(p); }
-    static void Store(float* p, Value v) { _mm256_storeu_ps(p, v); }
-    static Value Set(float x) { return _mm256_set1_ps(x); }
-    static Value Add(Value a, Value b) { return _mm256_add_ps(a, b); }
-    static Value Sub(Value a, Value b) { return _mm256_sub_ps(a, b); }
-    static Value Mul(Value a, Value b) { return _mm256_mul_ps(a, b); }
-    static Value MulAdd(Value a, Value b, Value c) { return _mm256_fmadd_ps(a, b, c); }
-    static Value MulSub(Value a, Value b, Value c) { return _mm256_fmsub_ps(a, b, c); }
-    static Value Min(Value a, Value b) { return _mm256_min_ps(a, b); }
-    static Value Max(Value a, Value b) { return _mm256_max_ps(a, b); }
-    static Value FlipSign(Value a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
-    static Value Abs(Value a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
-    static Value Floor(Value a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
 
     static void LoadPairs(const float* p, Value& even, Value& odd)
     {
@@ -184,6 +171,45 @@ struct Wide
     }
 
     static Value Abs(Value a) { return _mm512_abs_ps(a); }
+    static Value NegMulAdd(Value a, Value b, Value c) { return _mm512_fnmadd_ps(a, b, c); }
+    static Value RoundToEven(Value a) { return _mm512_roundscale_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+    // The processor's estimate of 1/a, relative error below 2^-14.
+    static Value Reciprocal(Value a) { return _mm512_rcp14_ps(a); }
+
+    // Integers, bits and masks of the lane math (masks are one bit per lane).
+    using Int = __m512i;
+    using Mask = __mmask16;
+    static Int TruncateToInt(Value a) { return _mm512_cvttps_epi32(a); }
+    static Value ToFloat(Int a) { return _mm512_cvtepi32_ps(a); }
+    static Int AsInt(Value a) { return _mm512_castps_si512(a); }
+    static Value AsFloat(Int a) { return _mm512_castsi512_ps(a); }
+    static Int IntSet(int32_t x) { return _mm512_set1_epi32(x); }
+    static Int IntAdd(Int a, Int b) { return _mm512_add_epi32(a, b); }
+    static Int And(Int a, Int b) { return _mm512_and_si512(a, b); }
+    static Int Or(Int a, Int b) { return _mm512_or_si512(a, b); }
+    static Int Xor(Int a, Int b) { return _mm512_xor_si512(a, b); }
+    template <int bits>
+    static Int ShiftLeft(Int a)
+    {
+        return _mm512_slli_epi32(a, bits);
+    }
+    template <int bits>
+    static Int ShiftRight(Int a)
+    {
+        return _mm512_srli_epi32(a, bits);
+    }
+    static Mask Less(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static Mask LessEqual(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
+    static Mask Greater(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+    static Mask GreaterEqual(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+    static Mask IsNaN(Value a) { return _mm512_cmp_ps_mask(a, a, _CMP_UNORD_Q); }
+    static Mask IntEqual(Int a, Int b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    static Mask IntLess(Int a, Int b) { return _mm512_cmplt_epi32_mask(a, b); }
+    static Mask MaskOr(Mask a, Mask b) { return static_cast<Mask>(a | b); }
+    static Mask MaskNot(Mask a) { return static_cast<Mask>(~a); }
+    static bool Any(Mask a) { return a != 0; }
+    static Value Select(Mask mask, Value whenSet, Value otherwise) { return _mm512_mask_blend_ps(mask, otherwise, whenSet); }
+
     static bool AnyAtLeast(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ) != 0; }
 
     // p[0], p[stride], ... p[(kWidth - 1) x stride] by one gather, which reads only those

@@ -12,6 +12,18 @@ namespace corvale
 class YWaveshaper;
 struct YWaveshaperState;
 
+// The functions MapLaneFunction evaluates over a buffer.
+enum class YLaneFunction : int32_t
+{
+    Sine,
+    Cosine,
+    Exponential,
+    Logarithm,
+    Power, // in[i] raised to exponents[i]
+    HyperbolicTangent,
+    ArcTangent,
+};
+
 // A waveshaper block function: (record, channel state, in, out, count). in and out may be the same
 // buffer; the state is read and written only by the anti-aliased functions.
 using YWaveshaperBlockFunction = void(const YWaveshaper& shaper, YWaveshaperState* state, const float* in,
@@ -346,6 +358,14 @@ public:
     using SelectWaveshaperKernelKernel = YWaveshaperBlockFunction*(bool antialiased, bool thresholded,
                                                                      bool folded, int32_t kind);
     static YKernelEntry<SelectWaveshaperKernelKernel> SelectWaveshaperKernel;
+
+    // out[i] = function(in[i]) (Power: in[i] to the exponents[i], otherwise exponents is unread)
+    // for count values: whole vectors with the lane math of the AVX levels, the values left over
+    // and every value of the SSE2 level with the standard single-precision functions. in and out
+    // may be the same buffer.
+    using MapLaneFunctionKernel = void(YLaneFunction function, const float* in, const float* exponents, float* out,
+                                       int32_t count);
+    static YKernelEntry<MapLaneFunctionKernel> MapLaneFunction;
 };
 
 } // namespace corvale

@@ -38,6 +38,32 @@ inline float CallAtan(float v)
     return ::atanf(v);
 }
 
+// sin, tanh and arctan of a group: the lane math where the level has it, else the library per lane.
+template <class L>
+inline typename L::Value SineLanes(L, typename L::Value v)
+{
+    if constexpr (L::kWidth > 1 && kShaperLaneMath)
+        return lanes::LaneSin<L>(v);
+    else
+        return MapLanes(v, CallSin);
+}
+template <class L>
+inline typename L::Value TanhLanes(L, typename L::Value v)
+{
+    if constexpr (L::kWidth > 1 && kShaperLaneMath)
+        return lanes::LaneTanh<L>(v);
+    else
+        return MapLanes(v, CallTanh);
+}
+template <class L>
+inline typename L::Value AtanLanes(L, typename L::Value v)
+{
+    if constexpr (L::kWidth > 1 && kShaperLaneMath)
+        return lanes::LaneAtan<L>(v);
+    else
+        return MapLanes(v, CallAtan);
+}
+
 // The plain curve C(e) of each family for a magnitude e, in single precision.
 template <int family, class L>
 inline typename L::Value Curve(L, typename L::Value e, const ShaperFields& f)
@@ -45,7 +71,7 @@ inline typename L::Value Curve(L, typename L::Value e, const ShaperFields& f)
     const auto p = L::Set(f.preGain);
     const auto q = L::Set(f.postGain);
     if constexpr (family == 0)
-        return L::Mul(q, MapLanes(L::Mul(p, e), CallSin));
+        return L::Mul(q, SineLanes(L{}, L::Mul(p, e)));
     else if constexpr (family == 1)
     {
         const auto v = L::Mul(p, e);
@@ -70,7 +96,7 @@ inline typename L::Value Curve(L, typename L::Value e, const ShaperFields& f)
         return EstimatedDivide(e, L::MulAdd(v, v, L::Set(1.0f)));
     }
     else if constexpr (family == 4)
-        return L::Mul(q, MapLanes(L::Mul(p, e), CallTanh));
+        return L::Mul(q, TanhLanes(L{}, L::Mul(p, e)));
     else if constexpr (family == 5)
     {
         const auto v = L::Mul(p, e);
@@ -79,7 +105,7 @@ inline typename L::Value Curve(L, typename L::Value e, const ShaperFields& f)
         return EstimatedDivide(numerator, L::MulAdd(v2, L::Set(9.0f), L::Set(27.0f)));
     }
     else
-        return L::Mul(q, MapLanes(L::Mul(p, e), CallAtan));
+        return L::Mul(q, AtanLanes(L{}, L::Mul(p, e)));
 }
 
 // Triangle fold of period 2 in float: r = v - floor(v), mirrored where floor(v) is odd.

@@ -3,6 +3,8 @@
 // scalar function. Included by every YWaveshaperKernels_<level>.cpp after its level header; the
 // wider overloads exist where the level's instructions do. Internal linkage.
 
+#include "dsp/kernels/YLaneMath.h"
+
 #include <immintrin.h>
 
 #include <cmath>
@@ -84,24 +86,6 @@ inline __m128 MapLanes(__m128 v, float (*function)(float))
 }
 
 #if defined(__FMA__)
-// Four floats with fused multiply-adds: the group of four after the wide groups of the AVX levels.
-struct Quad
-{
-    using Value = __m128;
-    static constexpr int32_t kWidth = 4;
-
-    static Value Load(const float* p) { return _mm_loadu_ps(p); }
-    static void Store(float* p, Value v) { _mm_storeu_ps(p, v); }
-    static Value Set(float x) { return _mm_set1_ps(x); }
-    static Value Add(Value a, Value b) { return _mm_add_ps(a, b); }
-    static Value Sub(Value a, Value b) { return _mm_sub_ps(a, b); }
-    static Value Mul(Value a, Value b) { return _mm_mul_ps(a, b); }
-    static Value MulAdd(Value a, Value b, Value c) { return _mm_fmadd_ps(a, b, c); }
-    static Value Min(Value a, Value b) { return _mm_min_ps(a, b); }
-    static Value Abs(Value a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
-    static Value Floor(Value a) { return _mm_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
-};
-
 // Eight floats.
 inline __m256 LessMask(__m256 a, __m256 b)
 {
@@ -166,31 +150,27 @@ inline __m512 MapLanes(__m512 v, float (*function)(float))
 }
 #endif
 
+// Whether the vector groups evaluate sines, hyperbolic tangents and arc tangents with the lane
+// math (the AVX levels) or call the library once per lane (SSE2).
+#if defined(__FMA__)
+constexpr bool kShaperLaneMath = true;
+#else
+constexpr bool kShaperLaneMath = false;
+#endif
+
 // Runs op(lanes, i) over a block: wide groups while a whole one remains, then at the AVX-512
 // level one group of eight and at the AVX levels one group of four where that many remain, then
 // single samples for the last zero to three.
 template <class Op>
 inline void ForEachShaperGroup(int32_t count, Op&& op)
 {
-    int32_t i = 0;
-    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
-        op(Wide{}, i);
 #if defined(__AVX512F__)
-    if (count - i >= Half::kWidth)
-    {
-        op(Half{}, i);
-        i += Half::kWidth;
-    }
+    lanes::ForEachLaneGroup<Lane, Wide, Half, Quad>(count, op);
+#elif defined(__FMA__)
+    lanes::ForEachLaneGroup<Lane, Wide, Quad>(count, op);
+#else
+    lanes::ForEachLaneGroup<Lane, Wide>(count, op);
 #endif
-#if defined(__FMA__)
-    if (count - i >= Quad::kWidth)
-    {
-        op(Quad{}, i);
-        i += Quad::kWidth;
-    }
-#endif
-    for (; i < count; ++i)
-        op(Lane{}, i);
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+// Lane sets of four and eight floats in 128- and 256-bit registers with fused multiply-adds: the
+// arithmetic, masks, integer and bit operations that the kernel bodies and the lane math of
+// YLaneMath.h compute with. Included by YKernelLevel_AVX2.h and YKernelLevel_AVX512.h inside
+// their level namespace (VEX encodings only, so the AVX-512 level may use them too); internal
+// linkage.
+
+namespace corvale::kernels::CORVALE_KERNEL_LEVEL
+{
+namespace
+{
+
+// Four floats; masks are all-ones or all-zero lanes.
+struct Float4Lanes
+{
+    using Value = __m128;
+    using Int = __m128i;
+    using Mask = __m128;
+
+    static Value Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Store(float* p, Value v) { _mm_storeu_ps(p, v); }
+    static Value Set(float x) { return _mm_set1_ps(x); }
+    static Value Add(Value a, Value b) { return _mm_add_ps(a, b); }
+    static Value Sub(Value a, Value b) { return _mm_sub_ps(a, b); }
+    static Value Mul(Value a, Value b) { return _mm_mul_ps(a, b); }
+    static Value MulAdd(Value a, Value b, Value c) { return _mm_fmadd_ps(a, b, c); }
+    static Value MulSub(Value a, Value b, Value c) { return _mm_fmsub_ps(a, b, c); }
+    // c - a b, fused.
+    static Value NegMulAdd(Value a, Value b, Value c) { return _mm_fnmadd_ps(a, b, c); }
+    static Value Min(Value a, Value b) { return _mm_min_ps(a, b); }
+    static Value Max(Value a, Value b) { return _mm_max_ps(a, b); }
+    static Value FlipSign(Value a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
+    static Value Abs(Value a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+    static Value Floor(Value a) { return _mm_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    static Value RoundToEven(Value a)
+    {
+        return _mm_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    }
+    // The processor's estimate of 1/a, relative error below 1.5 x 2^-12.
+    static Value Reciprocal(Value a) { return _mm_rcp_ps(a); }
+
+    static Int TruncateToInt(Value a) { return _mm_cvttps_epi32(a); }
+    static Value ToFloat(Int a) { return _mm_cvtepi32_ps(a); }
+    static Int AsInt(Value a) { return _mm_castps_si128(a); }
+    static Value AsFloat(Int a) { return _mm_castsi128_ps(a); }
+    static Int IntSet(int32_t x) { return _mm_set1_epi32(x); }
+    static Int IntAdd(Int a, Int b) { return _mm_add_epi32(a, b); }
+    static Int And(Int a, Int b) { return _mm_and_si128(a, b); }
+    static Int Or(Int a, Int b) { return _mm_or_si128(a, b); }
+    static Int Xor(Int a, Int b) { return _mm_xor_si128(a, b); }
+    template <int bits> static Int ShiftLeft(Int a) { return _mm_slli_epi32(a, bits); }
+    template <int bits> static Int ShiftRight(Int a) { return _mm_srli_epi32(a, bits); }
+
+    static Mask Less(Value a, Value b) { return _mm_cmp_ps(a, b, _CMP_LT_OQ); }
+    static Mask LessEqual(Value a, Value b) { return _mm_cmp_ps(a, b, _CMP_LE_OQ); }
+    static Mask Greater(Value a, Value b) { return _mm_cmp_ps(a, b, _CMP_GT_OQ); }
+    static Mask GreaterEqual(Value a, Value b) { return _mm_cmp_ps(a, b, _CMP_GE_OQ); }
+    static Mask IsNaN(Value a) { return _mm_cmp_ps(a, a, _CMP_UNORD_Q); }
+    static Mask IntEqual(Int a, Int b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(a, b)); }
+    static Mask IntLess(Int a, Int b) { return _mm_castsi128_ps(_mm_cmplt_epi32(a, b)); }
+    static Mask MaskOr(Mask a, Mask b) { return _mm_or_ps(a, b); }
+    static Mask MaskNot(Mask a) { return _mm_xor_ps(a, _mm_castsi128_ps(_mm_set1_epi32(-1))); }
+    static bool Any(Mask a) { return _mm_movemask_ps(a) != 0; }
+    static Value Select(Mask mask, Value whenSet, Value otherwise)
+    {
+        return _mm_blendv_ps(otherwise, whenSet, mask);
+    }
+};
+
+// Eight floats; masks are all-ones or all-zero lanes.
+struct Float8Lanes
+{
+    using Value = __m256;
+    using Int = __m256i;
+    using Mask = __m256;
+
+    static Value Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, Value v) { _mm256_storeu_ps(p, v); }
+    static Value Set(float x) { return _mm256_set1_ps(x); }
+    static Value Add(Value a, Value b) { return _mm256_add_ps(a, b); }
+    static Value Sub(Value a, Value b) { return _mm256_sub_ps(a, b); }
+    static Value Mul(Value a, Value b) { return _mm256_mul_ps(a, b); }
+    static Value MulAdd(Value a, Value b, Value c) { return _mm256_fmadd_ps(a, b, c); }
+    static Value MulSub(Value a, Value b, Value c) { return _mm256_fmsub_ps(a, b, c); }
+    static Value NegMulAdd(Value a, Value b, Value c) { return _mm256_fnmadd_ps(a, b, c); }
+    static Value Min(Value a, Value b) { return _mm256_min_ps(a, b); }
+    static Value Max(Value a, Value b) { return _mm256_max_ps(a, b); }
+    static Value FlipSign(Value a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+    static Value Abs(Value a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static Value Floor(Value a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    static Value RoundToEven(Value a)
+    {
+        return _mm256_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    }
+    // The processor's estimate of 1/a, relative error below 1.5 x 2^-12.
+    static Value Reciprocal(Value a) { return _mm256_rcp_ps(a); }
+
+    static Int TruncateToInt(Value a) { return _mm256_cvttps_epi32(a); }
+    static Value ToFloat(Int a) { return _mm256_cvtepi32_ps(a); }
+    static Int AsInt(Value a) { return _mm256_castps_si256(a); }
+    static Value AsFloat(Int a) { return _mm256_castsi256_ps(a); }
+    static Int IntSet(int32_t x) { return _mm256_set1_epi32(x); }
+    static Int IntAdd(Int a, Int b) { return _mm256_add_epi32(a, b); }
+    static Int And(Int a, Int b) { return _mm256_and_si256(a, b); }
+    static Int Or(Int a, Int b) { return _mm256_or_si256(a, b); }
+    static Int Xor(Int a, Int b) { return _mm256_xor_si256(a, b); }
+    template <int bits> static Int ShiftLeft(Int a) { return _mm256_slli_epi32(a, bits); }
+    template <int bits> static Int ShiftRight(Int a) { return _mm256_srli_epi32(a, bits); }
+
+    static Mask Less(Value a, Value b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static Mask LessEqual(Value a, Value b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+    static Mask Greater(Value a, Value b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    static Mask GreaterEqual(Value a, Value b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static Mask IsNaN(Value a) { return _mm256_cmp_ps(a, a, _CMP_UNORD_Q); }
+    static Mask IntEqual(Int a, Int b) { return _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)); }
+    static Mask IntLess(Int a, Int b) { return _mm256_castsi256_ps(_mm256_cmpgt_epi32(b, a)); }
+    static Mask MaskOr(Mask a, Mask b) { return _mm256_or_ps(a, b); }
+    static Mask MaskNot(Mask a) { return _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(-1))); }
+    static bool Any(Mask a) { return _mm256_movemask_ps(a) != 0; }
+    static Value Select(Mask mask, Value whenSet, Value otherwise)
+    {
+        return _mm256_blendv_ps(otherwise, whenSet, mask);
+    }
+};
+
+// Four floats as a group of their own: the step after the wide groups of the AVX levels.
+struct Quad : Float4Lanes
+{
+    static constexpr int32_t kWidth = 4;
+};
+
+} // namespace
+} // namespace corvale::kernels::CORVALE_KERNEL_LEVEL
