@@ -75,6 +75,17 @@ void RegisterShaperRows()
                             false, row.threshold > 1e-8, row.kind >= 7, row.kind);
                         Measure(state, count, 8,
                                 [&] { block(f.shaper, &f.state, f.in.data(), f.out.data(), count); });
+                        if (level != kInstructionSetAVX2)
+                            return;
+                        // The AVX2 body against the SSE2 body in the same run; flagged when slower.
+                        const auto sse2 = YVectorKernels::SelectWaveshaperKernel.BodyForLevel(kInstructionSetSSE2)(
+                            false, row.threshold > 1e-8, row.kind >= 7, row.kind);
+                        const double own = NanosecondsPerSample(
+                            count, [&] { block(f.shaper, &f.state, f.in.data(), f.out.data(), count); });
+                        const double reference = NanosecondsPerSample(
+                            count, [&] { sse2(f.shaper, &f.state, f.in.data(), f.out.data(), count); });
+                        state.counters["speedup_vs_SSE2"] = reference / own;
+                        state.counters["slower_than_SSE2"] = own > reference ? 1.0 : 0.0;
                     });
                 }
             }
