@@ -17,6 +17,7 @@
 #include "reverb/YModulationNode.h"
 #include "reverb/YNestedCombNode.h"
 #include "reverb/YReverbNode.h"
+#include "reverb/YSaturationNode.h"
 #include "reverb/YSerialNode.h"
 #include "reverb/YSerialTapFBNode.h"
 #include "reverb/YStereoNode.h"
@@ -68,7 +69,6 @@ const Keyword kKeywords[] = {
     {"allpass", "a", &Make<YAllpassNode>},
     {"allpassn", "an", &Make<YAllpassNNode>},
     {"delay", "d", &Make<YDelayNode>},
-    {"saturation", "sat", nullptr},
     {"crossover", "cross", &Make<YCrossoverNode>},
     {"crossoverlp", "crosslp", &Make<YCrossoverLPNode>},
     {"pitch", "", nullptr},
@@ -110,6 +110,8 @@ const Keyword kKeywords[] = {
 
     // Convolution with generated noise responses.
     {"convonoise", "", &Make<YConvoNoiseNode>},
+    // Saturation.
+    {"saturation", "sat", &Make<YSaturationNode>},
 };
 
 bool MatchesWord(const YString& name, const char* word) noexcept

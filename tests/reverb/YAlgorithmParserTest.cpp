@@ -116,7 +116,6 @@ TEST(YAlgorithmParser, ReportsMalformedTextsWithTheirOffset)
         {"comb;  ?x", "Incorrect algorithm definition at '?x'.", 7},
         {"comb2", "Unknown processor 'comb2'.", 0},
         {"s[ Vibrat ]", "Unknown processor 'Vibrat'.", 3},
-        {"sat", "Unknown processor 'sat'.", 0},
         {"delay[comb]", "Could not add 'comb', parent doesn't accept subprocessors.", 6},
         {"reverb[l]", "Could not add 'l', parent doesn't accept subprocessors.", 7},
         {"s[fdn4d[comb]]", "Could not add 'comb', parent doesn't accept subprocessors.", 8},
