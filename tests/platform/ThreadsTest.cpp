@@ -66,23 +66,37 @@ TEST(ThreadsTest, PriorityLevelsAreBestEffortAndOnlyBadLevelsFail)
         EXPECT_EQ(GetNiceValueForPriority(level), expected[level]);
 }
 
+// Lives as long as the process: the thread may still be running when the test has returned.
+struct SelfClosingProbe
+{
+    std::atomic<SystemThread*> self{nullptr};
+    std::atomic<bool> closed{false};
+};
+
+SelfClosingProbe selfClosing;
+
 int32_t CloseItself(void* argument)
 {
-    auto** self = static_cast<SystemThread**>(argument);
-    while (__atomic_load_n(self, __ATOMIC_ACQUIRE) == nullptr)
+    auto* probe = static_cast<SelfClosingProbe*>(argument);
+    SystemThread* self = nullptr;
+    while ((self = probe->self.load(std::memory_order_acquire)) == nullptr)
         YieldThread();
-    return JoinAndCloseThread(*self) == 0 ? 7 : 8;
+    const int32_t result = JoinAndCloseThread(self) == 0 ? 7 : 8;
+    probe->closed.store(true, std::memory_order_release);
+    return result;
 }
 
 TEST(ThreadsTest, ThreadClosedFromItsOwnEntryFreesItself)
 {
-    SystemThread* self = nullptr;
-    SystemThread* thread = CreateGatedThread(&CloseItself, &self);
+    SystemThread* thread = CreateGatedThread(&CloseItself, &selfClosing);
     ASSERT_NE(thread, nullptr);
-    __atomic_store_n(&self, thread, __ATOMIC_RELEASE);
+    selfClosing.self.store(thread, std::memory_order_release);
     OpenThreadGate(thread);
     // Nothing to join: the leak checker of the sanitizer build reports a record left behind.
-    SleepMilliseconds(20);
+    // A loaded machine may start the thread late, so wait for it rather than a fixed time.
+    for (int32_t waited = 0; waited < 30000 && !selfClosing.closed.load(std::memory_order_acquire); ++waited)
+        SleepMilliseconds(1);
+    EXPECT_TRUE(selfClosing.closed.load(std::memory_order_acquire));
 }
 
 TEST(ThreadsTest, SemaphoreCountsUnitsUpToItsMaximum)
