@@ -1,6 +1,7 @@
 #include "dsp/YConvolution.h"
 
 #include "module/YTaskScheduler.h"
+#include "support/HoldingTask.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -43,21 +44,6 @@ std::vector<float> Render(const YConvolution& filter, YConvolution::State& state
     }
     return output;
 }
-
-// A worker task that keeps its worker busy until released, so that stage tasks queued behind it
-// stay queued.
-class HoldingTask : public YTask
-{
-public:
-    void Execute(YTaskScheduler&, YThread&) override
-    {
-        started.store(true);
-        while (!released.load())
-            std::this_thread::yield();
-    }
-    std::atomic<bool> started{false};
-    std::atomic<bool> released{false};
-};
 
 TEST(YConvolutionTest, LayoutOfResponseLengths)
 {
@@ -216,7 +202,7 @@ TEST(YConvolutionTest, ThreadedOutputEqualsInlineOutputAlsoWithAHeldWorker)
     // where the audio thread performs it itself instead of waiting.
     YTaskScheduler heldScheduler;
     heldScheduler.SetThreadCount(1);
-    HoldingTask hold;
+    test::HoldingTask hold;
     heldScheduler.AddTask(&hold, 4, false);
     while (!hold.started.load())
         std::this_thread::yield();

@@ -4,6 +4,8 @@
 #include "module/YTaskScheduler.h"
 #include "reverb/YCrossfadeConvolver.h"
 
+#include "support/HoldingTask.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,20 +34,6 @@ YNodeValues MakeValues(bool lowShelf = false, bool highShelf = false)
     values.randomState = 0x123456789ABCull;
     return values;
 }
-
-// Keeps its worker busy until released, so that tasks queued behind it stay queued.
-class HoldingTask : public YTask
-{
-public:
-    void Execute(YTaskScheduler&, YThread&) override
-    {
-        started.store(true);
-        while (!released.load())
-            std::this_thread::yield();
-    }
-    std::atomic<bool> started{false};
-    std::atomic<bool> released{false};
-};
 
 // A crossfading convolver whose response is a single gain (one sample), so that the crossfade
 // itself is what the output shows.
@@ -250,7 +238,7 @@ TEST(YConvoNoiseNodeTest, ThreadedRebuildNeverMakesTheAudioThreadWait)
 {
     YTaskScheduler scheduler;
     scheduler.SetThreadCount(1);
-    HoldingTask hold;
+    test::HoldingTask hold;
     GainConvolver convolver;
     convolver.SetScheduler(&scheduler);
     convolver.gain = 2.0f;
