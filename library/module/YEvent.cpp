@@ -91,6 +91,26 @@ void YEventQueue::ExecutePending()
     }
 }
 
+void YEventQueue::Reserve(int32_t count)
+{
+    if (count <= 0)
+        return;
+    detail::YGlobalSectionHold hold;
+    // The list grows to powers of two; a capacity of that form is kept by later additions.
+    const int32_t wanted = decltype(events)::CapacityFor(reserved + count + decltype(events)::kInlineCount);
+    if (events.Capacity() < wanted)
+        events.SetCapacity(wanted);
+    reserved += count;
+}
+
+void YEventQueue::Release(int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    detail::YGlobalSectionHold hold;
+    reserved = reserved > count ? reserved - count : 0;
+}
+
 int32_t YEventQueue::GetCount() const
 {
     detail::YGlobalSectionHold hold;

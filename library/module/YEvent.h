@@ -152,8 +152,16 @@ public:
 
     int32_t GetCount() const;
 
+    // Sets aside room for count more entries, on top of what other owners set aside: owners whose
+    // events post at most one entry each from the audio thread (PostOnceWithoutWaiting) reserve
+    // one per event on their set-up path, so that those posts never grow the list. Release gives
+    // the room back; the storage itself is kept.
+    void Reserve(int32_t count);
+    void Release(int32_t count) noexcept;
+
 private:
     YSmallVector<YEventBase*, 32> events;
+    int32_t reserved = 0;
 };
 
 // The process's pending-event queue, run on the GUI thread by the GUI timer's tick. It exists

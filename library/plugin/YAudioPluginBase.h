@@ -434,6 +434,9 @@ protected:
     YParameterNameHash nameHash;
     YParameterPointerHash pointerHash;
     int32_t automatableCount = 0;
+    // Entries of the global event queue set aside for the table's parameters, whose late-change
+    // posts may come from the audio thread.
+    int32_t reservedEventRoom = 0;
     // The words of each record's name for similarity searches, built on first use.
     YArray<YWordList> cachedWordLists;
     YCriticalSection tableLock;

@@ -7,6 +7,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YFormatter.h"
 #include "core/YScopedLock.h"
+#include "module/YEvent.h"
 #include "plugin/parameters/YSwitchParameter.h"
 
 #include <utility>
@@ -177,6 +178,10 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
             ++automatable;
     }
     automatableCount = automatable;
+    // Each parameter may post its late change once per GUI tick from the audio thread; the queue
+    // has room for all of them, so those posts never allocate.
+    GetGlobalEventQueue().Reserve(records.Count());
+    reservedEventRoom += records.Count();
     for (YParameterRecord* record : records)
         record->cachedValue = record->parameter->GetNormalizedValue();
     if (notify)
@@ -190,6 +195,8 @@ void YAudioPluginBase::ClearParameters() noexcept
     GuardedCall("YAudioPluginBase::ClearParameters", [this] {
         YScopedLock tableHold(tableLock);
         automatableCount = 0;
+        GetGlobalEventQueue().Release(reservedEventRoom);
+        reservedEventRoom = 0;
         ClearQueuedAutomation();
         nameHash.Clear();
         pointerHash.Clear();

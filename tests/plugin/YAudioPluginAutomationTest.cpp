@@ -120,6 +120,33 @@ TEST(YAudioPluginAutomationTest, HostChangesAndMIDIOnTheAudioThreadNeitherWaitNo
     EXPECT_REALTIME_CLEAN(checker);
 }
 
+// An editor listens to every parameter's late change; a host that moves all of them within one
+// block must not make the audio thread grow the global event queue.
+TEST(YAudioPluginAutomationTest, HostChangesToManyWatchedParametersDoNotAllocate)
+{
+    constexpr int32_t kCount = 200;
+    Fixture f(kCount);
+    struct Watcher final : YEventSubscriber
+    {
+        int32_t heard = 0;
+    } watcher;
+    for (int32_t i = 0; i < kCount; ++i)
+        f.plugin.Parameter(i).ChangedLater.Subscribe(&watcher, [&watcher](const YParameterEventPayload&) {
+            ++watcher.heard;
+        });
+    f.RunBlock(16);
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t i = 0; i < kCount; ++i)
+            f.plugin.SetParameterFromHost(i % 16, i, 0.25);
+        f.RunBlock(16);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    RunGuiTick();
+    EXPECT_EQ(watcher.heard, kCount);
+    watcher.UnsubscribeAll();
+}
+
 TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlock)
 {
     enum Busy { kTable, kProcessing, kParameter };
