@@ -1,8 +1,9 @@
-// The reverb engine's band-splitting nodes: "crossover" with 2, 8 and 32 bands of pass-through
-// children (96 dB/octave, stereo, 48 kHz) and "crossoverlp" with 4 bands (blocks of 512 at
-// 48 kHz), at blocks of 64 and 256 samples, mean and worst time per block over 2,000 blocks,
-// beside memcpy of the same stereo block. The linear-phase node's worst block is the one that
-// runs its FFT block convolution.
+// The reverb engine's band-splitting and short-time Fourier nodes: "crossover" with 2, 8 and 32
+// bands of pass-through children (96 dB/octave, stereo, 48 kHz), "crossoverlp" with 4 bands
+// (blocks of 512 at 48 kHz), "spectral" and "pitch" (frames of 1,024 at 48 kHz), at blocks of 64
+// and 256 samples, mean and worst time per block over 2,000 blocks, beside memcpy of the same
+// stereo block. The linear-phase node's worst block is the one that runs its FFT block
+// convolution; the Fourier nodes' worst blocks are those that complete a frame.
 #include "KernelBenchSupport.h"
 
 #include "reverb/YAlgorithmParser.h"
@@ -36,13 +37,13 @@ std::string CrossoverText(const char* head, int32_t bands)
     return text + "]";
 }
 
-void CrossoverRow(benchmark::State& state, const char* head, int32_t bands, int32_t count)
+void NodeBlockRow(benchmark::State& state, const std::string& text, int32_t count)
 {
     constexpr int32_t kChannels = 2;
     YNodeSettings settings;
     settings.sampleRate = 48000.0;
     settings.channelCount = kChannels;
-    std::unique_ptr<YAlgorithmNode> root = ParseAlgorithm(YString(CrossoverText(head, bands).c_str()), 4);
+    std::unique_ptr<YAlgorithmNode> root = ParseAlgorithm(YString(text.c_str()), 4);
     std::vector<YNodeValues> values;
     for (int32_t c = 0; c < kChannels; ++c)
         values.emplace_back(&BenchClock);
@@ -91,7 +92,7 @@ const bool registered = [] {
         {
             benchmark::RegisterBenchmark(("crossover/" + std::to_string(bands) + "bands/" + std::to_string(count)).c_str(),
                                          [bands, count](benchmark::State& state) {
-                                             CrossoverRow(state, "crossover(96)", bands, count);
+                                             NodeBlockRow(state, CrossoverText("crossover(96)", bands), count);
                                          });
         }
     }
@@ -99,8 +100,18 @@ const bool registered = [] {
     {
         benchmark::RegisterBenchmark(("crossoverlp/4bands/" + std::to_string(count)).c_str(),
                                      [count](benchmark::State& state) {
-                                         CrossoverRow(state, "crossoverlp(96;512)", 4, count);
+                                         NodeBlockRow(state, CrossoverText("crossoverlp(96;512)", 4), count);
                                      });
+    }
+    for (const char* text : {"spectral", "pitch"})
+    {
+        for (const int32_t count : {64, 256})
+        {
+            benchmark::RegisterBenchmark((std::string(text) + "/1024/" + std::to_string(count)).c_str(),
+                                         [text, count](benchmark::State& state) {
+                                             NodeBlockRow(state, std::string(text) + "(1024)", count);
+                                         });
+        }
     }
     return true;
 }();

@@ -16,10 +16,12 @@
 #include "reverb/YLevelNode.h"
 #include "reverb/YModulationNode.h"
 #include "reverb/YNestedCombNode.h"
+#include "reverb/YPitchNode.h"
 #include "reverb/YReverbNode.h"
 #include "reverb/YSaturationNode.h"
 #include "reverb/YSerialNode.h"
 #include "reverb/YSerialTapFBNode.h"
+#include "reverb/YSpectralNode.h"
 #include "reverb/YStereoNode.h"
 #include "reverb/YTransientNode.h"
 #include "reverb/YVibratoNode.h"
@@ -71,9 +73,9 @@ const Keyword kKeywords[] = {
     {"delay", "d", &Make<YDelayNode>},
     {"crossover", "cross", &Make<YCrossoverNode>},
     {"crossoverlp", "crosslp", &Make<YCrossoverLPNode>},
-    {"pitch", "", nullptr},
+    {"pitch", "", &Make<YPitchNode>},
     {"freqshift", "", &Make<YFreqShiftNode>},
-    {"spectral", "", nullptr},
+    {"spectral", "", &Make<YSpectralNode>},
     // Rings and networks of delay lines.
     {"circularcomb", "cc", &Make<YCircularCombNode>},
     {"xcircularcomb", "xc", &Make<YXCircularCombNode>},

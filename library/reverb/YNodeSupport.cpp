@@ -4,6 +4,10 @@
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeValues.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
 namespace corvale
 {
 
@@ -134,6 +138,25 @@ int32_t RoundSamples(double value) noexcept
     if (value > 1.0e9)
         return 1000000000;
     return static_cast<int32_t>(std::nearbyint(value));
+}
+
+int32_t ReadFrameSizeArgument(const YString& text) noexcept
+{
+    // Limited before the rounding, so that a huge argument cannot overflow it.
+    int32_t size = std::min(ReadIntegerArgument(text), 16384);
+    if (size > 2)
+        size = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(size)));
+    return std::max(size, 64);
+}
+
+int32_t NearestFrameSize(double b) noexcept
+{
+    if (!(b >= 1.0))
+        return 0;
+    if (b >= kMaxFrameSamples)
+        return kMaxFrameSamples;
+    const double p = b < 3.0 ? b : static_cast<double>(std::bit_ceil(static_cast<uint32_t>(b)));
+    return static_cast<int32_t>(std::fabs(p - b) < std::fabs(p / 2.0 - b) ? p : p / 2.0);
 }
 
 int32_t ServeJointChannels(int32_t available, const float* const* inputs, float* const* outputs, int32_t count,

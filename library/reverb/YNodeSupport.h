@@ -145,4 +145,16 @@ int32_t ServeJointChannels(int32_t available, const float* const* inputs, float*
 // Round half to even into a sample count of 0 to 1e9 (a NaN gives 0).
 int32_t RoundSamples(double value) noexcept;
 
+// Frames of the short-time Fourier nodes ("spectral", "pitch"): the size argument is the frame at
+// 48 kHz; the frame actually used follows the rate and never passes kMaxFrameSamples (16,384 at
+// 192 kHz), so that an absurd rate cannot ask for gigabytes on the set-up path.
+constexpr int32_t kMaxFrameSamples = 65536;
+// The frame size argument: the leading integer; above 2 rounded up to a power of two, then
+// limited to 64 .. 16384.
+int32_t ReadFrameSizeArgument(const YString& text) noexcept;
+// The power-of-two frame nearest a wanted length b (already rounded): p = b below 3, else the
+// smallest power of two not below b; p when |p - b| < |p/2 - b|, else p/2 (a tie takes the
+// smaller). At most kMaxFrameSamples; 0 for b below 1.
+int32_t NearestFrameSize(double b) noexcept;
+
 } // namespace corvale
