@@ -1,7 +1,11 @@
 // Zero-latency convolution: YConvolution against zita-convolver (partition = block, its smallest
 // latency) with the same stereo white-noise responses of 2 s and 10 s at 48 kHz, blocks of 64 and
 // 256: CPU time over all threads per audio time, audio-thread time per block (mean and worst) and
-// our late-stage counts; both outputs are compared first. Noise response builds of 2, 10 and
+// our late-stage counts. Before timing, both outputs over 3 s of noise must agree at zero latency
+// (within 1e-4 of the output's peak), or the row fails. Both run as fast as the blocks come, so
+// both wait for background work that is late: ours for a stage already running, zita in its
+// synchronous mode (unsynchronised, zita drops late partitions and stops after five late cycles,
+// which would time a convolver that no longer convolves). Noise response builds of 2, 10 and
 // 60 s. The hall tree with a convonoise(0;2) branch in its parallel group, threaded and inline.
 #include "KernelBenchSupport.h"
 
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,66 +101,99 @@ struct Ours
 struct Zita
 {
     Convproc proc;
+    int error = 0;
 
     Zita(const std::vector<std::vector<float>>& responses, int32_t block)
     {
         const uint32_t length = static_cast<uint32_t>(responses[0].size());
-        proc.configure(kChannels, kChannels, length, block, block, Convproc::MAXPART, 0.5f);
-        for (int32_t c = 0; c < kChannels; ++c)
-            proc.impdata_create(c, c, 1, const_cast<float*>(responses[c].data()), 0, static_cast<int32_t>(length));
-        proc.start_process(0, SCHED_OTHER);
+        error = proc.configure(kChannels, kChannels, length, block, block, Convproc::MAXPART, 0.5f);
+        for (int32_t c = 0; c < kChannels && error == 0; ++c)
+            error = proc.impdata_create(c, c, 1, const_cast<float*>(responses[c].data()), 0, static_cast<int32_t>(length));
+        if (error == 0)
+            error = proc.start_process(0, SCHED_OTHER);
+        // zita-convolver 4.0 starts one thread per partition level without waiting for them. A level
+        // whose thread is not running yet at its first hand-over is computed on the calling thread
+        // instead, and that path delivers the level one period early: the output is wrong from the
+        // first block on. Give the threads time to start (the comparison below proves they did).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ~Zita()
     {
-        proc.stop_process();
+        if (proc.state() == Convproc::ST_PROC)
+            proc.stop_process();
         while (!proc.check_stop())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         proc.cleanup();
     }
-    void Block(float* const* in, float* const* out, int32_t count, bool sync)
+    void Block(float* const* in, float* const* out, int32_t count)
     {
         for (int32_t c = 0; c < kChannels; ++c)
             std::memcpy(proc.inpdata(c), in[c], sizeof(float) * static_cast<size_t>(count));
-        proc.process(sync);
+        proc.process(true);
         for (int32_t c = 0; c < kChannels; ++c)
             std::memcpy(out[c], proc.outdata(c), sizeof(float) * static_cast<size_t>(count));
     }
 };
 
-// The largest difference between our output and zita's (with partition = block it adds no latency)
-// over 3 s, zita run in its synchronous mode.
-double CompareOutputs(const std::vector<std::vector<float>>& responses, int32_t block)
+// Our output and zita's for the same 3 s of stereo noise, compared sample by sample at zero
+// latency: the largest difference and the output's peak.
+struct Agreement
+{
+    double largest = 0.0;
+    double peak = 0.0;
+    bool Agrees() const noexcept { return largest <= 1e-4 * peak; }
+};
+
+Agreement CompareOutputs(const std::vector<std::vector<float>>& responses, int32_t block, int& zitaError)
 {
     Ours ours(responses, false);
     Zita zita(responses, block);
+    zitaError = zita.error;
+    Agreement result;
+    if (zitaError != 0)
+        return result;
     std::mt19937 generator(3);
     const int32_t blocks = static_cast<int32_t>(3 * kRate) / block;
     std::vector<float> input(static_cast<size_t>(block) * kChannels);
     std::vector<float> a(input.size()), b(input.size());
-    std::vector<float> history;
-    std::vector<float> zitaHistory;
     for (int32_t i = 0; i < blocks; ++i)
     {
         bench::FillNoise(generator, input.data(), input.size(), 0.5f);
-        const float* in[] = {input.data(), input.data() + block};
+        float* in[] = {input.data(), input.data() + block};
         float* oa[] = {a.data(), a.data() + block};
         float* ob[] = {b.data(), b.data() + block};
-        ours.Block(const_cast<float* const*>(in), oa, block);
-        zita.Block(const_cast<float* const*>(in), ob, block, true);
-        history.insert(history.end(), a.begin(), a.begin() + block);
-        zitaHistory.insert(zitaHistory.end(), b.begin(), b.begin() + block);
+        ours.Block(in, oa, block);
+        zita.Block(in, ob, block);
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            result.largest = std::max(result.largest, std::fabs(static_cast<double>(a[k]) - b[k]));
+            result.peak = std::max(result.peak, std::fabs(static_cast<double>(a[k])));
+        }
     }
-    double largest = 0.0;
-    for (size_t i = 0; i < zitaHistory.size(); ++i)
-        largest = std::max(largest, std::fabs(static_cast<double>(history[i]) - zitaHistory[i]));
-    return largest;
+    return result;
 }
 
 void ConvolutionRow(benchmark::State& state, bool useZita, int32_t seconds, int32_t block)
 {
     const auto responses = Responses(seconds);
     if (useZita)
-        state.counters["max_diff"] = CompareOutputs(responses, block);
+    {
+        int error = 0;
+        const Agreement agreement = CompareOutputs(responses, block, error);
+        if (error != 0)
+        {
+            state.SkipWithError(("zita-convolver set-up failed with code " + std::to_string(error)).c_str());
+            return;
+        }
+        state.counters["max_diff"] = agreement.largest;
+        state.counters["out_peak"] = agreement.peak;
+        if (!agreement.Agrees())
+        {
+            state.SkipWithError("zita-convolver's output differs from ours");
+            return;
+        }
+        state.SetLabel("outputs agree at zero latency");
+    }
     std::mt19937 generator(9);
     std::vector<float> input(static_cast<size_t>(block) * kChannels * 64);
     bench::FillNoise(generator, input.data(), input.size(), 0.5f);
@@ -166,12 +204,22 @@ void ConvolutionRow(benchmark::State& state, bool useZita, int32_t seconds, int3
     int64_t inlineRuns = 0, waits = 0;
     for (auto _ : state)
     {
+        // Set-up and tear-down stay out of the row's time: it is the 10 s of processing.
+        state.PauseTiming();
         std::unique_ptr<Ours> ours;
         std::unique_ptr<Zita> zita;
         if (useZita)
+        {
             zita = std::make_unique<Zita>(responses, block);
+            if (zita->error != 0)
+            {
+                state.SkipWithError("zita-convolver set-up failed");
+                return;
+            }
+        }
         else
             ours = std::make_unique<Ours>(responses, true);
+        state.ResumeTiming();
         const double cpuStart = ProcessCpuSeconds();
         for (int32_t i = 0; i < blocks; ++i)
         {
@@ -179,7 +227,7 @@ void ConvolutionRow(benchmark::State& state, bool useZita, int32_t seconds, int3
             float* in[] = {const_cast<float*>(base), const_cast<float*>(base) + block};
             const auto start = Clock::now();
             if (useZita)
-                zita->Block(in, out, block, false);
+                zita->Block(in, out, block);
             else
                 ours->Block(in, out, block);
             const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -196,6 +244,10 @@ void ConvolutionRow(benchmark::State& state, bool useZita, int32_t seconds, int3
                 inlineRuns += s.GetInlineRunCount();
                 waits += s.GetWaitCount();
             }
+        state.PauseTiming();
+        ours.reset();
+        zita.reset();
+        state.ResumeTiming();
     }
     times.Report(state);
     if (!useZita)
