@@ -559,7 +559,7 @@ void YAudioPlugin::OnMaxBlockSizeChanged(const YPluginEventPayload&) { UpdateMax
 
 void YAudioPlugin::OnSetupChangeRequested(const YPluginEventPayload& payload)
 {
-    latencyRecheckCountdown = payload.value != 0 ? int32_t(hostSampleRate * 0.25 + 0.5) : 0;
+    latencyRecheckCountdown.store(payload.value != 0 ? int32_t(hostSampleRate * 0.25 + 0.5) : 0, std::memory_order_relaxed);
 }
 
 } // namespace corvale

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "dsp/YAGC.h"
+#include "dsp/YDelayLine.h"
+#include "dsp/YOversampler.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YModulationContext.h"
 #include "plugin/YMultiParameter.h"
@@ -9,8 +12,10 @@
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -54,6 +59,9 @@ public:
         virtual void Reset() = 0;
         // Sets the modulator up for the plug-in's rate and block size.
         virtual void Setup() = 0;
+        // Whether the block path runs it: enabled and held by neither of its hold flags. The
+        // modulation code answers; a modulator that does not say never runs. Audio thread.
+        virtual bool IsRunning() const { return false; }
         // Audio thread: one block; inputs may be null.
         virtual void Process(const float* const* inputs, int32_t length, int32_t channelCount) = 0;
         virtual void ProcessUpdate() = 0;
@@ -126,7 +134,7 @@ public:
         return count < options.minChannelCount ? options.minChannelCount : count;
     }
     virtual void SetupProcessing() { ResetArpeggiator(); }
-    virtual void CancelLatencyCheck() { latencyRecheckCountdown = -1; }
+    virtual void CancelLatencyCheck() { latencyRecheckCountdown.store(-1, std::memory_order_relaxed); }
     virtual bool MayReportLatency() const { return true; }
     virtual int32_t GetSleepTail() const { return 0; }
     virtual bool MaySleep() const { return true; }
@@ -168,11 +176,163 @@ public:
     void SetChannelCount(int32_t count) noexcept { channelCount = count; }
     int32_t GetChannelCount() const noexcept { return channelCount; }
     int32_t GetChannelMode() const noexcept { return channelMode; }
-    int32_t GetLatencyRecheckCountdown() const noexcept { return latencyRecheckCountdown; }
+    int32_t GetLatencyRecheckCountdown() const noexcept { return latencyRecheckCountdown.load(std::memory_order_relaxed); }
     YModulationContext* GetModulationContext() const noexcept { return modulationContext; }
     void SetModulationContext(YModulationContext* context) noexcept { modulationContext = context; }
     bool IsRenderingOffline() const noexcept { return offline; }
     void SetRenderingOffline(bool on) noexcept { offline = on; }
+
+    // === Block processing, set-up and latency (YAudioPluginBlock.cpp, YAudioPluginSetup.cpp) ====
+    // Every output sample leaves the block entry inside plus or minus this bound.
+    static constexpr float kOutputBound = 100000.0f;
+    // A sample of this magnitude or more is sound, below it silence.
+    static constexpr float kSilenceThreshold = 1e-8f;
+    // The silence countdown's value once sleep was reached.
+    static constexpr int32_t kSleepMarker = -100000000;
+    // Editor flags 5.
+    enum : uint8_t
+    {
+        kMaySleep = 0x04,
+        kSleepArmed = 0x08,
+        kSleepWithParent = 0x10,
+        kOutputClipValid = 0x20,
+        kRateOversamplingDefault = 0x40,
+        kRateOversamplingDefaultDone = 0x80,
+    };
+    // Channel modes ("ChannelMode").
+    enum : int32_t
+    {
+        kLeftRight = 0,
+        kLeft,
+        kRight,
+        kMono,
+        kStereo,
+        kMonoStereo,
+        kLeftRightNegated,
+        kLeftZeroRight,
+        kRightZeroLeft,
+        kMonoZeroStereo,
+        kStereoZeroMono,
+        kSurround,
+        kAmbisonics,
+        kChannelModeCount,
+    };
+
+    // The block entry (audio thread): sleep on silence, the processing lock tried without waiting,
+    // the parameter lock, the work under the locks, the outputs bounded, the silence check and the
+    // latency re-check. Pointer arrays are indexed bus x stride + channel and may be rewritten.
+    // Inputs may be null. Exceptions other than YException reach the caller.
+    void ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
+    // The entry through which a processor host runs this plug-in as one processor: silence when
+    // the processing lock is busy (answers 0), else ProcessAsProcessor under both locks. Audio
+    // thread.
+    int32_t ProcessLocked(float** inputs, float** outputs, int32_t n, bool countAsWaitingReader);
+    virtual int32_t ProcessAsProcessor(float** inputs, float** outputs, int32_t n)
+    {
+        (void)inputs;
+        (void)outputs;
+        (void)n;
+        return 3;
+    }
+    // Copies (or, with the output steps, crossfades) the dry signal into the outputs.
+    void ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay);
+    // Takes the host transport for a block (unknown values filled in from the plug-in's copy).
+    void UpdateTransport(const YTransportInfo& transport);
+    // After processing: counts silence down and puts the plug-in to sleep; answers whether it
+    // fell asleep.
+    bool CheckSilence(float* const* inputs, float* const* outputs, int32_t n);
+    // Wakes the plug-in and every parent up the chain (any thread).
+    void WakeUpChain();
+    // Re-arms sleep from the plug-in's capability; wakes a plug-in that may not sleep.
+    virtual void WakeUp();
+    bool IsSleeping() const noexcept { return sleeping.load(std::memory_order_relaxed); }
+    // The update pass of the GUI thread: modulators, displays and pending editor requests.
+    void ProcessUpdate() override;
+    // The audio operation of a subclass over one sub-block; the base does nothing.
+    virtual void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+    {
+        (void)inputs;
+        (void)outputs;
+        (void)n;
+    }
+    virtual void OnBlockStart(float** inputs, float** outputs, int32_t n)
+    {
+        (void)inputs;
+        (void)outputs;
+        (void)n;
+    }
+    // Computes the modulation flags, the sub-block limit and the modulation step of the block.
+    virtual void UpdateModulationState();
+    virtual void ProcessBypassed(float* buffer, int32_t n, bool flag)
+    {
+        (void)buffer;
+        (void)n;
+        (void)flag;
+    }
+    // The level the outputs are clipped to after down-sampling; -1 for none.
+    virtual double GetOutputClipLevel() const { return -1.0; }
+
+    // Set-up for the host's rate, block size and channels under both locks (nothing at a host
+    // rate below 1). GUI or set-up thread.
+    virtual void Setup();
+    void Setup_Locked() override;
+    // A change made by the user (oversampling and similar): set-up and a latency report.
+    virtual void ApplySetupChange();
+    // Gives a sub-plug-in the parent's view of the audio; runs its set-up when asked.
+    void SetupChildPlugin(YAudioPlugin& child, bool runSetup);
+    virtual void UpdateOversamplingFactor();
+    // Selects the real-time oversampling option for a factor.
+    void SetOversamplingFactor(int32_t factor);
+    void EnsureOversampler(bool configure);
+    // Processing latency / factor plus the oversampler's latency, in host samples.
+    int32_t ComputeLatency();
+    // What the host is told: 0 with "EnableLatencyReporting" off, else ComputeLatency.
+    int32_t GetReportedLatency();
+    int32_t GetHostTailSamples();
+    // Recomputes the latency and reports it when forced or changed; re-apply also rebuilds the
+    // latency compensation under the locks. Answers false only when re-apply is refused.
+    bool UpdateLatency(bool reapply, bool forceReport);
+    void RefreshLatency() override;
+    // Builds the delay lines that align the dry, extra-channel, channel-mode and audition paths
+    // with the processing latency, and sets up gain compensation.
+    void ApplyLatency();
+    void SetupDisplays(bool force);
+    void FeedDisplays();
+    void UpdateDisplays();
+    // Serves a latency re-check that a block asked for (GUI thread, the interface's timer):
+    // answers whether the host must be told the latency again.
+    bool ServeLatencyCheck();
+
+    int32_t GetHostMaxBlockSize() const noexcept { return hostMaxBlockSize; }
+    // The channel mode the processing uses (set-up's copy of the option).
+    int32_t GetActiveChannelMode() const noexcept { return activeChannelMode; }
+    // The host's texts: the format name, then the host's product name and three further texts;
+    // five empty texts without an interface.
+    const YString* GetHostTexts() const noexcept;
+    void SetHostTexts(const YString* texts) noexcept { hostTexts = texts; }
+    void SetHostSampleRate(double rate) noexcept { hostSampleRate = rate; }
+    double GetHostSampleRate() const noexcept { return hostSampleRate; }
+    double GetProcessingSampleRate() const noexcept { return processingSampleRate; }
+    void SetHostChannelCount(int32_t count) noexcept { hostChannelCount = count; }
+    int32_t GetHostChannelCount() const noexcept { return hostChannelCount; }
+    int32_t GetProcessingChannelCount() const noexcept { return processingChannelCount; }
+    int32_t GetModeChannelCount() const noexcept { return modeChannelCount; }
+    int32_t GetBusStride() const noexcept { return busStride; }
+    int32_t GetOversamplingFactor() const noexcept { return options.oversamplingFactor; }
+    int32_t GetStoredLatency() const noexcept { return reportedLatency; }
+    int32_t GetSubBlockLimit() const noexcept { return subBlockLimit; }
+    int32_t GetModulationStep() const noexcept { return modulationStep; }
+    const YTransportInfo& GetTransport() const noexcept { return midiProcessor.transport; }
+    YOversampler* GetOversampler() const noexcept { return oversampler.get(); }
+    int32_t GetDryDelayLineCount() const noexcept { return int32_t(dryDelayLines.size()); }
+    int32_t GetExtraDelayLineCount() const noexcept { return int32_t(extraChannelDelayLines.size()); }
+    int32_t GetChannelModeDelayLineCount() const noexcept { return int32_t(channelModeDelayLines.size()); }
+    int32_t GetAuditionDelayLineCount() const noexcept { return int32_t(auditionDelayLines.size()); }
+
+    // Surround settings ("AmbisonicsOrder", "AmbisonicsCustomChannels").
+    int32_t ambisonicsOrder = 0;
+    int32_t ambisonicsCustomChannels = 10;
+    // === end of block processing, set-up and latency ============================================
 
     // The product's switches; overwrite them in the product's constructor.
     YPluginOptions options;
@@ -206,8 +366,6 @@ public:
 protected:
     // Reacts to a deferred change of the built-in oversampling parameters.
     void OnOversamplingChanged(bool offlineSetting);
-    // Applies a changed set-up; the processing code supplies the body.
-    virtual void ApplySetupChange() {}
 
     double hostSampleRate = 44100.0;
     int32_t hostChannelCount = 2;
@@ -219,7 +377,9 @@ protected:
     int32_t smallBlockLimit = 256;
     double tempoOverride = -1.0;
     int32_t reportedLatency = 0;
-    int32_t latencyRecheckCountdown = 0;
+    // Host samples until the latency is checked again; negative when idle. The audio thread counts
+    // it down, the GUI thread sets it.
+    std::atomic<int32_t> latencyRecheckCountdown{-1};
     int32_t channelMode = 0;
     int32_t subBlockStart = 0;
 
@@ -243,6 +403,105 @@ protected:
     // The children attached to this plug-in, so that they follow a change of the locks.
     YArray<YAudioPlugin*> children;
 
+
+    // === Block processing, set-up and latency: state =============================================
+    // Runs the sub-block loop with the channel-mode steps around it.
+    void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
+    // Dispatches the due MIDI events; answers the length of the next sub-block.
+    int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
+    // One sub-block: prepare, deferred set-up, the audio operation, finish.
+    void ProcessAudio(float** inputs, float** outputs, int32_t n);
+    void ProcessAudio_Prepare(float** inputs, int32_t n);
+    void ProcessAudio_Finish();
+    void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
+    // Clears every non-null output channel (all output buses).
+    void ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept;
+    // Bounds every output channel to plus or minus kOutputBound; NaN becomes 0.
+    void BoundOutputs(float** outputs, int32_t n) const noexcept;
+    bool AreInputsSilent(float** inputs, int32_t n) const noexcept;
+    void Wake() noexcept;
+    // The wake of the block path: sleeping cleared, silence countdown restarted.
+    void MarkAwake() noexcept;
+    // Sizes the block path's spare buffers and pointer arrays for the host's maximum block.
+    void SizeBlockBuffers();
+    void UpdateModulatorsActive();
+    void UpdateMultiParametersEnabled();
+
+    int32_t busStride = 2;
+    int32_t activeChannelMode = 0;
+    int32_t modeChannelCount = 2;
+    const YString* hostTexts = nullptr;
+    int32_t lastHostBlockLength = 0;
+    int32_t blockOffset = 0;
+    bool processingStateChanged = false;
+    bool setupInProgress = false;
+    // Asleep on silence; read by other threads.
+    std::atomic<bool> sleeping{true};
+    // A wake asked for from outside the audio path; the next block restarts the silence count.
+    std::atomic<bool> wakeRequested{false};
+    int32_t silenceCountdown = 0;
+    bool tailRequested = false;
+    // Set by the block entry when the latency re-check is due; served on the GUI thread.
+    std::atomic<bool> latencyCheckRequested{false};
+    int32_t subBlockLimit = 1024;
+    int32_t modulationStep = 1024;
+    bool modulationActive = false;
+    bool multiParameterStepsDue = false;
+    bool meterUpdatesDue = false;
+    bool modulatorsActive = false;
+    bool multiParametersEnabled = false;
+    double previousMusicalPosition = -1.0;
+    // The transport positions at the start of the previous host block: a host that gives none
+    // gets them advanced by exactly that block (the sub-blocks move the copy inside the block).
+    int64_t blockStartSamplePosition = -1;
+    double blockStartMusicalPosition = -1.0;
+    int32_t ownLatency = 0;
+
+    std::unique_ptr<YOversampler> oversampler;
+    std::vector<std::unique_ptr<YOversamplerChannel>> oversamplerChannels;
+    // Spare buffers of the block path, sized at set-up for the host's maximum block: the copied
+    // inputs (one channel per input bus slot) and the pointer arrays of the block and sub-blocks.
+    YFloatArray inputCopy;
+    int32_t inputCopyChannelSamples = 0;
+    std::vector<float*> copiedInputPointers;
+    std::vector<float*> oversampledInputPointers;
+    std::vector<float*> oversampledOutputPointers;
+    std::vector<float*> subInputPointers;
+    std::vector<float*> subOutputPointers;
+
+    // Latency compensation, built by ApplyLatency and used by the output steps.
+    std::vector<YDelayLine> dryDelayLines;
+    std::vector<YDelayLine> extraChannelDelayLines;
+    std::vector<YDelayLine> channelModeDelayLines;
+    std::vector<YDelayLine> auditionDelayLines;
+    YAGC gainCompensation;
+
+    // === Output steps around the processing (YAudioPluginOutput.cpp) =============================
+    // Where the block path hands over to bypass, channel modes, gain compensation, the limiter
+    // and the audition; audio thread unless said otherwise.
+    // Start of each host block: the bypass state follows the parameter.
+    void ProcessBypassEdge();
+    // Passes the channels beyond the processing channels through.
+    void ProcessExtraChannels(float** inputs, float** outputs, int32_t n);
+    // Whether the block only passes the dry signal through.
+    bool IsBypassPassingThrough() const;
+    void MeasureGainCompensationInput(float** inputs, int32_t n);
+    void ApplyGainCompensation(float** outputs, int32_t n);
+    // After down-sampling: the outputs bounded to GetOutputClipLevel.
+    void ClipOversampledOutput(float** outputs, int32_t n);
+    void ApplyOutputLimiter(float** outputs, int32_t n);
+    // After processing: crossfade or delayed dry output, or the dry delay lines kept filled.
+    void ProcessBypassTail(float** inputs, float** outputs, int32_t n);
+    // Channel modes around the sub-block loop; the pointer arrays may be replaced by arrays of as
+    // many slots (buses x stride), which the sub-block loop then advances.
+    void PrepareChannelModes(float**& inputs, float**& outputs, int32_t n);
+    void CompleteChannelModes(float**& inputs, float**& outputs, int32_t n);
+    void ProcessAuditionDifference(float** inputs, float** outputs, int32_t n);
+    // Set-up (GUI thread, under the locks): the limiter's coefficients and state.
+    void SetupOutputLimiter();
+    bool bypassState = false;
+    // === end of output steps ======================================================================
+
 private:
     // Points every attached child, and theirs, at this plug-in's locks.
     void ShareLocksWithChildren() noexcept;
@@ -257,5 +516,10 @@ using YLFOFactory = YAudioPlugin::YLFOFactory;
 
 YLFOFactory SetLFOFactory(YLFOFactory factory) noexcept;
 YLFOFactory GetLFOFactory() noexcept;
+
+// The process-wide "PluginSleepOnSilence" setting (on unless the global settings say otherwise).
+std::atomic<bool>& GetPluginSleepOnSilence() noexcept;
+// The tempo of the last processed block, for tempo displays (plain store, read without a lock).
+std::atomic<double>& GetPublishedTempo() noexcept;
 
 } // namespace corvale

@@ -2,10 +2,13 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
+#include "module/YModule.h"
 #include "platform/MonotonicClock.h"
-#include "plugin/YAudioPluginBase.h"
+#include "platform/SignalKit.h"
+#include "plugin/YAudioPlugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace corvale
@@ -18,12 +21,256 @@ YAudioPluginInterface::YAudioPluginInterface()
     relayTimer.StartTimer(1);
 }
 
+namespace
+{
+
+// Input channels whose first sample lies beyond this (or is not a number) are silenced.
+constexpr float kInputRange = 100000.0f;
+constexpr char16_t kSpecialHostName[] = u"Bitwig";
+constexpr int32_t kSpecialHostNameLength = 6;
+
+} // namespace
+
+std::atomic<bool>& GetHostProductFlag() noexcept
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 YAudioPluginInterface::~YAudioPluginInterface()
 {
     StopTimer();
     relayTimer.StopTimer();
+    if (audioPlugin != nullptr)
+    {
+        GuardedCall("YAudioPluginInterface::~YAudioPluginInterface", [&] { audioPlugin->Shutdown(); });
+        GuardedCall("YAudioPluginInterface::~YAudioPluginInterface", [&] {
+            audioPlugin->SetInterface(nullptr);
+            audioPlugin->SetHostTexts(nullptr);
+            audioPlugin = nullptr;
+            plugin = nullptr;
+            ownedPlugin.reset();
+        });
+        GuardedCall("YAudioPluginInterface::~YAudioPluginInterface", [&] {
+            YModule* held = module;
+            module = nullptr;
+            if (held != nullptr)
+                YModuleDecRef(held);
+        });
+    }
     if (plugin != nullptr && plugin->GetInterface() == this)
         plugin->SetInterface(nullptr);
+}
+
+void YAudioPluginInterface::AttachPlugin(YAudioPlugin* attached, const YString& formatName)
+{
+    if (attached == nullptr)
+        return;
+    module = attached->GetModule();
+    if (module != nullptr)
+        module->AddRef();
+    ownedPlugin.reset(attached);
+    audioPlugin = attached;
+    LinkPlugin(attached);
+    texts[0] = formatName;
+    attached->SetHostTexts(texts);
+    try
+    {
+        attached->Initialize();
+    }
+    catch (const YException& exception)
+    {
+        ShowWarningMessageBox(exception.GetMessage());
+    }
+    const int32_t channels = std::max(attached->options.maxChannelCount, 1);
+    hostInputChannels = channels;
+    hostOutputChannels = channels;
+    attached->SetHostChannelCount(channels);
+}
+
+void YAudioPluginInterface::CheckHostProduct()
+{
+    const YString& name = texts[1];
+    const int32_t count = std::min(name.GetLength(), kSpecialHostNameLength);
+    const YString special(kSpecialHostName);
+    if (count == 0 || name.CompareNoCase(0, special.GetRef(), 0, count) == 0)
+        GetHostProductFlag().store(true, std::memory_order_relaxed);
+}
+
+bool YAudioPluginInterface::SetSampleRate(double rate)
+{
+    if (audioPlugin == nullptr || !(std::fabs(rate - audioPlugin->GetHostSampleRate()) >= 1e-10))
+        return false;
+    audioPlugin->SetHostSampleRate(rate);
+    return true;
+}
+
+bool YAudioPluginInterface::SetChannels(int32_t inputs, int32_t outputs)
+{
+    if (inputs == hostInputChannels && outputs == hostOutputChannels)
+        return false;
+    hostInputChannels = inputs;
+    hostOutputChannels = outputs;
+    return true;
+}
+
+bool YAudioPluginInterface::SetOfflineMode(bool offline)
+{
+    if (audioPlugin == nullptr || audioPlugin->IsRenderingOffline() == offline)
+        return false;
+    audioPlugin->SetRenderingOffline(offline);
+    return true;
+}
+
+void YAudioPluginInterface::SetOfflineModeAndSetup(bool offline)
+{
+    if (SetOfflineMode(offline))
+        UpdateSetup(false);
+}
+
+void YAudioPluginInterface::UpdateSetup(bool onlyWhenChanged)
+{
+    if (audioPlugin == nullptr)
+        return;
+    const int32_t channels = audioPlugin->AdjustChannelCount(std::max(hostInputChannels, hostOutputChannels));
+    if (onlyWhenChanged && channels == audioPlugin->GetHostChannelCount())
+        return;
+    audioPlugin->SetHostChannelCount(channels);
+    audioPlugin->Setup();
+    // The spare buffers are ready for the host's largest block before audio runs.
+    EnsureSpare(inputFill, audioPlugin->GetHostMaxBlockSize(), true);
+    EnsureSpare(outputDiscard, audioPlugin->GetHostMaxBlockSize(), false);
+    audioPlugin->UpdateLatency(false, true);
+    latencyChanged.store(1, std::memory_order_relaxed);
+}
+
+void YAudioPluginInterface::EnsureSpare(YFloatArray& buffer, int32_t n, bool zero)
+{
+    if (n <= buffer.Count())
+        return;
+    const int32_t old = buffer.Count();
+    const int32_t size = n < 3 ? n : int32_t(std::bit_ceil(uint32_t(n)));
+    buffer.SetCount(size);
+    if (zero)
+        platform::ZeroFloats(buffer.Data() + old, size - old);
+}
+
+void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels, int32_t busCount, bool isInput,
+                                        int32_t n)
+{
+    if (hostChannels == 0 || channels == nullptr || audioPlugin == nullptr)
+        return;
+    const int32_t stride = audioPlugin->GetBusStride();
+    const int32_t pluginChannels = std::min(audioPlugin->GetHostChannelCount(), stride);
+    YFloatArray& spareBuffer = isInput ? inputFill : outputDiscard;
+    EnsureSpare(spareBuffer, n, isInput);
+    float* spare = spareBuffer.Data();
+    for (int32_t bus = 0; bus < busCount; ++bus)
+    {
+        float** slots = channels + bus * stride;
+        if (hostChannels > 0 && hostChannels < pluginChannels)
+        {
+            if (slots[0] == nullptr)
+            {
+                for (int32_t c = 0; c < pluginChannels; ++c)
+                    slots[c] = spare;
+                continue;
+            }
+            for (int32_t c = 1; c < hostChannels; ++c)
+            {
+                if (slots[c] == nullptr)
+                    slots[c] = slots[c - 1];
+            }
+            for (int32_t c = hostChannels; c < pluginChannels; ++c)
+                slots[c] = spare;
+            // A mono input feeds both channels of a stereo plug-in.
+            if (isInput && pluginChannels == 2 && hostChannels == 1)
+                slots[1] = slots[0];
+        }
+        else if (pluginChannels == 1)
+        {
+            if (slots[0] == nullptr)
+                slots[0] = spare;
+        }
+        else if (slots[0] == nullptr)
+        {
+            for (int32_t c = 0; c < pluginChannels; ++c)
+                slots[c] = spare;
+        }
+        else
+        {
+            for (int32_t c = 1; c < pluginChannels; ++c)
+            {
+                if (slots[c] == nullptr)
+                    slots[c] = slots[c - 1];
+            }
+        }
+    }
+}
+
+void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t n)
+{
+    platform::SetFlushDenormalsToZero(true);
+    if (outputs == nullptr || outputs[0] == nullptr || audioPlugin == nullptr)
+        return;
+    GuardedCall("YAudioPluginInterface::ProcessAudio", [&] {
+        YAudioPlugin& target = *audioPlugin;
+        const int32_t stride = target.GetBusStride();
+        const int32_t inputBuses = target.GetInputBusCount();
+        if (inputBuses > 0 && inputs != nullptr)
+            CopyBuffers(inputs, hostInputChannels, inputBuses, true, n);
+        CopyBuffers(outputs, hostOutputChannels, target.GetOutputBusCount(), false, n);
+        if (inputs != nullptr && n > 0)
+        {
+            for (int32_t bus = 0; bus < inputBuses; ++bus)
+            {
+                for (int32_t c = 0; c < hostInputChannels && c < stride; ++c)
+                {
+                    float* channel = inputs[bus * stride + c];
+                    // Only the first sample is tested; a value that is not a number is out of range.
+                    if (channel != nullptr && !(std::fabs(channel[0]) <= kInputRange))
+                        platform::ZeroFloats(channel, n);
+                }
+            }
+        }
+        YTransportInfo shifted = transport;
+        const int32_t latency = GetReportedLatency();
+        const double rate = target.GetHostSampleRate();
+        if (latency > 0 && shifted.musicalPosition >= 0.0 && shifted.tempo > 0.0 && rate >= 1.0)
+        {
+            shifted.musicalPosition -= latency * shifted.tempo / (60.0 * rate);
+            const int32_t numerator = shifted.timeSignatureNumerator > 0 ? shifted.timeSignatureNumerator : 4;
+            shifted.timeSignatureNumerator = numerator;
+            const double whole = std::trunc(shifted.musicalPosition);
+            shifted.barStart = whole - std::fmod(whole, double(numerator));
+        }
+        target.ProcessBlock(inputs, outputs, n, shifted);
+    });
+}
+
+void YAudioPluginInterface::ServeLatencyChanges()
+{
+    if (audioPlugin == nullptr)
+        return;
+    YArray<YAudioPlugin*> tree;
+    audioPlugin->CollectPlugins(tree);
+    for (YAudioPlugin* member : tree)
+    {
+        if (member->ServeLatencyCheck() && latencyChanged.load(std::memory_order_relaxed) == 0)
+            latencyChanged.store(1, std::memory_order_relaxed);
+    }
+    const uint8_t mark = latencyChanged.load(std::memory_order_relaxed);
+    if (mark == 0)
+        return;
+    const int32_t latency = audioPlugin->GetReportedLatency();
+    if (mark == 1 && latency == timerLatency)
+    {
+        latencyChanged.store(0, std::memory_order_relaxed);
+        return;
+    }
+    timerLatency = latency;
+    audioPlugin->UpdateLatency(false, true);
+    latencyChanged.store(0, std::memory_order_relaxed);
 }
 
 void YAudioPluginInterface::LinkPlugin(YAudioPluginBase* newPlugin)
@@ -106,7 +353,11 @@ void YAudioPluginInterface::CloseIdleTouches()
     touched.erase(kept, touched.end());
 }
 
-void YAudioPluginInterface::OnTimer() { CloseIdleTouches(); }
+void YAudioPluginInterface::OnTimer()
+{
+    CloseIdleTouches();
+    ServeLatencyChanges();
+}
 
 void YAudioPluginInterface::YRelayTimer::OnTimer()
 {

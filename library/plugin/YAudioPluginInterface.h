@@ -1,17 +1,23 @@
 #pragma once
 
 #include "core/YCriticalSection.h"
+#include "core/YString.h"
+#include "dsp/YSignalBlockArrays.h"
 #include "module/YEvent.h"
+#include "plugin/midi/YTransportInfo.h"
 #include "module/YGuiTimer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace corvale
 {
 
+class YAudioPlugin;
 class YAudioPluginBase;
+class YModule;
 
 // A mouse gesture on a parameter's control, as the control hands it on: the control (target), the
 // gesture type (0 press, 3 release, 4 context request; a handled context request becomes -1) and
@@ -36,12 +42,17 @@ struct YParameterGesture
 // opens the parameter menu only with a modifier key held; clear, only without one.
 std::atomic<bool>& GetContextClickModifierMode() noexcept;
 
-// The host-independent layer under every host adapter: answers the plug-in's calls toward the
-// host through its virtual operations (the adapters implement them) and keeps the host's edit
-// gestures open while parameters are touched. This part holds the gesture bookkeeping and the
-// sending of automation; the audio entry, set-up and state calls join it with the adapters.
-// Gestures are opened and sent from any thread that edits parameters (under the touch lock); the
-// timer closes idle ones on the GUI thread.
+// Set once an instance runs in a host whose product name the window service treats specially
+// (CheckHostProduct); read by the window service. Process-wide.
+std::atomic<bool>& GetHostProductFlag() noexcept;
+
+// The host-independent layer under every host adapter: owns the attached plug-in and a reference
+// on its module, answers the plug-in's calls toward the host through its virtual operations (the
+// adapters implement them), maps the host's channel buffers onto the plug-in's buses, enters the
+// plug-in's block processing, keeps the host's edit gestures open while parameters are touched
+// and reports the plug-in's latency. ProcessAudio runs on the host's audio thread; set-up, the
+// timer and attaching on the GUI (or host main) thread; gestures are opened and sent from any
+// thread that edits parameters (under the touch lock).
 class YAudioPluginInterface : public YEventSubscriber, private YGuiTimer
 {
 public:
@@ -79,6 +90,44 @@ public:
     // Links the interface and the plug-in both ways (the plug-in stays the caller's here).
     void LinkPlugin(YAudioPluginBase* plugin);
     YAudioPluginBase* GetPlugin() const { return plugin; }
+    // Takes the plug-in (owned from here on) and a reference on its module, links both ways,
+    // records the format name ("VST", "VST3" or "AAX"), initialises the plug-in (a YException is
+    // shown as a warning) and sets the channel counts to the plug-in's maximum.
+    void AttachPlugin(YAudioPlugin* plugin, const YString& formatName);
+    YAudioPlugin* GetAttachedPlugin() const { return audioPlugin; }
+    // Sets the process-wide host flag when the host's product name is a beginning of "Bitwig" or
+    // begins with it (case- and accent-insensitive; an empty name included).
+    void CheckHostProduct();
+    // Each answers whether the value changed.
+    bool SetSampleRate(double rate);
+    bool SetChannels(int32_t inputs, int32_t outputs);
+    bool SetOfflineMode(bool offline);
+    void SetOfflineModeAndSetup(bool offline);
+    // Sets the plug-in up for the host's channels (raised to its minimum) and reports its latency;
+    // with onlyWhenChanged, nothing happens while the channel count stays.
+    void UpdateSetup(bool onlyWhenChanged);
+    // Fills the gaps of a host pointer array in place (slots bus x stride + channel): missing
+    // channels read zeros (inputs) or write into a discard buffer (outputs); a missing channel
+    // after a present one takes its buffer. Audio thread.
+    void CopyBuffers(float** channels, int32_t hostChannels, int32_t busCount, bool isInput, int32_t n);
+    // The audio entry of every adapter, once per host block after the transport is filled.
+    // Nothing leaves it. Audio thread.
+    void ProcessAudio(float** inputs, float** outputs, int32_t n);
+    // Asks the timer to report the latency again (a value above 1 forces the report).
+    void MarkLatencyChanged(uint8_t mark) { latencyChanged.store(mark, std::memory_order_relaxed); }
+    uint8_t GetLatencyChangedMark() const { return latencyChanged.load(std::memory_order_relaxed); }
+    // The timer's latency step: serves the re-checks the plug-in tree's blocks asked for and
+    // reports a changed latency. GUI thread.
+    void ServeLatencyChanges();
+
+    YTransportInfo transport;
+    // The format name, then the host's texts (the first is its product name).
+    YString texts[5];
+    int32_t GetHostInputChannels() const { return hostInputChannels; }
+    int32_t GetHostOutputChannels() const { return hostOutputChannels; }
+    int32_t GetTimerLatency() const { return timerLatency; }
+    // Serialises editor size changes for the adapters.
+    std::atomic<int32_t> editorResizeGuard{0};
 
     // --- Gestures ------------------------------------------------------------------------------
     // Opens the host gesture of the index (BeginEdit) unless it is open; refreshes its time.
@@ -126,7 +175,20 @@ private:
         YAudioPluginInterface& owner;
     };
 
+    // Grows a spare buffer to hold n samples (the next power of two; a new input part is zero).
+    static void EnsureSpare(YFloatArray& buffer, int32_t n, bool zero);
+
     YAudioPluginBase* plugin = nullptr;
+    // The attached plug-in, owned; and the module reference taken for it.
+    std::unique_ptr<YAudioPlugin> ownedPlugin;
+    YAudioPlugin* audioPlugin = nullptr;
+    YModule* module = nullptr;
+    YFloatArray inputFill;
+    YFloatArray outputDiscard;
+    int32_t hostInputChannels = 1;
+    int32_t hostOutputChannels = 1;
+    int32_t timerLatency = 0;
+    std::atomic<uint8_t> latencyChanged{0};
     YRelayTimer relayTimer{*this};
     std::vector<Touch> touched;
     YCriticalSection touchLock;

@@ -353,8 +353,9 @@ TEST(YAudioPluginTest, SetupPostsItsDoneEventOnceForTheGuiTick)
 {
     TestPlugin plugin({{"Size", true}});
     plugin.Initialize();
-    plugin.Setup_Locked();
-    plugin.Setup_Locked();
+    // The parameter layer's part alone (the plug-in's own set-up also runs the deferred set-up).
+    plugin.YAudioPluginBase::Setup_Locked();
+    plugin.YAudioPluginBase::Setup_Locked();
     EXPECT_NE(plugin.stateBitsB & YParameterOwner::kDeferredSetupPending, 0);
     EXPECT_EQ(plugin.guiUpdates, 0);
     RunGuiTick();

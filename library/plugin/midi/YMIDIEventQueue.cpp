@@ -45,6 +45,21 @@ void YMIDIEventQueue::RemoveFront(int32_t removed)
     count -= removed;
 }
 
+void YMIDIEventQueue::SortByPosition() noexcept
+{
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const YQueuedMIDIEvent event = events[i];
+        int32_t j = i;
+        while (j > 0 && events[j - 1].position > event.position)
+        {
+            events[j] = events[j - 1];
+            --j;
+        }
+        events[j] = event;
+    }
+}
+
 void YMIDIEventQueue::Advance(int32_t length)
 {
     for (int32_t i = 0; i < count; ++i)

@@ -25,6 +25,9 @@ public:
     void RemoveFront(int32_t count);
     // Subtracts the length from every position.
     void Advance(int32_t length);
+    // Orders the events by position; events at the same position keep their arrival order
+    // (insertion sort: the queue is nearly always sorted already).
+    void SortByPosition() noexcept;
     void Clear() { count = 0; }
 
     int32_t GetCount() const { return count; }

@@ -1,0 +1,577 @@
+// The block path of YAudioPlugin: sleep on silence, the locks, the sub-block loop at MIDI events
+// and automation steps, the transport and the update pass.
+
+#include "plugin/YAudioPlugin.h"
+
+#include "core/YErrorReporting.h"
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/SignalKit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace corvale
+{
+namespace
+{
+
+// A lock held for the scope; taken without waiting when asked, else tried first and waited for
+// only when busy, so that an uncontended block never waits.
+class YBlockLock
+{
+public:
+    YBlockLock(YLockable& lock, bool waitWhenBusy) : lock(lock)
+    {
+        held = lock.Lock(false, false, false);
+        if (!held && waitWhenBusy)
+            held = lock.Lock(true, false, false);
+    }
+    ~YBlockLock()
+    {
+        if (held)
+            lock.Unlock(false);
+    }
+    YBlockLock(const YBlockLock&) = delete;
+    YBlockLock& operator=(const YBlockLock&) = delete;
+    bool IsHeld() const noexcept { return held; }
+
+private:
+    YLockable& lock;
+    bool held = false;
+};
+
+const YString kEmptyHostTexts[5];
+
+// Moves every channel pointer of both arrays by the offset.
+void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t offset) noexcept
+{
+    for (int32_t slot = 0; slot < slots; ++slot)
+    {
+        if (inputs != nullptr && inputs[slot] != nullptr)
+            inputs[slot] += offset;
+        if (outputs[slot] != nullptr)
+            outputs[slot] += offset;
+    }
+}
+
+} // namespace
+
+std::atomic<bool>& GetPluginSleepOnSilence() noexcept
+{
+    static std::atomic<bool> setting{true};
+    return setting;
+}
+
+std::atomic<double>& GetPublishedTempo() noexcept
+{
+    static std::atomic<double> tempo{120.0};
+    return tempo;
+}
+
+const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts != nullptr ? hostTexts : kEmptyHostTexts; }
+
+// --- Block entry ----------------------------------------------------------------------------------
+
+void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+{
+    if (n < 1)
+        return;
+    if (wakeRequested.exchange(false, std::memory_order_acq_rel))
+        MarkAwake();
+    const uint8_t flags5 = options.editorFlags[4];
+    const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
+                           (flags5 & kSleepArmed) != 0 &&
+                           ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
+    bool checkSilence = false;
+    bool bound = false;
+    try
+    {
+        if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n))
+        {
+            // Asleep: silence out; the transport and the control-rate features still move on.
+            ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
+            YBlockLock processingHold(GetProcessingLock(), false);
+            if (processingHold.IsHeld())
+            {
+                UpdateTransport(transport);
+                lastHostBlockLength = n;
+                UpdateModulationState();
+                const int32_t samples = n * std::max(options.oversamplingFactor, 1);
+                for (YMultiParameter* multiParameter : multiParameters)
+                {
+                    if (meterUpdatesDue)
+                        multiParameter->UpdateMeter();
+                    if (multiParameterStepsDue)
+                        multiParameter->ProcessBlock(samples);
+                }
+            }
+        }
+        else
+        {
+            checkSilence = candidate;
+            if (IsSleeping())
+                MarkAwake();
+            YBlockLock processingHold(GetProcessingLock(), false);
+            if (!processingHold.IsHeld())
+            {
+                // Set-up, a load or the editor holds the plug-in: pass through, never wait.
+                if (outputs == nullptr || outputs[0] == nullptr)
+                    return;
+                if (inputBusCount <= 0 || inputs == nullptr)
+                    ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
+                else
+                    ProcessPassThrough(inputs, outputs, n, false);
+            }
+            else
+            {
+                YBlockLock parameterHold(GetParameterLock(), true);
+                bound = true;
+                ProcessBlockLocked(inputs, outputs, n, transport);
+                BoundOutputs(outputs, n);
+                bound = false;
+                if (checkSilence)
+                    CheckSilence(inputs, outputs, n);
+            }
+        }
+    }
+    catch (const YException&)
+    {
+        // Whatever the processing left in the outputs still leaves inside the bound.
+        if (bound)
+            BoundOutputs(outputs, n);
+    }
+
+    // The latency re-check: the block only asks; the interface's timer serves it on the GUI
+    // thread, so the audio thread never waits for the set-up's locks.
+    int32_t countdown = latencyRecheckCountdown.load(std::memory_order_relaxed);
+    if (countdown >= 0)
+    {
+        const int32_t next = countdown - n < 0 ? -1 : countdown - n;
+        if (latencyRecheckCountdown.compare_exchange_strong(countdown, next, std::memory_order_relaxed) && next < 0)
+            latencyCheckRequested.store(true, std::memory_order_release);
+    }
+}
+
+int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, bool countAsWaitingReader)
+{
+    // The framework's shared/exclusive lock keeps no count of waiting readers; the flag is kept
+    // for the processor hosts that pass it.
+    (void)countAsWaitingReader;
+    YBlockLock processingHold(GetProcessingLock(), false);
+    if (!processingHold.IsHeld())
+    {
+        ClearOutputs(outputs, n, processingChannelCount);
+        return 0;
+    }
+    try
+    {
+        YBlockLock parameterHold(GetParameterLock(), true);
+        return ProcessAsProcessor(inputs, outputs, n);
+    }
+    catch (const YException&)
+    {
+        return 0;
+    }
+}
+
+void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+{
+    UpdateTransport(transport);
+    lastHostBlockLength = n;
+    ProcessBypassEdge();
+    ProcessExtraChannels(inputs, outputs, n);
+    if (IsBypassPassingThrough())
+    {
+        ProcessPassThrough(inputs, outputs, n, true);
+        return;
+    }
+    UpdateModulationState();
+    MeasureGainCompensationInput(inputs, n);
+
+    // Inputs that share the outputs' buffers, or that a channel mode rewrites, are copied first.
+    const int32_t slots = int32_t(copiedInputPointers.size());
+    float** in = inputBusCount > 0 ? inputs : nullptr;
+    if (in != nullptr && outputs != nullptr &&
+        (in[0] == outputs[0] || activeChannelMode != kLeftRight) && slots >= inputBusCount * busStride)
+    {
+        if (n > inputCopyChannelSamples)
+        {
+            // Only a block longer than the host announced gets here.
+            inputCopyChannelSamples = n;
+            inputCopy.SetCount(inputBusCount * std::max(processingChannelCount, 1) * n);
+        }
+        for (int32_t slot = 0; slot < slots; ++slot)
+            copiedInputPointers[size_t(slot)] = slot < inputBusCount * busStride ? in[slot] : nullptr;
+        for (int32_t bus = 0; bus < inputBusCount; ++bus)
+        {
+            for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+            {
+                const float* source = in[bus * busStride + c];
+                if (source == nullptr)
+                    continue;
+                float* copy = inputCopy.Data() + size_t(bus * processingChannelCount + c) * size_t(inputCopyChannelSamples);
+                platform::CopyFloats(source, copy, n);
+                copiedInputPointers[size_t(bus * busStride + c)] = copy;
+            }
+        }
+        in = copiedInputPointers.data();
+    }
+
+    const int32_t factor = std::max(options.oversamplingFactor, 1);
+    if (factor < 2 || oversampler == nullptr)
+    {
+        ProcessSubBlocks(in, outputs, n);
+    }
+    else
+    {
+        const int32_t buses = std::max(inputBusCount, outputBusCount);
+        const int32_t states = int32_t(oversamplerChannels.size());
+        std::fill(oversampledInputPointers.begin(), oversampledInputPointers.end(), nullptr);
+        std::fill(oversampledOutputPointers.begin(), oversampledOutputPointers.end(), nullptr);
+        for (int32_t bus = 0; bus < buses; ++bus)
+        {
+            for (int32_t c = 0; c < processingChannelCount; ++c)
+            {
+                const int32_t state = bus * processingChannelCount + c;
+                const int32_t slot = bus * busStride + c;
+                if (state >= states || c >= busStride || size_t(slot) >= oversampledInputPointers.size())
+                    continue;
+                YOversamplerChannel& channel = *oversamplerChannels[size_t(state)];
+                if (inputBusCount <= 0)
+                    oversampler->PrepareOutput(channel, n);
+                else
+                    oversampler->Upsample(channel, bus < inputBusCount && in != nullptr ? in[slot] : nullptr, n);
+                oversampledInputPointers[size_t(slot)] = inputBusCount > 0 ? channel.GetInput() : nullptr;
+                oversampledOutputPointers[size_t(slot)] = channel.GetOutput();
+            }
+        }
+        ProcessSubBlocks(inputBusCount > 0 ? oversampledInputPointers.data() : nullptr, oversampledOutputPointers.data(),
+                         n * factor);
+        for (int32_t bus = 0; bus < outputBusCount; ++bus)
+        {
+            for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+            {
+                const int32_t state = bus * processingChannelCount + c;
+                float* output = outputs[bus * busStride + c];
+                if (output != nullptr && state < states)
+                    oversampler->Downsample(*oversamplerChannels[size_t(state)], output, n, false);
+            }
+        }
+        ClipOversampledOutput(outputs, n);
+    }
+    ApplyGainCompensation(outputs, n);
+    ApplyOutputLimiter(outputs, n);
+    ProcessBypassTail(in, outputs, n);
+}
+
+// --- Sub-blocks -----------------------------------------------------------------------------------
+
+void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
+{
+    GetPublishedTempo().store(midiProcessor.transport.tempo, std::memory_order_relaxed);
+    NoteBlockProcessed();
+
+    const size_t slots = subOutputPointers.size();
+    const size_t used = size_t(std::max(std::max(inputBusCount, outputBusCount), 0) * busStride);
+    for (size_t slot = 0; slot < slots; ++slot)
+    {
+        subInputPointers[slot] = inputs != nullptr && slot < used && slot < size_t(inputBusCount * busStride) ? inputs[slot] : nullptr;
+        subOutputPointers[slot] = slot < used && slot < size_t(outputBusCount * busStride) ? outputs[slot] : nullptr;
+    }
+    float** in = inputs != nullptr ? subInputPointers.data() : nullptr;
+    float** out = subOutputPointers.data();
+
+    OnBlockStart(in, out, n);
+    PrepareChannelModes(in, out, n);
+
+    int32_t limit = subBlockLimit;
+    int32_t step = InterpolationPrepare(n, limit, modulationStep);
+    if (step < 2)
+        step = 1;
+    int32_t eventCut = INT_MAX;
+    if (midiQueueingDisabled == 0)
+    {
+        midiQueue.SortByPosition();
+        for (int32_t i = 0; i < midiQueue.GetCount(); ++i)
+        {
+            if (midiQueue[i].position > 0)
+            {
+                eventCut = midiQueue[i].position;
+                break;
+            }
+        }
+    }
+    blockOffset = 0;
+    SetSubBlockStart(0);
+    const int32_t first = std::min(step, eventCut);
+    if (first >= n)
+    {
+        DispatchDueMIDIEvents(n, false);
+        ProcessAudio(in, out, n);
+        InterpolationProcess(n, limit);
+    }
+    else
+    {
+        YTransportInfo& transport = midiProcessor.transport;
+        int32_t remaining = n;
+        int32_t next = first;
+        int32_t advanced = 0;
+        while (remaining > 0)
+        {
+            int32_t length = std::max(std::min(next, remaining), 1);
+            if (midiQueueingDisabled == 0)
+                length = std::max(std::min(DispatchDueMIDIEvents(length, true), remaining), 1);
+            ProcessAudio(in, out, length);
+            next = InterpolationProcess(length, limit);
+            remaining -= length;
+            if (remaining <= 0)
+                break;
+            transport.samplePosition += length;
+            blockOffset += length;
+            SetSubBlockStart(blockOffset);
+            transport.musicalPosition += length * transport.tempo / 60.0 / processingSampleRate;
+            AdvancePointers(in, out, int32_t(slots), length);
+            advanced += length;
+        }
+        // The steps after the loop see the block from its start again.
+        AdvancePointers(in, out, int32_t(slots), -advanced);
+    }
+    InterpolationFinish();
+    CompleteChannelModes(in, out, n);
+    ProcessAuditionDifference(inputs, outputs, n);
+}
+
+int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation)
+{
+    if (midiQueue.IsEmpty())
+        return length;
+    if (midiQueue[0].position > 0)
+    {
+        length = std::min(length, midiQueue[0].position);
+        midiQueue.Advance(length);
+        return length;
+    }
+    int32_t dispatched = 0;
+    while (dispatched < midiQueue.GetCount() && midiQueue[dispatched].position <= 0)
+    {
+        midiProcessor.ProcessMIDIEvent(0, midiQueue[dispatched].message);
+        ++dispatched;
+    }
+    if (dispatched < midiQueue.GetCount())
+        length = std::min(length, midiQueue[dispatched].position);
+    if (limitByAutomation)
+    {
+        for (const YQueuedAutomation* record = automation.GetHead(); record != nullptr; record = record->next)
+        {
+            const int32_t cut = record->NextCut();
+            if (cut >= 1)
+                length = std::min(length, cut);
+        }
+    }
+    midiQueue.RemoveFront(dispatched);
+    midiQueue.Advance(length);
+    return length;
+}
+
+void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
+{
+    GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
+    GuardedCall("YAudioPlugin::ProcessAudio", [&] {
+        RunDeferredSetup();
+        ProcessBasicPlugin(inputs, outputs, n);
+    });
+    GuardedCall("YAudioPlugin::ProcessAudio_Finish", [&] { ProcessAudio_Finish(); });
+}
+
+void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
+{
+    if (modulationActive)
+    {
+        for (YLFO* modulator : modulators)
+        {
+            if (modulator->IsRunning())
+                modulator->Process(inputs, n, channelCount);
+        }
+    }
+    for (YMultiParameter* multiParameter : multiParameters)
+    {
+        if (meterUpdatesDue)
+            multiParameter->UpdateMeter();
+        if (multiParameterStepsDue)
+            multiParameter->ProcessBlock(n);
+    }
+}
+
+void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }
+
+// --- Modulation state and transport ---------------------------------------------------------------
+
+void YAudioPlugin::UpdateModulationState()
+{
+    bool anyRunning = false;
+    for (const YLFO* modulator : modulators)
+        anyRunning |= modulator->IsRunning();
+    modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
+    bool stepAsked = false;
+    if (multiParametersEnabled)
+    {
+        for (const YMultiParameter* multiParameter : multiParameters)
+            stepAsked |= multiParameter->NeedsBlockStep();
+    }
+    multiParameterStepsDue = stepAsked;
+    meterUpdatesDue = stepAsked;
+    const bool busy = modulationActive || stepAsked;
+    const YPluginSharedRecord& shared = GetSharedRecord();
+    int32_t step = shared.maxLFOBlockSize;
+    if (offline)
+        step = std::min(step, shared.maxLFOBlockSizeOffline);
+    step = std::max(step, 1);
+    modulationStep = std::min(maxBlockSize, step);
+    subBlockLimit = busy ? modulationStep : maxBlockSize;
+}
+
+void YAudioPlugin::UpdateTransport(const YTransportInfo& host)
+{
+    YTransportInfo& own = midiProcessor.transport;
+    const int32_t previousBlock = lastHostBlockLength;
+    const double tempo = host.tempo >= 0.0 ? host.tempo : (own.tempo >= 0.0 ? own.tempo : 120.0);
+    own.tempo = tempo;
+    own.samplePosition = host.samplePosition >= 0 ? host.samplePosition
+                                                   : std::max<int64_t>(blockStartSamplePosition, 0) + previousBlock;
+    own.musicalPosition = host.musicalPosition >= 0.0
+                              ? host.musicalPosition
+                              : tempo * previousBlock / (hostSampleRate * 60.0) + std::max(blockStartMusicalPosition, 0.0);
+    if (host.timeSignatureNumerator > 0)
+        own.timeSignatureNumerator = host.timeSignatureNumerator;
+    if (host.timeSignatureDenominator > 0)
+        own.timeSignatureDenominator = host.timeSignatureDenominator;
+    if (host.barStart >= 0.0)
+    {
+        own.barStart = host.barStart;
+    }
+    else
+    {
+        const int32_t numerator = own.timeSignatureNumerator > 0 ? own.timeSignatureNumerator : 4;
+        const double whole = std::trunc(own.musicalPosition);
+        own.barStart = whole - std::fmod(whole, double(numerator));
+    }
+    own.cycleStart = host.cycleStart;
+    own.cycleEnd = host.cycleEnd;
+    uint8_t flags = 0;
+    if ((host.flags & YTransportInfo::kPlayStateChanged) != 0 ||
+        (host.flags & YTransportInfo::kPlaying) != (own.flags & YTransportInfo::kPlaying))
+        flags |= YTransportInfo::kPlayStateChanged;
+    flags |= host.flags & YTransportInfo::kPlaying;
+    if ((host.flags & YTransportInfo::kPositionJumped) != 0 ||
+        std::fabs(own.musicalPosition - previousMusicalPosition) > 2.0)
+        flags |= YTransportInfo::kPositionJumped;
+    own.flags = flags;
+    previousMusicalPosition = own.musicalPosition;
+    blockStartSamplePosition = own.samplePosition;
+    blockStartMusicalPosition = own.musicalPosition;
+}
+
+// --- Silence and sleep ------------------------------------------------------------------------------
+
+bool YAudioPlugin::AreInputsSilent(float** inputs, int32_t n) const noexcept
+{
+    if (inputs == nullptr)
+        return true;
+    for (int32_t bus = 0; bus < inputBusCount; ++bus)
+    {
+        for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+        {
+            const float* channel = inputs[bus * busStride + c];
+            if (channel != nullptr && YVectorKernels::AnyAbsAtLeast(channel, n, kSilenceThreshold))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool YAudioPlugin::CheckSilence(float* const* inputs, float* const* outputs, int32_t n)
+{
+    bool sound = !AreInputsSilent(const_cast<float**>(inputs), n);
+    for (int32_t bus = 0; bus < outputBusCount && !sound && outputs != nullptr; ++bus)
+    {
+        for (int32_t c = 0; c < processingChannelCount && c < busStride && !sound; ++c)
+        {
+            const float* channel = outputs[bus * busStride + c];
+            sound = channel != nullptr && YVectorKernels::AnyAbsAtLeast(channel, n, kSilenceThreshold);
+        }
+    }
+    if (sound)
+    {
+        MarkAwake();
+        return false;
+    }
+    if (silenceCountdown > 0)
+        silenceCountdown -= n;
+    if (silenceCountdown >= 1)
+        return false;
+    if (!tailRequested)
+    {
+        tailRequested = true;
+        silenceCountdown = GetSleepTail();
+        if (silenceCountdown >= 1)
+            return false;
+    }
+    if (MaySleep())
+        silenceCountdown = kSleepMarker;
+    else if (silenceCountdown != kSleepMarker)
+        return false;
+    sleeping.store(true, std::memory_order_relaxed);
+    processingStateChanged = true;
+    return true;
+}
+
+void YAudioPlugin::ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept
+{
+    if (outputs == nullptr)
+        return;
+    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+    {
+        for (int32_t c = 0; c < channels && c < busStride; ++c)
+        {
+            if (float* channel = outputs[bus * busStride + c])
+                platform::ZeroFloats(channel, n);
+        }
+    }
+}
+
+void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
+{
+    if (outputs == nullptr)
+        return;
+    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+    {
+        for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+        {
+            float* channel = outputs[bus * busStride + c];
+            if (channel == nullptr)
+                continue;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const float x = channel[i];
+                // NaN fails both comparisons of the first test and becomes 0.
+                channel[i] = x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
+            }
+        }
+    }
+}
+
+// --- Update pass --------------------------------------------------------------------------------------
+
+void YAudioPlugin::ProcessUpdate()
+{
+    const bool shown = (editorWindow != nullptr || secondEditor != nullptr) &&
+                       GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
+    if (!shown || processingSampleRate < 1.0)
+        return;
+    for (YLFO* modulator : modulators)
+        modulator->ProcessUpdate();
+    UpdateDisplays();
+}
+
+} // namespace corvale

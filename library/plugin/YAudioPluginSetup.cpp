@@ -1,0 +1,476 @@
+// Set-up, oversampling, latency and sleep of YAudioPlugin.
+
+#include "plugin/YAudioPlugin.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr int32_t kOversamplingFactors[] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
+constexpr int32_t kOversamplingOptionCount = 15;
+// Above this processing rate a class that asks for it starts with 2x oversampling.
+constexpr double kHighRateOversamplingDefault = 80000.0;
+
+// Per channel mode: the channels it processes at most, the channels the plug-in sees and whether
+// it works on mid and side.
+constexpr int32_t kModeChannelCounts[YAudioPlugin::kChannelModeCount] = {2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 8, 64};
+constexpr int32_t kModeMaxProcessingChannels[YAudioPlugin::kChannelModeCount] = {2, 2, 2, 2, 2, 2, 2,
+                                                                                 2, 2, 2, 2, 8, 64};
+constexpr bool kModeMidSide[YAudioPlugin::kChannelModeCount] = {false, false, false, true,  true,  true, false,
+                                                                false, false, true,  true,  false, false};
+constexpr int32_t kCustomAmbisonicsOrder = 7;
+constexpr int32_t kMaxAmbisonicsChannels = 64;
+
+// The option index of an oversampling factor.
+int32_t OptionForFactor(int32_t factor)
+{
+    if (factor < 2)
+        return 0;
+    if (factor <= 8)
+        return factor - 1;
+    for (int32_t option = 8; option < kOversamplingOptionCount; ++option)
+    {
+        if (factor <= kOversamplingFactors[option])
+            return option;
+    }
+    return 0;
+}
+
+// Gives a list of delay lines the count and the length.
+void SizeDelayLines(std::vector<YDelayLine>& lines, int32_t count, int32_t length)
+{
+    lines.resize(size_t(std::max(count, 0)));
+    for (YDelayLine& line : lines)
+        line.SetLength(length);
+}
+
+} // namespace
+
+// --- Set-up -----------------------------------------------------------------------------------
+
+void YAudioPlugin::Setup()
+{
+    if (!(hostSampleRate >= 1.0))
+        return;
+    GuardedCall("YAudioPlugin::Setup", [&] {
+        YScopedLock processingHold(GetProcessingLock());
+        YScopedLock parameterHold(GetParameterLock());
+        setupInProgress = true;
+        struct YLowerFlag
+        {
+            bool& flag;
+            ~YLowerFlag() { flag = false; }
+        } lower{setupInProgress};
+        Setup_Locked();
+    });
+}
+
+void YAudioPlugin::Setup_Locked()
+{
+    GuardedCall("YAudioPlugin::Setup_Locked", [&] {
+        // 1. The rate-dependent oversampling default of the first set-up.
+        uint8_t& flags5 = options.editorFlags[4];
+        if ((flags5 & kRateOversamplingDefault) != 0 && (flags5 & kRateOversamplingDefaultDone) == 0)
+        {
+            flags5 |= kRateOversamplingDefaultDone;
+            const int32_t option = processingSampleRate > kHighRateOversamplingDefault ? 1 : 0;
+            for (YListParameter* parameter : {&oversamplingNormal, &oversamplingOffline})
+            {
+                if (parameter->property.Get() == option)
+                    continue;
+                parameter->property.Write(option);
+                parameter->NotifyValueChanged(true, true, true);
+            }
+        }
+
+        // 2 - 4. Factor, rates and the transport the steps in between see.
+        UpdateOversamplingFactor();
+        const int32_t factor = options.oversamplingFactor;
+        processingSampleRate = factor * hostSampleRate;
+        midiProcessor.sampleRate = processingSampleRate;
+        midiProcessor.lock = &GetParameterLock();
+        YTransportInfo& transport = midiProcessor.transport;
+        transport.SetUnknown();
+        transport.tempo = 120.0;
+        transport.musicalPosition = 0.0;
+        transport.barStart = 0.0;
+        transport.samplePosition = 0;
+        MarkSetupForEvents();
+        SetEventTiming(processingSampleRate, 1, 0);
+        lastHostBlockLength = 0;
+        previousMusicalPosition = -1.0;
+        blockStartSamplePosition = -1;
+        blockStartMusicalPosition = -1.0;
+
+        // 5 - 7. Channel mode and channel counts.
+        int32_t mode = std::clamp(channelMode, 0, kChannelModeCount - 1);
+        if ((mode == kSurround || mode == kAmbisonics) && options.maxChannelCount < 3)
+            mode = kLeftRight;
+        activeChannelMode = mode;
+        modeChannelCount = kModeChannelCounts[mode];
+        processingChannelCount = std::min(hostChannelCount, kModeMaxProcessingChannels[mode]);
+        const bool surroundMode = mode == kSurround || mode == kAmbisonics;
+        if ((stateBitsA & kAttachedChild) != 0)
+        {
+            if (surroundMode)
+            {
+                modeChannelCount = hostChannelCount;
+                processingChannelCount = hostChannelCount;
+            }
+        }
+        else
+        {
+            if (mode == kAmbisonics)
+            {
+                // An order the table does not know counts as first order.
+                const int32_t order =
+                    ambisonicsOrder >= 0 && ambisonicsOrder <= kCustomAmbisonicsOrder ? ambisonicsOrder : 0;
+                modeChannelCount = order == kCustomAmbisonicsOrder
+                                       ? std::clamp(ambisonicsCustomChannels, 1, kMaxAmbisonicsChannels)
+                                       : (order + 2) * (order + 2);
+                processingChannelCount = std::min(hostChannelCount, modeChannelCount);
+            }
+            else if (mode == kSurround)
+            {
+                modeChannelCount = 8;
+                processingChannelCount = std::min(hostChannelCount, modeChannelCount);
+            }
+            busStride = std::max(2, hostChannelCount);
+        }
+        processingChannelCount = std::max(processingChannelCount, 1);
+        if (surroundMode)
+        {
+            // Channels beyond the stored mask count as enabled.
+            channelEnableWorking.SetCount(processingChannelCount);
+            enabledChannelCount = 0;
+            for (int32_t c = 0; c < processingChannelCount; ++c)
+            {
+                channelEnableWorking[c] = c < channelEnableMask.Count() ? channelEnableMask[c] : uint8_t(1);
+                if (channelEnableWorking[c] != 0)
+                    ++enabledChannelCount;
+            }
+            if (enabledChannelCount == 0)
+            {
+                channelEnableWorking[0] = 1;
+                enabledChannelCount = 1;
+            }
+            modeChannelCount = enabledChannelCount;
+        }
+        channelCount = std::min(processingChannelCount, modeChannelCount);
+        if (GetParent() == nullptr)
+            GetSharedRecord().midSideMode = kModeMidSide[mode];
+
+        // 8. Oversampler.
+        EnsureOversampler(true);
+
+        // 9. Multiparameters, modulators and the arpeggiator.
+        UpdateMultiParametersEnabled();
+        UpdateModulatorsActive();
+        for (YMultiParameter* multiParameter : multiParameters)
+            multiParameter->ResetTransition();
+        for (YLFO* modulator : modulators)
+            modulator->Setup();
+        ResetArpeggiator();
+        for (YLFO* modulator : modulators)
+        {
+            if (modulator->IsRunning())
+                modulator->Process(nullptr, 0, processingChannelCount);
+        }
+
+        // 10. Limiter.
+        SetupOutputLimiter();
+
+        // 11. MIDI.
+        midiProcessor.Reset();
+        midiQueue.Clear();
+        midiQueueingDisabled = 0;
+
+        // 12 - 13. The subclass's set-up, the deferred set-up and the latency compensation.
+        SetupProcessing();
+        DeferredSetup();
+        stateBitsB &= uint8_t(~kDeferredSetupPending);
+        ApplyLatency();
+
+        // 14. Sleep: the first silent block after a set-up sleeps at once.
+        if ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr)
+            WakeUp();
+        silenceCountdown = kSleepMarker;
+        tailRequested = true;
+
+        // 15 - 16. Displays, block limits, spare buffers and the parameter layer.
+        SetupDisplays(false);
+        UpdateMaxBlockSize();
+        SizeBlockBuffers();
+        YAudioPluginBase::Setup_Locked();
+        RunDeferredSetup();
+    });
+}
+
+void YAudioPlugin::SizeBlockBuffers()
+{
+    const int32_t factor = std::max(options.oversamplingFactor, 1);
+    const int32_t buses = std::max(std::max(inputBusCount, outputBusCount), 1);
+    const int32_t slots = buses * std::max(busStride, processingChannelCount);
+    const int32_t samples = std::max(hostMaxBlockSize, 1);
+    inputCopyChannelSamples = samples;
+    inputCopy.SetCount(std::max(inputBusCount, 0) * std::max(processingChannelCount, 1) * samples);
+    copiedInputPointers.assign(size_t(slots), nullptr);
+    oversampledInputPointers.assign(size_t(slots), nullptr);
+    oversampledOutputPointers.assign(size_t(slots), nullptr);
+    subInputPointers.assign(size_t(slots), nullptr);
+    subOutputPointers.assign(size_t(slots), nullptr);
+    for (const std::unique_ptr<YOversamplerChannel>& channel : oversamplerChannels)
+        channel->Reserve(samples * factor);
+}
+
+void YAudioPlugin::ApplySetupChange()
+{
+    Setup();
+    GuardedCall("YAudioPlugin::ApplySetupChange", [&] {
+        reportedLatency = ComputeLatency();
+        if (pluginInterface != nullptr)
+        {
+            pluginInterface->ReportLatency(enableLatencyReporting ? reportedLatency : 0);
+            pluginInterface->MarkLatencyChanged(1);
+        }
+        CancelLatencyCheck();
+        if ((stateBitsA & kAttachedChild) != 0)
+            SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
+    });
+}
+
+void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
+{
+    child.options.maxChannelCount = std::min(child.options.maxChannelCount, options.maxChannelCount);
+    child.busStride = busStride;
+    const int32_t channels = std::max(channelCount, child.options.minChannelCount);
+    child.hostChannelCount = channels;
+    child.processingChannelCount = channels;
+    child.channelCount = channels;
+    child.processingSampleRate = processingSampleRate;
+    child.hostSampleRate = processingSampleRate;
+    child.offline = offline;
+    // The child's blocks are this plug-in's sub-blocks: its spare buffers are sized for them.
+    child.hostMaxBlockSize = std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
+    if (runSetup)
+        child.Setup();
+}
+
+// --- Oversampling ---------------------------------------------------------------------------------
+
+void YAudioPlugin::UpdateOversamplingFactor()
+{
+    int32_t option = oversamplingNormal.property.Get();
+    if (offline)
+        option = std::max(option, oversamplingOffline.property.Get());
+    option = std::clamp(option, 0, kOversamplingOptionCount - 1);
+    // The oversampler's filters are designed up to its largest factor; higher options run at it.
+    options.oversamplingFactor = std::min(kOversamplingFactors[option], YOversampler::kMaxFactor);
+}
+
+void YAudioPlugin::SetOversamplingFactor(int32_t factor)
+{
+    const int32_t option = OptionForFactor(factor);
+    YListProperty& property = oversamplingNormal.property;
+    const bool changed = property.Get() != option;
+    if (changed)
+        property.Write(option);
+    property.holder.changed = true;
+    if (changed)
+        oversamplingNormal.NotifyValueChanged(true, true, true);
+}
+
+void YAudioPlugin::EnsureOversampler(bool configure)
+{
+    const int32_t factor = options.oversamplingFactor;
+    if (factor <= 1)
+    {
+        SetEventTiming(processingSampleRate, 1, 0);
+        return;
+    }
+    if (oversampler == nullptr)
+        oversampler = std::make_unique<YOversampler>();
+    if (!configure)
+        return;
+    YScopedLock parameterHold(GetParameterLock());
+    oversampler->Setup(hostSampleRate, factor, hqOversampling.IsOn());
+    SetEventTiming(processingSampleRate, factor, factor * oversampler->GetLatency() / 2);
+    const size_t states = size_t(std::max(std::max(inputBusCount, outputBusCount), 0) * processingChannelCount);
+    while (oversamplerChannels.size() < states)
+        oversamplerChannels.push_back(std::make_unique<YOversamplerChannel>());
+    oversamplerChannels.resize(states);
+    for (const std::unique_ptr<YOversamplerChannel>& channel : oversamplerChannels)
+    {
+        oversampler->ResetChannel(*channel);
+        channel->Reserve(std::max(hostMaxBlockSize, 1) * factor);
+    }
+}
+
+// --- Latency ----------------------------------------------------------------------------------------
+
+int32_t YAudioPlugin::ComputeLatency()
+{
+    const int32_t factor = std::max(options.oversamplingFactor, 1);
+    int32_t latency = GetProcessingLatency() / factor;
+    if (factor >= 2)
+    {
+        EnsureOversampler(false);
+        latency += oversampler->GetLatency();
+    }
+    return latency;
+}
+
+int32_t YAudioPlugin::GetReportedLatency() { return enableLatencyReporting ? ComputeLatency() : 0; }
+
+int32_t YAudioPlugin::GetHostTailSamples()
+{
+    const int32_t tail = GetTailSamples();
+    if (tail < 0)
+        return -1;
+    const int32_t factor = std::max(options.oversamplingFactor, 1);
+    if (factor < 2)
+        return tail;
+    EnsureOversampler(false);
+    return tail / factor + oversampler->GetTailSamples();
+}
+
+bool YAudioPlugin::UpdateLatency(bool reapply, bool forceReport)
+{
+    if (reapply && !MayReportLatency())
+        return false;
+    const int32_t latency = ComputeLatency();
+    if (forceReport || latency != reportedLatency)
+    {
+        reportedLatency = latency;
+        if (pluginInterface != nullptr)
+            pluginInterface->ReportLatency(enableLatencyReporting ? latency : 0);
+        if (reapply)
+        {
+            YScopedLock processingHold(GetProcessingLock());
+            YScopedLock parameterHold(GetParameterLock());
+            ApplyLatency();
+        }
+    }
+    CancelLatencyCheck();
+    return true;
+}
+
+void YAudioPlugin::RefreshLatency()
+{
+    GuardedCall("YAudioPlugin::RefreshLatency", [&] {
+        YScopedLock processingHold(GetProcessingLock());
+        YScopedLock parameterHold(GetParameterLock());
+        Setup();
+        reportedLatency = ComputeLatency();
+        if (pluginInterface != nullptr)
+            pluginInterface->ReportLatency(enableLatencyReporting ? reportedLatency : 0);
+        CancelLatencyCheck();
+    });
+    stateBitsC |= kJumpOnNextBlock;
+}
+
+bool YAudioPlugin::ServeLatencyCheck()
+{
+    if (!latencyCheckRequested.exchange(false, std::memory_order_acq_rel))
+        return false;
+    return GuardedCall("YAudioPlugin::UpdateLatency", false, [&] {
+        if (UpdateLatency(true, false))
+            return true;
+        // Refused for now: asked again after the next block.
+        latencyRecheckCountdown.store(0, std::memory_order_relaxed);
+        return false;
+    });
+}
+
+void YAudioPlugin::ApplyLatency()
+{
+    ownLatency = GetProcessingLatency();
+    const int32_t latency = ComputeLatency();
+    const int32_t buses = std::max(std::max(inputBusCount, outputBusCount), 0);
+    const int32_t throughBuses = std::max(std::min(inputBusCount, outputBusCount), 0);
+    const int32_t extraChannels = std::max(hostChannelCount - processingChannelCount, 0);
+
+    SizeDelayLines(extraChannelDelayLines, latency > 0 ? throughBuses * extraChannels : 0, latency);
+    if (inputBusCount > 0)
+    {
+        int32_t count = 0;
+        if (ownLatency != 0 && modeChannelCount <= 1)
+            count = 1;
+        else if (activeChannelMode >= kSurround && ownLatency != 0 && enabledChannelCount != processingChannelCount)
+            count = buses * processingChannelCount;
+        SizeDelayLines(channelModeDelayLines, count, ownLatency);
+    }
+    SizeDelayLines(auditionDelayLines, auditionDifference && ownLatency != 0 ? buses * processingChannelCount : 0,
+                   ownLatency);
+    SizeDelayLines(dryDelayLines, latency > 0 ? throughBuses * processingChannelCount : 0, latency);
+    if (agcOn)
+    {
+        gainCompensation.delayLength = latency;
+        gainCompensation.Setup(processingChannelCount, hostSampleRate);
+    }
+}
+
+// --- Sleep ------------------------------------------------------------------------------------------
+
+void YAudioPlugin::WakeUp()
+{
+    uint8_t& flags5 = options.editorFlags[4];
+    const bool maySleep = (flags5 & kMaySleep) != 0;
+    flags5 = uint8_t(maySleep ? flags5 | kSleepArmed : flags5 & ~kSleepArmed);
+    if (!maySleep)
+        MarkAwake();
+}
+
+void YAudioPlugin::MarkAwake() noexcept
+{
+    sleeping.store(false, std::memory_order_relaxed);
+    processingStateChanged = true;
+    silenceCountdown = int32_t(std::lround(2.0 * hostSampleRate));
+    tailRequested = false;
+}
+
+void YAudioPlugin::WakeUpChain()
+{
+    // The silence count belongs to the audio thread: it restarts with the next block.
+    for (YAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->GetParent())
+    {
+        plugin->sleeping.store(false, std::memory_order_relaxed);
+        plugin->wakeRequested.store(true, std::memory_order_release);
+    }
+}
+
+// --- Features at set-up -----------------------------------------------------------------------------
+
+void YAudioPlugin::UpdateMultiParametersEnabled()
+{
+    multiParametersEnabled = false;
+    for (const YMultiParameter* multiParameter : multiParameters)
+        multiParametersEnabled |= multiParameter->IsInUse();
+}
+
+void YAudioPlugin::UpdateModulatorsActive()
+{
+    modulatorsActive = false;
+    for (const YLFO* modulator : modulators)
+        modulatorsActive |= modulator->IsRunning() && modulator->IsInUse();
+}
+
+// --- Displays ---------------------------------------------------------------------------------------
+// The analyzers and pitch displays live in the editor's display document, which the editor creates
+// with its analyzer views; while there is none, set-up, feeding and refreshing have nothing to do.
+
+void YAudioPlugin::SetupDisplays(bool force) { (void)force; }
+
+void YAudioPlugin::FeedDisplays() {}
+
+void YAudioPlugin::UpdateDisplays() {}
+
+} // namespace corvale

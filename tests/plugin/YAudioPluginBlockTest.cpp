@@ -1,0 +1,362 @@
+#include "AutomationTestSupport.h"
+#include "BlockTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::BlockPlugin;
+using test::HostDriver;
+
+// A stereo plug-in at 48 kHz with blocks of up to 512 samples, driven through the test host.
+struct Rig
+{
+    explicit Rig(int32_t parameters = 0, bool smoothed = false, int32_t maxBlock = 512)
+        : plugin(new BlockPlugin(parameters, smoothed)), driver(plugin)
+    {
+        driver.Configure(48000.0, 2, maxBlock);
+    }
+    void Fill(float value, int32_t n = 512)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(driver.Input(c), driver.Input(c) + n, value);
+    }
+    void RunOnce(int32_t n) { driver.RunBlocks({n}, 1); }
+
+    BlockPlugin* plugin;
+    HostDriver driver;
+};
+
+TEST(YAudioPluginBlockTest, ASleepingPluginWakesOnSoundOrMidiAndSleepsAfterTwoSecondsOfSilence)
+{
+    Rig rig;
+    BlockPlugin& plugin = *rig.plugin;
+    rig.plugin->constant = 0.0f;
+
+    // After set-up the first silent block sleeps at once: outputs cleared, nothing processed.
+    rig.Fill(0.0f);
+    rig.driver.outputData[0][5] = 3.0f;
+    rig.RunOnce(512);
+    EXPECT_TRUE(plugin.IsSleeping());
+    EXPECT_EQ(plugin.samplesProcessed, 0);
+    EXPECT_EQ(rig.driver.Output(0)[5], 0.0f);
+
+    // A queued MIDI event makes a silent block run.
+    rig.driver.SendMidi(0, 0x90, 60, 100);
+    rig.RunOnce(512);
+    EXPECT_EQ(plugin.samplesProcessed, 512);
+    EXPECT_FALSE(plugin.IsSleeping());
+
+    // Sound wakes it; a magnitude of exactly 1e-8 counts as sound.
+    plugin.ClearRecords();
+    rig.Fill(0.0f);
+    rig.driver.Input(1)[7] = -1e-8f;
+    rig.RunOnce(512);
+    EXPECT_EQ(plugin.samplesProcessed, 512);
+    EXPECT_FALSE(plugin.IsSleeping());
+    EXPECT_EQ(plugin.silenceCountdown, 96000);
+
+    // Two seconds of silence (96,000 samples at 48 kHz) send it to sleep; one non-silent sample
+    // in between starts the count again.
+    rig.Fill(0.0f);
+    std::vector<int32_t> blocks(187, 512); // 95,744 samples
+    rig.driver.RunBlocks(blocks);
+    EXPECT_FALSE(plugin.IsSleeping());
+    rig.driver.Input(0)[100] = 0.5f;
+    rig.RunOnce(512);
+    rig.Fill(0.0f);
+    rig.driver.RunBlocks(blocks);
+    EXPECT_FALSE(plugin.IsSleeping());
+    rig.RunOnce(256);
+    EXPECT_TRUE(plugin.IsSleeping());
+    EXPECT_EQ(plugin.silenceCountdown, YAudioPlugin::kSleepMarker);
+
+    // A wake from outside the audio path restarts the count at the next block.
+    plugin.ClearRecords();
+    plugin.WakeUpChain();
+    rig.RunOnce(64);
+    EXPECT_EQ(plugin.samplesProcessed, 64);
+    EXPECT_FALSE(plugin.IsSleeping());
+
+    // With the process-wide setting off nothing sleeps.
+    GetPluginSleepOnSilence().store(false);
+    rig.driver.RunBlocks(std::vector<int32_t>(200, 512));
+    EXPECT_FALSE(plugin.IsSleeping());
+    GetPluginSleepOnSilence().store(true);
+}
+
+TEST(YAudioPluginBlockTest, SubBlocksAreCutAtMidiEventsAndAutomationPoints)
+{
+    Rig rig(1);
+    BlockPlugin& plugin = *rig.plugin;
+    plugin.options.editorFlags[4] &= uint8_t(~YAudioPlugin::kMaySleep);
+    plugin.WakeUp();
+    rig.Fill(0.25f);
+    rig.RunOnce(512);
+    ASSERT_FALSE(plugin.IsSleeping());
+
+    struct Case
+    {
+        const char* name;
+        int32_t n;
+        std::vector<int32_t> midi;
+        int32_t automation; // offset, or -1 for none
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"one sample", 1, {}, -1, {1}},
+        {"whole block", 512, {}, -1, {512}},
+        {"event at 0", 512, {0}, -1, {512}},
+        {"event at 100", 512, {100}, -1, {100, 412}},
+        {"events out of order", 512, {300, 100}, -1, {100, 200, 212}},
+        {"automation at 256", 512, {}, 256, {256, 256}},
+        {"event and automation", 512, {64}, 256, {64, 192, 256}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.ClearRecords();
+        rig.driver.RunBlocks({c.n}, 1, [&](int32_t, HostDriver& driver) {
+            for (int32_t position : c.midi)
+                driver.SendMidi(position, 0x90, 60, 100);
+            if (c.automation >= 0)
+                driver.Automate(c.automation, 0, plugin.parameters[0]->GetNormalizedValue() > 0.5 ? 0.0 : 1.0);
+        });
+        EXPECT_EQ(plugin.subBlocks, c.expected);
+        EXPECT_TRUE(plugin.GetMIDIQueue().IsEmpty());
+    }
+
+    // Two notes at the same position are dispatched in arrival order: on then off leaves none held.
+    plugin.ClearRecords();
+    rig.driver.RunBlocks({512}, 1, [&](int32_t, HostDriver& driver) {
+        driver.SendMidi(200, 0x90, 64, 100);
+        driver.SendMidi(200, 0x80, 64, 0);
+    });
+    EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{200, 312}));
+    EXPECT_EQ(plugin.GetMIDIProcessor().GetHeldCount(0, 64), 0);
+}
+
+TEST(YAudioPluginBlockTest, AutomatedValuesMoveAlongTheirPointsBetweenSubBlocks)
+{
+    Rig rig(1);
+    BlockPlugin& plugin = *rig.plugin;
+    rig.Fill(0.25f);
+    rig.RunOnce(512);
+    // A host value queued for sample 128 of a block: the block is cut there and the parameter
+    // moves from 0.5 towards it.
+    plugin.ClearRecords();
+    rig.driver.RunBlocks({512}, 1, [](int32_t, HostDriver& driver) { driver.Automate(128, 0, 1.0); });
+    ASSERT_EQ(plugin.subBlocks, (std::vector<int32_t>{128, 384}));
+    EXPECT_DOUBLE_EQ(plugin.firstValues[0], 0.5);
+    EXPECT_DOUBLE_EQ(plugin.firstValues[1], 1.0);
+
+    // A smoothed parameter automated over a block is refreshed at the modulation step (32).
+    Rig smooth(1, true);
+    smooth.Fill(0.25f);
+    smooth.RunOnce(512);
+    smooth.plugin->ClearRecords();
+    smooth.driver.RunBlocks({512}, 1, [](int32_t, HostDriver& driver) { driver.Automate(256, 0, 1.0); });
+    ASSERT_EQ(smooth.plugin->subBlocks.size(), 16u);
+    for (int32_t length : smooth.plugin->subBlocks)
+        EXPECT_EQ(length, 32);
+    EXPECT_GT(smooth.plugin->firstValues[4], 0.5);
+    EXPECT_LT(smooth.plugin->firstValues[4], 1.0);
+}
+
+TEST(YAudioPluginBlockTest, TheTransportFillsWhatTheHostLeavesOut)
+{
+    Rig rig;
+    BlockPlugin& plugin = *rig.plugin;
+    rig.Fill(0.25f);
+    // No host values: tempo 120, positions counted from 0, bar start of a 4-beat bar.
+    rig.RunOnce(480);
+    const YTransportInfo& seen = plugin.GetTransport();
+    EXPECT_EQ(seen.tempo, 120.0);
+    EXPECT_EQ(seen.samplePosition, 0);
+    EXPECT_EQ(seen.musicalPosition, 0.0);
+    rig.RunOnce(480);
+    EXPECT_EQ(seen.samplePosition, 480);
+    EXPECT_NEAR(seen.musicalPosition, 480 * 2.0 / 48000.0, 1e-12);
+
+    // Blocks cut into sub-blocks still advance by exactly one block.
+    rig.driver.RunBlocks({480}, 1, [](int32_t, HostDriver& driver) { driver.SendMidi(100, 0x90, 60, 90); });
+    rig.RunOnce(480);
+    EXPECT_EQ(seen.samplePosition, 1440);
+
+    // Host positions: a bar start derived from the numerator, jumps of more than 2 quarter notes.
+    struct Case
+    {
+        double position;
+        int32_t numerator;
+        double barStart;
+        bool jumped;
+    };
+    const Case cases[] = {{9.5, 4, 8.0, true}, {11.5, 4, 8.0, false}, {14.5, 3, 12.0, true}, {13.0, 0, 12.0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        rig.driver.transport = YTransportInfo();
+        rig.driver.transport.musicalPosition = c.position;
+        rig.driver.transport.timeSignatureNumerator = c.numerator;
+        rig.RunOnce(64);
+        EXPECT_EQ(seen.barStart, c.barStart);
+        EXPECT_EQ((seen.flags & YTransportInfo::kPositionJumped) != 0, c.jumped);
+    }
+    // Play state changes are flagged.
+    rig.driver.transport.flags = YTransportInfo::kPlaying;
+    rig.RunOnce(64);
+    EXPECT_EQ(seen.flags & (YTransportInfo::kPlaying | YTransportInfo::kPlayStateChanged),
+              YTransportInfo::kPlaying | YTransportInfo::kPlayStateChanged);
+    rig.RunOnce(64);
+    EXPECT_EQ(seen.flags & YTransportInfo::kPlayStateChanged, 0);
+}
+
+TEST(YAudioPluginBlockTest, NaNInfiniteAndHugeValuesNeverReachTheOutputs)
+{
+    Rig rig;
+    BlockPlugin& plugin = *rig.plugin;
+    rig.Fill(0.25f);
+    struct Case
+    {
+        const char* name;
+        bool nan;
+        bool huge;
+        bool throws;
+        bool throwsAtStart;
+        float gain;
+    };
+    const Case cases[] = {
+        {"NaN", true, false, false, false, 1.0f},
+        {"huge", false, true, false, false, 1.0f},
+        {"infinite gain", false, false, false, false, std::numeric_limits<float>::infinity()},
+        {"NaN then an exception in the audio operation", true, true, true, false, 1.0f},
+        // An exception outside the audio operation ends the block; the outputs are still bounded.
+        {"an exception before the sub-blocks", false, false, false, true, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.writeNaN = c.nan;
+        plugin.writeHuge = c.huge;
+        plugin.throwAfterWriting = c.throws;
+        plugin.throwAtBlockStart = c.throwsAtStart;
+        plugin.gain = c.gain;
+        rig.driver.RunBlocks(std::vector<int32_t>(20, 97), 1);
+        // Throwing allocates the exception; every other case stays clean.
+        if (!c.throws && !c.throwsAtStart)
+        {
+            EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        }
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            for (int32_t i = 0; i < 97; ++i)
+            {
+                const float x = rig.driver.Output(channel)[i];
+                ASSERT_TRUE(std::isfinite(x));
+                ASSERT_LE(std::fabs(x), 100000.0f);
+            }
+        }
+        if (c.huge)
+        {
+            EXPECT_EQ(rig.driver.Output(0)[96], 100000.0f);
+        }
+        if (c.nan || c.throwsAtStart)
+        {
+            EXPECT_EQ(rig.driver.Output(0)[0], 0.0f);
+        }
+        if (c.throwsAtStart)
+        {
+            EXPECT_EQ(rig.driver.Output(1)[96], -100000.0f);
+        }
+    }
+}
+
+TEST(YAudioPluginBlockTest, ABusyPluginPassesItsInputThroughWithoutWaiting)
+{
+    Rig rig;
+    BlockPlugin& plugin = *rig.plugin;
+    plugin.gain = 0.5f;
+    rig.Fill(0.25f);
+    rig.RunOnce(256);
+    EXPECT_EQ(rig.driver.Output(0)[10], 0.125f);
+    plugin.ClearRecords();
+    {
+        test::LockHeldElsewhere busy(plugin.GetProcessingLock());
+        rig.driver.RunBlocks({256, 256}, 0);
+    }
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_EQ(plugin.samplesProcessed, 0);
+    EXPECT_EQ(rig.driver.Output(0)[10], 0.25f);
+    EXPECT_EQ(rig.driver.Output(1)[255], 0.25f);
+}
+
+TEST(YAudioPluginBlockTest, BlocksOfEverySizeWithAutomationAndMidiNeitherAllocateNorWait)
+{
+    for (int32_t parameters : {0, 20})
+    {
+        SCOPED_TRACE(parameters);
+        Rig rig(parameters, false, 512);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < 512; ++i)
+                rig.driver.Input(c)[i] = float(std::sin(0.01 * (i + 1)));
+        }
+        std::vector<int32_t> sizes;
+        for (int32_t i = 0; i < 1200; ++i)
+            sizes.push_back(i % 7 == 0 ? 512 : 1 + (i * 37) % 512);
+        rig.driver.RunBlocks(sizes, 4, [parameters](int32_t block, HostDriver& driver) {
+            for (int32_t p = 0; p < parameters; ++p)
+                driver.Automate((block * 13 + p * 7) % 64, p, ((block + p) % 10) / 10.0);
+            if (block % 3 == 0)
+                driver.SendMidi(block % 50, 0x90, uint8_t(block % 128), 100);
+            if (block % 3 == 1)
+                driver.SendMidi(0, 0x80, uint8_t((block - 1) % 128), 0);
+        });
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        int64_t total = 0;
+        for (int32_t n : sizes)
+            total += n;
+        EXPECT_EQ(rig.plugin->samplesProcessed, total);
+    }
+}
+
+TEST(YAudioPluginBlockTest, ALatencyCheckAskedByABlockIsServedOnTheGuiThread)
+{
+    Rig rig;
+    BlockPlugin& plugin = *rig.plugin;
+    rig.Fill(0.25f);
+    rig.RunOnce(512);
+    rig.driver.Tick();
+    rig.driver.host.latencies.clear();
+
+    // The processing latency changes; a change notice arms the re-check a quarter second ahead.
+    plugin.latency = 256;
+    plugin.SetupChangeRequested.ExecuteImmediately({nullptr, &plugin, 1});
+    EXPECT_EQ(plugin.GetLatencyRecheckCountdown(), 12000);
+    rig.driver.RunBlocks(std::vector<int32_t>(23, 512), 1);
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_EQ(plugin.GetLatencyRecheckCountdown(), 224);
+    EXPECT_TRUE(rig.driver.host.latencies.empty());
+    rig.RunOnce(512);
+    EXPECT_EQ(plugin.GetLatencyRecheckCountdown(), -1);
+    // Nothing happens on the audio thread; the timer re-applies and reports.
+    EXPECT_TRUE(rig.driver.host.latencies.empty());
+    rig.driver.Tick();
+    ASSERT_FALSE(rig.driver.host.latencies.empty());
+    EXPECT_EQ(rig.driver.host.latencies.back(), 256);
+    EXPECT_EQ(plugin.GetStoredLatency(), 256);
+    EXPECT_EQ(plugin.GetDryDelayLineCount(), 2);
+    EXPECT_EQ(plugin.dryDelayLines[0].GetLength(), 256);
+}
+
+} // namespace
+} // namespace corvale

@@ -1,0 +1,262 @@
+#include "BlockTestSupport.h"
+
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::BlockPlugin;
+using test::HostDriver;
+
+// A plug-in whose initialisation fails with a framework error.
+class FailingPlugin final : public BlockPlugin
+{
+public:
+    void DefineParameters() override
+    {
+        BlockPlugin::DefineParameters();
+        throw YException(YString("no parameters today"));
+    }
+};
+
+TEST(YAudioPluginInterfaceTest, AttachingInitialisesAndShowsAFailureAsAWarning)
+{
+    std::vector<std::string> shown;
+    auto previous = platform::SetMessageBoxSink([&](const std::string& text) { shown.push_back(text); });
+    {
+        auto* plugin = new FailingPlugin();
+        plugin->options.maxChannelCount = 6;
+        test::RecordingHost host;
+        host.AttachPlugin(plugin, YString("VST"));
+        EXPECT_EQ(host.GetAttachedPlugin(), plugin);
+        EXPECT_EQ(plugin->GetInterface(), &host);
+        EXPECT_EQ(plugin->GetHostTexts()[0], YString("VST"));
+        EXPECT_EQ(host.GetHostInputChannels(), 6);
+        EXPECT_EQ(host.GetHostOutputChannels(), 6);
+        EXPECT_EQ(plugin->GetHostChannelCount(), 6);
+    }
+    platform::SetMessageBoxSink(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "no parameters today");
+}
+
+TEST(YAudioPluginInterfaceTest, SettersAnswerWhetherTheyChangedAnything)
+{
+    HostDriver driver(new BlockPlugin());
+    test::RecordingHost& host = driver.host;
+    EXPECT_TRUE(host.SetSampleRate(48000.0));
+    EXPECT_FALSE(host.SetSampleRate(48000.0 + 1e-11));
+    EXPECT_TRUE(host.SetChannels(2, 2));
+    EXPECT_FALSE(host.SetChannels(2, 2));
+    EXPECT_TRUE(host.SetChannels(1, 2));
+    EXPECT_TRUE(host.SetOfflineMode(true));
+    EXPECT_FALSE(host.SetOfflineMode(true));
+    EXPECT_TRUE(driver.plugin->IsRenderingOffline());
+
+    // A set-up that only runs on a change of channels.
+    host.SetChannels(2, 2);
+    host.UpdateSetup(false);
+    const size_t reports = host.latencies.size();
+    EXPECT_EQ(host.GetLatencyChangedMark(), 1);
+    host.UpdateSetup(true);
+    EXPECT_EQ(host.latencies.size(), reports);
+    host.SetChannels(1, 1);
+    host.UpdateSetup(true);
+    EXPECT_EQ(host.latencies.size(), reports + 1);
+    EXPECT_EQ(driver.plugin->GetHostChannelCount(), 1);
+}
+
+TEST(YAudioPluginInterfaceTest, HostProductNamesThatBeginTheSpecialNameSetTheFlag)
+{
+    struct Case
+    {
+        const char16_t* name;
+        bool flagged;
+    };
+    const Case cases[] = {{u"Bitwig Studio", true}, {u"BITWIG", true}, {u"bitwi", true}, {u"", true},
+                          {u"B\u00CFtwig", true},     {u"Reaper", false}, {u"Bitwag", false}, {u"Cubase", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(&c - cases));
+        GetHostProductFlag().store(false);
+        test::RecordingHost host;
+        host.texts[1] = YString(c.name);
+        host.CheckHostProduct();
+        EXPECT_EQ(GetHostProductFlag().load(), c.flagged);
+    }
+    GetHostProductFlag().store(false);
+}
+
+TEST(YAudioPluginInterfaceTest, MissingHostChannelsAreFilledWithSpareBuffers)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->options.maxChannelCount = 2;
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    test::RecordingHost& host = driver.host;
+
+    // A mono host under a stereo plug-in: the mono input feeds both channels, the second output
+    // goes to the discard buffer.
+    host.SetChannels(1, 1);
+    float left[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    float out[8] = {};
+    float* inputs[2] = {left, nullptr};
+    float* outputs[2] = {out, nullptr};
+    host.CopyBuffers(inputs, 1, 1, true, 8);
+    host.CopyBuffers(outputs, 1, 1, false, 8);
+    EXPECT_EQ(inputs[1], left);
+    ASSERT_NE(outputs[1], nullptr);
+    EXPECT_NE(outputs[1], out);
+
+    // A stereo host that leaves the second pointer out: the first channel's buffer takes its place.
+    float* gappy[2] = {left, nullptr};
+    host.CopyBuffers(gappy, 2, 1, true, 8);
+    EXPECT_EQ(gappy[1], left);
+
+    // A bus without its first pointer reads zeros on every channel.
+    float* empty[2] = {nullptr, nullptr};
+    host.CopyBuffers(empty, 2, 1, true, 8);
+    ASSERT_NE(empty[0], nullptr);
+    EXPECT_EQ(empty[0], empty[1]);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(empty[0][i], 0.0f);
+
+    // Through the audio entry: the mono input reaches the plug-in's two channels.
+    host.ProcessAudio(inputs, outputs, 8);
+    EXPECT_EQ(out[3], 4.0f);
+    EXPECT_EQ(outputs[1][3], 4.0f);
+}
+
+TEST(YAudioPluginInterfaceTest, ABlockWithoutItsFirstOutputIsIgnored)
+{
+    auto* plugin = new BlockPlugin();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    driver.Input(0)[0] = 1.0f;
+    float* inputs[2] = {driver.Input(0), driver.Input(1)};
+    float* outputs[2] = {nullptr, nullptr};
+    driver.host.ProcessAudio(inputs, outputs, 64);
+    EXPECT_EQ(plugin->samplesProcessed, 0);
+}
+
+TEST(YAudioPluginInterfaceTest, InputsOutOfRangeAtTheirFirstSampleAreSilenced)
+{
+    auto* plugin = new BlockPlugin();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    struct Case
+    {
+        float first;
+        float second;
+        float expectedFirst;
+        float expectedSecond;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {200000.0f, 0.5f, 0.0f, 0.0f},     {-200000.0f, 0.5f, 0.0f, 0.0f}, {nan, 0.5f, 0.0f, 0.0f},
+        {infinity, 0.5f, 0.0f, 0.0f},      {0.25f, 0.5f, 0.25f, 0.5f},
+        // Only the first sample is tested; the block entry bounds what comes out.
+        {0.0f, 200000.0f, 0.0f, 100000.0f}, {0.0f, nan, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            std::fill(driver.Input(channel), driver.Input(channel) + 64, 0.125f);
+            driver.Input(channel)[0] = c.first;
+            driver.Input(channel)[1] = c.second;
+        }
+        driver.RunBlockHere(64);
+        EXPECT_EQ(driver.Output(0)[0], c.expectedFirst);
+        EXPECT_EQ(driver.Output(1)[1], c.expectedSecond);
+        EXPECT_EQ(driver.Output(1)[63], c.expectedFirst == 0.0f && c.first != 0.0f ? 0.0f : 0.125f);
+    }
+}
+
+TEST(YAudioPluginInterfaceTest, TheTransportReachesThePluginShiftedByTheReportedLatency)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->latency = 480;
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    ASSERT_EQ(driver.host.GetReportedLatency(), 480);
+    driver.transport.tempo = 120.0;
+    driver.transport.musicalPosition = 8.0;
+    driver.transport.samplePosition = 96000;
+    driver.Input(0)[0] = 0.5f;
+    driver.RunBlockHere(64);
+    const YTransportInfo& seen = plugin->GetTransport();
+    EXPECT_NEAR(seen.musicalPosition, 7.98, 1e-12);
+    EXPECT_EQ(seen.barStart, 4.0);
+    EXPECT_EQ(seen.samplePosition, 96000);
+}
+
+TEST(YAudioPluginInterfaceTest, AGestureStaysOpenWhileTheParameterIsTouchedWithinASecond)
+{
+    HostDriver driver(new BlockPlugin(1));
+    test::RecordingHost& host = driver.host;
+    for (int32_t touch = 0; touch < 4; ++touch)
+    {
+        host.BeginTouch(0);
+        for (int32_t tick = 0; tick < 5; ++tick)
+            driver.Tick(100);
+    }
+    EXPECT_EQ(host.GetTouchedCount(), 1);
+    // The last touch was 500 ms ago: the gesture ends at the first tick more than 1000 ms after it.
+    driver.Tick(400);
+    EXPECT_EQ(host.GetTouchedCount(), 1);
+    driver.Tick(101);
+    EXPECT_EQ(host.GetTouchedCount(), 0);
+    int32_t begins = 0;
+    int32_t ends = 0;
+    for (const auto& edit : host.edits)
+    {
+        begins += edit.kind == 'b';
+        ends += edit.kind == 'e';
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(YAudioPluginInterfaceTest, TheTimerReportsALatencyChangeOnce)
+{
+    auto* plugin = new BlockPlugin();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    test::RecordingHost& host = driver.host;
+    ASSERT_FALSE(host.latencies.empty());
+    EXPECT_EQ(host.latencies.back(), 0);
+    // The set-up's mark with an unchanged latency: cleared without a report.
+    host.latencies.clear();
+    driver.Tick();
+    EXPECT_TRUE(host.latencies.empty());
+    EXPECT_EQ(host.GetLatencyChangedMark(), 0);
+
+    // A forced mark reports even an unchanged latency.
+    host.MarkLatencyChanged(2);
+    driver.Tick();
+    EXPECT_EQ(host.latencies, std::vector<int32_t>{0});
+
+    // Reporting off: the host hears 0 whatever the latency.
+    plugin->latency = 300;
+    plugin->enableLatencyReporting = false;
+    host.latencies.clear();
+    host.MarkLatencyChanged(2);
+    driver.Tick();
+    EXPECT_EQ(host.latencies, std::vector<int32_t>{0});
+    EXPECT_EQ(plugin->GetStoredLatency(), 300);
+}
+
+} // namespace
+} // namespace corvale

@@ -1,0 +1,206 @@
+#include "BlockTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::BlockPlugin;
+using test::HostDriver;
+
+TEST(YAudioPluginSetupTest, OversamplingFactorsSelectTheirOptions)
+{
+    BlockPlugin plugin;
+    plugin.Initialize();
+    struct Case
+    {
+        int32_t factor;
+        int32_t option;
+    };
+    const Case cases[] = {{12, 8}, {1, 0}, {0, 0}, {-5, 0}, {2, 1}, {8, 7}, {9, 8}, {16, 8}, {17, 9},
+                          {1024, 14}, {1025, 0}, {2048, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.factor);
+        plugin.SetOversamplingFactor(c.factor);
+        EXPECT_EQ(plugin.oversamplingNormal.property.Get(), c.option);
+    }
+}
+
+TEST(YAudioPluginSetupTest, OfflineRenderingUsesTheLargerOfTheTwoOversamplingChoices)
+{
+    struct Case
+    {
+        bool offline;
+        int32_t normal;
+        int32_t offlineOption;
+        int32_t factor;
+    };
+    const Case cases[] = {{true, 1, 3, 4}, {true, 3, 1, 4}, {false, 1, 3, 2}, {false, 0, 0, 1},
+                          // Options beyond the oversampler's largest factor run at that factor.
+                          {false, 14, 0, YOversampler::kMaxFactor}};
+    for (const Case& c : cases)
+    {
+        BlockPlugin plugin;
+        plugin.Initialize();
+        plugin.SetRenderingOffline(c.offline);
+        plugin.oversamplingNormal.property.Write(c.normal);
+        plugin.oversamplingOffline.property.Write(c.offlineOption);
+        plugin.UpdateOversamplingFactor();
+        EXPECT_EQ(plugin.GetOversamplingFactor(), c.factor) << c.normal << " " << c.offlineOption;
+    }
+}
+
+TEST(YAudioPluginSetupTest, OversampledProcessingRunsAtTheRaisedRateWithItsLatency)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->oversamplingNormal.property.Write(3);
+    plugin->latency = 1000;
+    HostDriver driver(plugin);
+    driver.Configure(44100.0, 2, 256);
+    EXPECT_EQ(plugin->GetOversamplingFactor(), 4);
+    EXPECT_DOUBLE_EQ(plugin->GetProcessingSampleRate(), 176400.0);
+    EXPECT_EQ(plugin->GetGuiRampSamples(), 3528);
+    ASSERT_NE(plugin->GetOversampler(), nullptr);
+    const int32_t oversamplerLatency = plugin->GetOversampler()->GetLatency();
+    // Integer division first, then the oversampler's own delay.
+    EXPECT_EQ(plugin->ComputeLatency(), 1000 / 4 + oversamplerLatency);
+    EXPECT_EQ(driver.host.GetReportedLatency(), 1000 / 4 + oversamplerLatency);
+
+    // A constant input comes back at its level once the filters have settled, without allocating.
+    for (int32_t c = 0; c < 2; ++c)
+        std::fill(driver.Input(c), driver.Input(c) + 256, 0.5f);
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 60; ++i)
+        sizes.push_back(i % 2 == 0 ? 256 : 1 + (i * 53) % 256);
+    plugin->ClearRecords();
+    driver.RunBlocks(sizes, 4);
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    int64_t total = 0;
+    for (int32_t n : sizes)
+        total += n;
+    EXPECT_EQ(plugin->samplesProcessed, 4 * total);
+    EXPECT_NEAR(driver.Output(0)[0], 0.5f, 0.01f);
+    EXPECT_NEAR(driver.Output(1)[100], 0.5f, 0.01f);
+}
+
+TEST(YAudioPluginSetupTest, LatencyReportingOffTellsTheHostZeroWhileTheDryPathStillCompensates)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->latency = 300;
+    plugin->enableLatencyReporting = false;
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 128);
+    ASSERT_FALSE(driver.host.latencies.empty());
+    EXPECT_EQ(driver.host.latencies.back(), 0);
+    EXPECT_EQ(plugin->GetReportedLatency(), 0);
+    EXPECT_EQ(plugin->GetStoredLatency(), 300);
+    ASSERT_EQ(plugin->GetDryDelayLineCount(), 2);
+    EXPECT_EQ(plugin->dryDelayLines[1].GetLength(), 300);
+    EXPECT_EQ(plugin->GetExtraDelayLineCount(), 0);
+}
+
+TEST(YAudioPluginSetupTest, ChannelModesSetTheChannelCounts)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t maxChannels;
+        int32_t hostChannels;
+        int32_t mode;
+        int32_t order;
+        int32_t activeMode;
+        int32_t processing;
+        int32_t channels;
+    };
+    const Case cases[] = {
+        {"mono host, Mono", 2, 1, YAudioPlugin::kMono, 0, YAudioPlugin::kMono, 1, 1},
+        {"stereo, Left + Right", 2, 2, YAudioPlugin::kLeftRight, 0, YAudioPlugin::kLeftRight, 2, 2},
+        {"stereo, Left", 2, 2, YAudioPlugin::kLeft, 0, YAudioPlugin::kLeft, 2, 1},
+        {"quad host, stereo plug-in", 2, 4, YAudioPlugin::kLeftRight, 0, YAudioPlugin::kLeftRight, 2, 2},
+        {"Surround on a stereo plug-in", 2, 2, YAudioPlugin::kSurround, 0, YAudioPlugin::kLeftRight, 2, 2},
+        {"Surround on six channels", 8, 6, YAudioPlugin::kSurround, 0, YAudioPlugin::kSurround, 6, 6},
+        {"Ambisonics order 2", 64, 32, YAudioPlugin::kAmbisonics, 2, YAudioPlugin::kAmbisonics, 16, 16},
+        {"Ambisonics order 9 counts as first", 64, 32, YAudioPlugin::kAmbisonics, 9, YAudioPlugin::kAmbisonics, 4, 4},
+        {"Ambisonics custom", 64, 32, YAudioPlugin::kAmbisonics, 7, YAudioPlugin::kAmbisonics, 10, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BlockPlugin plugin;
+        plugin.options.maxChannelCount = c.maxChannels;
+        plugin.Initialize();
+        plugin.channelMode = c.mode;
+        plugin.ambisonicsOrder = c.order;
+        plugin.SetHostSampleRate(48000.0);
+        plugin.SetHostChannelCount(c.hostChannels);
+        plugin.Setup();
+        EXPECT_EQ(plugin.GetActiveChannelMode(), c.activeMode);
+        EXPECT_EQ(plugin.GetProcessingChannelCount(), c.processing);
+        EXPECT_EQ(plugin.GetChannelCount(), c.channels);
+        EXPECT_EQ(plugin.GetBusStride(), std::max(2, c.hostChannels));
+    }
+
+    // A surround mask without an enabled channel enables the first.
+    BlockPlugin masked;
+    masked.options.maxChannelCount = 8;
+    masked.Initialize();
+    masked.channelMode = YAudioPlugin::kSurround;
+    for (int32_t c = 0; c < 8; ++c)
+        const_cast<YArray<uint8_t>&>(masked.GetChannelEnableMask())[c] = 0;
+    masked.SetHostSampleRate(48000.0);
+    masked.SetHostChannelCount(6);
+    masked.Setup();
+    EXPECT_EQ(masked.GetEnabledChannelCount(), 1);
+    EXPECT_EQ(masked.GetChannelCount(), 1);
+}
+
+TEST(YAudioPluginSetupTest, SetupRestartsSleepTransportAndMidi)
+{
+    auto* plugin = new BlockPlugin();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    driver.SendMidi(10, 0x90, 60, 100);
+    EXPECT_EQ(plugin->GetMIDIQueue().GetCount(), 1);
+    plugin->Setup();
+    EXPECT_TRUE(plugin->GetMIDIQueue().IsEmpty());
+    // The parameter layer leaves the transport unknown; the first block counts from 0.
+    EXPECT_EQ(plugin->GetTransport().tempo, -1.0);
+    EXPECT_EQ(plugin->silenceCountdown, YAudioPlugin::kSleepMarker);
+    // A rate below 1 sets nothing up.
+    BlockPlugin idle;
+    idle.Initialize();
+    idle.SetHostSampleRate(0.0);
+    idle.options.maxChannelCount = 2;
+    idle.SetHostChannelCount(1);
+    idle.Setup();
+    EXPECT_EQ(idle.GetProcessingChannelCount(), 2);
+}
+
+TEST(YAudioPluginSetupTest, AChildTakesItsParentsViewOfTheAudio)
+{
+    BlockPlugin parent;
+    parent.options.maxChannelCount = 4;
+    parent.Initialize();
+    parent.SetHostSampleRate(48000.0);
+    parent.SetHostChannelCount(4);
+    parent.oversamplingNormal.property.Write(1);
+    parent.Setup();
+    BlockPlugin child;
+    child.options.minChannelCount = 1;
+    parent.AttachChildPlugin(child, false);
+    parent.SetupChildPlugin(child, true);
+    EXPECT_EQ(child.options.maxChannelCount, 4);
+    EXPECT_EQ(child.GetBusStride(), parent.GetBusStride());
+    EXPECT_DOUBLE_EQ(child.GetHostSampleRate(), 96000.0);
+    EXPECT_DOUBLE_EQ(child.GetProcessingSampleRate(), 96000.0);
+    EXPECT_EQ(child.GetHostChannelCount(), 2);
+}
+
+} // namespace
+} // namespace corvale
