@@ -177,6 +177,12 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
 
 void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
 {
+    if (subOutputPointers.empty())
+    {
+        // Never set up: nothing to process with yet.
+        ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
+        return;
+    }
     UpdateTransport(transport);
     lastHostBlockLength = n;
     ProcessBypassEdge();

@@ -280,6 +280,24 @@ TEST(YAudioPluginBlockTest, NaNInfiniteAndHugeValuesNeverReachTheOutputs)
     }
 }
 
+TEST(YAudioPluginBlockTest, APluginThatWasNeverSetUpOutputsSilence)
+{
+    BlockPlugin plugin;
+    plugin.Initialize();
+    plugin.constant = 0.75f;
+    std::vector<float> in(64, 0.5f);
+    std::vector<float> left(64, 9.0f);
+    std::vector<float> right(64, 9.0f);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    plugin.ProcessBlock(inputs, outputs, 64, YTransportInfo());
+    EXPECT_EQ(plugin.samplesProcessed, 0);
+    EXPECT_EQ(left[0], 0.0f);
+    EXPECT_EQ(right[63], 0.0f);
+    // A count below 1 processes nothing.
+    plugin.ProcessBlock(inputs, outputs, 0, YTransportInfo());
+}
+
 TEST(YAudioPluginBlockTest, ABusyPluginPassesItsInputThroughWithoutWaiting)
 {
     Rig rig;
