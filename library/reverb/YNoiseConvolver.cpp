@@ -20,7 +20,8 @@ constexpr double kLog20 = 2.995732273553991;
 constexpr int32_t kSweepBlock = 256;
 
 // Filters the response in blocks of 256 samples through one second-order section whose corner
-// moves from start to end along t = (o / n)^exponent.
+// moves from start to end along t = (o / n)^exponent. The corner stays below half the rate: a design
+// above it would mirror to a lower corner, so a 20 kHz start at 32 kHz would darken the whole head.
 void Sweep(float* response, int32_t n, int32_t type, double logStart, double logEnd, double q, double curve,
            double rate)
 {
@@ -31,7 +32,7 @@ void Sweep(float* response, int32_t n, int32_t type, double logStart, double log
     {
         const int32_t count = std::min(kSweepBlock, n - o);
         const double t = std::pow(static_cast<double>(o) / n, exponent);
-        const double frequency = std::exp(logStart + t * (logEnd - logStart));
+        const double frequency = std::min(std::exp(logStart + t * (logEnd - logStart)), 0.49 * rate);
         section.SetFilter(type, 0.0, frequency, rate, q);
         YCascadeKernels::BiquadProcessFloat(section, state, response + o, response + o, count);
     }

@@ -168,6 +168,35 @@ TEST(YConvoNoiseNodeTest, GeneratedResponseEnvelopeNormalisationAndSweeps)
               0.5 * roughness(plain, 36000, 40000) / energy(plain, 36000, 40000));
 }
 
+TEST(YConvoNoiseNodeTest, LowPassSweepStartsBelowHalfALowRate)
+{
+    // At 24 kHz the sweep's 20 kHz start lies above half the rate; the head must stay as bright as the
+    // unfiltered response rather than take a mirrored corner near 4 kHz.
+    YNoiseResponseSettings settings;
+    settings.sampleRate = 24000.0;
+    settings.length = 24000;
+    settings.seed = 7;
+    settings.lowPassFrequency = 100000.0;
+    settings.highPassFrequency = 0.0;
+    std::vector<float> plain(24000), swept(24000);
+    YNoiseConvolver::GenerateResponse(settings, plain.data());
+    settings.lowPassFrequency = 11000.0;
+    settings.lowPassQ = 0.7;
+    YNoiseConvolver::GenerateResponse(settings, swept.data());
+    auto brightness = [](const std::vector<float>& r, int32_t from, int32_t to) {
+        double rough = 0.0, energy = 0.0;
+        for (int32_t i = from + 1; i < to; ++i)
+        {
+            rough += static_cast<double>(r[i] - r[i - 1]) * (r[i] - r[i - 1]);
+            energy += static_cast<double>(r[i]) * r[i];
+        }
+        return rough / energy;
+    };
+    for (float v : swept)
+        ASSERT_TRUE(std::isfinite(v));
+    EXPECT_GT(brightness(swept, 1, 1024), 0.7 * brightness(plain, 1, 1024));
+}
+
 TEST(YConvoNoiseNodeTest, ChannelsGetDifferentNoiseAndEmptyLengthPassesThrough)
 {
     YConvoNoiseNode node;
