@@ -1,10 +1,109 @@
 #include "eq/YBandDynamics.h"
 
+#include "core/YHashedName.h"
+#include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+#include "io/YXMLAttribute.h"
+#include "io/YXMLNode.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace corvale
 {
+
+namespace
+{
+
+constexpr const char* kModeNames[] = {"Filtered compensated", "Filtered", "Entire spectrum"};
+constexpr const char* kShapeNames[] = {"Linear", "Squared", "Logarithmic"};
+constinit const YNameIndex kModeIndex(kModeNames);
+constinit const YNameIndex kShapeIndex(kShapeNames);
+
+constexpr double kStoreEpsilon = 1e-10;
+constexpr double kLowestDetectorX = 1.3010299956639813;
+constexpr double kHighestDetectorX = 4.301029995663981;
+// Grids up to this many rows and cells keep the joined cell names.
+constexpr int32_t kJoinedCellNameLimit = 11;
+
+// An enumeration stored by name; 0 is not written. A missing key loads 0; an empty or unknown
+// name loads fallback.
+void StoreEnumeration(YStoreContext& context, const char* key, int32_t& field, const YNameIndexBase& names,
+                      int32_t fallback)
+{
+    if (context.IsStoring())
+    {
+        if (field > 0 && field < names.GetCount())
+            context.node->SetAttribute(YHashedName(key), YVariant(names.GetName(field)));
+        return;
+    }
+    const YVariant* value = FindStoredValue(context.node, key);
+    if (value == nullptr)
+    {
+        field = 0;
+        return;
+    }
+    const YString text = value->GetString();
+    const int32_t found = text.IsEmpty() ? -1 : names.Find(text);
+    field = found >= 0 ? found : fallback;
+}
+
+bool IsJoinedGrid(const YBandLinkGrid& grid) noexcept
+{
+    if (grid.Count() > kJoinedCellNameLimit)
+        return false;
+    for (const YArray<float>* row : grid)
+        if (row->Count() > kJoinedCellNameLimit)
+            return false;
+    return true;
+}
+
+void StoreLinkGridCells(YStoreContext& context, YBandLinkGrid& grid)
+{
+    const bool separated = !IsJoinedGrid(grid);
+    for (int32_t r = 0; r < grid.Count(); ++r)
+    {
+        YArray<float>& row = *grid[r];
+        for (int32_t c = 0; c < row.Count(); ++c)
+        {
+            const YHashedName name(LinkGridCellName(r, c, separated));
+            if (context.IsStoring())
+            {
+                const float difference = row[c] - 1.0f;
+                if (std::abs(static_cast<double>(difference)) >= kStoreEpsilon)
+                    context.node->SetAttribute(name, YVariant(row[c]));
+                continue;
+            }
+            const YXMLAttribute* attribute = context.node->FindAttribute(name);
+            const float value = attribute != nullptr ? attribute->GetValue().GetFloat() : 1.0f;
+            // A damaged number must not reach the detector mix.
+            row[c] = std::isfinite(value) ? value : 1.0f;
+        }
+    }
+}
+
+} // namespace
+
+const YNameIndexBase& GetDetectorModeNames() noexcept
+{
+    return kModeIndex;
+}
+
+const YNameIndexBase& GetDynamicsShapeNames() noexcept
+{
+    return kShapeIndex;
+}
+
+YString LinkGridCellName(int32_t row, int32_t column, bool separated)
+{
+    YString name(u"LinkGrid");
+    name += YString::FromInteger(row);
+    if (separated)
+        name += u'_';
+    name += YString::FromInteger(column);
+    return name;
+}
 
 YBandDynamics::YBandDynamics()
 {
@@ -57,6 +156,47 @@ void YBandDynamics::SizeLinkGrid(int32_t channels)
         for (int32_t i = old; i < n; ++i)
             (*row)[i] = 1.0f;
     }
+}
+
+void YBandDynamics::Store(YStoreContext& context, double defaultQ)
+{
+    StoreSparseFlag(context, "Dynamics.Enabled", Enabled, true);
+    StoreSparseDouble(context, "Dynamics.Depth", Depth, 0.0);
+    StoreSparseDouble(context, "Dynamics.Attack", Attack, 0.0);
+    StoreSparseDouble(context, "Dynamics.Release", Release, 0.0);
+    StoreSparseDouble(context, "Dynamics.RMSLength", RMSLength, 0.002);
+    StoreSparseDouble(context, "Dynamics.PeakHold", PeakHold, 0.002);
+    StoreSparseDouble(context, "Dynamics.Threshold", Threshold, 0.0);
+    StoreSparseDouble(context, "Dynamics.LevelGain", LevelGain, 0.0);
+    StoreSparseDouble(context, "Dynamics.LinkChannels", LinkChannels, 1.0);
+    StoreSparseDouble(context, "Dynamics.DetectorDelay", DetectorDelay, 0.0);
+    StoreSparseDouble(context, "Dynamics.Transient", Transient, 0.0);
+    StoreEnumeration(context, "Dynamics.Mode", Mode, kModeIndex, kDetectorFilteredCompensated);
+    StoreEnumeration(context, "Dynamics.Shape", Shape, kShapeIndex, kDynamicsShapeSquared);
+    StoreSparseFlag(context, "Dynamics.InputMeasurement", InputMeasurement, false);
+    StoreSparseFlag(context, "Dynamics.SideChain", SideChain, false);
+    StoreSparseFlag(context, "Dynamics.BandPassEnabled", BandPassEnabled, false);
+    StoreSparseDouble(context, "Dynamics.HighPass", HighPass, kLowestDetectorX);
+    StoreSparseDouble(context, "Dynamics.HighPassQ", HighPassQ, defaultQ);
+    StoreSparseDouble(context, "Dynamics.LowPass", LowPass, kHighestDetectorX);
+    StoreSparseDouble(context, "Dynamics.LowPassQ", LowPassQ, defaultQ);
+
+    StoreSparseFlag(context, "Dynamics.GainShapeEnabled", GainShapeEnabled, false);
+    if (GainShapeEnabled)
+    {
+        StoreSparseDouble(context, "Dynamics.GainShapeShift", GainShapeShift, 0.0);
+        StoreSparseDouble(context, "Dynamics.GainShapeScale", GainShapeScale, 1.0);
+        YStoreContext curveContext = context.ChildContext(context.node->GetOrAddSubItem(u"DynamicGainShape"));
+        DynamicGainShape.Store(curveContext, true);
+        if (context.IsLoading() && DynamicGainShape.GetPointCount() == 0)
+            DynamicGainShape.Reset(0.0, 1.0);
+    }
+
+    StoreSparseFlag(context, "Dynamics.LinkGridEnabled", LinkGridEnabled, false);
+    if (LinkGridEnabled)
+        StoreLinkGridCells(context, LinkGrid);
+
+    StoreSparseFlag(context, "Dynamics.HarmonicsByFundamental", HarmonicsByFundamental, false);
 }
 
 float BandThresholdValue(double threshold, int32_t shape) noexcept

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YNameIndex.h"
+#include "core/YString.h"
 #include "dsp/YEnvelope.h"
 
 #include <cstdint>
@@ -9,6 +11,7 @@ namespace corvale
 {
 
 class YEqualizerBand;
+class YStoreContext;
 
 // Per channel pair detector weights: row = the channel whose detector is formed, cell = the
 // contributing channel.
@@ -44,6 +47,11 @@ public:
     // Makes the link grid n rows of n cells (n at least 2), keeping the cells that stay and filling
     // new ones with 1.0. Set-up path.
     void SizeLinkGrid(int32_t channels);
+    // Stores the settings as "Dynamics." attributes (a "DynamicGainShape" child and "LinkGrid"
+    // cell attributes) of the band's element, or loads them from it. Only values that differ from
+    // their key's default are written; a missing key loads its default. The detector Q keys take
+    // defaultQ as their default. Thread that stores or loads the plug-in's state.
+    void Store(YStoreContext& context, double defaultQ);
 
     bool Enabled = true;
     YEqualizerBand* Band = nullptr;
@@ -74,6 +82,13 @@ public:
     double GainShapeScale = 1.0;
     bool HarmonicsByFundamental = false;
 };
+
+// The stored names of the detector modes and shapes.
+const YNameIndexBase& GetDetectorModeNames() noexcept;
+const YNameIndexBase& GetDynamicsShapeNames() noexcept;
+// The attribute name of a link-grid cell: "LinkGrid" row column for grids of up to 11 x 11 cells,
+// "LinkGrid" row "_" column for larger ones, whose joined numbers would repeat.
+YString LinkGridCellName(int32_t row, int32_t column, bool separated);
 
 // The threshold in the domain of a shape: Threshold squared as a float, then its logarithm
 // (limited to 1e-10 .. 0.99999) for "Logarithmic", its square root for "Squared", itself for

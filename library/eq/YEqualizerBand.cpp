@@ -190,6 +190,8 @@ void YEqualizerBand::Store(YStoreContext& context)
     StoreSparseFlag(context, "R", R, true);
     StoreSparseFlag(context, "Mute", Mute, false);
     StoreHarmonicSwitches(context, HarmonicItems);
+    if (configuration == YEqualizerConfiguration::Dynamic)
+        Dynamics.Store(context, kDefaultBandWidth);
     if (context.IsLoading())
         SyncApplied();
 }

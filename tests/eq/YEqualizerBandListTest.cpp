@@ -52,7 +52,10 @@ TEST(YEqualizerBandListTest, DefaultBandWritesOnlyItsPosition)
         band.Y = -2.0;
         YXMLNode point(u"point");
         StoreBand(band, point);
-        EXPECT_EQ(point.GetAttributeCount(), 2);
+        // A new dynamic band's shape ("Squared") differs from the stored default ("Linear").
+        const bool dynamic = configuration == YEqualizerConfiguration::Dynamic;
+        EXPECT_EQ(point.GetAttributeCount(), dynamic ? 3 : 2);
+        EXPECT_EQ(point.FindAttribute(YHashedName("Dynamics.Shape")) != nullptr, dynamic);
         EXPECT_TRUE(point.FindAttribute(YHashedName("X")) != nullptr);
         EXPECT_TRUE(point.FindAttribute(YHashedName("Y")) != nullptr);
         EXPECT_EQ(point.GetSubItemCount(), 0);
