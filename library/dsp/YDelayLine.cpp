@@ -80,6 +80,32 @@ bool YDelayLine::SetLength(int32_t newLength)
     return true;
 }
 
+void YDelayLine::Reserve(int32_t newLength)
+{
+    if (storage.Count() < newLength)
+        storage.SetCount(newLength);
+}
+
+bool YDelayLine::ResetLength(int32_t newLength) noexcept
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if ((newLength == requestedLength && length > 0) || ringLength > storage.Count())
+        return false;
+    requestedLength = newLength;
+    length = ringLength;
+    position = 0;
+    platform::ZeroFloats(storage.Data(), ringLength);
+    return true;
+}
+
+void YDelayLine::Empty() noexcept
+{
+    platform::ZeroFloats(storage.Data(), storage.Count());
+    length = 0;
+    requestedLength = 0;
+    position = 0;
+}
+
 void ReadRing(const float* ring, int32_t length, int32_t position, float* destination, int32_t count) noexcept
 {
     const int32_t first = std::min(count, length - position);

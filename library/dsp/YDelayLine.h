@@ -20,6 +20,16 @@ public:
     // and returns true.
     bool SetLength(int32_t length);
 
+    // Room for a ring of length samples, so that ResetLength up to it allocates nothing. Set-up
+    // path.
+    void Reserve(int32_t length);
+    // Sets the delay to length samples (a ring of at least 1) with a silent ring, when it differs
+    // from the requested length and the storage holds it; answers whether it changed anything.
+    // Audio thread: never allocates.
+    bool ResetLength(int32_t length) noexcept;
+    // Silence, length 0 and position 0, keeping the storage.
+    void Empty() noexcept;
+
     // output = input delayed by the ring length; with a requested length of 0 or less a copy.
     // input and output may be the same buffer.
     void Process(const float* input, float* output, int32_t count) noexcept;

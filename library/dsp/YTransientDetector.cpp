@@ -23,13 +23,18 @@ double YTransientDetector::NormalizerFor(double w) noexcept
 
 void YTransientDetector::Setup(double rate)
 {
-    windowLengthSeconds = kWindowLengthSeconds;
+    Setup(rate, kWindowLengthSeconds);
+    Reset();
+}
+
+void YTransientDetector::Setup(double rate, double windowSeconds)
+{
+    windowLengthSeconds = windowSeconds;
     sampleRate = rate;
     rateFactor = rate / kReferenceSampleRate;
     normalizer = NormalizerFor(windowLengthSeconds);
-    levelWindow.SetLength(windowLengthSeconds * rate);
+    levelWindow.SetLength(std::max(windowLengthSeconds, 0.01) * rate);
     meanWindow.SetLength(windowLengthSeconds * rate);
-    Reset();
 }
 
 void YTransientDetector::Reset() noexcept

@@ -18,6 +18,9 @@ public:
 
     // Window length 0.05 s at the given sample rate; both windows cleared.
     void Setup(double sampleRate);
+    // Windows for windowSeconds at the rate (the level window at least 0.01 s) with the
+    // normaliser of that window; a window whose length stays keeps its history. Set-up path.
+    void Setup(double sampleRate, double windowSeconds);
     // Clears both windows and their sums; the lengths stay.
     void Reset() noexcept;
 

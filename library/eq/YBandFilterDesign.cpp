@@ -2,6 +2,8 @@
 
 #include "core/YException.h"
 #include "dsp/YBiquad.h"
+#include "dsp/kernels/YCascadeKernels.h"
+#include "platform/SignalKit.h"
 #include "eq/YEqualizerBand.h"
 
 #include <algorithm>
@@ -484,6 +486,156 @@ void YBandFilterDesign::DesignRegionFilter(int32_t designType, double gain, doub
         break;
     default:
         break;
+    }
+}
+
+namespace
+{
+
+constexpr double kDbToLnAmplitude = 0.11512925464970228;
+// The bound of every output of the modulated sections.
+constexpr double kModulatedLimit = 100000.0;
+
+} // namespace
+
+YBiquadState* YBandSectionStates::Prepare(int32_t n) noexcept
+{
+    if (states.Count() < n)
+    {
+        try
+        {
+            states.SetCount(n);
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+    if (clearedFor != n)
+    {
+        std::fill(states.begin(), states.end(), YBiquadState());
+        clearedFor = n;
+    }
+    return states.Data();
+}
+
+void YBandSectionStates::Reserve(int32_t n)
+{
+    if (states.Count() < n)
+        states.SetCount(n);
+}
+
+void YBandSectionStates::Clear(int32_t clearedForCount) noexcept
+{
+    std::fill(states.begin(), states.end(), YBiquadState());
+    clearedFor = clearedForCount;
+}
+
+void YBandFilterDesign::Reserve(int32_t n)
+{
+    if (sections.Capacity() < n)
+        sections.SetCapacity(n);
+    if (gainShares.Capacity() < n)
+        gainShares.SetCapacity(n);
+}
+
+void YBandFilterDesign::CopyFrom(const YBandFilterDesign& other)
+{
+    if (this == &other)
+        return;
+    type = other.type;
+    count = 0;
+    for (int32_t i = 0; i < other.count; ++i)
+    {
+        if (count == sections.Count())
+        {
+            sections.Add(other.sections[i]);
+            gainShares.Add(other.gainShares[i]);
+        }
+        else
+        {
+            sections[count] = other.sections[i];
+            gainShares[count] = other.gainShares[i];
+        }
+        ++count;
+    }
+}
+
+void YBandFilterDesign::Process(YBandSectionStates& states, const float* source, float* destination,
+                                int32_t sampleCount) noexcept
+{
+    YBiquadState* state = states.Prepare(count);
+    if (state == nullptr || sampleCount <= 0)
+        return;
+    if (count == 0)
+    {
+        if (source != destination)
+            std::copy(source, source + sampleCount, destination);
+        return;
+    }
+    YCascadeKernels::BiquadProcessFloat(sections[0], state[0], source, destination, sampleCount);
+    for (int32_t i = 1; i < count; ++i)
+        YCascadeKernels::BiquadProcessFloat(sections[i], state[i], destination, destination, sampleCount);
+}
+
+void YBandFilterDesign::ProcessModulated(YBandSectionStates* const* states, float* const* channels,
+                                         int32_t sampleCount, int32_t channelCount, const float* gainDb,
+                                         float* factors) noexcept
+{
+    if (sampleCount <= 0 || channelCount <= 0)
+        return;
+    constexpr int32_t kMaxChannels = 64;
+    channelCount = std::min(channelCount, kMaxChannels);
+    YBiquadState* channelStates[kMaxChannels];
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        channelStates[c] = states[c]->Prepare(count);
+        if (channelStates[c] == nullptr)
+            return;
+    }
+    bool factorsReady = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        YBiquadSection& section = sections[i];
+        const bool gainSection = section.type >= kBiquadPeak && section.type <= kBiquadHighShelf;
+        const double share = gainShares[i];
+        if (gainSection && share != 0.0)
+        {
+            const float q = static_cast<float>(static_cast<float>(share * 0.5) * kDbToLnAmplitude);
+            for (int32_t n = 0; n < sampleCount; ++n)
+                factors[n] = gainDb[n] * q;
+            platform::Exponential(factors, factors, sampleCount);
+            factorsReady = true;
+        }
+        if (!gainSection || !factorsReady)
+        {
+            for (int32_t c = 0; c < channelCount; ++c)
+                YCascadeKernels::BiquadProcessFloat(section, channelStates[c][i], channels[c], channels[c],
+                                                    sampleCount);
+            continue;
+        }
+        for (int32_t n = 0; n < sampleCount; ++n)
+        {
+            section.ComputeBiquad(factors[n]);
+            const double b0 = section.b0;
+            const double b1 = section.b1;
+            const double b2 = section.b2;
+            const double a1 = section.a1;
+            const double a2 = section.a2;
+            for (int32_t c = 0; c < channelCount; ++c)
+            {
+                YBiquadState& s = channelStates[c][i];
+                const double x = channels[c][n];
+                double y = b0 * x + b1 * s.x1 + b2 * s.x2 + a1 * s.y1 + a2 * s.y2;
+                // The bound of the block runners; a NaN fails both comparisons and becomes 0.
+                y = y > kModulatedLimit ? kModulatedLimit : (y >= -kModulatedLimit ? y : (y < 0.0 ? -kModulatedLimit : 0.0));
+                s.y2 = s.y1;
+                s.x2 = s.x1;
+                s.y1 = y;
+                s.x1 = x;
+                channels[c][n] = static_cast<float>(y);
+            }
+        }
     }
 }
 

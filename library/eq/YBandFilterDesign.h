@@ -99,6 +99,23 @@ private:
     bool linear;
 };
 
+// The filter history of one design on one channel: one state per section, and the section count
+// the states were last cleared for. Sized on the set-up path; the block pass only reuses it.
+struct YBandSectionStates
+{
+    // The states for a design of n sections: grows the array when needed (new states zero) and
+    // zeroes every state when n differs from the count they were cleared for. Null when growing
+    // failed. Allocates only beyond what Reserve made room for.
+    YBiquadState* Prepare(int32_t n) noexcept;
+    // Room for n states. Set-up path.
+    void Reserve(int32_t n);
+    // Every state zero and the cleared-for count 0 (or the given one).
+    void Clear(int32_t clearedForCount = 0) noexcept;
+
+    YArray<YBiquadState> states;
+    int32_t clearedFor = 0;
+};
+
 // One band stage's filter design: sections applied in series and one gain share per section, so
 // that a moving band gain redesigns only what it must. Rebuilding keeps the storage (it grows to
 // powers of two), so a design of the same shape allocates nothing. No lock of its own: built and
@@ -134,6 +151,25 @@ public:
 
     // The magnitude of all sections in series at one frequency, in dB. Throws like ComplexDivide.
     double MagnitudeDb(double frequency, double sampleRate) const;
+
+    // Room for n sections, so that designs up to that size allocate nothing. Set-up path.
+    void Reserve(int32_t n);
+    // Takes the other design's type, sections and gain shares, reusing this one's storage.
+    void CopyFrom(const YBandFilterDesign& other);
+
+    // Runs every section over a block with fixed coefficients: the first from source into
+    // destination, the rest in place. source may be destination. Audio thread.
+    void Process(YBandSectionStates& states, const float* source, float* destination, int32_t count) noexcept;
+    // Runs every section in place over the channels' buffers, recomputing the coefficients of the
+    // peak and shelf sections at every sample from gainDb (a band gain in dB per sample, scaled
+    // by each section's gain share); factors is scratch of count floats. Every output is limited
+    // to +-100000 and a non-finite one becomes 0, so that the state cannot keep a NaN. The
+    // coefficients stay at the last sample's gain. Audio thread.
+    void ProcessModulated(YBandSectionStates* const* states, float* const* channels, int32_t count,
+                          int32_t channelCount, const float* gainDb, float* factors) noexcept;
+
+    // The most sections one design builds (two fractional-order shelf rows of 19 sections).
+    static constexpr int32_t kMaxSections = 40;
 
     // Empties the design, keeping its storage.
     void Clear() noexcept { count = 0; }

@@ -105,7 +105,11 @@ void YEqualizerModel::Setup(int32_t channels, double rate)
     sampleRate = rate;
     channelCount = channels;
     for (YEqualizerBand* band : bands.Bands)
+    {
+        if (configuration == YEqualizerConfiguration::Dynamic)
+            band->Dynamics.SizeLinkGrid(channels);
         band->SyncApplied();
+    }
     ReserveSections();
     needsUpdate = true;
 }
@@ -158,6 +162,9 @@ void YEqualizerModel::ResetState(YEqualizerChannelState& state) noexcept
     std::fill(state.sectionStates.begin(), state.sectionStates.end(), YBiquadState());
     std::fill(std::begin(state.highPassStates), std::end(state.highPassStates), YBiquadState());
     std::fill(std::begin(state.lowPassStates), std::end(state.lowPassStates), YBiquadState());
+    for (YBandSectionStates* states : state.SectionStates)
+        states->Clear();
+    state.activeStages = 0;
 }
 
 void YEqualizerModel::SetBandCount(bool force)
@@ -208,16 +215,6 @@ void YEqualizerModel::SetBandCount(bool force)
     bandParameters.Bind(bands);
 }
 
-void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
-{
-    state.sectionStates.SetCount(sections.Count());
-    ResetState(state);
-}
-
-void YIntegratedEqualizer::PrepareChannelState(YEqualizerChannelState& state)
-{
-    (void)state;
-}
 
 YEqualizerSection* YIntegratedEqualizer::AppendSection(YEqualizerBand* band, int32_t kind, double gain,
                                                        double frequency, double q) noexcept
@@ -298,7 +295,11 @@ void YIntegratedEqualizer::Process() noexcept
 
     // The dynamic configuration builds band stages instead of plain sections.
     if (configuration != YEqualizerConfiguration::Plain)
+    {
+        BuildDynamicStages(first, end);
+        PrepareChannelStates();
         return;
+    }
 
     if (listening)
     {

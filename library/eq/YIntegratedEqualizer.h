@@ -5,6 +5,8 @@
 #include "dsp/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
 #include "eq/YBandParameterSet.h"
+#include "eq/YBandStage.h"
+#include "dsp/YDynamicsSettings.h"
 #include "eq/YEqualizerBand.h"
 #include "module/YEvent.h"
 
@@ -13,6 +15,8 @@
 
 namespace corvale
 {
+
+class YDynamicsProcessor;
 
 // One filter section of the plain configuration, with the channels it acts on and the band that
 // made it.
@@ -30,8 +34,10 @@ struct YPassFilterSource
     const int32_t* typeIndex = nullptr;
 };
 
-// The filter history one channel keeps for the plain configuration's block routine: one state per
-// band section, then the high-pass and the low-pass cascade. Held by the block runner.
+// The filter history one channel keeps: in the plain configuration one state per band section,
+// then the high-pass and the low-pass cascade; in the dynamic configuration the section states and
+// the detector of every stage index and the block's detector signal. Held by the block runner;
+// sized on the set-up path.
 struct YEqualizerChannelState
 {
     static constexpr int32_t kPassSections = 10;
@@ -39,6 +45,13 @@ struct YEqualizerChannelState
     YArray<YBiquadState> sectionStates;
     YBiquadState highPassStates[kPassSections];
     YBiquadState lowPassStates[kPassSections];
+
+    // Dynamic configuration: one entry per stage index (reserved for every stage the bands can
+    // build), the number of them the last block ran, and the detector signal of the running block.
+    YObjectArray<YBandSectionStates> SectionStates;
+    int32_t activeStages = 0;
+    YObjectArray<YBandDetectorState> DetectorStates;
+    float* DetectorBuffer = nullptr;
 };
 
 // The equalizer's bands and filters: the band list, the listening and solo settings, the section
@@ -101,7 +114,7 @@ public:
 
 protected:
     // Grows the section records to hold every section bandCount bands can build.
-    void ReserveSections();
+    virtual void ReserveSections();
 
     YEqualizerConfiguration configuration;
     // Records stay allocated between rebuilds; sectionCount says how many are in use.
@@ -114,19 +127,20 @@ protected:
 class YIntegratedEqualizer : public YEqualizerModel
 {
 public:
-    explicit YIntegratedEqualizer(YEqualizerConfiguration equalizerConfiguration = YEqualizerConfiguration::Plain)
-        : YEqualizerModel(equalizerConfiguration)
-    {
-    }
+    explicit YIntegratedEqualizer(YEqualizerConfiguration equalizerConfiguration = YEqualizerConfiguration::Plain);
+    ~YIntegratedEqualizer() override;
 
     // Rebuilds the pass filters and the band sections. Runs on the owner's audio thread or the
     // set-up path: it only tries processLock, and when that is busy it sets needsUpdate again and
     // the last build stays in use. Allocates nothing and throws nothing. Does nothing before a
     // Setup with a rate of at least 1 Hz.
     virtual void Process() noexcept;
-    // Sizes the channel state for the section records and silences it. Set-up path.
+    // Sizes the channel state for the section records (the stages, in the dynamic configuration)
+    // and silences it; the dynamic configuration also clears its detectors and blockSeen. Set-up
+    // path.
     virtual void ResetChannelState(YEqualizerChannelState& state);
-    // Nothing to bind in the plain configuration.
+    // Dynamic configuration: binds the channel's detectors to the dynamics units of the last
+    // build (a changed detector window may allocate). Nothing in the plain configuration.
     virtual void PrepareChannelState(YEqualizerChannelState& state);
 
     // Plain configuration, audio thread: filters one channel's block in place through the sections
@@ -135,7 +149,86 @@ public:
     // ResetChannelState; allocates nothing.
     void FilterBlock(YEqualizerChannelState& state, int32_t channel, float* buffer, int32_t count) noexcept;
 
+    // --- Dynamic configuration ---
+
+    // Setup, then (dynamic configuration) the equalizer's own channel states for the channels,
+    // reset, and the detector delays sized for the bands' settings. Set-up path.
+    void Setup(int32_t channels, double rate) override;
+    // Appends the band's stages (fundamental and enabled harmonics) from index sectionCount on
+    // and configures their dynamics units. Called by Process under processLock.
+    void BuildBandStages(YEqualizerBand& band, float bandDepth) noexcept;
+    // One pass over a block on the audio thread: ProcessBands with the equalizer's channel
+    // states, then ProcessAfterBands. inputs may be outputs; sideChain (or null) is read by stages
+    // that listen to the side chain. Takes no lock: everything it reads is written by Process on
+    // the same thread. Allocates nothing for blocks up to 1024 samples and 4 channels; longer
+    // ones take pooled scratch.
+    void ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs,
+                      int32_t sampleCount, int32_t channels) noexcept;
+    // The global pass filters, then every stage of the last build: static ones as fixed filters,
+    // dynamic ones with their linked detectors and per-sample gains. Sets blockSeen.
+    void ProcessBands(YObjectArray<YEqualizerChannelState>& states, const float* const* inputs,
+                      const float* const* sideChain, float* const* outputs, int32_t sampleCount,
+                      int32_t channels) noexcept;
+    // The dynamics law of one stage for one detector channel: turns the squared detector signal x
+    // in place into the dynamic gain in dB and reports the block's extreme gain.
+    void ProcessBandDynamics(YObjectArray<YEqualizerChannelState>& states, float* x, int32_t sampleCount,
+                             int32_t channel, int32_t stageIndex, float& extreme) noexcept;
+    // The stage's detector high-pass and low-pass (each when on) from source into the block's
+    // detector scratch; source itself when both are off.
+    const float* ApplyDetectorBandPass(YBandStage& stage, YBandDetectorState& state, const float* source,
+                                       int32_t sampleCount) noexcept;
+    // Sizes every detector delay of the equalizer's channel states for the longest delay a band
+    // asks; until then a longer delay keeps the old length. Takes processLock exclusively,
+    // waiting: call after a load or a change of a band's detector delay, off the audio thread.
+    void ReserveDetectorDelays();
+
+    YBandStage& GetStage(int32_t index) noexcept { return *stages[index]; }
+    int32_t GetStageCapacity() const noexcept { return stages.Count(); }
+    YDynamicsProcessor& GetDynamicsUnit(int32_t index) noexcept { return *dynamicsUnits[index]; }
+    int32_t GetDynamicsUnitCount() const noexcept { return dynamicsUnitCount; }
+    // The current gains (dB, one per channel) of a stage index, or null beyond the rows in use.
+    const double* GetCurrentGains(int32_t index) const noexcept
+    {
+        return index < channelBufferRows ? channelBuffers[index]->Data() : nullptr;
+    }
+    YObjectArray<YEqualizerChannelState>& GetChannelStates() noexcept { return channelStates; }
+
+    // Set by every block pass, cleared by ResetChannelState: stages are then designed at their
+    // current gains.
+    bool blockSeen = false;
+    // A band of the last build measures the equalizer's input.
+    bool inputMeasured = false;
+
+protected:
+    // The step after the bands of every ProcessBlock (an owner's saturation); nothing here.
+    virtual void ProcessAfterBands(float* const* outputs, int32_t sampleCount, int32_t channels) noexcept;
+    void ReserveSections() override;
+
 private:
+    void BuildDynamicStages(int32_t first, int32_t last) noexcept;
+    YBandStage* MakeStage(int32_t index) noexcept;
+    void PrepareChannelStates() noexcept;
+    void SizeDetectorDelays();
+    void RunStages(YObjectArray<YEqualizerChannelState>& states, const float* const* input,
+                   const float* const* sideChain, float* const* outputs, int32_t n, int32_t channelTotal,
+                   int32_t stageCount, int32_t dynamicLimit) noexcept;
+
+    // Stage records, dynamics units and rows of current gains for every stage bandCount bands can
+    // build, made on the set-up path; a rebuild reuses them.
+    YObjectArray<YBandStage> stages;
+    YObjectArray<YDynamicsProcessor> dynamicsUnits;
+    int32_t dynamicsUnitCount = 0;
+    YObjectArray<YArray<double>> channelBuffers;
+    int32_t channelBufferRows = 0;
+    YObjectArray<YEqualizerChannelState> channelStates;
+    YDynamicsSettings detectorSettings;
+    // A band of the last build listens to the side chain.
+    bool sideChainMeasured = false;
+    // The running block's scratch for the detector band-pass and the transient measure.
+    float* detectorScratch = nullptr;
+    float* transientScratch = nullptr;
+
+    // --- Plain configuration ---
     void AppendBandSections(YEqualizerBand& band, bool region) noexcept;
     YEqualizerSection* AppendSection(YEqualizerBand* band, int32_t kind, double gain, double frequency,
                                      double q) noexcept;

@@ -1,0 +1,707 @@
+// The dynamic configuration of the integrated equalizer: building band stages from the bands and
+// running them over blocks with their detectors, linking and per-sample gains.
+
+#include "eq/YIntegratedEqualizer.h"
+
+#include "core/YScopedLock.h"
+#include "core/YScratchBufferPool.h"
+#include "dsp/kernels/YCascadeKernels.h"
+#include "eq/YBandFilterDesign.h"
+#include "eq/YDynamicsProcessor.h"
+#include "platform/SignalKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace corvale
+{
+
+namespace
+{
+
+using F = YDetectorStateFields;
+
+constexpr double kEpsilon = 1e-10;
+constexpr double kHarmonicEnd = 0.001;
+// Blocks up to this long and with up to kStackChannels channels keep their scratch on the stack.
+constexpr int32_t kStackSamples = 1024;
+constexpr int32_t kStackChannels = 4;
+constexpr int32_t kMaxChannels = 64;
+// The attack of an automatic detector follows the band frequency within these limits (Hz).
+constexpr double kAutoAttackLowest = 40.0;
+constexpr double kAutoAttackHighest = 1000.0;
+constexpr double kAutoReleaseFactor = 5.0;
+constexpr double kLongestDetectorDelay = 16777216.0;
+
+// Float buffers for one block: on the stack when they fit, else one pooled buffer cut into
+// pieces of the block length (rounded up to whole 32-byte lines).
+class BlockBuffers
+{
+public:
+    BlockBuffers(float* stack, int32_t stackCapacity, int32_t pieces, int32_t samples) noexcept
+    {
+        stride = samples <= kStackSamples ? kStackSamples : (samples + 7) & ~7;
+        if (pieces * stride <= stackCapacity)
+        {
+            base = stack;
+            return;
+        }
+        try
+        {
+            pooled = AcquireScratchBuffer(pieces * stride * int32_t(sizeof(float)));
+            base = pooled->data;
+        }
+        catch (...)
+        {
+            base = nullptr;
+        }
+    }
+    ~BlockBuffers() { ReleaseScratchBuffer(pooled); }
+    BlockBuffers(const BlockBuffers&) = delete;
+    BlockBuffers& operator=(const BlockBuffers&) = delete;
+
+    bool IsValid() const noexcept { return base != nullptr; }
+    float* Piece(int32_t index) const noexcept { return base + index * stride; }
+
+private:
+    YScratchBuffer* pooled = nullptr;
+    float* base = nullptr;
+    int32_t stride = 0;
+};
+
+// The detector delay's ring length in samples for a band's setting.
+int32_t DelaySamplesFor(double seconds, double rate) noexcept
+{
+    const double samples = seconds * rate;
+    return samples > 0.0 ? static_cast<int32_t>(std::min(samples, kLongestDetectorDelay)) : 0;
+}
+
+} // namespace
+
+YIntegratedEqualizer::YIntegratedEqualizer(YEqualizerConfiguration equalizerConfiguration)
+    : YEqualizerModel(equalizerConfiguration)
+{
+}
+
+YIntegratedEqualizer::~YIntegratedEqualizer() = default;
+
+void YIntegratedEqualizer::ProcessAfterBands(float* const*, int32_t, int32_t) noexcept {}
+
+void YIntegratedEqualizer::ReserveSections()
+{
+    YEqualizerModel::ReserveSections();
+    if (configuration != YEqualizerConfiguration::Dynamic)
+        return;
+    const int32_t wanted = std::clamp(bandCount, 1, kMaxEqualizerBands) * kMaxSectionsPerBand;
+    const int32_t channels = std::max(channelCount, 1);
+    while (stages.Count() < wanted)
+        stages.Add(new YBandStage());
+    for (YBandStage* stage : stages)
+        stage->Reserve(channels, sampleRate);
+    while (dynamicsUnits.Count() < wanted)
+        dynamicsUnits.Add(new YDynamicsProcessor());
+    while (channelBuffers.Count() < wanted)
+        channelBuffers.Add(new YArray<double>());
+    for (YArray<double>* row : channelBuffers)
+    {
+        if (row->Count() != channels)
+        {
+            row->SetCount(channels);
+            std::fill(row->begin(), row->end(), 0.0);
+        }
+    }
+}
+
+void YIntegratedEqualizer::Setup(int32_t channels, double rate)
+{
+    YEqualizerModel::Setup(channels, rate);
+    if (configuration != YEqualizerConfiguration::Dynamic)
+        return;
+    const int32_t n = std::clamp(channels, 0, kMaxChannels);
+    while (channelStates.Count() < n)
+        channelStates.Add(new YEqualizerChannelState());
+    channelStates.SetCount(n);
+    for (YEqualizerChannelState* state : channelStates)
+        ResetChannelState(*state);
+    SizeDetectorDelays();
+}
+
+void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
+{
+    if (configuration != YEqualizerConfiguration::Dynamic)
+    {
+        state.sectionStates.SetCount(sections.Count());
+        ResetState(state);
+        return;
+    }
+    const int32_t stageCapacity = stages.Count();
+    while (state.SectionStates.Count() < stageCapacity)
+        state.SectionStates.Add(new YBandSectionStates());
+    for (YBandSectionStates* states : state.SectionStates)
+        states->Reserve(YBandFilterDesign::kMaxSections);
+    ResetState(state);
+    blockSeen = false;
+    while (state.DetectorStates.Count() < dynamicsUnits.Count())
+        state.DetectorStates.Add(new YBandDetectorState());
+    for (int32_t i = 0; i < state.DetectorStates.Count(); ++i)
+    {
+        YBandDetectorState& detector = *state.DetectorStates[i];
+        if (i < dynamicsUnits.Count())
+            dynamicsUnits[i]->ResetDetectorState(detector.level);
+        detector.filterStates.Reserve(YBandFilterDesign::kMaxSections);
+        detector.ClearFilters();
+    }
+}
+
+void YIntegratedEqualizer::PrepareChannelState(YEqualizerChannelState& state)
+{
+    if (configuration != YEqualizerConfiguration::Dynamic)
+        return;
+    while (state.DetectorStates.Count() < dynamicsUnitCount)
+        state.DetectorStates.Add(new YBandDetectorState());
+    for (int32_t i = 0; i < dynamicsUnitCount; ++i)
+        dynamicsUnits[i]->InitDetectorState(state.DetectorStates[i]->level);
+}
+
+void YIntegratedEqualizer::SizeDetectorDelays()
+{
+    int32_t longest = 0;
+    for (const YEqualizerBand* band : bands.Bands)
+        longest = std::max(longest, DelaySamplesFor(band->Dynamics.DetectorDelay, sampleRate));
+    if (longest < 1)
+        return;
+    for (YEqualizerChannelState* state : channelStates)
+        for (YBandDetectorState* detector : state->DetectorStates)
+            detector->delay.Reserve(longest);
+}
+
+void YIntegratedEqualizer::ReserveDetectorDelays()
+{
+    YScopedLock hold(processLock);
+    SizeDetectorDelays();
+}
+
+void YIntegratedEqualizer::PrepareChannelStates() noexcept
+{
+    try
+    {
+        for (YEqualizerChannelState* state : channelStates)
+            PrepareChannelState(*state);
+    }
+    catch (...)
+    {
+        // A detector window that cannot grow keeps its old length.
+    }
+}
+
+void YIntegratedEqualizer::BuildDynamicStages(int32_t first, int32_t last) noexcept
+{
+    inputMeasured = false;
+    sideChainMeasured = false;
+    if (listening)
+    {
+        if (stages.Count() == 0)
+            return;
+        const double frequency = std::min(0.499 * sampleRate, listenFrequency);
+        YBandStage& stage = *stages[0];
+        stage.SetupStatic(false, kDesignBandPass, 0.0, frequency, sampleRate, QualityFromWidth(listenPosition),
+                          listenPosition, 1);
+        stage.Plain = true;
+        sectionCount = 1;
+        return;
+    }
+    if (!(depth - 1e-10 > 0.0) || last < 0)
+        return;
+    for (int32_t i = first; i <= last; ++i)
+    {
+        YEqualizerBand& band = *bands[i];
+        if (!band.Enabled || band.Mute)
+            continue;
+        if (band.Dynamics.InputMeasurement)
+            inputMeasured = true;
+        if (band.Dynamics.SideChain)
+            sideChainMeasured = true;
+        BuildBandStages(band, depth);
+    }
+}
+
+YBandStage* YIntegratedEqualizer::MakeStage(int32_t index) noexcept
+{
+    if (index >= stages.Count())
+        return nullptr;
+    YBandStage* stage = stages[index];
+    // Every record after the first is made anew by a rebuild: it starts without history.
+    if (index >= 1)
+        stage->Renew();
+    return stage;
+}
+
+void YIntegratedEqualizer::BuildBandStages(YEqualizerBand& band, float bandDepth) noexcept
+{
+    const int32_t type = band.type;
+    if (type < 0 || type >= GetBandTypeCount(YEqualizerConfiguration::Dynamic))
+        return;
+    YBandDynamics& dynamics = band.Dynamics;
+    const bool gainType = !IsGainIndependentBandType(type);
+    const YBandInputs inputs = GetBandInputs(band, sampleRate, frequencyFactor, gainCurve, bandDepth);
+    double f = inputs.gain;
+    double g = dynamics.Enabled ? BendGain(band.AppliedDynamicsDepth, gainCurve) * bandDepth : 0.0;
+    const bool solo = IsSoloMode();
+    if (std::abs(f) < kEpsilon && std::abs(g) < kEpsilon && gainType && !solo)
+        return;
+    const double f0 = inputs.frequency;
+    const double q0 = inputs.q;
+    const double w0 = band.AppliedWidth;
+    const int32_t order = band.Order;
+    dynamics.Band = &band;
+
+    if (gainType)
+    {
+        YDynamicsSettings& settings = detectorSettings;
+        settings.Reset();
+        settings.sampleRate = sampleRate;
+        settings.rmsLengthSeconds = dynamics.RMSLength;
+        settings.peakHoldSeconds = dynamics.PeakHold;
+        double attack = dynamics.Attack;
+        if (std::abs(attack) < kEpsilon)
+        {
+            const bool low = type == kDynamicLowShelfHO || type == kDynamicLowShelf || type == kDynamicLowSlope;
+            const double at = low ? f0 / 2.0 : f0;
+            attack = 1.0 / std::min(std::max(at, kAutoAttackLowest), kAutoAttackHighest);
+        }
+        settings.attackSeconds = attack;
+        if (std::abs(dynamics.Release) < kEpsilon)
+        {
+            settings.releaseSeconds = kAutoReleaseFactor * std::max(attack, 0.001);
+            settings.threshold = 0.0;
+            settings.releaseTimeMode = static_cast<int32_t>(YReleaseTimeMode::Opto);
+        }
+        else
+        {
+            settings.releaseSeconds = dynamics.Release;
+        }
+        settings.amount = 1.0;
+        settings.detectorInputGain = 1.0;
+        settings.outputGain = 1.0;
+        settings.gainFactor = 1.0;
+        settings.normalization = 0.0;
+        settings.invert = false;
+        settings.levelMapping = 1;
+        settings.useSecondCurve = false;
+    }
+
+    if (solo)
+    {
+        if (YBandStage* stage = MakeStage(sectionCount))
+        {
+            stage->SetupPlain(dynamics, type, f, f0, sampleRate, q0, w0, order);
+            ++sectionCount;
+        }
+        return;
+    }
+
+    const int32_t n = std::min(band.Harmonics.MaxCount, kHarmonicSwitchCount);
+    if (!gainType)
+        f = 0.01;
+    double frequency = f0;
+    double q = q0;
+    double width = w0;
+    double detectorFrequency = f0;
+    double detectorQ = q0;
+    double detectorWidth = w0;
+    const double semitones = band.Harmonics.Semitones;
+    const bool octave = std::abs(semitones - 12.0) < kEpsilon;
+    const double ratio = std::exp2(semitones / 12.0);
+    const int32_t channels = std::max(channelCount, 1);
+    for (int32_t i = 0; i <= n; ++i)
+    {
+        if (i == 0 || band.HarmonicItems[i - 1])
+        {
+            const int32_t index = sectionCount;
+            YBandStage* stage = MakeStage(index);
+            if (stage == nullptr)
+                return;
+            if (channelBufferRows <= index || channelBuffers[0]->Count() != channels)
+            {
+                channelBufferRows = index + 1;
+                for (YArray<double>* row : channelBuffers)
+                    std::fill(row->begin(), row->end(), 0.0);
+            }
+            const double* row = nullptr;
+            double designGain = f;
+            if (blockSeen && channelBuffers[index]->Count() == channels)
+            {
+                row = channelBuffers[index]->Data();
+                designGain = row[0];
+            }
+            const bool flags[2] = {band.L, band.R};
+            stage->SetupDynamic(dynamics, type, f, g, designGain, row, frequency, channels, sampleRate, q, width,
+                                order, flags, detectorFrequency, detectorQ, detectorWidth);
+            if (gainType)
+            {
+                dynamicsUnitCount = index + 1;
+                try
+                {
+                    dynamicsUnits[index]->SetupDetector(detectorSettings);
+                }
+                catch (...)
+                {
+                    // The unit keeps its previous detector settings.
+                }
+            }
+            ++sectionCount;
+        }
+        f *= band.Harmonics.Depth;
+        g *= band.Harmonics.Depth;
+        if (std::abs(f) < kHarmonicEnd && std::abs(g) < kHarmonicEnd)
+            break;
+        if (band.Harmonics.Linear)
+        {
+            frequency = octave ? f0 * (i + 2) : f0 * std::pow(double(i + 2), ratio / 2.0);
+            const double nextQ = 0.9 * q + 2.0;
+            width = std::max(0.0, width * q / nextQ);
+            q = nextQ;
+        }
+        else
+        {
+            frequency = octave ? 2.0 * frequency : frequency * ratio;
+        }
+        if (!(frequency < sampleRate / 2.0))
+            break;
+        if (!dynamics.HarmonicsByFundamental)
+        {
+            detectorFrequency = frequency;
+            detectorQ = q;
+            detectorWidth = width;
+        }
+    }
+}
+
+const float* YIntegratedEqualizer::ApplyDetectorBandPass(YBandStage& stage, YBandDetectorState& state,
+                                                         const float* source, int32_t sampleCount) noexcept
+{
+    if (!stage.DetectorHighPassOn && !stage.DetectorLowPassOn)
+        return source;
+    if (stage.DetectorHighPassOn)
+    {
+        YCascadeKernels::BiquadProcessFloat(stage.DetectorHighPass, state.highPassState, source, detectorScratch,
+                                            sampleCount);
+        source = detectorScratch;
+    }
+    if (stage.DetectorLowPassOn)
+        YCascadeKernels::BiquadProcessFloat(stage.DetectorLowPass, state.lowPassState, source, detectorScratch,
+                                            sampleCount);
+    return detectorScratch;
+}
+
+void YIntegratedEqualizer::ProcessBandDynamics(YObjectArray<YEqualizerChannelState>& states, float* x,
+                                               int32_t sampleCount, int32_t channel, int32_t stageIndex,
+                                               float& extreme) noexcept
+{
+    YBandStage& stage = *stages[stageIndex];
+    YBandDetectorState& detector = *states[channel]->DetectorStates[stageIndex];
+    YDynamicsProcessor& unit = *dynamicsUnits[stageIndex];
+    const int32_t n = sampleCount;
+
+    if (stage.DelaySamples >= 1)
+    {
+        // The ring was sized off the audio thread; a longer delay waits for that sizing.
+        if (stage.DelaySamples <= detector.delay.GetStorageCount())
+            detector.delay.ResetLength(stage.DelaySamples);
+        if (detector.delay.GetLength() >= 1)
+            detector.delay.ProcessInPlace(x, n);
+    }
+    if (stage.TransientOn)
+        stage.Transient.ProcessAttacks(x, transientScratch, n, true);
+
+    unit.DetectLevel(detector.level, x, n);
+    // A non-finite input must not stay in the detector for good.
+    if (!std::isfinite(F::Envelope(detector.level)) || !std::isfinite(F::Average(detector.level)))
+    {
+        unit.ResetDetectorState(detector.level);
+        platform::ZeroFloats(x, n);
+    }
+
+    if (stage.LevelGainOn)
+        platform::MultiplyByConstantInPlace(stage.LevelGainFactor, x, n);
+    if (stage.TransientOn)
+    {
+        const float m = stage.TransientMix;
+        const float keep = 1.0f - m;
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = x[i] * keep + transientScratch[i] * m;
+    }
+
+    const float th = stage.ThresholdValue;
+    switch (stage.Shape)
+    {
+    case kDynamicsShapeLogarithmic:
+    {
+        platform::AddConstantInPlace(1e-15f, x, n);
+        platform::NaturalLogarithm(x, x, n);
+        const float scale = -1.0f / th;
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = std::min(std::max((x[i] - th) * scale, 0.0f), 1.0f);
+        break;
+    }
+    case kDynamicsShapeSquared:
+        platform::SquareRootInPlace(x, n);
+        [[fallthrough]];
+    case kDynamicsShapeLinear:
+        if (th > 1e-5f)
+            for (int32_t i = 0; i < n; ++i)
+                x[i] = std::max(x[i] - th, 0.0f);
+        break;
+    default:
+        break;
+    }
+
+    if (stage.GainShapeOn)
+        stage.GainShape.EvaluateBuffer(x, x, n);
+
+    const float scaled = static_cast<float>(stage.DepthScaled);
+    const float limit = static_cast<float>(stage.DepthLimit);
+    float found = 0.0f;
+    if (stage.DepthScaled >= 0.0)
+    {
+        found = -3.4e38f;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            float v = x[i] * scaled;
+            v = v == v ? std::min(v, limit) : 0.0f;
+            x[i] = v;
+            found = std::max(found, v);
+        }
+    }
+    else
+    {
+        found = 3.4e38f;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            float v = x[i] * scaled;
+            v = v == v ? std::max(v, limit) : 0.0f;
+            x[i] = v;
+            found = std::min(found, v);
+        }
+    }
+    extreme = found;
+}
+
+void YIntegratedEqualizer::ProcessBlock(const float* const* inputs, const float* const* sideChain,
+                                        float* const* outputs, int32_t sampleCount, int32_t channels) noexcept
+{
+    ProcessBands(channelStates, inputs, sideChain, outputs, sampleCount, channels);
+    ProcessAfterBands(outputs, sampleCount, std::min(channels, channelStates.Count()));
+}
+
+void YIntegratedEqualizer::ProcessBands(YObjectArray<YEqualizerChannelState>& states, const float* const* inputs,
+                                        const float* const* sideChain, float* const* outputs, int32_t sampleCount,
+                                        int32_t channels) noexcept
+{
+    const int32_t n = sampleCount;
+    const int32_t channelTotal = std::min({channels, states.Count(), kMaxChannels});
+    if (n <= 0 || channelTotal <= 0)
+    {
+        blockSeen = true;
+        return;
+    }
+    int32_t stageCount = std::min(sectionCount, stages.Count());
+
+    // The input as it came in, for stages that measure it, when the output overwrites it.
+    const float* input[kMaxChannels];
+    for (int32_t c = 0; c < channelTotal; ++c)
+        input[c] = inputs[c];
+    alignas(32) float inputStack[kStackChannels * kStackSamples];
+    // A side-chain stage detects from the input when the owner has no side-chain buffers.
+    const bool measured = inputMeasured || (sideChainMeasured && sideChain == nullptr);
+    const bool copyInput = measured && stageCount > 0 && inputs[0] == outputs[0];
+    BlockBuffers inputCopy(inputStack, copyInput ? kStackChannels * kStackSamples : 0, copyInput ? channelTotal : 0,
+                           n);
+    if (copyInput && inputCopy.IsValid())
+    {
+        for (int32_t c = 0; c < channelTotal; ++c)
+        {
+            platform::CopyFloats(inputs[c], inputCopy.Piece(c), n);
+            input[c] = inputCopy.Piece(c);
+        }
+    }
+
+    for (int32_t c = 0; c < channelTotal; ++c)
+    {
+        YEqualizerChannelState& state = *states[c];
+        const float* source = inputs[c];
+        bool ran = false;
+        if (highPassEnabled)
+        {
+            highPassSections.Process(state.highPassStates, source, outputs[c], n);
+            source = outputs[c];
+            ran = true;
+        }
+        if (lowPassEnabled)
+        {
+            lowPassSections.Process(state.lowPassStates, source, outputs[c], n);
+            ran = true;
+        }
+        if (!ran && inputs[c] != outputs[c])
+            platform::CopyFloats(inputs[c], outputs[c], n);
+    }
+
+    // Stage indices without channel state run nothing; dynamic ones without detectors run static.
+    int32_t dynamicLimit = dynamicsUnitCount;
+    for (int32_t c = 0; c < channelTotal; ++c)
+    {
+        stageCount = std::min(stageCount, states[c]->SectionStates.Count());
+        dynamicLimit = std::min(dynamicLimit, states[c]->DetectorStates.Count());
+    }
+    if (stageCount > 0)
+        RunStages(states, input, sideChain, outputs, n, channelTotal, stageCount, dynamicLimit);
+
+    for (int32_t c = 0; c < channelTotal; ++c)
+    {
+        YEqualizerChannelState& state = *states[c];
+        // Stage indices that no longer run start from silence when they run again.
+        for (int32_t s = stageCount; s < std::min(state.activeStages, state.SectionStates.Count()); ++s)
+            state.SectionStates[s]->clearedFor = -1;
+        state.activeStages = stageCount;
+        state.DetectorBuffer = nullptr;
+    }
+    blockSeen = true;
+}
+
+void YIntegratedEqualizer::RunStages(YObjectArray<YEqualizerChannelState>& states, const float* const* input,
+                                     const float* const* sideChain, float* const* outputs, int32_t n,
+                                     int32_t channelTotal, int32_t stageCount, int32_t dynamicLimit) noexcept
+{
+    alignas(32) float workStack[4 * kStackSamples];
+    BlockBuffers work(workStack, 4 * kStackSamples, 4, n);
+    alignas(32) float detectorStack[kStackChannels * kStackSamples];
+    BlockBuffers detectorBuffers(detectorStack, kStackChannels * kStackSamples, channelTotal, n);
+    if (!work.IsValid() || !detectorBuffers.IsValid())
+        return;
+    float* a = work.Piece(0);
+    float* b = work.Piece(1);
+    detectorScratch = work.Piece(2);
+    transientScratch = work.Piece(3);
+    for (int32_t c = 0; c < channelTotal; ++c)
+        states[c]->DetectorBuffer = detectorBuffers.Piece(c);
+
+    YBandSectionStates* sectionStates[kMaxChannels];
+    float* channelBuffersOut[kMaxChannels];
+    const bool stereo = channelTotal == 2;
+
+    for (int32_t s = 0; s < stageCount; ++s)
+    {
+        YBandStage& stage = *stages[s];
+        for (int32_t c = 0; c < channelTotal; ++c)
+            sectionStates[c] = states[c]->SectionStates[s];
+
+        if (!stage.Dynamic || stage.Plain || s >= dynamicLimit)
+        {
+            for (int32_t c = 0; c < channelTotal; ++c)
+                if (stage.IsOn(c))
+                    stage.Sections[0].Process(*sectionStates[c], outputs[c], outputs[c], n);
+            continue;
+        }
+
+        // Detector signals: filtered and squared, per channel.
+        for (int32_t c = 0; c < channelTotal; ++c)
+        {
+            YBandDetectorState& detector = *states[c]->DetectorStates[s];
+            const float* source = outputs[c];
+            if (stage.SideChain && sideChain != nullptr && sideChain[c] != nullptr)
+                source = sideChain[c];
+            else if (stage.InputMeasurement || stage.SideChain)
+                source = input[c];
+            const float* filtered = ApplyDetectorBandPass(stage, detector, source, n);
+            float* signal = states[c]->DetectorBuffer;
+            if (stage.Mode == kDetectorEntireSpectrum)
+            {
+                platform::Square(filtered, signal, n);
+            }
+            else
+            {
+                stage.DetectorFilter.Process(detector.filterStates, filtered, signal, n);
+                platform::SquareInPlace(signal, n);
+            }
+        }
+
+        const double k = stage.LinkChannels;
+        const bool fullyLinked = channelTotal < 2 || (!stage.LinkGridEnabled && std::abs(k - 1.0) < kEpsilon);
+        double* row = s < channelBufferRows && channelBuffers[s]->Count() >= channelTotal ? channelBuffers[s]->Data()
+                                                                                         : nullptr;
+        const float staticGain = static_cast<float>(stage.StaticGain);
+        if (fullyLinked)
+        {
+            platform::CopyFloats(states[0]->DetectorBuffer, a, n);
+            for (int32_t c = 1; c < channelTotal; ++c)
+                platform::AddInPlace(states[c]->DetectorBuffer, a, n);
+            if (channelTotal != 2)
+                platform::MultiplyByConstantInPlace(2.0f / static_cast<float>(channelTotal), a, n);
+            float extreme = 0.0f;
+            ProcessBandDynamics(states, a, n, 0, s, extreme);
+            if (row != nullptr)
+                for (int32_t c = 0; c < channelTotal; ++c)
+                    row[c] = extreme + stage.StaticGain;
+            platform::AddConstantInPlace(staticGain, a, n);
+            YBandFilterDesign& design = stage.Sections[0];
+            if (stereo && !(stage.ChannelOn[0] && stage.ChannelOn[1]))
+            {
+                for (int32_t c = 0; c < 2; ++c)
+                    if (stage.ChannelOn[c])
+                        design.ProcessModulated(&sectionStates[c], &outputs[c], n, 1, a, b);
+            }
+            else
+            {
+                for (int32_t c = 0; c < channelTotal; ++c)
+                    channelBuffersOut[c] = outputs[c];
+                design.ProcessModulated(sectionStates, channelBuffersOut, n, channelTotal, a, b);
+            }
+            continue;
+        }
+
+        const bool unlinked = std::abs(k) < kEpsilon;
+        const float own = static_cast<float>(2.0 * (1.0 - k + k / channelTotal));
+        const float other = static_cast<float>(2.0 * k / channelTotal);
+        for (int32_t c = 0; c < channelTotal; ++c)
+        {
+            if (stereo && !stage.IsOn(c))
+                continue;
+            if (unlinked)
+            {
+                platform::MultiplyByConstant(states[c]->DetectorBuffer, 2.0f, a, n);
+            }
+            else
+            {
+                const YArray<float>* gridRow =
+                    stage.LinkGridEnabled && c < stage.LinkGrid.Count() ? stage.LinkGrid[c] : nullptr;
+                auto weight = [&](int32_t d, float base) {
+                    if (gridRow == nullptr || d >= gridRow->Count())
+                        return base;
+                    const float cell = (*gridRow)[d];
+                    return base * cell * cell;
+                };
+                platform::MultiplyByConstant(states[c]->DetectorBuffer, weight(c, own), a, n);
+                for (int32_t d = 0; d < channelTotal; ++d)
+                {
+                    if (d == c)
+                        continue;
+                    const float wd = weight(d, other);
+                    const float* signal = states[d]->DetectorBuffer;
+                    for (int32_t i = 0; i < n; ++i)
+                        a[i] += wd * signal[i];
+                }
+            }
+            float extreme = 0.0f;
+            ProcessBandDynamics(states, a, n, c, s, extreme);
+            if (row != nullptr)
+                row[c] = extreme + stage.StaticGain;
+            platform::AddConstantInPlace(staticGain, a, n);
+            stage.DesignFor(c).ProcessModulated(&sectionStates[c], &outputs[c], n, 1, a, b);
+        }
+    }
+    detectorScratch = nullptr;
+    transientScratch = nullptr;
+}
+
+} // namespace corvale

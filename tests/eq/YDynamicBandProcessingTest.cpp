@@ -1,0 +1,511 @@
+#include "eq/YIntegratedEqualizer.h"
+
+#include "dsp/kernels/YVectorKernels.h"
+#include "eq/YBandFilterDesign.h"
+#include "eq/YBandStage.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr double kRate = 48000.0;
+
+// A dynamic equalizer of 5 bands, all off but band 0, whose detector follows its input at once:
+// no averaging, no hold, instant attack and release, "Entire spectrum", "Linear" without a
+// threshold. Its current gain is then the band gain plus depth x sqrt(linked detector power).
+struct InstantEqualizer
+{
+    explicit InstantEqualizer(int32_t channelCount) : channels(channelCount)
+    {
+        equalizer.bandCount = 5;
+        equalizer.SetBandCount(false);
+        for (YEqualizerBand* band : equalizer.bands.Bands)
+            band->Enabled = false;
+        YEqualizerBand& band = Band();
+        band.Enabled = true;
+        band.type = kDynamicPeak;
+        band.X = 3.0;
+        YBandDynamics& d = band.Dynamics;
+        d.Depth = 10.0;
+        d.Attack = 1e-9;
+        d.Release = 1e-9;
+        d.RMSLength = 0.0;
+        d.PeakHold = 0.0;
+        d.Mode = kDetectorEntireSpectrum;
+        d.Shape = kDynamicsShapeLinear;
+        equalizer.Setup(channels, kRate);
+        buffers.assign(channels, std::vector<float>(1024, 0.0f));
+    }
+
+    YEqualizerBand& Band(int32_t i = 0) { return *equalizer.bands[i]; }
+    void Rebuild()
+    {
+        for (YEqualizerBand* band : equalizer.bands.Bands)
+            band->SyncApplied();
+        equalizer.Process();
+    }
+    // One block of a constant per channel, processed in place.
+    void RunConstant(const std::vector<float>& levels, int32_t count = 64)
+    {
+        std::vector<float*> pointers;
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            std::fill(buffers[c].begin(), buffers[c].begin() + count, levels[c]);
+            pointers.push_back(buffers[c].data());
+        }
+        equalizer.ProcessBlock(pointers.data(), nullptr, pointers.data(), count, channels);
+    }
+    double DynamicGain(int32_t stage, int32_t channel)
+    {
+        return equalizer.GetCurrentGains(stage)[channel] - equalizer.GetStage(stage).StaticGain;
+    }
+    const YBandStage& Stage(int32_t i = 0) { return equalizer.GetStage(i); }
+
+    int32_t channels;
+    YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
+    std::vector<std::vector<float>> buffers;
+};
+
+// Deterministic white noise in -amplitude .. amplitude.
+struct Noise
+{
+    float Next(float amplitude)
+    {
+        state = state * 1664525u + 1013904223u;
+        return amplitude * float(int32_t(state) * (1.0 / 2147483648.0));
+    }
+    uint32_t state = 2463534242u;
+};
+
+TEST(YDynamicBandProcessingTest, ChannelsAreLinkedWithTheirWeights)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t channels;
+        double link;
+        bool grid;
+        std::vector<float> levels;
+        // Expected detector power per channel.
+        std::vector<double> power;
+    };
+    const double a = 0.01, b = 0.04, c = 0.09, d = 0.16;
+    const std::vector<Case> cases = {
+        {"one channel", 1, 1.0, false, {0.1f}, {2 * a}},
+        {"two linked", 2, 1.0, false, {0.1f, 0.2f}, {a + b, a + b}},
+        {"four linked", 4, 1.0, false, {0.1f, 0.2f, 0.3f, 0.4f}, {(a + b + c + d) / 2, (a + b + c + d) / 2, (a + b + c + d) / 2, (a + b + c + d) / 2}},
+        {"unlinked", 2, 0.0, false, {0.1f, 0.2f}, {2 * a, 2 * b}},
+        {"unlinked ignores the grid", 2, 0.0, true, {0.1f, 0.2f}, {2 * a, 2 * b}},
+        {"half linked", 2, 0.5, false, {0.1f, 0.2f}, {1.5 * a + 0.5 * b, 1.5 * b + 0.5 * a}},
+        {"half linked with grid", 2, 0.5, true, {0.1f, 0.2f}, {1.5 * a + 0.5 * 0.25 * b, 1.5 * 4 * b + 0.5 * a}},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        InstantEqualizer eq(t.channels);
+        YBandDynamics& dynamics = eq.Band().Dynamics;
+        dynamics.LinkChannels = t.link;
+        dynamics.LinkGridEnabled = t.grid;
+        (*dynamics.LinkGrid[0])[1] = 0.5f;
+        (*dynamics.LinkGrid[1])[1] = 2.0f;
+        eq.Rebuild();
+        eq.RunConstant(t.levels);
+        for (int32_t ch = 0; ch < t.channels; ++ch)
+            EXPECT_NEAR(eq.DynamicGain(0, ch), 10.0 * std::sqrt(t.power[ch]), 2e-4) << "channel " << ch;
+    }
+}
+
+TEST(YDynamicBandProcessingTest, ChannelSwitchesSelectTheChannelsFiltered)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t channels;
+        double depth;
+        std::vector<bool> changed;
+    };
+    const std::vector<Case> cases = {
+        {"stereo dynamic, right off", 2, -6.0, {true, false}},
+        {"stereo static, right off", 2, 0.0, {true, false}},
+        {"four dynamic linked", 4, -6.0, {true, true, true, true}},
+        {"four static", 4, 0.0, {true, false, true, false}},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        InstantEqualizer eq(t.channels);
+        eq.Band().Y = 12.0;
+        eq.Band().R = false;
+        eq.Band().Dynamics.Depth = t.depth;
+        eq.Band().Dynamics.Mode = kDetectorFilteredCompensated;
+        eq.Rebuild();
+        Noise noise;
+        std::vector<std::vector<float>> in(t.channels, std::vector<float>(256));
+        std::vector<float*> pointers;
+        for (int32_t c = 0; c < t.channels; ++c)
+        {
+            for (float& v : in[c])
+                v = noise.Next(0.5f);
+            eq.buffers[c].assign(in[c].begin(), in[c].end());
+            pointers.push_back(eq.buffers[c].data());
+        }
+        eq.equalizer.ProcessBlock(pointers.data(), nullptr, pointers.data(), 256, t.channels);
+        for (int32_t c = 0; c < t.channels; ++c)
+        {
+            double difference = 0.0;
+            for (int32_t i = 0; i < 256; ++i)
+                difference += std::abs(eq.buffers[c][i] - in[c][i]);
+            EXPECT_EQ(difference > 1e-3, bool(t.changed[c])) << "channel " << c;
+        }
+    }
+}
+
+TEST(YDynamicBandProcessingTest, DetectorSourcesAreInputOutputOrSideChain)
+{
+    // Band 0 is a static +20 dB shelf; band 1 a dynamic band after it.
+    auto make = [](bool inputMeasurement, bool sideChain) {
+        auto eq = std::make_unique<InstantEqualizer>(1);
+        YEqualizerBand& shelf = eq->Band(0);
+        shelf.type = kDynamicLowShelf;
+        shelf.X = 4.0;
+        shelf.Y = 20.0;
+        shelf.Dynamics.Depth = 0.0;
+        YEqualizerBand& band = eq->Band(1);
+        band.Enabled = true;
+        band.type = kDynamicPeak;
+        band.X = 3.0;
+        band.Dynamics.Reset(kDefaultBandWidth);
+        YBandDynamics& d = band.Dynamics;
+        d.Depth = 10.0;
+        d.Attack = d.Release = 1e-9;
+        d.RMSLength = d.PeakHold = 0.0;
+        d.Mode = kDetectorEntireSpectrum;
+        d.Shape = kDynamicsShapeLinear;
+        d.InputMeasurement = inputMeasurement;
+        d.SideChain = sideChain;
+        eq->Rebuild();
+        return eq;
+    };
+    struct Case
+    {
+        const char* name;
+        bool input;
+        bool sideChain;
+        bool passSideChain;
+        double level;
+    };
+    const double boosted = 0.01 * std::pow(10.0, 20.0 / 20.0);
+    const Case cases[] = {
+        {"output of the band before", false, false, false, boosted},
+        {"equalizer input, same buffers", true, false, false, 0.01},
+        {"side chain", false, true, true, 0.05},
+        {"side chain missing: the input", false, true, false, 0.01},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        auto eq = make(t.input, t.sideChain);
+        ASSERT_EQ(eq->equalizer.sectionCount, 2);
+        std::vector<float> block(2048, 0.01f);
+        std::vector<float> key(2048, 0.05f);
+        float* out = block.data();
+        const float* keys = key.data();
+        // Long enough for the shelf to settle on the constant.
+        eq->equalizer.ProcessBlock(&out, t.passSideChain ? &keys : nullptr, &out, 2048, 1);
+        std::fill(block.begin(), block.end(), 0.01f);
+        eq->equalizer.ProcessBlock(&out, t.passSideChain ? &keys : nullptr, &out, 256, 1);
+        EXPECT_NEAR(eq->DynamicGain(1, 0), 10.0 * std::sqrt(2.0) * t.level, 2e-3);
+    }
+}
+
+TEST(YDynamicBandProcessingTest, LawAppliesThresholdDepthLimitAndLevelGain)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t shape;
+        double threshold;
+        double levelGain;
+        double depth;
+        float level;
+        double gain;
+    };
+    // One channel: the detector sees twice the power, so a constant x gives the level sqrt(2) x.
+    const float root = float(1.0 / std::sqrt(2.0));
+    const Case cases[] = {
+        {"linear", kDynamicsShapeLinear, 0.5, 0.0, -12.0, 0.75f * root, -6.0},
+        {"linear limited", kDynamicsShapeLinear, 0.5, 0.0, -12.0, 2.0f * root, -12.0},
+        {"linear below threshold", kDynamicsShapeLinear, 0.5, 0.0, -12.0, 0.2f * root, 0.0},
+        {"level gain +6 dB", kDynamicsShapeLinear, 0.0, 6.0206, 12.0, 0.25f * root, 6.0},
+        {"logarithmic at threshold", kDynamicsShapeLogarithmic, 0.5, 0.0, 12.0, 0.25f * root, 0.0},
+        {"logarithmic at full scale", kDynamicsShapeLogarithmic, 0.5, 0.0, 12.0, 1.0f * root, 12.0},
+        {"squared", kDynamicsShapeSquared, 0.5, 0.0, 10.0, 0.64f * root, 3.0},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        InstantEqualizer eq(1);
+        YBandDynamics& d = eq.Band().Dynamics;
+        d.Shape = t.shape;
+        d.Threshold = t.threshold;
+        d.LevelGain = t.levelGain;
+        d.Depth = t.depth;
+        eq.Rebuild();
+        eq.RunConstant({t.level});
+        EXPECT_NEAR(eq.DynamicGain(0, 0), t.gain, 2e-3);
+    }
+}
+
+TEST(YDynamicBandProcessingTest, ModulatedSectionsMatchFixedOnesAtTheSameGain)
+{
+    // A Butterworth row of two peak sections: the second has share 0 and reuses the first's factors.
+    for (const double gain : {-9.0, 0.0, 7.5})
+    {
+        SCOPED_TRACE(gain);
+        YBandFilterDesign modulated;
+        modulated.AddOrderSections(kBiquadLowShelf, 0.0, 500.0, kRate, 1, 1.0);
+        ASSERT_EQ(modulated.GetShare(1), 0.0);
+        YBandFilterDesign fixed;
+        fixed.AddOrderSections(kBiquadLowShelf, gain, 500.0, kRate, 1, 1.0);
+        fixed.AddSection(kBiquadHighPass, 0.0, 30.0, kRate, 0.7, 0.0);
+        modulated.AddSection(kBiquadHighPass, 0.0, 30.0, kRate, 0.7, 0.0);
+
+        Noise noise;
+        std::vector<float> a(512), b(512);
+        for (int32_t i = 0; i < 512; ++i)
+            a[i] = b[i] = noise.Next(1.0f);
+        YBandSectionStates fixedStates, modulatedStates;
+        fixed.Process(fixedStates, a.data(), a.data(), 512);
+        std::vector<float> gains(512, float(gain)), factors(512);
+        YBandSectionStates* states[] = {&modulatedStates};
+        float* channels[] = {b.data()};
+        modulated.ProcessModulated(states, channels, 512, 1, gains.data(), factors.data());
+        for (int32_t i = 0; i < 512; ++i)
+            ASSERT_NEAR(a[i], b[i], 2e-4) << i;
+    }
+}
+
+TEST(YDynamicBandProcessingTest, ModulatedOutputStaysBoundedAndFinite)
+{
+    YBandFilterDesign design;
+    design.AddSection(kBiquadPeak, 0.0, 1000.0, kRate, 1.0, 1.0);
+    std::vector<float> x = {1.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f};
+    std::vector<float> gains(x.size(), 6.0f), factors(x.size());
+    gains[3] = std::numeric_limits<float>::quiet_NaN();
+    YBandSectionStates states;
+    YBandSectionStates* list[] = {&states};
+    float* channels[] = {x.data()};
+    design.ProcessModulated(list, channels, int32_t(x.size()), 1, gains.data(), factors.data());
+    for (float v : x)
+    {
+        EXPECT_TRUE(std::isfinite(v));
+        EXPECT_LE(std::abs(v), 100000.0f);
+    }
+    for (const YBiquadState& s : states.states)
+        EXPECT_TRUE(std::isfinite(s.y1) && std::isfinite(s.y2));
+}
+
+TEST(YDynamicBandProcessingTest, NonFiniteInputLeavesTheEqualizerWorking)
+{
+    InstantEqualizer eq(2);
+    eq.Band().Dynamics.Depth = -6.0;
+    eq.Band().Dynamics.Mode = kDetectorFiltered;
+    eq.Rebuild();
+    std::vector<float> left(128, 0.1f), right(128, 0.1f);
+    left[5] = std::numeric_limits<float>::quiet_NaN();
+    right[7] = std::numeric_limits<float>::infinity();
+    float* pointers[] = {left.data(), right.data()};
+    eq.equalizer.ProcessBlock(pointers, nullptr, pointers, 128, 2);
+    Noise noise;
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        for (int32_t i = 0; i < 128; ++i)
+            left[i] = right[i] = noise.Next(0.5f);
+        eq.equalizer.ProcessBlock(pointers, nullptr, pointers, 128, 2);
+    }
+    for (int32_t i = 0; i < 128; ++i)
+    {
+        ASSERT_TRUE(std::isfinite(left[i]));
+        ASSERT_TRUE(std::isfinite(right[i]));
+    }
+    EXPECT_TRUE(std::isfinite(eq.DynamicGain(0, 0)));
+}
+
+TEST(YDynamicBandProcessingTest, DetectorDelayIsSizedOffTheAudioThread)
+{
+    InstantEqualizer eq(1);
+    eq.Band().Dynamics.DetectorDelay = 0.0005;
+    eq.Rebuild();
+    ASSERT_EQ(eq.Stage().DelaySamples, 24);
+    YBandDetectorState& detector = *eq.equalizer.GetChannelStates()[0]->DetectorStates[0];
+    // Not sized yet: the delay keeps its old length.
+    eq.RunConstant({0.1f});
+    EXPECT_EQ(detector.delay.GetLength(), 0);
+
+    eq.equalizer.ReserveDetectorDelays();
+    eq.RunConstant({0.1f}, 16);
+    EXPECT_EQ(detector.delay.GetLength(), 24);
+    // The first 16 detector samples are the silence of the new ring.
+    EXPECT_NEAR(eq.DynamicGain(0, 0), 0.0, 1e-6);
+    eq.RunConstant({0.1f}, 16);
+    EXPECT_NEAR(eq.DynamicGain(0, 0), 10.0 * std::sqrt(0.02), 2e-4);
+
+    eq.Band().Dynamics.DetectorDelay = 25.5 / kRate;
+    eq.equalizer.ReserveDetectorDelays();
+    eq.Rebuild();
+    eq.RunConstant({0.1f}, 16);
+    EXPECT_EQ(detector.delay.GetLength(), 25);
+    EXPECT_NEAR(eq.DynamicGain(0, 0), 0.0, 1e-6);
+}
+
+TEST(YDynamicBandProcessingTest, WithoutStagesOnlyThePassFiltersRun)
+{
+    InstantEqualizer eq(2);
+    eq.Band().Enabled = false;
+    double lowX = 2.0;
+    int32_t lowType = 3;
+    eq.equalizer.lowPassSource = {&lowX, &lowType};
+    eq.Rebuild();
+    ASSERT_EQ(eq.equalizer.sectionCount, 0);
+    ASSERT_TRUE(eq.equalizer.lowPassEnabled);
+    eq.equalizer.blockSeen = false;
+    Noise noise;
+    std::vector<float> in(512), left(512), right(512);
+    for (float& v : in)
+        v = noise.Next(1.0f);
+    float* outputs[] = {left.data(), right.data()};
+    const float* inputs[] = {in.data(), in.data()};
+    eq.equalizer.ProcessBlock(inputs, nullptr, outputs, 512, 2);
+    EXPECT_TRUE(eq.equalizer.blockSeen);
+    double inEnergy = 0.0, outEnergy = 0.0;
+    for (int32_t i = 0; i < 512; ++i)
+    {
+        inEnergy += in[i] * in[i];
+        outEnergy += left[i] * left[i];
+        EXPECT_EQ(left[i], right[i]);
+    }
+    EXPECT_LT(outEnergy, inEnergy * 0.1);
+}
+
+TEST(YDynamicBandProcessingTest, LongBlocksAndManyChannelsMatchShortBlocks)
+{
+    for (const int32_t channels : {2, 6})
+    {
+        SCOPED_TRACE(channels);
+        InstantEqualizer whole(channels);
+        InstantEqualizer split(channels);
+        for (InstantEqualizer* eq : {&whole, &split})
+        {
+            YBandDynamics& d = eq->Band().Dynamics;
+            d.Depth = -9.0;
+            d.Mode = kDetectorFilteredCompensated;
+            d.Shape = kDynamicsShapeSquared;
+            d.RMSLength = 0.002;
+            d.LinkChannels = 0.5;
+            d.InputMeasurement = true;
+            eq->Band().Y = 3.0;
+            eq->Rebuild();
+        }
+        Noise noise;
+        std::vector<std::vector<float>> a(channels, std::vector<float>(2048)), b;
+        for (auto& channel : a)
+            for (float& v : channel)
+                v = noise.Next(0.8f);
+        b = a;
+        std::vector<float*> pa, pb;
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            pa.push_back(a[c].data());
+            pb.push_back(b[c].data());
+        }
+        whole.equalizer.ProcessBlock(pa.data(), nullptr, pa.data(), 2048, channels);
+        split.equalizer.ProcessBlock(pb.data(), nullptr, pb.data(), 1024, channels);
+        for (float*& p : pb)
+            p += 1024;
+        split.equalizer.ProcessBlock(pb.data(), nullptr, pb.data(), 1024, channels);
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t i = 0; i < 2048; ++i)
+                ASSERT_NEAR(a[c][i], b[c][i], 1e-5) << c << " " << i;
+    }
+}
+
+// The reverb's pair: one equalizer on left/right, one on mid/side channels.
+TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocating)
+{
+    YIntegratedEqualizer stereo(YEqualizerConfiguration::Dynamic);
+    YIntegratedEqualizer midSide(YEqualizerConfiguration::Dynamic);
+    for (YIntegratedEqualizer* eq : {&stereo, &midSide})
+    {
+        eq->bandCount = 5;
+        eq->SetBandCount(false);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            YEqualizerBand& band = *eq->bands[i];
+            band.Enabled = true;
+            band.type = (i * 3) % 10;
+            band.X = 1.8 + 0.5 * i;
+            band.Y = i % 2 == 0 ? 4.0 : -3.0;
+            band.Dynamics.Depth = i % 2 == 0 ? -6.0 : 5.0;
+            band.Dynamics.Threshold = 0.1;
+            band.Dynamics.Transient = i == 2 ? 0.4 : 0.0;
+            band.Dynamics.DetectorDelay = i == 3 ? 0.001 : 0.0;
+            band.Dynamics.BandPassEnabled = i == 1;
+            band.Dynamics.HighPass = 2.0;
+            band.Harmonics.Depth = i == 4 ? 0.7 : 0.0;
+            band.Dynamics.LinkChannels = eq == &midSide ? 0.3 : 1.0;
+        }
+        eq->Setup(2, kRate);
+        eq->Process();
+    }
+    constexpr int32_t kMaxBlock = 1024;
+    std::vector<float> left(kMaxBlock), right(kMaxBlock);
+    float* channels[] = {left.data(), right.data()};
+    Noise noise;
+    double energy = 0.0;
+    corvale::test::YRealtimeChecker checker;
+    for (int32_t call = 0; call < 1000; ++call)
+    {
+        if (call % 97 == 0)
+        {
+            // Rebuilds within the reserve: gains and depths move, nothing grows.
+            YEqualizerBand& band = *stereo.bands[call % 5];
+            band.AppliedY = 6.0 * std::sin(call * 0.1);
+            band.AppliedDynamicsDepth = -8.0 * std::cos(call * 0.2);
+            stereo.needsUpdate = true;
+            midSide.bands[(call + 1) % 5]->AppliedY = 3.0 * std::cos(call * 0.3);
+            midSide.needsUpdate = true;
+        }
+        const int32_t count = call == 999 ? kMaxBlock : 1 + call * 131 % kMaxBlock;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            left[i] = noise.Next(0.7f);
+            right[i] = 0.5f * left[i] + noise.Next(0.3f);
+        }
+        if (stereo.needsUpdate.exchange(false))
+            stereo.Process();
+        stereo.ProcessBlock(channels, nullptr, channels, count, 2);
+        YVectorKernels::MidSideEncode(left.data(), right.data(), left.data(), right.data(), count);
+        if (midSide.needsUpdate.exchange(false))
+            midSide.Process();
+        midSide.ProcessBlock(channels, nullptr, channels, count, 2);
+        YVectorKernels::MidSideDecode(left.data(), right.data(), left.data(), right.data(), count);
+        for (int32_t i = 0; i < count; ++i)
+            energy += double(left[i]) * left[i] + double(right[i]) * right[i];
+    }
+    EXPECT_REALTIME_CLEAN(checker);
+    EXPECT_TRUE(std::isfinite(energy));
+    EXPECT_GT(energy, 0.0);
+}
+
+} // namespace
+} // namespace corvale
