@@ -199,5 +199,37 @@ TEST(YDelayLineTest, ProcessingNeitherAllocatesNorWaits)
     }
 }
 
+TEST(YDelayLineTest, ResetLengthClearsTheRingWithinItsReserveOnly)
+{
+    YDelayLine line;
+    // No storage yet: the length stays.
+    EXPECT_FALSE(line.ResetLength(24));
+    EXPECT_EQ(line.GetLength(), 0);
+
+    line.Reserve(32);
+    std::vector<float> block(40, 1.0f);
+    {
+        corvale::test::YRealtimeChecker checker;
+        EXPECT_TRUE(line.ResetLength(24));
+        line.ProcessInPlace(block.data(), 40);
+        EXPECT_FALSE(line.ResetLength(24));
+        EXPECT_TRUE(line.ResetLength(25));
+        EXPECT_FALSE(line.ResetLength(33));
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(line.GetLength(), 25);
+    // A changed length starts from silence.
+    std::vector<float> ones(30, 1.0f);
+    line.ProcessInPlace(ones.data(), 30);
+    for (int32_t i = 0; i < 30; ++i)
+        EXPECT_EQ(ones[i], i < 25 ? 0.0f : 1.0f) << i;
+
+    line.Empty();
+    EXPECT_EQ(line.GetLength(), 0);
+    EXPECT_EQ(line.GetRequestedLength(), 0);
+    EXPECT_GE(line.GetStorageCount(), 32);
+    EXPECT_TRUE(line.ResetLength(25));
+}
+
 } // namespace
 } // namespace corvale

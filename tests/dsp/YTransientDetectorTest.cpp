@@ -155,5 +155,27 @@ TEST(YTransientDetectorTest, ProcessingAllocatesNothing)
     EXPECT_REALTIME_CLEAN(checker);
 }
 
+TEST(YTransientDetectorTest, ShortWindowSetupKeepsTheHistoryOfAnUnchangedWindow)
+{
+    YTransientDetector detector;
+    detector.Setup(48000.0, 0.01);
+    EXPECT_EQ(detector.GetLevelWindow().GetLength(), 480);
+    EXPECT_EQ(detector.GetMeanWindow().GetLength(), 480);
+    EXPECT_NEAR(detector.GetNormalizer(), 0.007646076, 1e-8);
+    EXPECT_DOUBLE_EQ(detector.GetRateFactor(), 48000.0 / 44100.0);
+
+    std::vector<float> level(100, 0.5f), out(100);
+    detector.ProcessAttacks(level.data(), out.data(), 100, false);
+    const double sum = detector.GetLevelWindow().GetSum();
+    EXPECT_GT(sum, 0.0);
+    detector.Setup(48000.0, 0.01);
+    EXPECT_EQ(detector.GetLevelWindow().GetSum(), sum);
+
+    // Shorter windows keep the level window at 0.01 s.
+    detector.Setup(48000.0, 0.005);
+    EXPECT_EQ(detector.GetLevelWindow().GetLength(), 480);
+    EXPECT_EQ(detector.GetMeanWindow().GetLength(), 240);
+}
+
 } // namespace
 } // namespace corvale
