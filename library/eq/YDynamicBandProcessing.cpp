@@ -500,7 +500,11 @@ void YIntegratedEqualizer::ProcessBands(YObjectArray<YEqualizerChannelState>& st
                                         int32_t channels) noexcept
 {
     const int32_t n = sampleCount;
-    const int32_t channelTotal = std::min({channels, states.Count(), kMaxChannels});
+    const int32_t channelTotal = std::max(std::min({channels, states.Count(), kMaxChannels}), 0);
+    // Channels without a channel state pass through unchanged.
+    for (int32_t c = channelTotal; c < channels && n > 0; ++c)
+        if (inputs[c] != outputs[c])
+            platform::CopyFloats(inputs[c], outputs[c], n);
     if (n <= 0 || channelTotal <= 0)
     {
         blockSeen = true;

@@ -395,6 +395,13 @@ TEST(YDynamicBandProcessingTest, WithoutStagesOnlyThePassFiltersRun)
         EXPECT_EQ(left[i], right[i]);
     }
     EXPECT_LT(outEnergy, inEnergy * 0.1);
+
+    // A channel beyond those set up passes through.
+    std::vector<float> third(512, 0.0f);
+    float* three[] = {left.data(), right.data(), third.data()};
+    const float* threeInputs[] = {in.data(), in.data(), in.data()};
+    eq.equalizer.ProcessBlock(threeInputs, nullptr, three, 512, 3);
+    EXPECT_EQ(third, in);
 }
 
 TEST(YDynamicBandProcessingTest, LongBlocksAndManyChannelsMatchShortBlocks)
