@@ -184,6 +184,17 @@ void YEnvelope::Reserve(int32_t pointCount)
         sortScratch.SetCapacity(pointCount);
 }
 
+YEnvelope::YEnvelope(const YEnvelope& other)
+    : minX(other.minX), maxX(other.maxX), minY(other.minY), maxY(other.maxY), ownerValue(other.ownerValue),
+      OverrideUnitsX(other.OverrideUnitsX), OverrideUnitsY(other.OverrideUnitsY), SnapToGridX(other.SnapToGridX),
+      SnapToGridY(other.SnapToGridY), DrawingMode(other.DrawingMode), Assignable(other.Assignable), flags(other.flags),
+      changeCounter(other.GetChangeCounter())
+{
+    for (const YEnvelopePoint* point : other.points)
+        points.Add(new YEnvelopePoint(*point));
+    std::copy(std::begin(other.snapshot), std::end(other.snapshot), std::begin(snapshot));
+}
+
 void YEnvelope::CopyFrom(const YEnvelope& other)
 {
     if (&other == this)

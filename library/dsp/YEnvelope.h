@@ -46,7 +46,9 @@ public:
     // Empty, ranges [0, 1] x [0, 1], a change counter drawn from the framework's random state.
     YEnvelope();
     ~YEnvelope();
-    YEnvelope(const YEnvelope&) = delete;
+    // A deep copy: each point newly allocated, the change counter, snapshot, ranges, display
+    // settings and flags copied; no lock, and no subscribers (the events start empty).
+    YEnvelope(const YEnvelope& other);
     YEnvelope& operator=(const YEnvelope&) = delete;
 
     // Deep copy of points, ranges, display settings and snapshot; flags 0x02, 0x04, 0x08 from

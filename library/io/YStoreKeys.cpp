@@ -7,6 +7,7 @@
 #include "io/YXMLNode.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace corvale
 {
@@ -54,6 +55,72 @@ void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool 
     }
     const YVariant* value = FindStoredValue(context.node, key);
     field = value != nullptr ? value->GetBool() : defaultValue;
+}
+
+namespace
+{
+
+// "Item" and 12 give "Item12".
+YHashedName IndexedKey(char* buffer, size_t size, const char* prefix, int32_t index)
+{
+    std::snprintf(buffer, size, "%s%d", prefix, index);
+    return YHashedName(YString(buffer));
+}
+
+} // namespace
+
+void StoreDoubleList(YStoreContext& context, double* values, int32_t count, const char* prefix, int32_t firstIndex,
+                     double defaultValue)
+{
+    char key[96];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const YHashedName name = IndexedKey(key, sizeof(key), prefix, firstIndex + i);
+        if (context.IsStoring())
+        {
+            if (std::abs(values[i] - defaultValue) >= kStoreEpsilon)
+                context.node->SetAttribute(name, YVariant(values[i]));
+            continue;
+        }
+        YXMLAttribute* attribute = context.node->FindAttribute(name);
+        const double number = attribute != nullptr ? attribute->GetValue().GetDouble() : defaultValue;
+        values[i] = std::isfinite(number) ? number : defaultValue;
+    }
+}
+
+void StoreIntList(YStoreContext& context, int32_t* values, int32_t count, const char* prefix, int32_t firstIndex,
+                  int32_t defaultValue)
+{
+    char key[96];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const YHashedName name = IndexedKey(key, sizeof(key), prefix, firstIndex + i);
+        if (context.IsStoring())
+        {
+            if (values[i] != defaultValue)
+                context.node->SetAttribute(name, YVariant(values[i]));
+            continue;
+        }
+        YXMLAttribute* attribute = context.node->FindAttribute(name);
+        values[i] = attribute != nullptr ? attribute->GetValue().GetInt() : defaultValue;
+    }
+}
+
+void StoreFloatList(YStoreContext& context, float* values, int32_t count, const char* prefix, int32_t firstIndex)
+{
+    char key[96];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const YHashedName name = IndexedKey(key, sizeof(key), prefix, firstIndex + i);
+        if (context.IsStoring())
+        {
+            context.node->SetAttribute(name, YVariant(values[i]));
+            continue;
+        }
+        YXMLAttribute* attribute = context.node->FindAttribute(name);
+        const float number = attribute != nullptr ? attribute->GetValue().GetFloat() : 0.0f;
+        values[i] = std::isfinite(number) ? number : 0.0f;
+    }
 }
 
 } // namespace corvale

@@ -21,4 +21,14 @@ void StoreSparseDouble(YStoreContext& context, const char* key, double& field, d
 // A switch, written as an 8-bit value.
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue);
 
+// Arrays stored as one attribute per value, named by the prefix and the decimal index
+// (firstIndex + i). Doubles and integers are sparse: saving writes the values that differ from the
+// default (doubles by at least 1e-10), loading sets absent (or non-finite) ones to the default.
+// Floats are always written and load absent ones as 0.
+void StoreDoubleList(YStoreContext& context, double* values, int32_t count, const char* prefix, int32_t firstIndex,
+                     double defaultValue);
+void StoreIntList(YStoreContext& context, int32_t* values, int32_t count, const char* prefix, int32_t firstIndex,
+                  int32_t defaultValue);
+void StoreFloatList(YStoreContext& context, float* values, int32_t count, const char* prefix, int32_t firstIndex);
+
 } // namespace corvale

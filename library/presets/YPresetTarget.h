@@ -32,6 +32,8 @@ public:
     virtual bool LoadPreset(YXMLNode&) { return false; }
     // Told after a preset of this target was loaded or saved; the base does nothing.
     virtual void OnPresetChanged() {}
+    // Called after random settings were applied to the target; the base does nothing.
+    virtual void PostProcessRandom() {}
 };
 
 // The naming dialog of a preset being saved: shows "Enter the name of the new preset" under the

@@ -1,0 +1,163 @@
+#include "generators/YADSR.h"
+
+#include "core/YHashedName.h"
+#include "core/YNameIndex.h"
+#include "core/YScopedLock.h"
+#include "generators/YSignalGenerator.h"
+#include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+#include "io/YXMLAttribute.h"
+#include "io/YXMLNode.h"
+
+#include <memory>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr const char* kTremoloNoteNames[YADSR::kTremoloNoteCount] = {
+    "Off",  "32",     "32 T", "16",   "16 T", "8",    "8 T",    "4",    "4 T",    "2",    "2 T",    "1",    "1 T",
+    "1/2",  "1/2 T",  "1/4",  "1/4 T", "1/8", "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T",
+};
+constinit const YNameIndex kTremoloNoteIndex(kTremoloNoteNames);
+
+constexpr const char* kSyncModeNames[8] = {
+    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)", "1/16", "1/8", "1/4",
+};
+constinit const YNameIndex kSyncModeIndex(kSyncModeNames);
+
+// A choice stored by name, written only when it is not "Off"; an unknown or absent name loads 0.
+template <int32_t Count>
+void StoreChoice(YStoreContext& context, const char* key, int32_t& field, const char* const (&names)[Count],
+                 const YNameIndex<Count>& index)
+{
+    if (context.IsStoring())
+    {
+        if (field > 0 && field < Count)
+            context.node->SetAttribute(YHashedName(key), YVariant(names[field]));
+        return;
+    }
+    field = 0;
+    const YVariant* value = FindStoredValue(context.node, key);
+    if (value == nullptr)
+        return;
+    const YString name = value->GetString();
+    if (name.IsEmpty())
+        return;
+    const int32_t found = index.Find(name);
+    field = found > 0 ? found : 0;
+}
+
+} // namespace
+
+bool YADSR::Store(YStoreContext& context)
+{
+    YXMLNode* node = context.node;
+    const bool loading = context.IsLoading();
+    // Loading reads into a copy first, so a failure leaves the envelope as it was.
+    Parameters p = stored;
+    StoreSparseDouble(context, "Attack", p.Attack, 0.01);
+    StoreSparseDouble(context, "Release", p.Release, 0.05);
+    bool customShape = CustomShape;
+    bool immediateRelease = ImmediateRelease;
+    StoreSparseFlag(context, "CustomShape", customShape, false);
+    StoreSparseFlag(context, "ImmediateRelease", immediateRelease, true);
+    std::unique_ptr<YEnvelope> attack;
+    std::unique_ptr<YEnvelope> release;
+    if (customShape)
+    {
+        YStoreContext attackContext = context.ChildContext(node->GetOrAddSubItem(YString("EnvelopeAttack")));
+        YStoreContext releaseContext = context.ChildContext(node->GetOrAddSubItem(YString("EnvelopeRelease")));
+        if (loading)
+        {
+            attack = std::make_unique<YEnvelope>(drawnAttack);
+            release = std::make_unique<YEnvelope>(drawnRelease);
+            attack->Store(attackContext, true);
+            release->Store(releaseContext, true);
+        }
+        else
+        {
+            drawnAttack.Store(attackContext, false);
+            drawnRelease.Store(releaseContext, false);
+        }
+    }
+    else
+    {
+        StoreSparseDouble(context, "Delay", p.Delay, 0.0);
+        StoreSparseDouble(context, "Hold", p.Hold, 0.0);
+        StoreSparseDouble(context, "HoldLevel", p.HoldLevel, 1.0);
+        StoreSparseDouble(context, "Decay", p.Decay, 0.01);
+        StoreSparseDouble(context, "AttackShape", p.AttackShape, 0.0);
+        StoreSparseDouble(context, "DecayShape", p.DecayShape, 0.0);
+        StoreSparseDouble(context, "ReleaseShape", p.ReleaseShape, 0.0);
+        StoreSparseDouble(context, "Sustain", p.Sustain, 0.5);
+        StoreSparseDouble(context, "Smoothing", p.Smoothing, 0.0);
+    }
+    StoreSparseDouble(context, "Tremolo", p.Tremolo, 0.0);
+    StoreSparseDouble(context, "TremoloRate", p.TremoloRate, 0.7781512503836436);
+    StoreSparseDouble(context, "TremoloFadeIn", p.TremoloFadeIn, 0.0);
+    bool flags[4] = {TremoloInDecayStage, TremoloInReleaseStage, TremoloRandomPhase, TremoloBySustain};
+    StoreSparseFlag(context, "TremoloInDecayStage", flags[0], false);
+    StoreSparseFlag(context, "TremoloInReleaseStage", flags[1], false);
+    StoreSparseFlag(context, "TremoloRandomPhase", flags[2], false);
+    StoreSparseFlag(context, "TremoloBySustain", flags[3], false);
+    int32_t tremoloSync = TremoloTempoSync;
+    int32_t adsrSync = ADSRTempoSync;
+    StoreChoice(context, "TempoSync", tremoloSync, kTremoloNoteNames, kTremoloNoteIndex);
+    StoreChoice(context, "ADSRTempoSync", adsrSync, kSyncModeNames, kSyncModeIndex);
+
+    YXMLNode* shapeNode = node->GetOrAddSubItem(YString("TremoloShape"));
+    YStoreContext shapeContext = context.ChildContext(shapeNode);
+    bool result = true;
+    if (!loading)
+    {
+        tremoloGenerator->Store(shapeContext);
+        if (shapeNode->GetAttributeCount() == 0 && shapeNode->GetSubItemCount() == 0)
+            node->RemoveSubItem(shapeNode);
+        working = stored;
+        return presetManager.StoreCurrentPreset(context);
+    }
+
+    // The generator restores itself when its part fails; everything else is applied only now.
+    tremoloGenerator->Store(shapeContext);
+    if (shapeNode->GetAttributeCount() == 0 && shapeNode->GetSubItemCount() == 0)
+        node->RemoveSubItem(shapeNode);
+    {
+        YScopedLock hold(lock);
+        stored = p;
+        CustomShape = customShape;
+        ImmediateRelease = immediateRelease;
+        if (customShape)
+        {
+            drawnAttack.CopyFrom(*attack);
+            drawnRelease.CopyFrom(*release);
+            drawnAttack.Update();
+            drawnRelease.Update();
+        }
+        else
+        {
+            ResetDrawnShapes();
+        }
+        TremoloInDecayStage = flags[0];
+        TremoloInReleaseStage = flags[1];
+        TremoloRandomPhase = flags[2];
+        TremoloBySustain = flags[3];
+        TremoloTempoSync = tremoloSync;
+        ADSRTempoSync = adsrSync;
+        working = stored;
+        const int32_t points = drawnAttack.GetPointCount() + drawnRelease.GetPointCount() + 8;
+        curve.Reserve(points);
+        attackCopy.Reserve(points);
+        releaseCopy.Reserve(points);
+        shared.evaluator.Reserve(points);
+    }
+    result = presetManager.StoreCurrentPreset(context);
+    rebuildRequest.store(true);
+    Update();
+    return result;
+}
+
+} // namespace corvale

@@ -1,0 +1,979 @@
+#include "generators/YSignalGenerator.h"
+
+#include "audiofiles/YSampleBuffer.h"
+#include "core/YFormatter.h"
+#include "core/YRandomGenerator.h"
+#include "core/YScopedLock.h"
+#include "dsp/kernels/YVectorKernels.h"
+#include "io/YStoreContext.h"
+#include "generators/YSignalShapeTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr int32_t N = YSignalGenerator::kTableSize;
+constexpr int32_t kMask = N - 1;
+// A table block: one guard sample, the period, two guard samples.
+constexpr int32_t kTableBlock = N + 3;
+// The steepest smoothing kernel: 256 samples each side.
+constexpr double kMaxSmoothingWidth = 256.0;
+// Evaluators are reserved for curves of this many points at construction.
+constexpr int32_t kReservedCurvePoints = 64;
+
+constexpr double kConsonance[12] = {1.0, 0.1, 0.6, 0.3, 0.3, 0.5, 0.15, 0.8, 0.15, 0.4, 0.45, 0.2};
+
+// Linear interpolation of a period at a position (wrapping).
+inline float ReadWrapped(const float* w, double position)
+{
+    // Far or unusable positions (from extreme stored settings) are brought into one period first.
+    if (!std::isfinite(position))
+        position = 0.0;
+    else if (std::abs(position) >= 1e15)
+        position = std::fmod(position, static_cast<double>(N));
+    const double base = std::floor(position);
+    const float fraction = static_cast<float>(position - base);
+    const int64_t i = static_cast<int64_t>(base);
+    const float a = w[i & kMask];
+    const float b = w[(i + 1) & kMask];
+    return a + fraction * (b - a);
+}
+
+// The harmonics generator's own random sequence (64-bit, seeded per render).
+class YHarmonicsRandom
+{
+public:
+    explicit YHarmonicsRandom(uint64_t seed) noexcept : state((seed * 0xABCDEF12ULL + 0xABCDEF12ULL) * seed) {}
+    // Advances, then answers state / 2^64 in [0, 1).
+    double Next() noexcept
+    {
+        state = state * 214013ULL + 2531011ULL;
+        if (state == ~uint64_t(0))
+            state = 0;
+        return static_cast<double>(state) * 0x1.0p-64;
+    }
+
+private:
+    uint64_t state;
+};
+
+// The framework's shared 48-bit sequence as unit and bipolar draws.
+double UnitDraw() noexcept
+{
+    const uint32_t r = YRandomGenerator::DrawUInt32();
+    return r == 0xFFFFFFFFu ? 0.0 : r / 4294967295.0;
+}
+
+double BipolarDraw() noexcept
+{
+    const uint32_t r = YRandomGenerator::DrawUInt32();
+    return r == 0xFFFFFFFFu ? -1.0 : 2.0 * r / 4294967295.0 - 1.0;
+}
+
+double Clamp(double value, double low, double high, double fallback)
+{
+    if (!std::isfinite(value))
+        return fallback;
+    return std::clamp(value, low, high);
+}
+
+float PeakOf(const float* data, int32_t count)
+{
+    float peak = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::abs(data[i]));
+    return peak;
+}
+
+void ResetStraightLine(YEnvelope& curve, double low, double high)
+{
+    curve.minX = low;
+    curve.maxX = high;
+    curve.minY = low;
+    curve.maxY = high;
+    curve.Reset(low, high);
+    curve.Update();
+}
+
+} // namespace
+
+std::atomic<bool> YSignalGenerator::ShowHighlightPosition{true};
+
+// ---------------------------------------------------------------------------------------------
+// Settings records
+
+void YSignalGenerator::ShapeSettings::Reset() noexcept
+{
+    position = YSignalShapeTables::kSinePosition;
+    envelopeDepth = 0.0;
+    stepDepth = 0.0;
+    smoothness = 0.0;
+    sampleDepth = 0.0;
+    Phase = 0.0;
+    Skew = 0.0;
+    FullSkew = 0.0;
+    Halve = 0.0;
+    for (int32_t h = 0; h < kAddedHarmonics; ++h)
+    {
+        harmonics[h] = 0.0;
+        harmonicPhases[h] = 0.0;
+    }
+    for (int32_t i = 0; i < kMaxSteps; ++i)
+        steps[i] = (i & 1) == 0 ? 1.0 : -1.0;
+    PostEnable = false;
+    PostWrap = false;
+    PostScale = 1.0;
+    PostAdd = 0.0;
+}
+
+void YSignalGenerator::HarmonicsSettings::Reset() noexcept
+{
+    for (int32_t k = 0; k < kHarmonicCount; ++k)
+    {
+        magnitudes[k] = k == 0 ? 1.0f : 0.0f;
+        phases[k] = 0.0f;
+    }
+    ResetGenerator();
+}
+
+void YSignalGenerator::HarmonicsSettings::ResetGenerator() noexcept
+{
+    Harmonicity = 0.5;
+    Slope = -0.5;
+    Fullness = 0.5;
+    FundamentalMinimum = 0.75;
+    SampleRatio = 1.0;
+    Sharpen = 0.0;
+    Noise = 0.0;
+    Clean = 0.0;
+    Compress = 0.0;
+    Harmonize = 0.0;
+}
+
+void YSignalGenerator::HarmonicsSettings::LimitGenerator() noexcept
+{
+    Harmonicity = Clamp(Harmonicity, -1.0, 1.0, 0.5);
+    Slope = Clamp(Slope, -1.0, 1.0, -0.5);
+    Fullness = Clamp(Fullness, 0.0, 1.0, 0.5);
+    FundamentalMinimum = Clamp(FundamentalMinimum, 0.0, 1.0, 0.75);
+    SampleRatio = Clamp(SampleRatio, 0.0, 1.0, 1.0);
+    Sharpen = Clamp(Sharpen, -1.0, 1.0, 0.0);
+    Noise = Clamp(Noise, 0.0, 1.0, 0.0);
+    Clean = Clamp(Clean, 0.0, 1.0, 0.0);
+    Compress = Clamp(Compress, 0.0, 1.0, 0.0);
+    Harmonize = Clamp(Harmonize, 0.0, 1.0, 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+YSignalGenerator::RenderSet::RenderSet() : memory(new float[3 * N + 8]), fft(true)
+{
+    // 32-byte alignment for the vector kernels.
+    float* base = memory.get();
+    while ((reinterpret_cast<uintptr_t>(base) & 31) != 0)
+        ++base;
+    w0 = base;
+    w1 = base + N;
+    w2 = base + 2 * N;
+    fft.SetSize(N);
+    // The widest kernel once, so that later widths reuse its memory and transform.
+    smoothing.SetWidth(kMaxSmoothingWidth);
+    smoothing.PrepareWork(N, true);
+    smoothing.PrepareWork(N, false);
+    Reserve(kReservedCurvePoints, kReservedCurvePoints, kReservedCurvePoints);
+}
+
+void YSignalGenerator::RenderSet::Reserve(int32_t customPoints, int32_t transformPoints, int32_t amplitudePoints)
+{
+    customEvaluator.Reserve(customPoints);
+    transformEvaluator.Reserve(transformPoints);
+    amplitudeEvaluator.Reserve(amplitudePoints);
+}
+
+YSignalGenerator::YSignalGenerator()
+    : tableMemory(new float[2 * kTableBlock]()), updateSet(std::make_unique<RenderSet>()),
+      editorSet(std::make_unique<RenderSet>()), loadedSample(std::make_unique<YSampleBuffer>()),
+      extractedPeriod(std::make_unique<YSampleBuffer>())
+{
+    InitSignalShapeTables();
+    InterpolateShapeChanges = true;
+    Interpolate10 = true;
+    Assignable = true;
+    mode = kShapeMode;
+    table.store(tableMemory.get() + 1, std::memory_order_release);
+    Reset(true);
+    presetManager.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
+    presetManager.PresetLoaded.Subscribe(this, &YSignalGenerator::OnPresetLoaded);
+}
+
+YSignalGenerator::~YSignalGenerator() { UnsubscribeAll(); }
+
+void YSignalGenerator::ResetCustomShape()
+{
+    customShape.IncreaseChangeCounter();
+    customShape.minX = 0.0;
+    customShape.maxX = 1.0;
+    customShape.minY = -1.0;
+    customShape.maxY = 1.0;
+    customShape.Reset(0.0, 0.0);
+    customShape.AddPoint(new YEnvelopePoint(0.25, 1.0, 0.0));
+    customShape.AddPoint(new YEnvelopePoint(0.75, -1.0, 0.0));
+    customShape.SortPoints();
+    customShape.Update();
+}
+
+void YSignalGenerator::Reset(bool commitAndUpdate)
+{
+    mode = kShapeMode;
+    Normalize = true;
+    Invert = false;
+    ResetCustomShape();
+    hasCustomSample = false;
+    std::memset(customSample, 0, sizeof(customSample));
+    StepCount = 8;
+    for (int32_t& type : StepTypes)
+        type = 0;
+    StepBaseLowest = true;
+    StepQuantization = 1;
+    Fundamental = 1.0;
+    TransformEnable = false;
+    AmplitudeTransformEnable = false;
+    ResetStraightLine(transformCurve, 0.0, 1.0);
+    ResetStraightLine(amplitudeCurve, -1.0, 1.0);
+    editedShape.Reset();
+    renderingShape.Reset();
+    HarmonicCount = 32;
+    const uint32_t seed = YRandomGenerator::DrawUInt32();
+    Seed = seed == 0xFFFFFFFFu ? 0 : seed;
+    SamplePosition = 0.2;
+    SampleAveraging = 1.0;
+    DetectionMode = kDetectAccurateByPitch;
+    SampleAvailable = false;
+    loadedSample->Clear();
+    extractedPeriod->Clear();
+    std::memset(sampleMagnitudes, 0, sizeof(sampleMagnitudes));
+    std::memset(samplePhases, 0, sizeof(samplePhases));
+    editedHarmonics.Reset();
+    renderingHarmonics.Reset();
+    if (commitAndUpdate)
+    {
+        CommitState();
+        Update();
+    }
+}
+
+void YSignalGenerator::CommitState()
+{
+    renderingShape = editedShape;
+    renderingHarmonics = editedHarmonics;
+    updatePending.store(true, std::memory_order_release);
+}
+
+void YSignalGenerator::ReserveEvaluators()
+{
+    const int32_t custom = std::max(customShape.GetPointCount(), kReservedCurvePoints);
+    const int32_t transform = std::max(transformCurve.GetPointCount(), kReservedCurvePoints);
+    const int32_t amplitude = std::max(amplitudeCurve.GetPointCount(), kReservedCurvePoints);
+    updateSet->Reserve(custom, transform, amplitude);
+    editorSet->Reserve(custom, transform, amplitude);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update and preview
+
+bool YSignalGenerator::Update(bool noWait)
+{
+    YLockable* held = lock;
+    if (!held->Lock(!noWait, true, false))
+        return false;
+    struct Unlock
+    {
+        YLockable* lock;
+        ~Unlock() { lock->Unlock(true); }
+    } unlock{held};
+
+    updatePending.store(false, std::memory_order_release);
+    float* current = table.load(std::memory_order_relaxed);
+    float* idle = current == tableMemory.get() + 1 ? tableMemory.get() + kTableBlock + 1 : tableMemory.get() + 1;
+    if (mode == kHarmonicsMode)
+    {
+        if (harmonicsDirty.exchange(false))
+            GenerateHarmonicsLocked(renderingHarmonics);
+        RenderHarmonicsWith(*updateSet, renderingHarmonics, idle);
+    }
+    else if (mode == kShapeMode)
+    {
+        harmonicsDirty.store(false);
+        RenderShapeWith(*updateSet, renderingShape, idle);
+    }
+    else
+    {
+        std::memcpy(idle, current, sizeof(float) * N);
+    }
+    if (Interpolate10)
+    {
+        idle[-1] = idle[N - 1];
+        idle[N] = idle[0];
+        idle[N + 1] = idle[1];
+    }
+    else
+    {
+        idle[-1] = idle[0];
+        idle[N] = idle[N - 1];
+        idle[N + 1] = idle[N - 1];
+    }
+    table.store(idle, std::memory_order_release);
+    // c0 = c1 = 1: kept for the table's readers.
+    tableScale = 1.0;
+    tableLength = 8192.0;
+    changedEvent.PostOnceWithoutWaiting(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
+    return true;
+}
+
+void YSignalGenerator::RenderTo(float* out)
+{
+    YScopedLock hold(renderToLock);
+    if (mode == kHarmonicsMode)
+    {
+        if (harmonicsDirty.exchange(false))
+            GenerateHarmonics(editedHarmonics);
+        RenderHarmonicsWith(*editorSet, editedHarmonics, out);
+    }
+    else if (mode == kShapeMode)
+    {
+        RenderShapeWith(*editorSet, editedShape, out);
+    }
+}
+
+void YSignalGenerator::SetDisplayPosition(double position) noexcept
+{
+    const double value = std::isfinite(position) ? position : -1.0;
+    if (displayPosition.exchange(value, std::memory_order_acq_rel) != value)
+        displayPositionEvent.PostOnceWithoutWaiting(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shape mode
+
+void YSignalGenerator::RenderShape(ShapeSettings& settings, float* out)
+{
+    YScopedLock hold(renderToLock);
+    RenderShapeWith(*editorSet, settings, out);
+}
+
+void YSignalGenerator::RenderSteps(const ShapeSettings& settings, float* out, double depth) const
+{
+    const YSignalShapeTables& shapes = InitSignalShapeTables();
+    const int32_t count = std::clamp(StepCount, 1, kMaxSteps);
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const int32_t start = static_cast<int32_t>(std::floor(static_cast<double>(k) * N / count));
+        const int32_t end = static_cast<int32_t>(std::floor(static_cast<double>(k + 1) * N / count));
+        const int32_t length = end - start;
+        const double d = settings.steps[k] * depth;
+        int32_t type = StepTypes[k];
+        if (type < 0 || type >= YSignalShapeTables::kStepShapeCount)
+            type = 0;
+        if (type == 0)
+        {
+            for (int32_t i = start; i < end; ++i)
+                out[i] = static_cast<float>(d);
+            continue;
+        }
+        const float* shape = shapes.steps[type];
+        for (int32_t j = 0; j < length; ++j)
+        {
+            const double v = shape[j * YSignalShapeTables::kStepSize / length];
+            out[start + j] = static_cast<float>(StepBaseLowest ? v * (d + 1.0) - 1.0 : v * d);
+        }
+    }
+}
+
+void YSignalGenerator::RenderShapeWith(RenderSet& set, ShapeSettings& settings, float* out)
+{
+    const YSignalShapeTables& shapes = InitSignalShapeTables();
+    double p = settings.position;
+    if (!std::isfinite(p))
+        p = YSignalShapeTables::kSinePosition;
+    p = std::clamp(p, 0.0, 15.0);
+    settings.position = p;
+    int32_t index = static_cast<int32_t>(p);
+    double f = p - index;
+    if (index >= 15)
+    {
+        index = 14;
+        f = 1.0;
+    }
+    morphFraction = f;
+    if (!hasCustomSample)
+        settings.sampleDepth = 0.0;
+    const double E = settings.envelopeDepth;
+    const double S = settings.stepDepth;
+    const double C = settings.sampleDepth;
+    const bool sampleLayer = hasCustomSample && C >= 1e-5;
+    const bool envelopeOn = E >= 1e-5;
+    const bool stepsOn = S >= 1e-5;
+    float* w0 = set.w0;
+    float* w2 = set.w2;
+
+    const auto renderCustom = [&](float* target) {
+        set.customEvaluator.Prepare(customShape, false, false);
+        set.customEvaluator.EvaluateRamp(target, 0.0, 1.0 / N, N);
+    };
+
+    if (hasCustomSample && C >= 0.99999)
+    {
+        std::memcpy(w0, customSample, sizeof(float) * N);
+    }
+    else if (stepsOn && S >= 0.99999 && !sampleLayer)
+    {
+        RenderSteps(settings, w0, S);
+    }
+    else if (envelopeOn && E >= 0.99999 && !sampleLayer)
+    {
+        renderCustom(w0);
+        if (stepsOn)
+        {
+            RenderSteps(settings, w2, S);
+            YVectorKernels::WeightedSum(w0, w2, w0, N, static_cast<float>(S), static_cast<float>(1.0 - S));
+        }
+    }
+    else
+    {
+        YVectorKernels::WeightedSum(w0, shapes.waves[index], shapes.waves[index + 1], N, static_cast<float>(1.0 - f),
+                                    static_cast<float>(f));
+        if (envelopeOn)
+        {
+            renderCustom(w2);
+            YVectorKernels::WeightedSum(w0, w0, w2, N, static_cast<float>(1.0 - E), static_cast<float>(E));
+        }
+        if (stepsOn)
+        {
+            RenderSteps(settings, w2, S);
+            YVectorKernels::WeightedSum(w0, w0, w2, N, static_cast<float>(1.0 - S), static_cast<float>(S));
+        }
+        if (sampleLayer)
+            YVectorKernels::WeightedSum(w0, w0, customSample, N, static_cast<float>(1.0 - C), static_cast<float>(C));
+    }
+    ApplyOperations(set, settings, out);
+}
+
+void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& settings, float* out)
+{
+    float* w0 = set.w0;
+    float* w1 = set.w1;
+    float* w2 = set.w2;
+    const auto copyToW1 = [&] { std::memcpy(w1, w0, sizeof(float) * N); };
+
+    // 1. Phase: the wave moves later by k samples.
+    if (std::abs(settings.Phase) >= 1e-10 && std::isfinite(settings.Phase))
+    {
+        int64_t k = std::llround(settings.Phase * N);
+        if (k < 0)
+            k += N;
+        if (k >= 1 && k <= N - 1)
+        {
+            copyToW1();
+            for (int32_t n = 0; n < N; ++n)
+                w0[n] = w1[(n - k) & kMask];
+        }
+    }
+    // 2. Skew: a symmetric cubic time warp.
+    if (std::abs(settings.Skew) >= 1e-10 && std::isfinite(settings.Skew))
+    {
+        // The cubic through (0, 0) and (1, 1) with the slope s at both ends:
+        // y = s x + (3 - 3 s) x^2 + (2 s - 2) x^3.
+        const double slope = std::pow(3.0, settings.Skew);
+        const double a2 = 3.0 - 3.0 * slope;
+        const double a3 = 2.0 * slope - 2.0;
+        copyToW1();
+        for (int32_t n = 0; n < N; ++n)
+        {
+            const double x = n / 8191.0;
+            const double y = ((a3 * x + a2) * x + slope) * x;
+            w0[n] = ReadWrapped(w1, static_cast<float>(8191.0 * y));
+        }
+    }
+    // 3. FullSkew: a power-law time warp.
+    if (std::abs(settings.FullSkew) >= 1e-10 && std::isfinite(settings.FullSkew))
+    {
+        copyToW1();
+        const bool forward = settings.FullSkew > 0.0;
+        const double e = std::pow(10.0, forward ? settings.FullSkew : -settings.FullSkew);
+        for (int32_t n = 0; n < N; ++n)
+        {
+            const double x = n / 8191.0;
+            const double position = forward ? 8191.0 * std::pow(x, e) : 8191.0 - 8191.0 * std::pow(1.0 - x, e);
+            w0[n] = ReadWrapped(w1, position);
+        }
+    }
+    // 4. Halve: moves the boundary between the half-periods.
+    if (std::abs(settings.Halve) >= 1e-10 && std::isfinite(settings.Halve))
+    {
+        const int32_t m = static_cast<int32_t>(std::clamp(std::trunc(settings.Halve * 4094.0), -4094.0, 4094.0));
+        if (m != 0)
+        {
+            copyToW1();
+            const auto stretch = [&](const float* half, int32_t first, int32_t steps) {
+                w0[first] = half[0];
+                w0[first + steps] = half[4095];
+                const float step = 4095.0f / static_cast<float>(steps);
+                float position = 0.0f;
+                for (int32_t j = 1; j < steps; ++j)
+                {
+                    position += step;
+                    const int32_t i = std::min(static_cast<int32_t>(position), 4094);
+                    const float fraction = position - static_cast<float>(i);
+                    w0[first + j] = half[i] + fraction * (half[i + 1] - half[i]);
+                }
+            };
+            stretch(w1, 0, m + 4095);
+            stretch(w1 + 4096, m + 4096, 4095 - m);
+        }
+    }
+    // 5. Added harmonics.
+    bool anyHarmonic = false;
+    for (double amount : settings.harmonics)
+        anyHarmonic |= std::abs(amount) >= 1e-10;
+    if (anyHarmonic)
+    {
+        copyToW1();
+        if (std::abs(Fundamental - 1.0) >= 1e-10)
+        {
+            const float gain = static_cast<float>(Fundamental);
+            for (int32_t n = 0; n < N; ++n)
+                w0[n] *= gain;
+        }
+        for (int32_t h = 2; h <= 8; ++h)
+        {
+            const double a = settings.harmonics[h - 2];
+            if (!(std::abs(a) >= 1e-10) || !std::isfinite(a))
+                continue;
+            const float amount = static_cast<float>(a);
+            const double q = std::isfinite(settings.harmonicPhases[h - 2]) ? std::fmod(settings.harmonicPhases[h - 2], 1.0) : 0.0;
+            if (std::abs(q) < 1e-10)
+            {
+                for (int32_t n = 0; n < N; ++n)
+                    w0[n] += amount * w1[(h * n) & kMask];
+            }
+            else
+            {
+                const double P = q * N;
+                const double base = std::floor(P);
+                const double fraction = P - base;
+                const int64_t offset = static_cast<int64_t>(base);
+                for (int32_t n = 0; n < N; ++n)
+                    w0[n] += amount * ReadWrapped(w1, static_cast<double>((offset + int64_t(h) * n) & kMask) + fraction);
+            }
+        }
+    }
+    // 6. Transform: reads the wave at positions given by the transform curve.
+    if (TransformEnable)
+    {
+        copyToW1();
+        set.transformEvaluator.Prepare(transformCurve, false, false);
+        set.transformEvaluator.EvaluateRamp(w2, 0.0, 1.0 / 8191.0, N);
+        for (int32_t n = 0; n < N; ++n)
+        {
+            const float x = std::clamp(w2[n], 0.0f, 1.0f);
+            w0[n] = ReadWrapped(w1, static_cast<double>(x) * N);
+        }
+    }
+    // 7. Smoothing of the period as a periodic signal.
+    if (settings.smoothness > 1e-10)
+    {
+        set.smoothing.SetWidth(std::clamp(kMaxSmoothingWidth * settings.smoothness, 1.0, kMaxSmoothingWidth));
+        set.smoothing.Apply(w0, w0, N, true);
+    }
+    // 8. Normalisation, with at most a gain of 10.
+    if (Normalize)
+    {
+        const float gain = 1.0f / std::max(PeakOf(w0, N), 0.1f);
+        for (int32_t n = 0; n < N; ++n)
+            out[n] = w0[n] * gain;
+    }
+    else
+    {
+        std::memcpy(out, w0, sizeof(float) * N);
+    }
+    // 9. Amplitude transform.
+    if (AmplitudeTransformEnable)
+    {
+        set.amplitudeEvaluator.Prepare(amplitudeCurve, false, false);
+        set.amplitudeEvaluator.EvaluateBuffer(out, out, N);
+    }
+    // 10. Post scaling, then wrap or clamp into [-1, 1].
+    if (settings.PostEnable)
+    {
+        const float scale = static_cast<float>(settings.PostScale);
+        const float add = static_cast<float>((settings.PostScale + 1.0) * settings.PostAdd);
+        YVectorKernels::ScaleThenOffset(out, out, N, scale, add);
+        if (settings.PostWrap)
+        {
+            for (int32_t n = 0; n < N; ++n)
+                out[n] = out[n] - 2.0f * std::nearbyint(out[n] * 0.5f);
+        }
+        else
+        {
+            YVectorKernels::Clamp(out, out, N, -1.0f, 1.0f);
+        }
+    }
+    // 11. Invert.
+    if (Invert)
+        YVectorKernels::NegateInPlace(out, N);
+    // Nothing non-finite leaves a render.
+    for (int32_t n = 0; n < N; ++n)
+    {
+        if (!std::isfinite(out[n]))
+            out[n] = 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Harmonics mode
+
+void YSignalGenerator::RenderHarmonics(const HarmonicsSettings& settings, float* out)
+{
+    YScopedLock hold(renderToLock);
+    RenderHarmonicsWith(*editorSet, settings, out);
+}
+
+void YSignalGenerator::RenderHarmonicsWith(RenderSet& set, const HarmonicsSettings& settings, float* out)
+{
+    float* spectrum = set.w0;
+    std::memset(spectrum, 0, sizeof(float) * N);
+    const int32_t count = std::clamp(HarmonicCount, 1, kHarmonicCount);
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const float m = settings.magnitudes[k];
+        const float amplitude = std::isfinite(m) ? m * m : 0.0f;
+        const float q = std::isfinite(settings.phases[k]) ? settings.phases[k] : 0.0f;
+        const float angle = q * 6.2831855f;
+        spectrum[2 * (k + 1)] = amplitude * std::sin(angle);
+        spectrum[2 * (k + 1) + 1] = -amplitude * std::cos(angle);
+    }
+    set.fft.Inverse(spectrum);
+    const float scale = set.fft.GetScale();
+    if (std::abs(scale - 1.0f) >= 1e-10f)
+    {
+        for (int32_t n = 0; n < N; ++n)
+            spectrum[n] *= scale;
+    }
+    const float peak = PeakOf(spectrum, N);
+    float gain = 1.0f;
+    if (Normalize)
+        gain = peak > 1e-10f ? 1.0f / peak : 1.0f;
+    else
+        gain = 4096.0f * peak > 1.0f ? 1.0f / peak : 4096.0f;
+    for (int32_t n = 0; n < N; ++n)
+        out[n] = spectrum[n] * gain;
+    if (Invert)
+        YVectorKernels::NegateInPlace(out, N);
+}
+
+void YSignalGenerator::GenerateHarmonics(HarmonicsSettings& settings)
+{
+    YScopedLock hold(lock);
+    GenerateHarmonicsLocked(settings);
+}
+
+void YSignalGenerator::GenerateHarmonicsLocked(HarmonicsSettings& settings)
+{
+    settings.LimitGenerator();
+    double g = 1.0;
+    if (SampleAvailable)
+    {
+        std::memcpy(settings.magnitudes, sampleMagnitudes, sizeof(sampleMagnitudes));
+        std::memcpy(settings.phases, samplePhases, sizeof(samplePhases));
+        g = 1.0 - settings.SampleRatio;
+    }
+    float* magnitudes = settings.magnitudes;
+    float* phases = settings.phases;
+    YHarmonicsRandom random(Seed);
+    if (std::abs(g) >= 1e-10)
+    {
+        float generated[kHarmonicCount];
+        const double F = settings.Fullness;
+        const double sparse = std::pow(1.0 - F, 10.0);
+        const double low = -1000.0 * sparse;
+        const double range = 1.0 + 1200.0 * sparse;
+        const double H = settings.Harmonicity;
+        const double slope = settings.Slope;
+        generated[0] = static_cast<float>(settings.FundamentalMinimum + (1.0 - settings.FundamentalMinimum) * random.Next());
+        phases[0] = static_cast<float>(phases[0] * (1.0 - g));
+        for (int32_t h = 2; h <= kHarmonicCount; ++h)
+        {
+            const double u1 = random.Next();
+            phases[h - 1] = static_cast<float>(phases[h - 1] * (1.0 - g) + u1 * g);
+            const double x = 12.0 * std::log2(static_cast<double>(h));
+            const double s = std::round(x);
+            const double d = 2.0 * (x - s);
+            double w = std::max(kConsonance[static_cast<int32_t>(s) % 12] - d * d, 0.0);
+            if (H >= 0.5)
+                w = std::pow(w, 8.0 * H - 3.0);
+            else if (H >= 0.0)
+                w = 2.0 * H * w + 1.0 - 2.0 * H;
+            else if (H > -0.5)
+                w = 2.0 * H * w + 1.0;
+            else
+                w = std::pow(1.0 - w, -3.0 - 8.0 * H);
+            const double u2 = random.Next();
+            const double a = std::clamp(low + range * u2, 0.0, 1.0);
+            const double t = (h - 1) / 256.0;
+            const double factor = std::pow(slope < 0.0 ? 1.0 - t : t, 10.0 * slope * slope);
+            generated[h - 1] = static_cast<float>(factor * a * w);
+        }
+        if (std::abs(g - 1.0) < 1e-10)
+        {
+            std::memcpy(magnitudes, generated, sizeof(generated));
+        }
+        else
+        {
+            for (int32_t k = 0; k < kHarmonicCount; ++k)
+                magnitudes[k] = static_cast<float>(magnitudes[k] * (1.0 - g) + generated[k] * g);
+        }
+    }
+    const float largest = PeakOf(magnitudes, kHarmonicCount);
+    if (largest > 1e-10f)
+    {
+        for (int32_t k = 0; k < kHarmonicCount; ++k)
+            magnitudes[k] /= largest;
+    }
+    bool processed = false;
+    if (std::abs(settings.Sharpen) >= 1e-10)
+    {
+        const double exponent = std::pow(2.0, 2.0 * settings.Sharpen);
+        for (int32_t k = 0; k < kHarmonicCount; ++k)
+            magnitudes[k] = static_cast<float>(std::pow(std::max(magnitudes[k], 0.0f), exponent));
+        processed = true;
+    }
+    if (settings.Noise > 1e-5)
+    {
+        for (int32_t k = 1; k < kHarmonicCount; ++k)
+            magnitudes[k] = static_cast<float>(std::clamp(magnitudes[k] + settings.Noise * (2.0 * random.Next() - 1.0), 0.0, 1.0));
+        processed = true;
+    }
+    if (settings.Clean > 1e-5)
+    {
+        const float c = static_cast<float>(settings.Clean);
+        const float t = static_cast<float>(0.9 * settings.Clean);
+        for (int32_t k = 0; k < kHarmonicCount; ++k)
+        {
+            const float m = magnitudes[k];
+            if (m < t)
+                magnitudes[k] = 0.0f;
+            else if (m < c)
+                magnitudes[k] = static_cast<float>((m - t) * 9.999998092651367);
+        }
+        processed = true;
+    }
+    if (settings.Compress > 1e-5)
+    {
+        const float k = static_cast<float>(0.5 - 0.499 * settings.Compress);
+        for (int32_t i = 0; i < kHarmonicCount; ++i)
+        {
+            const float m = magnitudes[i];
+            magnitudes[i] = m < k ? m * (1.0f - k) / k : (m - k) * k / (1.0f - k) + 1.0f - k;
+        }
+        processed = true;
+    }
+    if (settings.Harmonize > 1e-5)
+    {
+        const double v = settings.Harmonize;
+        for (int32_t j = 128; j >= 1; --j)
+        {
+            double a = magnitudes[j - 1];
+            for (int32_t target = 2 * j; a >= 1e-5; target *= 2)
+            {
+                a *= v;
+                magnitudes[target - 1] = static_cast<float>(magnitudes[target - 1] + a);
+                if (target > 128)
+                    break;
+            }
+        }
+        processed = true;
+    }
+    if (processed)
+        YVectorKernels::Clamp(magnitudes, magnitudes, kHarmonicCount, 0.0f, 1.0f);
+    for (int32_t k = 0; k < kHarmonicCount; ++k)
+    {
+        if (!std::isfinite(magnitudes[k]))
+            magnitudes[k] = 0.0f;
+        if (!std::isfinite(phases[k]))
+            phases[k] = 0.0f;
+    }
+}
+
+void YSignalGenerator::AnalyzeHarmonics(const float* source, float* magnitudes, float* phases)
+{
+    float m[kHarmonicCount];
+    float angle[kHarmonicCount];
+    {
+        YScopedLock hold(lock);
+        float* work = updateSet->w2;
+        std::memcpy(work, source, sizeof(float) * N);
+        updateSet->fft.Forward(work);
+        for (int32_t k = 1; k <= kHarmonicCount; ++k)
+        {
+            const double re = work[2 * k];
+            const double im = work[2 * k + 1];
+            m[k - 1] = static_cast<float>(std::sqrt(re * re + im * im));
+            angle[k - 1] = static_cast<float>(std::atan2(im, re));
+        }
+    }
+    float low = m[0];
+    float high = m[0];
+    for (float value : m)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    if (Normalize)
+    {
+        if (high - low >= 1e-10f)
+        {
+            for (float& value : m)
+                value = (value - low) / (high - low);
+        }
+    }
+    else
+    {
+        for (float& value : m)
+            value = std::clamp(value / 4096.0f, 0.0f, 1.0f);
+    }
+    constexpr double twoPi = 2.0 * std::numbers::pi;
+    for (int32_t k = 0; k < kHarmonicCount; ++k)
+    {
+        const float magnitude = std::isfinite(m[k]) ? std::sqrt(std::max(m[k], 0.0f)) : 0.0f;
+        double phase = std::fmod(angle[k] + 2.5 * std::numbers::pi, twoPi) / twoPi;
+        if (phase >= 0.99999 || magnitude <= 0.001f || !std::isfinite(phase))
+            phase = 0.0;
+        magnitudes[k] = magnitude;
+        phases[k] = static_cast<float>(phase);
+    }
+    {
+        YScopedLock hold(lock);
+        mode = kHarmonicsMode;
+        HarmonicCount = kHarmonicCount;
+        CommitState();
+        Update();
+    }
+}
+
+void YSignalGenerator::ConvertToHarmonics()
+{
+    if (mode != kShapeMode)
+        return;
+    float period[N];
+    {
+        YScopedLock hold(lock);
+        std::memcpy(period, GetTable(), sizeof(period));
+    }
+    AnalyzeHarmonics(period, editedHarmonics.magnitudes, editedHarmonics.phases);
+    YScopedLock hold(lock);
+    CommitState();
+    mode = kHarmonicsMode;
+    CommitState();
+    Update();
+}
+
+void YSignalGenerator::Randomize(double amount)
+{
+    HarmonicsSettings& s = editedHarmonics;
+    if (amount >= 0.9999999999)
+    {
+        s.Harmonicity = 2.0 * std::sqrt(UnitDraw()) - 1.0;
+        const double slope = UnitDraw();
+        s.Slope = 2.0 * slope * slope - 1.0;
+        s.Fullness = UnitDraw();
+        s.FundamentalMinimum = std::sqrt(UnitDraw());
+        Seed = YRandomGenerator::DrawUInt32();
+        s.Sharpen = UnitDraw() > 0.5 ? -1.0 : BipolarDraw();
+        double* rest[5] = {&s.Noise, &s.Clean, &s.Compress, &s.Harmonize, &s.SampleRatio};
+        for (double* value : rest)
+            *value = UnitDraw() > 0.5 ? 0.0 : UnitDraw();
+        return;
+    }
+    struct Walk
+    {
+        double* value;
+        double low;
+    };
+    const Walk walks[10] = {{&s.Harmonicity, -1.0}, {&s.Slope, -1.0},    {&s.Fullness, 0.0}, {&s.FundamentalMinimum, 0.0},
+                            {&s.Sharpen, -1.0},     {&s.Noise, 0.0},     {&s.Clean, 0.0},    {&s.Compress, 0.0},
+                            {&s.Harmonize, 0.0},    {&s.SampleRatio, 0.0}};
+    for (const Walk& walk : walks)
+        *walk.value = std::clamp(*walk.value + BipolarDraw() * amount, walk.low, 1.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts, presets and events
+
+YString YSignalGenerator::FormatShapeMorphText(double position)
+{
+    const double p = std::isfinite(position) ? std::clamp(position, 0.0, 15.0) : 0.0;
+    int32_t i = static_cast<int32_t>(p);
+    int64_t percent = std::llround(100.0 * (p - i));
+    if (i >= 15)
+    {
+        i = 14;
+        percent = 100;
+    }
+    if (percent == 0)
+        return YString(GetSignalShapeName(i));
+    if (percent == 100)
+        return YString(GetSignalShapeName(i + 1));
+    YFormatter formatter("{0}% {1}, {2}% {3}");
+    formatter.AddInteger(100 - percent).AddString(YString(GetSignalShapeName(i))).AddInteger(percent).AddString(
+        YString(GetSignalShapeName(i + 1)));
+    return formatter.GetResult();
+}
+
+void YSignalGenerator::OnPresetLoaded(const YPresetManagerEventPayload&)
+{
+    changed.store(true);
+    harmonicsDirty.store(true);
+    PostSettingsChanged();
+}
+
+void YSignalGenerator::PostSettingsChanged()
+{
+    detail::YGlobalSectionHold hold;
+    if (settingsChangedEvent.GetSubscriptionCount() > 0 && settingsChangedEvent.GetPendingCount() == 0)
+        settingsChangedEvent.ExecuteLater(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
+}
+
+bool YSignalGenerator::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number)
+{
+    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, number))
+        return false;
+    YStoreContext context(YStoreContext::kStoring, &preset);
+    Store(context);
+    return true;
+}
+
+bool YSignalGenerator::LoadPreset(YXMLNode& preset)
+{
+    YStoreContext context(0, &preset);
+    Store(context);
+    return true;
+}
+
+void YSignalGenerator::PostProcessRandom()
+{
+    if (mode != kHarmonicsMode)
+        return;
+    Randomize(1.0);
+    GenerateHarmonics(editedHarmonics);
+    CommitState();
+}
+
+} // namespace corvale

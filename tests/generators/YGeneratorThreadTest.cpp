@@ -1,0 +1,104 @@
+#include "core/YCriticalSection.h"
+#include "core/YException.h"
+#include "generators/YADSR.h"
+#include "generators/YSignalGenerator.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace corvale
+{
+namespace
+{
+
+// What a modulator does: its audio thread updates a generator and runs an ADSR voice per block
+// while its GUI side loads settings into both under the owner's lock.
+TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoad)
+{
+    YCriticalSection ownerLock;
+    auto generator = std::make_unique<YSignalGenerator>();
+    auto adsr = std::make_unique<YADSR>();
+    generator->SetLock(&ownerLock);
+    adsr->SetLock(&ownerLock);
+    adsr->SetSampleRate(48000.0);
+    adsr->Update();
+
+    // Two settings to alternate between: shape and harmonics generator; plain and tremolo ADSR.
+    auto shapeDoc = std::make_unique<YXMLNode>("Generator");
+    auto harmonicsDoc = std::make_unique<YXMLNode>("Generator");
+    auto adsrDoc = std::make_unique<YXMLNode>("ADSR");
+    {
+        YSignalGenerator source;
+        source.editedShape.position = 8.5;
+        source.editedShape.smoothness = 0.6;
+        source.editedShape.Skew = 0.3;
+        YStoreContext shape(YStoreContext::kStoring, shapeDoc.get());
+        source.Store(shape);
+        source.mode = YSignalGenerator::kHarmonicsMode;
+        source.HarmonicCount = 256;
+        YStoreContext harmonics(YStoreContext::kStoring, harmonicsDoc.get());
+        source.Store(harmonics);
+        YADSR tremolo;
+        tremolo.stored.Tremolo = 0.4;
+        tremolo.TremoloInReleaseStage = true;
+        YStoreContext adsrContext(YStoreContext::kStoring, adsrDoc.get());
+        tremolo.Store(adsrContext);
+    }
+
+    YADSR::Voice voice;
+    adsr->ResetVoice(voice);
+    std::atomic<bool> loading{true};
+    std::thread loader([&] {
+        for (int32_t i = 0; i < 12; ++i)
+        {
+            YStoreContext generatorContext(0, (i & 1) != 0 ? harmonicsDoc.get() : shapeDoc.get());
+            generator->Store(generatorContext);
+            YStoreContext adsrContext(0, adsrDoc.get());
+            adsr->Store(adsrContext);
+        }
+        loading = false;
+    });
+
+    int32_t blocks = 0;
+    bool finite = true;
+    {
+        test::YRealtimeChecker checker;
+        while (loading.load() || blocks < 1000)
+        {
+            const int32_t size = 1 + (blocks * 37) % 256;
+            if (generator->IsUpdatePending())
+                generator->Update(true);
+            const float* table = generator->GetTable();
+            finite &= std::isfinite(table[(blocks * 131) & 8191]);
+            adsr->SetTempo(120.0 + (blocks % 3));
+            if (adsr->rebuildRequest.exchange(false))
+            {
+                if (!adsr->Update(true))
+                    adsr->rebuildRequest.store(true);
+            }
+            if (blocks % 50 == 0)
+                adsr->Trigger(voice, size / 2);
+            if (blocks % 50 == 30)
+                adsr->Release(voice, 0.0);
+            finite &= std::isfinite(adsr->StepVoice(voice, size));
+            ++blocks;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    loader.join();
+    EXPECT_TRUE(finite);
+    // The last load (harmonics) reaches the table once the audio side updates.
+    while (generator->IsUpdatePending())
+        generator->Update(true);
+    EXPECT_EQ(generator->mode, YSignalGenerator::kHarmonicsMode);
+}
+
+} // namespace
+} // namespace corvale
