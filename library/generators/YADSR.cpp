@@ -168,7 +168,8 @@ double YADSR::QuantizeTimeAt(double seconds, double beatsPerMinute) const noexce
             d *= 2.0;
         return d;
     };
-    switch (ADSRTempoSync)
+    const int32_t mode = ADSRTempoSync.load();
+    switch (mode)
     {
     case kSyncStraight:
         return straight(g);
@@ -176,7 +177,7 @@ double YADSR::QuantizeTimeAt(double seconds, double beatsPerMinute) const noexce
     case kSyncTriplets8:
     case kSyncTriplets16:
     {
-        const double w = g * (ADSRTempoSync == kSyncTriplets4 ? 4.0 / 3.0 : ADSRTempoSync == kSyncTriplets8 ? 2.0 / 3.0 : 1.0 / 3.0);
+        const double w = g * (mode == kSyncTriplets4 ? 4.0 / 3.0 : mode == kSyncTriplets8 ? 2.0 / 3.0 : 1.0 / 3.0);
         if (T > w + 1e-10)
             return straight(g);
         const double u = w / 2.0;
@@ -188,7 +189,7 @@ double YADSR::QuantizeTimeAt(double seconds, double beatsPerMinute) const noexce
     case kSync8th:
     case kSyncQuarter:
     {
-        const double q = ADSRTempoSync == kSync16th ? g / 4.0 : ADSRTempoSync == kSync8th ? g / 2.0 : g;
+        const double q = mode == kSync16th ? g / 4.0 : mode == kSync8th ? g / 2.0 : g;
         return std::ceil(T / q) * q;
     }
     default:

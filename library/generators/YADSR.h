@@ -170,16 +170,17 @@ public:
 
     Parameters working;
     Parameters stored;
-    bool CustomShape = false;
+    // The switches and choices the voices read on the audio thread while a load may set them.
+    std::atomic<bool> CustomShape{false};
     YEnvelope drawnAttack;
     YEnvelope drawnRelease;
-    bool ImmediateRelease = true;
-    bool TremoloInDecayStage = false;
-    bool TremoloInReleaseStage = false;
-    bool TremoloRandomPhase = false;
-    bool TremoloBySustain = false;
-    int32_t TremoloTempoSync = 0; // 0 .. 24 in the note list
-    int32_t ADSRTempoSync = kSyncOff;
+    std::atomic<bool> ImmediateRelease{true};
+    std::atomic<bool> TremoloInDecayStage{false};
+    std::atomic<bool> TremoloInReleaseStage{false};
+    std::atomic<bool> TremoloRandomPhase{false};
+    std::atomic<bool> TremoloBySustain{false};
+    std::atomic<int32_t> TremoloTempoSync{0}; // 0 .. 24 in the note list
+    std::atomic<int32_t> ADSRTempoSync{kSyncOff};
     // Set by a load; the owner clears it and calls Update.
     std::atomic<bool> rebuildRequest{false};
     // Posted (without waiting) when the tempo moved.

@@ -61,8 +61,8 @@ bool YADSR::Store(YStoreContext& context)
     Parameters p = stored;
     StoreSparseDouble(context, "Attack", p.Attack, 0.01);
     StoreSparseDouble(context, "Release", p.Release, 0.05);
-    bool customShape = CustomShape;
-    bool immediateRelease = ImmediateRelease;
+    bool customShape = CustomShape.load();
+    bool immediateRelease = ImmediateRelease.load();
     StoreSparseFlag(context, "CustomShape", customShape, false);
     StoreSparseFlag(context, "ImmediateRelease", immediateRelease, true);
     std::unique_ptr<YEnvelope> attack;
@@ -99,13 +99,14 @@ bool YADSR::Store(YStoreContext& context)
     StoreSparseDouble(context, "Tremolo", p.Tremolo, 0.0);
     StoreSparseDouble(context, "TremoloRate", p.TremoloRate, 0.7781512503836436);
     StoreSparseDouble(context, "TremoloFadeIn", p.TremoloFadeIn, 0.0);
-    bool flags[4] = {TremoloInDecayStage, TremoloInReleaseStage, TremoloRandomPhase, TremoloBySustain};
+    bool flags[4] = {TremoloInDecayStage.load(), TremoloInReleaseStage.load(), TremoloRandomPhase.load(),
+                     TremoloBySustain.load()};
     StoreSparseFlag(context, "TremoloInDecayStage", flags[0], false);
     StoreSparseFlag(context, "TremoloInReleaseStage", flags[1], false);
     StoreSparseFlag(context, "TremoloRandomPhase", flags[2], false);
     StoreSparseFlag(context, "TremoloBySustain", flags[3], false);
-    int32_t tremoloSync = TremoloTempoSync;
-    int32_t adsrSync = ADSRTempoSync;
+    int32_t tremoloSync = TremoloTempoSync.load();
+    int32_t adsrSync = ADSRTempoSync.load();
     StoreChoice(context, "TempoSync", tremoloSync, kTremoloNoteNames, kTremoloNoteIndex);
     StoreChoice(context, "ADSRTempoSync", adsrSync, kSyncModeNames, kSyncModeIndex);
 
