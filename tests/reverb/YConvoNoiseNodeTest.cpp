@@ -339,6 +339,62 @@ TEST(YConvoNoiseNodeTest, ThreadedRebuildNeverMakesTheAudioThreadWait)
     hold.WaitUntilIdle();
 }
 
+// A reset while a rebuild is queued behind a held worker: the old response stops at once (silence,
+// no wait), the queued build comes back stale and is dropped, and the build the next set-up pass
+// asks for fades in from silence.
+TEST(YConvoNoiseNodeTest, ResetSilencesAtOnceAndTheNextBuildFadesIn)
+{
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    test::HoldingTask hold;
+    GainConvolver convolver;
+    convolver.SetScheduler(&scheduler);
+    convolver.gain = 2.0f;
+    convolver.SetSampleRate(1, 48000.0, true);
+    for (int32_t i = 0; i < 2000 && !convolver.HasResponse(); ++i)
+    {
+        RunConvolver(convolver, 64, 64, false);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(convolver.HasResponse());
+
+    scheduler.AddTask(&hold, 4, false);
+    while (!hold.started.load())
+        std::this_thread::yield();
+    convolver.gain = 3.0f;
+    convolver.RequestRebuild();
+    EXPECT_EQ(RunConvolver(convolver, 64, 64, false).back(), 2.0f); // queued behind the held worker
+
+    // What the node's reset and the set-up pass after it do.
+    convolver.ResetBanks();
+    convolver.gain = 4.0f;
+    convolver.SetSampleRate(1, 48000.0, true);
+    std::vector<float> buffer(512, 1.0f);
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t done = 0; done < 512; done += 64)
+        {
+            float* data = buffer.data() + done;
+            convolver.Process(&data, &data, 64);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    for (const float v : buffer)
+        ASSERT_EQ(v, 0.0f);
+    EXPECT_FALSE(convolver.HasResponse());
+
+    hold.released.store(true);
+    for (int32_t i = 0; i < 4000 && !convolver.HasResponse(); ++i)
+    {
+        RunConvolver(convolver, 64, 64, false);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(convolver.HasResponse());
+    EXPECT_EQ(RunConvolver(convolver, 2400, 64, false).back(), 4.0f);
+    EXPECT_EQ(convolver.GetDroppedRebuildCount(), 1);
+    hold.WaitUntilIdle();
+}
+
 TEST(YConvoNoiseNodeTest, ParserCreatesTheNode)
 {
     std::unique_ptr<YAlgorithmNode> root = ParseAlgorithm(YString("convonoise(0;2)"), 4);
