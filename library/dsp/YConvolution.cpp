@@ -94,15 +94,14 @@ void YConvolution::Initialize(const float* response, int32_t length) noexcept
         }
         layout = ComputeLayout(length);
 
-        const int32_t head = std::min(length, kHeadSamples);
-        const int32_t rounded = (head + 15) / 16 * 16;
-        std::fill(std::begin(reversedHead), std::end(reversedHead), 0.0f);
-        // Stored back to front for the direct-form kernel; the zero padding goes first.
-        for (int32_t k = 0; k < head; ++k)
-            reversedHead[rounded - 1 - k] = response[k];
+        const int32_t headCount = std::min(length, kHeadSamples);
+        const int32_t rounded = (headCount + 15) / 16 * 16;
+        // The direct-form kernel applies whole groups of 16 taps: the head is padded with zeros.
+        std::fill(std::begin(head), std::end(head), 0.0f);
+        std::memcpy(head, response, sizeof(float) * static_cast<size_t>(headCount));
         headLength = rounded;
-        const float* source = response + head;
-        int32_t remaining = length - head;
+        const float* source = response + headCount;
+        int32_t remaining = length - headCount;
 
         for (int32_t stage = 0; stage < 3; ++stage)
         {
@@ -378,7 +377,6 @@ void YConvolution::Process(State& state, const float* in, float* out, int32_t co
             std::memmove(out, in, sizeof(float) * static_cast<size_t>(count));
         return;
     }
-    alignas(32) float direct[kSmallBlock];
     const int32_t stageCount = std::min(layout.stageCount, state.stages.Count());
     while (count > 0)
     {
@@ -402,8 +400,8 @@ void YConvolution::Process(State& state, const float* in, float* out, int32_t co
                 stage.readPosition = 0;
         }
 
-        YConvolutionKernels::DirectConvolve(reversedHead, headLength, fresh, direct, n);
-        platform::AddInPlace(direct, out, n);
+        // The head adds onto the stages' output; its history is the ring before the fresh samples.
+        YConvolutionKernels::ConvolveDirectForm(fresh, out, n, head, headLength);
 
         if (state.position == kRingSize)
             CompleteBlock(state);

@@ -177,7 +177,7 @@ private:
     bool threaded = true;
     YTaskScheduler* scheduler = nullptr;
     int32_t headLength = 0;
-    alignas(32) float reversedHead[kHeadRoom] = {}; // head coefficients, last first
+    alignas(32) float head[kHeadRoom] = {}; // head coefficients, zero-padded to the head length
     YArray<Partition> partitions[3];
 };
 
