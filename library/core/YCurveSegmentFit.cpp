@@ -16,7 +16,7 @@ constexpr double kMinimumQuarticWidth = 1e-5;
 
 } // namespace
 
-void FitCubicSegment(YCubicSegment& segment, const YCurvePoint& start, double startSlope, const YCurvePoint& end,
+void FitCubicSegment(YCubicCoefficients& segment, const YCurvePoint& start, double startSlope, const YCurvePoint& end,
                      double endSlope)
 {
     const double x0 = start.x;
@@ -32,7 +32,7 @@ void FitCubicSegment(YCubicSegment& segment, const YCurvePoint& start, double st
     segment.a0 = d * x0 * x0 + start.y - (c * x0 * x0 + startSlope) * x0;
 }
 
-void FitQuadraticSegment(YQuadraticSegment& segment, const YCurvePoint& p0, const YCurvePoint& p1,
+void FitQuadraticSegment(YQuadraticCoefficients& segment, const YCurvePoint& p0, const YCurvePoint& p1,
                          const YCurvePoint& p2)
 {
     const double a = p0.y - 2.0 * p1.y + p2.y;
@@ -72,7 +72,7 @@ void FitQuadraticSegment(YQuadraticSegment& segment, const YCurvePoint& p0, cons
     segment.c = p0.y - (-p0.x * scaledA + f * b) * p0.x;
 }
 
-void FitQuarticSegment(YQuarticSegment& segment, YCurvePoint& start, YCurvePoint& end)
+void FitQuarticSegment(YQuarticCoefficients& segment, YCurvePoint& start, YCurvePoint& end)
 {
     const double width = end.x - start.x;
     segment.offset = -start.x;

@@ -17,7 +17,7 @@ struct YCurvePoint
 };
 
 // y(x) = ((a3 * x + a2) * x + a1) * x + a0, with x the absolute position.
-struct YCubicSegment
+struct YCubicCoefficients
 {
     double a3 = 0.0;
     double a2 = 0.0;
@@ -28,7 +28,7 @@ struct YCubicSegment
 // A quadratic Bezier segment as y of x. Direct mode (direct = 1): y = (a * x + b) * x + c.
 // Parameter mode (direct = 0): t = tOffset + sqrt(g * x + radicandConstant) * reciprocalG, then
 // y = (a * t + b) * t + c.
-struct YQuadraticSegment
+struct YQuadraticCoefficients
 {
     double a = 0.0;
     double b = 0.0;
@@ -42,7 +42,7 @@ struct YQuadraticSegment
 
 // y = k4 * u^4 + k3 * u^3 + k2 * u^2 + k1 * u + k0 with u = x + offset. Before FitQuarticSegment
 // the k fields hold a unit shape p on 0 <= u <= 1 (normally p(0) = 0 and p(1) = 1).
-struct YQuarticSegment
+struct YQuarticCoefficients
 {
     double offset = 0.0;
     double k4 = 0.0;
@@ -53,18 +53,18 @@ struct YQuarticSegment
 };
 
 // The cubic through start and end with the slope startSlope at the start and endSlope at the end.
-void FitCubicSegment(YCubicSegment& segment, const YCurvePoint& start, double startSlope, const YCurvePoint& end,
+void FitCubicSegment(YCubicCoefficients& segment, const YCurvePoint& start, double startSlope, const YCurvePoint& end,
                      double endSlope);
 
 // The quadratic Bezier curve with control points p0, p1, p2, turned into y as a function of x.
 // When the three x values are equal the segment has no extent in x; it then holds y0 as a
 // constant.
-void FitQuadraticSegment(YQuadraticSegment& segment, const YCurvePoint& p0, const YCurvePoint& p1,
+void FitQuadraticSegment(YQuadraticCoefficients& segment, const YCurvePoint& p0, const YCurvePoint& p1,
                          const YCurvePoint& p2);
 
 // Stretches the unit shape held in the record onto the segment from start to end, so that
 // y = start.y + (end.y - start.y) * p((x - start.x) / width); a width below 1e-5 counts as 1e-5.
 // The points are rewritten into the segment's local frame: start.x becomes 0, end.x the width.
-void FitQuarticSegment(YQuarticSegment& segment, YCurvePoint& start, YCurvePoint& end);
+void FitQuarticSegment(YQuarticCoefficients& segment, YCurvePoint& start, YCurvePoint& end);
 
 } // namespace corvale

@@ -1,6 +1,7 @@
 #include "generators/YSignalGenerator.h"
 
 #include "audiofiles/YSampleBuffer.h"
+#include "core/YCurveSegmentFit.h"
 #include "core/YFormatter.h"
 #include "core/YRandomGenerator.h"
 #include "core/YScopedLock.h"
@@ -489,16 +490,15 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
     // 2. Skew: a symmetric cubic time warp.
     if (std::abs(settings.Skew) >= 1e-10 && std::isfinite(settings.Skew))
     {
-        // The cubic through (0, 0) and (1, 1) with the slope s at both ends:
-        // y = s x + (3 - 3 s) x^2 + (2 s - 2) x^3.
+        // The cubic through (0, 0) and (1, 1) with the slope 3^Skew at both ends.
         const double slope = std::pow(3.0, settings.Skew);
-        const double a2 = 3.0 - 3.0 * slope;
-        const double a3 = 2.0 * slope - 2.0;
+        YCubicCoefficients cubic;
+        FitCubicSegment(cubic, YCurvePoint{0.0, 0.0}, slope, YCurvePoint{1.0, 1.0}, slope);
         copyToW1();
         for (int32_t n = 0; n < N; ++n)
         {
             const double x = n / 8191.0;
-            const double y = ((a3 * x + a2) * x + slope) * x;
+            const double y = ((cubic.a3 * x + cubic.a2) * x + cubic.a1) * x + cubic.a0;
             w0[n] = ReadWrapped(w1, static_cast<float>(8191.0 * y));
         }
     }

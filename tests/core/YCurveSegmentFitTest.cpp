@@ -8,12 +8,12 @@ namespace corvale
 namespace
 {
 
-double Evaluate(const YCubicSegment& s, double x)
+double Evaluate(const YCubicCoefficients& s, double x)
 {
     return ((s.a3 * x + s.a2) * x + s.a1) * x + s.a0;
 }
 
-double Evaluate(const YQuadraticSegment& s, double x)
+double Evaluate(const YQuadraticCoefficients& s, double x)
 {
     if (s.direct != 0)
         return (s.a * x + s.b) * x + s.c;
@@ -21,7 +21,7 @@ double Evaluate(const YQuadraticSegment& s, double x)
     return (s.a * t + s.b) * t + s.c;
 }
 
-double Evaluate(const YQuarticSegment& s, double x)
+double Evaluate(const YQuarticCoefficients& s, double x)
 {
     const double u = x + s.offset;
     return (((s.k4 * u + s.k3) * u + s.k2) * u + s.k1) * u + s.k0;
@@ -36,7 +36,7 @@ YCurvePoint Bezier(const YCurvePoint& p0, const YCurvePoint& p1, const YCurvePoi
 
 TEST(YCurveSegmentFitTest, CubicPassesThroughItsPointsWithItsSlopes)
 {
-    YCubicSegment unit;
+    YCubicCoefficients unit;
     FitCubicSegment(unit, {0.0, 0.0}, 2.0, {1.0, 1.0}, 3.0);
     EXPECT_DOUBLE_EQ(unit.a3, 3.0);
     EXPECT_DOUBLE_EQ(unit.a2, -4.0);
@@ -46,7 +46,7 @@ TEST(YCurveSegmentFitTest, CubicPassesThroughItsPointsWithItsSlopes)
     // Away from the origin the expansion in absolute x still meets points and slopes.
     const YCurvePoint start{2.0, -1.0};
     const YCurvePoint end{5.0, 4.0};
-    YCubicSegment shifted;
+    YCubicCoefficients shifted;
     FitCubicSegment(shifted, start, 0.5, end, -1.5);
     EXPECT_NEAR(Evaluate(shifted, start.x), start.y, 1e-12);
     EXPECT_NEAR(Evaluate(shifted, end.x), end.y, 1e-12);
@@ -71,7 +71,7 @@ TEST(YCurveSegmentFitTest, QuadraticFollowsTheBezierCurveInBothModes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
-        YQuadraticSegment segment;
+        YQuadraticCoefficients segment;
         FitQuadraticSegment(segment, c.p0, c.p1, c.p2);
         EXPECT_EQ(segment.direct, c.direct);
         EXPECT_NEAR(Evaluate(segment, c.p0.x), c.p0.y, 1e-12);
@@ -84,7 +84,7 @@ TEST(YCurveSegmentFitTest, QuadraticFollowsTheBezierCurveInBothModes)
     }
 
     // Control x values 0, 0.9, 1 give t = 0 at x = 0 and t = 1 at x = 1.
-    YQuadraticSegment segment;
+    YQuadraticCoefficients segment;
     FitQuadraticSegment(segment, {0.0, 0.2}, {0.9, 1.0}, {1.0, 0.4});
     EXPECT_NEAR(segment.tOffset + std::sqrt(segment.radicandConstant) * segment.reciprocalG, 0.0, 1e-12);
     EXPECT_NEAR(segment.tOffset + std::sqrt(segment.g + segment.radicandConstant) * segment.reciprocalG, 1.0, 1e-12);
@@ -92,7 +92,7 @@ TEST(YCurveSegmentFitTest, QuadraticFollowsTheBezierCurveInBothModes)
 
 TEST(YCurveSegmentFitTest, QuadraticWithoutExtentInXHoldsItsStartValue)
 {
-    YQuadraticSegment segment;
+    YQuadraticCoefficients segment;
     FitQuadraticSegment(segment, {0.5, 0.25}, {0.5, 1.0}, {0.5, 0.75});
     EXPECT_EQ(segment.direct, 1);
     EXPECT_TRUE(std::isfinite(segment.a) && std::isfinite(segment.b) && std::isfinite(segment.c));
@@ -102,11 +102,11 @@ TEST(YCurveSegmentFitTest, QuadraticWithoutExtentInXHoldsItsStartValue)
 TEST(YCurveSegmentFitTest, QuarticStretchesTheUnitShapeOntoTheSegment)
 {
     // The two pieces of the envelope graph menu's preview curve join at (0.5, 0.5).
-    YQuarticSegment first{0.0, 0.9, 0.0, 0.0, 0.1, 0.0};
+    YQuarticCoefficients first{0.0, 0.9, 0.0, 0.0, 0.1, 0.0};
     YCurvePoint start{0.0, 0.0};
     YCurvePoint middle{0.5, 0.5};
     FitQuarticSegment(first, start, middle);
-    YQuarticSegment second{0.0, -0.9, 3.6, -5.4, 3.7, 0.0};
+    YQuarticCoefficients second{0.0, -0.9, 3.6, -5.4, 3.7, 0.0};
     YCurvePoint secondStart{0.5, 0.5};
     YCurvePoint end{1.0, 1.0};
     FitQuarticSegment(second, secondStart, end);
@@ -125,7 +125,7 @@ TEST(YCurveSegmentFitTest, QuarticStretchesTheUnitShapeOntoTheSegment)
     EXPECT_DOUBLE_EQ(second.offset, -0.5);
 
     // A segment narrower than 1e-5 is stretched as if it were 1e-5 wide.
-    YQuarticSegment narrow{0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+    YQuarticCoefficients narrow{0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
     YCurvePoint a{1.0, 2.0};
     YCurvePoint b{1.0 + 1e-7, 3.0};
     FitQuarticSegment(narrow, a, b);
