@@ -74,6 +74,7 @@ void YCrossfadeConvolver::SetSampleRate(int32_t channels, double rate, bool rebu
     StopRebuild();
     if (rebuildNow)
     {
+        rebuildChannelCount = channelCount;
         TakeRebuildSnapshot();
         YConvolutionBank* target = next.load(std::memory_order_relaxed);
         RunRebuild(*target);
@@ -163,6 +164,7 @@ void YCrossfadeConvolver::ProcessPass(const float* const* inputs, float* const* 
     if (!crossfading && !queued && rebuildRequested.load(std::memory_order_acquire))
     {
         rebuildRequested.store(false, std::memory_order_relaxed);
+        rebuildChannelCount = channelCount;
         TakeRebuildSnapshot();
         if (threaded)
         {

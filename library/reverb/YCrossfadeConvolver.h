@@ -71,6 +71,9 @@ protected:
     virtual void Rebuild(YConvolutionBank& bank) = 0;
     // Copies the response parameters for the next Rebuild.
     virtual void TakeRebuildSnapshot() = 0;
+    // The channel count a Rebuild builds for, taken with the snapshot: a set-up may change the
+    // running count while a build is out on a worker.
+    int32_t GetRebuildChannelCount() const noexcept { return rebuildChannelCount; }
 
 private:
     // Cancels a queued rebuild; waits for a running one. Not for the audio thread.
@@ -89,6 +92,7 @@ private:
     bool crossfading = false;
     bool hasResponse = false; // the current bank holds a response for this rate
     int32_t channelCount = 0;
+    int32_t rebuildChannelCount = 0; // written before queuing, read by the task
     double sampleRate = 0.0;
     bool queued = false; // a rebuild task is out and its end not yet seen (audio thread)
     std::atomic<bool> rebuildDone{false}; // set by the task as its last action

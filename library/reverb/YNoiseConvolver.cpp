@@ -99,10 +99,10 @@ void YNoiseConvolver::BuildImpulseResponse(YConvolutionBank& bank)
 
 void YNoiseConvolver::Rebuild(YConvolutionBank& bank)
 {
-    bank.SetChannelCount(GetChannelCount());
-    if (GetChannelCount() > 0)
+    bank.SetChannelCount(GetRebuildChannelCount());
+    if (GetRebuildChannelCount() > 0)
         BuildImpulseResponse(bank);
-    bank.SetChannelCount(GetChannelCount());
+    bank.SetChannelCount(GetRebuildChannelCount());
     for (int32_t c = 0; c < bank.GetChannelCount(); ++c)
         bank.GetFilter(c).InitializeState(bank.GetState(c));
 }
