@@ -28,6 +28,8 @@ public:
 
     int32_t GetCount() const noexcept { return count; }
     const char* GetName(int32_t index) const noexcept { return names[index]; }
+    // The table itself, for lists that show its names as options.
+    const char* const* GetNames() const noexcept { return names; }
     bool IsBuilt() const noexcept { return built.load(std::memory_order_acquire); }
     // The layout, for inspection once built: the name index held by each slot, the slot that
     // follows each slot in its chain (count ends a chain), and the hashed prefix length.

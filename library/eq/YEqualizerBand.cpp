@@ -66,9 +66,7 @@ void StoreWidth(YStoreContext& context, double& width)
         width = kDefaultBandWidth;
         return;
     }
-    const double d = q * kInverseQScale - kInverseQOffset;
-    const double squared = d * d;
-    width = std::max(0.0, std::min(1.0, squared * squared));
+    width = WidthFromQuality(q);
 }
 
 void StoreType(YStoreContext& context, int32_t& type, YEqualizerConfiguration configuration)
@@ -130,6 +128,13 @@ int32_t GetBandTypeCount(YEqualizerConfiguration configuration) noexcept
 double QualityFromWidth(double width) noexcept
 {
     return 20.0 - 19.95 * FourthRoot(width);
+}
+
+double WidthFromQuality(double q) noexcept
+{
+    const double d = q * kInverseQScale - kInverseQOffset;
+    const double squared = d * d;
+    return std::max(0.0, std::min(1.0, squared * squared));
 }
 
 double FrequencyFromX(double x) noexcept

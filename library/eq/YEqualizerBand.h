@@ -72,6 +72,9 @@ const YNameIndexBase& GetBandTypeNames(YEqualizerConfiguration configuration) no
 int32_t GetBandTypeCount(YEqualizerConfiguration configuration) noexcept;
 // The quality factor of a normalised width: 20 - 19.95 x width^(1/4).
 double QualityFromWidth(double width) noexcept;
+// The width of a quality factor: ((q - 20) / 19.95)^4 limited to 0 .. 1, so that q 0.05 to 20
+// give back the width that shows them; any q below 0.05 gives 1 and one above 20 its mirror.
+double WidthFromQuality(double q) noexcept;
 // 10^x as exp(x ln 10), the frequency of a band position.
 double FrequencyFromX(double x) noexcept;
 

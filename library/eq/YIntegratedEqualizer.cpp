@@ -3,6 +3,7 @@
 #include "dsp/YBiquad.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
+#include "eq/YBandParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,7 +213,7 @@ void YEqualizerModel::SetBandCount(bool force)
     for (YEqualizerBand* band : list)
         band->SyncApplied();
     ReserveSections();
-    bandParameters.Bind(bands);
+    bandParameters.BindBands();
 }
 
 

@@ -8,15 +8,21 @@
 #include "eq/YBandStage.h"
 #include "dsp/YDynamicsSettings.h"
 #include "eq/YEqualizerBand.h"
+#include "eq/YLogFrequencyParameter.h"
+#include "io/YXMLNode.h"
 #include "module/YEvent.h"
+#include "plugin/parameters/YListParameter.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
 
 class YDynamicsProcessor;
+class YParameterOwner;
+class YStoreContext;
 
 // One filter section of the plain configuration, with the channels it acts on and the band that
 // made it.
@@ -112,6 +118,16 @@ public:
     YBandParameterSet bandParameters;
     std::atomic<bool> needsUpdate{true};
 
+    // --- Plug-in parameters and editor state ---
+    // The pass-filter parameters, owned; null until their owner defines them. The filters read
+    // the frequencies' applied values and the types' option indexes.
+    std::unique_ptr<YHighPassFrequencyParameter> highPassFrequency;
+    std::unique_ptr<YListParameter> highPassType;
+    std::unique_ptr<YLowPassFrequencyParameter> lowPassFrequency;
+    std::unique_ptr<YListParameter> lowPassType;
+    // The graph areas of the editor state, kept as loaded and written back unchanged.
+    std::unique_ptr<YXMLNode> areas;
+
 protected:
     // Grows the section records to hold every section bandCount bands can build.
     virtual void ReserveSections();
@@ -199,6 +215,24 @@ public:
     // A band of the last build measures the equalizer's input.
     bool inputMeasured = false;
 
+    // --- Plug-in parameters and editor state ---
+    // Create (or create anew, deleting the old ones) the cutoff and slope parameters of the
+    // high-pass or low-pass filter, entered in the owner's parameter list with the short names
+    // "High-pass", "HPType" or "Low-pass", "LPType" followed by the suffix; their changes mark the
+    // equalizer changed. Run while the owner defines its parameters, before processing starts.
+    void DefineHighPassParameters(YParameterOwner* owner, const YString& suffix);
+    void DefineLowPassParameters(YParameterOwner* owner, const YString& suffix);
+    // The change handler of the pass-filter parameters: marks the equalizer changed.
+    void OnPassParameterChanged(const YParameterEventPayload& payload);
+    // Stores or loads the editor state on the context's element: the bands with their dynamics
+    // ("Graph"), the graph areas ("Areas"), "AutoListenEnabled" and, where the pass-filter
+    // parameters exist, their frequencies and slopes. A load lays the bands out anew first (bands
+    // missing from it end off), limits loaded frequencies to their ranges and makes every applied
+    // value its target, so the loaded state acts at the next Process; the detector delays are
+    // sized for the loaded bands (taking processLock). Runs under the owner's store lock, off the
+    // audio thread.
+    void StoreEditorState(YStoreContext& context);
+
 protected:
     // The step after the bands of every ProcessBlock (an owner's saturation); nothing here.
     virtual void ProcessAfterBands(float* const* outputs, int32_t sampleCount, int32_t channels) noexcept;
@@ -233,5 +267,9 @@ private:
     YEqualizerSection* AppendSection(YEqualizerBand* band, int32_t kind, double gain, double frequency,
                                      double q) noexcept;
 };
+
+// The option names of the pass-filter slopes: "Off", "HP 6", "HP 12", "HP 24" ... "HP 120", or
+// the same with "LP".
+const YNameIndexBase& GetPassTypeNames(bool highPass) noexcept;
 
 } // namespace corvale

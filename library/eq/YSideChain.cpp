@@ -57,12 +57,6 @@ constexpr double kKHighPassGain = 1.0049859725991726;
 constexpr float kHalfSqrt2 = 0.70710677f;
 constexpr float kRectifierScale = 0.35355338f;
 
-constexpr const char* kHighPassTypeNames[] = {"Off",   "HP 6",  "HP 12", "HP 24",  "HP 36",  "HP 48",
-                                              "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
-constexpr const char* kLowPassTypeNames[] = {"Off",   "LP 6",  "LP 12", "LP 24",  "LP 36",  "LP 48",
-                                             "LP 60", "LP 72", "LP 84", "LP 96", "LP 108", "LP 120"};
-constinit const YNameIndex kHighPassTypeIndex(kHighPassTypeNames);
-constinit const YNameIndex kLowPassTypeIndex(kLowPassTypeNames);
 constexpr int32_t kDefaultPassType = 2;
 constexpr double kDefaultHighPassX = 1.3010299956639813;
 constexpr double kDefaultLowPassX = 4.301029995663981;
@@ -126,6 +120,7 @@ void YSideChain::Init(YParameterOwner* bandParameterOwner)
     Reset();
     owner = bandParameterOwner;
     equalizer.bandCount = kEqualizerBands;
+    equalizer.bandParameters.DefineParameters(equalizer, YString());
     equalizer.SetBandCount(false);
     equalizer.listening = false;
     equalizer.needsUpdate = true;
@@ -367,8 +362,8 @@ void YSideChain::StoreEq(YStoreContext& context)
     StoreSparseFlag(context, "AutoListenEnabled", equalizer.autoListenEnabled, false);
     StoreSparseDouble(context, "HighPassF", highPassFrequency, kDefaultHighPassX);
     StoreSparseDouble(context, "LowPassF", lowPassFrequency, kDefaultLowPassX);
-    StorePassType(context, "HighPassType", highPassType, kHighPassTypeIndex);
-    StorePassType(context, "LowPassType", lowPassType, kLowPassTypeIndex);
+    StorePassType(context, "HighPassType", highPassType, GetPassTypeNames(true));
+    StorePassType(context, "LowPassType", lowPassType, GetPassTypeNames(false));
     if (loading)
     {
         for (YEqualizerBand* band : equalizer.bands.Bands)

@@ -50,8 +50,10 @@ public:
 
     // The settings back to their defaults.
     void Reset() noexcept;
-    // Defaults, the owner of the band parameters, and the equalizer's six bands laid out; the
-    // rate returns to 0 until SetSampleRate. Set-up path.
+    // Defaults, the owner of the band parameters, the equalizer's six plain band parameters
+    // (groups "EQ 1" to "EQ 6"; an owner that wants them in its table sets the set's Tag and
+    // Automatable before and registers the set after) and its bands laid out; the rate returns to
+    // 0 until SetSampleRate. Set-up path.
     void Init(YParameterOwner* bandParameterOwner);
     // Designs every filter for the rate; below 1 Hz only the rate is kept. Set-up path.
     void SetSampleRate(double rate);

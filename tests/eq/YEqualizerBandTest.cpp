@@ -102,7 +102,6 @@ TEST(YEqualizerBandTest, SetBandCountLaysOutEveryCount)
             ExpectLayout(equalizer, layout, dynamic ? int32_t(kDynamicLowShelfHO) : int32_t(kPlainLowShelf),
                          dynamic ? int32_t(kDynamicHighShelfHO) : int32_t(kPlainHighShelf));
             EXPECT_EQ(equalizer.bands[0]->Order, dynamic ? 5 : 0);
-            EXPECT_EQ(equalizer.bandParameters.GetBoundList(), &equalizer.bands);
         }
         // Every count up to 32 lays out bands evenly inside the graph range; more is limited.
         for (int32_t n = 1; n <= 33; ++n)

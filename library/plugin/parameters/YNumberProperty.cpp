@@ -107,6 +107,21 @@ bool YTimeProperty::ReadText(const YString& text, double& value) const
     return true;
 }
 
+bool YLinearTimeProperty::SetFromDuration(double seconds)
+{
+    Write(seconds);
+    Validate();
+    return true;
+}
+
+YString YLinearTimeProperty::FormatTypedValue(double value) const { return FormatMilliseconds(value); }
+
+bool YLinearTimeProperty::ReadText(const YString& text, double& value) const
+{
+    value = text.ToDouble() * 0.001;
+    return true;
+}
+
 // --- Gain ---
 
 YString YGainProperty::FormatTypedValue(double value) const { return FormatDecibels(value * value); }

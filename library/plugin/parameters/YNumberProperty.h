@@ -149,6 +149,27 @@ public:
     using YSquareLaw::YSquareLaw;
 };
 
+// Seconds with the identity law, shown in milliseconds; typed numbers are milliseconds.
+class YLinearTimeProperty : public YNumberProperty
+{
+public:
+    using YNumberProperty::YNumberProperty;
+
+    bool SetFromDuration(double seconds) override;
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+// A time whose lowest value lets the user of the value choose it ("Auto"): seconds on 0 to 1
+// with the quartic law, fine and coarse steps of 2.5e-4 and 10 times that of the range.
+class YAutoProperty : public YTimeOffProperty
+{
+public:
+    YAutoProperty() { endText = YTinyString::Literal("Auto"); }
+};
+
 // The square root of a linear gain; shown as the decibels of the gain, typed in decibels.
 class YGainProperty : public YNumberProperty
 {

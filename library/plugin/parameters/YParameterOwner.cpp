@@ -85,6 +85,13 @@ void YParameterOwner::AddOwnedParameter(YParameter* parameter)
         ownedParameters.Add(parameter);
 }
 
+void YParameterOwner::RemoveOwnedParameter(const YParameter* parameter) noexcept
+{
+    for (int32_t i = ownedParameters.Count() - 1; i >= 0; --i)
+        if (ownedParameters[i] == parameter)
+            ownedParameters.RemoveAt(i);
+}
+
 void YParameterOwner::SetTracksChanges(bool on) noexcept
 {
     for (YParameter* parameter : ownedParameters)

@@ -104,6 +104,8 @@ public:
     // --- Owned list -----------------------------------------------------------------------------
     // Appends a parameter to the list (the owner does not delete it).
     void AddOwnedParameter(YParameter* parameter);
+    // Takes a parameter out of the list (before its creator deletes it); nothing when absent.
+    void RemoveOwnedParameter(const YParameter* parameter) noexcept;
     const YArray<YParameter*>& GetOwnedParameters() const noexcept { return ownedParameters; }
     // Empties the list and frees its storage.
     void FreeParameterList() noexcept { ownedParameters.Clear(false, true); }

@@ -1,0 +1,60 @@
+#include "eq/YLogFrequencyParameter.h"
+
+#include "core/YValueText.h"
+#include "eq/YEqualizerBand.h"
+
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr double kEndTolerance = 1e-10;
+
+} // namespace
+
+YString YLogFrequencyProperty::FormatValue() const
+{
+    const double value = Get();
+    if ((endTextAt == EndText::AtMinimum && value <= minimum + kEndTolerance) ||
+        (endTextAt == EndText::AtMaximum && maximum <= value + kEndTolerance))
+        return YString(endText);
+    return FormatTypedValue(value);
+}
+
+YString YLogFrequencyProperty::FormatNormalized(double normalized) const
+{
+    if ((endTextAt == EndText::AtMinimum && normalized <= kEndTolerance) ||
+        (endTextAt == EndText::AtMaximum && normalized + kEndTolerance >= 1.0))
+        return YString(endText);
+    return FormatTypedValue(NormalizedToValue(normalized));
+}
+
+YString YLogFrequencyProperty::FormatTypedValue(double value) const { return FormatFrequency(FrequencyFromX(value)); }
+
+bool YLogFrequencyProperty::ReadText(const YString& text, double& value) const
+{
+    const double hertz = ParseFrequencyText(text);
+    if (!(hertz > 0.0) || !std::isfinite(hertz))
+        return false;
+    value = std::log10(hertz);
+    return true;
+}
+
+YHighPassFrequencyParameter::YHighPassFrequencyParameter()
+{
+    property.endTextAt = YLogFrequencyProperty::EndText::AtMinimum;
+    property.SetRange(kBandXMin, kBandXMax);
+    property.SetDefault(kBandXMin);
+}
+
+YLowPassFrequencyParameter::YLowPassFrequencyParameter()
+{
+    property.endTextAt = YLogFrequencyProperty::EndText::AtMaximum;
+    property.SetRange(kBandXMin, kBandXMax);
+    property.SetDefault(kBandXMax);
+}
+
+} // namespace corvale
