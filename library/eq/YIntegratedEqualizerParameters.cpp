@@ -94,6 +94,8 @@ void DefinePassParameters(YIntegratedEqualizer& equalizer, std::unique_ptr<Frequ
     Frequency& cutoff = *frequencySlot;
     cutoff.Setup(owner, YString(texts.caption), WithSuffix(texts.shortName, suffix), YTinyString(texts.help));
     cutoff.Flags = (cutoff.Flags & ~(kConstructedBit | YParameter::kMarksOwnerChanged)) | YParameter::kSmoothed;
+    // A low-pass acts downwards from the top of the range: controls draw its value from there.
+    cutoff.property.origin = highPass ? 0.0 : 1.0;
     cutoff.Applied.Subscribe(&equalizer, &YIntegratedEqualizer::OnPassParameterChanged);
 
     YListParameter& slope = *typeSlot;

@@ -124,6 +124,8 @@ TEST(YPassFilterParametersTest, NewEqualizerShowsOffAndTwelveDecibelSlopes)
         EXPECT_EQ(c.parameter->Owner, &e.owner);
     }
     EXPECT_EQ(e.owner.GetOwnedParameters().Count(), 4);
+    EXPECT_EQ(equalizer.highPassFrequency->property.GetOriginNormalized(), 0.0);
+    EXPECT_EQ(equalizer.lowPassFrequency->property.GetOriginNormalized(), 1.0);
     EXPECT_EQ(Text(equalizer.lowPassType->NormalizedToText(1.0)), "LP 120");
     EXPECT_EQ(equalizer.highPassType->property.GetOptionCount(), 12);
 }
