@@ -24,6 +24,8 @@ constinit const YNameIndex kShapeIndex(kShapeNames);
 constexpr double kStoreEpsilon = 1e-10;
 constexpr double kLowestDetectorX = 1.3010299956639813;
 constexpr double kHighestDetectorX = 4.301029995663981;
+// The top of the "Detector delay" parameter's range.
+constexpr double kMaxDetectorDelaySeconds = 1.0;
 // Grids up to this many rows and cells keep the joined cell names.
 constexpr int32_t kJoinedCellNameLimit = 11;
 
@@ -170,6 +172,10 @@ void YBandDynamics::Store(YStoreContext& context, double defaultQ)
     StoreSparseDouble(context, "Dynamics.LevelGain", LevelGain, 0.0);
     StoreSparseDouble(context, "Dynamics.LinkChannels", LinkChannels, 1.0);
     StoreSparseDouble(context, "Dynamics.DetectorDelay", DetectorDelay, 0.0);
+    // The detector delay lines are sized for this value: a damaged document asks for no more than
+    // the "Detector delay" parameter allows.
+    if (context.IsLoading())
+        DetectorDelay = std::clamp(DetectorDelay, 0.0, kMaxDetectorDelaySeconds);
     StoreSparseDouble(context, "Dynamics.Transient", Transient, 0.0);
     StoreEnumeration(context, "Dynamics.Mode", Mode, kModeIndex, kDetectorFilteredCompensated);
     StoreEnumeration(context, "Dynamics.Shape", Shape, kShapeIndex, kDynamicsShapeSquared);

@@ -343,3 +343,25 @@ TEST(YEqualizerEditorStateTest, StoredFrequenciesAreLimitedToTheirRanges)
         EXPECT_TRUE(std::isfinite(e.equalizer.highPassSections[0].b0));
     }
 }
+
+TEST(YEqualizerEditorStateTest, LoadedDetectorDelaysStayInsideTheParameterRange)
+{
+    // A damaged document once asked the detector delay lines for gigabytes.
+    struct Case
+    {
+        const char* stored;
+        double seconds;
+    };
+    for (const Case& c : {Case{"500000", 1.0}, Case{"-2", 0.0}, Case{"0.25", 0.25}})
+    {
+        SCOPED_TRACE(c.stored);
+        PassEqualizer e;
+        YXMLNode node(u"Eq");
+        YXMLNode* point = node.GetOrAddSubItem(u"Graph")->AddSubItem(u"point");
+        point->SetAttribute(YHashedName("Dynamics.DetectorDelay"), YVariant(YString(c.stored)));
+        Load(e.equalizer, node);
+        EXPECT_DOUBLE_EQ(e.equalizer.bands[0]->Dynamics.DetectorDelay, c.seconds);
+        EXPECT_DOUBLE_EQ(e.equalizer.bands[0]->Dynamics.DetectorDelay,
+                         e.equalizer.bandParameters[0]->detectorDelay.property.Get());
+    }
+}
