@@ -64,6 +64,7 @@ int32_t YAGC::Setup(int32_t channels, double rate)
         }
     }
     previousGain = 0.0;
+    presetInputPower = -1.0;
     warmUp = static_cast<int32_t>(std::min(2.0 * rate, 2147483647.0));
     return warmUp;
 }
@@ -96,6 +97,7 @@ void YAGC::MeasurePiece(const float* const* channels, int32_t offset, int32_t n,
 
 void YAGC::ProcessInput(const float* const* channels, int32_t n, int32_t count) noexcept
 {
+    presetInputPower = -1.0;
     count = std::min(count, channelCount);
     if (n <= 0 || count <= 0)
         return;
@@ -133,7 +135,9 @@ void YAGC::ProcessOutput(float* const* channels, int32_t n, int32_t count) noexc
         outputDetector.Feed(power, piece);
     }
 
-    const double in = std::max(inputDetector.GetSum() / inputDetector.GetLength(), 0.0);
+    const double in = presetInputPower >= 0.0
+                          ? presetInputPower
+                          : std::max(inputDetector.GetSum() / inputDetector.GetLength(), 0.0);
     const double out = std::max(outputDetector.GetSum() / outputDetector.GetLength(), 0.0);
     double gain = out < 1e-10 ? 1.0 : std::sqrt(in / out);
     gain = std::max(std::min(gain, kMaximumGain), kMinimumGain);

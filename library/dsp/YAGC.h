@@ -26,6 +26,9 @@ public:
     void ProcessInput(const float* const* channels, int32_t n, int32_t channelCount) noexcept;
     // Measures the processed block and scales it in place towards the input's loudness.
     void ProcessOutput(float* const* channels, int32_t n, int32_t channelCount) noexcept;
+    // Stands in for the input measurement of an owner without inputs: the next output block is
+    // compared with this fixed mean-square input power. Cleared by ProcessInput and Setup.
+    void PresetInputPower(double power) noexcept { presetInputPower = power; }
 
     double GetPreviousGain() const noexcept { return previousGain; }
     int32_t GetWarmUp() const noexcept { return warmUp; }
@@ -61,6 +64,8 @@ private:
     double sampleRate = 0.0;
     int32_t channelCount = 0;
     double previousGain = 0.0;
+    // Negative while the input is measured.
+    double presetInputPower = -1.0;
 };
 
 } // namespace corvale

@@ -6,8 +6,15 @@
 #include "module/YModule.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginConfiguration.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/SignalKit.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <new>
 
 namespace corvale
 {
@@ -560,6 +567,323 @@ void YAudioPlugin::OnMaxBlockSizeChanged(const YPluginEventPayload&) { UpdateMax
 void YAudioPlugin::OnSetupChangeRequested(const YPluginEventPayload& payload)
 {
     latencyRecheckCountdown.store(payload.value != 0 ? int32_t(hostSampleRate * 0.25 + 0.5) : 0, std::memory_order_relaxed);
+}
+
+// --- Modulated gain, level, width, panorama and mix --------------------------------------------
+
+namespace
+{
+
+constexpr double kNeutral = 1e-10;
+// ln(10) / 20: decibels to the exponent of e; the per-sample path uses it in single precision.
+constexpr double kDecibelExponent = 0.11512925464970228;
+constexpr float kDecibelExponentFloat = float(0.115129254758358);
+constexpr float kHalfPiFloat = 1.5707964f;
+constexpr double kMixComplete = 0.9999999999;
+
+int32_t SampleCount(uint32_t n) noexcept
+{
+    return int32_t(std::min<uint32_t>(n, uint32_t(std::numeric_limits<int32_t>::max())));
+}
+
+bool IsNeutral(double value, double neutral) noexcept { return !(std::fabs(value - neutral) >= kNeutral); }
+
+// A parameter with a modulator of its own follows it sample by sample.
+bool PerSample(const YPropertyParameter& parameter) noexcept { return parameter.GetModulator() != nullptr; }
+
+// K scratch blocks of n floats: on the stack up to the fixed size, from the scratch pool above.
+template <int32_t K>
+class YModulationScratch
+{
+public:
+    explicit YModulationScratch(int32_t n)
+    {
+        if (n <= YAudioPlugin::kModulationStackSamples)
+        {
+            for (int32_t k = 0; k < K; ++k)
+                blocks[k] = stack[k];
+            return;
+        }
+        const int64_t bytes = int64_t(K) * n * int64_t(sizeof(float));
+        if (bytes > std::numeric_limits<int32_t>::max())
+            throw std::bad_alloc();
+        pooled = AcquireScratchBuffer(int32_t(bytes));
+        for (int32_t k = 0; k < K; ++k)
+            blocks[k] = pooled->data + int64_t(k) * n;
+    }
+    ~YModulationScratch() { ReleaseScratchBuffer(pooled); }
+    YModulationScratch(const YModulationScratch&) = delete;
+    YModulationScratch& operator=(const YModulationScratch&) = delete;
+
+    float* operator[](int32_t k) const noexcept { return blocks[k]; }
+
+private:
+    float stack[K][YAudioPlugin::kModulationStackSamples];
+    float* blocks[K] = {};
+    YScratchBuffer* pooled = nullptr;
+};
+
+// The parameter's values for the block: rendered per sample, or its block value repeated.
+void RenderOrFill(YPropertyParameter& parameter, YModulationContext& context, int32_t n, float* values)
+{
+    if (PerSample(parameter))
+        parameter.RenderModulatedBlock(context, n, values);
+    else
+        platform::FillFloats(float(parameter.GetModulatedValue(context, n)), values, n);
+}
+
+void CopyOrAdd(const float* in, float* out, int32_t n, bool add) noexcept
+{
+    if (add)
+        platform::AddInPlace(in, out, n);
+    else if (in != out)
+        platform::CopyFloats(in, out, n);
+}
+
+// out = in x g, or out += in x g.
+void ScaleOrAdd(const float* in, float* out, int32_t n, float g, bool add) noexcept
+{
+    if (add)
+        YVectorKernels::AddScaled(out, in, n, g);
+    else if (in == out)
+        platform::MultiplyByConstantInPlace(g, out, n);
+    else
+        platform::MultiplyByConstant(in, g, out, n);
+}
+
+// The width w of a stretch of both channels, with the level compensation of 0.55 w^2 - 4.85 w dB
+// (w >= 0) or -2.3 w dB (w < 0).
+void WidenStretch(float* left, float* right, int32_t n, double w) noexcept
+{
+    const double d = 1.0 + w;
+    if (!IsNeutral(d, 1.0))
+        YVectorKernels::StereoWidth(left, right, left, right, n, float(d), false);
+    const double decibels = w >= 0.0 ? 0.55 * w * w - 4.85 * w : -2.3 * w;
+    const float compensation = float(std::exp(decibels * kDecibelExponent));
+    if (!IsNeutral(compensation, 1.0))
+    {
+        platform::MultiplyByConstantInPlace(compensation, left, n);
+        platform::MultiplyByConstantInPlace(compensation, right, n);
+    }
+}
+
+} // namespace
+
+void YAudioPlugin::ApplyModulatedGain(YModulationContext& context, YPropertyParameter& gain, const float* const* in,
+                                      float* const* out, uint32_t n, float extraGain, int32_t channelLimit)
+{
+    const int32_t count = SampleCount(n);
+    const int32_t channels = std::min(channelLimit, channelCount);
+    if (count <= 0 || channels <= 0)
+        return;
+    const bool extra = !IsNeutral(extraGain, 1.0);
+    if (!PerSample(gain))
+    {
+        const double decibels = gain.GetModulatedValue(context, count);
+        if (extra || !IsNeutral(decibels, 0.0))
+        {
+            const float g = float(std::exp(decibels * kDecibelExponent)) * extraGain;
+            for (int32_t c = 0; c < channels; ++c)
+                ScaleOrAdd(in[c], out[c], count, g, false);
+        }
+        else if (in != out)
+        {
+            for (int32_t c = 0; c < channels; ++c)
+                CopyOrAdd(in[c], out[c], count, false);
+        }
+        return;
+    }
+    YModulationScratch<1> scratch(count);
+    float* gains = scratch[0];
+    gain.RenderModulatedBlock(context, count, gains);
+    platform::MultiplyByConstantInPlace(kDecibelExponentFloat, gains, count);
+    platform::Exponential(gains, gains, count);
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        platform::Multiply(in[c], gains, out[c], count);
+        if (extra)
+            platform::MultiplyByConstantInPlace(extraGain, out[c], count);
+    }
+}
+
+void YAudioPlugin::ApplyModulatedLevel(YModulationContext& context, YPropertyParameter& level, const float* const* in,
+                                       float* const* out, uint32_t n, bool add)
+{
+    const int32_t count = SampleCount(n);
+    if (count <= 0 || channelCount <= 0)
+        return;
+    if (!PerSample(level))
+    {
+        const double value = level.GetModulatedValue(context, count);
+        if (!IsNeutral(value, 1.0))
+        {
+            for (int32_t c = 0; c < channelCount; ++c)
+                ScaleOrAdd(in[c], out[c], count, float(value * value), add);
+        }
+        else if (add || in != out)
+        {
+            for (int32_t c = 0; c < channelCount; ++c)
+                CopyOrAdd(in[c], out[c], count, add);
+        }
+        return;
+    }
+    YModulationScratch<1> scratch(count);
+    float* levels = scratch[0];
+    level.RenderModulatedBlock(context, count, levels);
+    platform::SquareInPlace(levels, count);
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        if (add)
+            platform::AddProduct(in[c], levels, out[c], count);
+        else
+            platform::Multiply(in[c], levels, out[c], count);
+    }
+}
+
+void YAudioPlugin::ApplyModulatedWidth(YModulationContext& context, YPropertyParameter& width, float* const* channels,
+                                       uint32_t n)
+{
+    const int32_t count = SampleCount(n);
+    if (count <= 0 || channelCount < 2)
+        return;
+    if (!PerSample(width))
+    {
+        const double w = width.GetModulatedValue(context, count);
+        if (!IsNeutral(w, 0.0))
+            WidenStretch(channels[0], channels[1], count, w);
+        return;
+    }
+    YModulationScratch<1> scratch(count);
+    float* widths = scratch[0];
+    width.RenderModulatedBlock(context, count, widths);
+    // Each stretch of the modulation step takes the width of its first sample.
+    const int32_t step = std::max(modulationContext != nullptr ? modulationContext->stepSamples : 1, 1);
+    for (int32_t begin = 0; begin < count; begin += step)
+        WidenStretch(channels[0] + begin, channels[1] + begin, std::min(step, count - begin), widths[begin]);
+}
+
+void YAudioPlugin::ApplyModulatedPanorama(YModulationContext& context, YPropertyParameter& pan,
+                                          YPropertyParameter& law, const float* const* in, float* const* out,
+                                          uint32_t n, bool add)
+{
+    const int32_t count = SampleCount(n);
+    if (count <= 0 || channelCount != 2)
+        return;
+    if (!PerSample(pan) && !PerSample(law))
+    {
+        const double position = pan.GetModulatedValue(context, count);
+        if (IsNeutral(position, 0.0))
+        {
+            // The law does not apply at the centre.
+            if (add || in != out)
+                for (int32_t c = 0; c < 2; ++c)
+                    CopyOrAdd(in[c], out[c], count, add);
+            return;
+        }
+        const double lawGain = std::exp((law.GetModulatedValue(context, count) - 6.0) * kDecibelExponent);
+        YVectorKernels::PanStereoLaw(out[0], out[1], in[0], in[1], count, 1.0f, float(position), float(lawGain), add,
+                                     nullptr);
+        return;
+    }
+    YModulationScratch<2> scratch(count);
+    float* positions = scratch[0];
+    float* lawGains = scratch[1];
+    RenderOrFill(pan, context, count, positions);
+    RenderOrFill(law, context, count, lawGains);
+    YVectorKernels::OffsetThenScale(lawGains, lawGains, count, -6.0f, kDecibelExponentFloat);
+    platform::Exponential(lawGains, lawGains, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float q = positions[i];
+        const float u = (lawGains[i] - 1.0f) * std::fabs(q) + 1.0f;
+        const float left = in[0][i];
+        const float right = in[1][i];
+        const float newLeft = q < 0.0f ? (left + -q * right) * u : ((1.0f - q) * left) * u;
+        const float newRight = q < 0.0f ? ((q + 1.0f) * right) * u : (right + q * left) * u;
+        out[0][i] = add ? out[0][i] + newLeft : newLeft;
+        out[1][i] = add ? out[1][i] + newRight : newRight;
+    }
+}
+
+void YAudioPlugin::ApplyModulatedLevelAndPan(YModulationContext& context, YPropertyParameter& level,
+                                             YPropertyParameter& pan, const float* const* in, float* const* out,
+                                             uint32_t n, bool add)
+{
+    if (channelCount != 2)
+    {
+        ApplyModulatedLevel(context, level, in, out, n, add);
+        return;
+    }
+    const int32_t count = SampleCount(n);
+    if (count <= 0)
+        return;
+    if (!PerSample(level) && !PerSample(pan))
+    {
+        const double value = level.GetModulatedValue(context, count);
+        const double position = pan.GetModulatedValue(context, count);
+        const float c = float(value * value);
+        if (!IsNeutral(position, 0.0))
+            YVectorKernels::PanStereo(out[0], out[1], in[0], in[1], count, c, float(position), add, nullptr);
+        else if (!IsNeutral(value, 1.0))
+            for (int32_t channel = 0; channel < 2; ++channel)
+                ScaleOrAdd(in[channel], out[channel], count, c, add);
+        else if (add || in != out)
+            for (int32_t channel = 0; channel < 2; ++channel)
+                CopyOrAdd(in[channel], out[channel], count, add);
+        return;
+    }
+    YModulationScratch<2> scratch(count);
+    float* levels = scratch[0];
+    float* positions = scratch[1];
+    RenderOrFill(level, context, count, levels);
+    platform::SquareInPlace(levels, count);
+    RenderOrFill(pan, context, count, positions);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float c = levels[i];
+        const float q = positions[i];
+        const float left = in[0][i];
+        const float right = in[1][i];
+        const float newLeft = q < 0.0f ? c * left + (-q * c) * right : (1.0f - q) * c * left;
+        const float newRight = q < 0.0f ? (q + 1.0f) * c * right : c * right + q * c * left;
+        out[0][i] = add ? out[0][i] + newLeft : newLeft;
+        out[1][i] = add ? out[1][i] + newRight : newRight;
+    }
+}
+
+void YAudioPlugin::ApplyModulatedMix(YModulationContext& context, YPropertyParameter& mix, const float* const* dry,
+                                     float* const* wet, uint32_t n, bool equalPower)
+{
+    const int32_t count = SampleCount(n);
+    if (count <= 0 || channelCount <= 0)
+        return;
+    if (!PerSample(mix))
+    {
+        const double m = mix.GetModulatedValue(context, count);
+        // At full wet the wet buffers already hold the result.
+        if (!(m < kMixComplete))
+            return;
+        const double wetGain = equalPower ? std::sin(m * 1.5707963267948966) : m;
+        const double dryGain = equalPower ? std::cos(m * 1.5707963267948966) : 1.0 - m;
+        for (int32_t c = 0; c < channelCount; ++c)
+            YVectorKernels::WeightedSumInPlace(wet[c], dry[c], count, float(wetGain), float(dryGain));
+        return;
+    }
+    YModulationScratch<3> scratch(count);
+    float* mixes = scratch[0];
+    mix.RenderModulatedBlock(context, count, mixes);
+    if (!equalPower)
+    {
+        for (int32_t c = 0; c < channelCount; ++c)
+            YVectorKernels::InterpolatePerSample(wet[c], dry[c], wet[c], count, mixes);
+        return;
+    }
+    float* wetGains = scratch[1];
+    float* dryGains = scratch[2];
+    platform::MultiplyByConstantInPlace(kHalfPiFloat, mixes, count);
+    platform::SineCosine(mixes, wetGains, dryGains, count);
+    for (int32_t c = 0; c < channelCount; ++c)
+        YVectorKernels::WeightedSumPerSampleInPlace(wet[c], dry[c], count, wetGains, dryGains);
 }
 
 } // namespace corvale

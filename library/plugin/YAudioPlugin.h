@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YScratchBufferPool.h"
 #include "dsp/YAGC.h"
 #include "dsp/YDelayLine.h"
 #include "dsp/YOversampler.h"
+#include "dsp/YSignalBlockArrays.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YModulationContext.h"
 #include "plugin/YMultiParameter.h"
@@ -234,7 +236,9 @@ public:
         (void)n;
         return 3;
     }
-    // Copies (or, with the output steps, crossfades) the dry signal into the outputs.
+    // Copies or crossfades the dry signal into the outputs. Without the dry delay (the block
+    // loop's path while the processing lock is busy) the inputs are only copied: the outputs hold
+    // nothing processed then and the crossfade is left as it is.
     void ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay);
     // Takes the host transport for a block (unknown values filled in from the plug-in's copy).
     void UpdateTransport(const YTransportInfo& transport);
@@ -270,7 +274,7 @@ public:
         (void)flag;
     }
     // The level the outputs are clipped to after down-sampling; -1 for none.
-    virtual double GetOutputClipLevel() const { return -1.0; }
+    virtual double GetOutputClipLevel() const;
 
     // Set-up for the host's rate, block size and channels under both locks (nothing at a host
     // rate below 1). GUI or set-up thread.
@@ -333,6 +337,61 @@ public:
     int32_t ambisonicsOrder = 0;
     int32_t ambisonicsCustomChannels = 10;
     // === end of block processing, set-up and latency ============================================
+
+    // === Modulated gain, level, width, panorama and mix (YAudioPlugin.cpp) ======================
+    // Apply a parameter straight to channel buffers (channel c of an array at index c): sample by
+    // sample when the parameter has a modulator of its own (RenderModulatedBlock), else with its
+    // value for the block (GetModulatedValue), skipping neutral values. Source and destination
+    // may be the same arrays and buffers. The channels are the plug-in's channel count; the
+    // context goes on to the parameters' modulators. Audio thread: scratch blocks of n floats
+    // live on the stack up to kModulationStackSamples and come from the scratch pool above.
+    static constexpr int32_t kModulationStackSamples = 1024;
+
+    // out = in x 10^(dB / 20) x extraGain on min(channelLimit, channel count) channels.
+    void ApplyModulatedGain(YModulationContext& context, YPropertyParameter& gain, const float* const* in,
+                            float* const* out, uint32_t n, float extraGain = 1.0f,
+                            int32_t channelLimit = 2147483647);
+    // out = in x level squared, or out += that with add.
+    void ApplyModulatedLevel(YModulationContext& context, YPropertyParameter& level, const float* const* in,
+                             float* const* out, uint32_t n, bool add);
+    // Stereo width w on channels 0 and 1 in place, with its level compensation; per sample it
+    // changes in steps of the plug-in's modulation step.
+    void ApplyModulatedWidth(YModulationContext& context, YPropertyParameter& width, float* const* channels,
+                             uint32_t n);
+    // Panorama (-1..1) with a pan law in dB on exactly two channels (else nothing).
+    void ApplyModulatedPanorama(YModulationContext& context, YPropertyParameter& pan, YPropertyParameter& law,
+                                const float* const* in, float* const* out, uint32_t n, bool add);
+    // Level (squared) and panorama on two channels; on any other count the level alone.
+    void ApplyModulatedLevelAndPan(YModulationContext& context, YPropertyParameter& level, YPropertyParameter& pan,
+                                   const float* const* in, float* const* out, uint32_t n, bool add);
+    // wet = wet x wet gain + dry x dry gain for a mix from 0 (dry) to 1 (wet), linear or equal
+    // power.
+    void ApplyModulatedMix(YModulationContext& context, YPropertyParameter& mix, const float* const* dry,
+                           float* const* wet, uint32_t n, bool equalPower);
+    // === end of modulated gain, level, width, panorama and mix ==================================
+
+    // === Bypass, channel modes and output safety (YAudioPluginOutput.cpp) =========================
+    // Limiter threshold: -0.05 dBFS rounded to single precision.
+    static constexpr double kLimiterThreshold = 0.9942600727081299;
+    // A crossfade position from this one on counts as complete.
+    static constexpr double kCrossfadeComplete = 0.9999999999;
+    // The bypass crossfade lasts 1/20 s.
+    static constexpr double kCrossfadesPerSecond = 20.0;
+
+    // Bounds a channel to +-level, a NaN becoming 0.
+    static void BoundChannel(float* buffer, int32_t n, float level) noexcept;
+    // Receives the per-channel gain-reduction data of a plug-in with plug-in flags 0x20 after
+    // each pass-through with the dry delay; the base does nothing.
+    virtual void ForwardDisplayData(YAudioPlugin& source, const float* const* gains, int32_t n, int32_t channels)
+    {
+        (void)source;
+        (void)gains;
+        (void)n;
+        (void)channels;
+    }
+    bool GetBypassState() const noexcept { return bypassState; }
+    float GetCrossfadePosition() const noexcept { return crossfadePosition; }
+    // === end of bypass, channel modes and output safety ==========================================
 
     // The product's switches; overwrite them in the product's constructor.
     YPluginOptions options;
@@ -478,28 +537,87 @@ protected:
 
     // === Output steps around the processing (YAudioPluginOutput.cpp) =============================
     // Where the block path hands over to bypass, channel modes, gain compensation, the limiter
-    // and the audition; audio thread unless said otherwise.
-    // Start of each host block: the bypass state follows the parameter.
+    // and the audition. Audio thread under the processing and parameter locks unless said
+    // otherwise; nothing allocates (set-up sizes what they use). Pointer arrays hold channel c
+    // of bus b at b x stride + c; inputs may be null.
+    // Start of each host block: the bypass state follows the parameter; a change restarts the
+    // crossfade (a fade still running turns around from the weight it reached).
     void ProcessBypassEdge();
-    // Passes the channels beyond the processing channels through.
+    // Passes the channels the host delivers beyond the processing channels through, delayed by
+    // the latency; extra channels of output buses without an input bus are cleared.
     void ProcessExtraChannels(float** inputs, float** outputs, int32_t n);
-    // Whether the block only passes the dry signal through.
+    // Whether the block only passes the dry signal through (ProcessPassThrough with the dry delay).
     bool IsBypassPassingThrough() const;
+    // Gain compensation around the processing: the inputs before it (a fixed power without
+    // inputs), the outputs after it.
     void MeasureGainCompensationInput(float** inputs, int32_t n);
     void ApplyGainCompensation(float** outputs, int32_t n);
-    // After down-sampling: the outputs bounded to GetOutputClipLevel.
+    // After down-sampling: the first output bus bounded to GetOutputClipLevel, when there is one.
     void ClipOversampledOutput(float** outputs, int32_t n);
+    // The output safety limiter on the first output bus (when "Limiter" was on at set-up).
     void ApplyOutputLimiter(float** outputs, int32_t n);
-    // After processing: crossfade or delayed dry output, or the dry delay lines kept filled.
+    // After processing: crossfade or delayed dry output, or the dry delay lines kept filled with
+    // the block's input (the copy made before processing).
     void ProcessBypassTail(float** inputs, float** outputs, int32_t n);
-    // Channel modes around the sub-block loop; the pointer arrays may be replaced by arrays of as
-    // many slots (buses x stride), which the sub-block loop then advances.
+    // The channel mode's preparation, before the sub-block loop: mid/side coding, negation,
+    // clearing and exchanges for the stereo modes (on a copy of the first input bus, so that the
+    // block's own input stays as it came), compacted arrays of the enabled channels for the
+    // surround modes (the others passed through now, delayed like the processing). Points inputs
+    // and outputs at the plug-in's own arrays to process, which the loop may advance but must set
+    // back to the block start.
     void PrepareChannelModes(float**& inputs, float**& outputs, int32_t n);
+    // After the sub-block loop: points inputs and outputs back at the arrays given to
+    // PrepareChannelModes and completes on them: the unprocessed channel of the stereo modes
+    // (ProcessBypassed on it), mid/side decoding, the surround gains.
     void CompleteChannelModes(float**& inputs, float**& outputs, int32_t n);
+    // With "AuditionDifference": every output becomes output - input (the input delayed like the
+    // processing).
     void ProcessAuditionDifference(float** inputs, float** outputs, int32_t n);
-    // Set-up (GUI thread, under the locks): the limiter's coefficients and state.
+    // Set-up (GUI thread, under the locks): the limiter's enable flag, coefficients and state.
     void SetupOutputLimiter();
+    // Set-up: the channel-mode input copy for the longest sub-block loop (the host's maximum
+    // block times the oversampling factor) and the channel modes' arrays of the given slots.
+    void SizeChannelModeBuffers(int32_t maxProcessingBlock, int32_t slots);
+    // Copies the first input bus's two channels for a stereo mode that changes them; answers
+    // whether it did.
+    bool CopyChannelModeInputs(float** inputs, int32_t n) noexcept;
+
+    struct YLimiterState
+    {
+        double power = 0.0;
+        double envelope = 0.0;
+    };
+    struct YLimiterCoefficients
+    {
+        double inputWeight = 1.0;
+        double powerWeight = 0.0;
+        double attack = 0.0;
+        double release = 0.0;
+        double powerDecay = 0.0;
+    };
+
+    // The bypass parameter as of the last host block, and the crossfade's progress towards it
+    // (1: complete).
     bool bypassState = false;
+    float crossfadePosition = 1.0f;
+    // Valid while editor flags 5: 0x20 is set.
+    double outputClipLevel = -1.0;
+    bool limiterEnabled = false;
+    YLimiterCoefficients limiterCoefficients;
+    YArray<YLimiterState> limiterStates;
+    // Per-channel gain-reduction data that products with plug-in flags 0x20 keep for display.
+    const float* const* gainReductionData = nullptr;
+    // The channel-mode input copy: two channels of the longest block, or a pooled buffer for a
+    // longer one, standing in for the first input bus's two channels while copied.
+    YFloatArray channelModeSpare;
+    YScratchBuffer* channelModePooled = nullptr;
+    float* channelModeCopies[2] = {};
+    bool channelModeCopied = false;
+    // The arrays PrepareChannelModes hands out, and the ones it was given.
+    std::vector<float*> channelModeInputs;
+    std::vector<float*> channelModeOutputs;
+    float** channelModeGivenInputs = nullptr;
+    float** channelModeGivenOutputs = nullptr;
     // === end of output steps ======================================================================
 
 private:

@@ -229,6 +229,7 @@ void YAudioPlugin::SizeBlockBuffers()
     subOutputPointers.assign(size_t(slots), nullptr);
     for (const std::unique_ptr<YOversamplerChannel>& channel : oversamplerChannels)
         channel->Reserve(samples * factor);
+    SizeChannelModeBuffers(samples * factor, slots);
 }
 
 void YAudioPlugin::ApplySetupChange()
@@ -401,9 +402,11 @@ void YAudioPlugin::ApplyLatency()
     SizeDelayLines(extraChannelDelayLines, latency > 0 ? throughBuses * extraChannels : 0, latency);
     if (inputBusCount > 0)
     {
+        // A stereo mode's unprocessed channel gets one line per bus, so that buses never hand
+        // each other their samples.
         int32_t count = 0;
-        if (ownLatency != 0 && modeChannelCount <= 1)
-            count = 1;
+        if (ownLatency != 0 && activeChannelMode <= kStereoZeroMono && modeChannelCount <= 1)
+            count = throughBuses;
         else if (activeChannelMode >= kSurround && ownLatency != 0 && enabledChannelCount != processingChannelCount)
             count = buses * processingChannelCount;
         SizeDelayLines(channelModeDelayLines, count, ownLatency);

@@ -1,5 +1,8 @@
 #include "plugin/parameters/YPropertyParameter.h"
 
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/SignalKit.h"
+
 namespace corvale
 {
 
@@ -30,6 +33,28 @@ bool YPropertyParameter::GetGainRamp(int32_t, double& start, double& step, doubl
     start = 0.0;
     step = 0.0;
     return false;
+}
+
+double YPropertyParameter::GetModulatedValue(YModulationContext& context, int32_t offset)
+{
+    (void)context;
+    (void)offset;
+    return GetAppliedValue();
+}
+
+void YPropertyParameter::RenderModulatedBlock(YModulationContext& context, int32_t n, float* values)
+{
+    (void)context;
+    if (n > 0)
+        platform::FillFloats(float(GetAppliedValue()), values, n);
+}
+
+void YPropertyParameter::FillPositions(float* values, int32_t n, double start, double step, bool ramp) noexcept
+{
+    if (ramp)
+        YVectorKernels::FillRamp(values, n, start, step);
+    else
+        platform::FillFloats(float(start), values, n);
 }
 
 YString YDecibelMaxTextParameter::NormalizedToText(double normalized) const

@@ -46,6 +46,16 @@ public:
     virtual double GetPropertyValue() const noexcept { return 0.0; }
     virtual void WriteMeterValue(double value) noexcept { (void)value; }
 
+    // The value for a block in the parameter's units: the applied value, or, with a modulator
+    // and the modulated flag, the block-start value moved by the modulator's signal at the
+    // offset. Audio thread; nothing allocates.
+    virtual double GetModulatedValue(YModulationContext& context, int32_t offset);
+    // One value per sample of a block of n, in the parameter's units: the positions from the
+    // block-start to the block-end value as a constant or a ramp (with the modulated flag only
+    // when the ramp flag allows it), moved by the modulator's signal with the modulated flag.
+    // Audio thread; nothing allocates.
+    virtual void RenderModulatedBlock(YModulationContext& context, int32_t n, float* values);
+
     uint8_t rampFlag = 0;
     uint8_t modulatedFlag = 0;
     double previousValue = 0.0;
@@ -55,6 +65,9 @@ public:
 protected:
     YPropertyParameter() = default;
     virtual void ResetAppliedToDefault() = 0;
+    // Fills a block with the positions from start on, by step per sample; a constant when ramp is
+    // false.
+    static void FillPositions(float* values, int32_t n, double start, double step, bool ramp) noexcept;
 
     std::unique_ptr<YModulator> modulator;
 };
@@ -119,6 +132,25 @@ public:
         rampStart = property.Get();
     }
     void ResetRamp() override { rampStart = property.Get(); }
+    double GetModulatedValue(YModulationContext& context, int32_t offset) override
+    {
+        if (modulator == nullptr || modulatedFlag == 0)
+            return *appliedPointer;
+        const double position = std::clamp(PositionOfValue(previousValue), 0.0, 1.0);
+        return ValueOfPosition(modulator->MovePosition(position, modulator->SumSources(context, offset)));
+    }
+    void RenderModulatedBlock(YModulationContext& context, int32_t n, float* values) override
+    {
+        if (n <= 0)
+            return;
+        const bool modulating = modulator != nullptr && modulatedFlag != 0;
+        const double start = std::clamp(PositionOfValue(previousValue), 0.0, 1.0);
+        const double step = (std::clamp(PositionOfValue(currentValue), 0.0, 1.0) - start) / double(n);
+        FillPositions(values, n, start, step, std::fabs(step) >= 1e-10 && (!modulating || rampFlag != 0));
+        if (modulating)
+            modulator->ApplyToBlock(context, values, n);
+        property.NormalizedToValuesFloat(values, n);
+    }
     double GetDefaultNormalizedValue() const override { return PositionOfValue(property.defaultValue); }
     int32_t GetStepCount() const override { return 0; }
     void Validate() override { property.Validate(); }
@@ -151,6 +183,8 @@ protected:
         *appliedPointer = value;
         appliedMark = 1;
     }
+    // The value of a position through the law (the inverse of PositionOfValue).
+    virtual double ValueOfPosition(double position) const { return property.NormalizedToValue(position); }
     // The position of a value through the law's inverse, from its linear fraction of the range.
     virtual double PositionOfValue(double value) const
     {
