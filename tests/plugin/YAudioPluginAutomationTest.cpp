@@ -111,8 +111,8 @@ TEST(YAudioPluginAutomationTest, HostChangesAndMIDIOnTheAudioThreadNeitherWaitNo
     int32_t call = 0;
     for (int32_t size : sizes)
     {
-        for (int32_t index = 0; index < 3; ++index)
-            f.plugin.SetParameterFromHost(call++ % size, index, double(call % 11) / 10.0);
+        for (int32_t index = 0; index < 3; ++index, ++call)
+            f.plugin.SetParameterFromHost(call % size, index, double((call + 1) % 11) / 10.0);
         f.plugin.ScheduleMIDIEvent(call % size, noteOn);
         f.RunBlock(size);
         f.plugin.GetMIDIQueue().Clear();
