@@ -161,7 +161,9 @@ TEST(YBandStageTest, LinkingDecidesTheDesignsPerChannel)
         EXPECT_EQ(eq.Stage().Unlinked, c.unlinked);
         EXPECT_EQ(eq.Stage().SectionCount, c.designs);
         if (c.grid)
+        {
             EXPECT_EQ(eq.Stage().LinkGrid.Count(), 3);
+        }
     }
 }
 

@@ -162,13 +162,21 @@ TEST(YPassFilterParametersTest, FiltersActOnlyInsideTheirRanges)
         EXPECT_EQ(equalizer.highPassEnabled, c.highPass);
         EXPECT_EQ(equalizer.lowPassEnabled, c.lowPass);
         if (c.highPassHz > 20.1)
+        {
             EXPECT_NE(Text(equalizer.highPassFrequency->GetValueText()), "Off");
+        }
         if (c.lowPassHz < 19999.9)
+        {
             EXPECT_NE(Text(equalizer.lowPassFrequency->GetValueText()), "Off");
+        }
         if (c.highPass && c.highPassType == 0)
+        {
             EXPECT_EQ(equalizer.highPassSections.GetCount(), 0);
+        }
         if (c.highPass && c.highPassType == 3)
+        {
             EXPECT_EQ(equalizer.highPassSections.GetCount(), 2);
+        }
     }
 }
 
