@@ -199,6 +199,31 @@ template <int N, int kEstimateBits> struct EmulatedLanes
         return Each<Int>([&](int k) { return static_cast<int32_t>(static_cast<uint32_t>(a.v[k]) >> bits); });
     }
 
+    static Int IntSequence(int32_t start)
+    {
+        return Each<Int>([&](int k) { return start + k; });
+    }
+    static Int IntLoad(const int32_t* p)
+    {
+        return Each<Int>([&](int k) { return p[k]; });
+    }
+    // Shift counts modulo 32, like the kernels' shifts by a count in a register.
+    static Int ShiftRightArithmetic(Int a, int32_t bits)
+    {
+        return Each<Int>([&](int k) { return a.v[k] >> (bits & 31); });
+    }
+    // p[index[k]] for every lane; not logged (the table reads would flood the log).
+    static Value Gather(const float* p, Int index)
+    {
+        return Each<Value>([&](int k) { return p[index.v[k]]; });
+    }
+    // The unsigned integer of each lane times 1 / (2^32 - 1) in double, rounded to float.
+    static Value UnitPhase(Int a)
+    {
+        return Each<Value>(
+            [&](int k) { return static_cast<float>(static_cast<uint32_t>(a.v[k]) * (1.0 / 4294967295.0)); });
+    }
+
     static Mask Less(Value a, Value b)
     {
         return Each<Mask>([&](int k) { return a.v[k] < b.v[k]; });

@@ -1,6 +1,7 @@
 #include "dsp/kernels/YConvolutionKernels.h"
 
 #include "KernelTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,51 @@ TEST_P(ConvolutionKernels, ConvolveDirectFormUnitTapIsAnExactDelay)
         body(in, output.data(), kCount, h.data(), kTaps);
         for (int32_t j = 0; j < kCount; ++j)
             ASSERT_EQ(output[j], in[j - k]) << j;
+    }
+}
+
+// Every output count from 0 to 40 (each split into 16-, 8- and 4-output groups and single outputs)
+// with tap counts from 16 to 256, in whole groups of 16 and not (odd counts, one less than a
+// group): the sum equals the plain one to float rounding. The taps end where their allocation ends,
+// so a body that read past taps[tapCount - 1] would be reported; the audio thread's rules hold.
+TEST_P(ConvolutionKernels, ConvolveDirectFormEqualsThePlainSumForEveryTapCount)
+{
+    const auto body = Body(YConvolutionKernels::ConvolveDirectForm);
+    for (const int32_t taps : {16, 17, 31, 32, 48, 63, 64, 100, 128, 255, 256})
+    {
+        std::vector<float> h(static_cast<size_t>(taps));
+        std::mt19937 generator(static_cast<uint32_t>(taps));
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (float& tap : h)
+            tap = unit(generator);
+        std::vector<float> input(static_cast<size_t>(taps - 1 + 40));
+        for (float& sample : input)
+            sample = unit(generator);
+        const float* in = input.data() + taps - 1;
+        for (int32_t count = 0; count <= 40; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << taps << " taps, " << count << " outputs");
+            std::vector<float> output(static_cast<size_t>(count));
+            for (float& sample : output)
+                sample = unit(generator);
+            const std::vector<float> before = output;
+            {
+                test::YRealtimeChecker checker;
+                body(in, output.data(), count, h.data(), taps);
+                EXPECT_REALTIME_CLEAN(checker);
+            }
+            for (int32_t j = 0; j < count; ++j)
+            {
+                double want = before[static_cast<size_t>(j)];
+                double magnitude = std::fabs(want);
+                for (int32_t i = 0; i < taps; ++i)
+                {
+                    want += static_cast<double>(h[static_cast<size_t>(i)]) * in[j - i];
+                    magnitude += std::fabs(static_cast<double>(h[static_cast<size_t>(i)]) * in[j - i]);
+                }
+                ASSERT_NEAR(output[static_cast<size_t>(j)], want, 1e-6 * magnitude + 1e-6) << j;
+            }
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -421,6 +422,53 @@ TEST(LaneMathBuffer, EveryCountAndEveryLevelAgree)
             EXPECT_EQ(out[count], 42.0f) << "wrote past the count";
         }
     }
+}
+
+} // namespace
+} // namespace corvale::test
+
+namespace corvale::test
+{
+namespace
+{
+
+// LaneExp with the caller's integer step: e^x for x = d ln 8, reduced by n = 3d rounded to even
+// (the bend renderers' narrower groups), stays within two units in the last place for d in [0, 1],
+// equals LaneExp where the two steps agree, and keeps NaN.
+template <class L>
+void CheckExpWithStep()
+{
+    float d[L::kWidth];
+    for (int32_t step = 0; step <= 4096; step += L::kWidth)
+    {
+        for (int32_t k = 0; k < L::kWidth; ++k)
+            d[k] = std::min(1.0f, static_cast<float>(step + k) / 4096.0f);
+        const auto dv = L::Load(d);
+        const auto x = L::Mul(dv, L::Set(2.0794415f));
+        typename L::Value withStep = kernels::lanes::LaneExpWithStep<L>(x, L::RoundToEven(L::Mul(dv, L::Set(3.0f))));
+        typename L::Value plain = kernels::lanes::LaneExp<L>(x);
+        for (int32_t k = 0; k < L::kWidth; ++k)
+        {
+            const double want = std::exp(static_cast<double>(x.v[k]));
+            ASSERT_NEAR(withStep.v[k], want, 2.0 * std::ldexp(FLT_EPSILON, std::ilogb(want))) << d[k];
+            const float n3 = std::nearbyint(3.0f * d[k]);
+            const float nLog = std::nearbyint(x.v[k] * 1.442695f);
+            if (n3 == nLog)
+            {
+                ASSERT_EQ(withStep.v[k], plain.v[k]) << d[k];
+            }
+        }
+    }
+    const auto nan = L::Set(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(kernels::lanes::LaneExpWithStep<L>(nan, L::Set(0.0f)).v[0]));
+    EXPECT_EQ(kernels::lanes::LaneExpWithStep<L>(L::Set(0.0f), L::Set(0.0f)).v[0], 1.0f);
+}
+
+TEST(LaneMathExpWithStep, FollowsTheCallersStepAtEveryWidth)
+{
+    CheckExpWithStep<EmulatedLanes16>();
+    CheckExpWithStep<EmulatedLanes8>();
+    CheckExpWithStep<EmulatedLanes4>();
 }
 
 } // namespace

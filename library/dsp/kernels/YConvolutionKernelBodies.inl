@@ -54,6 +54,7 @@ void DirectConvolve(const float* reversedTaps, int32_t tapCount, const float* in
     }
 }
 
+#if !defined(CORVALE_OWN_CONVOLVE_DIRECT_FORM)
 // Taps in the outer loop, four at a time, each broadcast once and applied to every whole vector of
 // outputs: the products of the even taps of the group go into a sum of their own, those of the odd
 // taps onto the output, and the two are added at the end of the group, so that two chains of
@@ -97,6 +98,7 @@ void ConvolveDirectForm(const float* in, float* out, int32_t count, const float*
         out[j] = sum;
     }
 }
+#endif
 
 // Whole vectors of complex values split into their real and imaginary parts, multiplied with
 // separate products and sums (no fused step, like the plain loop) and joined back.

@@ -123,7 +123,7 @@ struct Wide : Float8Lanes
     {
         return _mm256_mullo_epi32(_mm256_set1_epi32(stride), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     }
-    static Value Gather(const float* p, __m256i index) { return _mm256_i32gather_ps(p, index, 4); }
+    using Float8Lanes::Gather;
 };
 
 // A linear ramp over the lanes of Wide, in double; seeds are fused multiply-adds.

@@ -221,6 +221,25 @@ struct Wide
                                   _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     }
     static Value Gather(const float* p, __m512i index) { return _mm512_i32gather_ps(index, p, 4); }
+
+    // Lanes start, start + 1, ... start + 15; integers loaded from memory; an arithmetic right
+    // shift by a count taken modulo 32.
+    static Int IntSequence(int32_t start)
+    {
+        return _mm512_add_epi32(_mm512_set1_epi32(start),
+                                _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    }
+    static Int IntLoad(const int32_t* p) { return _mm512_loadu_si512(p); }
+    static Int ShiftRightArithmetic(Int a, int32_t bits) { return _mm512_sra_epi32(a, _mm_cvtsi32_si128(bits & 31)); }
+    // Each lane's unsigned 32-bit integer times 1 / (2^32 - 1), in double, rounded to float.
+    static Value UnitPhase(Int a)
+    {
+        const __m512d scale = _mm512_set1_pd(1.0 / 4294967295.0);
+        const __m512d low = _mm512_mul_pd(_mm512_cvtepu32_pd(_mm512_castsi512_si256(a)), scale);
+        const __m512d high = _mm512_mul_pd(_mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(a, 1)), scale);
+        return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(low))),
+                                                   _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
+    }
 };
 
 // A linear ramp over the lanes of Wide, in double; seeds are fused multiply-adds.

@@ -137,6 +137,54 @@ struct Wide
         const int64_t step = stride;
         return _mm_setr_ps(p[0], p[step], p[2 * step], p[3 * step]);
     }
+
+    // c - a b, rounded twice; the processor's estimate of 1/a (relative error below 1.5 x 2^-12).
+    static Value NegMulAdd(Value a, Value b, Value c) { return _mm_sub_ps(c, _mm_mul_ps(a, b)); }
+    static Value Reciprocal(Value a) { return _mm_rcp_ps(a); }
+
+    // Integer lanes and masks (all-ones or all-zero lanes).
+    using Int = __m128i;
+    using Mask = __m128;
+    // Out of range and NaN give INT32_MIN.
+    static Int TruncateToInt(Value a) { return _mm_cvttps_epi32(a); }
+    static Value ToFloat(Int a) { return _mm_cvtepi32_ps(a); }
+    static Int IntSet(int32_t x) { return _mm_set1_epi32(x); }
+    static Int IntAdd(Int a, Int b) { return _mm_add_epi32(a, b); }
+    static Int And(Int a, Int b) { return _mm_and_si128(a, b); }
+    template <int bits>
+    static Int ShiftRight(Int a)
+    {
+        return _mm_srli_epi32(a, bits);
+    }
+    static Int IntSequence(int32_t start) { return _mm_add_epi32(_mm_set1_epi32(start), _mm_setr_epi32(0, 1, 2, 3)); }
+    static Int IntLoad(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Int ShiftRightArithmetic(Int a, int32_t bits) { return _mm_sra_epi32(a, _mm_cvtsi32_si128(bits & 31)); }
+    static Mask Less(Value a, Value b) { return _mm_cmplt_ps(a, b); }
+    static Mask LessEqual(Value a, Value b) { return _mm_cmple_ps(a, b); }
+    static Mask Greater(Value a, Value b) { return _mm_cmpgt_ps(a, b); }
+    static Mask GreaterEqual(Value a, Value b) { return _mm_cmpge_ps(a, b); }
+    static Value Select(Mask mask, Value whenSet, Value otherwise)
+    {
+        return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
+    }
+    // p[index[k]] for every lane: four single loads, SSE2 having no gather.
+    static Value Gather(const float* p, Int index)
+    {
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+        return _mm_setr_ps(p[at[0]], p[at[1]], p[at[2]], p[at[3]]);
+    }
+    // Each lane's unsigned 32-bit integer times 1 / (2^32 - 1), in double, rounded to float.
+    static Value UnitPhase(Int a)
+    {
+        const __m128i flipped = _mm_xor_si128(a, _mm_set1_epi32(INT32_MIN));
+        const __m128d offset = _mm_set1_pd(2147483648.0);
+        const __m128d scale = _mm_set1_pd(1.0 / 4294967295.0);
+        const __m128d low = _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(flipped), offset), scale);
+        const __m128d high =
+            _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(flipped, _MM_SHUFFLE(3, 2, 3, 2))), offset), scale);
+        return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    }
 };
 
 // A linear ramp over the lanes of Wide, in double: lane k holds start + (n + k) x step for the

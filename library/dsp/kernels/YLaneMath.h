@@ -87,9 +87,19 @@ template <class L> inline typename L::Value LaneCos(typename L::Value x)
 
 // e^x to about one unit in the last place. Lanes with |x| >= 87.3 or infinite give +0 below zero
 // and +inf above; NaN lanes return their input. exp(0) is exactly 1.
+template <class L> inline typename L::Value LaneExpWithStep(typename L::Value x, typename L::Value n);
+
 template <class L> inline typename L::Value LaneExp(typename L::Value x)
 {
-    const auto n = L::RoundToEven(L::Mul(x, L::Set(1.442695f)));
+    return LaneExpWithStep<L>(x, L::RoundToEven(L::Mul(x, L::Set(1.442695f))));
+}
+
+// LaneExp with the integer step n of the range reduction (a whole number held as a float) given
+// by the caller: e^x = 2^n e^(x - n ln 2). A caller raising a power of two 2^m to d passes
+// x = d m ln 2 and n = m d rounded to even, which keeps x - n ln 2 within ln 2 / 2 like the
+// rounding of x log2 e; the two may pick neighbouring steps and then differ in the last bits.
+template <class L> inline typename L::Value LaneExpWithStep(typename L::Value x, typename L::Value n)
+{
     // x - n ln 2, with ln 2 in a high and a low part.
     const auto r = L::MulSub(n, L::Set(0.00021219444f), L::MulSub(n, L::Set(0.693359375f), x));
     const auto r2 = L::Mul(r, r);

@@ -64,6 +64,21 @@ struct Float4Lanes
     {
         return _mm_blendv_ps(otherwise, whenSet, mask);
     }
+
+    // Lanes start, start + 1, ... start + 3; integers loaded from memory; an arithmetic right
+    // shift by a count taken modulo 32.
+    static Int IntSequence(int32_t start) { return _mm_add_epi32(_mm_set1_epi32(start), _mm_setr_epi32(0, 1, 2, 3)); }
+    static Int IntLoad(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Int ShiftRightArithmetic(Int a, int32_t bits) { return _mm_sra_epi32(a, _mm_cvtsi32_si128(bits & 31)); }
+    // p[index[k]] for every lane by one gather.
+    static Value Gather(const float* p, Int index) { return _mm_i32gather_ps(p, index, 4); }
+    // Each lane's unsigned 32-bit integer times 1 / (2^32 - 1), in double, rounded to float.
+    static Value UnitPhase(Int a)
+    {
+        const __m256d wide = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(a, _mm_set1_epi32(INT32_MIN))),
+                                           _mm256_set1_pd(2147483648.0));
+        return _mm256_cvtpd_ps(_mm256_mul_pd(wide, _mm256_set1_pd(1.0 / 4294967295.0)));
+    }
 };
 
 // Eight floats; masks are all-ones or all-zero lanes.
@@ -119,6 +134,23 @@ struct Float8Lanes
     static Value Select(Mask mask, Value whenSet, Value otherwise)
     {
         return _mm256_blendv_ps(otherwise, whenSet, mask);
+    }
+
+    static Int IntSequence(int32_t start)
+    {
+        return _mm256_add_epi32(_mm256_set1_epi32(start), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static Int IntLoad(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Int ShiftRightArithmetic(Int a, int32_t bits) { return _mm256_sra_epi32(a, _mm_cvtsi32_si128(bits & 31)); }
+    static Value Gather(const float* p, Int index) { return _mm256_i32gather_ps(p, index, 4); }
+    static Value UnitPhase(Int a)
+    {
+        const __m256i flipped = _mm256_xor_si256(a, _mm256_set1_epi32(INT32_MIN));
+        const __m256d offset = _mm256_set1_pd(2147483648.0);
+        const __m256d scale = _mm256_set1_pd(1.0 / 4294967295.0);
+        const __m256d low = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(flipped)), offset);
+        const __m256d high = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(flipped, 1)), offset);
+        return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_mul_pd(high, scale)), _mm256_cvtpd_ps(_mm256_mul_pd(low, scale)));
     }
 };
 

@@ -366,6 +366,69 @@ public:
     using MapLaneFunctionKernel = void(YLaneFunction function, const float* in, const float* exponents, float* out,
                                        int32_t count);
     static YKernelEntry<MapLaneFunctionKernel> MapLaneFunction;
+
+    // Oscillator and wavetable kernels. A wavetable is one cycle of 8192 floats T[0..8191] inside
+    // a block of 8195: one guard sample before (T[-1] = T[8191] when the table is periodic) and
+    // two after (T[8192], T[8193]). tableRef points at the pointer to T[0], loaded at every call so
+    // that the owner may swap the table between calls. A phase is a float in cycles; its table
+    // position is phase x 8192. Every table read wraps its indices to the cycle with the 13-bit
+    // mask, on every path and level, so a value never depends on where its sample falls in the
+    // block; positions that are negative, NaN or too large to convert read as index
+    // 0x80000000, masked.
+    //
+    // Slots 0 and 1: out[i] = the table's value at phase[i], linear or cubic (Catmull-Rom); out
+    // may be phase itself.
+    using WavetableReadKernel = void(const float* const* tableRef, float* out, const float* phase, int32_t count);
+    // Slot 2: the 32-bit fixed-point phase P(i) = P0 + i S (mod 2^32) of every sample as a float,
+    // P x (1 / (2^32 - 1)); P0 and S are the fractional parts of startPhase and increment times
+    // 2^32 - 1, truncated (negative values wrap; a non-finite one counts as 0). Returns the next
+    // start phase, float(P(count)) x 2^-32 (single precision).
+    using PhaseRampKernel = double(float* out, double startPhase, double increment, int32_t count);
+    // Slots 3 and 4: the table read at P(i) (index P >> 19, fraction of the low 19 bits), linear
+    // or cubic. Whole vectors wrap the neighbours with the mask, the samples after the last one
+    // read the guards. Returns P(count) / (2^32 - 1) in double.
+    using OscillateTableKernel = double(const float* const* tableRef, float* out, double startPhase,
+                                        double increment, int32_t count);
+    // Slots 5 to 33, shape types 1 to 29: out[i] from the master phase phase[i] (out and phase
+    // distinct) and the control value c = control[i >> controlShift] (controlShift taken modulo
+    // 32; control[i] when it is 0), through table reads that are cubic when cubic is set.
+    using ShapeRendererKernel = void(const float* const* tableRef, float* out, const float* phase,
+                                     const float* control, int32_t controlShift, int32_t count, bool cubic);
+
+    // The entries in slot order.
+    static YKernelEntry<WavetableReadKernel> WavetableReadLinear;
+    static YKernelEntry<WavetableReadKernel> WavetableReadCubic;
+    static YKernelEntry<PhaseRampKernel> GeneratePhaseRamp;
+    static YKernelEntry<OscillateTableKernel> OscillateTableLinear;
+    static YKernelEntry<OscillateTableKernel> OscillateTableCubic;
+    // Type 1: the middle of the cycle moved to the breakpoint b = 0.98c + 0.01.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSkew;
+    // Type 2: the phase bent by the power k = 2^(3 |2c - 1|): p^k for c >= 0.5, else
+    // max(1 - (1 - p)^k, 0).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeBend;
+    // Type 3: the whole cycle in the first v = 0.99c + 0.01 of the period, T[0] after it.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeCompress;
+    // Types 4 to 6: sync, the phase times 1 + 15c; plain, under a Tukey window (the first and last
+    // quarter faded) or under a Hann window of the master phase.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSync;
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSyncTukey;
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSyncHann;
+    // Type 7: the plain read times sin(2 pi phase (1 + 15c)).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSyncRing;
+    // Types 8 to 10: sweep, the phase plus 15c phase^2; plain, Tukey or Hann.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSweep;
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSweepTukey;
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSweepHann;
+
+    // The number of generator shape types (0 to 29).
+    static constexpr int32_t kShapeTypeCount = 30;
+
+    // Renders shape type `type`: type 0 is the plain table read (slot 1 when cubic, else slot
+    // 0); types 1 to 29 call their renderer (slot type + 4) with all seven arguments. A type
+    // outside 0 to 29, or one whose renderer this build does not have yet (11 to 29), writes
+    // nothing.
+    static void RenderGeneratorShape(const float* const* tableRef, int32_t type, float* out, const float* phase,
+                                     const float* control, int32_t controlShift, int32_t count, bool cubic);
 };
 
 } // namespace corvale

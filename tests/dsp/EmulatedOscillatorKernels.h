@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dsp/kernels/YVectorKernels.h"
+
+namespace corvale::kernels::emulated
+{
+// The oscillator and wavetable kernel bodies over the emulated lanes (EmulatedOscillatorKernels.cpp):
+// groups of 16, one of 8 and one of 4 as at the AVX-512 level, then single samples.
+YVectorKernels::WavetableReadKernel WavetableReadLinear;
+YVectorKernels::WavetableReadKernel WavetableReadCubic;
+YVectorKernels::PhaseRampKernel GeneratePhaseRamp;
+YVectorKernels::OscillateTableKernel OscillateTableLinear;
+YVectorKernels::OscillateTableKernel OscillateTableCubic;
+YVectorKernels::ShapeRendererKernel RenderShapeSkew;
+YVectorKernels::ShapeRendererKernel RenderShapeBend;
+YVectorKernels::ShapeRendererKernel RenderShapeCompress;
+YVectorKernels::ShapeRendererKernel RenderShapeSync;
+YVectorKernels::ShapeRendererKernel RenderShapeSyncTukey;
+YVectorKernels::ShapeRendererKernel RenderShapeSyncHann;
+YVectorKernels::ShapeRendererKernel RenderShapeSyncRing;
+YVectorKernels::ShapeRendererKernel RenderShapeSweep;
+YVectorKernels::ShapeRendererKernel RenderShapeSweepTukey;
+YVectorKernels::ShapeRendererKernel RenderShapeSweepHann;
+} // namespace corvale::kernels::emulated
