@@ -34,4 +34,16 @@ inline void ForEachOscillatorGroup(int32_t count, Op&& op)
 
 #define CORVALE_KERNEL_LEVEL emulated
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
+#include "dsp/kernels/YConvolveDirectFormGroups.inl"
 #undef CORVALE_KERNEL_LEVEL
+
+namespace corvale::kernels::emulated
+{
+
+void ConvolveDirectForm(const float* in, float* out, int32_t count, const float* taps, int32_t tapCount)
+{
+    ConvolveDirectFormInGroups<test::EmulatedLane, test::EmulatedLanes16, test::EmulatedLanes8,
+                               test::EmulatedLanes4>(in, out, count, taps, tapCount);
+}
+
+} // namespace corvale::kernels::emulated

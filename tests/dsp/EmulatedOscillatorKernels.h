@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/kernels/YConvolutionKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 namespace corvale::kernels::emulated
@@ -21,4 +22,6 @@ YVectorKernels::ShapeRendererKernel RenderShapeSyncRing;
 YVectorKernels::ShapeRendererKernel RenderShapeSweep;
 YVectorKernels::ShapeRendererKernel RenderShapeSweepTukey;
 YVectorKernels::ShapeRendererKernel RenderShapeSweepHann;
+// The AVX-512 level's direct-form convolution in groups of 16, 8 and 4 outputs.
+YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace corvale::kernels::emulated

@@ -1,5 +1,7 @@
 #include "dsp/kernels/YConvolutionKernels.h"
 
+#include "EmulatedLanes.h"
+#include "EmulatedOscillatorKernels.h"
 #include "KernelTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
@@ -153,6 +155,65 @@ TEST_P(ConvolutionKernels, ConvolveDirectFormEqualsThePlainSumForEveryTapCount)
                 }
                 ASSERT_NEAR(output[static_cast<size_t>(j)], want, 1e-6 * magnitude + 1e-6) << j;
             }
+        }
+    }
+}
+
+// The AVX-512 level's grouping on the emulated lanes (so it is checked on any processor): the sums
+// equal the plain ones for output counts 0 to 40 and tap counts in whole groups of 16 and not, and
+// the output is loaded once per tap group and output group: 16-output groups with 16-tap groups,
+// one 8-output group with 8-tap groups, 4-output groups with 4-tap groups, the rest tap by tap.
+TEST(ConvolveDirectFormGroups, SumsAndSplitOnEmulatedLanes)
+{
+    for (const int32_t taps : {16, 21, 32, 64, 255, 256})
+    {
+        std::mt19937 generator(static_cast<uint32_t>(taps));
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::vector<float> h(static_cast<size_t>(taps));
+        for (float& tap : h)
+            tap = unit(generator);
+        std::vector<float> input(static_cast<size_t>(taps - 1 + 40));
+        for (float& sample : input)
+            sample = unit(generator);
+        const float* in = input.data() + taps - 1;
+        for (int32_t count = 0; count <= 40; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << taps << " taps, " << count << " outputs");
+            std::vector<float> output(static_cast<size_t>(count), 0.25f);
+            std::vector<test::LaneStep> log;
+            test::laneStepLog = &log;
+            kernels::emulated::ConvolveDirectForm(in, output.data(), count, h.data(), taps);
+            test::laneStepLog = nullptr;
+            for (int32_t j = 0; j < count; ++j)
+            {
+                double want = 0.25;
+                double magnitude = 0.25;
+                for (int32_t i = 0; i < taps; ++i)
+                {
+                    want += static_cast<double>(h[static_cast<size_t>(i)]) * in[j - i];
+                    magnitude += std::fabs(static_cast<double>(h[static_cast<size_t>(i)]) * in[j - i]);
+                }
+                ASSERT_NEAR(output[static_cast<size_t>(j)], want, 1e-6 * magnitude) << j;
+            }
+            std::vector<int32_t> want;
+            int32_t j = 0;
+            const auto groups = [&](int32_t width, int32_t blocks) {
+                // Per tap group every output group; leftover taps one at a time over them again.
+                const int32_t passes = taps / width + taps % width;
+                for (int32_t pass = 0; pass < passes; ++pass)
+                    for (int32_t block = 0; block < blocks; ++block)
+                        want.push_back(width);
+                j += width * blocks;
+            };
+            groups(16, count / 16);
+            if (count - j >= 8)
+                groups(8, 1);
+            groups(4, (count - j) / 4);
+            std::vector<int32_t> got;
+            for (const test::LaneStep& step : log)
+                if (step.address >= output.data() && step.address < output.data() + count)
+                    got.push_back(step.width);
+            EXPECT_EQ(got, want);
         }
     }
 }

@@ -1,80 +1,21 @@
 // The direct convolution kernel compiled for the AVX-512 level. The direct form has a body of its
 // own here: sixteen outputs per group with the taps in groups of sixteen, then one group of eight
-// and groups of four with taps grouped alike, then the last outputs tap by tap.
+// and groups of four with taps grouped alike, then the last outputs tap by tap
+// (YConvolveDirectFormGroups.inl).
 #include "dsp/kernels/YKernelLevel_AVX512.h"
 
 #define CORVALE_OWN_CONVOLVE_DIRECT_FORM
 #include "dsp/kernels/YConvolutionKernelBodies.inl"
 #undef CORVALE_OWN_CONVOLVE_DIRECT_FORM
 
+#include "dsp/kernels/YConvolveDirectFormGroups.inl"
+
 namespace corvale::kernels::avx512
 {
-namespace
-{
-
-// out[j] += the convolution for the outputs begin .. end - 1 (a whole number of groups of G),
-// taps in groups as wide as G in the outer loop, each coefficient broadcast once for every output
-// group. Within a group the odd taps chain onto the loaded output and the even taps onto a sum of
-// their own that starts with the group's first product, so that two chains of fused steps run
-// side by side; the two are added at the end of the group. Taps after the last whole group (a
-// count that is not a multiple of the width) are added one at a time, so every output receives
-// every tap and nothing past taps[tapCount - 1] is read.
-template <class G>
-inline void ConvolveOutputGroups(const float* in, float* out, int32_t begin, int32_t end, const float* taps,
-                                 int32_t tapCount)
-{
-    constexpr int32_t kWidth = G::kWidth;
-    using V = typename G::Value;
-    const int32_t groupEnd = tapCount - tapCount % kWidth;
-    for (int32_t g = 0; g < groupEnd; g += kWidth)
-    {
-        V h[kWidth];
-        for (int32_t t = 0; t < kWidth; ++t)
-            h[t] = G::Set(taps[g + t]);
-        const float* x = in - g;
-        for (int32_t j = begin; j < end; j += kWidth)
-        {
-            V even = G::Mul(h[0], G::Load(x + j));
-            V odd = G::Load(out + j);
-            for (int32_t t = 1; t < kWidth; t += 2)
-            {
-                odd = G::MulAdd(h[t], G::Load(x + j - t), odd);
-                if (t + 1 < kWidth)
-                    even = G::MulAdd(h[t + 1], G::Load(x + j - t - 1), even);
-            }
-            G::Store(out + j, G::Add(odd, even));
-        }
-    }
-    for (int32_t t = groupEnd; t < tapCount; ++t)
-    {
-        const V h = G::Set(taps[t]);
-        for (int32_t j = begin; j < end; j += kWidth)
-            G::Store(out + j, G::MulAdd(h, G::Load(in + j - t), G::Load(out + j)));
-    }
-}
-
-} // namespace
 
 void ConvolveDirectForm(const float* in, float* out, int32_t count, const float* taps, int32_t tapCount)
 {
-    if (count <= 0 || tapCount <= 0)
-        return;
-    int32_t j = count - count % Wide::kWidth;
-    ConvolveOutputGroups<Wide>(in, out, 0, j, taps, tapCount);
-    if (count - j >= Half::kWidth)
-    {
-        ConvolveOutputGroups<Half>(in, out, j, j + Half::kWidth, taps, tapCount);
-        j += Half::kWidth;
-    }
-    for (; count - j >= Quad::kWidth; j += Quad::kWidth)
-        ConvolveOutputGroups<Quad>(in, out, j, j + Quad::kWidth, taps, tapCount);
-    for (; j < count; ++j)
-    {
-        float sum = out[j];
-        for (int32_t i = 0; i < tapCount; ++i)
-            sum = Lane::MulAdd(taps[i], in[j - i], sum);
-        out[j] = sum;
-    }
+    ConvolveDirectFormInGroups<Lane, Wide, Half, Quad>(in, out, count, taps, tapCount);
 }
 
 } // namespace corvale::kernels::avx512
