@@ -410,6 +410,29 @@ public:
         }
     }
 
+    // Sets the count inside the storage there is: new elements are value-initialised, removed
+    // ones destroyed, and the capacity never changes, so nothing is allocated or freed (for the
+    // audio thread, within a reserve made on the set-up path). A count beyond the capacity
+    // changes nothing and answers false; a negative n counts as 0.
+    bool SetCountWithinCapacity(int32_t n) noexcept(std::is_nothrow_default_constructible_v<T>)
+    {
+        if (n < 0)
+            n = 0;
+        if (n > capacity)
+            return false;
+        if (n > count)
+        {
+            for (; count < n; ++count)
+                ::new (static_cast<void*>(data + count)) T();
+        }
+        else if (n < count)
+        {
+            DestroyRange(n, count);
+            count = n;
+        }
+        return true;
+    }
+
     // Sets the storage to exactly c elements (never below the count); 0 frees it.
     void SetCapacity(int32_t c)
     {

@@ -26,6 +26,29 @@ void YPeakHoldWindow::SetLength(int32_t length, bool reset)
     Reset();
 }
 
+void YPeakHoldWindow::Reserve(int32_t length)
+{
+    if (length > values.Capacity())
+        values.SetCapacity(length);
+    if (length > indices.Capacity())
+        indices.SetCapacity(length);
+}
+
+bool YPeakHoldWindow::SetLengthWithinReserve(int32_t length) noexcept
+{
+    length = std::max(length, 1);
+    if (length == windowLength)
+        return true;
+    if (length > values.Capacity() || length > indices.Capacity())
+        return false;
+    values.SetCountWithinCapacity(length);
+    indices.SetCountWithinCapacity(length);
+    windowLength = length;
+    position = 0;
+    Reset();
+    return true;
+}
+
 void YPeakHoldWindow::Reset() noexcept
 {
     platform::ZeroFloats(values.Data(), std::min(windowLength, values.Count()));

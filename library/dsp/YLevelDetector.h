@@ -19,6 +19,12 @@ public:
     // Sets the window length (at least 1). Another length resizes both arrays and resets the
     // window; the same length resets it only when reset is set.
     void SetLength(int32_t length, bool reset);
+    // Room for a window of length values, so that SetLengthWithinReserve up to it allocates
+    // nothing. Never shrinks; set-up path.
+    void Reserve(int32_t length);
+    // As SetLength(length, false) on the audio thread: a length beyond the reserve changes
+    // nothing and answers false.
+    bool SetLengthWithinReserve(int32_t length) noexcept;
     // Zeroes the values over the length and empties the queue (counters 1 and 0, index[0] = 0,
     // maximum -3.4e38).
     void Reset() noexcept;

@@ -7,14 +7,19 @@
 namespace corvale
 {
 
-void YMovingAverage::SetLength(double length)
+int32_t YMovingAverage::LengthFor(double length) noexcept
 {
     // NaN and values below 1 give 1; the cap keeps the conversion defined.
-    int32_t n = 1;
     if (length >= static_cast<double>(kMaxLength))
-        n = kMaxLength;
-    else if (length >= 1.0)
-        n = static_cast<int32_t>(length);
+        return kMaxLength;
+    if (length >= 1.0)
+        return static_cast<int32_t>(length);
+    return 1;
+}
+
+void YMovingAverage::SetLength(double length)
+{
+    const int32_t n = LengthFor(length);
     if (n == history.Count())
         return;
 
@@ -22,6 +27,26 @@ void YMovingAverage::SetLength(double length)
     sum = 0.0;
     position = 0;
     platform::ZeroFloats(history.Data(), n);
+}
+
+void YMovingAverage::Reserve(double length)
+{
+    const int32_t n = LengthFor(length);
+    if (n > history.Capacity())
+        history.SetCapacity(n);
+}
+
+bool YMovingAverage::SetLengthWithinReserve(double length) noexcept
+{
+    const int32_t n = LengthFor(length);
+    if (n == history.Count())
+        return true;
+    if (!history.SetCountWithinCapacity(n))
+        return false;
+    sum = 0.0;
+    position = 0;
+    platform::ZeroFloats(history.Data(), n);
+    return true;
 }
 
 void YMovingAverage::Reset() noexcept

@@ -16,6 +16,12 @@ public:
     // Sets the averaging length to trunc(length), at least 1. The same length again changes
     // nothing; another length clears the history, the sum and the position.
     void SetLength(double length);
+    // Room for a history of trunc(length) values, so that SetLengthWithinReserve up to it
+    // allocates nothing. Never shrinks; set-up path.
+    void Reserve(double length);
+    // As SetLength on the audio thread: a length that needs more room than the reserve changes
+    // nothing and answers false.
+    bool SetLengthWithinReserve(double length) noexcept;
 
     // Sum and position 0, the history zeroed.
     void Reset() noexcept;
@@ -46,6 +52,9 @@ public:
     static constexpr int32_t kMaxLength = int32_t(1) << 30;
 
 private:
+    // trunc(length), at least 1 (NaN too) and at most kMaxLength.
+    static int32_t LengthFor(double length) noexcept;
+
     int32_t position = 0;
     double sum = 0.0;
     YArray<float, kInlineLength, YHeapKind::Aligned32> history;

@@ -33,6 +33,8 @@ constexpr double kAutoAttackLowest = 40.0;
 constexpr double kAutoAttackHighest = 1000.0;
 constexpr double kAutoReleaseFactor = 5.0;
 constexpr double kLongestDetectorDelay = 16777216.0;
+// The top of the "RMS Length" and "Peak hold" parameters' range.
+constexpr double kLongestDetectorWindowSeconds = 1.0;
 
 // Float buffers for one block: on the stack when they fit, else one pooled buffer cut into
 // pieces of the block length (rounded up to whole 32-byte lines).
@@ -111,6 +113,11 @@ void YIntegratedEqualizer::ReserveSections()
             std::fill(row->begin(), row->end(), 0.0);
         }
     }
+    // A larger band count gives the channels' detectors their records here too, so that the
+    // rebuild on the audio thread finds them all.
+    for (YEqualizerChannelState* state : channelStates)
+        ReserveChannelState(*state);
+    SizeDetectorStorage();
 }
 
 void YIntegratedEqualizer::Setup(int32_t channels, double rate)
@@ -124,7 +131,23 @@ void YIntegratedEqualizer::Setup(int32_t channels, double rate)
     channelStates.SetCount(n);
     for (YEqualizerChannelState* state : channelStates)
         ResetChannelState(*state);
-    SizeDetectorDelays();
+    SizeDetectorStorage();
+}
+
+void YIntegratedEqualizer::ReserveChannelState(YEqualizerChannelState& state)
+{
+    while (state.SectionStates.Count() < stages.Count())
+    {
+        state.SectionStates.Add(new YBandSectionStates());
+        state.SectionStates[state.SectionStates.Count() - 1]->Reserve(YBandFilterDesign::kMaxSections);
+    }
+    while (state.DetectorStates.Count() < dynamicsUnits.Count())
+    {
+        state.DetectorStates.Add(new YBandDetectorState());
+        YBandDetectorState& detector = *state.DetectorStates[state.DetectorStates.Count() - 1];
+        detector.filterStates.Reserve(YBandFilterDesign::kMaxSections);
+        detector.ClearFilters();
+    }
 }
 
 void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
@@ -135,15 +158,9 @@ void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
         ResetState(state);
         return;
     }
-    const int32_t stageCapacity = stages.Count();
-    while (state.SectionStates.Count() < stageCapacity)
-        state.SectionStates.Add(new YBandSectionStates());
-    for (YBandSectionStates* states : state.SectionStates)
-        states->Reserve(YBandFilterDesign::kMaxSections);
+    ReserveChannelState(state);
     ResetState(state);
     blockSeen = false;
-    while (state.DetectorStates.Count() < dynamicsUnits.Count())
-        state.DetectorStates.Add(new YBandDetectorState());
     for (int32_t i = 0; i < state.DetectorStates.Count(); ++i)
     {
         YBandDetectorState& detector = *state.DetectorStates[i];
@@ -154,45 +171,58 @@ void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
     }
 }
 
-void YIntegratedEqualizer::PrepareChannelState(YEqualizerChannelState& state)
+void YIntegratedEqualizer::PrepareChannelState(YEqualizerChannelState& state) noexcept
 {
     if (configuration != YEqualizerConfiguration::Dynamic)
         return;
-    while (state.DetectorStates.Count() < dynamicsUnitCount)
-        state.DetectorStates.Add(new YBandDetectorState());
-    for (int32_t i = 0; i < dynamicsUnitCount; ++i)
-        dynamicsUnits[i]->InitDetectorState(state.DetectorStates[i]->level);
+    // The records and their windows were reserved on the set-up path; a window longer than its
+    // reserve keeps its old length until ReserveDetectorDelays sizes it.
+    const int32_t count = std::min(dynamicsUnitCount, state.DetectorStates.Count());
+    for (int32_t i = 0; i < count; ++i)
+        dynamicsUnits[i]->BindDetectorState(state.DetectorStates[i]->level);
 }
 
-void YIntegratedEqualizer::SizeDetectorDelays()
+void YIntegratedEqualizer::SizeDetectorStorage()
 {
+    // Any stage index can hold any band's stage, so every detector gets room for the longest
+    // delay and windows that a band asks for.
     int32_t longest = 0;
+    double rmsLength = 0.0;
+    double peakHold = 0.0;
     for (const YEqualizerBand* band : bands.Bands)
-        longest = std::max(longest, DelaySamplesFor(band->Dynamics.DetectorDelay, sampleRate));
-    if (longest < 1)
-        return;
+    {
+        const YBandDynamics& dynamics = band->Dynamics;
+        longest = std::max(longest, DelaySamplesFor(dynamics.DetectorDelay, sampleRate));
+        if (std::isfinite(dynamics.RMSLength))
+            rmsLength = std::max(rmsLength, dynamics.RMSLength);
+        if (std::isfinite(dynamics.PeakHold))
+            peakHold = std::max(peakHold, dynamics.PeakHold);
+    }
+    // No more room than the "RMS Length" and "Peak hold" parameters allow: a longer time from a
+    // damaged document keeps the old window instead of sizing hundreds of detectors for it.
+    rmsLength = std::min(rmsLength, kLongestDetectorWindowSeconds);
+    peakHold = std::min(peakHold, kLongestDetectorWindowSeconds);
     for (YEqualizerChannelState* state : channelStates)
         for (YBandDetectorState* detector : state->DetectorStates)
-            detector->delay.Reserve(longest);
+        {
+            if (longest >= 1)
+                detector->delay.Reserve(longest);
+            YDynamicsProcessor::ReserveDetectorWindows(detector->level, sampleRate, rmsLength, peakHold);
+        }
 }
 
 void YIntegratedEqualizer::ReserveDetectorDelays()
 {
     YScopedLock hold(processLock);
-    SizeDetectorDelays();
+    SizeDetectorStorage();
+    // The windows take their new lengths when the next rebuild binds the detectors.
+    needsUpdate = true;
 }
 
 void YIntegratedEqualizer::PrepareChannelStates() noexcept
 {
-    try
-    {
-        for (YEqualizerChannelState* state : channelStates)
-            PrepareChannelState(*state);
-    }
-    catch (...)
-    {
-        // A detector window that cannot grow keeps its old length.
-    }
+    for (YEqualizerChannelState* state : channelStates)
+        PrepareChannelState(*state);
 }
 
 void YIntegratedEqualizer::BuildDynamicStages(int32_t first, int32_t last) noexcept

@@ -151,13 +151,33 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
 
 int32_t YDynamicsProcessor::InitDetectorState(YLevelDetector& state)
 {
-    state.counter = 0;
-    state.processor = this;
-    F::AttackCoefficient(state) = attackCoefficient;
     if (!averagingOff && trueRms)
         state.average.SetLength(rmsLengthSamples);
     if (trueHold)
         state.peakHold.SetLength(holdLength + 1, false);
+    return BindDetectorState(state);
+}
+
+void YDynamicsProcessor::ReserveDetectorWindows(YLevelDetector& state, double rate, double rmsLengthSeconds,
+                                                double peakHoldSeconds)
+{
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return;
+    // The lengths SetTimes and InitDetectorState give these times.
+    state.average.Reserve(TimeInSamples(rmsLengthSeconds, rate));
+    const int32_t hold = static_cast<int32_t>(std::nearbyint(TimeInSamples(peakHoldSeconds, rate)));
+    state.peakHold.Reserve(hold + 1);
+}
+
+int32_t YDynamicsProcessor::BindDetectorState(YLevelDetector& state) noexcept
+{
+    if (!averagingOff && trueRms)
+        state.average.SetLengthWithinReserve(rmsLengthSamples);
+    if (trueHold)
+        state.peakHold.SetLengthWithinReserve(holdLength + 1);
+    state.counter = 0;
+    state.processor = this;
+    F::AttackCoefficient(state) = attackCoefficient;
     if (releaseTimeMode == 1 || releaseTimeMode == 2)
         F::ReleaseSamples(state) = 0.0;
     else if (releaseTimeMode == 0)

@@ -120,6 +120,13 @@ public:
     // Binds a channel state to this processor and sizes its windows (set-up path; may allocate).
     // Returns the release-time mode.
     int32_t InitDetectorState(YLevelDetector& state);
+    // InitDetectorState for the audio thread: the windows change length only within their
+    // reserve (ReserveDetectorWindows); a window that would have to grow keeps its length.
+    int32_t BindDetectorState(YLevelDetector& state) noexcept;
+    // Grows a channel state's RMS and peak-hold windows to hold what these times ask for at the
+    // rate, so that BindDetectorState up to them allocates nothing. Set-up path.
+    static void ReserveDetectorWindows(YLevelDetector& state, double rate, double rmsLengthSeconds,
+                                       double peakHoldSeconds);
     // Clears a channel's followers and windows (level -1); InitDetectorState follows.
     void ResetDetectorState(YLevelDetector& state) noexcept;
     // Replaces count detector-input values (power) by envelope values (amplitude). Audio thread.

@@ -156,8 +156,9 @@ public:
     // path.
     virtual void ResetChannelState(YEqualizerChannelState& state);
     // Dynamic configuration: binds the channel's detectors to the dynamics units of the last
-    // build (a changed detector window may allocate). Nothing in the plain configuration.
-    virtual void PrepareChannelState(YEqualizerChannelState& state);
+    // build; a detector window changes length only within the room reserved for it, so this
+    // allocates nothing. Nothing in the plain configuration.
+    virtual void PrepareChannelState(YEqualizerChannelState& state) noexcept;
 
     // Plain configuration, audio thread: filters one channel's block in place through the sections
     // of the last Process that act on the channel (channel 0 the first, any other the second),
@@ -193,9 +194,12 @@ public:
     // detector scratch; source itself when both are off.
     const float* ApplyDetectorBandPass(YBandStage& stage, YBandDetectorState& state, const float* source,
                                        int32_t sampleCount) noexcept;
-    // Sizes every detector delay of the equalizer's channel states for the longest delay a band
-    // asks; until then a longer delay keeps the old length. Takes processLock exclusively,
-    // waiting: call after a load or a change of a band's detector delay, off the audio thread.
+    // Sizes every detector delay and every detector's RMS and peak-hold window of the
+    // equalizer's channel states for the longest delay, RMS length and peak hold a band asks,
+    // then asks for a rebuild; until then a longer delay or window keeps the old length. Takes
+    // processLock exclusively, waiting: call after a load or a change of a band's "Detector
+    // delay", "RMS Length" or "Peak hold", off the audio thread. Setup and a band count change
+    // size them too.
     void ReserveDetectorDelays();
 
     YBandStage& GetStage(int32_t index) noexcept { return *stages[index]; }
@@ -242,7 +246,9 @@ private:
     void BuildDynamicStages(int32_t first, int32_t last) noexcept;
     YBandStage* MakeStage(int32_t index) noexcept;
     void PrepareChannelStates() noexcept;
-    void SizeDetectorDelays();
+    // Detector records of a channel state for every stage record (set-up path).
+    void ReserveChannelState(YEqualizerChannelState& state);
+    void SizeDetectorStorage();
     void RunStages(YObjectArray<YEqualizerChannelState>& states, const float* const* input,
                    const float* const* sideChain, float* const* outputs, int32_t n, int32_t channelTotal,
                    int32_t stageCount, int32_t dynamicLimit) noexcept;

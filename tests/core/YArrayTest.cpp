@@ -208,6 +208,24 @@ TEST(YArray, SetCountZeroesNewRecordsAndTrimsWhenShortening)
     EXPECT_EQ(records.Data(), nullptr);
 }
 
+TEST(YArray, SetCountWithinCapacityNeverMovesTheStorage)
+{
+    YArray<float> array;
+    array.SetCapacity(100);
+    const float* storage = array.Data();
+    EXPECT_TRUE(array.SetCountWithinCapacity(100));
+    array[99] = 7.0f;
+    EXPECT_TRUE(array.SetCountWithinCapacity(3)) << "shortening keeps the storage";
+    EXPECT_TRUE(array.SetCountWithinCapacity(99));
+    EXPECT_EQ(array[98], 0.0f) << "new elements are zeroed";
+    EXPECT_FALSE(array.SetCountWithinCapacity(101));
+    EXPECT_EQ(array.Count(), 99);
+    EXPECT_TRUE(array.SetCountWithinCapacity(-4));
+    EXPECT_EQ(array.Count(), 0);
+    EXPECT_EQ(array.Capacity(), 100);
+    EXPECT_EQ(array.Data(), storage);
+}
+
 TEST(YArray, SetCountGrowingKeepsALargerCapacity)
 {
     YArray<int> array;

@@ -30,6 +30,34 @@ TEST(YLevelDetectorTest, ConstructionClearsStateWithWindowsOfLengthOne)
     EXPECT_EQ(detector.peakHold.currentMaximum, YPeakHoldWindow::kEmptyMaximum);
 }
 
+TEST(YLevelDetectorTest, WindowsChangeLengthWithinTheirReserveWithoutAllocating)
+{
+    YLevelDetector detector;
+    detector.average.Reserve(100.5);
+    detector.peakHold.Reserve(101);
+    const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    detector.average.Feed(ones, 4);
+    {
+        test::YRealtimeChecker checker;
+        EXPECT_TRUE(detector.average.SetLengthWithinReserve(100.9));
+        EXPECT_EQ(detector.average.GetLength(), 100);
+        EXPECT_EQ(detector.average.GetSum(), 0.0) << "another length clears the history";
+        EXPECT_TRUE(detector.average.SetLengthWithinReserve(3.0));
+        EXPECT_FALSE(detector.average.SetLengthWithinReserve(101.0));
+        EXPECT_EQ(detector.average.GetLength(), 3) << "beyond the reserve the length stays";
+
+        detector.peakHold.position = 5;
+        EXPECT_TRUE(detector.peakHold.SetLengthWithinReserve(101));
+        EXPECT_EQ(detector.peakHold.windowLength, 101);
+        EXPECT_EQ(detector.peakHold.position, 0);
+        EXPECT_TRUE(detector.peakHold.SetLengthWithinReserve(0));
+        EXPECT_EQ(detector.peakHold.windowLength, 1);
+        EXPECT_FALSE(detector.peakHold.SetLengthWithinReserve(102));
+        EXPECT_EQ(detector.peakHold.windowLength, 1);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+}
+
 TEST(YLevelDetectorTest, FreeReleasesEveryArrayAndCanBeSetUpAgain)
 {
     YLevelDetector detector;

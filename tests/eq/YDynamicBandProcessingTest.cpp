@@ -368,6 +368,52 @@ TEST(YDynamicBandProcessingTest, DetectorDelayIsSizedOffTheAudioThread)
     EXPECT_NEAR(eq.DynamicGain(0, 0), 0.0, 1e-6);
 }
 
+TEST(YDynamicBandProcessingTest, DetectorWindowsResizeWithinTheirReserveOnly)
+{
+    InstantEqualizer eq(1);
+    YBandDynamics& dynamics = eq.Band().Dynamics;
+    dynamics.RMSLength = 0.001;
+    dynamics.PeakHold = 0.002;
+    eq.Rebuild();
+    YLevelDetector& detector = eq.equalizer.GetChannelStates()[0]->DetectorStates[0]->level;
+    EXPECT_EQ(detector.average.GetLength(), 48);
+    EXPECT_EQ(detector.peakHold.windowLength, 97);
+    std::fill(eq.buffers[0].begin(), eq.buffers[0].end(), 0.1f);
+    float* block[] = {eq.buffers[0].data()};
+    {
+        // Setup reserved the longest windows the bands ask for (the other bands' 2 ms).
+        corvale::test::YRealtimeChecker checker;
+        dynamics.RMSLength = 0.002;
+        eq.Rebuild();
+        eq.equalizer.ProcessBlock(block, nullptr, block, 64, 1);
+        EXPECT_EQ(detector.average.GetLength(), 96);
+        dynamics.RMSLength = 0.01;
+        dynamics.PeakHold = 0.01;
+        eq.Rebuild();
+        eq.equalizer.ProcessBlock(block, nullptr, block, 64, 1);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(detector.average.GetLength(), 96) << "beyond the reserve the old length stays";
+    EXPECT_EQ(detector.peakHold.windowLength, 97);
+    EXPECT_TRUE(std::isfinite(eq.DynamicGain(0, 0)));
+
+    eq.equalizer.needsUpdate = false;
+    eq.equalizer.ReserveDetectorDelays();
+    EXPECT_TRUE(eq.equalizer.needsUpdate) << "the new room is taken by the next rebuild";
+    eq.Rebuild();
+    EXPECT_EQ(detector.average.GetLength(), 480);
+    EXPECT_EQ(detector.peakHold.windowLength, 481);
+
+    // A time beyond the parameters' 1 s reserves no more than 1 s.
+    dynamics.RMSLength = 1e6;
+    dynamics.PeakHold = 1e6;
+    eq.equalizer.ReserveDetectorDelays();
+    eq.Rebuild();
+    EXPECT_LE(detector.average.GetCapacity(), 65536);
+    EXPECT_LE(detector.peakHold.values.Capacity(), 48001);
+    EXPECT_EQ(detector.peakHold.windowLength, 481);
+}
+
 TEST(YDynamicBandProcessingTest, WithoutStagesOnlyThePassFiltersRun)
 {
     InstantEqualizer eq(2);
@@ -451,13 +497,11 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
 {
     YIntegratedEqualizer stereo(YEqualizerConfiguration::Dynamic);
     YIntegratedEqualizer midSide(YEqualizerConfiguration::Dynamic);
-    for (YIntegratedEqualizer* eq : {&stereo, &midSide})
-    {
-        eq->bandCount = 5;
-        eq->SetBandCount(false);
-        for (int32_t i = 0; i < 5; ++i)
+    // Bands from first on get their settings; band 0 asks for the longest windows.
+    const auto configure = [&](YIntegratedEqualizer& eq, int32_t first) {
+        for (int32_t i = first; i < eq.bandCount; ++i)
         {
-            YEqualizerBand& band = *eq->bands[i];
+            YEqualizerBand& band = *eq.bands[i];
             band.Enabled = true;
             band.type = (i * 3) % 10;
             band.X = 1.8 + 0.5 * i;
@@ -469,11 +513,24 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
             band.Dynamics.BandPassEnabled = i == 1;
             band.Dynamics.HighPass = 2.0;
             band.Harmonics.Depth = i == 4 ? 0.7 : 0.0;
-            band.Dynamics.LinkChannels = eq == &midSide ? 0.3 : 1.0;
+            band.Dynamics.LinkChannels = &eq == &midSide ? 0.3 : 1.0;
+            band.Dynamics.RMSLength = i == 0 ? 0.02 : 0.002;
+            band.Dynamics.PeakHold = i == 0 ? 0.01 : 0.002;
         }
+    };
+    // The stereo equalizer starts with 3 bands and gets 5 later without a new Setup.
+    for (YIntegratedEqualizer* eq : {&stereo, &midSide})
+    {
+        eq->bandCount = eq == &stereo ? 3 : 5;
+        eq->SetBandCount(false);
+        configure(*eq, 0);
         eq->Setup(2, kRate);
         eq->Process();
     }
+    // RMS lengths and peak holds the blocks switch between: within the reserve, none, and one
+    // beyond it (that detector keeps its old length).
+    const double rmsLengths[] = {0.002, 0.0, 0.015, 0.001, 0.2};
+    const double peakHolds[] = {0.0, 0.01, 0.0005, 0.003, 0.5};
     constexpr int32_t kMaxBlock = 1024;
     std::vector<float> left(kMaxBlock), right(kMaxBlock);
     float* channels[] = {left.data(), right.data()};
@@ -482,14 +539,28 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
     corvale::test::YRealtimeChecker checker;
     for (int32_t call = 0; call < 1000; ++call)
     {
+        if (call == 300)
+        {
+            // The GUI raises the band count (under processLock, off the audio thread).
+            corvale::test::YRealtimeChecker::YPause gui;
+            stereo.bandCount = 5;
+            stereo.SetBandCount(false);
+            configure(stereo, 3);
+            stereo.needsUpdate = true;
+        }
         if (call % 97 == 0)
         {
-            // Rebuilds within the reserve: gains and depths move, nothing grows.
-            YEqualizerBand& band = *stereo.bands[call % 5];
+            // Rebuilds within the reserve: gains, depths and detector windows move, nothing grows.
+            YEqualizerBand& band = *stereo.bands[call % stereo.bandCount];
             band.AppliedY = 6.0 * std::sin(call * 0.1);
             band.AppliedDynamicsDepth = -8.0 * std::cos(call * 0.2);
+            band.Dynamics.RMSLength = rmsLengths[call / 97 % 5];
+            band.Dynamics.PeakHold = peakHolds[(call / 97 + 2) % 5];
             stereo.needsUpdate = true;
-            midSide.bands[(call + 1) % 5]->AppliedY = 3.0 * std::cos(call * 0.3);
+            YEqualizerBand& other = *midSide.bands[(call + 1) % 5];
+            other.AppliedY = 3.0 * std::cos(call * 0.3);
+            other.Dynamics.RMSLength = rmsLengths[(call / 97 + 3) % 5];
+            other.Dynamics.PeakHold = peakHolds[call / 97 % 5];
             midSide.needsUpdate = true;
         }
         const int32_t count = call == 999 ? kMaxBlock : 1 + call * 131 % kMaxBlock;
