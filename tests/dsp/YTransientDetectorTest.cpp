@@ -68,7 +68,9 @@ TEST(YTransientDetectorTest, StepIsMeasuredOnlyWhileTheWindowsFill)
             ASSERT_GE(out[i], 0.0f);
             ASSERT_LE(out[i], c.weighted ? level : 1.0f);
             if (i < static_cast<size_t>(n) || i >= static_cast<size_t>(3 * n))
+            {
                 ASSERT_EQ(out[i], 0.0f) << i;
+            }
             peak = std::max(peak, out[i]);
         }
         EXPECT_GT(peak, 0.0f);
