@@ -91,7 +91,9 @@ TEST(YSampleBufferTest, FLACRoundTripAndErrors)
         for (int32_t i = 1; i < 8192; i += 61)
             ASSERT_NEAR(loaded.GetChannel(c.channels - 1)[i], source.GetChannel(c.channels - 1)[i], c.tolerance);
         if (c.bits == 16)
+        {
             EXPECT_FLOAT_EQ(loaded.GetChannel(0)[0], static_cast<float>(32765.0 * 65536.0 / 2147483647.0));
+        }
 
         // A limit cuts the stream there instead of failing.
         stream.Seek(0, YStream::kSeekFromStart);
