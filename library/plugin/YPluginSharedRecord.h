@@ -1,25 +1,45 @@
 #pragma once
 
 #include "core/YString.h"
+#include "dsp/YSignalBlockArrays.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
 
-// What the modular host's set-up puts on the topmost plug-in for its processors' display feeds:
-// sixteen entries, empty until that set-up fills them.
+// One display feed: the processed blocks a processor of the modular host collects for one of the
+// editor's analyzers and pitch displays: the collected sample count, a second count and one buffer
+// per channel. The processor fills it on the audio thread; the block path hands it to the editor
+// and resets it under the display document's lock.
+struct YDisplayFeed
+{
+    int32_t collectedSamples = 0;
+    int32_t secondCount = 0;
+    std::vector<YFloatArray> channels;
+
+    // Empties the feed for the next collection; the buffers stay.
+    void Reset() noexcept
+    {
+        collectedSamples = 0;
+        secondCount = 0;
+    }
+};
+
+// The display feeds of the topmost plug-in: sixteen, empty until the modular host's set-up sizes
+// their buffers.
 struct YHostSideTable
 {
     static constexpr int32_t kEntryCount = 16;
-    void* entries[kEntryCount] = {};
+    YDisplayFeed feeds[kEntryCount];
 };
 
 // The part of a plug-in's state that an attached child shares with its parent: the modulation
-// step lengths, the settings version read from stored state, the parameter replacement log, the editor-visible flag and the
-// host-side table. Every plug-in embeds one; a child is pointed at its parent's. Written on the
+// step lengths, the settings version read from stored state, the parameter replacement log, the
+// editor-visible flag and the host-side table. Every plug-in embeds one; a child is pointed at its parent's. Written on the
 // GUI or loading thread; the editor-visible flag is read by the audio thread.
 struct YPluginSharedRecord
 {

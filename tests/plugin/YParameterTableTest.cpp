@@ -314,7 +314,8 @@ TEST(YParameterTableDefinersTest, OwnerSwitchesChangeTrackingAndKeepsOneHostSide
         EXPECT_NE(parameter->Flags & YParameter::kMarksOwnerChanged, 0u);
     YHostSideTable& table = plugin.EnsureHostSideTable();
     EXPECT_EQ(&plugin.EnsureHostSideTable(), &table);
-    EXPECT_EQ(table.entries[15], nullptr);
+    EXPECT_EQ(table.feeds[15].collectedSamples, 0);
+    EXPECT_TRUE(table.feeds[15].channels.empty());
 }
 
 } // namespace
