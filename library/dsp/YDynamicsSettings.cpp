@@ -23,27 +23,6 @@ constexpr const char* kLawModeNames[] = {"Slowest", "Slow",   "Medium", "Fast",
 constinit const YNameIndex kReleaseTimeModeIndex(kReleaseTimeModeNames);
 constinit const YNameIndex kLawModeIndex(kLawModeNames);
 
-// Enumerations are stored by name. An empty text loads the default; an unknown name loads
-// unknownValue (the two tables differ on what an unknown name gives).
-void StoreMode(YStoreContext& context, const char* key, int32_t& field, const YNameIndexBase& names,
-               int32_t defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue && field >= 0 && field < names.GetCount())
-            context.node->SetAttribute(YHashedName(key), YVariant(YString(names.GetName(field))));
-        return;
-    }
-    const YVariant* value = FindStoredValue(context.node, key);
-    if (value == nullptr)
-    {
-        field = defaultValue;
-        return;
-    }
-    const YString text = value->GetString();
-    const int32_t found = text.IsEmpty() ? -1 : names.Find(text);
-    field = found >= 0 ? found : defaultValue;
-}
 
 } // namespace
 
@@ -78,9 +57,9 @@ void YDynamicsSettings::Store(YStoreContext& context)
     // A tree without the key loads true hold off, although Reset turns it on.
     StoreSparseFlag(context, "TrueHold", trueHold, false);
     StoreSparseFlag(context, "LimitLevel", limitLevel, false);
-    StoreMode(context, "ReleaseTimeMode", releaseTimeMode, kReleaseTimeModeIndex, 0);
-    StoreMode(context, "AttackMode", attackMode, kLawModeIndex, kLawFast);
-    StoreMode(context, "ReleaseMode", releaseMode, kLawModeIndex, kLawFast);
+    StoreSparseName(context, "ReleaseTimeMode", releaseTimeMode, kReleaseTimeModeIndex, 0, 0);
+    StoreSparseName(context, "AttackMode", attackMode, kLawModeIndex, kLawFast, kLawFast);
+    StoreSparseName(context, "ReleaseMode", releaseMode, kLawModeIndex, kLawFast, kLawFast);
 }
 
 const char* YDynamicsSettings::GetReleaseTimeModeName(int32_t mode) noexcept

@@ -29,27 +29,6 @@ constexpr double kMaxDetectorDelaySeconds = 1.0;
 // Grids up to this many rows and cells keep the joined cell names.
 constexpr int32_t kJoinedCellNameLimit = 11;
 
-// An enumeration stored by name; 0 is not written. A missing key loads 0; an empty or unknown
-// name loads fallback.
-void StoreEnumeration(YStoreContext& context, const char* key, int32_t& field, const YNameIndexBase& names,
-                      int32_t fallback)
-{
-    if (context.IsStoring())
-    {
-        if (field > 0 && field < names.GetCount())
-            context.node->SetAttribute(YHashedName(key), YVariant(names.GetName(field)));
-        return;
-    }
-    const YVariant* value = FindStoredValue(context.node, key);
-    if (value == nullptr)
-    {
-        field = 0;
-        return;
-    }
-    const YString text = value->GetString();
-    const int32_t found = text.IsEmpty() ? -1 : names.Find(text);
-    field = found >= 0 ? found : fallback;
-}
 
 bool IsJoinedGrid(const YBandLinkGrid& grid) noexcept
 {
@@ -177,8 +156,8 @@ void YBandDynamics::Store(YStoreContext& context, double defaultQ)
     if (context.IsLoading())
         DetectorDelay = std::clamp(DetectorDelay, 0.0, kMaxDetectorDelaySeconds);
     StoreSparseDouble(context, "Dynamics.Transient", Transient, 0.0);
-    StoreEnumeration(context, "Dynamics.Mode", Mode, kModeIndex, kDetectorFilteredCompensated);
-    StoreEnumeration(context, "Dynamics.Shape", Shape, kShapeIndex, kDynamicsShapeSquared);
+    StoreSparseName(context, "Dynamics.Mode", Mode, kModeIndex, 0, kDetectorFilteredCompensated);
+    StoreSparseName(context, "Dynamics.Shape", Shape, kShapeIndex, 0, kDynamicsShapeSquared);
     StoreSparseFlag(context, "Dynamics.InputMeasurement", InputMeasurement, false);
     StoreSparseFlag(context, "Dynamics.SideChain", SideChain, false);
     StoreSparseFlag(context, "Dynamics.BandPassEnabled", BandPassEnabled, false);

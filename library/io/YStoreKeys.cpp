@@ -1,6 +1,7 @@
 #include "io/YStoreKeys.h"
 
 #include "core/YHashedName.h"
+#include "core/YNameIndex.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
@@ -55,6 +56,26 @@ void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool 
     }
     const YVariant* value = FindStoredValue(context.node, key);
     field = value != nullptr ? value->GetBool() : defaultValue;
+}
+
+void StoreSparseName(YStoreContext& context, const char* key, int32_t& field, const YNameIndexBase& names,
+                     int32_t defaultValue, int32_t unknownValue)
+{
+    if (context.IsStoring())
+    {
+        if (field != defaultValue && field >= 0 && field < names.GetCount())
+            context.node->SetAttribute(YHashedName(key), YVariant(names.GetName(field)));
+        return;
+    }
+    const YVariant* value = FindStoredValue(context.node, key);
+    if (value == nullptr)
+    {
+        field = defaultValue;
+        return;
+    }
+    const YString text = value->GetString();
+    const int32_t found = text.IsEmpty() ? -1 : names.Find(text);
+    field = found >= 0 ? found : unknownValue;
 }
 
 namespace

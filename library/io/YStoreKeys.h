@@ -5,6 +5,7 @@
 namespace corvale
 {
 
+class YNameIndexBase;
 class YStoreContext;
 class YVariant;
 class YXMLNode;
@@ -20,6 +21,10 @@ double LoadStoredDouble(YXMLNode* element, const char* key, double defaultValue)
 void StoreSparseDouble(YStoreContext& context, const char* key, double& field, double defaultValue);
 // A switch, written as an 8-bit value.
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue);
+// An enumeration stored by its name in the table; the default is not written and a missing key
+// loads it. An empty or unknown name loads unknownValue (tables differ on what that gives).
+void StoreSparseName(YStoreContext& context, const char* key, int32_t& field, const YNameIndexBase& names,
+                     int32_t defaultValue, int32_t unknownValue);
 
 // Arrays stored as one attribute per value, named by the prefix and the decimal index
 // (firstIndex + i). Doubles and integers are sparse: saving writes the values that differ from the
