@@ -42,6 +42,7 @@ constexpr uint8_t kOffersOnlyMultiParameters = 0x20; // feature flags 4
 constexpr uint8_t kBypassInTable = 0x10;         // editor flags 1
 constexpr uint8_t kEditorFlag1Cleared = 0x20;    // editor flags 1
 constexpr uint8_t kEditorFlag2Cleared = 0x08;    // editor flags 2
+constexpr uint8_t kParameterListLockEditorBit = 0x80; // editor flags 2
 constexpr uint8_t kOversamplingInTable = 0x01;   // editor flags 3
 constexpr uint8_t kKeepsOversamplingSet = 0x08;  // editor flags 3
 constexpr uint8_t kMultiChannelFeature = 0x02;   // editor flags 4
@@ -89,6 +90,7 @@ YAudioPlugin::~YAudioPlugin()
         child->ShareLocksWithChildren();
     }
     DestroyPluginWindow();
+    parameterListLock.reset();
     modulators.DeleteAll();
     multiParameters.DeleteAll();
 }
@@ -230,6 +232,10 @@ void YAudioPlugin::CreateFeatures()
     // Controllers and note controllers join with their own code; an attached child has none.
     midiControllerCount = (stateBitsA & kAttachedChild) != 0 ? 0 : options.midiControllerCount;
     options.pluginFlags |= YPluginOptions::kTakesMIDIInput;
+
+    if ((options.editorFlags[1] & kParameterListLockEditorBit) != 0 &&
+        (options.featureFlags[2] & kParameterListLockFeature) != 0)
+        parameterListLock = std::make_unique<YParamLock>(this);
 }
 
 void YAudioPlugin::DefineParameterTable()
@@ -280,6 +286,8 @@ void YAudioPlugin::ResolveParameterReferences()
         multiParameter->ResolveParameterReferences();
     for (YLFO* modulator : modulators)
         modulator->ResolveParameterReferences();
+    if (parameterListLock != nullptr)
+        parameterListLock->ResolveParameterReferences();
 }
 
 bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const
@@ -294,7 +302,7 @@ bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const
         if (modulator->IsLinkTarget(parameter))
             return true;
     }
-    return false;
+    return parameterListLock != nullptr && parameterListLock->IsLinkTarget(parameter);
 }
 
 void YAudioPlugin::NotifyParameterChanged(int32_t index, double value)

@@ -11,6 +11,7 @@
 #include "plugin/YMultiParameter.h"
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/YPluginOptions.h"
+#include "plugin/midi/YParameterLinkList.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
@@ -68,6 +69,17 @@ public:
         virtual void Process(const float* const* inputs, int32_t length, int32_t channelCount) = 0;
         virtual void ProcessUpdate() = 0;
         virtual void Store(YStoreContext& context) = 0;
+
+        // The modulator's link list (its links carry value backups) and its list switch ("Enabled"
+        // of its parameter list); null in a modulator without them.
+        virtual YParameterLinkList* GetLinkList() { return nullptr; }
+        virtual YToggleParameter* GetListSwitch() { return nullptr; }
+        // Stores or loads the links as "Parameter" children of the context's element, each with its
+        // "ValueBackup"; a load replaces the links under the list lock.
+        void StoreLinks(YStoreContext& context);
+        // The parameter-list pass of the plug-in's store: "Enabled" (the list switch, written only
+        // when on, off when absent), then the links into the same element.
+        void StoreParameterList(YStoreContext& context);
     };
 
     // Creates the modulator of the index for a plug-in; installed by the modulation code. Without
@@ -166,6 +178,8 @@ public:
     YMultiParameter* GetMultiParameter(int32_t index) const noexcept { return multiParameters[index]; }
     int32_t GetModulatorCount() const noexcept { return modulators.Count(); }
     YLFO* GetModulator(int32_t index) const noexcept { return modulators[index]; }
+    // The parameter lock, when the product asked for one (created by CreateFeatures).
+    YParamLock* GetParamLock() const noexcept { return parameterListLock.get(); }
     bool AreModulatorsCreated() const noexcept { return modulatorsCreated; }
     bool HaveModulatorsSidechain() const noexcept { return modulatorsHaveSidechain; }
     int32_t GetMIDIControllerCount() const noexcept { return midiControllerCount; }
@@ -444,6 +458,7 @@ protected:
 
     YObjectArray<YMultiParameter> multiParameters;
     YObjectArray<YLFO> modulators;
+    std::unique_ptr<YParamLock> parameterListLock;
     int32_t midiControllerCount = 0;
     bool modulatorsCreated = false;
     bool modulatorsHaveSidechain = false;

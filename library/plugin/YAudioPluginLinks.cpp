@@ -1,0 +1,37 @@
+// The modulators' link store: each modulator's links, with their value backups, and its list
+// switch, written into the modulator's element by the plug-in's parameter-list pass.
+#include "core/YHashedName.h"
+#include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+#include "io/YXMLNode.h"
+#include "plugin/YAudioPlugin.h"
+
+namespace corvale
+{
+
+void YAudioPlugin::YLFO::StoreLinks(YStoreContext& context)
+{
+    if (YParameterLinkList* list = GetLinkList())
+        list->StoreLinksWithBackup(context);
+}
+
+void YAudioPlugin::YLFO::StoreParameterList(YStoreContext& context)
+{
+    if (YToggleParameter* listSwitch = GetListSwitch())
+    {
+        if (context.IsStoring())
+        {
+            if (listSwitch->IsOn())
+                context.node->SetAttribute(YHashedName("Enabled"), YVariant(int8_t(1)));
+        }
+        else
+        {
+            const YVariant* enabled = FindStoredValue(context.node, "Enabled");
+            listSwitch->Write(enabled != nullptr && enabled->GetBool());
+        }
+    }
+    StoreLinks(context);
+}
+
+} // namespace corvale
