@@ -74,8 +74,10 @@ YAudioPlugin::YAudioPlugin(const YPluginCreationRecord& record) : YAudioPluginBa
     hqOversampling.ChangedLater.Subscribe(this, &YAudioPlugin::OnBuiltInChanged);
     SetupChangeRequested.Subscribe(this, &YAudioPlugin::OnSetupChangeRequested);
     MaxBlockSizeChanged.Subscribe(this, &YAudioPlugin::OnMaxBlockSizeChanged);
-    // The process-wide switches are read once, by the first plug-in.
-    (void)YPluginConfiguration::Get();
+    // The process-wide switches are read once, by the first plug-in (again while the file keeps
+    // "ACM" at the not-read marker).
+    if (!YPluginConfiguration::Get().IsRead())
+        ReadGUIDefaults();
 }
 
 YAudioPlugin::~YAudioPlugin()
@@ -150,7 +152,7 @@ void YAudioPlugin::DefineParameters()
     bypass.Flags &= ~uint32_t(YParameter::kAutomatable);
     if (options.maxChannelCount <= 2)
         options.editorFlags[3] &= uint8_t(~kMultiChannelFeature);
-    else if (YPluginConfiguration::Get().ambisonics != 0)
+    else if (YPluginConfiguration::Get().ambisonics.load(std::memory_order_relaxed) != 0)
         options.maxChannelCount = kAmbisonicsChannelCount;
     if ((options.editorFlags[2] & kKeepsOversamplingSet) == 0)
     {
@@ -364,7 +366,8 @@ void YAudioPlugin::RebuildParameters(bool showLog)
         ReleaseParameters();
         ParameterSetChanged.ExecuteImmediately({nullptr, this, 0});
     }
-    // The replacement log is shown by the editor code through the top plug-in.
+    if (showLog)
+        top.LogParameterReplacement(true);
 }
 
 void YAudioPlugin::AttachChildPlugin(YAudioPlugin& child, bool relaySetupChanges)
@@ -534,24 +537,6 @@ void YAudioPlugin::ProcessUpdateIfShown()
 {
     if (editorWindow != nullptr && editorWindow->IsShown())
         ProcessUpdate();
-}
-
-YPluginEditorWindow* YAudioPlugin::CreateEditorWindow()
-{
-    YPluginEditorWindowFactory factory = GetPluginEditorWindowFactory();
-    return factory != nullptr ? factory(*this) : nullptr;
-}
-
-void YAudioPlugin::SetEditorWindow(YPluginEditorWindow* window)
-{
-    YScopedLock hold(GetEditorLock());
-    editorWindow.reset(window);
-}
-
-void YAudioPlugin::DestroyPluginWindow()
-{
-    YScopedLock hold(GetEditorLock());
-    editorWindow.reset();
 }
 
 // --- Handlers ------------------------------------------------------------------------------------------

@@ -23,6 +23,8 @@
 namespace corvale
 {
 
+class YXMLNode;
+
 // The payload of the plug-in's parameter-changed event: the table index and normalised value.
 struct YParameterChangedPayload
 {
@@ -160,18 +162,80 @@ public:
     virtual bool SetBypass(bool on);
     bool IsBypassed() const noexcept { return bypass.IsOn(); }
 
-    // --- Editor -----------------------------------------------------------------------------------
-    virtual int32_t MayOpenEditor() const { return 0; }
-    // Creates the editor window through the installed factory; null without one.
-    virtual YPluginEditorWindow* CreateEditorWindow();
+    // --- Editor (YAudioPluginEditor.cpp) ------------------------------------------------------------
+    // Whether an editor may be shown; the base answers false, so a plain plug-in has none.
+    // Products prepare the editor's resources here and answer true.
+    virtual bool MayOpenEditor() { return false; }
+    // Creates the editor window with the name through the installed factory; null without one.
+    virtual YPluginEditorWindow* CreateEditorWindow(const YString& name);
+    // Creates, places and sizes the editor window when there is none yet; answers whether an
+    // editor exists afterwards. Closing only hides the window, so a second call reuses it.
+    // Guarded: a failure answers false. GUI thread.
+    bool CreateEditor();
+    // Prepares a new window for the host, under the editor lock.
+    void PlaceEditor();
+    // Records the editor-visible flag; hiding a window that has a native window also tells the
+    // plug-in (OnEditorHidden) and detaches the window from the host.
+    void SetEditorVisible(bool visible);
+    // Drops everything the editor owns in the plug-in, under the editor lock. Guarded.
+    virtual void DestroyEditorContents();
+    // Forgets the undo and redo buttons, then, under the editor lock, destroys the editor's
+    // contents and the window. Guarded.
+    void DestroyPluginWindow();
     virtual void RecomputeEditorLayout();
     virtual void OnEditorHidden() {}
     // Runs the update pass while an editor window exists and is shown.
     virtual void ProcessUpdateIfShown();
-    // Deletes the editor window under the editor lock.
-    void DestroyPluginWindow();
+    // The rule the editor window applies when it is created: in a host whose product name is
+    // "Reason", or a beginning of it (an empty name included), plug-in windows take no keyboard
+    // input, so the process-wide "EnablePluginKeyboardInput" is switched off. Only a plug-in with
+    // a host interface tests; the name is the top plug-in's host's. Answers whether it switched.
+    bool ApplyHostKeyboardRule();
     YPluginEditorWindow* GetEditorWindow() const noexcept { return editorWindow.get(); }
+    // Replaces (and deletes) the editor window, under the editor lock.
     void SetEditorWindow(YPluginEditorWindow* window);
+    // The editor object a derived product may keep beside the window (not owned).
+    YPluginEditorWindow* GetSecondEditor() const noexcept { return secondEditor; }
+    void SetSecondEditor(YPluginEditorWindow* editor) noexcept { secondEditor = editor; }
+    // The window dialogs are owned by: the editor window, else the second editor; null for none.
+    YPluginEditorWindow* GetDialogOwner() const noexcept
+    {
+        return editorWindow != nullptr ? editorWindow.get() : secondEditor;
+    }
+
+    // --- Parameter menu and the replacement log (YAudioPluginEditor.cpp) ------------------------
+    // The help style prefix: named tag sets that every help text may use.
+    static const char* const kHelpStylePrefix;
+    // Appends the entries of a parameter's context menu: "Default value", and "Help" when the
+    // parameter at the index has a description.
+    void BuildParameterMenu(int32_t index, YParameterMenuEntries& entries) const;
+    // Shows the parameter menu at the control through the editor window and runs the chosen
+    // command; answers 1, or 0 (not handled) without an editor window.
+    int32_t ShowParameterMenu(int32_t index, void* control) override;
+    // Runs one command of the parameter menu: reset to the default value through the parameter's
+    // normal change path, or the help text in an information box. Other commands and an index
+    // outside the table do nothing; extra is the host menu's value, which no command uses.
+    void ExecuteParameterMenu(int32_t index, int32_t command, intptr_t extra = 0);
+    // Puts the line (when not empty) in front of the replacement log, then shows the log when
+    // asked, an editor window exists, the editor is shown and editor flags 5: 0x02 allows it, and
+    // empties it in every case.
+    void LogParameterReplacement(bool show, const YString& line = YString());
+
+    // --- Configuration files (YAudioPluginConfiguration.cpp) --------------------------------------
+    // Reading swallows every YException (no file, unreadable or corrupt content): the document's
+    // root is then named "Configuration", a line goes to the log and the caller sees the defaults.
+    // Fills the document from the vendor's "YPluginConfiguration.xml"; needs no plug-in.
+    static void ReadPluginConfiguration(YXMLNode& document);
+    // Fills the document from "GlobalConfiguration.xml": the plug-in type's folder when perType
+    // is set, else the module's data folder (the type's folder for a plug-in without module).
+    static void ReadGlobalConfiguration(const YAudioPlugin& plugin, YXMLNode& document, bool perType);
+    // Writes the document to the module's "GlobalConfiguration.xml": root named "Configuration",
+    // every "BandPluginDefaultSettings" child removed, zlib YBX (XML text while "DisableYBX" is
+    // on). An existing file that cannot be read is first kept under a name of its own
+    // ("GlobalConfiguration.xml.unreadable", numbered when taken). Failures raise to the caller.
+    static void WriteGlobalConfiguration(const YAudioPlugin& plugin, YXMLNode& document);
+    // Reads the process-wide switches of "YPluginConfiguration.xml" (YPluginConfiguration).
+    static void ReadGUIDefaults();
 
     // --- Features -----------------------------------------------------------------------------------
     int32_t GetMultiParameterCount() const noexcept { return multiParameters.Count(); }
@@ -208,6 +272,7 @@ public:
     // Editor flags 5.
     enum : uint8_t
     {
+        kShowsReplacementLog = 0x02,
         kMaySleep = 0x04,
         kSleepArmed = 0x08,
         kSleepWithParent = 0x10,
@@ -470,8 +535,8 @@ protected:
     int32_t enabledChannelCount = 0;
 
     std::unique_ptr<YPluginEditorWindow> editorWindow;
-    // An editor object a derived product may keep beside the window.
-    void* secondEditor = nullptr;
+    // An editor object a derived product may keep beside the window (not owned).
+    YPluginEditorWindow* secondEditor = nullptr;
     YModulationContext* modulationContext = &YModulationContext::GetDefault();
 
     // The children attached to this plug-in, so that they follow a change of the locks.

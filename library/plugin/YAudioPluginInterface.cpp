@@ -27,7 +27,6 @@ namespace
 // Input channels whose first sample lies beyond this (or is not a number) are silenced.
 constexpr float kInputRange = 100000.0f;
 constexpr char16_t kSpecialHostName[] = u"Bitwig";
-constexpr int32_t kSpecialHostNameLength = 6;
 
 } // namespace
 
@@ -90,11 +89,14 @@ void YAudioPluginInterface::AttachPlugin(YAudioPlugin* attached, const YString& 
 
 void YAudioPluginInterface::CheckHostProduct()
 {
-    const YString& name = texts[1];
-    const int32_t count = std::min(name.GetLength(), kSpecialHostNameLength);
-    const YString special(kSpecialHostName);
-    if (count == 0 || name.CompareNoCase(0, special.GetRef(), 0, count) == 0)
+    if (IsHostProduct(texts[1], YString(kSpecialHostName)))
         GetHostProductFlag().store(true, std::memory_order_relaxed);
+}
+
+bool YAudioPluginInterface::IsHostProduct(const YString& hostName, const YString& productName) noexcept
+{
+    const int32_t count = std::min(hostName.GetLength(), productName.GetLength());
+    return count == 0 || hostName.CompareNoCase(0, productName.GetRef(), 0, count) == 0;
 }
 
 bool YAudioPluginInterface::SetSampleRate(double rate)

@@ -98,6 +98,11 @@ public:
     // Sets the process-wide host flag when the host's product name is a beginning of "Bitwig" or
     // begins with it (case- and accent-insensitive; an empty name included).
     void CheckHostProduct();
+    // Whether a host's product name counts as the product: its first min(length, product length)
+    // characters equal the product name's, ignoring letter case and accents. So a name that
+    // begins with the product's, and also a shorter name that is a beginning of it (an empty name
+    // included), count.
+    static bool IsHostProduct(const YString& hostName, const YString& productName) noexcept;
     // Each answers whether the value changed.
     bool SetSampleRate(double rate);
     bool SetChannels(int32_t inputs, int32_t outputs);

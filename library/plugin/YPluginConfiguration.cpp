@@ -3,11 +3,16 @@
 namespace corvale
 {
 
-const YPluginConfiguration& YPluginConfiguration::Get()
+YPluginConfiguration& YPluginConfiguration::Get() noexcept
 {
-    // The missing-file values: the file itself is not read yet.
-    static const YPluginConfiguration settings;
+    static YPluginConfiguration settings;
     return settings;
+}
+
+std::atomic<bool>& GetEnablePluginKeyboardInput() noexcept
+{
+    static std::atomic<bool> setting{true};
+    return setting;
 }
 
 } // namespace corvale

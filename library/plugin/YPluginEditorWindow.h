@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/YString.h"
+#include "plugin/YParameterMenuEntry.h"
+
+#include <cstdint>
+
 namespace corvale
 {
 
@@ -7,7 +12,9 @@ class YAudioPlugin;
 
 // What the plug-in needs of its editor window; the GUI's plug-in window implements it. The plug-in
 // owns the window from its creation until the plug-in shuts down; closing the editor only hides
-// it. GUI thread; placing and destroying happen under the plug-in's editor lock.
+// it. GUI thread; placing and destroying happen under the plug-in's editor lock. The window calls
+// YAudioPlugin::ApplyHostKeyboardRule when it is created and the plug-in's ProcessUpdateIfShown
+// on every GUI timer tick.
 class YPluginEditorWindow
 {
 public:
@@ -20,10 +27,34 @@ public:
     virtual void RecomputeSizes() = 0;
     // Switches redrawing off while many changes are made, and on again.
     virtual void SetRedraw(bool on) = 0;
+
+    // Whether the window has a native window of the system (it was hosted at least once and not
+    // unregistered since).
+    virtual bool HasNativeWindow() const { return false; }
+    // Prepares a new window for the host: its state, style and window option bits, the keyboard
+    // focus, the tab order and a layout. mayFitScreen: the window may be fitted to the screen
+    // when the window service asks for it, with style changes when allowStyleChange is set.
+    virtual void PlaceForHost(bool mayFitScreen, bool allowStyleChange)
+    {
+        (void)mayFitScreen;
+        (void)allowStyleChange;
+    }
+    // After the editor was hidden: keeps the window's close state, detaches it from the host's
+    // window and unregisters its native window. The window object stays for the next opening.
+    virtual void DetachFromHost() {}
+    // Shows the entries as a popup menu at the control (a separator for a negative command) and
+    // answers the command of the chosen entry, or 0 when none was chosen.
+    virtual int32_t RunPopupMenu(const YParameterMenuEntries& entries, void* control)
+    {
+        (void)entries;
+        (void)control;
+        return 0;
+    }
 };
 
-// Creates the editor window of a plug-in; the GUI installs it. Without one no window is created.
-using YPluginEditorWindowFactory = YPluginEditorWindow* (*)(YAudioPlugin& plugin);
+// Creates the editor window of a plug-in with the window's name (the plug-in's type name); the
+// GUI installs it. Without one no window is created.
+using YPluginEditorWindowFactory = YPluginEditorWindow* (*)(YAudioPlugin& plugin, const YString& name);
 
 // Installs the factory (null removes it) and answers the one installed before.
 YPluginEditorWindowFactory SetPluginEditorWindowFactory(YPluginEditorWindowFactory factory) noexcept;
