@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "PluginTestSupport.h"
 
 #include "core/YHashedName.h"
@@ -219,7 +220,12 @@ TEST(YParameterLinkList, PresetsSaveAndReplaceTheLinks)
     EXPECT_EQ(ChildNames(saved), (std::vector<std::string>{"Parameter:Tone"}));
 
     // A preset naming a parameter by a name the table only holds a part of: resolved by
-    // similarity, with the replacement logged after the log was emptied.
+    // similarity, with the replacement logged after the log was emptied, and the log shown in
+    // the open editor, then emptied.
+    test::EditorWindowLog windowLog;
+    plugin->SetEditorWindow(new test::TestEditorWindow(*plugin, windowLog));
+    plugin->SetEditorVisible(true);
+    test::RecordingDialogs dialogs;
     YXMLNode preset("Preset");
     preset.AddSubItem("Parameter")->SetAttribute(YHashedName("ParameterName"), YVariant("Siz"));
     preset.AddSubItem("parameter")->SetAttribute(YHashedName("ParameterName"), YVariant("Mix"));
@@ -228,9 +234,13 @@ TEST(YParameterLinkList, PresetsSaveAndReplaceTheLinks)
     ASSERT_EQ(list.GetLinkCount(), 2);
     EXPECT_EQ(list.GetLinks()[0]->targetIndex, plugin->FindParameter("Size"));
     EXPECT_EQ(list.GetLinks()[1]->targetIndex, plugin->FindParameter("Mix"));
-    const std::string log = Narrow(plugin->GetSharedRecord().replacementLog);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "Parameter replacement log");
+    const std::string& log = dialogs.shown[0].text;
     EXPECT_EQ(log.find("old entry"), std::string::npos);
     EXPECT_NE(log.find("Siz   >>>>   Size"), std::string::npos);
+    EXPECT_TRUE(plugin->GetSharedRecord().replacementLog.IsEmpty());
+    plugin->DestroyPluginWindow();
 }
 
 // A modulator with a link list and a list switch, for the modulators' link store.

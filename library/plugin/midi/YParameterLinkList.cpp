@@ -31,6 +31,9 @@ bool YParameterLinkList::LoadPreset(YXMLNode& preset)
         YStoreContext context(0, &preset);
         StoreLinks(context);
     });
+    // The names the links no longer found are shown once the lock is let go.
+    if (plugin != nullptr)
+        GuardedCall("LoadPreset", [&] { plugin->LogParameterReplacement(true); });
     return true;
 }
 

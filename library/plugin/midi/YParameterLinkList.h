@@ -30,8 +30,9 @@ public:
     // preset element; false when the naming was refused.
     bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
     // Replaces the links by the preset's under the plug-in's parameter lock, resolving their
-    // names (replacements go to the plug-in's replacement log, emptied first). Errors are
-    // swallowed (unexpected ones logged); answers true.
+    // names (replacements go to the plug-in's replacement log, emptied first); after the lock
+    // the log is shown where the plug-in allows it and emptied. Errors are swallowed (unexpected
+    // ones logged); answers true.
     bool LoadPreset(YXMLNode& preset) override;
 
     // Deletes every link.
