@@ -496,7 +496,34 @@ public:
     bool doNotLoadControllersFromPresets = false;
     bool singleControllerChannel = true;
     int32_t lastNoteOnChannel = -1;
-    int32_t mainControllers[4] = {1, 2, 11, 135};
+    // The sources of the sixteen main MIDI controllers ("MC1" to "MC16").
+    static constexpr int32_t kMainControllerCount = 16;
+    int32_t mainControllers[kMainControllerCount] = {1, 2, 11, 135, 135, 135, 135, 135,
+                                                     135, 135, 135, 135, 135, 135, 135, 135};
+
+    // === Global settings and processing options (YAudioPluginGlobal.cpp) ==========================
+    // Attributes of the plug-in's own element, written only when they differ from their defaults
+    // and given their defaults when absent. Run inside a store or load of the plug-in's state.
+    // The global settings: channel mode with the surround settings, bypass, gain compensation,
+    // limiter, audition, latency reporting, sleep, oversampling, the offline modulator block size
+    // and the main controllers. Not run for preset documents. A load recomputes the oversampling
+    // factor.
+    virtual void StoreGlobal(YStoreContext& context);
+    // The processing options, at the end of every store and load: "MaxLFOBlockSize" (not read
+    // from presets), "SampleAccurateEvents", "MIDIThru", "Sinc" and "SynchronizePhase", each where
+    // the plug-in's flags offer it.
+    void StoreOptions(YStoreContext& context);
+    // "SurroundChannelsEnable", "AmbisonicsOrder" (0..7), "AmbisonicsCustomChannels" (1..64) and
+    // the channel volumes in the child "SurroundVolume" ("Channel" + index; a non-finite volume
+    // loads 1).
+    void StoreSurroundSettings(YStoreContext& context);
+    // "MC1" to "MC16".
+    void StoreMainControllers(YStoreContext& context);
+    // The oversampling option (index of the oversampling lists) of a factor: the smallest factor
+    // of the list at least as large, 0 below 2 and above 1024; and the factor of an option.
+    static int32_t OversamplingOptionForFactor(int32_t factor) noexcept;
+    static int32_t OversamplingFactorOfOption(int32_t option) noexcept;
+    // === end of global settings and processing options ============================================
 
     // Fired by FireParameterChanged with {index, value}.
     YParameterChangedEvent ParameterChanged;

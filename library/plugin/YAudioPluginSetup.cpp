@@ -54,6 +54,16 @@ void SizeDelayLines(std::vector<YDelayLine>& lines, int32_t count, int32_t lengt
 
 } // namespace
 
+int32_t YAudioPlugin::OversamplingOptionForFactor(int32_t factor) noexcept
+{
+    return OptionForFactor(factor);
+}
+
+int32_t YAudioPlugin::OversamplingFactorOfOption(int32_t option) noexcept
+{
+    return kOversamplingFactors[std::clamp(option, 0, kOversamplingOptionCount - 1)];
+}
+
 // --- Set-up -----------------------------------------------------------------------------------
 
 void YAudioPlugin::Setup()

@@ -47,6 +47,9 @@ struct YPluginSharedRecord
     // Modulation step lengths in samples ("MaxLFOBlockSize", "MaxLFOBlockSizeOffline").
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    // "Sinc" and "SynchronizePhase" of the processing options.
+    bool sinc = false;
+    bool synchronizePhase = false;
     // The mid/side flag of the top-level plug-in's channel mode.
     bool midSideMode = false;
     YString replacementLog;
