@@ -36,19 +36,6 @@ YVariant* Find(YXMLNode* node, const char* key)
     return attribute != nullptr ? &attribute->GetValue() : nullptr;
 }
 
-// A 32-bit value written when it differs from its default; an absent one loads the default.
-void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
-        return;
-    }
-    const YVariant* value = Find(context.node, key);
-    field = value != nullptr ? value->GetInt() : defaultValue;
-}
-
 // Written always; an absent or non-finite value keeps the current one.
 void StoreKeptDouble(YStoreContext& context, const char* key, double& field)
 {

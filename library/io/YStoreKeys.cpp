@@ -46,6 +46,18 @@ void StoreSparseDouble(YStoreContext& context, const char* key, double& field, d
     field = LoadStoredDouble(context.node, key, defaultValue);
 }
 
+void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue)
+{
+    if (context.IsStoring())
+    {
+        if (field != defaultValue)
+            context.node->SetAttribute(YHashedName(key), YVariant(field));
+        return;
+    }
+    const YVariant* value = FindStoredValue(context.node, key);
+    field = value != nullptr ? value->GetInt() : defaultValue;
+}
+
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue)
 {
     if (context.IsStoring())

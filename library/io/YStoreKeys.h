@@ -19,6 +19,8 @@ const YVariant* FindStoredValue(YXMLNode* element, const char* key) noexcept;
 // The attribute as a finite double, or the default when it is missing or not finite.
 double LoadStoredDouble(YXMLNode* element, const char* key, double defaultValue) noexcept;
 void StoreSparseDouble(YStoreContext& context, const char* key, double& field, double defaultValue);
+// A 32-bit integer.
+void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue);
 // A switch, written as an 8-bit value.
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue);
 // An enumeration stored by its name in the table; the default is not written and a missing key

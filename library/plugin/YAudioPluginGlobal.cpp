@@ -53,22 +53,9 @@ constexpr int32_t kMainControllerDefaults[YAudioPlugin::kMainControllerCount] = 
                                                                                   135, 135, 135, 135, 135, 135,
                                                                                   135, 135, 135, 135};
 
-// Attribute keys are kept as views of these constant texts.
+// Attribute keys are kept as views of constant texts.
 const char* const kMainControllerKeys[YAudioPlugin::kMainControllerCount] = {
     "MC1", "MC2", "MC3", "MC4", "MC5", "MC6", "MC7", "MC8", "MC9", "MC10", "MC11", "MC12", "MC13", "MC14", "MC15", "MC16"};
-
-// A 32-bit integer (the key a constant text), written when it differs from the default; absent gives the default.
-void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
-        return;
-    }
-    const YVariant* value = FindStoredValue(context.node, key);
-    field = value != nullptr ? value->GetInt() : defaultValue;
-}
 
 // One oversampling list: the factor of its option when storing, the option of the stored factor
 // when loading (set without the parameter's change protocol).
