@@ -93,6 +93,11 @@ YAudioPlugin::~YAudioPlugin()
     }
     DestroyPluginWindow();
     parameterListLock.reset();
+    for (YLFO* modulator : modulators)
+    {
+        if (YMIDITrigger* trigger = modulator->GetMIDITrigger())
+            midiProcessor.RemoveChild(trigger);
+    }
     modulators.DeleteAll();
     multiParameters.DeleteAll();
 }
@@ -217,6 +222,8 @@ void YAudioPlugin::CreateFeatures()
             if (created == nullptr)
                 continue;
             modulators.Add(created);
+            if (YMIDITrigger* trigger = created->GetMIDITrigger())
+                midiProcessor.AddChild(trigger);
             if (index >= options.firstLateModulator)
                 created->SetParameterAddNumber(kLateModulatorAddNumber);
         }

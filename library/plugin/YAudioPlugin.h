@@ -11,6 +11,7 @@
 #include "plugin/YMultiParameter.h"
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/YPluginOptions.h"
+#include "plugin/midi/YMIDITrigger.h"
 #include "plugin/midi/YParameterLinkList.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
@@ -76,6 +77,9 @@ public:
         // of its parameter list); null in a modulator without them.
         virtual YParameterLinkList* GetLinkList() { return nullptr; }
         virtual YToggleParameter* GetListSwitch() { return nullptr; }
+        // The modulator's MIDI trigger; the plug-in makes it a child of its MIDI part when it
+        // creates the modulator, so that it sees every note. Null in a modulator without one.
+        virtual YMIDITrigger* GetMIDITrigger() { return nullptr; }
         // Stores or loads the links as "Parameter" children of the context's element, each with its
         // "ValueBackup"; a load replaces the links under the list lock.
         void StoreLinks(YStoreContext& context);

@@ -1,3 +1,5 @@
+#include "PluginTestSupport.h"
+
 #include "plugin/midi/YMIDIProcessor.h"
 #include "plugin/midi/YMIDITrigger.h"
 
@@ -190,6 +192,47 @@ TEST(YMIDITrigger, SettingsStoreOnlyWhatDiffersAndLoadBack)
     EXPECT_EQ(loaded.maxNote, 127);
     EXPECT_DOUBLE_EQ(loaded.phase, 0.0);
     EXPECT_TRUE(loaded.singleShotReset);
+}
+
+// A modulator that embeds a trigger and nothing else.
+class TriggeredLFO final : public YAudioPlugin::YLFO
+{
+public:
+    bool Refresh() override { return false; }
+    void RegisterParameters(YAudioPlugin&) override {}
+    void ResolveParameterReferences() override {}
+    bool IsLinkTarget(const YParameter*) const override { return false; }
+    void SetParameterAddNumber(uint32_t) override {}
+    bool IsInUse() const override { return false; }
+    void Reset() override {}
+    void Setup() override {}
+    void Process(const float* const*, int32_t, int32_t) override {}
+    void ProcessUpdate() override {}
+    void Store(YStoreContext&) override {}
+    YMIDITrigger* GetMIDITrigger() override { return &trigger; }
+
+    RecordingTrigger trigger;
+};
+
+TEST(YMIDITrigger, AModulatorsTriggerHearsThePluginsNotes)
+{
+    const YLFOFactory previous =
+        SetLFOFactory([](YAudioPlugin&, int32_t) -> YAudioPlugin::YLFO* { return new TriggeredLFO(); });
+    {
+        test::TestPlugin plugin;
+        plugin.options.modulatorCount = 2;
+        plugin.Initialize();
+        ASSERT_EQ(plugin.GetModulatorCount(), 2);
+        auto& first = static_cast<TriggeredLFO*>(plugin.GetModulator(0))->trigger;
+        auto& second = static_cast<TriggeredLFO*>(plugin.GetModulator(1))->trigger;
+        first.triggerEnabled = true;
+        const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+        plugin.GetMIDIProcessor().ProcessMIDIEvent(0, noteOn);
+        EXPECT_EQ(first.restarts, 1);
+        EXPECT_EQ(second.restarts, 0);
+        EXPECT_EQ(first.GetChannelCount(0), 1);
+    }
+    SetLFOFactory(previous);
 }
 
 } // namespace
