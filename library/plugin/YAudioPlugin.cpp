@@ -6,6 +6,7 @@
 #include "module/YModule.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginConfiguration.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/SignalKit.h"
@@ -43,6 +44,9 @@ constexpr uint8_t kBypassInTable = 0x10;         // editor flags 1
 constexpr uint8_t kEditorFlag1Cleared = 0x20;    // editor flags 1
 constexpr uint8_t kEditorFlag2Cleared = 0x08;    // editor flags 2
 constexpr uint8_t kParameterListLockEditorBit = 0x80; // editor flags 2
+constexpr uint8_t kCreatesArpeggiator = 0x20;    // editor flags 2
+// The arpeggiator's add number in the template product (type identifier "YXXX").
+constexpr uint32_t kTemplateArpeggiatorAddNumber = 91100;
 constexpr uint8_t kOversamplingInTable = 0x01;   // editor flags 3
 constexpr uint8_t kKeepsOversamplingSet = 0x08;  // editor flags 3
 constexpr uint8_t kMultiChannelFeature = 0x02;   // editor flags 4
@@ -92,6 +96,7 @@ YAudioPlugin::~YAudioPlugin()
         child->ShareLocksWithChildren();
     }
     DestroyPluginWindow();
+    arpeggiator.reset();
     parameterListLock.reset();
     for (YLFO* modulator : modulators)
     {
@@ -242,6 +247,13 @@ void YAudioPlugin::CreateFeatures()
     midiControllerCount = (stateBitsA & kAttachedChild) != 0 ? 0 : options.midiControllerCount;
     options.pluginFlags |= YPluginOptions::kTakesMIDIInput;
 
+    if ((options.editorFlags[1] & kCreatesArpeggiator) != 0)
+    {
+        arpeggiator.reset();
+        arpeggiator = std::make_unique<YArp>(*this);
+        options.pluginFlags |= YPluginOptions::kEmitsMIDI;
+    }
+
     if ((options.editorFlags[1] & kParameterListLockEditorBit) != 0 &&
         (options.featureFlags[2] & kParameterListLockFeature) != 0)
         parameterListLock = std::make_unique<YParamLock>(this);
@@ -266,6 +278,9 @@ void YAudioPlugin::DefineParameterTable()
         GetRecord(i).parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
     for (YMultiParameter* multiParameter : multiParameters)
         multiParameter->RegisterParameters(*this);
+    if (arpeggiator != nullptr)
+        arpeggiator->AddParameters(CompareNoCase(GetName().GetRef(), YTextRef("YXXX")) == 0 ? kTemplateArpeggiatorAddNumber
+                                                                                           : 0);
 }
 
 void YAudioPlugin::SelectHostParameters()
@@ -323,6 +338,12 @@ void YAudioPlugin::NotifyParameterChanged(int32_t index, double value)
 void YAudioPlugin::FireParameterChanged(int32_t index, double value)
 {
     ParameterChanged.ExecuteImmediately({nullptr, index, value});
+}
+
+void YAudioPlugin::ResetArpeggiator()
+{
+    if (arpeggiator != nullptr)
+        arpeggiator->Reset();
 }
 
 void YAudioPlugin::Shutdown()

@@ -24,6 +24,7 @@
 namespace corvale
 {
 
+class YArp;
 class YXMLNode;
 
 // The payload of the plug-in's parameter-changed event: the table index and normalised value.
@@ -86,6 +87,9 @@ public:
         // The parameter-list pass of the plug-in's store: "Enabled" (the list switch, written only
         // when on, off when absent), then the links into the same element.
         void StoreParameterList(YStoreContext& context);
+        // The arpeggiator starts its pattern again: a modulator whose "ArpReset" is on jumps to
+        // its trigger's phase. Audio thread.
+        virtual void RestartForArpeggiator() {}
     };
 
     // Creates the modulator of the index for a plug-in; installed by the modulation code. Without
@@ -251,6 +255,10 @@ public:
     bool AreModulatorsCreated() const noexcept { return modulatorsCreated; }
     bool HaveModulatorsSidechain() const noexcept { return modulatorsHaveSidechain; }
     int32_t GetMIDIControllerCount() const noexcept { return midiControllerCount; }
+    // The arpeggiator (editor flags 2: 0x20), or null.
+    YArp* GetArpeggiator() const noexcept { return arpeggiator.get(); }
+    // Resets the arpeggiator when there is one.
+    void ResetArpeggiator() override;
     int32_t GetEnabledChannelCount() const noexcept { return enabledChannelCount; }
     const YArray<uint8_t>& GetChannelEnableMask() const noexcept { return channelEnableMask; }
     const YArray<double>& GetChannelGains() const noexcept { return channelGains; }
@@ -556,6 +564,7 @@ protected:
     YObjectArray<YLFO> modulators;
     std::unique_ptr<YParamLock> parameterListLock;
     int32_t midiControllerCount = 0;
+    std::unique_ptr<YArp> arpeggiator;
     bool modulatorsCreated = false;
     bool modulatorsHaveSidechain = false;
 

@@ -2,6 +2,7 @@
 // and automation steps, the transport and the update pass.
 
 #include "plugin/YAudioPlugin.h"
+#include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
 #include "dsp/kernels/YVectorKernels.h"
@@ -104,6 +105,11 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                         multiParameter->UpdateMeter();
                     if (multiParameterStepsDue)
                         multiParameter->ProcessBlock(samples);
+                }
+                if (arpeggiator != nullptr)
+                {
+                    SetSubBlockStart(0);
+                    arpeggiator->Process(samples);
                 }
             }
         }
@@ -407,6 +413,8 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
         if (multiParameterStepsDue)
             multiParameter->ProcessBlock(n);
     }
+    if (arpeggiator != nullptr)
+        arpeggiator->Process(n);
 }
 
 void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }
