@@ -1,3 +1,4 @@
+#include "BlockTestSupport.h"
 #include "PluginTestSupport.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
@@ -436,6 +437,54 @@ TEST_F(ArpTest, PluginCreatesItAndListsItsParameters)
     arp->DrawRandom();
     plugin.ResetArpeggiator();
     EXPECT_EQ(arp->GetRandomState(), YArp::kResetRandomState);
+}
+
+TEST(YArpBlockTest, RunsInTheBlockLoopAwakeAndAsleepWithoutAllocatingOrWaiting)
+{
+    auto* plugin = new test::BlockPlugin();
+    plugin->options.editorFlags[1] |= 0x20;
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    YArp& arp = *plugin->GetArpeggiator();
+    arp.enabledParameter.SetNormalizedValue(1.0);
+    arp.tempoParameter.property.Write(120.0);
+    for (int note : {60, 64, 67})
+    {
+        YMIDIEvent event;
+        event.note = int8_t(note);
+        event.kind = YMIDIEvent::kNoteOn;
+        event.value = 1.0;
+        arp.GetMIDIPart().ProcessNotePerformCore(event, true);
+    }
+
+    // Sound for the first half, silence (the plug-in sleeps) for the second.
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 1200; ++i)
+        sizes.push_back(i % 9 == 0 ? 512 : 1 + (i * 53) % 512);
+    std::vector<int64_t> onTimes;
+    onTimes.reserve(4096);
+    int64_t blockStart = 0;
+    size_t seen = 0;
+    bool slept = false;
+    driver.RunBlocks(
+        sizes, 2,
+        [&](int32_t block, test::HostDriver& host) {
+            const float level = block < 600 ? 0.25f : 0.0f;
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(host.Input(c), host.Input(c) + 512, level);
+        },
+        [&](int32_t block, test::HostDriver& host) {
+            for (; seen < host.host.midi.size(); ++seen)
+                if ((host.host.midi[seen].status & 0xF0) == 0x90)
+                    onTimes.push_back(blockStart + host.host.midi[seen].position);
+            blockStart += sizes[size_t(block)];
+            slept = slept || host.plugin->IsSleeping();
+        });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(slept);
+    ASSERT_GT(onTimes.size(), 10u);
+    for (size_t i = 1; i < onTimes.size(); ++i)
+        EXPECT_NEAR(double(onTimes[i] - onTimes[i - 1]), 12000.0, 1.0) << i;
 }
 
 // --- Storing -------------------------------------------------------------------------------------
