@@ -103,6 +103,8 @@ YAudioPlugin::~YAudioPlugin()
         if (YMIDITrigger* trigger = modulator->GetMIDITrigger())
             midiProcessor.RemoveChild(trigger);
     }
+    noteControllers.DeleteAll();
+    midiControllers.DeleteAll();
     modulators.DeleteAll();
     multiParameters.DeleteAll();
 }
@@ -243,8 +245,17 @@ void YAudioPlugin::CreateFeatures()
         inputBusCount = 2;
     }
 
-    // Controllers and note controllers join with their own code; an attached child has none.
-    midiControllerCount = (stateBitsA & kAttachedChild) != 0 ? 0 : options.midiControllerCount;
+    // An attached child takes no controllers of its own. The lists are made once: their order is
+    // what stored documents rely on.
+    if ((stateBitsA & kAttachedChild) != 0)
+        options.midiControllerCount = 0;
+    if (midiControllers.IsEmpty() && noteControllers.IsEmpty())
+    {
+        for (int32_t index = 0; index < options.midiControllerCount; ++index)
+            midiControllers.Add(new YMIDIController(*this, index));
+        for (int32_t index = 0; index < options.midiControllerCount; ++index)
+            noteControllers.Add(new YMIDINoteController(*this, index));
+    }
     options.pluginFlags |= YPluginOptions::kTakesMIDIInput;
 
     if ((options.editorFlags[1] & kCreatesArpeggiator) != 0)
@@ -278,6 +289,7 @@ void YAudioPlugin::DefineParameterTable()
         GetRecord(i).parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
     for (YMultiParameter* multiParameter : multiParameters)
         multiParameter->RegisterParameters(*this);
+    AddControllerParameters();
     if (arpeggiator != nullptr)
         arpeggiator->AddParameters(CompareNoCase(GetName().GetRef(), YTextRef("YXXX")) == 0 ? kTemplateArpeggiatorAddNumber
                                                                                            : 0);
@@ -312,6 +324,12 @@ void YAudioPlugin::ResolveParameterReferences()
         modulator->ResolveParameterReferences();
     if (parameterListLock != nullptr)
         parameterListLock->ResolveParameterReferences();
+    for (YMIDIController* controller : midiControllers)
+        controller->parameterIndex.store(ResolveParameterName(controller->parameterName, &controller->parameterName),
+                                         std::memory_order_relaxed);
+    for (YMIDINoteController* controller : noteControllers)
+        controller->parameterIndex.store(ResolveParameterName(controller->parameterName, &controller->parameterName),
+                                         std::memory_order_relaxed);
 }
 
 bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const
@@ -324,6 +342,16 @@ bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const
     for (const YLFO* modulator : modulators)
     {
         if (modulator->IsLinkTarget(parameter))
+            return true;
+    }
+    for (const YMIDIController* controller : midiControllers)
+    {
+        if (parameter != nullptr && GetParameter(controller->parameterIndex.load(std::memory_order_relaxed)) == parameter)
+            return true;
+    }
+    for (const YMIDINoteController* controller : noteControllers)
+    {
+        if (parameter != nullptr && GetParameter(controller->parameterIndex.load(std::memory_order_relaxed)) == parameter)
             return true;
     }
     return parameterListLock != nullptr && parameterListLock->IsLinkTarget(parameter);

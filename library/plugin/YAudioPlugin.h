@@ -13,6 +13,8 @@
 #include "plugin/YPluginOptions.h"
 #include "plugin/midi/YMIDITrigger.h"
 #include "plugin/midi/YParameterLinkList.h"
+#include "plugin/midi/YMIDIController.h"
+#include "plugin/midi/YMIDINoteController.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
@@ -254,7 +256,10 @@ public:
     YParamLock* GetParamLock() const noexcept { return parameterListLock.get(); }
     bool AreModulatorsCreated() const noexcept { return modulatorsCreated; }
     bool HaveModulatorsSidechain() const noexcept { return modulatorsHaveSidechain; }
-    int32_t GetMIDIControllerCount() const noexcept { return midiControllerCount; }
+    int32_t GetMIDIControllerCount() const noexcept { return midiControllers.Count(); }
+    YMIDIController* GetMIDIController(int32_t index) const noexcept { return midiControllers[index]; }
+    int32_t GetNoteControllerCount() const noexcept { return noteControllers.Count(); }
+    YMIDINoteController* GetNoteController(int32_t index) const noexcept { return noteControllers[index]; }
     // The arpeggiator (editor flags 2: 0x20), or null.
     YArp* GetArpeggiator() const noexcept { return arpeggiator.get(); }
     // Resets the arpeggiator when there is one.
@@ -501,13 +506,49 @@ public:
     bool randomizerCompensation = true;
     bool enableLatencyReporting = true;
     bool sleepOnSilence = true;
-    bool controllersEnabled = false;
-    bool noteControllersEnabled = false;
+    // The controller switches ("ControllersEnabled", "NoteControllersEnabled"); the audio thread
+    // reads what loads and the editor write.
+    std::atomic<bool> controllersEnabled{false};
+    std::atomic<bool> noteControllersEnabled{false};
 
     // MIDI controller settings.
     bool doNotLoadControllersFromPresets = false;
-    bool singleControllerChannel = true;
+    std::atomic<bool> singleControllerChannel{true};
+
+    // === MIDI controllers, note controllers and the MIDI handlers ===============================
+    // (midi/YAudioPluginControllers.cpp, midi/YAudioPluginMIDI.cpp)
+    // The setting parameters of the first 32 controllers and note controllers enter the table
+    // under "MIDI controllers" and "MIDI note controllers", not automatable; later ones keep
+    // working without records.
+    static constexpr int32_t kRegisteredControllerLimit = 32;
+    void AddControllerParameters();
+    // Stores or loads the switches and both controller lists; nothing leaves it.
+    void StoreControllers(YStoreContext& context);
+    // Before a load: every controller back to its defaults (the MIDI controllers are kept when
+    // asked, for a preset load with "DoNotLoadFromPresets"), every note controller too.
+    void ResetControllers(bool keepMIDIControllers);
+
+    // The MIDI part's operations as the plug-in takes them over (see YAudioPluginBase). Audio
+    // thread; they move parameters through the audio-thread edit path and allocate nothing.
+    bool ProcessNote(YMIDIEvent& event) override;
+    bool ProcessNotePerform(YMIDIEvent& event, bool callNote) override;
+    void ProcessSustainPedal(int32_t offset, double position, int32_t channel, bool down, double value) override;
+    void ProcessAftertouch(YMIDIEvent& event) override;
+    void ProcessPitchBend(int32_t offset, double position, int32_t channel, double value) override;
+    bool ProcessMIDIController(int32_t offset, double position, int32_t channel, int32_t number,
+                               double value) override;
+    // Turns a controller's input (0..1) on a channel into a change of its target; the source
+    // number is the controller number a trigger's release is sent as. Audio thread.
+    void ApplyMIDIController(YMIDIController& controller, double input, int32_t channel, int32_t sourceNumber);
+
+    // The MIDI handlers' memory: the channel of the last note-on (-1 before the first), the note
+    // of the last note-on the note controllers mapped, and the note-ons minus note-offs counted
+    // while the note controllers are enabled. Audio thread.
     int32_t lastNoteOnChannel = -1;
+    int8_t lastNote = 0;
+    int32_t heldNotes = 0;
+    // === end of MIDI controllers ===============================================================
+
     // The sources of the sixteen main MIDI controllers ("MC1" to "MC16").
     static constexpr int32_t kMainControllerCount = 16;
     int32_t mainControllers[kMainControllerCount] = {1, 2, 11, 135, 135, 135, 135, 135,
@@ -563,7 +604,8 @@ protected:
     YObjectArray<YMultiParameter> multiParameters;
     YObjectArray<YLFO> modulators;
     std::unique_ptr<YParamLock> parameterListLock;
-    int32_t midiControllerCount = 0;
+    YObjectArray<YMIDIController> midiControllers;
+    YObjectArray<YMIDINoteController> noteControllers;
     std::unique_ptr<YArp> arpeggiator;
     bool modulatorsCreated = false;
     bool modulatorsHaveSidechain = false;

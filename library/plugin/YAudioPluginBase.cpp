@@ -29,10 +29,13 @@ YAudioPluginBase::YAudioPluginBase(const YPluginCreationRecord& record) : YParam
     EventCodeReceived.Subscribe(this, &YAudioPluginBase::OnEventCodeReceived);
     ParametersAboutToChange.Subscribe(this, &YAudioPluginBase::OnParametersAboutToChange);
     ParameterSetChanged.Subscribe(this, &YAudioPluginBase::OnParameterSetChanged);
+    // Room for the program-change notice, which the audio thread posts.
+    GetGlobalEventQueue().Reserve(1);
 }
 
 YAudioPluginBase::~YAudioPluginBase()
 {
+    GetGlobalEventQueue().Release(1);
     ClearParameters();
     undoHistory.Clear(false, true);
 }

@@ -14,7 +14,7 @@
 #include "plugin/YUndoList.h"
 #include "plugin/YWordList.h"
 #include "plugin/midi/YMIDIEventQueue.h"
-#include "plugin/midi/YMIDIProcessor.h"
+#include "plugin/midi/YPluginMIDIProcessor.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include <atomic>
@@ -54,7 +54,7 @@ using YPluginQueuedEvent = YEvent<YPluginQueuedPayload>;
 // bookkeeping of edits, automation and undo. Building, clearing and lookups of the table run on
 // the GUI or loading thread under the table lock; the audio thread reads the records while the
 // table is not rebuilt. Locks are taken in the order table lock, processing lock, parameter lock.
-class YAudioPluginBase : public YParameterOwner, public YMIDIOutputSink
+class YAudioPluginBase : public YParameterOwner, public YMIDIOutputSink, public YPluginMIDIHandlers
 {
 public:
     // State bits C.
@@ -147,7 +147,25 @@ public:
         (void)sampleOffset;
         (void)message;
     }
-    YMIDIProcessor& GetMIDIProcessor() noexcept { return midiProcessor; }
+    YPluginMIDIProcessor& GetMIDIProcessor() noexcept { return midiProcessor; }
+
+    // The operations of the plug-in's MIDI part (midi/YAudioPluginMIDI.cpp). Here: the MIDI part's
+    // own behaviour, and the program-change notice. Audio thread.
+    bool ProcessNote(YMIDIEvent& event) override;
+    bool ProcessNotePerform(YMIDIEvent& event, bool callNote) override;
+    void ProcessSustainPedal(int32_t offset, double position, int32_t channel, bool down, double value) override;
+    void ProcessAftertouch(YMIDIEvent& event) override;
+    // Forwards to the children; then, with reportsProgramChanges, posts ProgramChanged for the
+    // GUI timer with the value program + 256 x channel (one notice per GUI tick: a later change
+    // before the tick is not posted again).
+    void ProcessProgramChange(int32_t offset, double position, int32_t channel, int32_t program) override;
+    void ProcessPitchBend(int32_t offset, double position, int32_t channel, double value) override;
+    bool ProcessMIDIController(int32_t offset, double position, int32_t channel, int32_t number,
+                               double value) override;
+
+    // Program changes are announced through ProgramChanged.
+    std::atomic<bool> reportsProgramChanges{false};
+    YPluginEvent ProgramChanged;
 
     // --- Parameter table -------------------------------------------------------------------------
     // Appends a record for the parameter under the prefix (full name = prefix joined with the
@@ -405,8 +423,9 @@ public:
     // === end of audio buffer helpers ============================================================
 
 protected:
-    // The plug-in's MIDI part: decoder, held notes, transport and MIDI children.
-    YMIDIProcessor midiProcessor;
+    // The plug-in's MIDI part: decoder, held notes, transport and MIDI children; its event
+    // operations come to the handlers above.
+    YPluginMIDIProcessor midiProcessor{*this};
 
     // Appends a record with the full name; a record that is not borrowed makes this plug-in the
     // parameter's owner when it has none.

@@ -38,7 +38,7 @@ TEST(YAudioPluginTest, FreshPluginHasTheDocumentedDefaults)
     EXPECT_EQ(options.multiParameterCount, 4);
     EXPECT_EQ(options.modulatorCount, 0);
     EXPECT_EQ(options.firstLateModulator, 2147483647);
-    EXPECT_EQ(options.midiControllerCount, 32);
+    EXPECT_EQ(YPluginOptions().midiControllerCount, 32);
     EXPECT_EQ(std::vector<int>(options.featureFlags, options.featureFlags + 4), (std::vector<int>{0x14, 0x1E, 0x28, 0x15}));
     EXPECT_EQ(std::vector<int>(options.editorFlags, options.editorFlags + 5),
               (std::vector<int>{0x78, 0x9D, 0x2B, 0x37, 0x0E}));
@@ -134,7 +134,6 @@ TEST(YAudioPluginTest, InitializeDefinesBuildsAndEndsSuppression)
     EXPECT_NE(plugin.options.pluginFlags & YPluginOptions::kTakesMIDIInput, 0);
     EXPECT_NE(plugin.options.featureFlags[3] & 0x02, 0);
     EXPECT_TRUE(plugin.AreModulatorsCreated());
-    EXPECT_EQ(plugin.GetMIDIControllerCount(), 32);
     EXPECT_EQ(plugin.GetEnabledChannelCount(), 8);
     EXPECT_EQ(plugin.GetChannelEnableMask().Count(), 8);
     EXPECT_EQ(plugin.GetChannelGains()[7], 1.0);

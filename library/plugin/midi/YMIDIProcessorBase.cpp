@@ -9,30 +9,20 @@
 namespace corvale
 {
 
+YMIDIProcessorBase::YLockHold::YLockHold(YLockable* lock) : lock(lock)
+{
+    if (lock != nullptr && !lock->Lock(false, true, false))
+        lock->Lock(true, true, false);
+}
+
+YMIDIProcessorBase::YLockHold::~YLockHold()
+{
+    if (lock != nullptr)
+        lock->Unlock(true);
+}
+
 namespace
 {
-
-// Holds a processor's lock for one operation. The lock is tried first: the block loop usually
-// holds it already on this thread, and a recursive entry must not count as a wait.
-class YProcessorLockHold
-{
-public:
-    explicit YProcessorLockHold(YLockable* lock) : lock(lock)
-    {
-        if (lock != nullptr && !lock->Lock(false, true, false))
-            lock->Lock(true, true, false);
-    }
-    ~YProcessorLockHold()
-    {
-        if (lock != nullptr)
-            lock->Unlock(true);
-    }
-    YProcessorLockHold(const YProcessorLockHold&) = delete;
-    YProcessorLockHold& operator=(const YProcessorLockHold&) = delete;
-
-private:
-    YLockable* lock;
-};
 
 bool ValidChannel(int32_t channel) { return channel >= 0 && channel < YMIDIProcessorBase::kChannelCount; }
 bool ValidNote(int32_t note) { return note >= 0 && note < YMIDIProcessorBase::kNoteCount; }
@@ -75,7 +65,7 @@ void YMIDIProcessorBase::ClearTables()
 
 void YMIDIProcessorBase::Reset()
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     for (YMIDIProcessorBase* child : children)
         if (*child->enabledInEffect)
             child->Reset();
@@ -86,19 +76,19 @@ void YMIDIProcessorBase::Reset()
 
 bool YMIDIProcessorBase::ProcessNote(YMIDIEvent&)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     return false;
 }
 
 bool YMIDIProcessorBase::ProcessNoteLocked(YMIDIEvent& event)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     return ProcessNote(event);
 }
 
 bool YMIDIProcessorBase::ProcessNotePerform(YMIDIEvent& event, bool callNote)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     ForwardToChildren(
         event.channel, event.note, [&](YMIDIEventFilter& filter) { return filter.AcceptNote(event); },
         [&](YMIDIProcessorBase& child) {
@@ -110,7 +100,7 @@ bool YMIDIProcessorBase::ProcessNotePerform(YMIDIEvent& event, bool callNote)
 
 void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double position)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     GuardedCall("YMIDIProcessorBase::ProcessAllNotesOff", [&] {
         for (YMIDIProcessorBase* child : children)
             child->ProcessAllNotesOff(offset, position);
@@ -146,7 +136,7 @@ void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double position)
 
 void YMIDIProcessorBase::ProcessSustainPedal(int32_t offset, double position, int32_t channel, bool down, double value)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptSustain(offset, position, channel, down, value); },
         [&](YMIDIProcessorBase& child) { child.ProcessSustainPedal(offset, position, channel, down, value); });
@@ -155,7 +145,7 @@ void YMIDIProcessorBase::ProcessSustainPedal(int32_t offset, double position, in
 
 void YMIDIProcessorBase::ProcessSostenutoPedal(int32_t offset, double position, int32_t channel, bool down, double value)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptSostenuto(offset, position, channel, down, value); },
         [&](YMIDIProcessorBase& child) { child.ProcessSostenutoPedal(offset, position, channel, down, value); });
@@ -164,7 +154,7 @@ void YMIDIProcessorBase::ProcessSostenutoPedal(int32_t offset, double position, 
 
 void YMIDIProcessorBase::ResetAll()
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     for (YMIDIProcessorBase* child : children)
         if (*child->enabledInEffect)
             child->ResetAll();
@@ -173,7 +163,7 @@ void YMIDIProcessorBase::ResetAll()
 
 void YMIDIProcessorBase::ProcessMonoMode(int32_t offset, double position, int32_t channel)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptMonoMode(offset, position, channel); },
         [&](YMIDIProcessorBase& child) { child.ProcessMonoMode(offset, position, channel); });
@@ -182,7 +172,7 @@ void YMIDIProcessorBase::ProcessMonoMode(int32_t offset, double position, int32_
 
 void YMIDIProcessorBase::ProcessAftertouch(YMIDIEvent& event)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     ForwardToChildren(
         event.channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptPressure(event); },
         [&](YMIDIProcessorBase& child) {
@@ -193,7 +183,7 @@ void YMIDIProcessorBase::ProcessAftertouch(YMIDIEvent& event)
 
 void YMIDIProcessorBase::ProcessProgramChange(int32_t offset, double position, int32_t channel, int32_t program)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptProgramChange(offset, position, channel, program); },
         [&](YMIDIProcessorBase& child) { child.ProcessProgramChange(offset, position, channel, program); });
@@ -201,7 +191,7 @@ void YMIDIProcessorBase::ProcessProgramChange(int32_t offset, double position, i
 
 void YMIDIProcessorBase::ProcessVolume(int32_t offset, double position, int32_t channel, double value)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     volume = value;
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptVolume(offset, position, channel, value); },
@@ -210,7 +200,7 @@ void YMIDIProcessorBase::ProcessVolume(int32_t offset, double position, int32_t 
 
 void YMIDIProcessorBase::ProcessPanorama(int32_t offset, double position, int32_t channel, double value)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     panorama = value;
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptPanorama(offset, position, channel, value); },
@@ -219,7 +209,7 @@ void YMIDIProcessorBase::ProcessPanorama(int32_t offset, double position, int32_
 
 void YMIDIProcessorBase::ProcessPitchBend(int32_t offset, double position, int32_t channel, double value)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     pitchBend = value;
     ForwardToChildren(
         channel, kAnyNote, [&](YMIDIEventFilter& filter) { return filter.AcceptPitchBend(offset, position, channel, value); },
@@ -228,7 +218,7 @@ void YMIDIProcessorBase::ProcessPitchBend(int32_t offset, double position, int32
 
 bool YMIDIProcessorBase::ProcessMIDIController(int32_t offset, double position, int32_t channel, int32_t number, double value)
 {
-    YProcessorLockHold hold(lock);
+    YLockHold hold(lock);
     bool result = false;
     GuardedCall("YMIDIProcessorBase::ProcessMIDIController", [&] {
         ForwardToChildren(

@@ -24,6 +24,20 @@ public:
     static constexpr int32_t kChannelCount = 16;
     static constexpr int32_t kNoteCount = 128;
 
+    // Holds a processor's lock for one operation. The lock is tried first: the block loop usually
+    // holds it already on this thread, and a recursive entry must not count as a wait.
+    class YLockHold
+    {
+    public:
+        explicit YLockHold(YLockable* lock);
+        ~YLockHold();
+        YLockHold(const YLockHold&) = delete;
+        YLockHold& operator=(const YLockHold&) = delete;
+
+    private:
+        YLockable* lock;
+    };
+
     YMIDIProcessorBase();
     virtual ~YMIDIProcessorBase();
     YMIDIProcessorBase(const YMIDIProcessorBase&) = delete;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "PluginTestSupport.h"
+#include "core/YHashedName.h"
+#include "core/YValueText.h"
+#include "io/YVariant.h"
+#include "io/YXMLAttribute.h"
+#include "io/YXMLNode.h"
+
+#include <string>
+#include <vector>
+
+namespace corvale::test
+{
+
+inline std::string Text(const YString& text)
+{
+    const std::u16string units = text.ToU16String();
+    return std::string(units.begin(), units.end());
+}
+
+// The attribute names of an element, in order.
+inline std::vector<std::string> Keys(const YXMLNode& element)
+{
+    std::vector<std::string> keys;
+    for (const YXMLAttribute* attribute = element.GetFirstAttribute(); attribute != nullptr; attribute = attribute->GetNext())
+        keys.emplace_back(Text(YString(attribute->GetName().GetName())));
+    return keys;
+}
+
+// A plug-in with two on/off targets ("Size", "Tone") and a number of MIDI controllers and note
+// controllers, initialised.
+struct ControllerRig
+{
+    explicit ControllerRig(int32_t controllers = 2) : plugin({{"Size", true}, {"Tone", true}})
+    {
+        plugin.OmitBuiltIns();
+        plugin.options.midiControllerCount = controllers;
+        plugin.Initialize();
+    }
+    YMIDIController& Controller(int32_t index) { return *plugin.GetMIDIController(index); }
+    YMIDINoteController& NoteController(int32_t index) { return *plugin.GetNoteController(index); }
+    template <typename Item>
+    void Assign(Item& controller, const char* name)
+    {
+        controller.parameterName = YString(name);
+        controller.parameterIndex = plugin.FindParameter(controller.parameterName);
+    }
+
+    TestPlugin plugin;
+};
+
+} // namespace corvale::test
