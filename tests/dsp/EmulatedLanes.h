@@ -134,6 +134,11 @@ template <int N, int kEstimateBits> struct EmulatedLanes
     {
         return Each<Value>([&](int k) { return std::fabs(a.v[k]); });
     }
+    // The sign bit flipped, NaN and zero included.
+    static Value FlipSign(Value a)
+    {
+        return Each<Value>([&](int k) { return FloatOfBits(BitsOfFloat(a.v[k]) ^ 0x80000000u); });
+    }
     static Value Floor(Value a)
     {
         return Each<Value>([&](int k) { return std::floor(a.v[k]); });
@@ -298,6 +303,7 @@ struct EmulatedLane
     static Value Min(Value a, Value b) { return a < b ? a : b; }
     static Value Max(Value a, Value b) { return a > b ? a : b; }
     static Value Abs(Value a) { return std::fabs(a); }
+    static Value FlipSign(Value a) { return FloatOfBits(BitsOfFloat(a) ^ 0x80000000u); }
     static Value Floor(Value a) { return std::floor(a); }
 };
 

@@ -29,11 +29,19 @@ inline void ForEachOscillatorGroup(int32_t count, Op&& op)
         count, op);
 }
 
+// Type 18's sign pass at the sixteen-lane level: groups of 16, one of 8, then single samples.
+template <class Op>
+inline void ForEachSignFlipGroup(int32_t count, Op&& op)
+{
+    lanes::ForEachLaneGroup<test::EmulatedLane, test::EmulatedLanes16, test::EmulatedLanes8>(count, op);
+}
+
 } // namespace
 } // namespace corvale::kernels::emulated
 
 #define CORVALE_KERNEL_LEVEL emulated
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
+#include "dsp/kernels/YPhaseShapeKernelBodies.inl"
 #include "dsp/kernels/YConvolveDirectFormGroups.inl"
 #undef CORVALE_KERNEL_LEVEL
 

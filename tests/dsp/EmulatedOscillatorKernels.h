@@ -22,6 +22,15 @@ YVectorKernels::ShapeRendererKernel RenderShapeSyncRing;
 YVectorKernels::ShapeRendererKernel RenderShapeSweep;
 YVectorKernels::ShapeRendererKernel RenderShapeSweepTukey;
 YVectorKernels::ShapeRendererKernel RenderShapeSweepHann;
+YVectorKernels::ShapeRendererKernel RenderShapeSymmetricPower;
+YVectorKernels::ShapeRendererKernel RenderShapePhaseOffset;
+YVectorKernels::ShapeRendererKernel RenderShapeSplitCycle;
+YVectorKernels::ShapeRendererKernel RenderShapeMirrorSkew;
+YVectorKernels::ShapeRendererKernel RenderShapeMirrorBend;
+YVectorKernels::ShapeRendererKernel RenderShapeReverseTail;
+YVectorKernels::ShapeRendererKernel RenderShapeReverseBlend;
+YVectorKernels::ShapeRendererKernel RenderShapeInvertTail;
+YVectorKernels::ShapeRendererKernel RenderShapeFlipAbove;
 // The AVX-512 level's direct-form convolution in groups of 16, 8 and 4 outputs.
 YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace corvale::kernels::emulated

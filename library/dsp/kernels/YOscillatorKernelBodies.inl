@@ -155,7 +155,29 @@ inline typename G::Value EstimatedQuotient(G, typename G::Value a, typename G::V
 
 // ---- Warp stages: out[i] = warp(phase[i], c). ----
 
-// Skew: [0, b] onto [0, 0.5] and [b, 1] onto [0.5, 1], b = 0.98c + 0.01.
+// The skew of one group or sample: [0, b] onto [0, 0.5] and [b, 1] onto [0.5, 1], b = 0.98c + 0.01.
+// Type 14 skews its mirrored phase with it.
+template <class G>
+inline typename G::Value SkewGroup(G group, typename G::Value p, typename G::Value c)
+{
+    if constexpr (G::kWidth == 1)
+    {
+        const float a = 0.98f * c;
+        const float b = a + 0.01f;
+        return p <= b ? 0.5f * p / b : 0.5f + 0.5f * (p - b) / (0.99f - a);
+    }
+    else
+    {
+        const auto half = G::Set(0.5f);
+        const auto b = G::MulAdd(G::Set(0.98f), c, G::Set(0.01f));
+        const auto lower = EstimatedQuotient(group, G::Mul(half, p), b);
+        const auto upper =
+            G::Add(half, EstimatedQuotient(group, G::Mul(half, G::Sub(p, b)), G::Sub(G::Set(1.0f), b)));
+        return G::Select(G::LessEqual(p, b), lower, upper);
+    }
+}
+
+// Skew: the middle of the cycle moved to the breakpoint.
 inline void WarpPhaseSkew(float* out, const float* phase, const float* control, int32_t offset, int32_t shift,
                           int32_t count)
 {
@@ -163,21 +185,7 @@ inline void WarpPhaseSkew(float* out, const float* phase, const float* control, 
         using G = decltype(group);
         const auto p = G::Load(phase + i);
         const auto c = ControlAt(group, control, offset, shift, i);
-        if constexpr (G::kWidth == 1)
-        {
-            const float a = 0.98f * c;
-            const float b = a + 0.01f;
-            out[i] = p <= b ? 0.5f * p / b : 0.5f + 0.5f * (p - b) / (0.99f - a);
-        }
-        else
-        {
-            const auto half = G::Set(0.5f);
-            const auto b = G::MulAdd(G::Set(0.98f), c, G::Set(0.01f));
-            const auto lower = EstimatedQuotient(group, G::Mul(half, p), b);
-            const auto upper =
-                G::Add(half, EstimatedQuotient(group, G::Mul(half, G::Sub(p, b)), G::Sub(G::Set(1.0f), b)));
-            G::Store(out + i, G::Select(G::LessEqual(p, b), lower, upper));
-        }
+        G::Store(out + i, SkewGroup(group, p, c));
     });
 }
 
@@ -191,6 +199,43 @@ inline float BendSample(float p, float c, float exponent)
     return v > 0.0f ? v : 0.0f;
 }
 
+// The bend of one group or sample: p to the power k = 2^(3 |2c - 1|) from the start (c >= 0.5), or
+// max(1 - (1 - p)^k, 0) from the end. Type 15 bends its mirrored phase with it.
+template <class G>
+inline typename G::Value BendGroup(G, typename G::Value p, typename G::Value c)
+{
+    if constexpr (G::kWidth == 1)
+        return BendSample(p, c, c >= 0.5f ? c * 6.0f - 3.0f : 3.0f - c * 6.0f);
+    else if constexpr (kVectorMath)
+    {
+        const auto one = G::Set(1.0f);
+        const auto up = G::GreaterEqual(c, G::Set(0.5f));
+        const auto twice = G::Add(c, c);
+        const auto d = G::Select(up, G::Sub(twice, one), G::Sub(one, twice));
+        // k = e^(d ln 8). Sixteen lanes reduce by the rounding of (d ln 8) log2 e, the narrower
+        // groups by 3d rounded.
+        const auto x = G::Mul(d, G::Set(2.0794415f));
+        typename G::Value k;
+        if constexpr (G::kWidth == 16)
+            k = lanes::LaneExp<G>(x);
+        else
+            k = lanes::LaneExpWithStep<G>(x, G::RoundToEven(G::Mul(d, G::Set(3.0f))));
+        const auto v = lanes::LanePow<G>(G::Select(up, p, G::Sub(one, p)), k);
+        return G::Select(up, v, G::Max(G::Sub(one, v), G::Set(0.0f)));
+    }
+    else
+    {
+        alignas(64) float ps[G::kWidth];
+        alignas(64) float cs[G::kWidth];
+        G::Store(ps, p);
+        G::Store(cs, c);
+        for (int32_t k = 0; k < G::kWidth; ++k)
+            ps[k] = BendSample(ps[k], cs[k], cs[k] >= 0.5f ? (2.0f * cs[k] - 1.0f) * 3.0f
+                                                            : (1.0f - 2.0f * cs[k]) * 3.0f);
+        return G::Load(ps);
+    }
+}
+
 // Bend: the phase to the power k = 2^(3 |2c - 1|), from the start (c >= 0.5) or from the end.
 inline void WarpPhaseBend(float* out, const float* phase, const float* control, int32_t offset, int32_t shift,
                           int32_t count)
@@ -199,36 +244,7 @@ inline void WarpPhaseBend(float* out, const float* phase, const float* control, 
         using G = decltype(group);
         const auto p = G::Load(phase + i);
         const auto c = ControlAt(group, control, offset, shift, i);
-        if constexpr (G::kWidth == 1)
-            out[i] = BendSample(p, c, c >= 0.5f ? c * 6.0f - 3.0f : 3.0f - c * 6.0f);
-        else if constexpr (kVectorMath)
-        {
-            const auto one = G::Set(1.0f);
-            const auto up = G::GreaterEqual(c, G::Set(0.5f));
-            const auto twice = G::Add(c, c);
-            const auto d = G::Select(up, G::Sub(twice, one), G::Sub(one, twice));
-            // k = e^(d ln 8). Sixteen lanes reduce by the rounding of (d ln 8) log2 e, the narrower
-            // groups by 3d rounded.
-            const auto x = G::Mul(d, G::Set(2.0794415f));
-            typename G::Value k;
-            if constexpr (G::kWidth == 16)
-                k = lanes::LaneExp<G>(x);
-            else
-                k = lanes::LaneExpWithStep<G>(x, G::RoundToEven(G::Mul(d, G::Set(3.0f))));
-            const auto v = lanes::LanePow<G>(G::Select(up, p, G::Sub(one, p)), k);
-            G::Store(out + i, G::Select(up, v, G::Max(G::Sub(one, v), G::Set(0.0f))));
-        }
-        else
-        {
-            alignas(64) float ps[G::kWidth];
-            alignas(64) float cs[G::kWidth];
-            G::Store(ps, p);
-            G::Store(cs, c);
-            for (int32_t k = 0; k < G::kWidth; ++k)
-                ps[k] = BendSample(ps[k], cs[k], cs[k] >= 0.5f ? (2.0f * cs[k] - 1.0f) * 3.0f
-                                                                : (1.0f - 2.0f * cs[k]) * 3.0f);
-            G::Store(out + i, G::Load(ps));
-        }
+        G::Store(out + i, BendGroup(group, p, c));
     });
 }
 

@@ -107,6 +107,11 @@ constexpr std::array<YKernelEntry<YVectorKernels::ShapeRendererKernel>*, YVector
         &YVectorKernels::RenderShapeSyncTukey, &YVectorKernels::RenderShapeSyncHann,
         &YVectorKernels::RenderShapeSyncRing,  &YVectorKernels::RenderShapeSweep,
         &YVectorKernels::RenderShapeSweepTukey, &YVectorKernels::RenderShapeSweepHann,
+        &YVectorKernels::RenderShapeSymmetricPower, &YVectorKernels::RenderShapePhaseOffset,
+        &YVectorKernels::RenderShapeSplitCycle, &YVectorKernels::RenderShapeMirrorSkew,
+        &YVectorKernels::RenderShapeMirrorBend, &YVectorKernels::RenderShapeReverseTail,
+        &YVectorKernels::RenderShapeReverseBlend, &YVectorKernels::RenderShapeInvertTail,
+        &YVectorKernels::RenderShapeFlipAbove,
     };
 
 } // namespace

@@ -19,7 +19,15 @@ inline void ForEachOscillatorGroup(int32_t count, Op&& op)
     lanes::ForEachLaneGroup<Lane, Wide, Quad>(count, op);
 }
 
+// Type 18's sign pass: eight-lane groups, then single samples (no group of four).
+template <class Op>
+inline void ForEachSignFlipGroup(int32_t count, Op&& op)
+{
+    lanes::ForEachLaneGroup<Lane, Wide>(count, op);
+}
+
 } // namespace
 } // namespace corvale::kernels::avx2
 
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
+#include "dsp/kernels/YPhaseShapeKernelBodies.inl"

@@ -19,7 +19,15 @@ inline void ForEachOscillatorGroup(int32_t count, Op&& op)
     lanes::ForEachLaneGroup<Lane, Wide, Half, Quad>(count, op);
 }
 
+// Type 18's sign pass: sixteen-lane groups, one of eight, then single samples (no group of four).
+template <class Op>
+inline void ForEachSignFlipGroup(int32_t count, Op&& op)
+{
+    lanes::ForEachLaneGroup<Lane, Wide, Half>(count, op);
+}
+
 } // namespace
 } // namespace corvale::kernels::avx512
 
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
+#include "dsp/kernels/YPhaseShapeKernelBodies.inl"

@@ -19,7 +19,15 @@ inline void ForEachOscillatorGroup(int32_t count, Op&& op)
     lanes::ForEachLaneGroup<Lane, Wide>(count, op);
 }
 
+// Type 18's sign pass: four-lane groups, then single samples.
+template <class Op>
+inline void ForEachSignFlipGroup(int32_t count, Op&& op)
+{
+    lanes::ForEachLaneGroup<Lane, Wide>(count, op);
+}
+
 } // namespace
 } // namespace corvale::kernels::sse2
 
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
+#include "dsp/kernels/YPhaseShapeKernelBodies.inl"

@@ -419,13 +419,34 @@ public:
     static YKernelEntry<ShapeRendererKernel> RenderShapeSweep;
     static YKernelEntry<ShapeRendererKernel> RenderShapeSweepTukey;
     static YKernelEntry<ShapeRendererKernel> RenderShapeSweepHann;
+    // Type 11: an S-curve point-symmetric about the middle of the cycle, 0.5 (2p)^k up to it and
+    // min(1 - 0.5 (2 - 2p)^k, 1) after it, k = e^(8c - 4).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSymmetricPower;
+    // Type 12: the read at phase + c (not wrapped before the read).
+    static YKernelEntry<ShapeRendererKernel> RenderShapePhaseOffset;
+    // Type 13: the table once before the breakpoint b = 0.98c + 0.01 and once after it.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSplitCycle;
+    // Type 14: the mirrored phase |2p - 1| skewed so that it reaches 0.5 at the breakpoint b.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeMirrorSkew;
+    // Type 15: the mirrored phase a = |2p - 1| bent by k = 2^(3 |2c - 1|): min(a^k, 1) for
+    // c >= 0.5, else max(1 - (1 - a)^k, 0).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeMirrorBend;
+    // Type 16: forwards while the phase is below c, then max(1 - phase, 0).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeReverseTail;
+    // Type 17: the forward read crossfaded by c into the read at max(1 - phase, 0), in chunks of
+    // 256 samples on the stack.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeReverseBlend;
+    // Type 18: the read negated where the phase lies above c.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeInvertTail;
+    // Type 19: read values at or above L = 2c - 1 become L + 1 - value.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeFlipAbove;
 
     // The number of generator shape types (0 to 29).
     static constexpr int32_t kShapeTypeCount = 30;
 
     // Renders shape type `type`: type 0 is the plain table read (slot 1 when cubic, else slot
     // 0); types 1 to 29 call their renderer (slot type + 4) with all seven arguments. A type
-    // outside 0 to 29, or one whose renderer this build does not have yet (11 to 29), writes
+    // outside 0 to 29, or one whose renderer this build does not have yet (20 to 29), writes
     // nothing.
     static void RenderGeneratorShape(const float* const* tableRef, int32_t type, float* out, const float* phase,
                                      const float* control, int32_t controlShift, int32_t count, bool cubic);
