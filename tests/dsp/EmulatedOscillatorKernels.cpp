@@ -42,6 +42,7 @@ inline void ForEachSignFlipGroup(int32_t count, Op&& op)
 #define CORVALE_KERNEL_LEVEL emulated
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
 #include "dsp/kernels/YPhaseShapeKernelBodies.inl"
+#include "dsp/kernels/YValueShapeKernelBodies.inl"
 #include "dsp/kernels/YConvolveDirectFormGroups.inl"
 #undef CORVALE_KERNEL_LEVEL
 

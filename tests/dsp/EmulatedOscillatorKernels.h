@@ -31,6 +31,16 @@ YVectorKernels::ShapeRendererKernel RenderShapeReverseTail;
 YVectorKernels::ShapeRendererKernel RenderShapeReverseBlend;
 YVectorKernels::ShapeRendererKernel RenderShapeInvertTail;
 YVectorKernels::ShapeRendererKernel RenderShapeFlipAbove;
+YVectorKernels::ShapeRendererKernel RenderShapeClipBelow;
+YVectorKernels::ShapeRendererKernel RenderShapeGate;
+YVectorKernels::ShapeRendererKernel RenderShapeAmplitudePower;
+YVectorKernels::ShapeRendererKernel RenderShapePhaseSteps;
+YVectorKernels::ShapeRendererKernel RenderShapeOffsetRing;
+YVectorKernels::ShapeRendererKernel RenderShapeReverseRing;
+YVectorKernels::ShapeRendererKernel RenderShapeSelfWaveshape;
+YVectorKernels::ShapeRendererKernel RenderShapeSelfWaveshapeTwice;
+YVectorKernels::ShapeRendererKernel RenderShapeSelfModulate;
+YVectorKernels::ShapeRendererKernel RenderShapeSelfModulateTwice;
 // The AVX-512 level's direct-form convolution in groups of 16, 8 and 4 outputs.
 YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace corvale::kernels::emulated

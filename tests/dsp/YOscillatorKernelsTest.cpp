@@ -582,8 +582,8 @@ TEST(OscillatorKernelSplit, EveryStageCutsTheBlockAlike)
 
 // ---- The shape switch ----
 
-// Type 0 is the plain read (slot 1 when cubic), types 1 to 10 their renderers; types 20 to 29
-// (renderers still to come), 30 and more and negative types leave the output untouched.
+// Type 0 is the plain read (slot 1 when cubic), types 1 to 10 their renderers (types 11 to 29 are
+// checked with their renderers' tests); 30 and more and negative types leave the output untouched.
 TEST(RenderGeneratorShape, RoutesEveryType)
 {
     Wavetable table(true);
@@ -611,7 +611,7 @@ TEST(RenderGeneratorShape, RoutesEveryType)
         (*entries[type - 1])(table.Ref(), want.data(), phase.data(), &control, 30, kCount, true);
         EXPECT_EQ(got, want);
     }
-    for (const int32_t type : {20, 29, 30, 31, 1000, -1, -4, INT32_MIN})
+    for (const int32_t type : {30, 31, 1000, -1, -4, INT32_MIN})
     {
         SCOPED_TRACE(type);
         std::vector<float> untouched(kCount, 42.0f);

@@ -98,8 +98,7 @@ constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::Rend
 namespace
 {
 
-// The renderer entries of shape types 1 to 29 (slot type + 4), null for the types whose renderers
-// are not built yet.
+// The renderer entries of shape types 1 to 29 (slot type + 4).
 constexpr std::array<YKernelEntry<YVectorKernels::ShapeRendererKernel>*, YVectorKernels::kShapeTypeCount - 1>
     kShapeRenderers{
         &YVectorKernels::RenderShapeSkew,      &YVectorKernels::RenderShapeBend,
@@ -112,6 +111,11 @@ constexpr std::array<YKernelEntry<YVectorKernels::ShapeRendererKernel>*, YVector
         &YVectorKernels::RenderShapeMirrorBend, &YVectorKernels::RenderShapeReverseTail,
         &YVectorKernels::RenderShapeReverseBlend, &YVectorKernels::RenderShapeInvertTail,
         &YVectorKernels::RenderShapeFlipAbove,
+        &YVectorKernels::RenderShapeClipBelow, &YVectorKernels::RenderShapeGate,
+        &YVectorKernels::RenderShapeAmplitudePower, &YVectorKernels::RenderShapePhaseSteps,
+        &YVectorKernels::RenderShapeOffsetRing, &YVectorKernels::RenderShapeReverseRing,
+        &YVectorKernels::RenderShapeSelfWaveshape, &YVectorKernels::RenderShapeSelfWaveshapeTwice,
+        &YVectorKernels::RenderShapeSelfModulate, &YVectorKernels::RenderShapeSelfModulateTwice,
     };
 
 } // namespace

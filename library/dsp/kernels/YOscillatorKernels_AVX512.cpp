@@ -31,3 +31,4 @@ inline void ForEachSignFlipGroup(int32_t count, Op&& op)
 
 #include "dsp/kernels/YOscillatorKernelBodies.inl"
 #include "dsp/kernels/YPhaseShapeKernelBodies.inl"
+#include "dsp/kernels/YValueShapeKernelBodies.inl"

@@ -440,14 +440,33 @@ public:
     static YKernelEntry<ShapeRendererKernel> RenderShapeInvertTail;
     // Type 19: read values at or above L = 2c - 1 become L + 1 - value.
     static YKernelEntry<ShapeRendererKernel> RenderShapeFlipAbove;
+    // Type 20: the read raised to the level 2c - 1 where it lies below it.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeClipBelow;
+    // Type 21: the read where its magnitude is at least c, +0 elsewhere.
+    static YKernelEntry<ShapeRendererKernel> RenderShapeGate;
+    // Type 22: the read x as sign(x) |x|^k, k = 20^(2c - 1).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeAmplitudePower;
+    // Type 23: the read at the phase quantised to floor(phase a) / a, a = 100c^2 + 2.
+    static YKernelEntry<ShapeRendererKernel> RenderShapePhaseSteps;
+    // Type 24: the read at the phase times the read at phase + c (not wrapped before the read).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeOffsetRing;
+    // Type 25: y + (y z - y) c of the read y at the phase and z at max(1 - phase, 0).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeReverseRing;
+    // Types 26 and 27: x + (W(u) - x) c of the read x, with W(u) the read at u = 0.5x + 0.5 limited
+    // to [0, 1] (type 27: that read taken through the same map once more).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSelfWaveshape;
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSelfWaveshapeTwice;
+    // Types 28 and 29: the read at (v + 1) g, v the read limited to [-1, 1], g = 8c^2 + 0.5 (type
+    // 29: twice in a chain with g = 2c^2 + 0.5).
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSelfModulate;
+    static YKernelEntry<ShapeRendererKernel> RenderShapeSelfModulateTwice;
 
     // The number of generator shape types (0 to 29).
     static constexpr int32_t kShapeTypeCount = 30;
 
     // Renders shape type `type`: type 0 is the plain table read (slot 1 when cubic, else slot
     // 0); types 1 to 29 call their renderer (slot type + 4) with all seven arguments. A type
-    // outside 0 to 29, or one whose renderer this build does not have yet (20 to 29), writes
-    // nothing.
+    // outside 0 to 29 writes nothing.
     static void RenderGeneratorShape(const float* const* tableRef, int32_t type, float* out, const float* phase,
                                      const float* control, int32_t controlShift, int32_t count, bool cubic);
 };
