@@ -517,10 +517,13 @@ TEST(PhaseShapeKernelSplit, WarpTypesCutTheBlockAsTheLevelDoes)
                 EXPECT_EQ(LoadWidths(recording.log, phase.data(), count), once);
                 EXPECT_EQ(LoadWidths(recording.log, out.data(), count), once);
                 // Per-sample controls come with the phases; the others are gathered, and only the
-                // single samples load theirs.
-                const std::vector<int32_t> singles(static_cast<size_t>(std::count(once.begin(), once.end(), 1)), 1);
+                // single samples load theirs (type 15 also those of its four-lane group, one by one).
+                std::vector<int32_t> reduced;
+                for (const int32_t width : once)
+                    if (width == 1 || (k == 4 && width == 4))
+                        reduced.insert(reduced.end(), static_cast<size_t>(width), 1);
                 EXPECT_EQ(LoadWidths(recording.log, control.data(), static_cast<int32_t>(control.size())),
-                          shift == 0 ? once : singles);
+                          shift == 0 ? once : reduced);
             }
         }
     }
@@ -581,7 +584,8 @@ TEST(PhaseShapeKernelSplit, InvertTailGathersItsControlsAndLeavesUpToSevenSample
 
 // Type 19 with per-sample controls runs its 16-lane groups in pairs (both loads of the values,
 // then both of the controls), then the odd group of 16, one of 8, one of 4 and single samples;
-// with a control shift the groups come one at a time with gathered controls.
+// with a control shift the groups come one at a time, the controls gathered in the groups of 16
+// and 8 and loaded one by one in the group of 4.
 TEST(PhaseShapeKernelSplit, FlipAbovePairsItsSixteenLaneGroups)
 {
     Wavetable table(true);
@@ -611,7 +615,13 @@ TEST(PhaseShapeKernelSplit, FlipAbovePairsItsSixteenLaneGroups)
                 for (; count - i >= 32; i += 32)
                     want += "o16 o16 c16 c16 ";
             for (const int32_t width : Split(count - i, {8, 4}))
-                want += "o" + std::to_string(width) + " " + (shift == 0 || width == 1 ? "c" + std::to_string(width) + " " : "");
+            {
+                want += "o" + std::to_string(width) + " ";
+                if (shift == 0 || width == 1)
+                    want += "c" + std::to_string(width) + " ";
+                else if (width == 4)
+                    want += "c1 c1 c1 c1 ";
+            }
             EXPECT_EQ(got, want);
         }
     }
@@ -715,9 +725,9 @@ TEST(PhaseShapeKernelLevels, TheShapeSwitchRoutesTypes11To19)
     }
 }
 
-// Every shape type 0 to 29 through the shape switch, with the entries bound at each level the
-// processor runs, agrees with the SSE2 level within the lane approximations (types whose renderer
-// this build lacks leave the output untouched at every level).
+// Shape types 0 to 19 through the shape switch, with the entries bound at each level the
+// processor runs, agree with the SSE2 level within the lane approximations (types 20 to 29 are
+// checked across the levels with their own tolerances in YValueShapeKernelsTest).
 TEST(PhaseShapeKernelLevels, EveryTypeThroughTheShapeSwitchAgreesAcrossLevels)
 {
     using K = YVectorKernels;
@@ -750,14 +760,15 @@ TEST(PhaseShapeKernelLevels, EveryTypeThroughTheShapeSwitchAgreesAcrossLevels)
     };
     std::vector<std::vector<float>> first;
     bindAt(kInstructionSetSSE2);
-    for (int32_t type = 0; type < K::kShapeTypeCount; ++type)
+    constexpr int32_t kTypesChecked = 20;
+    for (int32_t type = 0; type < kTypesChecked; ++type)
         first.push_back(render(type));
     for (const int32_t level : {kInstructionSetAVX2, kInstructionSetAVX512})
     {
         if (test::ProcessorLevel() < level)
             continue;
         bindAt(level);
-        for (int32_t type = 0; type < K::kShapeTypeCount; ++type)
+        for (int32_t type = 0; type < kTypesChecked; ++type)
         {
             SCOPED_TRACE(testing::Message() << "type " << type << ", level " << level);
             const std::vector<float> got = render(type);

@@ -7,7 +7,8 @@
 //                          the sixteen-lane level then one group of 8, then single samples.
 // At the sixteen-lane level (AVX-512 and its emulation) types 18 and 19 also follow that level's
 // own grouping: type 18 gathers its control values for every shift and compares phase > c in the
-// lanes, type 19 runs its per-sample-control groups of 16 in pairs.
+// lanes, type 19 runs its per-sample-control groups of 16 in pairs, and types 15 and 19 load the
+// control values of a four-lane group one by one at a reduced control rate.
 
 #include "dsp/kernels/YWarpPhaseOffset.inl"
 
@@ -31,6 +32,25 @@ inline void ReadTableFrom(const float* table, float* out, const float* phase, in
         ReadTable<true>(table, out, phase, count);
     else
         ReadTable<false>(table, out, phase, count);
+}
+
+// The control values of a group of types 15 and 19: as ControlAt, except that at the sixteen-lane
+// level a reduced control rate loads the four values of a four-lane group one by one (the wider
+// groups gather them).
+template <class G>
+inline typename G::Value StagedControlAt(G group, const float* control, int32_t offset, int32_t shift, int32_t i)
+{
+    if constexpr (kSixteenLanes && G::kWidth == 4)
+    {
+        if (shift != 0)
+        {
+            alignas(16) float values[4];
+            for (int32_t k = 0; k < 4; ++k)
+                values[k] = Lane::Load(control + ((offset + i + k) >> (shift & 31)));
+            return G::Load(values);
+        }
+    }
+    return ControlAt(group, control, offset, shift, i);
 }
 
 // ---- Type 11: the symmetric power curve ----
@@ -130,7 +150,7 @@ inline void WarpPhaseMirrorBend(float* out, const float* phase, const float* con
     ForEachOscillatorGroup(count, [&](auto group, int32_t i) {
         using G = decltype(group);
         const auto p = G::Load(phase + i);
-        const auto c = ControlAt(group, control, offset, shift, i);
+        const auto c = StagedControlAt(group, control, offset, shift, i);
         const auto a = G::Abs(G::Sub(G::Add(p, p), G::Set(1.0f)));
         const auto v = BendGroup(group, a, c);
         if constexpr (G::kWidth == 1)
@@ -236,7 +256,7 @@ inline void FlipAboveLevel(float* out, const float* control, int32_t offset, int
     const auto flip = [&](auto group, int32_t i) {
         using G = decltype(group);
         const auto y = G::Load(out + i);
-        const auto c = ControlAt(group, control, offset, shift, i);
+        const auto c = StagedControlAt(group, control, offset, shift, i);
         G::Store(out + i, FlipAboveGroup(group, y, c));
     };
     int32_t done = 0;
