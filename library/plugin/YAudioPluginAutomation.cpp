@@ -113,7 +113,9 @@ void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
 {
     const int64_t now = platform::GetMonotonicMilliseconds();
     const int64_t since = now - lastBlockMilliseconds.load(std::memory_order_acquire);
-    if (since < kAudioRunningMilliseconds && since > -kAudioRunningMilliseconds)
+    // Inside the block loop (MIDI controllers, the arpeggiator's notes) the edit is always queued:
+    // that path neither waits nor reaches the host from the audio thread.
+    if (IsInBlockLoop() || (since < kAudioRunningMilliseconds && since > -kAudioRunningMilliseconds))
     {
         SetParameterEdited(guiRampSamples, index, value);
         return;

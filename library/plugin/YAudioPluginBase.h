@@ -344,6 +344,11 @@ public:
     // The block loop's note at the start of every processed block: the block time for the
     // editor's queue-or-apply decision, and the end of the first-block and not-processed marks.
     void NoteBlockProcessed();
+    // Marks the calling thread as inside the block loop for the control-rate steps of a sleeping
+    // block (the arpeggiator), so that the edits made there take the audio-thread path like those
+    // of a processed block. The block's thread, with the parameter lock held.
+    void EnterBlockLoop() noexcept { blockThread.store(std::this_thread::get_id(), std::memory_order_release); }
+    void LeaveBlockLoop() noexcept { blockThread.store(std::thread::id(), std::memory_order_release); }
     // Set-up's timing of queued events: the processing rate (oversampling included) for the GUI
     // ramp of 20 ms, and the factor and offset that scale queued positions.
     void SetEventTiming(double processingRate, int32_t positionFactor, int32_t positionOffset);

@@ -108,8 +108,13 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 }
                 if (arpeggiator != nullptr)
                 {
+                    // Its notes reach the MIDI handlers, which edit parameters as in a processed
+                    // block.
+                    YBlockLock parameterHold(GetParameterLock(), true);
                     SetSubBlockStart(0);
+                    EnterBlockLoop();
                     arpeggiator->Process(samples);
+                    LeaveBlockLoop();
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "BlockTestSupport.h"
 #include "module/YEvent.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/midi/YMIDIController.h"
 #include "plugin/midi/YMIDINoteController.h"
 
@@ -20,15 +21,18 @@ using test::HostDriver;
 // controllers of each kind, both controller switches on, attached to the test host.
 struct HandlerRig
 {
-    static BlockPlugin* Make(int32_t controllers)
+    static BlockPlugin* Make(int32_t controllers, bool arpeggiator)
     {
         auto* plugin = new BlockPlugin(3);
         plugin->options.midiControllerCount = controllers;
+        if (arpeggiator)
+            plugin->options.editorFlags[1] |= 0x20;
         plugin->controllersEnabled = true;
         plugin->noteControllersEnabled = true;
         return plugin;
     }
-    explicit HandlerRig(int32_t controllers = 4) : plugin(Make(controllers)), driver(plugin)
+    explicit HandlerRig(int32_t controllers = 4, bool arpeggiator = false)
+        : plugin(Make(controllers, arpeggiator)), driver(plugin)
     {
         driver.Configure(48000.0, 2, 512);
     }
@@ -392,6 +396,84 @@ TEST(YAudioPluginMIDIHandlersTest, HandlersOnTheAudioThreadNeitherWaitNorAllocat
     for (const auto& edit : rig.driver.host.edits)
         sentP0 |= edit.kind == 'p' && edit.index == rig.plugin->FindParameter(YString("P0"));
     EXPECT_TRUE(sentP0);
+}
+
+TEST(YAudioPluginMIDIHandlersTest, TheArpeggiatorTakesPlayedNotesAndThePedal)
+{
+    HandlerRig rig(1, true);
+    YArp& arp = *rig.plugin->GetArpeggiator();
+    YMIDINoteController& key = rig.NoteController(0, YMIDINoteController::kKeyInOctave, "P0");
+    (void)key;
+    YMIDIProcessorBase child;
+    rig.plugin->GetMIDIProcessor().AddChild(&child);
+    YMIDIProcessorBase& plugin = rig.plugin->GetMIDIProcessor();
+
+    // Switched off, the arpeggiator hears nothing.
+    rig.Send(0x90, 59, 100);
+    EXPECT_EQ(arp.GetHeldCount(59), 0);
+    EXPECT_EQ(plugin.GetHeldCount(0, 59), 1);
+    EXPECT_DOUBLE_EQ(rig.Value("P0"), 1.0);
+
+    // With "Channel" "Off" a played note reaches the plug-in only through the arpeggiator.
+    arp.enabledParameter.SetNormalizedValue(1.0);
+    arp.enabledParameter.ApplyNormalizedValue(1.0);
+    ASSERT_TRUE(arp.IsEnabled());
+    rig.Send(0x90, 60, 100);
+    EXPECT_EQ(arp.GetHeldCount(60), 1);
+    EXPECT_EQ(plugin.GetHeldCount(0, 60), 0);
+    EXPECT_EQ(child.GetHeldCount(0, 60), 0);
+    EXPECT_DOUBLE_EQ(rig.Value("P0"), 1.0);
+    // The children keep the pedal up; the arpeggiator and the plug-in's own table take it.
+    rig.Send(0xB0, 64, 127);
+    EXPECT_FALSE(child.IsSustainDown());
+    EXPECT_TRUE(arp.GetMIDIPart().IsSustainDown());
+    EXPECT_TRUE(plugin.IsSustainDown());
+    rig.Send(0xB0, 64, 0);
+
+    // With "Channel" 2 it reaches the plug-in directly as well.
+    arp.channelParameter.property.Write(2);
+    rig.Send(0x90, 62, 100);
+    EXPECT_EQ(arp.GetHeldCount(62), 1);
+    EXPECT_EQ(plugin.GetHeldCount(0, 62), 1);
+    EXPECT_EQ(child.GetHeldCount(0, 62), 1);
+    EXPECT_NEAR(rig.Value("P0"), 2.0 / 11.0, 1e-12);
+    rig.Send(0xB0, 64, 127);
+    EXPECT_TRUE(child.IsSustainDown());
+    EXPECT_TRUE(arp.GetMIDIPart().IsSustainDown());
+    rig.plugin->GetMIDIProcessor().RemoveChild(&child);
+}
+
+TEST(YAudioPluginMIDIHandlersTest, ArpeggiatedNotesMoveNoteControllersAwakeAndAsleepWithoutWaiting)
+{
+    HandlerRig rig(2, true);
+    rig.NoteController(0, YMIDINoteController::kKey, "P0");
+    rig.Controller(0, YMIDIController::kNoteIndexSource, "P1");
+    YArp& arp = *rig.plugin->GetArpeggiator();
+    arp.enabledParameter.SetNormalizedValue(1.0);
+    arp.enabledParameter.ApplyNormalizedValue(1.0);
+    arp.tempoParameter.property.Write(480.0);
+    for (uint8_t note : {60, 64, 67})
+        rig.Send(0x90, note, 100);
+
+    // Sound for the first half, silence (the plug-in sleeps) for the second.
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 1200; ++i)
+        sizes.push_back(i % 9 == 0 ? 512 : 1 + (i * 53) % 512);
+    bool slept = false;
+    rig.driver.RunBlocks(
+        sizes, 2,
+        [](int32_t block, HostDriver& driver) {
+            const float level = block < 600 ? 0.25f : 0.0f;
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(driver.Input(c), driver.Input(c) + 512, level);
+        },
+        [&slept](int32_t, HostDriver& driver) { slept = slept || driver.plugin->IsSleeping(); });
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_TRUE(slept);
+    // The last arpeggiated note set both targets.
+    const double keyValue = rig.Value("P0");
+    EXPECT_TRUE(keyValue == 60.0 / 127.0 || keyValue == 64.0 / 127.0 || keyValue == 67.0 / 127.0) << keyValue;
+    EXPECT_NE(rig.Value("P1"), 0.5);
 }
 
 } // namespace

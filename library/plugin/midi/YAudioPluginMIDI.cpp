@@ -5,6 +5,7 @@
 // for the host and undo), so nothing here allocates or waits.
 
 #include "plugin/YAudioPlugin.h"
+#include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
 #include "module/YEvent.h"
@@ -366,14 +367,41 @@ bool YAudioPlugin::ProcessMIDIController(int32_t offset, double position, int32_
     return true;
 }
 
+// --- YAudioPlugin: the arpeggiator's routing ---------------------------------------------------------
+
 bool YAudioPlugin::ProcessNotePerform(YMIDIEvent& event, bool callNote)
 {
-    return midiProcessor.BaseProcessNotePerform(event, callNote);
+    if (arpeggiator == nullptr || !arpeggiator->IsEnabled() || !callNote)
+        return midiProcessor.BaseProcessNotePerform(event, callNote);
+    YMIDIProcessorBase::YLockHold hold(midiProcessor.lock);
+    // With an output channel the played note also reaches the plug-in as usual; with "Off" the
+    // plug-in hears only what the arpeggiator plays.
+    if (arpeggiator->GetChannel() > 0)
+    {
+        YMIDIEvent played = event;
+        midiProcessor.BaseProcessNotePerform(played, true);
+    }
+    return arpeggiator->GetMIDIPart().ProcessNotePerformCore(event, true);
 }
 
 void YAudioPlugin::ProcessSustainPedal(int32_t offset, double position, int32_t channel, bool down, double value)
 {
-    midiProcessor.BaseProcessSustainPedal(offset, position, channel, down, value);
+    if (arpeggiator == nullptr || !arpeggiator->IsEnabled())
+    {
+        midiProcessor.BaseProcessSustainPedal(offset, position, channel, down, value);
+        return;
+    }
+    YMIDIProcessorBase::YLockHold hold(midiProcessor.lock);
+    if (arpeggiator->GetChannel() > 0)
+    {
+        midiProcessor.BaseProcessSustainPedal(offset, position, channel, down, value);
+        arpeggiator->GetMIDIPart().ProcessSustain(offset, position, channel, down);
+        return;
+    }
+    // The children play only what the arpeggiator sends them: for them the pedal stays up.
+    midiProcessor.ForwardSustainPedal(offset, position, channel, false, value);
+    arpeggiator->GetMIDIPart().ProcessSustain(offset, position, channel, down);
+    midiProcessor.ProcessSustain(offset, position, channel, down);
 }
 
 } // namespace corvale
