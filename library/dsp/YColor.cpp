@@ -1,6 +1,11 @@
 #include "dsp/YColor.h"
 
 #include "core/YFormatter.h"
+#include "core/YHashedName.h"
+#include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+#include "io/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +204,18 @@ void ColorizePixel(uint32_t& pixel, uint32_t& tint, bool keepTintSaturation, boo
     }
     const auto blend = [alpha](int32_t old, int32_t fresh) { return (old * (255 - alpha) + fresh * alpha) / 256; };
     SetRGB(pixel, blend(pr, Red(tint)), blend(pg, Green(tint)), blend(pb, Blue(tint)));
+}
+
+void StoreSparseColor(YStoreContext& context, const char* key, uint32_t& color, uint32_t defaultColor)
+{
+    if (context.IsStoring())
+    {
+        if (color != defaultColor)
+            context.node->SetAttribute(YHashedName(key), YVariant(ColorToHex(color)));
+        return;
+    }
+    const YVariant* value = FindStoredValue(context.node, key);
+    color = value != nullptr ? ColorFromHex(value->GetString()) : defaultColor;
 }
 
 } // namespace corvale

@@ -7,6 +7,8 @@
 namespace corvale
 {
 
+class YStoreContext;
+
 // Colour helpers shared by the GUI, the bitmap code and every settings file that stores a colour.
 // A colour is a 32-bit value 0xAARRGGBB (in memory the bytes blue, green, red, alpha). Hue,
 // saturation and value are 8-bit each (hue 0..255 for the full circle). Pure functions; any thread.
@@ -17,6 +19,10 @@ YString ColorToHex(const uint32_t& color);
 // Reads hexadecimal digits from the start of the text up to the first other character. A text of
 // exactly eight characters is RRGGBBAA; any other length is RRGGBB with alpha 255.
 uint32_t ColorFromHex(const YString& text);
+
+// A colour setting under the key: written as its ColorToHex text when it differs from the
+// default, read back with ColorFromHex; a missing key loads the default.
+void StoreSparseColor(YStoreContext& context, const char* key, uint32_t& color, uint32_t defaultColor);
 
 // Integer RGB to 8-bit hue, saturation and value.
 void RGBToHSV(const uint32_t& color, uint8_t& hue, uint8_t& saturation, uint8_t& value);

@@ -154,14 +154,7 @@ void YTimeGraph::Store(YStoreContext& context)
     StoreSparseDouble(context, "Alpha", alphaFactor, defaultAlphaFactor);
     if (!colorStored)
         return;
-    if (context.IsStoring())
-    {
-        if (color != defaultColor)
-            context.node->SetAttribute(YHashedName("Color"), YVariant(ColorToHex(color)));
-        return;
-    }
-    const YVariant* value = FindStoredValue(context.node, "Color");
-    color = value != nullptr ? ColorFromHex(value->GetString()) : defaultColor;
+    StoreSparseColor(context, "Color", color, defaultColor);
 }
 
 void YTimeGraph::Refresh(int32_t historyLength)

@@ -58,6 +58,20 @@ void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int
     field = value != nullptr ? value->GetInt() : defaultValue;
 }
 
+void StoreSparseText(YStoreContext& context, const char* key, YString& field, const YString& defaultValue)
+{
+    if (context.IsStoring())
+    {
+        const bool same = field.GetLength() == defaultValue.GetLength() &&
+                          field.CompareNoCase(0, defaultValue.GetRef(), 0, field.GetLength()) == 0;
+        if (!same)
+            context.node->SetAttribute(YHashedName(key), YVariant(field));
+        return;
+    }
+    const YVariant* value = FindStoredValue(context.node, key);
+    field = value != nullptr ? value->GetString() : defaultValue;
+}
+
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue)
 {
     if (context.IsStoring())

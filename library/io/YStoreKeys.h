@@ -6,6 +6,7 @@ namespace corvale
 {
 
 class YNameIndexBase;
+class YString;
 class YStoreContext;
 class YVariant;
 class YXMLNode;
@@ -21,6 +22,9 @@ double LoadStoredDouble(YXMLNode* element, const char* key, double defaultValue)
 void StoreSparseDouble(YStoreContext& context, const char* key, double& field, double defaultValue);
 // A 32-bit integer.
 void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue);
+// A text, written when it differs from the default without regard to case or accents (so an
+// empty default writes any text that is not empty); a missing key loads the default.
+void StoreSparseText(YStoreContext& context, const char* key, YString& field, const YString& defaultValue);
 // A switch, written as an 8-bit value.
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue);
 // An enumeration stored by its name in the table; the default is not written and a missing key

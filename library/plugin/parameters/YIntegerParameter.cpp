@@ -75,4 +75,18 @@ void YIntegerParameter::Store(YStoreContext& context, bool sectionMode)
         property.Write(value);
 }
 
+void YIntegerParameter::StoreValue(YStoreContext& context, const YString& key, int32_t defaultValue)
+{
+    if (context.node == nullptr)
+        return;
+    if (context.IsStoring())
+    {
+        if (property.Get() != defaultValue)
+            context.node->SetAttribute(YHashedName(key), YVariant(property.Get()));
+        return;
+    }
+    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
+    property.Write(attribute != nullptr ? attribute->GetValue().GetInt() : defaultValue);
+}
+
 } // namespace corvale

@@ -31,6 +31,12 @@ public:
     YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
     double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
     void Store(YStoreContext& context, bool sectionMode) override;
+    // The bound value under a key and default of the caller's choosing (the store routines of
+    // multiparameters, links and processors): written as a 32-bit integer when it differs from
+    // the default; loaded as the attribute's integer (numbers rounded, texts read up to the first
+    // character that is no digit), or the default when the key is missing. The range is not
+    // applied: the owner checks its own. Nothing is announced.
+    void StoreValue(YStoreContext& context, const YString& key, int32_t defaultValue);
 
     YIntegerProperty property;
 

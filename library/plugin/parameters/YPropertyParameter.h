@@ -56,6 +56,16 @@ public:
     // Audio thread; nothing allocates.
     virtual void RenderModulatedBlock(YModulationContext& context, int32_t n, float* values);
 
+    // The bound value under a key and default of the caller's choosing (the store routines of
+    // multiparameters, links and processors): written as a double after the store conversion when
+    // it differs from the default by at least 1e-10; loaded through the load conversion and held
+    // inside the range (the minimum wins when the ends are crossed), or the default held the same
+    // way when the key is missing or holds no finite number. The property is marked changed and
+    // the applied value follows; no change event fires.
+    virtual void StoreValue(YStoreContext& context, const YString& key, double defaultValue) = 0;
+    // The same under the short name (the name when there is none) with the property's default.
+    virtual void StoreValue(YStoreContext& context) = 0;
+
     uint8_t rampFlag = 0;
     uint8_t modulatedFlag = 0;
     double previousValue = 0.0;
@@ -164,6 +174,11 @@ public:
         return property.YNumberProperty::ParseNormalized(text);
     }
     void Store(YStoreContext& context, bool sectionMode) override;
+    void StoreValue(YStoreContext& context, const YString& key, double defaultValue) override;
+    void StoreValue(YStoreContext& context) override
+    {
+        StoreValue(context, YString(ShortName.IsEmpty() ? Name : ShortName), property.defaultValue);
+    }
 
     // The value as stored, and back (log10 for the frequency kinds stored that way).
     virtual double ToStoredValue(double value) const { return value; }
@@ -212,6 +227,10 @@ protected:
         return false;
     }
 
+    // The loading rule of Store and StoreValue: the attribute's value (null: missing) through the
+    // load conversion, or the default, held inside the range and assigned.
+    void LoadBound(const YXMLAttribute* attribute, double defaultValue);
+
     double rampStart = 0.0;
     double appliedStorage = 0.0;
     double* appliedPointer = &appliedStorage;
@@ -232,20 +251,47 @@ void YPropertyParameterOf<Property>::Store(YStoreContext& context, bool sectionM
     }
     else
     {
-        const YXMLAttribute* attribute =
-            context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode)));
-        double value = attribute != nullptr ? FromStoredValue(attribute->GetValue().GetDouble()) : property.defaultValue;
-        // A stored value that is no finite number (a damaged document) loads as the default.
-        if (!std::isfinite(value))
-            value = property.defaultValue;
-        value = std::clamp(value, std::min(property.minimum, property.maximum), std::max(property.minimum, property.maximum));
-        WriteApplied(value);
-        property.holder.changed = true;
-        if (value != property.Get())
-            *property.holder.pointer = value;
+        LoadBound(context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode))),
+                  property.defaultValue);
     }
     if (modulator != nullptr)
         StoreModulator(context, GetStoreKey(true, sectionMode));
+}
+
+template <typename Property>
+void YPropertyParameterOf<Property>::StoreValue(YStoreContext& context, const YString& key, double defaultValue)
+{
+    if (context.node == nullptr)
+        return;
+    if (context.IsStoring())
+    {
+        const double value = property.Get();
+        if (std::fabs(value - defaultValue) >= 1e-10)
+            context.node->SetAttribute(YHashedName(key), YVariant(ToStoredValue(value)));
+        return;
+    }
+    LoadBound(context.node->FindAttribute(YHashedName(key)), defaultValue);
+}
+
+template <typename Property>
+void YPropertyParameterOf<Property>::LoadBound(const YXMLAttribute* attribute, double defaultValue)
+{
+    double value = attribute != nullptr ? FromStoredValue(attribute->GetValue().GetDouble()) : defaultValue;
+    // A stored value that is no finite number (a damaged document) loads as the default.
+    if (!std::isfinite(value))
+        value = defaultValue;
+    // Twice, so that crossed ends leave the minimum.
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        if (value > property.maximum)
+            value = property.maximum;
+        if (value < property.minimum)
+            value = property.minimum;
+    }
+    WriteApplied(value);
+    property.holder.changed = true;
+    if (value != property.Get())
+        *property.holder.pointer = value;
 }
 
 // --- Instances ---

@@ -37,6 +37,20 @@ void YOnOffParameter::StoreValue(YStoreContext& context, bool sectionMode)
     Write(attribute != nullptr ? attribute->GetValue().GetInt() != 0 : defaultValue);
 }
 
+void YOnOffParameter::StoreValue(YStoreContext& context, const YString& key, bool defaultOn)
+{
+    if (context.node == nullptr)
+        return;
+    if (context.IsStoring())
+    {
+        if (*value != defaultOn)
+            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(*value ? 1 : 0)));
+        return;
+    }
+    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
+    *value = attribute != nullptr ? attribute->GetValue().GetBool() : defaultOn;
+}
+
 void YToggleParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
                              const YTinyString& description, bool on, int32_t toggleSetting, uint8_t mode)
 {

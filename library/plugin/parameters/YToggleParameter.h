@@ -34,6 +34,12 @@ public:
     // "0" and "Off" (any case, any accents) read as off, every other text as on.
     double TextToNormalized(const YString& text) const override;
 
+    // The bound value under a key and default of the caller's choosing (the store routines of
+    // multiparameters, links and processors): written as an 8-bit 0 or 1 only when it differs
+    // from the default; loaded as the attribute's truth (non-zero numbers, number texts that are
+    // not 0), or the default when the key is missing. Nothing is announced.
+    void StoreValue(YStoreContext& context, const YString& key, bool defaultOn);
+
     bool changed = false;
     bool defaultValue = false;
 
