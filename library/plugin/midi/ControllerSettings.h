@@ -3,6 +3,7 @@
 #include "core/YHashedName.h"
 #include "core/YString.h"
 #include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
@@ -15,8 +16,9 @@
 #include <cmath>
 #include <cstdint>
 
-// The setting parameters and sparse attributes that MIDI controllers and note controllers share:
-// values written only when they differ from their defaults, absent ones loading the default.
+// What MIDI controllers and note controllers share: their linked value settings, and the sparse
+// attributes of fields the audio thread reads (written only when they differ from their
+// defaults, absent ones loading the default).
 namespace corvale::controller_settings
 {
 
@@ -43,75 +45,19 @@ void WriteNumberSetting(YPropertyParameterOf<Property>& parameter, double value)
     parameter.SyncAppliedValue();
 }
 
-// An on/off setting as an 8-bit integer.
-inline void StoreSettingFlag(YStoreContext& context, const char* key, YToggleParameter& parameter)
-{
-    if (context.IsStoring())
-    {
-        if (parameter.IsOn() != parameter.defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(parameter.IsOn() ? 1 : 0)));
-        return;
-    }
-    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    parameter.Write(attribute != nullptr ? attribute->GetValue().GetBool() : parameter.defaultValue);
-}
-
-// A number setting as a double in its stored form; a loaded value that is no finite number
-// loads the default.
-template <typename Property>
-void StoreNumberSetting(YStoreContext& context, const char* key, YPropertyParameterOf<Property>& parameter)
-{
-    const double defaultValue = parameter.property.defaultValue;
-    if (context.IsStoring())
-    {
-        const double current = parameter.property.Get();
-        if (std::fabs(current - defaultValue) >= 1e-10)
-            context.node->SetAttribute(YHashedName(key), YVariant(parameter.ToStoredValue(current)));
-        return;
-    }
-    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    WriteNumberSetting(parameter,
-                       attribute != nullptr ? parameter.FromStoredValue(attribute->GetValue().GetDouble()) : defaultValue);
-}
-
-// A 32-bit integer, taken as stored (not limited) when loading.
-inline void StoreSettingInteger(YStoreContext& context, const char* key, int32_t& field, int32_t defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
-        return;
-    }
-    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    field = attribute != nullptr ? attribute->GetValue().GetInt() : defaultValue;
-}
-
+// The sparse integer and switch of the store keys on a field the audio thread reads.
 inline void StoreSettingInteger(YStoreContext& context, const char* key, std::atomic<int32_t>& field,
                                 int32_t defaultValue)
 {
     int32_t value = field.load(std::memory_order_relaxed);
-    StoreSettingInteger(context, key, value, defaultValue);
+    StoreSparseInt(context, key, value, defaultValue);
     field.store(value, std::memory_order_relaxed);
-}
-
-// A switch as an 8-bit integer.
-inline void StoreSettingSwitch(YStoreContext& context, const char* key, bool& field, bool defaultValue)
-{
-    if (context.IsStoring())
-    {
-        if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(field ? 1 : 0)));
-        return;
-    }
-    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    field = attribute != nullptr ? attribute->GetValue().GetBool() : defaultValue;
 }
 
 inline void StoreSettingSwitch(YStoreContext& context, const char* key, std::atomic<bool>& field, bool defaultValue)
 {
     bool value = field.load(std::memory_order_relaxed);
-    StoreSettingSwitch(context, key, value, defaultValue);
+    StoreSparseFlag(context, key, value, defaultValue);
     field.store(value, std::memory_order_relaxed);
 }
 

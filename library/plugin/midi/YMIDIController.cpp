@@ -168,7 +168,7 @@ void YMIDIController::Reset()
 
 void YMIDIController::Store(YStoreContext& context)
 {
-    StoreSettingFlag(context, "Enabled", enabled);
+    enabled.StoreValue(context, YString::Literal("Enabled"), enabled.defaultValue);
     if (!StoreTargetName(context, plugin, parameterName, parameterIndex))
     {
         // Without a target nothing else is stored, and a loaded element describes no controller.
@@ -176,13 +176,13 @@ void YMIDIController::Store(YStoreContext& context)
             Reset();
         return;
     }
-    StoreNumberSetting(context, "Value", value);
-    StoreNumberSetting(context, "MaxValue", maxValue);
-    StoreNumberSetting(context, "Range", range);
-    StoreSettingFlag(context, "Invert", invert);
+    value.StoreValue(context, YString::Literal("Value"), value.property.defaultValue);
+    maxValue.StoreValue(context, YString::Literal("MaxValue"), maxValue.property.defaultValue);
+    range.StoreValue(context, YString::Literal("Range"), range.property.defaultValue);
+    invert.StoreValue(context, YString::Literal("Invert"), invert.defaultValue);
     StoreSettingInteger(context, "Channel", channel, 0);
     int32_t sourceIndex = source.property.Get();
-    StoreSettingInteger(context, "Controller", sourceIndex, kDefaultSource);
+    StoreSparseInt(context, "Controller", sourceIndex, kDefaultSource);
     // The option table and the main-controller table are indexed by the source: a value no
     // stored document holds loads as the default.
     if (context.IsLoading())

@@ -116,19 +116,16 @@ bool YMIDINoteController::MapNote(int8_t playedNote, double pitchBend, double& r
 
 void YMIDINoteController::Store(YStoreContext& context)
 {
-    StoreSettingFlag(context, "Enabled", enabled);
+    enabled.StoreValue(context, YString::Literal("Enabled"), enabled.defaultValue);
     if (!StoreTargetName(context, plugin, parameterName, parameterIndex))
     {
         if (context.IsLoading())
             Reset();
         return;
     }
-    StoreNumberSetting(context, "Value", value);
-    StoreNumberSetting(context, "MaxValue", maxValue);
-    int32_t shiftValue = shift.property.Get();
-    StoreSettingInteger(context, "Shift", shiftValue, shift.property.defaultValue);
-    if (context.IsLoading())
-        shift.property.Write(shiftValue);
+    value.StoreValue(context, YString::Literal("Value"), value.property.defaultValue);
+    maxValue.StoreValue(context, YString::Literal("MaxValue"), maxValue.property.defaultValue);
+    shift.StoreValue(context, YString::Literal("Shift"), shift.property.defaultValue);
 
     const YHashedName modeKey("Mode");
     if (context.IsStoring())
