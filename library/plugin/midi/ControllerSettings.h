@@ -8,6 +8,7 @@
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YLinkSettingParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
@@ -22,13 +23,15 @@
 namespace corvale::controller_settings
 {
 
-// A number setting 0..1 with its default, whose texts follow the controller's target.
-inline void SetupLinkedValue(YLinkedPercentParameter& parameter, const YString& name, double defaultValue,
-                             YLinkedPercentSource& texts)
+// A number setting 0..1 with its default, whose texts follow the controller's target (made under
+// the plug-in's table lock, so a table rebuilt meanwhile is never read).
+inline void SetupLinkedValue(YLinkSettingParameter& parameter, const YString& name, double defaultValue,
+                             YAudioPluginBase& plugin, const std::atomic<int32_t>& targetIndex)
 {
     parameter.property.SetRange(0.0, 1.0);
     parameter.property.SetDefault(defaultValue);
-    parameter.property.SetSource(&texts);
+    parameter.BindTarget(&plugin, &targetIndex);
+    parameter.SetTextLock(&plugin.GetTableLock());
     parameter.Setup(nullptr, name, YString::Literal("~"), YTinyString());
 }
 

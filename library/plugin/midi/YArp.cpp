@@ -248,16 +248,6 @@ void YArpMatrices::Store(YStoreContext& context)
 
 // --- Parameters ------------------------------------------------------------------------------------
 
-YString YArp::YChannelParameter::GetValueText() const
-{
-    return property.Get() <= property.minimum ? YString::Literal("Off") : YIntegerParameter::GetValueText();
-}
-
-YString YArp::YChannelParameter::NormalizedToText(double normalized) const
-{
-    return normalized <= 1e-10 ? YString::Literal("Off") : YIntegerParameter::NormalizedToText(normalized);
-}
-
 bool YArp::YMIDIPart::ProcessNote(YMIDIEvent& event) { return owner.ProcessNote(event); }
 
 YArp::YArp(YAudioPlugin& owner)

@@ -3,6 +3,7 @@
 #include "module/YEvent.h"
 #include "plugin/midi/YArpTempoParameter.h"
 #include "plugin/midi/YMIDIProcessorBase.h"
+#include "plugin/YMultiParameterStepCount.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
@@ -140,14 +141,8 @@ public:
     YPropertyParameterOf<YPercentProperty> noteLengthParameter;
     YPropertyParameterOf<YPercentProperty> shuffleParameter;
     YIntegerParameter sequenceLengthParameter;
-    // An integer whose minimum reads "Off".
-    class YChannelParameter : public YIntegerParameter
-    {
-    public:
-        YString GetValueText() const override;
-        YString NormalizedToText(double normalized) const override;
-    };
-    YChannelParameter channelParameter;
+    // 0 reads "Off".
+    YMultiParameterStepCount channelParameter;
     YIntegerParameter bankParameter;
     YArpTempoParameter tempoParameter;
     YToggleParameter holdParameter;

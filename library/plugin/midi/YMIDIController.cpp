@@ -110,12 +110,6 @@ YString SettingName(int32_t index, const char* word)
 
 } // namespace
 
-// --- Target texts ----------------------------------------------------------------------------------
-
-YParameter* YControllerTargetTexts::GetLinkedParameter() { return plugin.GetParameter(index.load(std::memory_order_relaxed)); }
-
-YLockable* YControllerTargetTexts::GetLock() { return &plugin.GetTableLock(); }
-
 // --- Controller ------------------------------------------------------------------------------------
 
 const char* const* YMIDIController::GetSourceNames() noexcept
@@ -125,13 +119,13 @@ const char* const* YMIDIController::GetSourceNames() noexcept
 }
 
 YMIDIController::YMIDIController(YAudioPluginBase& plugin, int32_t index)
-    : plugin(plugin), targetTexts(plugin, parameterIndex)
+    : plugin(plugin)
 {
     const YString hidden = YString::Literal("~");
     enabled.Setup(nullptr, SettingName(index, "Enabled"), hidden, YTinyString(), false, 0, 0);
     invert.Setup(nullptr, SettingName(index, "Invert"), hidden, YTinyString(), false, 0, 0);
-    SetupLinkedValue(value, SettingName(index, "Value"), 0.0, targetTexts);
-    SetupLinkedValue(maxValue, SettingName(index, "MaxValue"), 1.0, targetTexts);
+    SetupLinkedValue(value, SettingName(index, "Value"), 0.0, plugin, parameterIndex);
+    SetupLinkedValue(maxValue, SettingName(index, "MaxValue"), 1.0, plugin, parameterIndex);
     range.property.SetRange(0.0, 1.0);
     range.property.SetDefault(1.0);
     range.Setup(nullptr, SettingName(index, "Range"), hidden, YTinyString());

@@ -2,6 +2,7 @@
 
 #include "core/YString.h"
 #include "io/YStoreContext.h"
+#include "plugin/YLinkSettingParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
@@ -13,25 +14,6 @@ namespace corvale
 {
 
 class YAudioPluginBase;
-
-// The texts of a controller's value settings: those of its target parameter while the target
-// index names a record of the plug-in's table, percentages otherwise. Texts are built under the
-// plug-in's table lock, so a table rebuilt meanwhile is never read.
-class YControllerTargetTexts final : public YLinkedPercentSource
-{
-public:
-    YControllerTargetTexts(YAudioPluginBase& plugin, const std::atomic<int32_t>& index) noexcept
-        : plugin(plugin), index(index)
-    {
-    }
-
-    YParameter* GetLinkedParameter() override;
-    YLockable* GetLock() override;
-
-private:
-    YAudioPluginBase& plugin;
-    const std::atomic<int32_t>& index;
-};
 
 // One MIDI controller of a plug-in: an incoming source (a control change, pressure, pitch bend,
 // a note's velocity or number, or one of the sixteen main slots) on one channel or any, moving
@@ -80,8 +62,9 @@ public:
 
     YToggleParameter enabled;
     YToggleParameter invert;
-    YLinkedPercentParameter value;
-    YLinkedPercentParameter maxValue;
+    // Texts of the target's own, made under the plug-in's table lock.
+    YLinkSettingParameter value;
+    YLinkSettingParameter maxValue;
     YPercentParameter range;
     YListParameter source;
 
@@ -100,7 +83,6 @@ public:
 
 private:
     YAudioPluginBase& plugin;
-    YControllerTargetTexts targetTexts;
 };
 
 } // namespace corvale

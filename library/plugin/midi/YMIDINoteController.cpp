@@ -44,11 +44,11 @@ double LimitUnit(double value) noexcept { return value == value ? std::clamp(val
 } // namespace
 
 YMIDINoteController::YMIDINoteController(YAudioPluginBase& plugin, int32_t index)
-    : plugin(plugin), targetTexts(plugin, parameterIndex)
+    : plugin(plugin)
 {
     enabled.Setup(nullptr, SettingName(index, "Enabled"), YString::Literal("~"), YTinyString(), false, 0, 0);
-    SetupLinkedValue(value, SettingName(index, "Value"), 0.0, targetTexts);
-    SetupLinkedValue(maxValue, SettingName(index, "MaxValue"), 1.0, targetTexts);
+    SetupLinkedValue(value, SettingName(index, "Value"), 0.0, plugin, parameterIndex);
+    SetupLinkedValue(maxValue, SettingName(index, "MaxValue"), 1.0, plugin, parameterIndex);
     shift.property.SetRange(-kShiftLimit, kShiftLimit);
     shift.Setup(nullptr, SettingName(index, "Shift"), YString::Literal("~"), YTinyString(), 0);
 }

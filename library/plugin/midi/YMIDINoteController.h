@@ -60,8 +60,9 @@ public:
     static const char* GetModeName(int32_t mode) noexcept;
 
     YToggleParameter enabled;
-    YLinkedPercentParameter value;
-    YLinkedPercentParameter maxValue;
+    // Texts of the target's own, made under the plug-in's table lock.
+    YLinkSettingParameter value;
+    YLinkSettingParameter maxValue;
     YIntegerParameter shift;
 
     std::atomic<int32_t> parameterIndex{-1};
@@ -78,7 +79,6 @@ public:
 
 private:
     YAudioPluginBase& plugin;
-    YControllerTargetTexts targetTexts;
 };
 
 } // namespace corvale

@@ -312,14 +312,14 @@ private:
 
 } // namespace
 
-YParameter* YLinkedPercentProperty::GetLinkedParameter() const
+YParameter* YDelegatingNumberProperty::GetLinkedParameter() const
 {
     return source != nullptr ? source->GetLinkedParameter() : nullptr;
 }
 
-YLockable* YLinkedPercentProperty::GetLock() const { return source != nullptr ? source->GetLock() : ownLock; }
+YLockable* YDelegatingNumberProperty::GetLock() const { return source != nullptr ? source->GetLock() : ownLock; }
 
-YString YLinkedPercentProperty::FormatNormalized(double normalized) const
+YString YDelegatingNumberProperty::FormatNormalized(double normalized) const
 {
     YReentryGuard guard(building);
     if (!guard.Entered())
@@ -330,7 +330,7 @@ YString YLinkedPercentProperty::FormatNormalized(double normalized) const
     return FormatPercent(NormalizedToValue(normalized));
 }
 
-double YLinkedPercentProperty::ParseNormalized(const YString& text) const
+double YDelegatingNumberProperty::ParseNormalized(const YString& text) const
 {
     YReentryGuard guard(building);
     if (!guard.Entered())
@@ -341,7 +341,7 @@ double YLinkedPercentProperty::ParseNormalized(const YString& text) const
     return ValueToNormalized(text.ToDouble() / 100.0);
 }
 
-bool YLinkedPercentProperty::SetText(const YString& text)
+bool YDelegatingNumberProperty::SetText(const YString& text)
 {
     const double before = Get();
     Write(NormalizedToValue(ParseNormalized(text)));

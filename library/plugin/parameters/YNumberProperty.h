@@ -262,7 +262,7 @@ public:
     using YTextAtMaximum::YTextAtMaximum;
 };
 
-// What a linked percent property reads its texts through: a parameter whose texts it shows,
+// What a delegating number property reads its texts through: a parameter whose texts it shows,
 // and the lock its texts are built under.
 class YLinkedPercentSource
 {
@@ -274,10 +274,11 @@ protected:
     ~YLinkedPercentSource() = default;
 };
 
-// A percent whose texts are those of a linked parameter when one is attached (parameter links,
-// MIDI controller settings). A text requested while one is being built (through the linked
-// parameter) is empty instead of recursing; texts are built under the source's lock.
-class YLinkedPercentProperty : public YNumberProperty
+// A number whose texts are those of a delegate parameter when one is attached (parameter links'
+// and MIDI controllers' value settings), percentages of its value otherwise. A text requested
+// while one is being built (through the delegate) is empty instead of recursing; texts are built
+// under the source's lock.
+class YDelegatingNumberProperty : public YNumberProperty
 {
 public:
     using YNumberProperty::YNumberProperty;

@@ -458,14 +458,6 @@ public:
     double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
 };
 
-// A percent whose texts come from a linked parameter when one is attached.
-class YLinkedPercentParameter : public YPropertyParameterOf<YLinkedPercentProperty>
-{
-public:
-    YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
-    double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
-};
-
 // --- Texts of the template instances ---
 
 template <typename Property>

@@ -26,7 +26,7 @@ public:
     }
     double TextToNormalized(const YString& text) const override { return property->ParseNormalized(text) + 0.25; }
 
-    const YLinkedPercentProperty* property = nullptr;
+    const YDelegatingNumberProperty* property = nullptr;
 };
 
 class Link final : public YLinkedPercentSource
@@ -39,9 +39,9 @@ public:
     YCriticalSection lock;
 };
 
-TEST(YLinkedPercentPropertyTest, TextsComeFromTheLinkedParameterWithoutRecursing)
+TEST(YDelegatingNumberPropertyTest, TextsComeFromTheLinkedParameterWithoutRecursing)
 {
-    YLinkedPercentProperty property;
+    YDelegatingNumberProperty property;
     property.SetRange(0.0, 1.0);
     property.Write(0.5);
     EXPECT_EQ(U(property.GetText()), U(FormatPercent(0.5)));
