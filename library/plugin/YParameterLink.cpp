@@ -1,6 +1,7 @@
 #include "plugin/YParameterLink.h"
 
 #include "core/YHashedName.h"
+#include "core/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
@@ -129,6 +130,20 @@ void StoreLinkArrayWithBackup(YStoreContext& context, YParameterLinkArray& links
 {
     StoreLinks(context, links, name, clearFirst, plugin,
                [](YParameterLink& link, YStoreContext& child) { link.StoreWithBackup(child); });
+}
+
+void YParameterLink::CompileExpression(bool lockHeld)
+{
+    YScopedLock hold(lockHeld ? nullptr : &expressionLock);
+    if (expression == nullptr)
+    {
+        auto compiled = std::make_unique<YLinkExpression>();
+        compiled->Compile(expressionText);
+        expression = std::move(compiled);
+        return;
+    }
+    if (expression->NeedsCompile(expressionText))
+        expression->Compile(expressionText);
 }
 
 } // namespace corvale

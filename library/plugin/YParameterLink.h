@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YSharedExclusiveLock.h"
 #include "core/YString.h"
+#include "plugin/YLinkExpression.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -15,9 +18,9 @@ class YStoreContext;
 
 // One entry of a link list: a target parameter of the plug-in, named and indexed in its parameter
 // table, with the link's value inside its range. The parameter lock keeps a locked parameter's
-// normalised value in it across a load; the modulators keep a value backup beside it. This record
-// holds what the plug-in's state routines use; the mapping settings (shape, expression, banks)
-// belong to the multiparameters. Owned by its list; used under the list's lock.
+// normalised value in it across a load; the modulators keep a value backup beside it. The record
+// also holds its expression with the lock that guards it (nested inside the list's lock). Owned
+// by its list; used under the list's lock.
 class YParameterLink
 {
 public:
@@ -42,6 +45,12 @@ public:
     bool Targets(const YParameter* parameter) const noexcept;
     // The value limited to the link's range.
     double ClampToRange(double normalized) const noexcept;
+    // Compiles "ParameterExpression" under the expression lock (taken unless lockHeld). The first
+    // compile makes the expression object and installs it only when the text compiled; later
+    // ones compile again only when the text differs from the compiled one (without regard to
+    // case). A parse error throws YException; after a failed recompile the expression has no
+    // tree, so the link maps without it.
+    void CompileExpression(bool lockHeld);
 
     // Stores or loads the link in the context's element: "ParameterEnabled" (written only when
     // off), "ParameterName" (always; a missing name unassigns the link and ends the load), "Value"
@@ -72,6 +81,15 @@ public:
     double valueBackup = kNoBackup;
     // The link drives other multiparameters.
     bool drivesMultiParameters = false;
+
+    // "ParameterExpression" with its switches "ParameterExpressionEnabled" and
+    // "ParameterExpressionPostProcess" (after the range mapping instead of before it).
+    YString expressionText = YString::Literal("x");
+    bool expressionEnabled = false;
+    bool expressionPostProcess = false;
+    // Made at the first compile that succeeds; guarded by the expression lock.
+    std::unique_ptr<YLinkExpression> expression;
+    YSharedExclusiveLock expressionLock;
 };
 
 using YParameterLinkArray = YObjectArray<YParameterLink>;
