@@ -146,4 +146,36 @@ void YParameterLink::CompileExpression(bool lockHeld)
         expression->Compile(expressionText);
 }
 
+double YParameterLink::MapRange(double w, int32_t mode, double value, double range, double maxValue,
+                                bool invert) noexcept
+{
+    const double bipolar = invert ? 1.0 - 2.0 * w : 2.0 * w - 1.0;
+    const double unipolar = (bipolar + 1.0) * 0.5;
+    double f = value;
+    switch (mode)
+    {
+    case 0:
+        f = value + bipolar * std::min({value, 1.0 - value, range * 0.5});
+        break;
+    case 1:
+    {
+        const double centre = std::max(range * 0.5, std::min(value, 1.0 - range * 0.5));
+        f = centre + bipolar * range * 0.5;
+        break;
+    }
+    case 2:
+        f = value + unipolar * std::min(range, 1.0 - value);
+        break;
+    case 3:
+        f = value - unipolar * std::min(range, value);
+        break;
+    case 4:
+        f = value + unipolar * (maxValue - value);
+        break;
+    default:
+        break;
+    }
+    return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
+}
+
 } // namespace corvale

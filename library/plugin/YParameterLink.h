@@ -51,6 +51,12 @@ public:
     // case). A parse error throws YException; after a failed recompile the expression has no
     // tree, so the link maps without it.
     void CompileExpression(bool lockHeld);
+    // The range mapping of a source w (0..1) into the target's normalised scale, limited to 0..1.
+    // The source is flipped around 0.5 first when invert is set. Modes: 0 centred on value with
+    // half-width range / 2 narrowed at the edges; 1 centred with the centre pushed inside; 2
+    // upwards from value by at most range; 3 downwards; 4 from value to maxValue; any other mode
+    // gives value. Audio thread.
+    static double MapRange(double w, int32_t mode, double value, double range, double maxValue, bool invert) noexcept;
 
     // Stores or loads the link in the context's element: "ParameterEnabled" (written only when
     // off), "ParameterName" (always; a missing name unassigns the link and ends the load), "Value"

@@ -136,5 +136,37 @@ TEST(YLinkExpressionTest, LinkCompilesOnlyAChangedTextAndKeepsNoObjectAfterAFail
     EXPECT_DOUBLE_EQ(link.expression->Evaluate(0.25), 0.75);
 }
 
+TEST(YParameterLinkTest, RangeModesMapTheSourceIntoTheTargetsScale)
+{
+    struct Case
+    {
+        int32_t mode;
+        double value, range, maxValue;
+        bool invert;
+        double w, expected;
+    };
+    const Case cases[] = {
+        {4, 0.0, 1.0, 1.0, false, 0.37, 0.37}, // a new link passes the source through
+        {0, 0.5, 1.0, 1.0, false, 0.3, 0.3},
+        {0, 0.8, 1.0, 1.0, false, 1.0, 1.0},  // half-width narrowed to 0.2 at the edge
+        {0, 0.8, 1.0, 1.0, false, 0.0, 0.6},
+        {1, 0.9, 0.4, 1.0, false, 1.0, 1.0},  // the centre moves to 0.8
+        {1, 0.9, 0.4, 1.0, false, 0.0, 0.6},
+        {2, 0.7, 0.5, 1.0, false, 1.0, 1.0},
+        {2, 0.2, 0.5, 1.0, false, 0.5, 0.45},
+        {3, 0.3, 0.5, 1.0, false, 1.0, 0.0},
+        {3, 0.8, 0.5, 1.0, false, 0.5, 0.55},
+        {4, 0.2, 1.0, 0.6, true, 0.0, 0.6},   // inverted: w = 0 gives MaxValue
+        {4, 0.2, 1.0, 0.6, true, 1.0, 0.2},
+        {7, 0.4, 1.0, 1.0, false, 0.9, 0.4},  // an unknown mode gives Value
+        {4, 0.0, 1.0, 2.0, false, 1.0, 1.0},  // limited to 0..1
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " value " << c.value << " w " << c.w);
+        EXPECT_NEAR(YParameterLink::MapRange(c.w, c.mode, c.value, c.range, c.maxValue, c.invert), c.expected, 1e-12);
+    }
+}
+
 } // namespace
 } // namespace corvale
