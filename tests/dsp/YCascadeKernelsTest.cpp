@@ -497,10 +497,10 @@ TEST_P(CascadeRunners, PlainAndPairedRunsMatchTheSectionsInSeries)
     }
 }
 
-// Host blocks of 1 to 16 samples, as the per-call fast paths see them: the short-run path (each
-// section or pair over the few samples in registers) and the block path's first groups give the
-// sections in series within float rounding, plain and paired, and leave the same history as one
-// long block.
+// Host blocks of 1 to 40 samples, as the per-call fast paths see them: the short-run path (each
+// section or pair over runs of up to eight samples in registers, below 16 samples plain and 32
+// paired) and the block path's first groups give the sections in series within float rounding,
+// plain and paired, and leave the same history as one long block.
 TEST_P(CascadeRunners, ShortBlocksMatchTheSectionsInSeries)
 {
     const auto floatRunner = Body(YIIRCascade::ProcessFloat);
@@ -522,7 +522,7 @@ TEST_P(CascadeRunners, ShortBlocksMatchTheSectionsInSeries)
             std::vector<float> samples(input.begin(), input.end());
             std::vector<double> doubles = input;
             std::vector<YBiquadState> floatStates(sectionCount), doubleStates(sectionCount);
-            for (int32_t done = 0, block = 1; done < 600; block = block % 16 + 1)
+            for (int32_t done = 0, block = 1; done < 600; block = block % 40 + 1)
             {
                 const int32_t n = std::min(block, 600 - done);
                 floatRunner(sections.data(), floatStates.data(), sectionCount, samples.data() + done,
@@ -548,7 +548,7 @@ TEST_P(CascadeRunners, ShortBlocksMatchTheSectionsInSeries)
 TEST_P(CascadeRunners, NaNLeavesNoTraceInShortOrLongBlocks)
 {
     const auto runner = Body(YIIRCascade::ProcessFloat);
-    for (int32_t block : {1, 3, 7, 64})
+    for (int32_t block : {1, 3, 7, 20, 64})
     {
         for (bool pairs : {false, true})
         {

@@ -20,10 +20,15 @@ namespace
 
 constexpr double kLimit = kBiquadOutputLimit;
 constexpr double kFlush = kBiquadFlushThreshold;
-// Blocks of this many samples and more take the block path of the runners and the four-sample
-// groups of the wide section kernels.
+// Blocks of this many samples and more take the four-sample groups of the wide section kernels.
 constexpr int32_t kBlockThreshold = 8;
 constexpr int32_t kChunkSamples = 256;
+// Shorter blocks take the runners' short-run path (plain sections below 16 samples, pairs below
+// 32): the history in registers costs less there than the look-ahead groups of the block path,
+// whose four outputs wait for a longer chain. The short runs go eight samples at a time.
+constexpr int32_t kShortRunLimit = 16;
+constexpr int32_t kPairedShortRunLimit = 32;
+constexpr int32_t kShortRun = 8;
 // Work buffers keep this many doubles in front of their data for the staged kernel's history.
 constexpr int32_t kFrontRoom = 4;
 
@@ -739,6 +744,18 @@ inline void ScatterPairState(const YBiquadPairState& pairState, YBiquadState& fi
     second.y2 = pairState.y4;
 }
 
+// The pair of sections k and k + 1, ready to run: at once when it exists and neither section was
+// redesigned, otherwise through YIIRCascade::PreparePairedSections.
+template <typename Chain>
+[[gnu::always_inline]] inline YBiquadPair* ReadyPair(const Chain& chain, int32_t k)
+{
+    YBiquadSection& first = chain.Section(k);
+    YBiquadSection& second = chain.Section(k + 1);
+    if (first.pair != nullptr && (first.changed | second.changed) == 0)
+        return first.pair;
+    return YIIRCascade::PreparePairedSections(first, second, chain.State(k), chain.State(k + 1));
+}
+
 // A length that is a multiple of four, in chunks of at most 256 samples, each chunk through the
 // whole chain in double work buffers before the next one is read.
 template <typename Sample, typename Chain>
@@ -759,8 +776,7 @@ void BlockPath(const Chain& chain, int32_t sectionCount, const Sample* input, Sa
             {
                 YBiquadState& firstState = chain.State(i - 1);
                 YBiquadState& secondState = chain.State(i);
-                YBiquadPair* pair =
-                    YIIRCascade::PreparePairedSections(chain.Section(i - 1), chain.Section(i), firstState, secondState);
+                YBiquadPair* pair = ReadyPair(chain, i - 1);
                 YBiquadPairState pairState = GatherPairState(firstState, secondState);
                 BiquadPairProcess(*pair, pairState, buffers[current], n);
                 ScatterPairState(pairState, firstState, secondState);
@@ -776,41 +792,96 @@ void BlockPath(const Chain& chain, int32_t sectionCount, const Sample* input, Sa
     }
 }
 
-// One section over a short run of samples in place, its history in registers and flushed as it
-// is stored.
-inline void SectionShortRun(const YBiquadSection& s, YBiquadState& state, double* samples, int32_t count)
+// a * b + c, fused where the level has the instruction: the short runs' steps.
+[[gnu::always_inline]] inline double MulAdd(double a, double b, double c)
 {
+#if CORVALE_CASCADE_WIDE
+    return __builtin_fma(a, b, c);
+#else
+    return a * b + c;
+#endif
+}
+
+// Stores a section's history flushed as FlushState would, two values per operation.
+[[gnu::always_inline]] inline void StoreFlushed(YBiquadState& state, double y1, double x1, double y2, double x2)
+{
+    static_assert(sizeof(YBiquadState) == 4 * sizeof(double), "y1, x1, y2, x2 side by side");
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d threshold = _mm_set1_pd(kFlush);
+    const __m128d newer = _mm_setr_pd(y1, x1);
+    const __m128d older = _mm_setr_pd(y2, x2);
+    // Below the threshold becomes 0; a NaN compares false and stays.
+    const __m128d tinyNewer = _mm_cmplt_pd(_mm_andnot_pd(sign, newer), threshold);
+    const __m128d tinyOlder = _mm_cmplt_pd(_mm_andnot_pd(sign, older), threshold);
+    double* target = reinterpret_cast<double*>(&state);
+    _mm_storeu_pd(target, _mm_andnot_pd(tinyNewer, newer));
+    _mm_storeu_pd(target + 2, _mm_andnot_pd(tinyOlder, older));
+}
+
+// One section over a short run of kCount samples in place, the samples and the history in
+// registers. Samples go two at a time, the second through the first's expansion (as the SSE2
+// body does), so each output waits on the history of the pair before it for one multiply-add
+// chain only; an odd last sample takes the plain recurrence. The output's own input term comes
+// last, so a sample passing through the cascade waits for one multiply-add per section.
+template <int32_t kCount>
+[[gnu::always_inline]] inline void SectionShortRun(const YBiquadSection& s, YBiquadState& state,
+                                                   double (&samples)[kCount])
+{
+    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
     double x1 = state.x1, x2 = state.x2, y1 = state.y1, y2 = state.y2;
-    for (int32_t i = 0; i < count; ++i)
+    if constexpr (kCount >= 2)
     {
-        const double x = samples[i];
-        const double y = Limit(s.b0 * x + ((s.b1 * x1 + s.b2 * x2) + (s.a1 * y1 + s.a2 * y2)));
+        const double c1 = MulAdd(a1, b0, b1);
+        const double c2 = MulAdd(a1, b1, b2);
+        const double c3 = MulAdd(a1, a1, a2);
+#pragma GCC unroll 8
+        for (int32_t i = 0; i + 1 < kCount; i += 2)
+        {
+            const double xa = samples[i];
+            const double xb = samples[i + 1];
+            const double older = MulAdd(a2, y2, b2 * x2);
+            const double ya = Limit(MulAdd(b0, xa, MulAdd(a1, y1, MulAdd(b1, x1, older))));
+            const double yb = Limit(MulAdd(b0, xb, MulAdd(c1, xa, MulAdd(c3, y1, MulAdd(c2, x1, a1 * older)))));
+            x2 = xa;
+            x1 = xb;
+            y2 = ya;
+            y1 = yb;
+            samples[i] = ya;
+            samples[i + 1] = yb;
+        }
+    }
+    if constexpr (kCount % 2 == 1)
+    {
+        const double x = samples[kCount - 1];
+        const double y = Limit(MulAdd(b0, x, MulAdd(a1, y1, MulAdd(a2, y2, MulAdd(b2, x2, b1 * x1)))));
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        samples[i] = y;
+        samples[kCount - 1] = y;
     }
-    state.y1 = Flush(y1);
-    state.x1 = Flush(x1);
-    state.y2 = Flush(y2);
-    state.x2 = Flush(x2);
+    StoreFlushed(state, y1, x1, y2, x2);
 }
 
-// A pair over a short run of samples in place, limited like the block path (so that a NaN cannot
-// stay in the pair's history); the history in registers. The pair history lives in the two
-// sections' states: inputs x1, x2 in the first, x3, x4 in the second, and likewise the outputs.
-inline void PairShortRun(const YBiquadPair& p, YBiquadState& first, YBiquadState& second, double* samples,
-                         int32_t count)
+// A pair over a short run of kCount samples in place, limited like the block path (so that a NaN
+// cannot stay in the pair's history); samples and history in registers. The pair history lives
+// in the two sections' states: inputs x1, x2 in the first, x3, x4 in the second, and likewise the
+// outputs.
+template <int32_t kCount>
+[[gnu::always_inline]] inline void PairShortRun(const YBiquadPair& p, YBiquadState& first, YBiquadState& second,
+                                                double (&samples)[kCount])
 {
+    const double b0 = p.b0, b1 = p.b1, b2 = p.b2, b3 = p.b3, b4 = p.b4;
+    const double a1 = p.a1, a2 = p.a2, a3 = p.a3, a4 = p.a4;
     double x1 = first.x1, x2 = first.x2, x3 = second.x1, x4 = second.x2;
     double y1 = first.y1, y2 = first.y2, y3 = second.y1, y4 = second.y2;
-    for (int32_t i = 0; i < count; ++i)
+#pragma GCC unroll 8
+    for (int32_t i = 0; i < kCount; ++i)
     {
         const double x = samples[i];
-        const double inputs = (p.b1 * x1 + p.b2 * x2) + (p.b3 * x3 + p.b4 * x4);
-        const double outputs = (p.a1 * y1 + p.a2 * y2) + (p.a3 * y3 + p.a4 * y4);
-        const double y = Limit(p.b0 * x + (inputs + outputs));
+        const double inputs = MulAdd(b4, x4, MulAdd(b3, x3, MulAdd(b2, x2, b1 * x1)));
+        const double older = MulAdd(a2, y2, MulAdd(a4, y4, MulAdd(a3, y3, inputs)));
+        const double y = Limit(MulAdd(b0, x, MulAdd(a1, y1, older)));
         x4 = x3;
         x3 = x2;
         x2 = x1;
@@ -821,44 +892,51 @@ inline void PairShortRun(const YBiquadPair& p, YBiquadState& first, YBiquadState
         y1 = y;
         samples[i] = y;
     }
-    first.x1 = Flush(x1);
-    first.x2 = Flush(x2);
-    second.x1 = Flush(x3);
-    second.x2 = Flush(x4);
-    first.y1 = Flush(y1);
-    first.y2 = Flush(y2);
-    second.y1 = Flush(y3);
-    second.y2 = Flush(y4);
+    StoreFlushed(first, y1, x1, y2, x2);
+    StoreFlushed(second, y3, x3, y4, x4);
 }
 
-// The short-run path (fewer samples than the block path takes): the samples widened once into a
-// small double buffer, then each section, or pair of sections starting at an even position as in
-// the block path, over all of them in turn.
-template <typename Sample, typename Chain>
-void ShortRun(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, int32_t count,
-              bool paired)
+// kCount samples (fewer than the block path takes) widened into registers, then each section, or
+// pair of sections starting at an even position as in the block path, over all of them in turn.
+template <int32_t kCount, typename Sample, typename Chain>
+void ShortRunOf(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, bool paired)
 {
-    if (count <= 0 || sectionCount < 1)
-        return;
-    double samples[kBlockThreshold];
-    for (int32_t i = 0; i < count; ++i)
+    double samples[kCount];
+    for (int32_t i = 0; i < kCount; ++i)
         samples[i] = static_cast<double>(input[i]);
     int32_t k = 0;
     if (paired)
     {
         for (; k + 1 < sectionCount; k += 2)
-        {
-            YBiquadState& firstState = chain.State(k);
-            YBiquadState& secondState = chain.State(k + 1);
-            const YBiquadPair* pair =
-                YIIRCascade::PreparePairedSections(chain.Section(k), chain.Section(k + 1), firstState, secondState);
-            PairShortRun(*pair, firstState, secondState, samples, count);
-        }
+            PairShortRun(*ReadyPair(chain, k), chain.State(k), chain.State(k + 1), samples);
     }
     for (; k < sectionCount; ++k)
-        SectionShortRun(chain.Section(k), chain.State(k), samples, count);
-    for (int32_t i = 0; i < count; ++i)
+        SectionShortRun(chain.Section(k), chain.State(k), samples);
+    for (int32_t i = 0; i < kCount; ++i)
         output[i] = static_cast<Sample>(samples[i]);
+}
+
+// The short-run path: runs of eight samples, then one body for the count left, so that the
+// samples never go through memory between the sections.
+template <typename Sample, typename Chain>
+void ShortRun(const Chain& chain, int32_t sectionCount, const Sample* input, Sample* output, int32_t count,
+              bool paired)
+{
+    if (sectionCount < 1)
+        return;
+    for (; count >= kShortRun; count -= kShortRun, input += kShortRun, output += kShortRun)
+        ShortRunOf<kShortRun>(chain, sectionCount, input, output, paired);
+    switch (count)
+    {
+    case 1: ShortRunOf<1>(chain, sectionCount, input, output, paired); break;
+    case 2: ShortRunOf<2>(chain, sectionCount, input, output, paired); break;
+    case 3: ShortRunOf<3>(chain, sectionCount, input, output, paired); break;
+    case 4: ShortRunOf<4>(chain, sectionCount, input, output, paired); break;
+    case 5: ShortRunOf<5>(chain, sectionCount, input, output, paired); break;
+    case 6: ShortRunOf<6>(chain, sectionCount, input, output, paired); break;
+    case 7: ShortRunOf<7>(chain, sectionCount, input, output, paired); break;
+    default: break;
+    }
 }
 
 template <typename Sample, typename Chain>
@@ -874,7 +952,7 @@ void RunCascade(const Chain& chain, int32_t sectionCount, const Sample* input, S
         return;
     }
     const bool paired = usePairs && chain.Section(0).pairable != 0;
-    if (count >= kBlockThreshold)
+    if (count >= (paired ? kPairedShortRunLimit : kShortRunLimit))
     {
         const int32_t length = count & ~3;
         BlockPath(chain, sectionCount, input, output, length, paired);

@@ -11,12 +11,13 @@ namespace corvale
 // The cascade runners: run a chain of second-order sections over one channel's block in double
 // precision, each section with its own state, in one of two modes. Plain: every section runs its
 // own recurrence. Paired (usePairs set and the first section pairable): sections 0 and 1, 2 and
-// 3 ... run as fourth-order products, an odd last section alone. Blocks of 8 samples and more
-// pass through double work buffers in chunks of 256 samples; the last 0 to 3 samples, and shorter
-// blocks, are widened into a small double buffer that each section (or pair) runs over in turn,
-// its history in registers. Each runner is a kernel entry bound at its first call to the body for
-// the processor; they allocate nothing (except a pair's first creation) and run on whatever
-// thread calls them, never on two threads for cascades that share sections.
+// 3 ... run as fourth-order products, an odd last section alone. Blocks of 16 samples and more
+// (32 paired) pass through double work buffers in chunks of 256 samples; the last 0 to 3 samples,
+// and shorter blocks, run in pieces of up to eight samples held in registers, each section (or
+// pair) over the piece in turn with its history in registers. Each runner is a kernel entry bound
+// at its first call to the body for the processor; they allocate nothing (except a pair's first
+// creation) and run on whatever thread calls them, never on two threads for cascades that share
+// sections.
 class YIIRCascade
 {
 public:
