@@ -19,36 +19,25 @@ namespace
 constexpr double kUnityTolerance = 1e-10;
 // The longest kernels convolved directly at each instruction-set level.
 constexpr int32_t kDirectTapLimitSSE2 = 32;
-constexpr int32_t kDirectTapLimitAVX2 = 64;
+constexpr int32_t kDirectTapLimitAVX2 = 112;
 constexpr int32_t kDirectTapLimitAVX512 = 160;
-// Direct convolution runs over a call's samples in pieces of at most this many.
+// The direct path's input queue holds its history and at least this many new samples.
 constexpr int32_t kDirectChunkSamples = 256;
+// Outputs in one vector of the widest level.
+constexpr int32_t kDirectGroupSamples = 16;
 
-// Hands count values through a delay ring of length values: each output is the value stored
-// length values earlier, and each input takes its place. position is the ring's oldest value.
-void DelayThrough(float* ring, int32_t length, int32_t& position, const float* input, float* output,
-                  int32_t count) noexcept
+// The input queue of the direct path for a history of that many samples: room for the history and
+// a run of new samples at least twice as long, so that moving the history to the front costs at
+// most half a copy per sample.
+int32_t DirectQueueCapacity(int32_t history) noexcept
 {
-    if (count >= length)
-    {
-        // The whole ring goes out, oldest first, then the inputs that do not stay in it.
-        platform::CopyFloats(ring + position, output, length - position);
-        platform::CopyFloats(ring, output + length - position, position);
-        platform::CopyFloats(input, output + length, count - length);
-        platform::CopyFloats(input + count - length, ring, length);
-        position = 0;
-        return;
-    }
-    for (int32_t done = 0; done < count;)
-    {
-        const int32_t n = std::min(count - done, length - position);
-        platform::CopyFloats(ring + position, output + done, n);
-        platform::CopyFloats(input + done, ring + position, n);
-        done += n;
-        position += n;
-        if (position == length)
-            position = 0;
-    }
+    return history + std::max(kDirectChunkSamples, 2 * history);
+}
+
+// Whether two runs of count floats share memory.
+bool Overlap(const float* a, const float* b, int32_t count) noexcept
+{
+    return a < b + count && b < a + count;
 }
 
 } // namespace
@@ -128,7 +117,7 @@ void YFIRFilter::UpdateSpectrum()
     }
     else
     {
-        work.SetCount(kDirectChunkSamples);
+        work.SetCount(0);
     }
     // A new spectrum needs the resampling paths prepared again.
     resamplingFactor = 0;
@@ -164,7 +153,8 @@ void YFIRFilter::PrepareState(YFIRFilterState& state, int32_t resampling) const
     if (resampling != 0)
     {
         const int32_t decimated = resampling < 0 ? half / -resampling : half;
-        state.inputQueue.SetCount(resampling > 0 ? half / resampling : half);
+        // The queues keep the transforms' zero padding after the samples they collect.
+        state.inputQueue.SetCount(resampling > 0 ? fftSize / resampling : fftSize);
         state.outputQueue.SetCount(decimated);
         state.overlap.SetCount(decimated);
         state.blockSamples = half;
@@ -173,9 +163,9 @@ void YFIRFilter::PrepareState(YFIRFilterState& state, int32_t resampling) const
         ResetState(state);
         return;
     }
-    const int32_t history = direct ? reversedTaps.Count() - 1 : 0;
-    state.inputQueue.SetCount(direct ? history + kDirectChunkSamples : half);
-    state.outputQueue.SetCount(half);
+    const int32_t history = direct ? DirectHistory() : 0;
+    state.inputQueue.SetCount(direct ? DirectQueueCapacity(history) : fftSize);
+    state.outputQueue.SetCount(direct ? 0 : half);
     state.overlap.SetCount(direct ? 0 : half);
     state.blockSamples = half;
     state.historySamples = history;
@@ -228,9 +218,9 @@ void YFIRFilter::UpsampleBlock(YFIRFilterState& state) noexcept
     // mirrored and conjugated above M / 2.
     const int32_t factor = state.resampling;
     const int32_t phaseSize = fftSize / factor;
-    const int32_t hostSamples = fftSize / 2 / factor;
     float* c = phaseSpectrum.Data();
-    phaseFFT.ForwardUnpacked(state.inputQueue.Data(), hostSamples, c);
+    // The queue holds the block's host samples and the zeros after them.
+    phaseFFT.ForwardUnpacked(state.inputQueue.Data(), phaseSize, c);
     const float* h = kernelSpectrum.Data();
     float* z = fullSpectrum.Data();
     const int32_t half = fftSize / 2;
@@ -264,7 +254,7 @@ void YFIRFilter::DownsampleBlock(YFIRFilterState& state) noexcept
     const int32_t half = fftSize / 2;
     const int32_t phaseSize = fftSize / factor;
     float* z = fullSpectrum.Data();
-    fft.ForwardUnpacked(state.inputQueue.Data(), half, z);
+    fft.ForwardUnpacked(state.inputQueue.Data(), fftSize, z);
     YConvolutionKernels::MultiplySpectra(z, kernelSpectrum.Data(), z, half + 1);
     // Bins 0 to N / 2 of the full spectrum are z; bin N / 2 + t above them is the conjugate of
     // z's bin N / 2 - t. Half the FFT size is a multiple of M, so both runs fold from bin 0 of M.
@@ -367,30 +357,60 @@ void YFIRFilter::ConvolveBlock(YFIRFilterState& state) noexcept
 {
     const int32_t half = fftSize / 2;
     float* data = work.Data();
-    fft.ConvolveBlock(state.inputQueue.Data(), half, kernelSpectrum.Data(), data);
+    fft.ConvolveBlock(state.inputQueue.Data(), fftSize, kernelSpectrum.Data(), data);
     OverlapAdd(state, data, half);
+}
+
+void YFIRFilter::ConvolveQueued(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept
+{
+    const int32_t history = state.historySamples;
+    const int32_t taps = reversedTaps.Count();
+    const int32_t capacity = state.inputQueue.Count();
+    float* queue = state.inputQueue.Data();
+    for (int32_t done = 0; done < count;)
+    {
+        if (state.fill == capacity)
+        {
+            platform::MoveFloats(queue + capacity - history, queue, history);
+            state.fill = history;
+        }
+        const int32_t n = std::min(count - done, capacity - state.fill);
+        platform::CopyFloats(input + done, queue + state.fill, n);
+        // Output i reads the inputs half an FFT and more before it.
+        YConvolutionKernels::DirectConvolve(reversedTaps.Data(), taps, queue + state.fill - state.blockSamples,
+                                            output + done, n);
+        state.fill += n;
+        done += n;
+    }
 }
 
 void YFIRFilter::ConvolveDirectly(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept
 {
-    // The convolution runs at once; the ring in the output queue adds the block delay of half an
-    // FFT that the FFT path has, so both paths give the same output.
+    // Output n is the convolution at input n - half an FFT: the delay the FFT path has, so both
+    // paths give the same output. The queue holds the inputs that delay and the taps reach back
+    // to, zeros after a reset.
     const int32_t history = state.historySamples;
-    const int32_t taps = reversedTaps.Count();
-    const float scale = fft.GetScale();
-    float* queue = state.inputQueue.Data();
-    float* convolved = work.Data();
-    for (int32_t done = 0; done < count;)
+    if (count <= history || Overlap(input, output, count))
     {
-        const int32_t n = std::min(count - done, kDirectChunkSamples);
-        platform::CopyFloats(input + done, queue + history, n);
-        YConvolutionKernels::DirectConvolve(reversedTaps.Data(), taps, queue + history, convolved, n);
-        if (std::fabs(scale - 1.0) >= kUnityTolerance)
-            platform::MultiplyByConstantInPlace(scale, convolved, n);
-        platform::MoveFloats(queue + n, queue, history);
-        DelayThrough(state.outputQueue.Data(), state.blockSamples, state.fill, convolved, output + done, n);
-        done += n;
+        // Every output through the queue, which also lets the output be the input.
+        ConvolveQueued(state, input, output, count);
     }
+    else
+    {
+        // Outputs whose inputs all lie in this call read them where they are; only the first ones
+        // reach back into the queue (whole vectors of the widest level, so that the rest starts on
+        // one), and only the last inputs are kept for the next call.
+        const int32_t head =
+            std::min(count, (history + kDirectGroupSamples - 1) / kDirectGroupSamples * kDirectGroupSamples);
+        ConvolveQueued(state, input, output, head);
+        YConvolutionKernels::DirectConvolve(reversedTaps.Data(), reversedTaps.Count(),
+                                            input + head - state.blockSamples, output + head, count - head);
+        platform::CopyFloats(input + count - history, state.inputQueue.Data(), history);
+        state.fill = history;
+    }
+    const float scale = fft.GetScale();
+    if (std::fabs(scale - 1.0) >= kUnityTolerance)
+        platform::MultiplyByConstantInPlace(scale, output, count);
 }
 
 void YFIRFilter::Process(YFIRFilterState& state, const float* input, float* output, int32_t count)
@@ -404,14 +424,17 @@ void YFIRFilter::Process(YFIRFilterState& state, const float* input, float* outp
     }
     const int32_t half = fftSize / 2;
     if (state.blockSamples != half || state.resampling != 0 ||
-        state.historySamples != (direct ? reversedTaps.Count() - 1 : 0) ||
-        state.inputQueue.Count() != (direct ? state.historySamples + kDirectChunkSamples : half))
+        state.historySamples != (direct ? DirectHistory() : 0) ||
+        state.inputQueue.Count() != (direct ? DirectQueueCapacity(state.historySamples) : fftSize))
         PrepareState(state);
     if (state.reset)
     {
-        // Half an FFT of zeros goes out before the first filtered sample: the block delay.
+        // Half an FFT of zeros goes out before the first filtered sample: the block delay (on
+        // the direct path, a history of zeros).
         ResetState(state);
         state.reset = false;
+        if (direct)
+            state.fill = state.historySamples;
     }
     if (direct)
     {

@@ -10,22 +10,23 @@ namespace corvale
 {
 
 // The convolution state of one channel through one YFIRFilter: the input queue (half an FFT of
-// samples being collected; for direct convolution the last taps - 1 inputs and room for the
-// next piece), the output queue (the outputs of the last finished block, handed out while the next
-// block is collected; for direct convolution a delay ring of half an FFT), the overlap tail of the
-// last block and the reset flag that primes the output with half an FFT of zeros. Owned by the
-// channel; sized by YFIRFilter::PrepareState on the set-up path, used on the audio thread.
+// samples being collected, followed by the zeros that pad them to the transform, which is then
+// taken straight from the queue; for direct convolution the last half FFT + taps - 1 inputs and room
+// for the next ones), the output queue (the outputs of the last finished block, handed out while
+// the next block is collected; empty for direct convolution), the overlap tail of the last block
+// and the reset flag that primes the output with half an FFT of zeros. Owned by the channel;
+// sized by YFIRFilter::PrepareState on the set-up path, used on the audio thread.
 struct YFIRFilterState
 {
     YFloatArray inputQueue;
     YFloatArray outputQueue;
     YFloatArray overlap;
-    // Samples collected in the input queue (and taken from the output queue) in this block; the
-    // ring position for direct convolution.
+    // Samples collected in the input queue (and taken from the output queue) in this block; for
+    // direct convolution the samples the input queue holds.
     int32_t fill = 0;
     // Half the FFT size the queues are laid out for; 0 before the first PrepareState.
     int32_t blockSamples = 0;
-    // Past inputs kept in front of the input queue: taps - 1 for direct convolution, else 0.
+    // Past inputs the direct path keeps (half FFT + taps - 1), else 0.
     int32_t historySamples = 0;
     // The layout's use: 0 for Process, the factor for ProcessUpsampling (the input queue holds
     // the host samples, the output queue the oversampled outputs), minus the factor for
@@ -129,8 +130,13 @@ public:
 private:
     // Turns the full input queue into the next block of outputs by FFT. Audio thread.
     void ConvolveBlock(YFIRFilterState& state) noexcept;
-    // Filters count samples by direct convolution, delayed through the output queue. Audio thread.
+    // Filters count samples by direct convolution, delayed by reading the inputs half an FFT
+    // back. Audio thread.
     void ConvolveDirectly(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept;
+    // The same for samples that pass through the input queue. Audio thread.
+    void ConvolveQueued(YFIRFilterState& state, const float* input, float* output, int32_t count) noexcept;
+    // The inputs the direct path reaches back to: half an FFT of delay and taps - 1.
+    int32_t DirectHistory() const noexcept { return fftSize / 2 + reversedTaps.Count() - 1; }
     // Lays the state out for a use (see YFIRFilterState::resampling) unless it is already.
     void LayOutFor(YFIRFilterState& state, int32_t resampling) const;
     // One block of each resampling path. Audio thread.
@@ -150,7 +156,7 @@ private:
     // The kernel's spectrum in FFTW's layout, divided by the FFT size when the inverse is scaled:
     // what the FFT path multiplies by.
     YFloatArray kernelSpectrum;
-    // The block buffer of either path, sized by UpdateSpectrum.
+    // The block buffer of the FFT path, sized by UpdateSpectrum.
     YFloatArray work;
     // The kernel back to front, as the direct path reads it.
     YFloatArray reversedTaps;

@@ -274,14 +274,22 @@ void RealFft<T>::ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept
         return;
     const size_t n = static_cast<size_t>(size);
     const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
-    std::memcpy(samples, src, used * sizeof(T));
-    std::memset(samples + used, 0, (n - used) * sizeof(T));
-    if (Kit::AlignmentOf(dst) == Kit::AlignmentOf(spectrum))
+    const bool dstMatches = Kit::AlignmentOf(dst) == Kit::AlignmentOf(spectrum);
+    // A whole input of the planning arrays' alignment is transformed where it is (the plan
+    // preserves its input).
+    const T* in = src;
+    if (used != n || Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
     {
-        Kit::Forward(forwardPlan, samples, dst);
+        std::memcpy(samples, src, used * sizeof(T));
+        std::memset(samples + used, 0, (n - used) * sizeof(T));
+        in = samples;
+    }
+    if (dstMatches)
+    {
+        Kit::Forward(forwardPlan, const_cast<T*>(in), dst);
         return;
     }
-    Kit::Forward(forwardPlan, samples, spectrum);
+    Kit::Forward(forwardPlan, const_cast<T*>(in), spectrum);
     std::memcpy(dst, spectrum, (n + 2) * sizeof(T));
 }
 
@@ -308,9 +316,14 @@ void RealFft<T>::ConvolveBlock(const T* input, int32_t count, const T* kernelSpe
         return;
     const size_t n = static_cast<size_t>(size);
     const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
-    std::memmove(samples, input, used * sizeof(T));
-    std::memset(samples + used, 0, (n - used) * sizeof(T));
-    Kit::Forward(forwardPlan, samples, spectrum);
+    const T* in = input;
+    if (used != n || Kit::AlignmentOf(input) != Kit::AlignmentOf(samples))
+    {
+        std::memmove(samples, input, used * sizeof(T));
+        std::memset(samples + used, 0, (n - used) * sizeof(T));
+        in = samples;
+    }
+    Kit::Forward(forwardPlan, const_cast<T*>(in), spectrum);
     for (size_t i = 0; i < n + 2; i += 2)
     {
         const T ar = spectrum[i], ai = spectrum[i + 1], br = kernelSpectrum[i], bi = kernelSpectrum[i + 1];

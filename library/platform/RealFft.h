@@ -59,7 +59,9 @@ public:
 
     // Forward transform of count real values, zero-padded to the size, into FFTW's own layout:
     // size/2 + 1 complex values (size + 2 values, real and imaginary interleaved, bin 0 first).
-    // src and dst must not overlap. Does nothing while the size is below 2.
+    // src and dst must not overlap. Does nothing while the size is below 2. A caller that keeps
+    // the padding in its own buffer and passes count = size saves the copy (when the buffer is
+    // aligned like FFTW's allocations).
     void ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept;
     // Inverse transform, not scaled, of a spectrum in FFTW's layout (size + 2 values) into size
     // real values; the spectrum is used up. src and dst must not overlap. Does nothing while the
@@ -69,7 +71,8 @@ public:
     // zero-padded to the size, transformed forward, multiplied by kernelSpectrum (in the layout
     // of ForwardUnpacked, any scaling already applied) and transformed back (not scaled) into the
     // size values of output. input and output may be the same buffer. Does nothing while the
-    // size is below 2.
+    // size is below 2. As with ForwardUnpacked, count = size (the padding in the caller's
+    // buffer) saves the copy.
     void ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept;
 
 private:

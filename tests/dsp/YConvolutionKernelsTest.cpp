@@ -26,18 +26,23 @@ CORVALE_INSTANTIATE_KERNEL_LEVELS(ConvolutionKernels);
 
 // Every output is the dot product of the reversed taps with the inputs ending at it, for tap
 // counts and output counts around each width's groups; nothing outside the output is written.
+// An output's bits do not depend on how many outputs the call computes (a group, a vector or the
+// last vector's overlap), so a filter gives the same samples for any split into calls.
 TEST_P(ConvolutionKernels, DirectConvolveMatchesTheDotProducts)
 {
     const auto body = Body(YConvolutionKernels::DirectConvolve);
+    constexpr int32_t kLongest = 129;
     for (const int32_t taps : {1, 2, 7, 33, 97})
     {
-        for (const int32_t count : {0, 1, 5, 16, 63, 64, 129})
+        GuardedBuffer reversed(taps, 0);
+        reversed.Random(static_cast<uint32_t>(taps));
+        GuardedBuffer input(taps - 1 + kLongest, 1);
+        input.Random(static_cast<uint32_t>(taps + 100));
+        GuardedBuffer longest(kLongest, 3);
+        body(reversed.data(), taps, input.data() + taps - 1, longest.data(), kLongest);
+        for (const int32_t count : {0, 1, 5, 16, 63, 64, 70, 129})
         {
             SCOPED_TRACE(testing::Message() << taps << " taps, " << count << " outputs");
-            GuardedBuffer reversed(taps, 0);
-            reversed.Random(static_cast<uint32_t>(taps));
-            GuardedBuffer input(taps - 1 + count, 1);
-            input.Random(static_cast<uint32_t>(count + 100));
             GuardedBuffer output(count, 3);
             body(reversed.data(), taps, input.data() + taps - 1, output.data(), count);
             for (int32_t i = 0; i < count; ++i)
@@ -50,6 +55,7 @@ TEST_P(ConvolutionKernels, DirectConvolveMatchesTheDotProducts)
                     magnitude += std::fabs(static_cast<double>(reversed[j]) * input[i + j]);
                 }
                 ASSERT_NEAR(output[i], want, 1e-6 * magnitude + 1e-6) << i;
+                ASSERT_EQ(output[i], longest[i]) << i;
             }
             EXPECT_TRUE(output.GuardsIntact());
         }

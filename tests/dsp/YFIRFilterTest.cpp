@@ -96,7 +96,7 @@ TEST(YFIRFilterTest, FFTSizeIsThePowerOfTwoAtOrAboveTwiceTheTapsLessTwo)
 
 // The output is the input convolved with the taps and delayed by half the FFT size, whatever
 // the block sizes, in place or not, for kernels short enough for direct convolution and long
-// enough for the FFT blocks.
+// enough for the FFT blocks; the block sizes do not change a single bit of it.
 TEST(YFIRFilterTest, BlockConvolutionEqualsDirectConvolutionDelayedByHalfTheFFT)
 {
     struct Case
@@ -107,7 +107,8 @@ TEST(YFIRFilterTest, BlockConvolutionEqualsDirectConvolutionDelayedByHalfTheFFT)
     };
     // Short kernels both ways: direct convolution where the processor's limit allows it, and the
     // FFT blocks they would otherwise take.
-    const Case cases[] = {{8, 16, true}, {8, 16, false}, {62, 128, true}, {62, 128, false}, {256, 512, true}};
+    const Case cases[] = {{8, 16, true},   {8, 16, false},   {62, 128, true},
+                          {62, 128, false}, {100, 256, true}, {256, 512, true}};
     const std::vector<float> input = RandomSignal(2000, 3);
     for (const Case& c : cases)
     {
@@ -131,7 +132,8 @@ TEST(YFIRFilterTest, BlockConvolutionEqualsDirectConvolutionDelayedByHalfTheFFT)
             }
         }
 
-        const std::vector<std::vector<int32_t>> patterns = {{1}, {7, 100}, {64}, {3000}, {65, 63, 1}};
+        const std::vector<std::vector<int32_t>> patterns = {{1}, {7, 100}, {64}, {3000}, {65, 63, 1}, {13, 600}};
+        std::vector<float> first;
         for (const auto& pattern : patterns)
         {
             for (bool inPlace : {false, true})
@@ -157,6 +159,10 @@ TEST(YFIRFilterTest, BlockConvolutionEqualsDirectConvolutionDelayedByHalfTheFFT)
                     ASSERT_EQ(got[i], 0.0f) << i;
                 for (size_t i = 0; i < input.size(); ++i)
                     ASSERT_NEAR(got[i], want[i], 2e-6) << i;
+                if (first.empty())
+                    first = got;
+                for (size_t i = 0; i < input.size(); ++i)
+                    ASSERT_EQ(got[i], first[i]) << i;
             }
         }
     }

@@ -44,6 +44,18 @@ void DirectConvolve(const float* reversedTaps, int32_t tapCount, const float* in
             s = Wide::MulAdd(Wide::Set(reversedTaps[j]), Wide::Load(x + j), s);
         Wide::Store(output + i, s);
     }
+    if (i < count && count >= kWidth)
+    {
+        // The last outputs as the vector that ends with them: the ones it repeats come out with
+        // the same bits (every lane sums in the same order), and a chain of scalar steps per
+        // output would cost more than the whole vector.
+        const float* x = first + count - kWidth;
+        V s = Wide::Set(0.0f);
+        for (int32_t j = 0; j < tapCount; ++j)
+            s = Wide::MulAdd(Wide::Set(reversedTaps[j]), Wide::Load(x + j), s);
+        Wide::Store(output + count - kWidth, s);
+        i = count;
+    }
     for (; i < count; ++i)
     {
         const float* x = first + i;
