@@ -4,9 +4,12 @@
 #include "dsp/kernels/YConvolutionKernels.h"
 #include "platform/SignalKit.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace corvale
@@ -32,6 +35,38 @@ constexpr int32_t kDirectGroupSamples = 16;
 int32_t DirectQueueCapacity(int32_t history) noexcept
 {
     return history + std::max(kDirectChunkSamples, 2 * history);
+}
+
+// The conjugates of count complex values read backwards from source (the complex value there,
+// then the one before it ...) written to, or with Add added onto, the complex values at target;
+// two values per step (the same additions in the same order as one at a time).
+template <bool kAdd>
+void ConjugateReversed(const float* source, float* target, int32_t count) noexcept
+{
+    const __m128 imaginarySigns = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+    int32_t k = 0;
+    for (; k + 2 <= count; k += 2)
+    {
+        // Values k + 1 and k as they lie in memory, swapped into k, k + 1.
+        const __m128 pair = _mm_loadu_ps(source - 2 * (k + 1));
+        __m128 values = _mm_xor_ps(_mm_shuffle_ps(pair, pair, _MM_SHUFFLE(1, 0, 3, 2)), imaginarySigns);
+        if constexpr (kAdd)
+            values = _mm_add_ps(_mm_loadu_ps(target + 2 * k), values);
+        _mm_storeu_ps(target + 2 * k, values);
+    }
+    for (; k < count; ++k)
+    {
+        if constexpr (kAdd)
+        {
+            target[2 * k] += source[-2 * k];
+            target[2 * k + 1] -= source[-2 * k + 1];
+        }
+        else
+        {
+            target[2 * k] = source[-2 * k];
+            target[2 * k + 1] = -source[-2 * k + 1];
+        }
+    }
 }
 
 // Whether two runs of count floats share memory.
@@ -229,11 +264,8 @@ void YFIRFilter::UpsampleBlock(YFIRFilterState& state) noexcept
     // overwrites it: bins up to M / 2 as they are, the ones after them mirrored and conjugated.
     float* period = work.Data();
     platform::CopyFloats(c, period, 2 * (middle + 1));
-    for (int32_t r = middle + 1; r < phaseSize; ++r)
-    {
-        period[2 * r] = c[2 * (phaseSize - r)];
-        period[2 * r + 1] = -c[2 * (phaseSize - r) + 1];
-    }
+    // Bin r above M / 2 is the conjugate of bin M - r.
+    ConjugateReversed<false>(c + 2 * (phaseSize - middle - 1), period + 2 * (middle + 1), phaseSize - middle - 1);
     // Half the FFT size is a multiple of M, so each run of M bins starts at bin 0 of the period.
     for (int32_t base = 0; base <= half; base += phaseSize)
     {
@@ -268,12 +300,9 @@ void YFIRFilter::DownsampleBlock(YFIRFilterState& state) noexcept
     }
     for (int32_t base = 0; base < half; base += phaseSize)
     {
-        for (int32_t r = base == 0 ? 1 : 0; r <= middle; ++r)
-        {
-            const int32_t bin = half - (base + r);
-            folded[2 * r] += z[2 * bin];
-            folded[2 * r + 1] -= z[2 * bin + 1];
-        }
+        // Bin r of the fold takes the conjugate of z's bin N / 2 - (base + r).
+        const int32_t first = base == 0 ? 1 : 0;
+        ConjugateReversed<true>(z + 2 * (half - base - first), folded + 2 * first, middle + 1 - first);
     }
     float* decimated = phaseWork.Data();
     phaseFFT.InverseUnpacked(folded, decimated);
