@@ -445,7 +445,13 @@ void YEvent<Payload, Filter>::ExecutePendingEvent()
         payload = pending[0];
         pending.RemoveAt(0, true);
         if (pending.IsEmpty())
+        {
+            // Run by its owner's code rather than by the queue, the payload's entry is still in
+            // the queue: it goes now, so the queue never keeps an event that forgot it.
+            if (ownerQueue != nullptr)
+                ownerQueue->RemoveEvent(this);
             ownerQueue = nullptr;
+        }
     }
     Dispatch(payload, "YEvent::ExecutePendingEvent");
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -259,6 +260,24 @@ TEST_F(YEventTest, EitherSideMayBeDestroyedFirst)
     EXPECT_EQ(event.GetSubscriptionCount(), 1);
     EXPECT_EQ(other.GetSubscriptionCount(), 0);
     EXPECT_TRUE(event.ExecuteImmediately({}));
+}
+
+TEST_F(YEventTest, APendingPayloadRunDirectlyLeavesTheQueue)
+{
+    Listener listener;
+    auto queue = std::make_unique<YEventQueue>();
+    {
+        Event3 event;
+        event.Subscribe(&listener, &Listener::OnEvent);
+        event.ExecuteLater(queue.get(), {nullptr, nullptr, 7});
+        event.ExecutePendingEvent();
+        EXPECT_EQ(queue->GetCount(), 0);
+        EXPECT_EQ(event.GetPendingCount(), 0);
+    }
+    // The event is gone: the queue's run and its destruction touch nothing of it.
+    queue->ExecutePending();
+    queue.reset();
+    EXPECT_EQ(listener.heard, std::vector<intptr_t>{7});
 }
 
 TEST_F(YEventTest, DetachAndQueueDestructionDropPendingPayloadsWithoutCalls)
