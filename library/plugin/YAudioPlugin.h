@@ -29,6 +29,18 @@ namespace corvale
 class YArp;
 class YXMLNode;
 
+class YAudioPlugin;
+
+// The guarded entry of a whole store or load of a plug-in (the host chunk, sub-plug-ins through
+// StoreInto): a load takes the processing and parameter locks (first the top plug-in's table lock
+// and its locks in the modular-host family), holds sending to the host off, keeps the parameter
+// lock's parameters at their values, and after it resets the MIDI part, empties the undo history
+// and announces the new state once for the whole tree. No exception leaves it; the end steps
+// always run. Answers false when the store or load ended in an exception (its message in
+// failure when given), true when it completed. resetUndo and announce are true for every caller.
+bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo = true, bool announce = true,
+               YString* failure = nullptr) noexcept;
+
 // The payload of the plug-in's parameter-changed event: the table index and normalised value.
 struct YParameterChangedPayload
 {
@@ -489,6 +501,67 @@ public:
     float GetCrossfadePosition() const noexcept { return crossfadePosition; }
     // === end of bypass, channel modes and output safety ==========================================
 
+    // === State storing (YAudioPluginState.cpp) ====================================================
+    // One set of routines stores the plug-in into a settings element and loads it back, for the
+    // host's state chunk, presets and undo snapshots. They run on the thread that asks for the
+    // state, never on the audio thread. Storing takes no lock; a load through StoreLock holds the
+    // processing and parameter locks.
+    // The value "Version" holds.
+    static constexpr int32_t kSettingsVersion = 196864;
+    // Feature flags 1: the editor is not told it is hidden before a load.
+    static constexpr uint8_t kKeepsEditorOnLoad = 0x02;
+    // Feature flags 4: the plug-in stores the compact form.
+    static constexpr uint8_t kCompactStoreForm = 0x40;
+
+    // The compact form when feature flags 4 asks for it, else Store.
+    void StoreAll(YStoreContext& context) override;
+    // The plug-in's element: parameters, "Version", the global settings (not in presets), the
+    // multiparameter and modulator sections, controllers, arpeggiator and parameter lock, the
+    // processing options; a load ends with set-up. A YException outside the sections that
+    // swallow their own ends it at once and is kept for StoreLock (GetStoreFailure).
+    void Store(YStoreContext& context) override;
+    // The global settings and the processing options with the multiparameters' values as one
+    // block of doubles ("MP"); a document without the block loads through Store.
+    void StoreCompact(YStoreContext& context);
+    // Stores or loads this plug-in as a sub-plug-in of the document being stored: whole (global
+    // settings and parameter lock included) unless the document carries the nested-preset mark.
+    // Answers whether it completed (see StoreLock).
+    bool StoreInto(YStoreContext& context);
+    // Loading: deletes the links of every multiparameter and modulator (and resets the MIDI
+    // controllers when they join). Storing: nothing.
+    void ResetAssignments(YStoreContext& context);
+    // After a load: set-up, the set-up-done event, a forced latency report, every value sent to
+    // the host and the table's cached values taken. Nothing before initialisation.
+    void OnSettingsLoaded() override;
+    // Applies the stored editor size when a resize is pending and the editor is visible.
+    void RefreshEditor() override;
+    // Requests the stored editor size times the window's scale, limited to the primary monitor's
+    // work area; with notSmaller the window does not shrink below its present size.
+    void ApplyEditorSize(bool notSmaller);
+    // Shows the resources a load missed, once for the outermost load, and empties the list.
+    void ReportMissingResources();
+    // A resource a load could not find (a text for the report), on the top plug-in's list.
+    void AddMissingResource(const YString& text) { GetTopPlugin().missingResources.Add(text); }
+    const YArray<YString>& GetMissingResources() const noexcept { return missingResources; }
+    int32_t GetLoadNestingDepth() const noexcept { return loadNestingDepth; }
+    // The YException message that ended the last Store of this plug-in early; empty when it
+    // completed. StoreLock clears it before it stores.
+    bool HasStoreFailure() const noexcept { return storeFailed; }
+    const YString& GetStoreFailure() const noexcept { return storeFailure; }
+    void ClearStoreFailure() noexcept
+    {
+        storeFailed = false;
+        storeFailure.Clear();
+    }
+
+    // Whether the modulators run ("Enabled" of "LFOs").
+    bool modulatorsEnabled = true;
+    // The editor size the product stores (unscaled pixels) and whether it waits to be applied.
+    int32_t storedEditorWidth = 0;
+    int32_t storedEditorHeight = 0;
+    bool editorResizePending = false;
+    // === end of state storing ====================================================================
+
     // The product's switches; overwrite them in the product's constructor.
     YPluginOptions options;
 
@@ -781,6 +854,25 @@ protected:
     float** channelModeGivenInputs = nullptr;
     float** channelModeGivenOutputs = nullptr;
     // === end of output steps ======================================================================
+
+    // === State storing: state ======================================================================
+    friend bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, bool announce,
+                          YString* failure) noexcept;
+    // The modulator section's items of one pass: settings (first) or parameter lists.
+    void StoreModulatorSection(YStoreContext& context, bool parameterLists);
+    // The multiparameter section's items of one pass: settings (first) or links.
+    void StoreMultiParameterSection(YStoreContext& context, bool links);
+    // Loading: the step between the passes (parameter set released and rebuilt, events);
+    // storing: the table rebuilt.
+    void StoreBetweenPasses(YStoreContext& context);
+
+    // Loads through StoreLock in progress (used on the top plug-in only).
+    int32_t loadNestingDepth = 0;
+    // The resources that loads could not find (top plug-in only).
+    YArray<YString> missingResources;
+    bool storeFailed = false;
+    YString storeFailure;
+    // === end of state storing: state ===============================================================
 
 private:
     // Points every attached child, and theirs, at this plug-in's locks.

@@ -17,7 +17,9 @@ namespace corvale
 
 class YAudioPlugin;
 class YAudioPluginBase;
+class YBuffer;
 class YModule;
+class YStream;
 
 // A mouse gesture on a parameter's control, as the control hands it on: the control (target), the
 // gesture type (0 press, 3 release, 4 context request; a handled context request becomes -1) and
@@ -134,6 +136,21 @@ public:
     // Serialises editor size changes for the adapters.
     std::atomic<int32_t> editorResizeGuard{0};
 
+    // --- Settings chunk (YAudioPluginInterfaceChunk.cpp) ----------------------------------------
+    // The host's state of the attached plug-in: one document whose root is GetSettingsRootName.
+    // Host GUI or main thread. Failures are shown to the user with the plug-in's name; nothing
+    // leaves these calls but unexpected exceptions, which the adapters' guards catch.
+    // Writes the document (zlib-compressed YBX, or zlib-compressed XML text while "DisableYBX" is
+    // on); a store that does not complete writes nothing.
+    void SaveSettingsChunk(YStream& stream);
+    // Restores the plug-in from the host's bytes (any form the document loader reads; the root's
+    // name is not compared). Bytes of no known form, or a load that ends in an exception, are
+    // reported and answer false, and the plug-in is put back to its state before the call.
+    bool LoadSettingsChunk(const YBuffer& data);
+    // The plug-in's name with every character but the ASCII letters and digits removed, followed
+    // by "settings".
+    YString GetSettingsRootName() const;
+
     // --- Gestures ------------------------------------------------------------------------------
     // Opens the host gesture of the index (BeginEdit) unless it is open; refreshes its time.
     void BeginTouch(int32_t index);
@@ -179,6 +196,10 @@ private:
     private:
         YAudioPluginInterface& owner;
     };
+
+    // The plug-in whose state the chunk holds: the attached one, else the linked one when it is a
+    // full plug-in.
+    YAudioPlugin* GetStatePlugin() const;
 
     // Grows a spare buffer to hold n samples (the next power of two; a new input part is zero).
     static void EnsureSpare(YFloatArray& buffer, int32_t n, bool zero);

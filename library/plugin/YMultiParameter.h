@@ -45,6 +45,25 @@ public:
     // Stores or loads its settings, then (second pass) its links.
     virtual void Store(YStoreContext& context) = 0;
     virtual void StoreParameters(YStoreContext& context) = 0;
+
+    // After the links of every multiparameter were loaded: its links that drive other
+    // multiparameters hand them its current selection at once.
+    virtual void ApplyLinksToMultiParameters() {}
+
+    // --- The compact form: one double per multiparameter ------------------------------------------
+    // The current value.
+    virtual double GetCurrentValue() const { return 0.0; }
+    // Whether a loaded value may replace the current one: not a trigger in its running state, and
+    // its load switch for this kind of document (preset or host state) on.
+    virtual bool AcceptsLoadedValue(bool presetDocument) const
+    {
+        (void)presetDocument;
+        return true;
+    }
+    // Clamps the value into its range and makes it the target and current value, marked changed.
+    virtual void SetLoadedValue(double value) { (void)value; }
+    // Whether a loaded value is announced and handed on to its links.
+    virtual bool PropagatesLoadedValue() const { return true; }
 };
 
 // Creates the multiparameter of the index for a plug-in; installed by the multiparameter code.

@@ -8,6 +8,15 @@
 namespace corvale
 {
 
+// A rectangle of the screen in pixels; right and bottom are inclusive.
+struct YScreenArea
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 16383;
+    int32_t bottom = 16383;
+};
+
 class YAudioPlugin;
 
 // What the plug-in needs of its editor window; the GUI's plug-in window implements it. The plug-in
@@ -50,6 +59,19 @@ public:
         (void)control;
         return 0;
     }
+
+    // The GUI scale of the window's effective style (1 = unscaled).
+    virtual double GetScale() const { return 1.0; }
+    virtual int32_t GetWidth() const { return 0; }
+    virtual int32_t GetHeight() const { return 0; }
+    // Asks for a new size of the window in pixels.
+    virtual void RequestSize(int32_t width, int32_t height)
+    {
+        (void)width;
+        (void)height;
+    }
+    // The work area of the primary monitor; right and bottom are inclusive.
+    virtual YScreenArea GetPrimaryWorkArea() const { return {}; }
 };
 
 // Creates the editor window of a plug-in with the window's name (the plug-in's type name); the

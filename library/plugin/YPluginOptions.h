@@ -24,6 +24,8 @@ struct YPluginOptions
     enum : uint8_t
     {
         kInitialized = 0x01,
+        // Set while StoreLock stores or loads the plug-in.
+        kStoreInProgress = 0x02,
     };
     // Multiparameter flags.
     enum : uint8_t

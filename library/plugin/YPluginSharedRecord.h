@@ -53,6 +53,8 @@ struct YPluginSharedRecord
     // The mid/side flag of the top-level plug-in's channel mode.
     bool midSideMode = false;
     YString replacementLog;
+    // Messages gathered while the top plug-in loads its state; emptied when a load begins.
+    YString loadMessage;
     std::atomic<bool> editorVisible{false};
     std::unique_ptr<YHostSideTable> hostSide;
 };

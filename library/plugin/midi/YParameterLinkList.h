@@ -87,6 +87,19 @@ public:
     bool IsEnabled() const noexcept { return enabled; }
     void SetEnabled(bool on) noexcept { enabled = on; }
 
+    // Stores or loads "Enabled" (written only when on; absent is off) and the links; a load clears
+    // the changed mark.
+    void Store(YStoreContext& context);
+    // Before a store or load of the plug-in: at the outermost level, when enabled, every link with
+    // a valid target takes the target's normalised value (limited to its range). Counts the
+    // nesting while the lock acts.
+    void BeginLoad();
+    // After it: at the outermost level of an acting lock, every assigned link with a valid target
+    // puts its value back into the parameter.
+    void EndLoad();
+    // A preset keeps the links; they only look their parameters up again (under the list lock).
+    void ResolveEntries();
+
 protected:
     // Begin-load calls minus end-load calls while active.
     int32_t nesting = 0;

@@ -13,20 +13,6 @@ namespace
 
 constexpr YHashedName kFormatMarker = YHashedName::Constant("#");
 
-// Writes the key-format marker when storing; when loading, reads which key form the element uses.
-void MarkStoreForm(YStoreContext& context)
-{
-    if (context.IsStoring())
-    {
-        context.node->SetAttribute(kFormatMarker, YVariant(int8_t(1)));
-    }
-    else
-    {
-        const YXMLAttribute* marker = context.node->FindAttribute(kFormatMarker);
-        context.SetNewFormat(marker != nullptr && (marker->GetValue().GetInt() & 1) != 0);
-    }
-}
-
 // A parameter that starts a section of its own in the owned list: a section marker that heads a
 // group, or a panel head whose section is not continued.
 bool OpensSection(const YParameter* parameter)
@@ -100,6 +86,19 @@ void YParameterOwner::SetTracksChanges(bool on) noexcept
             parameter->Flags |= YParameter::kMarksOwnerChanged;
         else
             parameter->Flags &= ~uint32_t(YParameter::kMarksOwnerChanged);
+    }
+}
+
+void YParameterOwner::MarkStoreForm(YStoreContext& context)
+{
+    if (context.IsStoring())
+    {
+        context.node->SetAttribute(kFormatMarker, YVariant(int8_t(1)));
+    }
+    else
+    {
+        const YXMLAttribute* marker = context.node->FindAttribute(kFormatMarker);
+        context.SetNewFormat(marker != nullptr && (marker->GetValue().GetInt() & 1) != 0);
     }
 }
 

@@ -123,6 +123,9 @@ public:
     // writes the key-format marker "#" (8-bit 1); loading reads "#" keys when the element
     // carries the marker with an odd value, else the older "parameter" keys.
     void StoreParameters(YStoreContext& context);
+    // Storing writes the key-format marker "#" (8-bit 1); loading reads which key form the
+    // element uses into the context.
+    static void MarkStoreForm(YStoreContext& context);
 
     // Posts the change notifications that parameters could not post because the event lock was
     // busy at the time (the audio thread never waits for it). Run by the editor's timer tick.

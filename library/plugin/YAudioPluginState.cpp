@@ -1,0 +1,597 @@
+// Storing and loading the plug-in's whole state: the guarded entry StoreLock, the element of one
+// plug-in with its sections in a fixed order, the compact form, sub-plug-ins, and what follows a
+// load (set-up, the host told, the editor size, the missing-resource report).
+
+#include "plugin/YAudioPlugin.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YFormatter.h"
+#include "core/YScopedLock.h"
+#include "io/YStoreKeys.h"
+#include "io/YXMLNode.h"
+#include "plugin/YAudioPluginInterface.h"
+#include "plugin/YPluginDialogs.h"
+#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/parameters/YParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr YHashedName kVersionKey = YHashedName::Constant("Version");
+
+// Runs one section of a plug-in's store: a YException is swallowed, any other exception is logged
+// with the section's name; either way the store goes on with the next section. Answers whether
+// the section completed.
+template <typename Body>
+bool RunSection(const char* logName, Body&& body) noexcept
+{
+    try
+    {
+        body();
+        return true;
+    }
+    catch (const YException&)
+    {
+    }
+    catch (...)
+    {
+        detail::LogUnexpectedException(logName);
+    }
+    return false;
+}
+
+// Runs an end step of StoreLock, which must run whatever an earlier step did.
+template <typename Body>
+void RunEndStep(const char* logName, Body&& body) noexcept
+{
+    GuardedCall(logName, std::forward<Body>(body));
+}
+
+// Deletes an element that holds neither attributes nor children.
+void DeleteIfEmpty(YXMLNode* element) noexcept
+{
+    if (element != nullptr && element->GetAttributeCount() == 0 && element->GetSubItemCount() == 0)
+        element->Delete();
+}
+
+YString NumberedName(const char* base, int32_t index)
+{
+    YString name(base);
+    name.Append(YString::FromInteger(index));
+    return name;
+}
+
+bool IsInitialized(const YAudioPlugin& plugin) noexcept
+{
+    return (plugin.options.initializationFlags & YPluginOptions::kInitialized) != 0;
+}
+
+// Whether a load of the plug-in announces its new state: a top plug-in when it is initialised; a
+// sub-plug-in only when the top is initialised and no plug-in above it is storing or loading
+// (then the outer load announces once for the whole tree).
+bool MayAnnounce(YAudioPlugin& plugin) noexcept
+{
+    if (plugin.GetParent() == nullptr)
+        return IsInitialized(plugin);
+    if (!IsInitialized(plugin.GetTopPlugin()))
+        return false;
+    for (const YAudioPlugin* above = plugin.GetParent(); above != nullptr; above = above->GetParent())
+    {
+        if ((above->options.initializationFlags & YPluginOptions::kStoreInProgress) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- StoreLock --------------------------------------------------------------------------------------
+
+bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, bool announce, YString* failure) noexcept
+{
+    const bool loading = context.IsLoading();
+    YAudioPlugin& top = plugin.GetTopPlugin();
+    bool completed = true;
+    YString message;
+    const auto fail = [&](const YString& text) noexcept {
+        completed = false;
+        try
+        {
+            message = text;
+        }
+        catch (...)
+        {
+        }
+    };
+
+    bool wasStoring = false;
+    bool counted = false;
+    RunEndStep("StoreLock", [&] {
+        YPluginSharedRecord& shared = plugin.GetSharedRecord();
+        shared.replacementLog.Clear();
+        plugin.options.editorFlags[4] |= YAudioPlugin::kRateOversamplingDefaultDone;
+        if (loading)
+        {
+            if ((plugin.options.featureFlags[0] & YAudioPlugin::kKeepsEditorOnLoad) == 0)
+                plugin.OnEditorHidden();
+            if (plugin.GetParent() == nullptr)
+                shared.loadMessage.Clear();
+        }
+    });
+    wasStoring = (plugin.options.initializationFlags & YPluginOptions::kStoreInProgress) != 0;
+    plugin.options.initializationFlags |= YPluginOptions::kStoreInProgress;
+    if (loading)
+    {
+        if (top.loadNestingDepth == 0)
+            top.missingResources.Clear(false, true);
+        ++top.loadNestingDepth;
+        counted = true;
+    }
+
+    {
+        // A load holds the locks the audio thread tries; a modular host's whole tree is loaded
+        // under its top plug-in's locks, table lock first.
+        const bool modularFamily = (plugin.stateBitsA & YParameterOwner::kModularHostFamily) != 0;
+        YAudioPlugin& lockOwner = modularFamily ? top : plugin;
+        std::optional<YScopedLock> tableHold;
+        std::optional<YScopedLock> processingHold;
+        std::optional<YScopedLock> parameterHold;
+        std::optional<YAudioPluginBase::YSendingHold> sending;
+        bool wasSuspended = false;
+        YParamLock* ownLock = plugin.GetParamLock();
+        YParamLock* topLock = &top != &plugin ? top.GetParamLock() : nullptr;
+        bool locked = false;
+        try
+        {
+            if (loading)
+            {
+                if (modularFamily)
+                    tableHold.emplace(lockOwner.GetTableLock());
+                processingHold.emplace(lockOwner.GetProcessingLock());
+                parameterHold.emplace(lockOwner.GetParameterLock());
+                wasSuspended = (plugin.stateBitsC & YAudioPluginBase::kRelaySuspended) != 0;
+                plugin.stateBitsC |= YAudioPluginBase::kRelaySuspended;
+            }
+            locked = true;
+
+            sending.emplace(plugin);
+            if (ownLock != nullptr)
+                ownLock->BeginLoad();
+            if (topLock != nullptr)
+                topLock->BeginLoad();
+            plugin.stateBitsB |= YParameterOwner::kDeferredSetupPending;
+            plugin.ClearStoreFailure();
+            plugin.StoreAll(context);
+            if (plugin.HasStoreFailure())
+                fail(plugin.GetStoreFailure());
+            if (loading)
+            {
+                plugin.GetMIDIProcessor().Reset();
+                // A load that did not complete keeps the history (its caller may take it back).
+                if (resetUndo && completed)
+                    plugin.ClearUndoHistory();
+                if (announce && MayAnnounce(plugin))
+                {
+                    plugin.OnSettingsLoaded();
+                    plugin.RefreshEditor();
+                }
+            }
+        }
+        catch (const YException& exception)
+        {
+            fail(exception.GetMessage());
+        }
+        catch (...)
+        {
+            detail::LogUnexpectedException("StoreLock");
+            fail(YString::Literal("SYSTEM EXCEPTION! StoreLock"));
+        }
+
+        if (locked)
+        {
+            RunEndStep("StoreLock", [&] {
+                if (ownLock != nullptr)
+                    ownLock->EndLoad();
+            });
+            RunEndStep("StoreLock", [&] {
+                if (topLock != nullptr)
+                    topLock->EndLoad();
+            });
+            sending.reset();
+            if (loading)
+            {
+                if (!wasSuspended)
+                {
+                    plugin.stateBitsC &= uint8_t(~YAudioPluginBase::kRelaySuspended);
+                    RunEndStep("StoreLock", [&] { plugin.UpdateParameterList(true); });
+                }
+            }
+        }
+        // The locks are released here, in the reverse order of taking them.
+    }
+
+    if (counted)
+        --top.loadNestingDepth;
+    RunEndStep("StoreLock", [&] { plugin.ReportMissingResources(); });
+    if (!wasStoring)
+        plugin.options.initializationFlags &= uint8_t(~YPluginOptions::kStoreInProgress);
+    // Names the load had to replace: shown when the plug-in allows it, then forgotten.
+    RunEndStep("StoreLock", [&] { plugin.LogParameterReplacement(true); });
+
+    if (!completed && failure != nullptr)
+    {
+        try
+        {
+            *failure = message;
+        }
+        catch (...)
+        {
+        }
+    }
+    return completed;
+}
+
+// --- The plug-in's element ----------------------------------------------------------------------------
+
+void YAudioPlugin::StoreAll(YStoreContext& context)
+{
+    if ((options.featureFlags[3] & kCompactStoreForm) != 0)
+        StoreCompact(context);
+    else
+        Store(context);
+}
+
+void YAudioPlugin::Store(YStoreContext& context)
+{
+    if (context.node == nullptr)
+        return;
+    try
+    {
+        // 1, 2. Parameters, then the assignments that the sections below load again.
+        StoreParameters(context);
+        ResetAssignments(context);
+
+        const bool processorModule = (options.pluginFlags & YPluginOptions::kProcessorModule) != 0;
+        // 3. "Version": nothing depends on it, so any value or none loads the same way.
+        if (!processorModule)
+        {
+            if (context.IsStoring())
+            {
+                context.node->SetAttribute(kVersionKey, YVariant(kSettingsVersion));
+            }
+            else
+            {
+                const YXMLAttribute* version = context.node->FindAttribute(kVersionKey);
+                GetSharedRecord().settingsVersion = version != nullptr ? version->GetValue().GetInt() : 0;
+            }
+        }
+        // 4. Presets and undo snapshots never change the global settings.
+        if (!context.IsPresetDocument())
+            StoreGlobal(context);
+
+        // 5. The sections, each under its own handler (but the controllers, which guard
+        // themselves).
+        if (!processorModule)
+        {
+            if (!multiParameters.IsEmpty())
+            {
+                RunSection("YAudioPlugin::StoreMultiParameters settings",
+                           [&] { StoreMultiParameterSection(context, false); });
+            }
+            if (!modulators.IsEmpty())
+                RunSection("YAudioPlugin::StoreLFO settings", [&] { StoreModulatorSection(context, false); });
+            StoreBetweenPasses(context);
+            if (!multiParameters.IsEmpty())
+            {
+                RunSection("YAudioPlugin::StoreMultiParameters parameters",
+                           [&] { StoreMultiParameterSection(context, true); });
+            }
+            if (!modulators.IsEmpty())
+                RunSection("YAudioPlugin::StoreLFO parameters", [&] { StoreModulatorSection(context, true); });
+
+            // The MIDI controllers' items and the arpeggiator's "Arp" element join here with
+            // their features.
+
+            if (YParamLock* lock = GetParamLock())
+            {
+                RunSection("YAudioPlugin::StoreParamLock", [&] {
+                    if (context.IsLoading() && context.IsPresetDocument())
+                    {
+                        // A preset keeps the lock's own links; only their parameters are
+                        // looked up again.
+                        lock->ResolveEntries();
+                        return;
+                    }
+                    YXMLNode* element = context.node->GetOrAddSubItem(YString::Literal("ParamLock"));
+                    YStoreContext child = context.ChildContext(element);
+                    lock->Store(child);
+                    DeleteIfEmpty(element);
+                });
+            }
+        }
+
+        // 6, 7.
+        StoreOptions(context);
+        if (context.IsLoading())
+        {
+            stateBitsC |= kJumpOnNextBlock;
+            Setup();
+        }
+    }
+    catch (const YException& exception)
+    {
+        // The remaining steps are skipped; StoreLock learns that the load did not complete.
+        storeFailed = true;
+        storeFailure = exception.GetMessage();
+    }
+}
+
+void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links)
+{
+    YXMLNode* section = context.node->GetOrAddSubItem(YString::Literal("MultiParameters"));
+    for (int32_t index = 0; index < multiParameters.Count(); ++index)
+    {
+        YMultiParameter& multiParameter = *multiParameters[index];
+        const YString name = NumberedName("MultiParameter", index);
+        YXMLNode* child = nullptr;
+        if (context.IsStoring())
+        {
+            if (!multiParameter.IsInUse())
+                continue;
+            child = section->GetOrAddSubItem(name);
+        }
+        else if (section->HasSubItem(name))
+        {
+            child = section->GetFoundSubItem();
+        }
+        else
+        {
+            multiParameter.Reset();
+            continue;
+        }
+        YStoreContext childContext = context.ModulatorChildContext(child);
+        if (links)
+            multiParameter.StoreParameters(childContext);
+        else
+            multiParameter.Store(childContext);
+    }
+    if (!links)
+        return;
+    DeleteIfEmpty(section);
+    for (YMultiParameter* multiParameter : multiParameters)
+        multiParameter->ClearValueCache();
+    for (YMultiParameter* multiParameter : multiParameters)
+        multiParameter->ApplyLinksToMultiParameters();
+}
+
+void YAudioPlugin::StoreModulatorSection(YStoreContext& context, bool parameterLists)
+{
+    YXMLNode* section = context.node->GetOrAddSubItem(YString::Literal("LFOs"));
+    for (int32_t index = 0; index < modulators.Count(); ++index)
+    {
+        YLFO& modulator = *modulators[index];
+        const YString name = NumberedName("LFO", index);
+        YXMLNode* child = nullptr;
+        if (context.IsStoring())
+        {
+            if (!modulator.IsInUse())
+                continue;
+            child = section->GetOrAddSubItem(name);
+        }
+        else if (section->HasSubItem(name))
+        {
+            child = section->GetFoundSubItem();
+        }
+        else
+        {
+            modulator.Reset();
+            continue;
+        }
+        YStoreContext childContext = context.ModulatorChildContext(child);
+        if (parameterLists)
+            modulator.StoreParameterList(childContext);
+        else
+            modulator.Store(childContext);
+    }
+    YStoreContext sectionContext = context.ChildContext(section);
+    StoreSparseFlag(sectionContext, "Enabled", modulatorsEnabled, true);
+    DeleteIfEmpty(section);
+}
+
+void YAudioPlugin::StoreBetweenPasses(YStoreContext& context)
+{
+    if (context.IsLoading())
+    {
+        if (ReleaseParameters())
+            ParametersAboutToChange.ExecuteImmediately({nullptr, this, 0});
+        UpdateParameterList(false);
+        ParameterSetChanged.ExecuteImmediately({nullptr, this, 0});
+    }
+    else
+    {
+        UpdateParameterList(false);
+    }
+}
+
+void YAudioPlugin::StoreCompact(YStoreContext& context)
+{
+    if (context.node == nullptr)
+        return;
+    const YString blockName = YString::Literal("MP");
+    if (context.IsLoading() && !context.node->HasSubItem(blockName))
+    {
+        Store(context);
+        return;
+    }
+    try
+    {
+        MarkStoreForm(context);
+        if (!context.IsPresetDocument())
+            StoreGlobal(context);
+        StoreOptions(context);
+
+        YXMLNode* block = context.node->GetOrAddSubItem(blockName);
+        const int32_t count = multiParameters.Count();
+        std::vector<double> values(size_t(count), 0.0);
+        const int64_t bytes = int64_t(count) * int64_t(sizeof(double));
+        if (context.IsStoring())
+        {
+            for (int32_t index = 0; index < count; ++index)
+                values[size_t(index)] = multiParameters[index]->GetCurrentValue();
+            block->SetValueData(values.data(), bytes, false);
+            return;
+        }
+
+        // A block shorter than one double per multiparameter leaves the remaining ones as they
+        // are; a value that is no finite number leaves its multiparameter as it is too.
+        const int64_t read = block->GetValueData(values.data(), bytes, false, 1);
+        const int32_t loadedCount = int32_t(read / int64_t(sizeof(double)));
+        const bool preset = context.IsPresetDocument();
+        std::vector<YMultiParameter*> loaded;
+        for (int32_t index = 0; index < loadedCount; ++index)
+        {
+            YMultiParameter& multiParameter = *multiParameters[index];
+            const double value = values[size_t(index)];
+            if (!std::isfinite(value) || !multiParameter.AcceptsLoadedValue(preset))
+                continue;
+            multiParameter.SetLoadedValue(value);
+            multiParameter.ResetTransition();
+            if (multiParameter.PropagatesLoadedValue())
+                loaded.push_back(&multiParameter);
+        }
+        for (YMultiParameter* multiParameter : loaded)
+        {
+            if (YParameter* parameter = multiParameter->GetParameter())
+                parameter->NotifyValueChanged(true, true, true);
+            multiParameter->PropagateValue(0, true);
+        }
+        // Links between multiparameters settle in a second round.
+        for (YMultiParameter* multiParameter : loaded)
+            multiParameter->PropagateValue(0, true);
+
+        stateBitsC |= kJumpOnNextBlock;
+        Setup();
+    }
+    catch (const YException& exception)
+    {
+        storeFailed = true;
+        storeFailure = exception.GetMessage();
+    }
+}
+
+bool YAudioPlugin::StoreInto(YStoreContext& context)
+{
+    YXMLNode* root = context.GetRoot();
+    if (root == nullptr || context.IsNestedPresetDocument())
+        return StoreLock(*this, context, true, true);
+    // Without the nested-preset mark a sub-plug-in is stored and loaded whole.
+    const uint8_t presetMark = root->DocumentFlags & YStoreContext::kPresetMark;
+    root->DocumentFlags &= uint8_t(~YStoreContext::kPresetMark);
+    const bool completed = StoreLock(*this, context, true, true);
+    root->DocumentFlags |= presetMark;
+    return completed;
+}
+
+void YAudioPlugin::ResetAssignments(YStoreContext& context)
+{
+    if (context.IsStoring())
+        return;
+    for (YMultiParameter* multiParameter : multiParameters)
+        multiParameter->ClearLinks();
+    for (YLFO* modulator : modulators)
+    {
+        if (YParameterLinkList* links = modulator->GetLinkList())
+            links->ClearLinks();
+    }
+    // The MIDI controllers and note controllers are reset here when they join.
+}
+
+// --- After a load --------------------------------------------------------------------------------------
+
+void YAudioPlugin::OnSettingsLoaded()
+{
+    if (!IsInitialized(*this))
+        return;
+    Setup();
+    SetupDone.ExecutePendingEvent();
+    if (pluginInterface != nullptr)
+    {
+        pluginInterface->MarkLatencyChanged(2);
+        pluginInterface->SendAllAutomation();
+    }
+    for (YParameterRecord* record : records)
+        record->cachedValue = record->parameter->GetNormalizedValue();
+}
+
+void YAudioPlugin::RefreshEditor()
+{
+    if (editorWindow == nullptr && secondEditor == nullptr)
+        return;
+    if (!GetEditorSharedRecord().editorVisible.load(std::memory_order_acquire) || !editorResizePending)
+        return;
+    ApplyEditorSize(false);
+    editorResizePending = false;
+}
+
+void YAudioPlugin::ApplyEditorSize(bool notSmaller)
+{
+    YPluginEditorWindow* window = editorWindow.get();
+    if (window == nullptr || storedEditorWidth < 1 || storedEditorHeight < 1)
+        return;
+    double scale = window->GetScale();
+    if (!std::isfinite(scale) || scale <= 0.0)
+        scale = 1.0;
+    const auto scaled = [scale](int32_t size) {
+        // Ties go to the even neighbour; the result stays within the int32 range.
+        const double rounded = std::nearbyint(double(size) * scale);
+        return int32_t(std::clamp(rounded, 1.0, 2147483647.0));
+    };
+    int32_t width = scaled(storedEditorWidth);
+    int32_t height = scaled(storedEditorHeight);
+    if (notSmaller)
+    {
+        width = std::max(width, window->GetWidth());
+        height = std::max(height, window->GetHeight());
+    }
+    const YScreenArea area = window->GetPrimaryWorkArea();
+    const int64_t areaWidth = int64_t(area.right) - int64_t(area.left) + 1;
+    const int64_t areaHeight = int64_t(area.bottom) - int64_t(area.top) + 1;
+    if (areaWidth >= 1)
+        width = int32_t(std::min<int64_t>(width, areaWidth));
+    if (areaHeight >= 1)
+        height = int32_t(std::min<int64_t>(height, areaHeight));
+    window->RequestSize(width, height);
+    editorResizePending = false;
+}
+
+void YAudioPlugin::ReportMissingResources()
+{
+    YAudioPlugin& top = GetTopPlugin();
+    if (top.loadNestingDepth > 0 || top.missingResources.IsEmpty())
+        return;
+    YString text(YString::Literal(
+        "Could not find following resources. Please make sure the plugin and resources are properly installed "
+        "and paths to samples and other resources are set correctly. The engine will now search for the "
+        "missing files, just in case you moved them manually.\n\n"));
+    for (int32_t index = 0; index < top.missingResources.Count(); ++index)
+    {
+        if (index > 0)
+            text.Append(YString::Literal("\n"));
+        text.Append(top.missingResources[index]);
+    }
+    top.missingResources.Clear(false, true);
+    (void)MayOpenEditor();
+    // Which button closed the report does not matter.
+    (void)GetPluginDialogs().ShowInformationViewer(GetDialogOwner(), YString::Literal("Errors"), text, true,
+                                                   YString::Literal("Find"), YString::Literal("Cancel"));
+}
+
+} // namespace corvale
