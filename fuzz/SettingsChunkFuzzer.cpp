@@ -1,0 +1,225 @@
+// Loads fuzzed bytes as the host's settings chunk (LoadSettingsChunk) into one plug-in with
+// parameters of every kind, global settings, processing options and a parameter lock with links.
+// Whatever the bytes hold, nothing crashes, and either the load answers false and the plug-in's
+// stored state is exactly what it was before, or it answers true and every parameter value is
+// finite and inside its range.
+
+#include "core/YBuffer.h"
+#include "core/YException.h"
+#include "core/YHashedName.h"
+#include "io/YDocumentSettings.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLNode.h"
+#include "io/YXMLNodeCompare.h"
+#include "platform/MessageBox.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioPluginInterface.h"
+#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/parameters/YIntegerParameter.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace corvale;
+
+namespace
+{
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+const char* const kModes[] = {"Hall", "Room", "Plate", "Spring"};
+
+// A plug-in with one parameter of each kind and a parameter lock.
+class ChunkPlugin final : public YAudioPlugin
+{
+public:
+    ChunkPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Fuzz Verb"), YString::Literal("Reverb")})
+    {
+        options.maxChannelCount = 8;
+        options.multiParameterCount = 0;
+        options.editorFlags[1] |= 0x80;
+        options.featureFlags[2] |= 0x20;
+    }
+
+    void DefineParameters() override
+    {
+        YAudioPlugin::DefineParameters();
+        taps.property.SetRange(1, 32);
+        taps.Setup(this, "Taps", "Taps", "", 8);
+        mode.property.SetOptions(kModes, 4);
+        mode.Setup(this, "Mode", "Mode", "", 1);
+        freeze.Setup(this, "Freeze", "Freeze", "", false, 0, 0);
+        early.Setup(this, "Early", "Early", "", false, true);
+        Define(level, "Level", -60.0, 12.0, -6.0);
+        Define(gain, "Gain", 0.0, 2.0, 1.0);
+        Define(decay, "Decay", 0.0, 1.0, 0.5);
+        Define(cut, "Cut", 20.0, 20000.0, 1000.0);
+        Define(ratio, "Ratio", 0.5, 20.0, 2.0);
+        Define(mix, "Mix", 0.0, 1.0, 0.3);
+    }
+
+    template <typename Parameter>
+    void Define(Parameter& parameter, const char* name, double minimum, double maximum, double value)
+    {
+        parameter.property.SetRange(minimum, maximum);
+        parameter.property.SetDefault(value);
+        parameter.Setup(this, name, name, "");
+    }
+
+    YIntegerParameter taps;
+    YListParameter mode;
+    YToggleParameter freeze;
+    YSwitchParameter early;
+    YDecibelParameter level;
+    YGainParameter gain;
+    YNumberParameter decay;
+    YLogFrequencyOffLog10Parameter cut;
+    YRatioParameter ratio;
+    YNumberParameter mix;
+};
+
+class SilentHost final : public YAudioPluginInterface
+{
+public:
+    void BeginEdit(int32_t) override {}
+    void PerformEdit(int32_t, double) override {}
+    void EndEdit(int32_t) override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
+};
+
+std::unique_ptr<YXMLNode> StoreState(ChunkPlugin& plugin);
+
+struct Target
+{
+    SilentHost host;
+    ChunkPlugin* plugin = nullptr;
+    // The state every input starts from, so that an input's outcome does not depend on the ones
+    // before it.
+    std::unique_ptr<YXMLNode> baseline;
+
+    Target()
+    {
+        platform::SetMessageBoxSink([](const std::string&) {});
+        plugin = new ChunkPlugin();
+        host.AttachPlugin(plugin, YString("VST3"));
+        YParamLock& lock = *plugin->GetParamLock();
+        for (const char* name : {"Decay", "Mode", "Missing"})
+        {
+            auto* link = new YParameterLink(plugin);
+            link->targetName = YString(name);
+            link->ResolveTarget();
+            lock.GetLinks().Add(link);
+        }
+        lock.AttachLinks();
+        lock.SetEnabled(true);
+        plugin->decay.SetNormalizedValue(0.8);
+        plugin->mix.SetNormalizedValue(0.1);
+        baseline = StoreState(*plugin);
+    }
+
+    void Restore()
+    {
+        YStoreContext context(0, baseline.get());
+        Check(StoreLock(*plugin, context));
+    }
+};
+
+Target& GetTarget()
+{
+    static Target* target = new Target();
+    return *target;
+}
+
+std::unique_ptr<YXMLNode> StoreState(ChunkPlugin& plugin)
+{
+    auto document = std::make_unique<YXMLNode>(YString("state"));
+    YStoreContext context(YStoreContext::kStoring, document.get());
+    Check(StoreLock(plugin, context));
+    return document;
+}
+
+void CheckValues(ChunkPlugin& plugin)
+{
+    for (int32_t index = 0; index < plugin.GetParameterCount(); ++index)
+    {
+        const double value = plugin.GetParameter(index)->GetNormalizedValue();
+        Check(std::isfinite(value) && value >= 0.0 && value <= 1.0);
+    }
+    for (YPropertyParameter* parameter : {static_cast<YPropertyParameter*>(&plugin.level),
+                                          static_cast<YPropertyParameter*>(&plugin.gain),
+                                          static_cast<YPropertyParameter*>(&plugin.decay),
+                                          static_cast<YPropertyParameter*>(&plugin.cut),
+                                          static_cast<YPropertyParameter*>(&plugin.ratio),
+                                          static_cast<YPropertyParameter*>(&plugin.mix)})
+    {
+        const double applied = parameter->GetAppliedValue();
+        Check(std::isfinite(applied));
+    }
+    Check(plugin.taps.property.Get() >= 1 && plugin.taps.property.Get() <= 32);
+    Check(plugin.mode.property.Get() >= 0 && plugin.mode.property.Get() < 4);
+    Check(plugin.GetChannelMode() >= 0 && plugin.GetChannelMode() < YAudioPlugin::kChannelModeCount);
+    Check(plugin.ambisonicsOrder >= 0 && plugin.ambisonicsOrder <= 7);
+    Check(plugin.ambisonicsCustomChannels >= 1 && plugin.ambisonicsCustomChannels <= 64);
+    for (double channelGain : plugin.GetChannelGains())
+        Check(std::isfinite(channelGain));
+}
+
+// Seeds: the plug-in's own chunk in all three forms (zlib YBX, zlib XML text, "$" text).
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    Target& target = GetTarget();
+    target.plugin->level.SetNormalizedValue(0.25);
+    target.plugin->mode.SetNormalizedValue(1.0);
+    for (const bool xml : {false, true})
+    {
+        SetYBXDisabled(xml);
+        YMemoryStream stream;
+        target.host.SaveSettingsChunk(stream);
+        writer.Add(stream.GetData(), size_t(stream.GetSize()));
+    }
+    SetYBXDisabled(false);
+    const std::unique_ptr<YXMLNode> state = StoreState(*target.plugin);
+    const YString text = YXMLNode::SaveToText(*state);
+    std::string bytes;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        bytes.push_back(char(text.GetAt(i) & 0xFF));
+    writer.Add(bytes);
+}
+
+} // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::PoolKeeper();
+    Target& target = GetTarget();
+    target.Restore();
+    const std::unique_ptr<YXMLNode> before = StoreState(*target.plugin);
+
+    YBuffer bytes;
+    bytes.data = const_cast<uint8_t*>(data);
+    bytes.size = int64_t(size);
+    bytes.borrowed = true;
+    if (target.host.LoadSettingsChunk(bytes))
+    {
+        CheckValues(*target.plugin);
+        return 0;
+    }
+    const std::unique_ptr<YXMLNode> after = StoreState(*target.plugin);
+    Check(CompareXMLNodes(*before, *after) == 0);
+    return 0;
+}
