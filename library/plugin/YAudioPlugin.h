@@ -527,8 +527,8 @@ public:
     // settings and parameter lock included) unless the document carries the nested-preset mark.
     // Answers whether it completed (see StoreLock).
     bool StoreInto(YStoreContext& context);
-    // Loading: deletes the links of every multiparameter and modulator (and resets the MIDI
-    // controllers when they join). Storing: nothing.
+    // Loading: deletes the links of every multiparameter and modulator and resets the controllers
+    // (a preset with "DoNotLoadFromPresets" keeps the MIDI controllers). Storing: nothing.
     void ResetAssignments(YStoreContext& context);
     // After a load: set-up, the set-up-done event, a forced latency report, every value sent to
     // the host and the table's cached values taken. Nothing before initialisation.

@@ -297,8 +297,9 @@ void YAudioPlugin::Store(YStoreContext& context)
             if (!modulators.IsEmpty())
                 RunSection("YAudioPlugin::StoreLFO parameters", [&] { StoreModulatorSection(context, true); });
 
-            // The MIDI controllers' items and the arpeggiator's "Arp" element join here with
-            // their features.
+            // The controllers guard themselves.
+            StoreControllers(context);
+            // The arpeggiator's "Arp" element joins here with its store.
 
             if (YParamLock* lock = GetParamLock())
             {
@@ -511,7 +512,8 @@ void YAudioPlugin::ResetAssignments(YStoreContext& context)
         if (YParameterLinkList* links = modulator->GetLinkList())
             links->ClearLinks();
     }
-    // The MIDI controllers and note controllers are reset here when they join.
+    // A preset with "DoNotLoadFromPresets" on keeps the MIDI controllers.
+    ResetControllers(context.IsPresetDocument() && doNotLoadControllersFromPresets);
 }
 
 // --- After a load --------------------------------------------------------------------------------------

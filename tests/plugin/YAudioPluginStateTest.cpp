@@ -285,6 +285,7 @@ TEST_F(YAudioPluginStateTest, StoresParametersVersionAndOnlyTheSectionsInUse)
     plugin->Set(1, 0.25);
     plugin->Multi(2).inUse = true;
     plugin->Modulator(1).inUse = true;
+    plugin->controllersEnabled = false;
 
     YXMLNode root("Statesettings");
     YStoreContext context(YStoreContext::kStoring, &root);
@@ -306,6 +307,12 @@ TEST_F(YAudioPluginStateTest, StoresParametersVersionAndOnlyTheSectionsInUse)
     EXPECT_EQ(lfos->GetAttributeCount(), 0) << "\"Enabled\" is written only when the modulators are off";
     EXPECT_EQ(root.FindSubItem(YString("ParamLock")), nullptr) << "a lock that is off with no links is not written";
     EXPECT_TRUE(Has("global store"));
+    EXPECT_EQ(AttributeText(&root, "ControllersEnabled"), YString("0"));
+
+    YXMLNode empty("Statesettings");
+    YStoreContext load(0, &empty);
+    plugin->Store(load);
+    EXPECT_TRUE(plugin->controllersEnabled.load());
 }
 
 TEST_F(YAudioPluginStateTest, EmptySectionsAreDeletedAndSwitchedOffModulatorsLeaveOnlyTheirSwitch)
