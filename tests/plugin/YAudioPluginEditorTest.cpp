@@ -421,7 +421,9 @@ TEST(YAudioPluginEditorTest, TheReplacementLogIsShownOnlyWhenAllowedAndAlwaysEmp
         EditorPlugin plugin;
         plugin.Initialize();
         if (c.window)
+        {
             ASSERT_TRUE(plugin.CreateEditor());
+        }
         plugin.SetEditorVisible(c.visible);
         if (!c.flag)
             plugin.options.editorFlags[4] &= uint8_t(~YAudioPlugin::kShowsReplacementLog);

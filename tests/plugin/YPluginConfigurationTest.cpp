@@ -162,7 +162,7 @@ TEST_F(YPluginConfigurationTest, EveryDocumentFormReads)
 
 TEST_F(YPluginConfigurationTest, ACorruptFileGivesTheDefaultsAndIsLeftAlone)
 {
-    for (const std::string bytes : {std::string("not a document"), std::string("<Configuration Surround=\"1\""),
+    for (const std::string& bytes : {std::string("not a document"), std::string("<Configuration Surround=\"1\""),
                                     std::string("\x78\x9c\x01\x02", 4), std::string()})
     {
         SCOPED_TRACE(bytes);
