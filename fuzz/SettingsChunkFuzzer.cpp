@@ -1,8 +1,9 @@
 // Loads fuzzed bytes as the host's settings chunk (LoadSettingsChunk) into one plug-in with
-// parameters of every kind, global settings, processing options and a parameter lock with links.
-// Whatever the bytes hold, nothing crashes, and either the load answers false and the plug-in's
-// stored state is exactly what it was before, or it answers true and every parameter value is
-// finite and inside its range.
+// parameters of every kind, global settings, processing options, a parameter lock with links and
+// an arpeggiator with several banks. Whatever the bytes hold, nothing crashes, and either the load
+// answers false and the plug-in's stored state is exactly what it was before, or it answers true,
+// every parameter value is finite and inside its range, every matrix cell is 0 or 1 and the
+// arpeggiator plays blocks from the loaded state.
 
 #include "core/YBuffer.h"
 #include "core/YException.h"
@@ -14,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/midi/YParameterLinkList.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
@@ -50,7 +52,7 @@ public:
     {
         options.maxChannelCount = 8;
         options.multiParameterCount = 0;
-        options.editorFlags[1] |= 0x80;
+        options.editorFlags[1] |= 0x80 | 0x20;
         options.featureFlags[2] |= 0x20;
     }
 
@@ -127,6 +129,12 @@ struct Target
         lock.SetEnabled(true);
         plugin->decay.SetNormalizedValue(0.8);
         plugin->mix.SetNormalizedValue(0.1);
+        YArp& arp = *plugin->GetArpeggiator();
+        arp.stepsParameter.SetNormalizedValue(0.5);
+        arp.bankParameter.property.Write(3);
+        arp.GetBank(3).note[5][7] = 1;
+        arp.GetBank(3).octave[0][1] = 1;
+        arp.GetBank(12).probability[2][31] = 1;
         baseline = StoreState(*plugin);
     }
 
@@ -175,6 +183,33 @@ void CheckValues(ChunkPlugin& plugin)
     Check(plugin.ambisonicsCustomChannels >= 1 && plugin.ambisonicsCustomChannels <= 64);
     for (double channelGain : plugin.GetChannelGains())
         Check(std::isfinite(channelGain));
+
+    YArp& arp = *plugin.GetArpeggiator();
+    for (int32_t bank = 1; bank <= YArp::kBankCount; ++bank)
+    {
+        if (!arp.BankExists(bank))
+            continue;
+        const YArpMatrices& matrices = arp.GetBank(bank);
+        const auto* cells = reinterpret_cast<const uint8_t*>(&matrices);
+        for (size_t i = 0; i < sizeof(YArpMatrices); ++i)
+            Check(cells[i] <= 1);
+    }
+    // The loaded pattern plays: a few blocks with two held keys, then they are released.
+    arp.enabledParameter.Write(true);
+    for (const bool on : {true, false})
+    {
+        for (const int8_t note : {int8_t(48), int8_t(55)})
+        {
+            YMIDIEvent event;
+            event.note = note;
+            event.kind = on ? YMIDIEvent::kNoteOn : YMIDIEvent::kNoteOff;
+            event.value = 0.7;
+            arp.GetMIDIPart().ProcessNotePerformCore(event, true);
+        }
+        for (int32_t block = 0; block < 4; ++block)
+            arp.Process(512);
+    }
+    Check(arp.GetPendingCount() >= 0 && arp.GetPendingCount() <= YArp::kPendingCapacity);
 }
 
 // Seeds: the plug-in's own chunk in all three forms (zlib YBX, zlib XML text, "$" text).

@@ -11,6 +11,7 @@
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginDialogs.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/midi/YParameterLinkList.h"
 #include "plugin/parameters/YParameter.h"
 
@@ -299,7 +300,15 @@ void YAudioPlugin::Store(YStoreContext& context)
 
             // The controllers guard themselves.
             StoreControllers(context);
-            // The arpeggiator's "Arp" element joins here with its store.
+            if (arpeggiator != nullptr)
+            {
+                RunSection("YAudioPlugin::StoreArp", [&] {
+                    YXMLNode* element = context.node->GetOrAddSubItem(YString::Literal("Arp"));
+                    YStoreContext child = context.ChildContext(element);
+                    arpeggiator->Store(child, true);
+                    DeleteIfEmpty(element);
+                });
+            }
 
             if (YParamLock* lock = GetParamLock())
             {

@@ -620,5 +620,34 @@ TEST_F(ArpStoreTest, MatrixValuesOfOtherSizes)
     EXPECT_EQ(octave[2][20], 1);
 }
 
+TEST_F(ArpStoreTest, ThePluginStoresTheArpElementAndLoadsItBack)
+{
+    arp->stepsParameter.property.Write(12);
+    arp->GetBank(2).note[0][0] = 1;
+    YXMLNode document(YTextRef("Testsettings"));
+    YStoreContext save(YStoreContext::kStoring, &document);
+    plugin.Store(save);
+    YXMLNode* element = document.FindSubItem("Arp");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(FindStoredValue(element, "Enabled")->GetInt(), 1);
+    EXPECT_EQ(FindStoredValue(element, "Steps")->GetInt(), 12);
+    EXPECT_NE(element->FindSubItem("Bank2"), nullptr);
+
+    arp->stepsParameter.property.Write(3);
+    YStoreContext load(0, &document);
+    plugin.Store(load);
+    EXPECT_EQ(arp->stepsParameter.property.Get(), 12);
+    EXPECT_TRUE(arp->BankExists(2));
+    EXPECT_EQ(arp->GetBank(2).note[0][0], 1);
+
+    // Without "Arp" everything loads its default: "Rate" 4, the arpeggiator off, one bank.
+    document.RemoveSubItem(element);
+    plugin.Store(load);
+    EXPECT_FALSE(arp->IsEnabled());
+    EXPECT_EQ(arp->rateParameter.property.Get(), 4);
+    EXPECT_EQ(arp->stepsParameter.property.Get(), 8);
+    EXPECT_FALSE(arp->BankExists(2));
+}
+
 } // namespace
 } // namespace corvale
