@@ -16,6 +16,8 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/midi/YArp.h"
+#include "plugin/midi/YMIDIController.h"
+#include "plugin/midi/YMIDINoteController.h"
 #include "plugin/midi/YParameterLinkList.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
@@ -127,6 +129,27 @@ struct Target
         }
         lock.AttachLinks();
         lock.SetEnabled(true);
+        // Controllers and note controllers in several modes; one target the table lacks.
+        const char* const targets[] = {"Decay", "Mode", "Missing", "Mix"};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            YMIDIController& controller = *plugin->GetMIDIController(i);
+            controller.enabled.Write(true);
+            controller.parameterName = YString(targets[i]);
+            controller.parameterIndex = plugin->FindParameter(controller.parameterName);
+            controller.rangeMode = i;
+            controller.source.property.Write(i == 1 ? YMIDIController::kFirstMainSource : i == 3 ? 64 : 1);
+            controller.trigger = i == 3;
+            YMIDINoteController& note = *plugin->GetNoteController(i);
+            note.enabled.Write(true);
+            note.parameterName = YString(targets[3 - i]);
+            note.parameterIndex = plugin->FindParameter(note.parameterName);
+            note.mode = i * 3;
+            note.noteMin = 36 + i;
+            note.noteMax = 84;
+        }
+        plugin->controllersEnabled = true;
+        plugin->noteControllersEnabled = true;
         plugin->decay.SetNormalizedValue(0.8);
         plugin->mix.SetNormalizedValue(0.1);
         YArp& arp = *plugin->GetArpeggiator();
@@ -183,6 +206,27 @@ void CheckValues(ChunkPlugin& plugin)
     Check(plugin.ambisonicsCustomChannels >= 1 && plugin.ambisonicsCustomChannels <= 64);
     for (double channelGain : plugin.GetChannelGains())
         Check(std::isfinite(channelGain));
+    const auto unit = [](double value) { return std::isfinite(value) && value >= 0.0 && value <= 1.0; };
+    for (int32_t i = 0; i < plugin.GetMIDIControllerCount(); ++i)
+    {
+        const YMIDIController& controller = *plugin.GetMIDIController(i);
+        Check(controller.source.property.Get() >= 0 && controller.source.property.Get() < YMIDIController::kSourceCount);
+        Check(unit(controller.value.property.Get()) && unit(controller.maxValue.property.Get()) &&
+              unit(controller.range.property.Get()));
+        Check(controller.parameterIndex >= -1 && controller.parameterIndex < plugin.GetParameterCount());
+    }
+    for (int32_t i = 0; i < plugin.GetNoteControllerCount(); ++i)
+    {
+        const YMIDINoteController& controller = *plugin.GetNoteController(i);
+        Check(unit(controller.value.property.Get()) && unit(controller.maxValue.property.Get()));
+        Check(controller.parameterIndex >= -1 && controller.parameterIndex < plugin.GetParameterCount());
+        for (int32_t note = 0; note < 128; note += 7)
+        {
+            double mapped = -1.0;
+            if (controller.MapNote(int8_t(note), 1.0, mapped))
+                Check(unit(mapped));
+        }
+    }
 
     YArp& arp = *plugin.GetArpeggiator();
     for (int32_t bank = 1; bank <= YArp::kBankCount; ++bank)
@@ -210,6 +254,15 @@ void CheckValues(ChunkPlugin& plugin)
             arp.Process(512);
     }
     Check(arp.GetPendingCount() >= 0 && arp.GetPendingCount() <= YArp::kPendingCapacity);
+}
+
+// Controller changes, pitch bend, pressure and notes through the plug-in's MIDI part.
+void PlayMIDI(ChunkPlugin& plugin)
+{
+    const uint8_t messages[][4] = {{0xB0, 1, 127, 0}, {0xB0, 64, 127, 0}, {0xE0, 0, 0x60, 0}, {0x90, 60, 100, 0},
+                                   {0xD0, 64, 0, 0},  {0xB5, 1, 0, 0},    {0x80, 60, 0, 0},    {0x93, 48, 1, 0}};
+    for (const auto& message : messages)
+        plugin.GetMIDIProcessor().ProcessMIDIEvent(0, message);
 }
 
 // Seeds: the plug-in's own chunk in all three forms (zlib YBX, zlib XML text, "$" text).
@@ -251,6 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.borrowed = true;
     if (target.host.LoadSettingsChunk(bytes))
     {
+        CheckValues(*target.plugin);
+        PlayMIDI(*target.plugin);
         CheckValues(*target.plugin);
         return 0;
     }

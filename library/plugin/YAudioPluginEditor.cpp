@@ -52,6 +52,7 @@ bool YAudioPlugin::CreateEditor()
         if (editorWindow == nullptr)
             return false;
         PlaceEditor();
+        ApplyEditorSize(true);
         return true;
     });
 }

@@ -224,8 +224,8 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
     RunEndStep("StoreLock", [&] { plugin.ReportMissingResources(); });
     if (!wasStoring)
         plugin.options.initializationFlags &= uint8_t(~YPluginOptions::kStoreInProgress);
-    // Names the load had to replace: shown when the plug-in allows it, then forgotten.
-    RunEndStep("StoreLock", [&] { plugin.LogParameterReplacement(true); });
+    // What resolving names of stored state logged is forgotten without being shown.
+    RunEndStep("StoreLock", [&] { plugin.LogParameterReplacement(false); });
 
     if (!completed && failure != nullptr)
     {

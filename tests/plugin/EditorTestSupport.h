@@ -41,6 +41,9 @@ struct EditorWindowLog
     bool lockedWhilePlacing = false;
     bool lockedWhileDeleting = false;
     std::string name;
+    // The last size the plug-in asked the window for.
+    int32_t requestedWidth = 0;
+    int32_t requestedHeight = 0;
     std::vector<YParameterMenuEntry> menuEntries;
     void* menuControl = nullptr;
 };
@@ -74,6 +77,11 @@ public:
     {
         ++log.detached;
         hasNativeWindow = false;
+    }
+    void RequestSize(int32_t width, int32_t height) override
+    {
+        log.requestedWidth = width;
+        log.requestedHeight = height;
     }
     int32_t RunPopupMenu(const YParameterMenuEntries& entries, void* control) override
     {

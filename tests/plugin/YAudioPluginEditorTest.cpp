@@ -3,6 +3,7 @@
 #include "TestHost.h"
 
 #include "core/YException.h"
+#include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YPluginConfiguration.h"
 
@@ -45,6 +46,11 @@ public:
     void OnEditorHidden() override { ++hiddenCalls; }
 
     TestEditorWindow* Window() { return static_cast<TestEditorWindow*>(GetEditorWindow()); }
+    void SetStoredEditorSize(int32_t width, int32_t height)
+    {
+        storedEditorWidth = width;
+        storedEditorHeight = height;
+    }
 
     int32_t mayOpenCalls = 0;
     int32_t hiddenCalls = 0;
@@ -93,6 +99,18 @@ TEST(YAudioPluginEditorTest, TheWindowIsCreatedOncePlacedUnderTheLockAndReused)
     EXPECT_EQ(plugin.mayOpenCalls, 1);
     EXPECT_EQ(log.created, 1);
     EXPECT_EQ(log.placed, 1);
+}
+
+TEST(YAudioPluginEditorTest, ANewWindowTakesTheStoredSize)
+{
+    EditorWindowLog log;
+    TestEditorWindowFactory factory(log);
+    EditorPlugin plugin;
+    plugin.Initialize();
+    plugin.SetStoredEditorSize(640, 360);
+    ASSERT_TRUE(plugin.CreateEditor());
+    EXPECT_EQ(log.requestedWidth, 640);
+    EXPECT_EQ(log.requestedHeight, 360);
 }
 
 TEST(YAudioPluginEditorTest, HidingAWindowWithoutNativeWindowOnlyClearsTheFlag)
@@ -476,6 +494,26 @@ TEST(YAudioPluginEditorTest, ARebuildShowsTheTopPluginsLog)
     child.RebuildParameters(false);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(test::Utf8(parent.GetSharedRecord().replacementLog), "Room   >>>>   Size\n");
+}
+
+TEST(YAudioPluginEditorTest, ALoadOfStoredStateEmptiesTheLogWithoutShowingIt)
+{
+    EditorWindowLog log;
+    TestEditorWindowFactory factory(log);
+    RecordingDialogs dialogs;
+    EditorPlugin plugin;
+    plugin.Initialize();
+    ASSERT_TRUE(plugin.CreateEditor());
+    plugin.SetEditorVisible(true);
+
+    YXMLNode document(YString::Literal("state"));
+    YStoreContext save(YStoreContext::kStoring, &document);
+    ASSERT_TRUE(StoreLock(plugin, save));
+    plugin.GetSharedRecord().replacementLog = YString("Room   >>>>   Size\n");
+    YStoreContext load(0, &document);
+    ASSERT_TRUE(StoreLock(plugin, load));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(plugin.GetSharedRecord().replacementLog.IsEmpty());
 }
 
 } // namespace
