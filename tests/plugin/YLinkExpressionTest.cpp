@@ -63,7 +63,9 @@ TEST(YLinkExpressionTest, ScanFindsEveryPOnceAndReadsNumbers)
         EXPECT_TRUE(expression.IsValid());
         ASSERT_EQ(expression.GetReferences().size(), c.references);
         if (c.references > 0)
+        {
             EXPECT_EQ(expression.GetReferences()[0].index, c.firstIndex);
+        }
     }
 }
 
