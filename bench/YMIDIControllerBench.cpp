@@ -19,6 +19,14 @@ namespace corvale
 namespace
 {
 
+// "P" and the index (appended rather than concatenated: GCC 12's -Wrestrict misreads the latter).
+YString ParameterName(int32_t index)
+{
+    std::string text("P");
+    text += std::to_string(index);
+    return YString(text.c_str());
+}
+
 constexpr int32_t kControllers = 32;
 
 class BenchPlugin final : public YAudioPlugin
@@ -38,7 +46,7 @@ public:
         {
             auto parameter = std::make_unique<YNumberParameter>();
             parameter->property.SetRange(0.0, 1.0);
-            const YString name(("P" + std::to_string(i)).c_str());
+            const YString name = ParameterName(i);
             parameter->Setup(this, name, name, YTinyString());
             parameters.push_back(std::move(parameter));
         }
@@ -58,7 +66,7 @@ std::unique_ptr<BenchPlugin> MakePlugin()
         YMIDIController& controller = *plugin->GetMIDIController(i);
         controller.enabled.Write(true);
         controller.interpolated = false;
-        controller.parameterName = YString(("P" + std::to_string(i)).c_str());
+        controller.parameterName = ParameterName(i);
         controller.parameterIndex = plugin->FindParameter(controller.parameterName);
     }
     return plugin;
