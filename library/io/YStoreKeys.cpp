@@ -20,6 +20,12 @@ constexpr double kStoreEpsilon = 1e-10;
 
 } // namespace
 
+void DeleteIfEmpty(YXMLNode* element) noexcept
+{
+    if (element != nullptr && element->GetAttributeCount() == 0 && element->GetSubItemCount() == 0)
+        element->Delete();
+}
+
 const YVariant* FindStoredValue(YXMLNode* element, const char* key) noexcept
 {
     YXMLAttribute* attribute = element->FindAttribute(YHashedName(key));

@@ -16,6 +16,10 @@ class YXMLNode;
 // loaded number that is not finite counts as missing, so no stored text puts a NaN into settings.
 
 // The value of an attribute of the element, or null when it has none.
+// Deletes an element left with neither attributes nor children (null is ignored), so stored
+// documents keep no empty sections.
+void DeleteIfEmpty(YXMLNode* element) noexcept;
+
 const YVariant* FindStoredValue(YXMLNode* element, const char* key) noexcept;
 // The attribute as a finite double, or the default when it is missing or not finite.
 double LoadStoredDouble(YXMLNode* element, const char* key, double defaultValue) noexcept;

@@ -56,13 +56,6 @@ void RunEndStep(const char* logName, Body&& body) noexcept
     GuardedCall(logName, std::forward<Body>(body));
 }
 
-// Deletes an element that holds neither attributes nor children.
-void DeleteIfEmpty(YXMLNode* element) noexcept
-{
-    if (element != nullptr && element->GetAttributeCount() == 0 && element->GetSubItemCount() == 0)
-        element->Delete();
-}
-
 YString NumberedName(const char* base, int32_t index)
 {
     YString name(base);

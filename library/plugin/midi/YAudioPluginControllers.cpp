@@ -20,13 +20,6 @@ constexpr uint32_t kSettingAddNumber = 73;
 constexpr uint32_t kSourceAddNumber = 121100;
 constexpr uint32_t kShiftAddNumber = 110000;
 
-// Deletes a section element that was left with nothing in it.
-void DeleteIfEmpty(YXMLNode* parent, YXMLNode* element) noexcept
-{
-    if (element->GetAttributeCount() == 0 && element->GetFirstSubItem() == nullptr)
-        parent->RemoveSubItem(element);
-}
-
 } // namespace
 
 void YAudioPlugin::AddControllerParameters()
@@ -94,7 +87,7 @@ void YAudioPlugin::StoreControllers(YStoreContext& context)
                 bool singleChannel = singleControllerChannel.load(std::memory_order_relaxed);
                 StoreSparseFlag(child, "SingleChannel", singleChannel, true);
                 singleControllerChannel.store(singleChannel, std::memory_order_relaxed);
-                DeleteIfEmpty(context.node, element);
+                DeleteIfEmpty(element);
             }
         }
         if (!noteControllers.IsEmpty())
@@ -102,7 +95,7 @@ void YAudioPlugin::StoreControllers(YStoreContext& context)
             YXMLNode* element = context.node->GetOrAddSubItem(YTextRef::FromBytes("NoteControllers"));
             YStoreContext child = context.ChildContext(element);
             StoreNumberedItems(child, noteControllers, "NoteController", 0);
-            DeleteIfEmpty(context.node, element);
+            DeleteIfEmpty(element);
         }
     });
 }
