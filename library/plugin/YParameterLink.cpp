@@ -1,5 +1,7 @@
 #include "plugin/YParameterLink.h"
 
+#include "core/YErrorReporting.h"
+#include "core/YException.h"
 #include "core/YHashedName.h"
 #include "core/YScopedLock.h"
 #include "io/YStoreContext.h"
@@ -9,6 +11,7 @@
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -19,6 +22,9 @@ namespace
 {
 
 constexpr double kStoreEpsilon = 1e-10;
+
+// The bank block is the values' bytes as they lie in memory: little-endian doubles or floats.
+static_assert(std::endian::native == std::endian::little);
 
 template <typename StoreOne>
 void StoreLinks(YStoreContext& context, YParameterLinkArray& links, const char* name, bool clearFirst,
@@ -47,6 +53,39 @@ void StoreLinks(YStoreContext& context, YParameterLinkArray& links, const char* 
 
 } // namespace
 
+YParameterLink::YParameterLink(YAudioPlugin* owner) : plugin(owner)
+{
+    // The settings belong to the plug-in but are not entered in its list: the link stores them.
+    value.property.SetRange(0.0, 1.0);
+    value.property.SetDefault(0.0);
+    value.Setup(nullptr, YString::Literal("Value"), YString(), YTinyString());
+    maxValue.property.SetRange(0.0, 1.0);
+    maxValue.property.SetDefault(1.0);
+    maxValue.Setup(nullptr, YString::Literal("MaxValue"), YString(), YTinyString());
+    range.property.SetRange(0.0, 1.0);
+    range.property.SetDefault(1.0);
+    range.Setup(nullptr, YString::Literal("Range"), YString(), YTinyString());
+    Bind(owner, nullptr);
+    std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
+    shape.Reset(0.0, 1.0);
+    shapeEvaluator.Prepare(shape, true, true);
+}
+
+YParameterLink::~YParameterLink() = default;
+
+void YParameterLink::Bind(YAudioPlugin* owner, YLockable* lock) noexcept
+{
+    plugin = owner;
+    listLock = lock;
+    for (YLinkSettingParameter* setting : {&value, &maxValue})
+    {
+        setting->Owner = owner;
+        setting->BindTarget(owner, &targetIndex);
+        setting->SetTextLock(lock);
+    }
+    range.Owner = owner;
+}
+
 bool YParameterLink::ResolveTarget()
 {
     if (targetName.IsEmpty())
@@ -61,12 +100,13 @@ bool YParameterLink::ResolveTarget()
 
 bool YParameterLink::HasValidTarget() const noexcept
 {
-    return plugin != nullptr && targetIndex >= 0 && targetIndex < plugin->GetParameterCount();
+    const int32_t index = GetTargetIndex();
+    return plugin != nullptr && index >= 0 && index < plugin->GetParameterCount();
 }
 
 YParameter* YParameterLink::GetTarget() const noexcept
 {
-    return HasValidTarget() ? plugin->GetParameter(targetIndex) : nullptr;
+    return plugin != nullptr ? plugin->GetParameter(GetTargetIndex()) : nullptr;
 }
 
 bool YParameterLink::Targets(const YParameter* parameter) const noexcept
@@ -74,9 +114,68 @@ bool YParameterLink::Targets(const YParameter* parameter) const noexcept
     return assigned && parameter != nullptr && GetTarget() == parameter;
 }
 
+void YParameterLink::SetValue(double normalized) noexcept
+{
+    const double held = ClampToRange(normalized);
+    if (held != value.property.Get())
+        value.property.Write(held);
+    value.SyncAppliedValue();
+}
+
 double YParameterLink::ClampToRange(double normalized) const noexcept
 {
-    return std::clamp(normalized, rangeMinimum, rangeMaximum);
+    const auto& property = value.property;
+    if (std::isnan(normalized))
+        return property.defaultValue;
+    return std::clamp(normalized, std::min(property.minimum, property.maximum),
+                      std::max(property.minimum, property.maximum));
+}
+
+double YParameterLink::ApplyShape(double w) noexcept
+{
+    return shapeEnabled ? shapeEvaluator.GetValue(w) : w;
+}
+
+bool YParameterLink::EvaluateExpression(double x, double& out) noexcept
+{
+    if (!expressionLock.Lock(false, true, false))
+        return false;
+    if (HasActiveExpression())
+        x = expression->Evaluate(x);
+    expressionLock.Unlock(true);
+    out = x;
+    return true;
+}
+
+bool YParameterLink::Map(double w, const YParameterLink* first, bool withExpression, double& out) noexcept
+{
+    const bool expressionStage = withExpression && expressionEnabled;
+    w = ApplyShape(w);
+    if (expressionStage && !expressionPostProcess && !EvaluateExpression(w, w))
+        return false;
+    w = std::isnan(w) ? 0.0 : std::clamp(w, 0.0, 1.0);
+    const YParameterLink& settings = first != nullptr && first != this && useFirstRange ? *first : *this;
+    double f = MapRange(w, settings.rangeMode, settings.GetValue(), settings.GetRange(), settings.GetMaxValue(), invert);
+    if (expressionStage && expressionPostProcess)
+    {
+        if (!EvaluateExpression(f, f))
+            return false;
+        f = std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
+    }
+    out = f;
+    return true;
+}
+
+void YParameterLink::SetTargetValue(double normalized)
+{
+    YParameter* target = GetTarget();
+    if (target != nullptr && target->SetNormalizedValue(normalized))
+        target->ApplyNormalizedValue(normalized);
+}
+
+void YParameterLink::UpdateShape()
+{
+    shapeEvaluator.Prepare(shape, true, true);
 }
 
 void YParameterLink::Store(YStoreContext& context)
@@ -87,23 +186,70 @@ void YParameterLink::Store(YStoreContext& context)
         if (!assigned)
             element->SetAttribute(YHashedName("ParameterEnabled"), YVariant(int8_t(0)));
         element->SetAttribute(YHashedName("ParameterName"), YVariant(targetName));
-        if (std::abs(value - kStoredValueDefault) >= kStoreEpsilon)
-            element->SetAttribute(YHashedName("Value"), YVariant(value));
-        return;
     }
-    const YVariant* enabled = FindStoredValue(element, "ParameterEnabled");
-    assigned = enabled == nullptr || enabled->GetBool();
-    const YVariant* name = FindStoredValue(element, "ParameterName");
-    if (name == nullptr)
+    else
     {
-        targetName.Clear();
-        assigned = false;
-        targetIndex = 0;
+        const YVariant* enabled = FindStoredValue(element, "ParameterEnabled");
+        assigned = enabled == nullptr || enabled->GetBool();
+        const YVariant* name = FindStoredValue(element, "ParameterName");
+        if (name == nullptr)
+        {
+            targetName.Clear();
+            assigned = false;
+            targetIndex = 0;
+            return;
+        }
+        targetName = name->GetString();
+        ResolveTarget();
+    }
+    StoreSparseText(context, "Name", caption, YString());
+    value.StoreValue(context, YString::Literal("Value"), kStoredValueDefault);
+    maxValue.StoreValue(context, YString::Literal("MaxValue"), 1.0);
+    range.StoreValue(context, YString::Literal("Range"), 1.0);
+    if (context.IsStoring())
+        element->SetAttribute(YHashedName("FullRange"), YVariant(rangeMode));
+    else
+        StoreSparseInt(context, "FullRange", rangeMode, 0);
+    StoreSparseFlag(context, "Invert", invert, false);
+    StoreSparseFlag(context, "UseFirstRange", useFirstRange, false);
+    StoreSparseFlag(context, "ParameterExpressionEnabled", expressionEnabled, false);
+    StoreSparseFlag(context, "ParameterExpressionPostProcess", expressionPostProcess, false);
+    StoreSparseText(context, "ParameterExpression", expressionText, YString::Literal("x"));
+    if (context.IsStoring())
+    {
+        if (shapeEnabled)
+        {
+            element->SetAttribute(YHashedName("ShapeEnabled"), YVariant(int8_t(1)));
+            YStoreContext child = context.ChildContext(element->AddSubItem("Shape"));
+            shape.Store(child, false);
+        }
         return;
     }
-    targetName = name->GetString();
-    ResolveTarget();
-    value = ClampToRange(LoadStoredDouble(element, "Value", kStoredValueDefault));
+    // Only a stored shape switches the shape on; a link stored without one maps without it.
+    YXMLNode* shapeElement = element->FindSubItem("Shape");
+    shapeEnabled = false;
+    if (shapeElement != nullptr)
+    {
+        StoreSparseFlag(context, "ShapeEnabled", shapeEnabled, false);
+        if (shapeEnabled)
+        {
+            YStoreContext child = context.ChildContext(shapeElement);
+            shape.Store(child, true);
+            UpdateShape();
+        }
+    }
+    if (expressionEnabled)
+    {
+        try
+        {
+            CompileExpression(false);
+        }
+        catch (const YException& exception)
+        {
+            // The text stays as stored (and is stored again as written); the link maps without it.
+            LogMessage(exception.GetMessage());
+        }
+    }
 }
 
 void YParameterLink::StoreWithBackup(YStoreContext& context)
@@ -116,6 +262,52 @@ void YParameterLink::StoreWithBackup(YStoreContext& context)
         return;
     }
     valueBackup = LoadStoredDouble(context.node, "ValueBackup", kNoBackup);
+}
+
+int32_t YParameterLink::ClampBankCount(int32_t bankCount) noexcept
+{
+    return std::clamp(bankCount, kMinBankCount, kMaxBankCount);
+}
+
+void YParameterLink::StoreWithBanks(YStoreContext& context, bool banks, int32_t bankCount)
+{
+    Store(context);
+    if (!banks)
+    {
+        std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
+        interpolate = true;
+        return;
+    }
+    StoreSparseFlag(context, "Interpolate", interpolate, true);
+    const int32_t count = ClampBankCount(bankCount);
+    YXMLNode* element = context.node;
+    if (context.IsStoring())
+    {
+        element->SetAttribute(YHashedName("ExtRes"), YVariant(int8_t(1)));
+        element->SetValueData(bankValues, int64_t(count) * int64_t(sizeof(double)), false);
+        return;
+    }
+    const YVariant* resolution = FindStoredValue(element, "ExtRes");
+    const bool doubles = resolution != nullptr && resolution->GetInt() == 1;
+    std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
+    // A block shorter than the count gives only its whole values; the others stay at 0.5.
+    const auto held = [](double loaded) { return std::isnan(loaded) ? kDefaultBankValue : std::clamp(loaded, 0.0, 1.0); };
+    if (doubles)
+    {
+        double read[kMaxBankCount];
+        const int64_t bytes = element->GetValueData(read, int64_t(count) * int64_t(sizeof(double)), false, 1);
+        const int64_t whole = bytes / int64_t(sizeof(double));
+        for (int64_t i = 0; i < whole; ++i)
+            bankValues[i] = held(read[i]);
+    }
+    else
+    {
+        float read[kMaxBankCount];
+        const int64_t bytes = element->GetValueData(read, int64_t(count) * int64_t(sizeof(float)), false, 1);
+        const int64_t whole = bytes / int64_t(sizeof(float));
+        for (int64_t i = 0; i < whole; ++i)
+            bankValues[i] = held(double(read[i]));
+    }
 }
 
 void StoreLinkArray(YStoreContext& context, YParameterLinkArray& links, const char* name, bool clearFirst,

@@ -647,7 +647,7 @@ TEST_F(YAudioPluginStateTest, TheLockStoresItsSwitchAndLinks)
     plugin->Store(load);
     EXPECT_TRUE(lock.IsEnabled());
     ASSERT_EQ(lock.GetLinkCount(), 1);
-    EXPECT_EQ(lock.GetLinks()[0]->targetIndex, 0);
+    EXPECT_EQ(lock.GetLinks()[0]->GetTargetIndex(), 0);
     EXPECT_FALSE(lock.changed);
 }
 

@@ -37,7 +37,7 @@ YParameterLink* AddLink(YParameterLinkList& list, const char* name, double value
     auto* link = list.GetLinks().Add(new YParameterLink(list.GetPlugin()));
     link->targetName = YString(name);
     link->ResolveTarget();
-    link->value = value;
+    link->SetValue(value);
     return link;
 }
 
@@ -98,13 +98,13 @@ TEST(YParameterLinkList, LinksRoundTripAsParameterChildrenInListOrder)
     ASSERT_TRUE(LoadFrom(loaded, *element, false));
     ASSERT_EQ(loaded.GetLinkCount(), 3);
     const YParameterLinkArray& links = loaded.GetLinks();
-    EXPECT_EQ(links[0]->targetIndex, plugin->FindParameter("Mix"));
-    EXPECT_DOUBLE_EQ(links[0]->value, 0.25);
+    EXPECT_EQ(links[0]->GetTargetIndex(), plugin->FindParameter("Mix"));
+    EXPECT_DOUBLE_EQ(links[0]->GetValue(), 0.25);
     EXPECT_TRUE(links[0]->assigned);
-    EXPECT_EQ(links[1]->targetIndex, plugin->FindParameter("Size"));
-    EXPECT_DOUBLE_EQ(links[1]->value, 0.5);
+    EXPECT_EQ(links[1]->GetTargetIndex(), plugin->FindParameter("Size"));
+    EXPECT_DOUBLE_EQ(links[1]->GetValue(), 0.5);
     // A name the table does not know still gives a link, without a target.
-    EXPECT_EQ(links[2]->targetIndex, -1);
+    EXPECT_EQ(links[2]->GetTargetIndex(), -1);
     EXPECT_FALSE(links[2]->assigned);
     // Attached: every link knows its plug-in and the list lock.
     for (const YParameterLink* link : links)
@@ -146,9 +146,9 @@ TEST(YParameterLinkList, LoadedLinksTakeDefaultsAndStayInRange)
         YParameterLink link(plugin.get());
         YStoreContext context(0, &element);
         link.Store(context);
-        EXPECT_EQ(link.targetIndex, c.expectedIndex);
+        EXPECT_EQ(link.GetTargetIndex(), c.expectedIndex);
         EXPECT_EQ(link.assigned, c.expectedAssigned);
-        EXPECT_DOUBLE_EQ(link.value, c.expectedValue);
+        EXPECT_DOUBLE_EQ(link.GetValue(), c.expectedValue);
     }
 
     // "ParameterEnabled" 0 keeps the link unassigned even with a known name.
@@ -159,7 +159,7 @@ TEST(YParameterLinkList, LoadedLinksTakeDefaultsAndStayInRange)
     YStoreContext context(0, &element);
     link.Store(context);
     EXPECT_FALSE(link.assigned);
-    EXPECT_EQ(link.targetIndex, 2);
+    EXPECT_EQ(link.GetTargetIndex(), 2);
 }
 
 TEST(YParameterLinkList, AnElementWithoutParameterChildrenEmptiesTheList)
@@ -232,8 +232,8 @@ TEST(YParameterLinkList, PresetsSaveAndReplaceTheLinks)
     plugin->GetSharedRecord().replacementLog = YString("old entry\n");
     EXPECT_TRUE(list.LoadPreset(preset));
     ASSERT_EQ(list.GetLinkCount(), 2);
-    EXPECT_EQ(list.GetLinks()[0]->targetIndex, plugin->FindParameter("Size"));
-    EXPECT_EQ(list.GetLinks()[1]->targetIndex, plugin->FindParameter("Mix"));
+    EXPECT_EQ(list.GetLinks()[0]->GetTargetIndex(), plugin->FindParameter("Size"));
+    EXPECT_EQ(list.GetLinks()[1]->GetTargetIndex(), plugin->FindParameter("Mix"));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "Parameter replacement log");
     const std::string& log = dialogs.shown[0].text;
@@ -293,7 +293,7 @@ TEST(YParameterLinkList, ModulatorParameterListsStoreTheSwitchAndBackups)
     EXPECT_TRUE(loaded.listSwitch.IsOn());
     ASSERT_EQ(loaded.links.GetLinkCount(), 1);
     EXPECT_DOUBLE_EQ(loaded.links.GetLinks()[0]->valueBackup, 0.6);
-    EXPECT_DOUBLE_EQ(loaded.links.GetLinks()[0]->value, 0.3);
+    EXPECT_DOUBLE_EQ(loaded.links.GetLinks()[0]->GetValue(), 0.3);
 
     // Loading an element without "Enabled" switches the list off.
     YStoreContext loadingOff(0, &off);
@@ -318,7 +318,7 @@ TEST(YParameterLinkList, ThePluginCreatesItsParameterLockWhenTheProductAsks)
     lock->GetLinks()[0]->targetIndex = 0;
     plugin->ClearParameters();
     plugin->UpdateParameterList(true);
-    EXPECT_EQ(lock->GetLinks()[0]->targetIndex, plugin->FindParameter("Mix"));
+    EXPECT_EQ(lock->GetLinks()[0]->GetTargetIndex(), plugin->FindParameter("Mix"));
 
     struct Case
     {

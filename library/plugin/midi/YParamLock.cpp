@@ -50,9 +50,7 @@ void YParamLock::BeginLoad()
             const YParameter* parameter = link->GetTarget();
             if (parameter == nullptr)
                 continue;
-            const double value = link->ClampToRange(parameter->GetNormalizedValue());
-            if (link->value != value)
-                link->value = value;
+            link->SetValue(parameter->GetNormalizedValue());
             link->valueSet = true;
         }
     }
@@ -71,8 +69,9 @@ void YParamLock::EndLoad()
             if (!link->assigned)
                 continue;
             YParameter* parameter = link->GetTarget();
-            if (parameter != nullptr && parameter->SetNormalizedValue(link->value))
-                parameter->ApplyNormalizedValue(link->value);
+            const double value = link->GetValue();
+            if (parameter != nullptr && parameter->SetNormalizedValue(value))
+                parameter->ApplyNormalizedValue(value);
         }
     }
     --nesting;

@@ -47,10 +47,7 @@ bool YParameterLinkList::AttachLinks()
 {
     YScopedLock hold(listLock);
     for (YParameterLink* link : links)
-    {
-        link->plugin = plugin;
-        link->listLock = &listLock;
-    }
+        link->Bind(plugin, &listLock);
     return true;
 }
 
