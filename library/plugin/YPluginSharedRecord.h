@@ -12,8 +12,8 @@ namespace corvale
 {
 
 // One display feed: the processed blocks a processor of the modular host collects for one of the
-// editor's analyzers and pitch displays: the collected sample count, a second count and one buffer
-// per channel. The processor fills it on the audio thread; the block path hands it to the editor
+// editor's analyzers and pitch displays: the collected sample count, the channel count (the second
+// count) and one buffer per channel. The processor fills it on the audio thread; the block path hands it to the editor
 // and resets it under the display document's lock.
 struct YDisplayFeed
 {
@@ -26,6 +26,38 @@ struct YDisplayFeed
     {
         collectedSamples = 0;
         secondCount = 0;
+    }
+
+    // Set-up: buffers for channelCount channels of at least samples each (kept when larger), so
+    // that writes of blocks up to that size allocate nothing.
+    void Reserve(int32_t channelCount, int32_t samples)
+    {
+        if (int32_t(channels.size()) < channelCount)
+            channels.resize(size_t(channelCount));
+        for (YFloatArray& buffer : channels)
+            if (buffer.Count() < samples)
+                buffer.SetCount(samples);
+    }
+    // Whether a block of n samples of channelCount channels fits the reserved buffers.
+    bool Fits(int32_t n, int32_t channelCount) const noexcept
+    {
+        if (n < 0 || channelCount < 0 || channelCount > int32_t(channels.size()))
+            return false;
+        for (int32_t c = 0; c < channelCount; ++c)
+            if (channels[size_t(c)].Count() < n)
+                return false;
+        return true;
+    }
+    // Before a processor writes a block of n samples of channelCount channels (which Fits): answers
+    // false when the feed still holds more samples of the same channels, which the writer adds its
+    // block to; else the feed takes the block's counts and the writer overwrites. Audio thread.
+    bool PrepareWrite(int32_t n, int32_t channelCount) noexcept
+    {
+        if (collectedSamples > n && secondCount == channelCount)
+            return false;
+        collectedSamples = n;
+        secondCount = channelCount;
+        return true;
     }
 };
 
