@@ -11,6 +11,7 @@
 #include "plugin/YMultiParameter.h"
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/YPluginOptions.h"
+#include "plugin/YVoiceRecord.h"
 #include "plugin/midi/YMIDITrigger.h"
 #include "plugin/midi/YParameterLinkList.h"
 #include "plugin/midi/YMIDIController.h"
@@ -650,6 +651,49 @@ public:
     static int32_t OversamplingOptionForFactor(int32_t factor) noexcept;
     static int32_t OversamplingFactorOfOption(int32_t option) noexcept;
     // === end of global settings and processing options ============================================
+
+    // === Voice interface and effect-chain relays (used by the processor hosts) ===================
+    // The voice interface: a caller asks the plug-in for the size of its voice record, has it
+    // built in memory of its own (CreateVoiceRecord with the memory), starts voices with it and
+    // drives them with the four voice operations. A plain plug-in keeps no voice data: its record
+    // size is 0, every voice starts and the operations do nothing.
+    virtual int32_t CreateVoiceRecord(void* memory)
+    {
+        (void)memory;
+        return 0;
+    }
+    virtual bool StartVoice(const YMIDIEvent& note, YVoiceRecord& voice)
+    {
+        (void)note;
+        (void)voice;
+        return true;
+    }
+    virtual void VoiceOperation1(intptr_t argument, YVoiceRecord& voice) { (void)argument, (void)voice; }
+    virtual void VoiceOperation2(intptr_t argument, YVoiceRecord& voice) { (void)argument, (void)voice; }
+    virtual void VoiceOperation3(intptr_t argument, YVoiceRecord& voice) { (void)argument, (void)voice; }
+    virtual void VoiceOperation4(intptr_t argument, YVoiceRecord& voice) { (void)argument, (void)voice; }
+    virtual void ForwardValue(int32_t value) { (void)value; }
+    // Values an effect-chain host hands to all its effects; nothing here (SumValues answers 0).
+    virtual void BroadcastValue(int32_t value) { (void)value; }
+    virtual int32_t SumValues(int32_t first, int32_t second)
+    {
+        (void)first;
+        (void)second;
+        return 0;
+    }
+    virtual void Notify() {}
+    // Receives the per-channel levels of a plug-in with plug-in flags 0x40 (the source calls it
+    // after its processing); the base does nothing, an effect-chain host feeds a meter.
+    virtual void ForwardLevelData(YAudioPlugin& source, const float* const* levels, int32_t n, int32_t channels)
+    {
+        (void)source;
+        (void)levels;
+        (void)n;
+        (void)channels;
+    }
+    // The plug-in's position in its host's slot list, set by the host's set-up.
+    int64_t effectIndex = 0;
+    // === end of voice interface and effect-chain relays ===========================================
 
     // Fired by FireParameterChanged with {index, value}.
     YParameterChangedEvent ParameterChanged;

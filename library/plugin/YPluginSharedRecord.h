@@ -87,6 +87,8 @@ struct YPluginSharedRecord
     YString replacementLog;
     // Messages gathered while the top plug-in loads its state; emptied when a load begins.
     YString loadMessage;
+    // The caption the gathered messages are shown under (the first message's).
+    YString loadMessageCaption;
     std::atomic<bool> editorVisible{false};
     std::unique_ptr<YHostSideTable> hostSide;
 };
