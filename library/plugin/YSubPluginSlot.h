@@ -52,7 +52,8 @@ public:
     virtual void RegisterMeters(YAudioPluginWithFX& host, const YString& prefix);
     // Whether the effect takes part in sleeping and waking: not when it is passive.
     virtual bool IsActive() const;
-    // The effect reported a change: marks the name changed and repaints the host's editor.
+    // The effect reported a change (its Notification event, which a plug-in fires when its
+    // displayed name changes): marks the name changed and repaints the host's editor.
     virtual void OnPluginChanged();
 
     // Stores or loads "Renamed" and the effect's whole state below "PluginSettings" (the child is

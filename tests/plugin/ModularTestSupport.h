@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace corvale::test
@@ -69,6 +70,8 @@ public:
     void ProcessUpdate() override
     {
         ++updates;
+        if (throwsInUpdate)
+            throw std::runtime_error("update failed");
         YAudioPlugin::ProcessUpdate();
     }
     void DeferredSetup() override { ++deferredSetups; }
@@ -120,6 +123,7 @@ public:
     int32_t sleepTail = 0;
     bool maySleep = true;
     bool acceptsVoices = true;
+    bool throwsInUpdate = false;
     int32_t sumOffset = 0;
     int32_t processorCalls = 0;
     int32_t settingsLoaded = 0;

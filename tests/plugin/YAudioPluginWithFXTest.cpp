@@ -2,10 +2,12 @@
 
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,11 @@ TEST(YAudioPluginWithFXTest, OperationsReachEveryEffect)
         EXPECT_EQ(kind.broadcast, 42);
         EXPECT_EQ(kind.notifications, 1);
     }
+    // A failing update is contained: the later effects are not reached, nothing leaves the host.
+    host.KindOf(0).throwsInUpdate = true;
+    EXPECT_NO_THROW(host.ProcessUpdate());
+    EXPECT_EQ(host.KindOf(0).updates, 2);
+    EXPECT_EQ(host.KindOf(1).updates, 1);
     YArray<YAudioPlugin*> plugins;
     host.CollectPlugins(plugins);
     ASSERT_EQ(plugins.Count(), 3);
@@ -386,6 +393,53 @@ TEST(YAudioPluginWithFXTest, TheSlotStoresTheRenamedMarkAndTheEffectsSettings)
     stored.node->RemoveAttribute("Renamed");
     pass.Store(load);
     EXPECT_FALSE(pass.nameChanged);
+}
+
+TEST(YAudioPluginWithFXTest, MeterFeedsNeitherAllocateNorWaitAndLetNoNaNIn)
+{
+    TestModularProduct host;
+    host.Initialize();
+    YSubPluginSlot& first = host.AddTestSlot("TestPass");
+    YSubPluginSlot& second = host.AddTestSlot("TestTwo");
+    second.GetPlugin()->options.pluginFlags |= YPluginOptions::kGainReductionData | YPluginOptions::kLevelData;
+    host.RebuildParameters(false);
+    host.SetHostSampleRate(48000.0);
+    host.SetHostMaxBlockSize(512);
+    host.Setup();
+    std::vector<float> left(512), right(512);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = float(std::sin(0.01 * double(i)));
+        right[i] = 0.5f * left[i];
+    }
+    left[100] = std::numeric_limits<float>::quiet_NaN();
+    const float* channels[2] = {left.data(), right.data()};
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t call = 0; call < 1000; ++call)
+        {
+            const int32_t n = call % 7 == 0 ? 512 : 1 + (call * 37) % 512;
+            for (YSubPluginSlot* slot : {&first, &second})
+            {
+                slot->MeasureInput(channels, n, 2);
+                slot->MeasureOutput(channels, n, 2);
+                host.ForwardDisplayData(*slot->GetPlugin(), channels, n, 2);
+                host.ForwardLevelData(*slot->GetPlugin(), channels, n, 2);
+            }
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    for (YSubPluginSlot* slot : {&first, &second})
+    {
+        for (const YNumberParameter* meter : {&slot->inputLevel, &slot->outputLevel, &slot->detectorLevel,
+                                              &slot->inputDecibels, &slot->outputDecibels, &slot->gainReduction})
+        {
+            const double value = meter->property.Get();
+            EXPECT_TRUE(std::isfinite(value));
+            EXPECT_GE(value, meter->property.minimum);
+            EXPECT_LE(value, meter->property.maximum);
+        }
+    }
 }
 
 } // namespace
