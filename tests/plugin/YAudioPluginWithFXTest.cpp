@@ -68,7 +68,8 @@ TEST(YAudioPluginWithFXTest, SlotsAttachTheirEffectsAndEnterMetersAndParametersU
     YSubPluginSlot& first = host.AddTestSlot("TestPass");
     YSubPluginSlot& second = host.AddTestSlot("TestTwo");
     second.GetPlugin()->options.pluginFlags |= YPluginOptions::kGainReductionData | YPluginOptions::kLevelData;
-    host.RebuildParameters(false);
+    // The quiet rebuild rebuilds every effect's set, then the host's.
+    host.RebuildParametersQuietly();
 
     EXPECT_EQ(first.GetPlugin()->GetParent(), &host);
     EXPECT_EQ(Text(first.GetKindId()), "TestPass");
