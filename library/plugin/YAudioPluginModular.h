@@ -2,6 +2,7 @@
 
 #include "core/YString.h"
 #include "plugin/YAudioPluginProcessorHost.h"
+#include "plugin/YProcessorMIDIFilter.h"
 
 namespace corvale
 {
@@ -30,6 +31,19 @@ public:
     // The slot whose instance id equals the text (without regard to case and accents); raises
     // YException "Module with id {0} has not been found." when there is none.
     YSubPluginSlot& FindModule(const YString& id) const;
+
+    // --- What the processors use of the host (YAudioPluginModularProcessor.cpp) ------------------
+    // The lanes (grid columns) every processor's lane lists are sized for; fixed at construction.
+    int32_t GetLaneCount() const noexcept { return laneCount; }
+    // The voice filter: processor i's MIDI channel, note range, pedal and velocity layers against
+    // the note and this plug-in's sustain pedal, and its plug-in not bypassed. Audio thread.
+    bool AcceptsNote(int32_t processorIndex, const YMIDIEvent& note, YVoiceRecord& voice) override;
+    // The velocity and time of the last note-on of each note, which every processor's note-off
+    // trigger reads.
+    YNoteMemory noteMemory;
+
+protected:
+    int32_t laneCount = 6;
 
 private:
     void RegisterModuleTypes();
