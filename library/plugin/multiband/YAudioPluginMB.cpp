@@ -1,0 +1,701 @@
+// Construction, parameters, set-up, figures and the crossover set-up of YAudioPluginMB.
+
+#include "plugin/multiband/YAudioPluginMB.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "io/YStoreContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale
+{
+
+const char* const CrossoverTypeNames[14] = {"Analog",   "Analog LP",       "Linear-phase", "Hybrid",     "Level",
+                                            "Panorama", "Mid/Side",        "Parallel",     "Spectrum",   "Tonal/Transient",
+                                            "Serial",   "Reserved 2",      "Reserved 3",   "Reserved 4"};
+const char* const CrossoverModeNames[8] = {"6dB/oct A", "6dB/oct B", "12dB/oct", "24dB/oct",
+                                           "48dB/oct",  "72dB/oct",  "96dB/oct", "120dB/oct"};
+constinit const YNameIndex<14> CrossoverTypeIndex(CrossoverTypeNames);
+constinit const YNameIndex<8> CrossoverModeIndex(CrossoverModeNames);
+
+namespace
+{
+
+constexpr double kLimitMinimum = YBandLimitProperty::kMinimum;
+constexpr double kLimitMaximum = YBandLimitProperty::kMaximum;
+constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
+
+// Default crossover frequencies by band count.
+constexpr double kDefaultLimits[7][5] = {
+    {}, {}, {1000}, {200, 2000}, {200, 1000, 5000}, {100, 500, 2000, 8000}, {100, 300, 1000, 3000, 8000},
+};
+
+const char* const kInputGainHelp = "<name>Input gain</name> defines the power modification applied to the incoming "
+                                   "signal, before it is split into bands.";
+const char* const kOutputGainHelp = "<name>Output gain</name> defines the power modification applied to the output "
+                                    "signal, right after it is summed from the bands.";
+const char* const kTempGainHelp =
+    "<name>Temp gain</name> defines a temporary power modification applied to the input signal and then reversed on "
+    "the output. You can achieve the same effect by setting <reference>Input gain</reference> to a value "
+    "<value>G</value> and <reference>Output gain</reference> to value <value>-G</value>.";
+
+YString Numbered(const char* text, int32_t number)
+{
+    return YString(text) + YString::FromInteger(number, 10, 0, ' ');
+}
+
+// A number parameter's range, default and value, name and caption.
+template <typename Parameter>
+void DefineNumber(YAudioPluginMB& owner, Parameter& parameter, const char* shortName, const char* name,
+                  const char* caption, double minimum, double maximum, double defaultValue, const char* help,
+                  const char* format = nullptr)
+{
+    parameter.property.SetRange(minimum, maximum);
+    parameter.property.SetDefault(defaultValue);
+    if (format != nullptr)
+        parameter.property.SetFormat(YString(format));
+    parameter.Setup(&owner, YString(name), YString(shortName), YTinyString(help != nullptr ? help : ""));
+    if (caption != nullptr)
+        parameter.HostName = YTinyString(YString(caption));
+}
+
+// The nearest power of two (a tie goes to the smaller one); below 3 the value itself.
+int32_t NearestPowerOfTwo(int32_t m)
+{
+    if (m < 3)
+        return m;
+    int32_t p = 1;
+    while (p < m)
+        p <<= 1;
+    return p - m < m - p / 2 ? p : p / 2;
+}
+
+} // namespace
+
+// --- Construction ------------------------------------------------------------------------------
+
+YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlugin(record)
+{
+    CrossoverTypeParameter.property.SetOptions(CrossoverTypeNames, 14);
+    CrossoverModeParameter.property.SetOptions(CrossoverModeNames, 8);
+    LevelSplitter.Reserve(kMaxBands);
+}
+
+YAudioPluginMB::~YAudioPluginMB()
+{
+    GuardedCall("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
+    MasterPlugin.reset();
+    BandPlugins.clear();
+}
+
+void YAudioPluginMB::AddBandPlugin(YAudioPlugin* plugin)
+{
+    BandPlugins.emplace_back(plugin);
+}
+
+void YAudioPluginMB::SetMasterPlugin(YAudioPlugin* plugin)
+{
+    MasterPlugin.reset(plugin);
+}
+
+void YAudioPluginMB::Shutdown()
+{
+    YAudioPlugin::Shutdown();
+    if (MasterPlugin != nullptr)
+        MasterPlugin->Shutdown();
+    for (auto& band : BandPlugins)
+        band->Shutdown();
+}
+
+// --- Parameters --------------------------------------------------------------------------------
+
+void YAudioPluginMB::DefineParameters()
+{
+    YAudioPlugin::DefineParameters();
+
+    if (HasOption1(DryWetParameter))
+    {
+        const bool separate = HasOption1(SeparateDryParameter);
+        DefineNumber(*this, DryWet, "DryWet", separate ? "Wet" : "Dry/Wet", nullptr, 0.0, 1.0, 1.0, nullptr);
+        if (separate)
+        {
+            const double dryDefault = (stateBitsA & kAttachedChild) != 0 ? 0.0 : 1.0;
+            DefineNumber(*this, DryWet2, "DryWet2", "Dry", nullptr, 0.0, 1.0, dryDefault, nullptr);
+        }
+    }
+    if (HasOption1(InputGainParameter))
+        DefineNumber(*this, InputGain, "InputGain", "Input gain", "Input", -24.0, 24.0, 0.0, kInputGainHelp,
+                     "{+0.2} dB");
+    if (HasOption1(OutputGainParameter))
+    {
+        DefineNumber(*this, OutputGain, "OutputGain", "Output gain", "Output", -24.0, 24.0, 0.0, kOutputGainHelp,
+                     "{+0.2} dB");
+        OutputGain.AddNumber = uint32_t(OutputGainTag);
+    }
+    if (HasOption1(TempGainParameter))
+        DefineNumber(*this, TempGain, "TempGain", "Temporary gain", nullptr, -24.0, 24.0, 0.0, kTempGainHelp,
+                     "{+0.2} dB");
+
+    // Crossover settings.
+    CrossoverTypeParameter.Setup(this, YString("Crossover type"), YString("~"), YTinyString(), 0);
+    CrossoverTypeParameter.AddNumber = 110000;
+    CrossoverModeParameter.Setup(this, YString("Crossover analog mode"), YString("~"), YTinyString(), 3);
+    CrossoverModeParameter.AddNumber = 110000;
+    CrossoverTypeParameter.ChangedLater.Subscribe(this, [this](const YParameterEventPayload&) { OnCrossoverChanged(); });
+    CrossoverModeParameter.ChangedLater.Subscribe(this, [this](const YParameterEventPayload&) { OnCrossoverChanged(); });
+
+    DefineNumber(*this, CrossoverLevelSlope, "CrossoverLevelSlope", "Level crossover slope", "Level slope", 0.0, 1.0,
+                 0.5, nullptr);
+    CrossoverLevelSlope.AddNumber = 92000;
+    DefineNumber(*this, CrossoverLevelValue, "CrossoverLevelValue", "Level crossover value", "Level", 0.0, 1.0, 0.0,
+                 nullptr);
+    CrossoverLevelValue.AddNumber = 92000;
+    DefineNumber(*this, CSSlope, "CSSlope", "Crossover tone", "Tone", -12.0, 12.0, 0.0, nullptr, "{+0.2} dB");
+    DefineNumber(*this, CSSmoothing, "CSSmoothing", "Crossover smoothing", "Smoothing", 0.0, 1.0, 0.0, nullptr);
+    DefineNumber(*this, CSTransientRelease, "CSTransientRelease", "Crossover transient release", "Transient release",
+                 0.0, 1.0, 0.05, nullptr);
+    DefineNumber(*this, CSTransientResolution, "CSTransientResolution", "Crossover transient resolution",
+                 "Transient resolution", 0.0, 0.2, 0.05, nullptr);
+    DefineNumber(*this, CSSpectralResolution, "CSSpectralResolution", "Crossover spectral resolution",
+                 "Spectral resolution", 0.0, 1.0, 0.5, nullptr);
+    for (YParameter* parameter : std::initializer_list<YParameter*>{&CSSlope, &CSSmoothing, &CSTransientRelease,
+                                                                    &CSTransientResolution, &CSSpectralResolution})
+    {
+        parameter->AddNumber = 110000;
+        parameter->Flags |= YParameter::kImmediate;
+    }
+    const auto pending = [this](const YParameterEventPayload&) {
+        CrossoverReinitPending.store(true, std::memory_order_relaxed);
+    };
+    for (YParameter* parameter : std::initializer_list<YParameter*>{&CSSlope, &CSSmoothing, &CSTransientRelease,
+                                                                    &CSTransientResolution, &CSSpectralResolution})
+    {
+        parameter->Changed.Subscribe(this, pending);
+        parameter->Applied.Subscribe(this, pending);
+    }
+    const auto slopeChanged = [this](const YParameterEventPayload&) {
+        if (CrossoverType != kCrossoverLevel)
+            CrossoverReinitPending.store(true, std::memory_order_relaxed);
+    };
+    CrossoverLevelSlope.Changed.Subscribe(this, slopeChanged);
+    CrossoverLevelSlope.Applied.Subscribe(this, slopeChanged);
+
+    DefineBandParameters();
+
+    // Band layout.
+    const int32_t bands = int32_t(BandPlugins.size());
+    if (HasOption1(FixedBandLayout))
+    {
+        BandCount = std::max(bands, 1);
+        for (int32_t i = 1; i < bands; ++i)
+        {
+            YBandLimitParameter& limit = *BandLimits[size_t(i - 1)];
+            limit.property.Write(std::clamp(kLimitMinimum + 3.0 * i / bands, kLimitMinimum, kLimitMaximum));
+            limit.SyncAppliedValue();
+        }
+    }
+    else
+        ResetBandLayout(std::clamp(DefaultBandCount, 1, std::max(bands, 1)), false);
+
+    // The band plug-ins and the master become children.
+    for (size_t i = 0; i < BandPlugins.size(); ++i)
+    {
+        AttachChildPlugin(*BandPlugins[i], false);
+        BandPlugins[i]->effectIndex = int64_t(i);
+    }
+    if (MasterPlugin != nullptr)
+    {
+        AttachChildPlugin(*MasterPlugin, false);
+        MasterPlugin->effectIndex = -1;
+    }
+    if (!BandPlugins.empty())
+    {
+        YAudioPlugin& first = *BandPlugins[0];
+        inputBusCount = std::max(inputBusCount, first.GetInputBusCount());
+        // The settings of a fresh band.
+        YStoreContext context(YStoreContext::kStoring, &BandDefaults);
+        first.StoreInto(context);
+    }
+
+    const bool twoBuses = inputBusCount == 2;
+    Analyzer.source = twoBuses ? 3 : 2;
+    Analyzer.flags = uint8_t((Analyzer.flags | 0x04 | 0x20) & ~0x10);
+    Analyzer.flags = uint8_t(twoBuses ? (Analyzer.flags | 0x02) : (Analyzer.flags & ~0x02));
+    Analyzer.displayLevels[0] = 0.3f;
+    Analyzer.displayLevels[1] = 0.3f;
+}
+
+void YAudioPluginMB::DefineBandParameters()
+{
+    const int32_t bands = int32_t(BandPlugins.size());
+    const bool fixed = HasOption1(FixedBandLayout);
+    while (int32_t(BandGains.size()) < bands)
+        BandGains.push_back(std::make_unique<YNumberParameter>());
+    while (int32_t(BandPans.size()) < bands)
+        BandPans.push_back(std::make_unique<YPanoramaParameter>());
+    while (int32_t(BandMutes.size()) < bands)
+        BandMutes.push_back(std::make_unique<YToggleParameter>());
+    while (int32_t(BandBypasses.size()) < bands)
+        BandBypasses.push_back(std::make_unique<YToggleParameter>());
+    while (int32_t(BandLimits.size()) < bands - 1)
+        BandLimits.push_back(std::make_unique<YBandLimitParameter>());
+
+    for (int32_t i = 0; i < bands; ++i)
+    {
+        YNumberParameter& gain = *BandGains[size_t(i)];
+        gain.property.SetRange(-24.0, 24.0);
+        gain.property.SetDefault(0.0);
+        gain.property.SetFormat(YString("{+0.2} dB"));
+        gain.Setup(this, Numbered("Band gain ", i + 1), Numbered("Gain", i), YTinyString());
+        YPanoramaParameter& pan = *BandPans[size_t(i)];
+        pan.property.SetDefault(0.0);
+        pan.Setup(this, Numbered("Band panorama ", i + 1), Numbered("Pan", i), YTinyString());
+        for (YParameter* parameter : std::initializer_list<YParameter*>{&gain, &pan})
+        {
+            if (fixed)
+                parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
+        }
+        YToggleParameter& mute = *BandMutes[size_t(i)];
+        mute.Setup(this, Numbered("Band mute ", i + 1), Numbered("Mute", i), YTinyString(), false, 0, 0);
+        mute.Flags &= ~uint32_t(YParameter::kAutomatable);
+        YToggleParameter& bypassBand = *BandBypasses[size_t(i)];
+        bypassBand.Setup(this, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), YTinyString(), false, 0, 0);
+        bypassBand.Flags &= ~uint32_t(YParameter::kAutomatable);
+    }
+    const auto pending = [this](const YParameterEventPayload&) {
+        CrossoverReinitPending.store(true, std::memory_order_relaxed);
+    };
+    for (int32_t i = 0; i + 1 < bands; ++i)
+    {
+        YBandLimitParameter& limit = *BandLimits[size_t(i)];
+        limit.property.SetDefault(YBandLimitProperty::kDefault);
+        limit.Setup(this, Numbered("Band limit ", i + 1), Numbered("Limit", i), YTinyString());
+        if (fixed)
+            limit.Flags &= ~uint32_t(YParameter::kAutomatable);
+        limit.Changed.Subscribe(this, pending);
+        limit.Applied.Subscribe(this, pending);
+    }
+}
+
+void YAudioPluginMB::ResetBandLayout(int32_t count, bool reloadBands)
+{
+    count = std::clamp(count, 1, std::max(int32_t(BandPlugins.size()), 1));
+    for (int32_t i = 0; i + 1 < count && i < int32_t(BandLimits.size()) && count <= 6; ++i)
+    {
+        YBandLimitParameter& limit = *BandLimits[size_t(i)];
+        limit.property.Write(std::clamp(std::log10(kDefaultLimits[count][i]), kLimitMinimum, kLimitMaximum));
+        limit.SyncAppliedValue();
+    }
+    for (int32_t i = 0; i < count && i < int32_t(BandPlugins.size()); ++i)
+    {
+        BandGains[size_t(i)]->property.Write(0.0);
+        BandGains[size_t(i)]->SyncAppliedValue();
+        BandPans[size_t(i)]->property.Write(0.0);
+        BandPans[size_t(i)]->SyncAppliedValue();
+        BandMutes[size_t(i)]->Write(false);
+        BandBypasses[size_t(i)]->Write(false);
+        if (reloadBands && BandDefaults.GetAttributeCount() + BandDefaults.GetSubItemCount() > 0)
+        {
+            YStoreContext context(0, &BandDefaults);
+            BandPlugins[size_t(i)]->StoreInto(context);
+        }
+    }
+    BandCount = count;
+}
+
+int32_t YAudioPluginMB::GetRequestedCrossoverType() const noexcept
+{
+    return std::clamp(CrossoverTypeParameter.property.Get(), 0, int32_t(kCrossoverSerial));
+}
+
+void YAudioPluginMB::OnCrossoverChanged()
+{
+    ReInitializeCrossover(false);
+    ApplySetupChange();
+}
+
+// --- Set-up ------------------------------------------------------------------------------------
+
+void YAudioPluginMB::Setup_Locked()
+{
+    GuardedCall("YAudioPluginMB::Setup_Locked", [&] {
+        YAudioPlugin::Setup_Locked();
+        SideChainInBands = false;
+        for (auto& band : BandPlugins)
+            SetupChildPlugin(*band, true);
+        if (MasterPlugin != nullptr)
+            SetupChildPlugin(*MasterPlugin, true);
+        // The internal block follows the children's.
+        UpdateMaxBlockSize();
+        SizeBlockBuffers();
+        ReInitializeCrossover(true);
+        for (auto& lines : BandAlignDelays)
+            for (YDelayLine& line : lines)
+                line.Empty();
+        for (auto& lines : BandDryDelays)
+            for (YDelayLine& line : lines)
+                line.Empty();
+        Analyzer.lock = &GetParameterLock();
+        Analyzer.Setup(processingSampleRate);
+        if (CrossoverType == kCrossoverAnalog)
+        {
+            for (auto& state : IIRStates)
+            {
+                state->Clear();
+                state->Reserve(std::max(sizedBlock, 1), false);
+                state->Prepare(std::max(BandCount, 2));
+            }
+        }
+        else if (CrossoverType == kCrossoverPanorama)
+            StereoSplitter.ClearRamps();
+        levelValueKnown = false;
+    });
+}
+
+void YAudioPluginMB::SizeBlockBuffers()
+{
+    const int32_t block = std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
+    const int32_t stride = std::max(busStride, 1);
+    bandInputBuses = std::max(inputBusCount, 1);
+    for (auto& band : BandPlugins)
+        bandInputBuses = std::max(bandInputBuses, band->GetInputBusCount());
+    if (MasterPlugin != nullptr)
+        bandInputBuses = std::max(bandInputBuses, MasterPlugin->GetInputBusCount());
+    const int32_t outputBuses = std::max(outputBusCount, 1);
+    const int32_t buses = std::max(bandInputBuses, outputBuses);
+    const int32_t slots = buses * stride;
+    // Sum, band inputs, band outputs, the delayed dry signal and the level curve.
+    const int32_t chunks = outputBuses * stride + bandInputBuses * stride + outputBuses * stride + 2;
+    blockStorage.SetCount(chunks * block);
+    float* next = blockStorage.Data();
+    sumPointers.assign(size_t(slots), nullptr);
+    bandInputPointers.assign(size_t(slots), nullptr);
+    bandOutputPointers.assign(size_t(slots), nullptr);
+    for (int32_t slot = 0; slot < outputBuses * stride; ++slot, next += block)
+        sumPointers[size_t(slot)] = next;
+    for (int32_t slot = 0; slot < bandInputBuses * stride; ++slot, next += block)
+        bandInputPointers[size_t(slot)] = next;
+    for (int32_t slot = 0; slot < outputBuses * stride; ++slot, next += block)
+        bandOutputPointers[size_t(slot)] = next;
+    dryBuffer = next;
+    next += block;
+    levelCurve = next;
+    sizedBlock = block;
+
+    // Crossover states: one per input bus and channel, their scratch sized for the block.
+    const int32_t states = std::max(inputBusCount, 1) * std::max(channelCount, 1);
+    sizedChannels = std::max(channelCount, 1);
+    while (int32_t(IIRStates.size()) < states)
+        IIRStates.push_back(std::make_unique<YIIRCrossoverState>());
+    IIRStates.resize(size_t(states));
+    for (auto& state : IIRStates)
+    {
+        state->Reserve(block, false);
+        state->Prepare(std::max(BandCount, 2));
+    }
+
+    // Delay lines for every possible band, reserved for the band latencies known now.
+    const int32_t lines = std::max(inputBusCount, 1) * std::max(channelCount, 1);
+    int32_t longest = 0;
+    for (auto& band : BandPlugins)
+        longest = std::max(longest, band->ComputeLatency());
+    BandAlignDelays.resize(BandPlugins.size());
+    BandDryDelays.resize(BandPlugins.size());
+    for (auto* set : {&BandAlignDelays, &BandDryDelays})
+    {
+        for (auto& band : *set)
+        {
+            band.resize(size_t(lines));
+            for (YDelayLine& line : band)
+                line.Reserve(std::max(longest, 1));
+        }
+    }
+}
+
+void YAudioPluginMB::SetupGUI()
+{
+    GuardedCall("YAudioPluginMB::SetupGUI", [&] { YAudioPlugin::SetupGUI(); });
+}
+
+void YAudioPluginMB::UpdateMaxBlockSize()
+{
+    YAudioPlugin::UpdateMaxBlockSize();
+    int32_t size = maxBlockSize;
+    if (MasterPlugin != nullptr)
+        size = std::min(size, MasterPlugin->GetMaxBlockSize());
+    for (int32_t i = 0; i < BandCount && i < int32_t(BandPlugins.size()); ++i)
+        size = std::min(size, BandPlugins[size_t(i)]->GetMaxBlockSize());
+    maxBlockSize = std::max(size, 1);
+}
+
+// --- Figures -----------------------------------------------------------------------------------
+
+int32_t YAudioPluginMB::GetProcessingLatency() const
+{
+    int32_t latency = 0;
+    for (int32_t i = 0; i < BandCount && i < int32_t(BandPlugins.size()); ++i)
+    {
+        const int32_t band = BandPlugins[size_t(i)]->GetProcessingLatency();
+        latency = CrossoverType == kCrossoverSerial ? latency + band : std::max(latency, band);
+    }
+    if (MasterRuns())
+        latency += MasterPlugin->ComputeLatency();
+    return latency + CrossoverLatency;
+}
+
+int32_t YAudioPluginMB::GetSilenceTailSamples() const
+{
+    int32_t tail = 0;
+    for (int32_t i = 0; i < BandCount && i < int32_t(BandPlugins.size()); ++i)
+    {
+        const int32_t band = BandPlugins[size_t(i)]->GetSleepTail();
+        tail = CrossoverType == kCrossoverSerial ? tail + band : std::max(tail, band);
+    }
+    if (MasterRuns())
+        tail += MasterPlugin->GetSleepTail();
+    return tail + CrossoverLatency;
+}
+
+int32_t YAudioPluginMB::GetTailSamples() const
+{
+    int32_t tail = 0;
+    for (int32_t i = 0; i < BandCount && i < int32_t(BandPlugins.size()); ++i)
+    {
+        const int32_t band = BandPlugins[size_t(i)]->GetTailSamples();
+        if (band < 0)
+            return -1;
+        tail = CrossoverType == kCrossoverSerial ? tail + band : std::max(tail, band);
+    }
+    if (MasterPlugin != nullptr)
+    {
+        const int32_t master = MasterPlugin->GetTailSamples();
+        if (master < 0)
+            return -1;
+        tail += master;
+    }
+    if (BandCount >= 2)
+    {
+        switch (CrossoverType)
+        {
+        case kCrossoverAnalogLP:
+        case kCrossoverLinearPhase:
+        case kCrossoverHybrid:
+        case kCrossoverSpectrum:
+        case kCrossoverTonalTransient:
+            tail += 2 * CrossoverLatency;
+            break;
+        case kCrossoverAnalog:
+            tail += 4096;
+            break;
+        default:
+            break;
+        }
+    }
+    return tail;
+}
+
+float YAudioPluginMB::GetInputGainFactor() const
+{
+    return HasOption1(InputGainParameter) ? float(std::pow(10.0, InputGain.GetApplied() / 20.0)) : 1.0f;
+}
+
+float YAudioPluginMB::GetOutputGainFactor() const
+{
+    return HasOption1(OutputGainParameter) ? float(std::pow(10.0, OutputGain.GetApplied() / 20.0)) : 1.0f;
+}
+
+void YAudioPluginMB::CollectPlugins(YArray<YAudioPlugin*>& plugins)
+{
+    plugins.Add(this);
+    if (MasterPlugin != nullptr)
+        plugins.Add(MasterPlugin.get());
+    for (auto& band : BandPlugins)
+        plugins.Add(band.get());
+}
+
+void YAudioPluginMB::WakeUp()
+{
+    YAudioPlugin::WakeUp();
+    for (int32_t i = 0; i < BandCount && i < int32_t(BandPlugins.size()); ++i)
+        BandPlugins[size_t(i)]->WakeUp();
+    if (MasterRuns())
+        MasterPlugin->WakeUp();
+}
+
+// --- Block preparation -------------------------------------------------------------------------
+
+void YAudioPluginMB::OnBlockStart(float** inputs, float** outputs, int32_t n)
+{
+    (void)inputs;
+    (void)outputs;
+    PrepareBlock(n);
+}
+
+void YAudioPluginMB::PrepareBlock(int32_t n)
+{
+    (void)n;
+    InitMultiBandLatencyCompensation();
+    bool sideChain = false;
+    if (inputBusCount >= 2)
+    {
+        if (MasterRuns() && MasterPlugin->GetInputBusCount() >= 2)
+            sideChain = true;
+        if (!sideChain && HaveModulatorsSidechain())
+            sideChain = true;
+        for (int32_t i = 0; !sideChain && i < BandCount && i < int32_t(BandPlugins.size()); ++i)
+            sideChain = BandPlugins[size_t(i)]->GetInputBusCount() >= 2;
+    }
+    SideChainInBands = sideChain;
+}
+
+void YAudioPluginMB::InitMultiBandLatencyCompensation() noexcept
+{
+    if (!HasOption2(BandLatencyCompensation))
+        return;
+    const int32_t bands = std::min(BandCount, int32_t(BandPlugins.size()));
+    int32_t latencies[kMaxBands] = {};
+    const int32_t counted = std::min(bands, kMaxBands);
+    for (int32_t b = 0; b < counted; ++b)
+        latencies[b] = BandBypasses[size_t(b)]->IsOn() ? 0 : BandPlugins[size_t(b)]->ComputeLatency();
+    const bool dryWet = HasOption1(DryWetParameter);
+    const auto clear = [](std::vector<std::vector<YDelayLine>>& set, bool& active) {
+        if (!active)
+            return;
+        for (auto& lines : set)
+            for (YDelayLine& line : lines)
+                line.Empty();
+        active = false;
+    };
+    if (counted < 2)
+    {
+        clear(BandAlignDelays, BandAlignActive);
+        if (dryWet && counted == 1 && latencies[0] != 0 && !BandDryDelays.empty())
+        {
+            BandDryActive = true;
+            for (YDelayLine& line : BandDryDelays[0])
+                line.SetLength(latencies[0]);
+        }
+        else
+            clear(BandDryDelays, BandDryActive);
+        return;
+    }
+    int32_t longest = latencies[0];
+    int32_t shortest = latencies[0];
+    for (int32_t b = 1; b < counted; ++b)
+    {
+        longest = std::max(longest, latencies[b]);
+        shortest = std::min(shortest, latencies[b]);
+    }
+    const bool align = longest != shortest;
+    const bool dry = dryWet && (longest != 0 || shortest != 0);
+    if (!align)
+        clear(BandAlignDelays, BandAlignActive);
+    if (!dry)
+        clear(BandDryDelays, BandDryActive);
+    BandAlignActive = align;
+    BandDryActive = dry;
+    for (int32_t b = 0; b < counted; ++b)
+    {
+        if (align && b < int32_t(BandAlignDelays.size()))
+            for (YDelayLine& line : BandAlignDelays[size_t(b)])
+                line.SetLength(longest - latencies[b]);
+        if (dry && b < int32_t(BandDryDelays.size()))
+            for (YDelayLine& line : BandDryDelays[size_t(b)])
+                line.SetLength(latencies[b]);
+    }
+}
+
+// --- Crossover ---------------------------------------------------------------------------------
+
+void YAudioPluginMB::ReInitializeCrossover(bool reset)
+{
+    GuardedCall("YAudioPluginMB::ReInitializeCrossover", [&] {
+        YScopedLock hold(GetParameterLock(), true, true);
+        CrossoverReinitPending.store(false, std::memory_order_relaxed);
+        SetupCrossover(GetRequestedCrossoverType(), reset);
+    });
+}
+
+void YAudioPluginMB::SetupCrossover(int32_t type, bool reset)
+{
+    const int32_t bands = BandCount;
+    type = std::clamp(type, 0, int32_t(kCrossoverSerial));
+    YBandLimitProperty::Display display = YBandLimitProperty::kFrequency;
+    if (bands < 2)
+    {
+        if (!BandPlugins.empty())
+            BandPlugins[0]->GetMIDIProcessor().channelMask = kAllChannels;
+        CrossoverLatency = 0;
+        CrossoverType = type;
+    }
+    else
+    {
+        // Band b hears MIDI channel b + 1 and every channel above the band plug-ins' count.
+        const uint32_t upper = ~((1u << std::min(int32_t(BandPlugins.size()), 31)) - 1u);
+        for (int32_t b = 0; b < bands && b < int32_t(BandPlugins.size()); ++b)
+            BandPlugins[size_t(b)]->GetMIDIProcessor().channelMask = upper | (1u << b);
+
+        double values[kMaxBands] = {};
+        for (int32_t j = 0; j + 1 < bands && j < int32_t(BandLimits.size()); ++j)
+            values[j] = BandLimits[size_t(j)]->GetApplied();
+
+        if (type <= kCrossoverHybrid)
+        {
+            // The FIR kinds run on the IIR design until their filters are built.
+            const int32_t slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+            double frequencies[kMaxBands] = {};
+            // Held below half the rate as well: a 20 kHz point at 32 kHz gives unstable sections.
+            const double highest = std::min(20000.0, 0.499 * processingSampleRate);
+            for (int32_t j = 0; j + 1 < bands; ++j)
+                frequencies[j] = std::clamp(std::pow(10.0, values[j]), 20.0, std::max(highest, 20.0));
+            IIRCrossover.Design(bands, frequencies, processingSampleRate, slope);
+            CrossoverLatency = 0;
+            if (reset)
+                for (auto& state : IIRStates)
+                    state->Clear();
+            for (auto& state : IIRStates)
+            {
+                state->Reserve(std::max(sizedBlock, 1), false);
+                state->Prepare(bands);
+            }
+            CrossoverType = kCrossoverAnalog;
+        }
+        else
+        {
+            double positions[kMaxBands] = {};
+            for (int32_t j = 0; j + 1 < bands; ++j)
+                positions[j] = values[j] * 0.3333333333333333 - 0.4336766652213271;
+            CrossoverLatency = 0;
+            CrossoverType = type;
+            if (type == kCrossoverLevel)
+            {
+                double levels[kMaxBands] = {};
+                for (int32_t j = 0; j + 1 < bands; ++j)
+                    levels[j] = 8.685889638065037 * std::log(std::max(positions[j] * positions[j], 0.0001));
+                const double s = CrossoverLevelSlope.GetApplied();
+                LevelSplitter.Setup(bands, levels, 10.0 * s * s * s + 0.1);
+                display = YBandLimitProperty::kLevel;
+            }
+            else if (type == kCrossoverPanorama || type == kCrossoverMidSide)
+            {
+                if (reset)
+                    StereoSplitter.ResetRamps();
+                StereoSplitter.Setup(bands, positions, type == kCrossoverMidSide);
+                display = type == kCrossoverPanorama ? YBandLimitProperty::kPanorama : YBandLimitProperty::kPercent;
+            }
+            else if (type == kCrossoverSpectrum || type == kCrossoverTonalTransient)
+            {
+                // The spectral kinds are not part of this build: the bands receive the whole signal.
+                display = type == kCrossoverSpectrum ? YBandLimitProperty::kLevel : YBandLimitProperty::kPercent;
+            }
+            else
+                display = YBandLimitProperty::kPercent;
+        }
+    }
+    for (auto& limit : BandLimits)
+        limit->property.SetDisplay(display);
+}
+
+} // namespace corvale

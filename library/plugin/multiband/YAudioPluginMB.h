@@ -1,0 +1,251 @@
+#pragma once
+
+#include "core/YNameIndex.h"
+#include "dsp/YDelayLine.h"
+#include "dsp/YIIRCrossover.h"
+#include "dsp/YLevelSplitter.h"
+#include "dsp/YSignalBlockArrays.h"
+#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/YStereoSplitter.h"
+#include "io/YXMLNode.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YPanoramaParameter.h"
+#include "plugin/multiband/YBandLimitParameter.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+
+// The per-block record of the multiband block: input gain (input x temporary gain) at the first
+// sample and after the last, and the wet and dry amounts with their per-sample increments.
+struct MBBlockState
+{
+    double InputGainStart = 1.0;
+    double InputGainEnd = 1.0;
+    float WetStart = 1.0f;
+    float WetIncrement = 0.0f;
+    float WetEnd = 1.0f;
+    float DryStart = 0.0f;
+    float DryIncrement = 0.0f;
+    bool WetRamping = false;
+    bool DryRamping = false;
+};
+
+// The crossover kinds, the value of "Crossover type" held at most at Serial.
+enum : int32_t
+{
+    kCrossoverAnalog = 0,
+    kCrossoverAnalogLP,
+    kCrossoverLinearPhase,
+    kCrossoverHybrid,
+    kCrossoverLevel,
+    kCrossoverPanorama,
+    kCrossoverMidSide,
+    kCrossoverParallel,
+    kCrossoverSpectrum,
+    kCrossoverTonalTransient,
+    kCrossoverSerial,
+};
+
+// "Crossover type" and "Crossover analog mode" by name.
+extern const char* const CrossoverTypeNames[14];
+extern const char* const CrossoverModeNames[8];
+extern const YNameIndex<14> CrossoverTypeIndex;
+extern const YNameIndex<8> CrossoverModeIndex;
+
+// The base of the processor modules that work in frequency bands. A module creates one complete
+// band plug-in per possible band (AddBandPlugin, before initialisation), sets its option bits and
+// leaves the rest here: per block a crossover splits the input into BandCount band signals; each
+// gets its input and band gain and panorama, runs through its band plug-in's own block entry and
+// gets its dry/wet, mute and bypass; the bands are aligned in time, summed, given the output gain
+// and, optionally, run through a master plug-in.
+//
+// Threads: set-up, parameter definition and storing run on the calling (GUI) thread under the
+// plug-in's locks; the block runs on the audio thread under the processing lock and the
+// parameter lock and allocates nothing: every buffer and state is sized by Setup_Locked for the
+// maximum block, channels and buses.
+class YAudioPluginMB : public YAudioPlugin
+{
+public:
+    // The most bands any module has.
+    static constexpr int32_t kMaxBands = 6;
+
+    // First option byte.
+    enum : uint8_t
+    {
+        FixedBandLayout = 0x01,
+        DryWetParameter = 0x08,
+        SeparateDryParameter = 0x10,
+        InputGainParameter = 0x20,
+        OutputGainParameter = 0x40,
+        TempGainParameter = 0x80,
+    };
+    // Second option byte.
+    enum : uint8_t
+    {
+        MBDryWetInputGainDefault = 0x02,
+        MBDryWetOutputGainDefault = 0x04,
+        BandLatencyCompensation = 0x08,
+        MasterSwitchable = 0x40,
+    };
+
+    explicit YAudioPluginMB(const YPluginCreationRecord& record);
+    ~YAudioPluginMB() override;
+
+    // The module's constructor hands its band plug-ins over here, one per possible band.
+    void AddBandPlugin(YAudioPlugin* plugin);
+    // An optional plug-in run on the summed bands (owned).
+    void SetMasterPlugin(YAudioPlugin* plugin);
+
+    // --- Virtual operations ---
+    void Shutdown() override;
+    void Setup_Locked() override;
+    void SetupGUI() override;
+    void DefineParameters() override;
+    void UpdateMaxBlockSize() override;
+    int32_t GetProcessingLatency() const override;
+    int32_t GetTailSamples() const override;
+    int32_t GetSleepTail() const override { return GetSilenceTailSamples(); }
+    void CollectPlugins(YArray<YAudioPlugin*>& plugins) override;
+    void WakeUp() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    void ProcessBypassed(float* buffer, int32_t n, bool flag) override;
+    void ProcessUpdate() override;
+    // Runs PrepareBlock at the start of every block.
+    void OnBlockStart(float** inputs, float** outputs, int32_t n) override;
+
+    // Samples the plug-in keeps processing after its input fell silent.
+    int32_t GetSilenceTailSamples() const;
+    float GetInputGainFactor() const;
+    float GetOutputGainFactor() const;
+
+    // --- Block preparation (audio thread, at the start of every block) ---
+    void PrepareBlock(int32_t n);
+    void InitMultiBandLatencyCompensation() noexcept;
+
+    // --- Crossover ---
+    // Rebuilds the crossover from the current settings under the parameter lock; with reset the
+    // running filter states start from silence. Guarded: nothing leaves it.
+    void ReInitializeCrossover(bool reset);
+    void SetupCrossover(int32_t type, bool reset);
+    // Applies the default layout of count bands (limits, gains, panoramas, mutes, bypasses); with
+    // reloadBands the band plug-ins load the settings of a fresh band.
+    void ResetBandLayout(int32_t count, bool reloadBands);
+
+    // --- Band processing (audio thread) ---
+    void PrepareBandInput(const MBBlockState& state, int32_t band, float* const* source, float* const* bandInputs,
+                          int32_t count, const float* levelCurve);
+    void ProcessBandOutput(const MBBlockState& state, int32_t band, float* const* bandInputs,
+                           float* const* bandOutputs, float* const* sum, int32_t n);
+
+    // --- Members ---
+    int32_t DefaultBandCount = 3;
+    uint8_t OptionBits1 = 0x68;
+    uint8_t OptionBits2 = 0x41;
+    bool DryWetAffectsInputGain = true;
+    bool DryWetAffectsInputPan = true;
+    bool MBDryWetAffectsInputGain = false;
+    bool MBDryWetAffectsOutputGain = true;
+    bool FilterSideChain = true;
+    bool MasterEnabled = true;
+    YString MasterName;
+    int32_t OutputGainTag = 0;
+
+    std::vector<std::unique_ptr<YBandLimitParameter>> BandLimits;
+    std::vector<std::unique_ptr<YNumberParameter>> BandGains;
+    std::vector<std::unique_ptr<YPanoramaParameter>> BandPans;
+    std::vector<std::unique_ptr<YToggleParameter>> BandMutes;
+    std::vector<std::unique_ptr<YToggleParameter>> BandBypasses;
+
+    YPercentParameter DryWet;
+    YPercentParameter DryWet2;
+    bool DryWet0 = false;
+    bool DryWet100 = false;
+    bool DryWet20 = false;
+    bool DryWet2100 = false;
+    YNumberParameter InputGain;
+    YNumberParameter OutputGain;
+    YNumberParameter TempGain;
+    double TempGainReversal = 1.0;
+    YPercentParameter CrossoverLevelSlope;
+    YPercentParameter CrossoverLevelValue;
+    YNumberParameter CSSlope;
+    YPercentParameter CSSmoothing;
+    YPercentParameter CSSpectralResolution;
+    YNumberParameter CSTransientResolution;
+    YNumberParameter CSTransientRelease;
+    YListParameter CrossoverTypeParameter;
+    YListParameter CrossoverModeParameter;
+
+    int32_t BandCount = 1;
+    int32_t CrossoverType = 0;
+    int32_t CrossoverLatency = 0;
+    bool SideChainInBands = false;
+    bool Link = false;
+    std::atomic<int32_t> LinkGuard{0};
+    std::atomic<bool> CrossoverReinitPending{false};
+
+    YIIRCrossover IIRCrossover;
+    std::vector<std::unique_ptr<YIIRCrossoverState>> IIRStates;
+    YLevelSplitter LevelSplitter;
+    YStereoSplitter StereoSplitter;
+    std::vector<std::unique_ptr<YAudioPlugin>> BandPlugins;
+    YXMLNode BandDefaults;
+    std::unique_ptr<YAudioPlugin> MasterPlugin;
+    YSpectrumAnalyzer Analyzer;
+    // Per band one delay line per bus and channel in use (bus by bus); a set is in use only while
+    // its flag is on (a set not needed is emptied, so it starts silent when needed again).
+    std::vector<std::vector<YDelayLine>> BandAlignDelays;
+    std::vector<std::vector<YDelayLine>> BandDryDelays;
+    bool BandAlignActive = false;
+    bool BandDryActive = false;
+    bool CollapsedBandEditor = false;
+    bool CollapsedMultiBandMeters = true;
+
+    bool HasOption1(uint8_t bit) const noexcept { return (OptionBits1 & bit) != 0; }
+    bool HasOption2(uint8_t bit) const noexcept { return (OptionBits2 & bit) != 0; }
+    // Whether the master runs (present, and switched on where it is switchable).
+    bool MasterRuns() const noexcept
+    {
+        return MasterPlugin != nullptr && (!HasOption2(MasterSwitchable) || MasterEnabled);
+    }
+    // The crossover type the list parameter asks for, held at most at Serial.
+    int32_t GetRequestedCrossoverType() const noexcept;
+    // The input bus count the band buffers carry: the plug-in's, or more when a band plug-in
+    // reads more buses.
+    int32_t GetBandInputBusCount() const noexcept { return bandInputBuses; }
+
+protected:
+    // Reactions of the crossover settings.
+    void OnCrossoverChanged();
+
+private:
+    // Sizes every block buffer, crossover state and delay line for the maximum block, channels
+    // and buses. Set-up path.
+    void SizeBlockBuffers();
+    void DefineBandParameters();
+
+    int32_t bandInputBuses = 1;
+    int32_t sizedBlock = 0;
+    int32_t sizedChannels = 0;
+    // One chunk of sizedBlock floats per slot: sum, band inputs, band outputs, the delayed dry
+    // signal, the level curve.
+    YFloatArray blockStorage;
+    std::vector<float*> sumPointers;
+    std::vector<float*> bandInputPointers;
+    std::vector<float*> bandOutputPointers;
+    float* dryBuffer = nullptr;
+    float* levelCurve = nullptr;
+    double lastLevelValue = 0.0;
+    bool levelValueKnown = false;
+    bool masterPassThroughHook = false;
+};
+
+} // namespace corvale

@@ -1,0 +1,504 @@
+#include "TestHost.h"
+#include "dsp/YIIRCrossover.h"
+#include "core/YValueText.h"
+#include "plugin/multiband/YAudioPluginMB.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace corvale::test
+{
+namespace
+{
+
+// A band plug-in: output = input x gain on every processed channel, with a processing latency,
+// tail and silence tail of the test's choice; counts its blocks.
+class MBTestBand : public YAudioPlugin
+{
+public:
+    MBTestBand() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Band"), YString::Literal("Reverb")})
+    {
+        options.editorFlags[0] &= uint8_t(~0x10);
+        options.editorFlags[2] &= uint8_t(~0x01);
+        options.midiControllerCount = 0;
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ++blocks;
+        for (int32_t c = 0; c < GetChannelCount(); ++c)
+            for (int32_t i = 0; i < n; ++i)
+                outputs[c][i] = inputs != nullptr && inputs[c] != nullptr ? inputs[c][i] * gain : 0.0f;
+    }
+    int32_t GetProcessingLatency() const override { return latency; }
+    int32_t GetTailSamples() const override { return tail; }
+    int32_t GetSleepTail() const override { return sleepTail; }
+
+    float gain = 1.0f;
+    int32_t latency = 0;
+    int32_t tail = 0;
+    int32_t sleepTail = 0;
+    int64_t blocks = 0;
+};
+
+// A module of six test bands; the option bytes are given before the parameters are defined.
+class MBTestModule : public YAudioPluginMB
+{
+public:
+    explicit MBTestModule(uint8_t options1 = 0x68, uint8_t options2 = 0x41, int32_t defaultBands = 3)
+        : YAudioPluginMB(YPluginCreationRecord{nullptr, YString("MB"), YString::Literal("Reverb")})
+    {
+        options.editorFlags[0] &= uint8_t(~0x10);
+        options.editorFlags[2] &= uint8_t(~0x01);
+        options.midiControllerCount = 0;
+        OptionBits1 = options1;
+        OptionBits2 = options2;
+        DefaultBandCount = defaultBands;
+        for (int32_t i = 0; i < kMaxBands; ++i)
+            AddBandPlugin(new MBTestBand());
+    }
+    MBTestBand& Band(int32_t i) { return static_cast<MBTestBand&>(*BandPlugins[size_t(i)]); }
+    void SetType(int32_t type, int32_t mode = 3)
+    {
+        CrossoverTypeParameter.property.Write(type);
+        CrossoverModeParameter.property.Write(mode);
+        Setup();
+    }
+    void SetBands(int32_t count)
+    {
+        ResetBandLayout(count, false);
+        Setup();
+    }
+};
+
+// A driven module: 48 kHz stereo, blocks up to 512.
+struct MBRig
+{
+    explicit MBRig(MBTestModule* created = new MBTestModule()) : module(*created), driver(created)
+    {
+        driver.Configure(48000.0, 2, 512);
+    }
+    void Fill(int32_t n, uint32_t seed = 1)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < n; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                driver.Input(c)[i] = float(int32_t(seed >> 9) - (1 << 22)) / float(1 << 22) * 0.5f;
+            }
+    }
+    MBTestModule& module;
+    HostDriver driver;
+};
+
+// The text as plain characters (the tests' texts are ASCII).
+std::string Text(const YString& text)
+{
+    std::string plain;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        plain.push_back(char(text[i]));
+    return plain;
+}
+
+double MaxDifference(const float* a, const float* b, int32_t n)
+{
+    double worst = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        worst = std::max(worst, double(std::fabs(a[i] - b[i])));
+    return worst;
+}
+
+TEST(YAudioPluginMBTest, ParametersAreNamedPerBandAndCrossoverPoint)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    EXPECT_EQ(Text(YString(mb.BandGains[2]->Name)), "Band gain 3");
+    EXPECT_EQ(Text(YString(mb.BandGains[2]->ShortName)), "Gain2");
+    EXPECT_EQ(Text(YString(mb.BandLimits[1]->Name)), "Band limit 2");
+    EXPECT_EQ(Text(YString(mb.BandLimits[1]->ShortName)), "Limit1");
+    EXPECT_EQ(Text(YString(mb.BandPans[0]->ShortName)), "Pan0");
+    EXPECT_EQ(mb.BandMutes[5]->Flags & YParameter::kAutomatable, 0u);
+    EXPECT_EQ(mb.BandBypasses[5]->Flags & YParameter::kAutomatable, 0u);
+    EXPECT_NE(mb.BandGains[5]->Flags & YParameter::kAutomatable, 0u);
+    EXPECT_EQ(Text(YString(mb.DryWet.Name)), "Dry/Wet");
+    EXPECT_EQ(Text(YString(mb.OutputGain.HostName)), "Output");
+    EXPECT_EQ(mb.BandLimits.size(), 5u);
+    EXPECT_EQ(mb.BandCount, 3);
+    // Three default bands split at 200 Hz and 2 kHz.
+    EXPECT_NEAR(std::pow(10.0, mb.BandLimits[0]->GetApplied()), 200.0, 1e-6);
+    EXPECT_NEAR(std::pow(10.0, mb.BandLimits[1]->GetApplied()), 2000.0, 1e-6);
+    mb.ResetBandLayout(4, false);
+    EXPECT_NEAR(std::pow(10.0, mb.BandLimits[2]->GetApplied()), 5000.0, 1e-6);
+    EXPECT_EQ(mb.BandCount, 4);
+
+    auto* separate = new MBTestModule(0x68 | YAudioPluginMB::SeparateDryParameter);
+    MBRig second(separate);
+    EXPECT_EQ(Text(YString(separate->DryWet.Name)), "Wet");
+    EXPECT_EQ(Text(YString(separate->DryWet.ShortName)), "DryWet");
+
+    auto* fixed = new MBTestModule(YAudioPluginMB::FixedBandLayout);
+    MBRig third(fixed);
+    EXPECT_EQ(fixed->BandCount, 6);
+    for (int32_t i = 1; i < 6; ++i)
+        EXPECT_NEAR(fixed->BandLimits[size_t(i - 1)]->GetApplied(), std::log10(20.0) + 0.5 * i, 1e-12);
+    EXPECT_EQ(fixed->BandGains[0]->Flags & YParameter::kAutomatable, 0u);
+}
+
+TEST(YAudioPluginMBTest, PanoramaAndBandLimitTextsFollowTheCrossoverKind)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    YPanoramaParameter& pan = *mb.BandPans[0];
+    const auto text = [](YPanoramaParameter& p, double v) {
+        p.property.Write(v);
+        return Text(p.property.FormatValue());
+    };
+    EXPECT_EQ(text(pan, 0.0), "center");
+    EXPECT_EQ(text(pan, 0.004), "0% right");
+    EXPECT_EQ(text(pan, -0.5), "50% left");
+
+    YBandLimitParameter& limit = *mb.BandLimits[0];
+    limit.property.Write(std::log10(1000.0));
+    // Position of 1 kHz: (3 - log10 20) / 3.
+    const double x = (3.0 - std::log10(20.0)) / 3.0;
+    const std::string percent = Text(FormatPercent(x));
+    const std::string level = Text(FormatDecibels(x * x));
+    const std::string panorama = Text(FormatPanorama(2.0 * x - 1.0));
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {kCrossoverAnalog, "1000 Hz"}, {kCrossoverLevel, level},      {kCrossoverPanorama, panorama},
+        {kCrossoverMidSide, percent},  {kCrossoverParallel, percent}, {13, percent},
+    };
+    for (const auto& [type, expected] : cases)
+    {
+        mb.SetupCrossover(type, true);
+        EXPECT_EQ(Text(limit.property.FormatValue()), expected) << type;
+        double value = 0.0;
+        // Typing the text back gives the same point.
+        value = limit.property.NormalizedToValue(limit.property.ParseNormalized(limit.property.FormatValue()));
+        EXPECT_NEAR(value, std::log10(1000.0), 0.02) << type;
+    }
+}
+
+TEST(YAudioPluginMBTest, LatencyAndTailsCombineTheActiveBands)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t bands;
+        int32_t latency;
+        int32_t tail;
+        int32_t sleep;
+    };
+    // Bands of latencies 10, 20, 30, tails 100, 200, 300 and silence tails 1, 2, 3.
+    const Case cases[] = {
+        {kCrossoverSerial, 3, 60, 600, 6},
+        {kCrossoverParallel, 3, 30, 300, 3},
+        {kCrossoverAnalog, 3, 30, 300 + 4096, 3},
+        {kCrossoverAnalog, 1, 10, 100, 1},
+        {kCrossoverPanorama, 2, 20, 200, 2},
+    };
+    for (const Case& c : cases)
+    {
+        MBRig rig;
+        MBTestModule& mb = rig.module;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            mb.Band(i).latency = 10 * (i + 1);
+            mb.Band(i).tail = 100 * (i + 1);
+            mb.Band(i).sleepTail = i + 1;
+        }
+        mb.ResetBandLayout(c.bands, false);
+        mb.SetType(c.type);
+        EXPECT_EQ(mb.GetProcessingLatency(), c.latency) << c.type << " " << c.bands;
+        EXPECT_EQ(mb.GetTailSamples(), c.tail) << c.type << " " << c.bands;
+        EXPECT_EQ(mb.GetSilenceTailSamples(), c.sleep) << c.type << " " << c.bands;
+        mb.Band(c.bands - 1).tail = -1;
+        EXPECT_EQ(mb.GetTailSamples(), -1);
+    }
+}
+
+TEST(YAudioPluginMBTest, ASwitchedOffMasterAddsOnlyItsTail)
+{
+    auto* created = new MBTestModule(0x68, 0x41);
+    auto* master = new MBTestBand();
+    master->latency = 7;
+    master->tail = 50;
+    created->SetMasterPlugin(master);
+    MBRig rig(created);
+    MBTestModule& mb = rig.module;
+    mb.SetType(kCrossoverParallel);
+    EXPECT_EQ(mb.GetProcessingLatency(), 7);
+    EXPECT_EQ(mb.GetTailSamples(), 50);
+    mb.MasterEnabled = false;
+    EXPECT_EQ(mb.GetProcessingLatency(), 0);
+    EXPECT_EQ(mb.GetTailSamples(), 50);
+}
+
+TEST(YAudioPluginMBTest, BandsReconstructTheInputPerKind)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t mode;
+        int32_t bands;
+        double scale; // expected output = scale x reference (12 dB/oct: the bands sum to the
+                      // inverted all-pass, close to the all-pass section's response)
+        bool allPass; // reference is the input through the crossover's all-passes
+    };
+    const Case cases[] = {
+        {kCrossoverAnalog, 3, 3, 1.0, true},   {kCrossoverAnalog, 0, 4, 1.0, false},
+        {kCrossoverAnalog, 2, 2, -1.0, true},   {kCrossoverAnalog, 7, 6, 1.0, true},
+        {kCrossoverParallel, 3, 3, 3.0, false}, {kCrossoverPanorama, 3, 4, 1.0, false},
+        {kCrossoverMidSide, 3, 3, 1.0, false},  {kCrossoverSerial, 3, 3, 1.0, false},
+        {kCrossoverAnalog, 3, 1, 1.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        MBRig rig;
+        MBTestModule& mb = rig.module;
+        mb.ResetBandLayout(c.bands, false);
+        mb.SetType(c.type, c.mode);
+        ASSERT_EQ(mb.CrossoverType, c.type);
+        YIIRCrossover reference;
+        std::vector<double> frequencies;
+        for (int32_t j = 0; j + 1 < c.bands; ++j)
+            frequencies.push_back(std::pow(10.0, mb.BandLimits[size_t(j)]->GetApplied()));
+        if (c.bands >= 2)
+            reference.Design(c.bands, frequencies.data(), 48000.0, c.mode);
+        YIIRCrossoverState states[2];
+        const int32_t n = 256;
+        for (int32_t block = 0; block < 4; ++block)
+        {
+            rig.Fill(n, uint32_t(block + 1));
+            rig.driver.RunBlockHere(n);
+            for (int32_t ch = 0; ch < 2; ++ch)
+            {
+                std::vector<float> expected(rig.driver.Input(ch), rig.driver.Input(ch) + n);
+                if (c.allPass)
+                    reference.ProcessAllPass(states[ch], expected.data(), expected.data(), n);
+                for (float& v : expected)
+                    v = float(v * c.scale);
+                EXPECT_LT(MaxDifference(rig.driver.Output(ch), expected.data(), n), c.mode == 2 ? 2e-3 : 2e-4)
+                    << "type " << c.type << " mode " << c.mode << " bands " << c.bands << " block " << block;
+            }
+        }
+    }
+}
+
+TEST(YAudioPluginMBTest, MuteBypassAndSerialChains)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.SetType(kCrossoverParallel);
+    for (int32_t i = 0; i < 3; ++i)
+        mb.Band(i).gain = 2.0f;
+    const int32_t n = 64;
+    rig.Fill(n);
+    // A muted band still runs but adds nothing.
+    mb.BandMutes[1]->Write(true);
+    const int64_t before = mb.Band(1).blocks;
+    rig.driver.RunBlockHere(n);
+    EXPECT_GT(mb.Band(1).blocks, before);
+    EXPECT_NEAR(rig.driver.Output(0)[5], 4.0f * rig.driver.Input(0)[5], 1e-5);
+    // A bypassed band does not run and passes its band signal.
+    mb.BandBypasses[2]->Write(true);
+    const int64_t bypassedBefore = mb.Band(2).blocks;
+    rig.driver.RunBlockHere(n);
+    EXPECT_EQ(mb.Band(2).blocks, bypassedBefore);
+    EXPECT_NEAR(rig.driver.Output(0)[5], 3.0f * rig.driver.Input(0)[5], 1e-5);
+    // Everything muted: silence.
+    mb.BandMutes[0]->Write(true);
+    mb.BandMutes[2]->Write(true);
+    rig.driver.RunBlockHere(n);
+    for (int32_t i = 0; i < n; ++i)
+        ASSERT_EQ(rig.driver.Output(1)[i], 0.0f);
+
+    // Serial: each band takes the previous band's output; a bypassed band passes it on.
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        mb.BandMutes[size_t(i)]->Write(false);
+        mb.BandBypasses[size_t(i)]->Write(false);
+    }
+    mb.SetType(kCrossoverSerial);
+    rig.driver.RunBlockHere(n);
+    EXPECT_NEAR(rig.driver.Output(0)[9], 8.0f * rig.driver.Input(0)[9], 1e-5);
+    mb.BandBypasses[0]->Write(true);
+    rig.driver.RunBlockHere(n);
+    EXPECT_NEAR(rig.driver.Output(0)[9], 4.0f * rig.driver.Input(0)[9], 1e-5);
+}
+
+TEST(YAudioPluginMBTest, GainsRampOverOneBlockAndTemporaryGainCancels)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.ResetBandLayout(1, false);
+    mb.SetType(kCrossoverParallel);
+    const int32_t n = 128;
+    for (int32_t i = 0; i < n; ++i)
+        rig.driver.Input(0)[i] = rig.driver.Input(1)[i] = 1.0f;
+    rig.driver.RunBlockHere(n);
+    // A band gain of 6 dB ramps over the next block from the old factor, then holds.
+    mb.BandGains[0]->property.Write(6.0);
+    mb.BandGains[0]->ApplyNormalizedValue(mb.BandGains[0]->GetNormalizedValue());
+    rig.driver.RunBlockHere(n);
+    const float target = float(std::pow(10.0, 6.0 / 20.0));
+    EXPECT_NEAR(rig.driver.Output(0)[0], 1.0f, 1e-6);
+    EXPECT_NEAR(rig.driver.Output(0)[n - 1], 1.0f + (target - 1.0f) * (n - 1) / n, 1e-4);
+    rig.driver.RunBlockHere(n);
+    EXPECT_NEAR(rig.driver.Output(0)[0], target, 1e-5);
+    EXPECT_NEAR(rig.driver.Output(0)[n - 1], target, 1e-5);
+    // Wet 0: the band gain has no effect.
+    mb.DryWet0 = true;
+    rig.driver.RunBlockHere(n);
+    EXPECT_NEAR(rig.driver.Output(0)[7], 1.0f, 1e-6);
+    mb.DryWet0 = false;
+    mb.BandGains[0]->property.Write(0.0);
+    mb.BandGains[0]->SyncAppliedValue();
+
+    // A temporary gain with full reversal leaves the level unchanged.
+    auto* temp = new MBTestModule(0x68 | YAudioPluginMB::TempGainParameter);
+    MBRig second(temp);
+    temp->ResetBandLayout(1, false);
+    temp->SetType(kCrossoverParallel);
+    temp->TempGain.property.Write(6.0);
+    temp->TempGain.SyncAppliedValue();
+    for (int32_t i = 0; i < n; ++i)
+        second.driver.Input(0)[i] = second.driver.Input(1)[i] = 0.5f;
+    second.driver.RunBlockHere(n);
+    EXPECT_NEAR(second.driver.Output(0)[3], 0.5f, 1e-6);
+}
+
+TEST(YAudioPluginMBTest, PanoramaMovesOneSideIntoTheOther)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.ResetBandLayout(1, false);
+    mb.SetType(kCrossoverParallel);
+    mb.BandPans[0]->property.Write(1.0);
+    mb.BandPans[0]->SyncAppliedValue();
+    const int32_t n = 32;
+    rig.Fill(n);
+    rig.driver.RunBlockHere(n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        ASSERT_EQ(rig.driver.Output(0)[i], 0.0f);
+        ASSERT_NEAR(rig.driver.Output(1)[i], rig.driver.Input(0)[i] + rig.driver.Input(1)[i], 1e-6);
+    }
+}
+
+TEST(YAudioPluginMBTest, LatencyCompensationAlignsBandsAndDelaysTheirDry)
+{
+    struct Case
+    {
+        uint8_t options1;
+        int32_t latencies[3];
+        bool bypassLongest;
+        bool alignActive;
+        bool dryActive;
+        int32_t align[3];
+        int32_t dry[3];
+    };
+    const uint8_t dryWet = 0x68;
+    const uint8_t plain = 0x60;
+    const Case cases[] = {
+        {dryWet, {0, 100, 30}, false, true, true, {100, 0, 70}, {0, 100, 30}},
+        {plain, {0, 100, 30}, false, true, false, {100, 0, 70}, {}},
+        {dryWet, {64, 64, 64}, false, false, true, {}, {64, 64, 64}},
+        {dryWet, {0, 0, 0}, false, false, false, {}, {}},
+        {dryWet, {0, 100, 30}, true, true, true, {30, 30, 0}, {0, 0, 30}},
+    };
+    for (const Case& c : cases)
+    {
+        MBRig rig(new MBTestModule(c.options1, 0x41 | YAudioPluginMB::BandLatencyCompensation));
+        MBTestModule& mb = rig.module;
+        for (int32_t i = 0; i < 3; ++i)
+            mb.Band(i).latency = c.latencies[i];
+        mb.Setup();
+        if (c.bypassLongest)
+            mb.BandBypasses[1]->Write(true);
+        rig.Fill(64);
+        rig.driver.RunBlockHere(64);
+        EXPECT_EQ(mb.BandAlignActive, c.alignActive);
+        EXPECT_EQ(mb.BandDryActive, c.dryActive);
+        for (int32_t b = 0; b < 3; ++b)
+        {
+            if (c.alignActive)
+                EXPECT_EQ(mb.BandAlignDelays[size_t(b)][0].GetRequestedLength(), c.align[b]) << b;
+            if (c.dryActive)
+                EXPECT_EQ(mb.BandDryDelays[size_t(b)][1].GetRequestedLength(), c.dry[b]) << b;
+        }
+    }
+}
+
+TEST(YAudioPluginMBTest, BandsHearTheirOwnMIDIChannelAndTheChannelsAboveSix)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.SetBands(6);
+    for (int32_t b = 0; b < 6; ++b)
+    {
+        const uint32_t mask = mb.Band(b).GetMIDIProcessor().channelMask;
+        for (int32_t channel = 0; channel < 16; ++channel)
+            EXPECT_EQ((mask >> channel) & 1u, uint32_t(channel == b || channel >= 6)) << b << " " << channel;
+    }
+    mb.SetBands(1);
+    EXPECT_EQ(mb.Band(0).GetMIDIProcessor().channelMask, 0xFFFFFFFFu);
+}
+
+TEST(YAudioPluginMBTest, CrossoverPointsStayBelowHalfTheRate)
+{
+    auto* created = new MBTestModule();
+    MBRig rig(created);
+    rig.driver.Configure(32000.0, 2, 512);
+    MBTestModule& mb = rig.module;
+    mb.ResetBandLayout(2, false);
+    mb.BandLimits[0]->property.Write(YBandLimitProperty::kMaximum);
+    mb.BandLimits[0]->SyncAppliedValue();
+    mb.SetType(kCrossoverAnalog, 7);
+    const int32_t n = 512;
+    for (int32_t block = 0; block < 8; ++block)
+    {
+        rig.Fill(n, uint32_t(block + 3));
+        rig.driver.RunBlockHere(n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]) && std::fabs(rig.driver.Output(0)[i]) < 4.0f);
+    }
+}
+
+TEST(YAudioPluginMBTest, BlocksAndLimitMovesRunWithoutAllocatingOrWaiting)
+{
+    for (int32_t type : {kCrossoverAnalog, kCrossoverLevel, kCrossoverPanorama, kCrossoverSerial})
+    {
+        MBRig rig(new MBTestModule(0x68 | YAudioPluginMB::InputGainParameter,
+                                   0x41 | YAudioPluginMB::BandLatencyCompensation, 6));
+        MBTestModule& mb = rig.module;
+        mb.Band(2).latency = 40;
+        mb.SetType(type);
+        std::vector<int32_t> sizes;
+        for (int32_t i = 0; i < 1000; ++i)
+            sizes.push_back(i % 7 == 0 ? 512 : 1 + (i * 37) % 512);
+        rig.Fill(512);
+        rig.driver.RunBlocks(sizes, 2, [&](int32_t block, HostDriver&) {
+            if (block % 50 == 10)
+            {
+                // A moved limit rebuilds the crossover at the next block start.
+                YBandLimitParameter& limit = *mb.BandLimits[1];
+                limit.property.Write(2.5 + 0.001 * (block % 100));
+                limit.SyncAppliedValue();
+                mb.CrossoverReinitPending.store(true);
+                mb.BandGains[0]->property.Write(double(block % 7));
+                mb.BandGains[0]->SyncAppliedValue();
+                mb.DryWet.property.Write(0.5 + 0.001 * (block % 13));
+                mb.DryWet.ApplyNormalizedValue(mb.DryWet.GetNormalizedValue());
+            }
+        });
+        EXPECT_TRUE(rig.driver.realtimeClean) << type << ": " << rig.driver.realtimeReport;
+        for (int32_t i = 0; i < sizes.back(); ++i)
+            ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]));
+    }
+}
+
+} // namespace
+} // namespace corvale::test
