@@ -91,7 +91,8 @@ void YProcessorLaneRouting::Reset(int32_t lanes, int32_t typeInputCount, int32_t
         inputSteals[lane] = 0;
         outputIndexes[lane] = -1;
     }
-    inputCount = std::min(typeInputCount, laneCount);
+    // A variable count is derived from the input mask, empty so far.
+    inputCount = std::clamp(typeInputCount, 0, laneCount);
     workingInputCount = typeInputCount;
     outputCount = std::min(std::abs(typeOutputCount), laneCount);
     workingOutputCount = typeOutputCount;

@@ -25,7 +25,7 @@ public:
 
     // A new processor's routing for a host of laneCount lanes (1..64) and a module type's input
     // and output counts (negative: variable): every index -1, no steals, masks empty, the type's
-    // counts (the magnitude of the output count), no display feed.
+    // counts (0 inputs for a variable count, the magnitude of the output count), no display feed.
     void Reset(int32_t laneCount, int32_t typeInputCount, int32_t typeOutputCount);
 
     // Derives the masks, lists and counts for a processor in ownLane (0 .. lane count - 1).

@@ -216,6 +216,18 @@ TEST(YAudioPluginModularProcessorTest, StoreThenLoadGivesTheSameSettingsAndEqual
     EXPECT_EQ(CompareXMLNodes(*second, *third), 0);
 }
 
+TEST(YAudioPluginModularProcessorTest, UnroutedVariableProcessorLoadsAsItWasStored)
+{
+    ProcessorRig rig;
+    Processor& processor = rig.Add(test::kVariableInputsId);
+    const auto first = rig.Stored(processor);
+    Processor& copy = rig.Add(test::kVariableInputsId);
+    rig.Load(copy, *first);
+    EXPECT_EQ(copy.routing.inputCount, 0);
+    const auto second = rig.Stored(copy);
+    EXPECT_EQ(CompareXMLNodes(*first, *second), 0);
+}
+
 TEST(YAudioPluginModularProcessorTest, LoadReadsNamesAsTextAndBypassOnly)
 {
     ProcessorRig rig;

@@ -39,7 +39,8 @@ TEST(YProcessorLaneRoutingTest, ResetFollowsTheModuleType)
     EXPECT_EQ(routing.outputIndexes.Count(), 6);
     EXPECT_EQ(routing.inputIndexes[5], -1);
     EXPECT_EQ(routing.outputIndexes[0], -1);
-    EXPECT_EQ(routing.inputCount, -1);
+    EXPECT_EQ(routing.inputCount, 0);
+    EXPECT_EQ(routing.workingInputCount, -1);
     EXPECT_EQ(routing.outputCount, 2);
     EXPECT_EQ(routing.workingOutputCount, -2);
     EXPECT_EQ(routing.inputMask, 0u);
