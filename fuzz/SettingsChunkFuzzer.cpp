@@ -18,7 +18,7 @@
 #include "plugin/midi/YArp.h"
 #include "plugin/midi/YMIDIController.h"
 #include "plugin/midi/YMIDINoteController.h"
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/YParameterLinkOwner.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
@@ -127,7 +127,7 @@ struct Target
             link->ResolveTarget();
             lock.GetLinks().Add(link);
         }
-        lock.AttachLinks();
+        lock.BindLinks();
         lock.SetEnabled(true);
         // Controllers and note controllers in several modes; one target the table lacks.
         const char* const targets[] = {"Decay", "Mode", "Missing", "Mix"};

@@ -210,14 +210,8 @@ void YAudioPlugin::CreateFeatures()
             options.multiParameterFlags |= YPluginOptions::kMoreThanFifteen;
         if (multiCount >= 32)
             options.multiParameterFlags |= YPluginOptions::kThirtyTwoOrMore;
-        if (YMultiParameterFactory factory = GetMultiParameterFactory())
-        {
-            for (int32_t index = 0; index < multiCount; ++index)
-            {
-                if (YMultiParameter* created = factory(*this, index))
-                    multiParameters.Add(created);
-            }
-        }
+        for (int32_t index = 0; index < multiCount; ++index)
+            multiParameters.Add(new YMultiParameter(this, index));
         options.featureFlags[3] |= kMultiParametersExist;
     }
 
@@ -310,7 +304,7 @@ bool YAudioPlugin::ReleaseParameters()
     ClearParameters();
     bool changed = false;
     for (YMultiParameter* multiParameter : multiParameters)
-        changed |= multiParameter->Refresh();
+        changed |= multiParameter->UpdateExposedParameters();
     for (YLFO* modulator : modulators)
         changed |= modulator->Refresh();
     return changed;
@@ -490,7 +484,7 @@ void YAudioPlugin::AddParametersOf(YAudioPlugin& child, const YString& prefix, b
     {
         for (YMultiParameter* multiParameter : child.multiParameters)
         {
-            YParameter* parameter = multiParameter->GetParameter();
+            YParameter* parameter = &multiParameter->GetValueParameter();
             add(parameter, JoinNameParts(prefix, parameter->GetName(true)));
         }
         add(&child.bypass, JoinNameParts(prefix, child.bypass.GetName(true)));

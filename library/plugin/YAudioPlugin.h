@@ -13,7 +13,7 @@
 #include "plugin/YPluginOptions.h"
 #include "plugin/YVoiceRecord.h"
 #include "plugin/midi/YMIDITrigger.h"
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/midi/YParamLock.h"
 #include "plugin/midi/YMIDIController.h"
 #include "plugin/midi/YMIDINoteController.h"
 #include "plugin/parameters/YListParameter.h"
@@ -91,7 +91,7 @@ public:
 
         // The modulator's link list (its links carry value backups) and its list switch ("Enabled"
         // of its parameter list); null in a modulator without them.
-        virtual YParameterLinkList* GetLinkList() { return nullptr; }
+        virtual YParameterLinkOwner* GetLinkList() { return nullptr; }
         virtual YToggleParameter* GetListSwitch() { return nullptr; }
         // The modulator's MIDI trigger; the plug-in makes it a child of its MIDI part when it
         // creates the modulator, so that it sees every note. Null in a modulator without one.
@@ -263,6 +263,15 @@ public:
     // --- Features -----------------------------------------------------------------------------------
     int32_t GetMultiParameterCount() const noexcept { return multiParameters.Count(); }
     YMultiParameter* GetMultiParameter(int32_t index) const noexcept { return multiParameters[index]; }
+    // Sets whether the multiparameters need per-block processing: some multiparameter with a link
+    // glides (Normal or Banks with a Speed), switches with a Switch time, triggers or meters.
+    void UpdateMultiParameterProcessing();
+    bool DoMultiParametersNeedBlocks() const noexcept { return multiParametersEnabled.load(std::memory_order_acquire); }
+    // A multiparameter whose propagation found a lock busy asks for a block step; the next block
+    // runs its PrepareBlock and ProcessBlock. Any thread.
+    void RequestMultiParameterRetry() noexcept { multiParameterRetry.store(true, std::memory_order_release); }
+    // Stepped multiparameters whose editor allows it move continuously (off unless set).
+    bool continuousSteppedMultiParameters = false;
     int32_t GetModulatorCount() const noexcept { return modulators.Count(); }
     YLFO* GetModulator(int32_t index) const noexcept { return modulators[index]; }
     // The parameter lock, when the product asked for one (created by CreateFeatures).
@@ -763,7 +772,6 @@ protected:
     // Sizes the block path's spare buffers and pointer arrays for the host's maximum block.
     void SizeBlockBuffers();
     void UpdateModulatorsActive();
-    void UpdateMultiParametersEnabled();
 
     int32_t busStride = 2;
     int32_t activeChannelMode = 0;
@@ -787,7 +795,8 @@ protected:
     bool multiParameterStepsDue = false;
     bool meterUpdatesDue = false;
     bool modulatorsActive = false;
-    bool multiParametersEnabled = false;
+    std::atomic<bool> multiParametersEnabled{false};
+    std::atomic<bool> multiParameterRetry{false};
     double previousMusicalPosition = -1.0;
     // The transport positions at the start of the previous host block: a host that gives none
     // gets them advanced by exactly that block (the sub-blocks move the copy inside the block).

@@ -432,14 +432,26 @@ void YAudioPlugin::UpdateModulationState()
     for (const YLFO* modulator : modulators)
         anyRunning |= modulator->IsRunning();
     modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
+    // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
+    // meter the meter flag. A propagation that found a lock busy asks for this once.
     bool stepAsked = false;
-    if (multiParametersEnabled)
+    bool meterAsked = false;
+    const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
+    if (multiParametersEnabled.load(std::memory_order_acquire) || retry)
     {
-        for (const YMultiParameter* multiParameter : multiParameters)
-            stepAsked |= multiParameter->NeedsBlockStep();
+        for (YMultiParameter* multiParameter : multiParameters)
+        {
+            if (multiParameter->PrepareBlock())
+            {
+                stepAsked = true;
+                meterAsked = true;
+            }
+            if (multiParameter->mode == YMultiParameter::kMeter)
+                meterAsked = true;
+        }
     }
     multiParameterStepsDue = stepAsked;
-    meterUpdatesDue = stepAsked;
+    meterUpdatesDue = meterAsked;
     const bool busy = modulationActive || stepAsked;
     const YPluginSharedRecord& shared = GetSharedRecord();
     int32_t step = shared.maxLFOBlockSize;

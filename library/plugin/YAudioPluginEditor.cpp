@@ -88,7 +88,7 @@ void YAudioPlugin::DestroyEditorContents()
         {
             bool destroyed = false;
             GuardedCall("YAudioPlugin::DestroyEditorContents", [&] {
-                multiParameter->DestroyControls();
+                multiParameter->DestroyEditorLists();
                 destroyed = true;
             });
             // A control that could not be destroyed stops the rest: they share the editor.

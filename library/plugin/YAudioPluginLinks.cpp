@@ -12,7 +12,7 @@ namespace corvale
 
 void YAudioPlugin::YLFO::StoreLinks(YStoreContext& context)
 {
-    if (YParameterLinkList* list = GetLinkList())
+    if (YParameterLinkOwner* list = GetLinkList())
         list->StoreLinksWithBackup(context);
 }
 

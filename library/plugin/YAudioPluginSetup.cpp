@@ -182,10 +182,10 @@ void YAudioPlugin::Setup_Locked()
         EnsureOversampler(true);
 
         // 9. Multiparameters, modulators and the arpeggiator.
-        UpdateMultiParametersEnabled();
+        UpdateMultiParameterProcessing();
         UpdateModulatorsActive();
         for (YMultiParameter* multiParameter : multiParameters)
-            multiParameter->ResetTransition();
+            multiParameter->ResetRuntimeState();
         for (YLFO* modulator : modulators)
             modulator->Setup();
         ResetArpeggiator();
@@ -462,11 +462,31 @@ void YAudioPlugin::WakeUpChain()
 
 // --- Features at set-up -----------------------------------------------------------------------------
 
-void YAudioPlugin::UpdateMultiParametersEnabled()
+void YAudioPlugin::UpdateMultiParameterProcessing()
 {
-    multiParametersEnabled = false;
+    bool needed = false;
     for (const YMultiParameter* multiParameter : multiParameters)
-        multiParametersEnabled |= multiParameter->IsInUse();
+    {
+        if (multiParameter->GetLinkCount() == 0)
+            continue;
+        switch (multiParameter->mode)
+        {
+        case YMultiParameter::kNormal:
+        case YMultiParameter::kBanks:
+            needed |= multiParameter->speed.property.Get() > 1e-10;
+            break;
+        case YMultiParameter::kSwitch:
+            needed |= multiParameter->switchTime.property.Get() > 1e-10;
+            break;
+        case YMultiParameter::kTrigger:
+        case YMultiParameter::kMeter:
+            needed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    multiParametersEnabled.store(needed, std::memory_order_release);
 }
 
 void YAudioPlugin::UpdateModulatorsActive()

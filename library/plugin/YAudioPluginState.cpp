@@ -12,7 +12,7 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginDialogs.h"
 #include "plugin/midi/YArp.h"
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/YParameterLinkOwner.h"
 #include "plugin/parameters/YParameter.h"
 
 #include <algorithm>
@@ -357,7 +357,7 @@ void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links
         }
         else
         {
-            multiParameter.Reset();
+            multiParameter.ResetSettings();
             continue;
         }
         YStoreContext childContext = context.ModulatorChildContext(child);
@@ -369,10 +369,12 @@ void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links
     if (!links)
         return;
     DeleteIfEmpty(section);
-    for (YMultiParameter* multiParameter : multiParameters)
-        multiParameter->ClearValueCache();
-    for (YMultiParameter* multiParameter : multiParameters)
-        multiParameter->ApplyLinksToMultiParameters();
+    if (context.IsLoading())
+    {
+        // The dependents are registered again from the loaded links.
+        for (YMultiParameter* multiParameter : multiParameters)
+            multiParameter->ClearDependents();
+    }
 }
 
 void YAudioPlugin::StoreModulatorSection(YStoreContext& context, bool parameterLists)
@@ -467,18 +469,16 @@ void YAudioPlugin::StoreCompact(YStoreContext& context)
                 continue;
             multiParameter.SetLoadedValue(value);
             multiParameter.ResetTransition();
-            if (multiParameter.PropagatesLoadedValue())
-                loaded.push_back(&multiParameter);
+            loaded.push_back(&multiParameter);
         }
         for (YMultiParameter* multiParameter : loaded)
         {
-            if (YParameter* parameter = multiParameter->GetParameter())
-                parameter->NotifyValueChanged(true, true, true);
-            multiParameter->PropagateValue(0, true);
+            multiParameter->GetValueParameter().NotifyValueChanged(true, true, true);
+            multiParameter->PropagateValue(false, true);
         }
         // Links between multiparameters settle in a second round.
         for (YMultiParameter* multiParameter : loaded)
-            multiParameter->PropagateValue(0, true);
+            multiParameter->PropagateValue(false, true);
 
         stateBitsC |= kJumpOnNextBlock;
         Setup();
@@ -511,7 +511,7 @@ void YAudioPlugin::ResetAssignments(YStoreContext& context)
         multiParameter->ClearLinks();
     for (YLFO* modulator : modulators)
     {
-        if (YParameterLinkList* links = modulator->GetLinkList())
+        if (YParameterLinkOwner* links = modulator->GetLinkList())
             links->ClearLinks();
     }
     // A preset with "DoNotLoadFromPresets" on keeps the MIDI controllers.

@@ -1,76 +1,291 @@
 #pragma once
 
+#include "core/YArray.h"
+#include "core/YSharedExclusiveLock.h"
+#include "core/YString.h"
+#include "core/YStringArray.h"
 #include "io/YStoreContext.h"
+#include "plugin/YMultiParameterStepCount.h"
+#include "plugin/YMultiParameterValue.h"
+#include "plugin/YParameterLinkOwner.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
 
 class YAudioPlugin;
 class YParameter;
+class YParameterControl;
 
-// A multiparameter: one value that drives linked parameters of its plug-in. The plug-in owns its
-// multiparameters and deletes them through this interface; the multiparameter code supplies the
-// concrete class through the factory. GUI thread unless an operation says otherwise.
-class YMultiParameter
+// A macro control of a plug-in: one automatable value from 0 to 1 ("Value") that drives any
+// number of other parameters of the same plug-in through its links. The plug-in creates its
+// multiparameters with its features and keeps them in an array whose position is the index; the
+// Value parameters are the plug-in's first parameters, in index order, so a parameter index below
+// the multiparameter count names a multiparameter.
+//
+// Modes: Normal (the value goes to the links, gliding at "Speed"), Switch and Trigger (the value
+// runs a transition of "Switch time"; a trigger falls back to 0 by itself), Banks (every link
+// holds one value per bank and the value selects between them; with "XYPad4Banks" this
+// multiparameter and the next one form an XY pad) and Meter (the value follows the first target).
+//
+// Threads: settings change on the GUI or loading thread. PropagateValue runs on whichever thread
+// changed the value, and on the audio thread from the block steps (PrepareBlock, UpdateMeter,
+// ProcessBlock) and host automation; there it only tries its locks (a propagation that could not
+// run is retried at the next block), allocates nothing and posts editor notices without waiting.
+// The values that threads share (the Value's two copies, the last value, the transition state)
+// are atomic.
+class YMultiParameter : public YParameterLinkOwner
 {
 public:
-    virtual ~YMultiParameter() = default;
-
-    // Re-reads the links after the parameter set changed; answers whether anything changed.
-    virtual bool Refresh() = 0;
-    // Enters the multiparameter's parameters in the plug-in's table in the group "MultiParameters".
-    virtual void RegisterParameters(YAudioPlugin& plugin) = 0;
-    // The parameter a host sees for it.
-    virtual YParameter* GetParameter() = 0;
-    virtual void SetHostVisible(bool visible) = 0;
-    // Looks the links' targets up again by their stored names (under the links' lock).
-    virtual void ResolveParameterReferences() = 0;
-    // Whether the parameter is the target of one of its links.
-    virtual bool IsLinkTarget(const YParameter* parameter) const = 0;
-    // Whether it holds anything worth storing.
-    virtual bool IsInUse() const = 0;
-    virtual void ClearLinks() = 0;
-    virtual void ClearValueCache() = 0;
-    virtual void DestroyControls() = 0;
-    // Deletes the links and returns every setting to its default.
-    virtual void Reset() = 0;
-    virtual int32_t ResetTransition() = 0;
-    // Audio thread: whether a block step is due, and the step.
-    virtual bool NeedsBlockStep() const = 0;
-    virtual void ProcessBlock(int32_t length) = 0;
-    virtual void PropagateValue(int32_t offset, bool notify) = 0;
-    virtual void UpdateMeter() = 0;
-    // Stores or loads its settings, then (second pass) its links.
-    virtual void Store(YStoreContext& context) = 0;
-    virtual void StoreParameters(YStoreContext& context) = 0;
-
-    // After the links of every multiparameter were loaded: its links that drive other
-    // multiparameters hand them its current selection at once.
-    virtual void ApplyLinksToMultiParameters() {}
-
-    // --- The compact form: one double per multiparameter ------------------------------------------
-    // The current value.
-    virtual double GetCurrentValue() const { return 0.0; }
-    // Whether a loaded value may replace the current one: not a trigger in its running state, and
-    // its load switch for this kind of document (preset or host state) on.
-    virtual bool AcceptsLoadedValue(bool presetDocument) const
+    enum Mode : int32_t
     {
-        (void)presetDocument;
-        return true;
+        kNormal = 0,
+        kSwitch = 1,
+        kTrigger = 2,
+        kBanks = 3,
+        kMeter = 4,
+    };
+    // The bank values a link holds; a bank count of at most 128 keeps the read of bank i + 1
+    // inside them.
+    static constexpr int32_t kMaxBankCount = 128;
+    static constexpr int32_t kEditorModeSpacer = 22;
+    // The colour that means "none set".
+    static constexpr uint32_t kNoColor = 0x808080;
+
+    // Builds the settings and the owner part for the plug-in (which may be null in tests of the
+    // object alone), then returns every setting to its default (ResetSettings).
+    YMultiParameter(YAudioPlugin* owner, int32_t index);
+    ~YMultiParameter() override;
+
+    // --- Settings ---------------------------------------------------------------------------------
+    // Deletes the links and returns every setting to its default (a new preset, an initial state).
+    virtual void ResetSettings();
+    // Called at each locked set-up of the plug-in: the glide and the transition settle at the
+    // announced value, the value increments and the effective step count are computed again.
+    void ResetRuntimeState();
+    // The same steps, after the settings were loaded and when an A/B state is applied.
+    void ResetTransition() { ResetRuntimeState(); }
+    // Empties both bank-name lists, 4 banks, not cyclic.
+    void ResetBanks();
+    // Sizes both bank-name lists to the bank count.
+    void ResizeBankNames();
+    // Names the Value "Param " followed by index + 1.
+    void UpdateValueName();
+    // The "Group" text after its first '#', the whole text without one.
+    YString GetGroupName() const;
+    // Binds every link to the plug-in and the link lock, then derives the Value's sub-block and
+    // apply-at-once flags from the enabled links' targets.
+    bool BindLinks() override;
+
+    // --- Propagation ------------------------------------------------------------------------------
+    // Maps the value through every enabled link and sets the targets, then announces, posts the
+    // editor notice and propagates the dependents. Answers whether the propagation ran (also
+    // through the XY partner); false when it was skipped: re-entered (this breaks cycles), a
+    // meter, switched off, or a lock was busy (then it is retried at the next block).
+    virtual bool PropagateValue(bool notify, bool force);
+    // Adds a multiparameter index to the dependents (re-propagated after this one) unless it is
+    // there already; answers whether it was added.
+    bool AddDependent(int32_t dependent);
+    void ClearDependents();
+    int32_t GetDependentCount() const;
+
+    // --- Block steps (audio thread) ---------------------------------------------------------------
+    // Once per host block while the plug-in's multiparameters need it: starts Switch and Trigger
+    // transitions; answers whether the value moves in this block.
+    bool PrepareBlock();
+    // Once per sub-block while a meter runs: a meter follows its first enabled link's target.
+    void UpdateMeter();
+    // Once per sub-block while something moves: moves the transition or the glide by n samples at
+    // the internal rate and propagates.
+    void ProcessBlock(int32_t n);
+    // Whether a propagation was skipped because a lock was busy and is still owed.
+    bool IsPropagationPending() const noexcept { return propagationPending.load(std::memory_order_acquire); }
+
+    // --- Banks ------------------------------------------------------------------------------------
+    // A link's value at a position x of the value range, and at bank index i (truncated), r
+    // (rounded) with fraction f.
+    double GetBankValueAt(const YParameterLink& link, double x) const noexcept;
+    double GetBankValue(const YParameterLink& link, int32_t i, int32_t r, double f) const noexcept;
+
+    // --- Randomizing ------------------------------------------------------------------------------
+    // A random value (or, with variation, the value moved by up to 0.1 either way), taken at once
+    // and propagated. Only while "GUIRandomizable" is set.
+    void Randomize(bool variation);
+
+    // --- Texts ------------------------------------------------------------------------------------
+    YString GetValueText(double x);
+    double ParseValueText(const YString& text);
+    // The name of a bank (any index, taken modulo the bank count); empty without names.
+    YString GetBankName(int32_t bank) const;
+    // The bank span of a value: the bank count, less one unless cyclic.
+    double GetBankSpan() const noexcept;
+
+    // --- What the plug-in asks ----------------------------------------------------------------------
+    YMultiParameterValue& GetValueParameter() noexcept { return value; }
+    const YMultiParameterValue& GetValueParameter() const noexcept { return value; }
+    int32_t GetIndex() const noexcept { return index; }
+    YAudioPlugin* GetPlugin() const noexcept { return plugin; }
+    // Enters the Value in the plug-in's parameter table.
+    void RegisterParameters(YAudioPlugin& target);
+    // Offers the Value to hosts or hides it.
+    void SetHostVisible(bool visible) noexcept;
+    // Whether it holds anything worth storing: a spacer, a meter, a name, dependents or an
+    // enabled link.
+    bool IsInUse() const;
+    // Stores or loads the settings, and (second pass) the links.
+    void Store(YStoreContext& context);
+    void StoreParameters(YStoreContext& context);
+    // Frees the editor's controls and objects of this multiparameter.
+    void DestroyEditorLists();
+    // The compact form (one double per multiparameter): the announced value; whether a loaded
+    // value may replace it (not a trigger whose transition runs, and its store switch for the kind
+    // of document on); taking a loaded value (held in the range, set and announced).
+    double GetCurrentValue() const noexcept { return value.GetAnnouncedValue(); }
+    bool AcceptsLoadedValue(bool presetDocument) const noexcept;
+    void SetLoadedValue(double loaded) noexcept;
+    // The value indicators of the editor: 0 follows the set value, 1 its own cell.
+    double GetIndicatorValue(int32_t which) const noexcept
+    {
+        return which == 0 ? value.GetSetValue() : indicatorValue;
     }
-    // Clamps the value into its range and makes it the target and current value, marked changed.
-    virtual void SetLoadedValue(double value) { (void)value; }
-    // Whether a loaded value is announced and handed on to its links.
-    virtual bool PropagatesLoadedValue() const { return true; }
+
+    // --- Run-time state (shared between threads) ---------------------------------------------------
+    double GetLastValue() const noexcept { return lastValue.load(std::memory_order_acquire); }
+    bool IsTransitionRunning() const noexcept { return transitionRunning.load(std::memory_order_acquire); }
+    double GetTransitionPosition() const noexcept { return transitionPosition.load(std::memory_order_acquire); }
+    double GetTransitionTarget() const noexcept { return transitionTarget.load(std::memory_order_acquire); }
+    void SetTransitionPosition(double position) noexcept
+    {
+        transitionPosition.store(position, std::memory_order_release);
+    }
+    int32_t GetEffectiveStepCount() const noexcept { return effectiveStepCount.load(std::memory_order_acquire); }
+
+    // --- Setting parameters --------------------------------------------------------------------------
+    YToggleParameter enabled;
+    YToggleParameter visible;
+    YMultiParameterValue value;
+    YTimeParameter speed;
+    YTimeParameter switchTime;
+    YMultiParameterStepCount stepCount;
+
+    // --- Settings ------------------------------------------------------------------------------------
+    YString name;
+    YString group;
+    YString info;
+    int32_t mode = kNormal;
+    bool randomizer = false;
+    bool actLikeRandomizer = false;
+    bool xyPad4Banks = false;
+    double xyRatioPower = 3.0;
+    double bankValuePower = 1.0;
+    bool cyclicMode = false;
+    int32_t bankCount = 4;
+    // "BankName" and "BankNameCheck" (a second label the bank lists show when not empty).
+    YStringArray bankNames;
+    YStringArray bankNameChecks;
+    // Value display: "ValueMode" (0 Percents ... 9 Expression), the "Off" switches and the
+    // template of the Expression mode with its inverse.
+    int32_t valueMode = 0;
+    bool minIsOff = false;
+    bool maxIsOff = false;
+    bool originIsOff = false;
+    YString vmExpression;
+    YString vmExpressionToValue;
+
+    // Editor options, stored under their "GUI..." keys.
+    int32_t guiEditorMode = 0;
+    int32_t guiPanelType = 0;
+    bool guiSameRow = false;
+    bool guiSeparateCollapse = false;
+    bool guiCollapsed = false;
+    bool guiResizable = true;
+    bool guiResizableY = false;
+    bool guiShowName = true;
+    bool guiAllowSteppedContinuous = false;
+    bool guiFineControl = false;
+    bool guiAdvanced = false;
+    bool guiRandomizable = true;
+    bool machineLearningEnable = true;
+    bool guiFuncDisabled = false;
+    bool storable = true;
+    bool storableInPresets = true;
+    bool controlsMPs = false;
+    bool generateDoc = true;
+    uint32_t guiColor = kNoColor;
+    uint32_t guiGroupColor = kNoColor;
+    int32_t guiSelectedTab = 0;
+
+    // The editor's controls of this multiparameter (not owned) and the GUI objects it owns.
+    YArray<YParameterControl*> editorControls;
+    YObjectArray<YAttachedObject> editorObjects;
+
+protected:
+    // The value a propagation uses by mode (Normal and Banks move the last value), quantised.
+    double ChooseValue(bool force) noexcept;
+    // The paths of a propagation, under the plug-in lock and the link lock: Normal, Switch and
+    // Trigger link by link; the bank path and the XY path of Banks mode. Each answers false when a
+    // link's expression lock was busy (that link then keeps its value until the retry).
+    bool PropagateDirect(double v);
+    bool PropagateBanks(double v);
+    bool PropagateXY(const YMultiParameter& yAxis);
+    // Refreshes the references of every enabled link expression (mpN: that multiparameter's set
+    // value; pN: the current value of link N's target) before any target is set; false when an
+    // expression lock was busy.
+    bool RefreshExpressionVariables();
+    // Maps a source through a link into its target's normalised scale; false when the link's
+    // expression lock was busy.
+    bool MapLink(YParameterLink& link, double w, const YParameterLink* first, double& out);
+    // A propagation could not take a lock: the plug-in runs it again at its next block.
+    void MarkPropagationPending() noexcept;
+    // The previous multiparameter when this one is the Y axis of its XY pad, else null.
+    YMultiParameter* GetXYPartner() const noexcept;
+    // The next multiparameter when this one is the X axis of an XY pad, else null.
+    YMultiParameter* GetXYAxisY() const noexcept;
+    // Sets a link's target to f (when the target index is valid) and announces a change.
+    void SetLinkTarget(YParameterLink& link, double f) const;
+    // The value increments of the Value; with the fine switch the small one is a tenth.
+    void UpdateValueIncrements(bool fine) noexcept;
+    // Posts the Value's deferred change without waiting.
+    void PostValueChanged() noexcept;
+    // The handler of the Value's immediate change.
+    void OnValueParameterChanged(const YParameterEventPayload& payload);
+    void OnSettingChanged(const YParameterEventPayload& payload);
+
+    int32_t index = 0;
+    // Second value indicator's own cell.
+    double indicatorValue = 1.0;
+
+    std::atomic<double> lastValue{0.5};
+    std::atomic<bool> transitionRunning{false};
+    std::atomic<double> transitionPosition{0.0};
+    std::atomic<double> transitionTarget{0.0};
+    std::atomic<double> triggerLastValue{0.0};
+    std::atomic<int32_t> effectiveStepCount{1};
+    // 1 while PropagateValue runs on this object.
+    std::atomic<int32_t> propagating{0};
+    // Set when a propagation found a lock busy; the next block propagates again.
+    std::atomic<bool> propagationPending{false};
+
+    // Indices of the multiparameters to propagate after this one, with their lock.
+    YArray<int32_t> dependents;
+    mutable YSharedExclusiveLock dependentsLock;
+
+    // The re-entry marks of the text and parse routines.
+    std::atomic<int32_t> textReentry{0};
+    std::atomic<int32_t> parseReentry{0};
 };
 
-// Creates the multiparameter of the index for a plug-in; installed by the multiparameter code.
-// Without a factory no multiparameter is created.
-using YMultiParameterFactory = YMultiParameter* (*)(YAudioPlugin& plugin, int32_t index);
-
-YMultiParameterFactory SetMultiParameterFactory(YMultiParameterFactory factory) noexcept;
-YMultiParameterFactory GetMultiParameterFactory() noexcept;
+// How well a typed text matches a bank name: containment either way scores by length (minus
+// both lengths for the closer fit), else the sum over the name's words of their longest beginnings
+// found in the text.
+int32_t MatchTextScore(const YString& name, const YString& text);
+// The length of the longest beginning of the word (at wordStart, wordLength long, in text) that
+// occurs in other, ASCII letters compared without case.
+int32_t LongestWordMatch(const YString& text, int32_t wordStart, int32_t wordLength, const YString& other);
 
 } // namespace corvale

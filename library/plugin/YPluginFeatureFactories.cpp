@@ -1,5 +1,4 @@
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YMultiParameter.h"
 #include "plugin/YPluginEditorWindow.h"
 
 #include <atomic>
@@ -9,18 +8,10 @@ namespace corvale
 namespace
 {
 
-std::atomic<YMultiParameterFactory> multiParameterFactory{nullptr};
 std::atomic<YLFOFactory> lfoFactory{nullptr};
 std::atomic<YPluginEditorWindowFactory> editorWindowFactory{nullptr};
 
 } // namespace
-
-YMultiParameterFactory SetMultiParameterFactory(YMultiParameterFactory factory) noexcept
-{
-    return multiParameterFactory.exchange(factory, std::memory_order_acq_rel);
-}
-
-YMultiParameterFactory GetMultiParameterFactory() noexcept { return multiParameterFactory.load(std::memory_order_acquire); }
 
 YLFOFactory SetLFOFactory(YLFOFactory factory) noexcept { return lfoFactory.exchange(factory, std::memory_order_acq_rel); }
 

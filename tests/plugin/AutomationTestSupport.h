@@ -74,6 +74,7 @@ public:
         : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Automation"), YString::Literal("Reverb")}),
           count(count), lastHidden(lastHidden)
     {
+        options.multiParameterCount = 0;
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);
     }

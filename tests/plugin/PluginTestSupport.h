@@ -29,9 +29,10 @@ public:
         : YAudioPlugin(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")}),
           parameterSpecs(std::move(specs))
     {
-        // No MIDI controllers unless a test asks for them: their setting records would crowd
-        // every table the tests compare.
+        // No MIDI controllers and no multiparameters unless a test asks for them: their records
+        // would crowd every table the tests compare.
         options.midiControllerCount = 0;
+        options.multiParameterCount = 0;
     }
 
     void DefineParameters() override

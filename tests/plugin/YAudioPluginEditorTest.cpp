@@ -2,6 +2,7 @@
 #include "PluginTestSupport.h"
 #include "TestHost.h"
 
+#include "core/YAttachedObject.h"
 #include "core/YException.h"
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
@@ -166,51 +167,21 @@ TEST(YAudioPluginEditorTest, AnAttachedChildsWindowIsNotFittedToTheScreen)
     EXPECT_FALSE(log.mayFitScreen);
 }
 
-// A multiparameter whose controls can be destroyed, or not.
-class ControlledMultiParameter final : public YMultiParameter
+// An editor object of a multiparameter that tells when it is deleted.
+class LoggedEditorObject final : public YAttachedObject
 {
 public:
-    explicit ControlledMultiParameter(std::vector<std::string>& calls, int32_t index) : calls(calls), index(index) {}
-
-    bool Refresh() override { return false; }
-    void RegisterParameters(YAudioPlugin&) override {}
-    YParameter* GetParameter() override { return &parameter; }
-    void SetHostVisible(bool) override {}
-    void ResolveParameterReferences() override {}
-    bool IsLinkTarget(const YParameter*) const override { return false; }
-    bool IsInUse() const override { return false; }
-    void ClearLinks() override {}
-    void ClearValueCache() override {}
-    void DestroyControls() override
-    {
-        calls.push_back("destroy " + std::to_string(index));
-        if (index == failingIndex)
-            throw YException(YString::Literal("Control busy."));
-    }
-    void Reset() override {}
-    int32_t ResetTransition() override { return 0; }
-    bool NeedsBlockStep() const override { return false; }
-    void ProcessBlock(int32_t) override {}
-    void PropagateValue(int32_t, bool) override {}
-    void UpdateMeter() override {}
-    void Store(YStoreContext&) override {}
-    void StoreParameters(YStoreContext&) override {}
-
-    static inline int32_t failingIndex = -1;
+    LoggedEditorObject(std::vector<std::string>& calls, int32_t index) : calls(calls), index(index) {}
+    ~LoggedEditorObject() override { calls.push_back("destroy " + std::to_string(index)); }
 
 private:
     std::vector<std::string>& calls;
     int32_t index;
-    YToggleParameter parameter;
 };
 
 TEST(YAudioPluginEditorTest, DestroyingTheWindowDropsTheEditorsContentsUnderTheLock)
 {
     std::vector<std::string> calls;
-    static std::vector<std::string>* sink = nullptr;
-    sink = &calls;
-    const YMultiParameterFactory previous = SetMultiParameterFactory(
-        [](YAudioPlugin&, int32_t index) -> YMultiParameter* { return new ControlledMultiParameter(*sink, index); });
     EditorWindowLog log;
     TestEditorWindowFactory factory(log);
     {
@@ -218,14 +189,20 @@ TEST(YAudioPluginEditorTest, DestroyingTheWindowDropsTheEditorsContentsUnderTheL
         plugin.options.multiParameterCount = 3;
         plugin.Initialize();
         ASSERT_EQ(plugin.GetMultiParameterCount(), 3);
+        const auto giveObjects = [&] {
+            for (int32_t index = 0; index < plugin.GetMultiParameterCount(); ++index)
+                plugin.GetMultiParameter(index)->editorObjects.Add(new LoggedEditorObject(calls, index));
+        };
         ASSERT_TRUE(plugin.CreateEditor());
+        giveObjects();
         TestEditorWindow second(plugin, log);
         plugin.SetSecondEditor(&second);
 
-        // A control that cannot be destroyed stops the others; nothing leaves the call.
-        ControlledMultiParameter::failingIndex = 1;
+        // Every multiparameter lets go of its editor objects; nothing leaves the call.
         plugin.DestroyPluginWindow();
-        EXPECT_EQ(calls, (std::vector<std::string>{"destroy 0", "destroy 1"}));
+        EXPECT_EQ(calls, (std::vector<std::string>{"destroy 0", "destroy 1", "destroy 2"}));
+        for (int32_t index = 0; index < plugin.GetMultiParameterCount(); ++index)
+            EXPECT_TRUE(plugin.GetMultiParameter(index)->editorObjects.IsEmpty());
         EXPECT_EQ(plugin.GetEditorWindow(), nullptr);
         EXPECT_EQ(plugin.GetSecondEditor(), nullptr);
         EXPECT_EQ(plugin.hiddenCalls, 1);
@@ -234,15 +211,14 @@ TEST(YAudioPluginEditorTest, DestroyingTheWindowDropsTheEditorsContentsUnderTheL
 
         // The next opening creates a new window.
         calls.clear();
-        ControlledMultiParameter::failingIndex = -1;
         ASSERT_TRUE(plugin.CreateEditor());
+        giveObjects();
         EXPECT_EQ(log.created, 3);
         plugin.Shutdown();
         EXPECT_EQ(calls, (std::vector<std::string>{"destroy 0", "destroy 1", "destroy 2"}));
         EXPECT_EQ(plugin.GetEditorWindow(), nullptr);
     }
     EXPECT_EQ(log.deleted, 3);
-    SetMultiParameterFactory(previous);
 }
 
 TEST(YAudioPluginEditorTest, KeyboardInputIsSwitchedOffInHostsNamedReason)

@@ -6,7 +6,7 @@
 #include "io/YXMLNode.h"
 #include "io/YZlibStream.h"
 #include "platform/MessageBox.h"
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/YParameterLinkOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -45,76 +45,6 @@ void Log(const std::string& text)
         g_log->calls.push_back(text);
 }
 
-// A multiparameter with one stored setting ("Setting") and one stored link count ("Links").
-class FakeMultiParameter final : public YMultiParameter
-{
-public:
-    explicit FakeMultiParameter(int32_t index) : index(index)
-    {
-        parameter.Setup(nullptr, YString(("MP " + std::to_string(index)).c_str()), YString(), YTinyString(), false,
-                        0, 0);
-    }
-
-    bool Refresh() override { return false; }
-    void RegisterParameters(YAudioPlugin&) override {}
-    YParameter* GetParameter() override { return &parameter; }
-    void SetHostVisible(bool) override {}
-    void ResolveParameterReferences() override {}
-    bool IsLinkTarget(const YParameter*) const override { return false; }
-    bool IsInUse() const override { return inUse; }
-    void ClearLinks() override { Log("mp" + std::to_string(index) + " clear"); }
-    void ClearValueCache() override { Log("mp" + std::to_string(index) + " cache"); }
-    void DestroyControls() override {}
-    void Reset() override
-    {
-        Log("mp" + std::to_string(index) + " reset");
-        setting = 0;
-    }
-    int32_t ResetTransition() override
-    {
-        Log("mp" + std::to_string(index) + " transition");
-        return 0;
-    }
-    bool NeedsBlockStep() const override { return false; }
-    void ProcessBlock(int32_t) override {}
-    void PropagateValue(int32_t, bool) override { Log("mp" + std::to_string(index) + " propagate"); }
-    void UpdateMeter() override {}
-    void Store(YStoreContext& context) override
-    {
-        if (context.IsStoring())
-        {
-            context.node->SetAttribute(YHashedName("Setting"), YVariant(setting));
-            return;
-        }
-        setting = context.node->GetRequiredAttribute(YHashedName("Setting")).GetInt();
-        Log("mp" + std::to_string(index) + " load " + std::to_string(setting));
-    }
-    void StoreParameters(YStoreContext& context) override
-    {
-        if (context.IsStoring())
-            context.node->SetAttribute(YHashedName("Links"), YVariant(int32_t(1)));
-        else
-            Log("mp" + std::to_string(index) + " links");
-    }
-    void ApplyLinksToMultiParameters() override { Log("mp" + std::to_string(index) + " apply"); }
-    double GetCurrentValue() const override { return value; }
-    bool AcceptsLoadedValue(bool presetDocument) const override
-    {
-        return presetDocument ? loadsFromPresets : loadsFromHost;
-    }
-    void SetLoadedValue(double loaded) override { value = std::clamp(loaded, 0.0, 1.0); }
-    bool PropagatesLoadedValue() const override { return propagates; }
-
-    int32_t index;
-    bool inUse = false;
-    int32_t setting = 0;
-    double value = 0.0;
-    bool loadsFromHost = true;
-    bool loadsFromPresets = true;
-    bool propagates = true;
-    YToggleParameter parameter;
-};
-
 // A modulator with one stored setting and no link list of its own.
 class FakeLFO final : public YAudioPlugin::YLFO
 {
@@ -149,7 +79,7 @@ public:
     bool inUse = false;
 };
 
-// A plug-in with continuous parameters "P0", "P1"... (0 to 1, default 0.5), fake multiparameters
+// A plug-in with continuous parameters "P0", "P1"... (0 to 1, default 0.5), multiparameters
 // and modulators, a parameter lock, and a record of its store steps.
 class StatePlugin : public YAudioPlugin
 {
@@ -213,7 +143,16 @@ public:
     YNumberParameter& Parameter(int32_t index) { return *parameters[size_t(index)]; }
     double Value(int32_t index) { return parameters[size_t(index)]->GetNormalizedValue(); }
     void Set(int32_t index, double value) { parameters[size_t(index)]->SetNormalizedValue(value); }
-    FakeMultiParameter& Multi(int32_t index) { return *static_cast<FakeMultiParameter*>(GetMultiParameter(index)); }
+    YMultiParameter& Multi(int32_t index) { return *GetMultiParameter(index); }
+    // Gives a multiparameter a link to the parameter "P" + target.
+    void AddLink(int32_t multi, int32_t target)
+    {
+        auto* link = new YParameterLink(this);
+        link->targetName = YString(("P" + std::to_string(target)).c_str());
+        link->ResolveTarget();
+        Multi(multi).GetLinks().Add(link);
+        Multi(multi).BindLinks();
+    }
     FakeLFO& Modulator(int32_t index) { return *static_cast<FakeLFO*>(GetModulator(index)); }
 
     using YAudioPluginBase::stateBitsC;
@@ -235,15 +174,12 @@ protected:
     YAudioPluginStateTest()
     {
         g_log = &log;
-        previousMulti = SetMultiParameterFactory(
-            [](YAudioPlugin&, int32_t index) -> YMultiParameter* { return new FakeMultiParameter(index); });
         previousLFO =
             SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFO* { return new FakeLFO(index); });
         previousSink = platform::SetMessageBoxSink([this](const std::string& text) { shown.push_back(text); });
     }
     ~YAudioPluginStateTest() override
     {
-        SetMultiParameterFactory(previousMulti);
         SetLFOFactory(previousLFO);
         platform::SetMessageBoxSink(previousSink);
         SetYBXDisabled(false);
@@ -267,7 +203,6 @@ protected:
 
     StateLog log;
     std::vector<std::string> shown;
-    YMultiParameterFactory previousMulti = nullptr;
     YLFOFactory previousLFO = nullptr;
     platform::MessageBoxSink previousSink;
 };
@@ -283,7 +218,8 @@ TEST_F(YAudioPluginStateTest, StoresParametersVersionAndOnlyTheSectionsInUse)
 {
     auto plugin = Make(4, 3);
     plugin->Set(1, 0.25);
-    plugin->Multi(2).inUse = true;
+    plugin->Multi(2).name = YString("Size");
+    plugin->Multi(2).value.WriteBothValues(0.25);
     plugin->Modulator(1).inUse = true;
     plugin->controllersEnabled = false;
 
@@ -299,7 +235,7 @@ TEST_F(YAudioPluginStateTest, StoresParametersVersionAndOnlyTheSectionsInUse)
     ASSERT_NE(multi, nullptr);
     ASSERT_EQ(multi->GetSubItemCount(), 1);
     EXPECT_EQ(multi->GetFirstSubItem()->GetName(), YString("MultiParameter2"));
-    EXPECT_EQ(AttributeText(multi->GetFirstSubItem(), "Links"), YString("1"));
+    EXPECT_EQ(AttributeText(multi->GetFirstSubItem(), "Value"), YString("0.25"));
     YXMLNode* lfos = root.FindSubItem(YString("LFOs"));
     ASSERT_NE(lfos, nullptr);
     ASSERT_EQ(lfos->GetSubItemCount(), 1);
@@ -359,28 +295,41 @@ TEST_F(YAudioPluginStateTest, ProcessorModulesStoreParametersGlobalSettingsAndOp
 TEST_F(YAudioPluginStateTest, LoadingResetsWhatTheDocumentLacksAndIgnoresExtraChildren)
 {
     auto plugin = Make(4, 2);
+    for (int32_t index = 0; index < 4; ++index)
+    {
+        plugin->AddLink(index, 1);
+        plugin->Multi(index).name = YString("Before");
+        plugin->Multi(index).value.WriteBothValues(0.125);
+        plugin->Multi(index).AddDependent(3 - index);
+    }
     YXMLNode root("Statesettings");
     YXMLNode* multi = root.AddSubItem(YString("MultiParameters"));
     for (const char* name : {"MultiParameter0", "MultiParameter2", "MultiParameter7"})
-        multi->AddSubItem(YString(name))->SetAttribute(YHashedName("Setting"), YVariant(int32_t(5)));
+        multi->AddSubItem(YString(name))->SetAttribute(YHashedName("Value"), YVariant(0.75));
+    multi->FindSubItem(YString("MultiParameter0"))
+        ->AddSubItem(YString("Parameter"))
+        ->SetAttribute(YHashedName("ParameterName"), YVariant(YString("P2")));
     root.SetAttribute(YHashedName("Version"), YVariant(int32_t(12)));
 
     YStoreContext context(0, &root);
     plugin->Store(context);
 
-    EXPECT_TRUE(Has("mp0 load 5"));
-    EXPECT_TRUE(Has("mp2 load 5"));
-    EXPECT_TRUE(Has("mp1 reset"));
-    EXPECT_TRUE(Has("mp3 reset"));
-    EXPECT_TRUE(Has("mp0 links"));
-    EXPECT_FALSE(Has("mp1 links"));
+    EXPECT_EQ(plugin->Multi(0).GetCurrentValue(), 0.75);
+    EXPECT_EQ(plugin->Multi(2).GetCurrentValue(), 0.75);
+    for (const int32_t reset : {1, 3})
+    {
+        EXPECT_EQ(plugin->Multi(reset).GetCurrentValue(), 0.5) << "a multiparameter without an element is reset";
+        EXPECT_TRUE(plugin->Multi(reset).name.IsEmpty());
+        EXPECT_EQ(plugin->Multi(reset).GetLinkCount(), 0);
+    }
+    // The links pass replaced the links that were there before the load.
+    ASSERT_EQ(plugin->Multi(0).GetLinkCount(), 1);
+    EXPECT_EQ(plugin->Multi(0).GetLinks()[0]->targetName, YString("P2"));
+    EXPECT_EQ(plugin->Multi(2).GetLinkCount(), 0);
+    for (int32_t index = 0; index < 4; ++index)
+        EXPECT_EQ(plugin->Multi(index).GetDependentCount(), 0) << "the dependents are registered again after a load";
     EXPECT_TRUE(Has("lfo0 reset") && Has("lfo1 reset")) << "an absent section resets every modulator";
-    EXPECT_TRUE(Has("mp3 apply")) << "links that drive multiparameters are applied after the links pass";
     EXPECT_EQ(plugin->GetSharedRecord().settingsVersion, 12);
-    // The assignments were cleared before anything was loaded.
-    const auto first = std::find(log.calls.begin(), log.calls.end(), "mp0 clear");
-    const auto loaded = std::find(log.calls.begin(), log.calls.end(), "mp0 load 5");
-    EXPECT_LT(first - log.calls.begin(), loaded - log.calls.begin());
 }
 
 TEST_F(YAudioPluginStateTest, AFailingSectionIsSkippedAndTheRestStillLoads)
@@ -404,13 +353,15 @@ TEST_F(YAudioPluginStateTest, AFailingSectionIsSkippedAndTheRestStillLoads)
         YXMLNode document("Statesettings");
         YXMLNode* lfos = document.AddSubItem(YString("LFOs"));
         lfos->AddSubItem(YString("LFO0"));
-        document.AddSubItem(YString("MultiParameters"))->AddSubItem(YString("MultiParameter1"))->SetAttribute(
-            YHashedName("Setting"), YVariant(int32_t(2)));
+        document.AddSubItem(YString("MultiParameters"))
+            ->AddSubItem(YString("MultiParameter1"))
+            ->AddSubItem(YString("Parameter"))
+            ->SetAttribute(YHashedName("ParameterName"), YVariant(YString("P0")));
         YXMLNode* lock = document.AddSubItem(YString("ParamLock"));
         lock->SetAttribute(YHashedName("Enabled"), YVariant(int8_t(1)));
         YStoreContext load(0, &document);
         plugin->Store(load);
-        EXPECT_TRUE(Has("mp1 links"));
+        EXPECT_EQ(plugin->Multi(1).GetLinkCount(), 1);
         EXPECT_TRUE(plugin->GetParamLock()->IsEnabled()) << "the parameter lock still loads";
         EXPECT_FALSE(plugin->HasStoreFailure());
         log.failingModulator = -1;
@@ -572,7 +523,7 @@ YParameterLink& AddLockLink(YParamLock& lock, YAudioPlugin& plugin, const char* 
     link->targetName = YString(name);
     link->ResolveTarget();
     lock.GetLinks().Add(link);
-    lock.AttachLinks();
+    lock.BindLinks();
     return *link;
 }
 
@@ -657,9 +608,10 @@ TEST_F(YAudioPluginStateTest, TheCompactFormStoresTheMultiparametersValuesAsOneB
 {
     auto plugin = Make(3, 0);
     plugin->options.featureFlags[3] |= YAudioPlugin::kCompactStoreForm;
-    plugin->Multi(0).value = 0.25;
-    plugin->Multi(1).value = 0.5;
-    plugin->Multi(2).value = 0.75;
+    plugin->Multi(0).value.WriteBothValues(0.25);
+    plugin->Multi(1).value.WriteBothValues(0.5);
+    plugin->Multi(2).value.WriteBothValues(0.75);
+    plugin->AddLink(0, 0);
 
     YXMLNode root("Statesettings");
     YStoreContext context(YStoreContext::kStoring, &root);
@@ -674,31 +626,29 @@ TEST_F(YAudioPluginStateTest, TheCompactFormStoresTheMultiparametersValuesAsOneB
     // A block of two values with a NaN loads the first, skips the NaN and leaves the third.
     const double loaded[2] = {2.0, std::numeric_limits<double>::quiet_NaN()};
     block->SetValueData(loaded, sizeof(loaded), false);
-    plugin->Multi(1).loadsFromHost = true;
-    log.calls.clear();
     YStoreContext load(0, &root);
     plugin->StoreAll(load);
-    EXPECT_EQ(plugin->Multi(0).value, 1.0) << "clamped into the range";
-    EXPECT_EQ(plugin->Multi(1).value, 0.5);
-    EXPECT_EQ(plugin->Multi(2).value, 0.75);
-    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "mp0 propagate"), 2);
-    EXPECT_TRUE(Has("mp0 transition"));
+    EXPECT_EQ(plugin->Multi(0).GetCurrentValue(), 1.0) << "clamped into the range";
+    EXPECT_EQ(plugin->Multi(1).GetCurrentValue(), 0.5);
+    EXPECT_EQ(plugin->Multi(2).GetCurrentValue(), 0.75);
+    EXPECT_EQ(plugin->Value(0), 1.0) << "a loaded value is propagated to the links";
+    EXPECT_EQ(plugin->Multi(0).GetTransitionPosition(), 1.0) << "the transition settles at the loaded value";
 
-    // The document kind's load switch decides.
-    plugin->Multi(0).value = 0.0;
-    plugin->Multi(0).loadsFromPresets = false;
+    // The document kind's store switch decides.
+    plugin->Multi(0).value.WriteBothValues(0.0);
+    plugin->Multi(0).storableInPresets = false;
     root.DocumentFlags |= YStoreContext::kPresetMark;
     YStoreContext preset(0, &root);
     plugin->StoreAll(preset);
-    EXPECT_EQ(plugin->Multi(0).value, 0.0);
+    EXPECT_EQ(plugin->Multi(0).GetCurrentValue(), 0.0);
 
     // A document without the block loads the full form.
     YXMLNode full("Statesettings");
     full.AddSubItem(YString("MultiParameters"))->AddSubItem(YString("MultiParameter1"))->SetAttribute(
-        YHashedName("Setting"), YVariant(int32_t(4)));
+        YHashedName("Value"), YVariant(0.875));
     YStoreContext fullLoad(0, &full);
     plugin->StoreAll(fullLoad);
-    EXPECT_TRUE(Has("mp1 load 4"));
+    EXPECT_EQ(plugin->Multi(1).GetCurrentValue(), 0.875);
 }
 
 // --- Editor size and announcements ---------------------------------------------------------------------------

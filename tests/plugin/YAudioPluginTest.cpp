@@ -28,7 +28,7 @@ Names WithBuiltIns(Names names)
 
 TEST(YAudioPluginTest, FreshPluginHasTheDocumentedDefaults)
 {
-    TestPlugin plugin;
+    const YAudioPlugin plugin(YPluginCreationRecord{nullptr, YString("Test"), YString::Literal("Reverb")});
     const YPluginOptions& options = plugin.options;
     EXPECT_EQ(options.minChannelCount, 1);
     EXPECT_EQ(options.maxChannelCount, 8);
@@ -132,7 +132,7 @@ TEST(YAudioPluginTest, InitializeDefinesBuildsAndEndsSuppression)
     EXPECT_EQ(plugin.GetAutomatableCount(), 1);
     EXPECT_NE(plugin.options.featureFlags[0] & 0x80, 0);
     EXPECT_NE(plugin.options.pluginFlags & YPluginOptions::kTakesMIDIInput, 0);
-    EXPECT_NE(plugin.options.featureFlags[3] & 0x02, 0);
+    EXPECT_EQ(plugin.options.featureFlags[3] & 0x02, 0) << "no multiparameters were asked for";
     EXPECT_TRUE(plugin.AreModulatorsCreated());
     EXPECT_EQ(plugin.GetEnabledChannelCount(), 8);
     EXPECT_EQ(plugin.GetChannelEnableMask().Count(), 8);
@@ -188,8 +188,12 @@ TEST(YAudioPluginTest, MultiParameterCountsSetTheirFlags)
         plugin.options.multiParameterCount = c.count;
         plugin.Initialize();
         EXPECT_EQ(plugin.options.multiParameterFlags, c.flags) << c.count;
-        // No multiparameter code is installed: nothing is created.
-        EXPECT_EQ(plugin.GetMultiParameterCount(), 0);
+        ASSERT_EQ(plugin.GetMultiParameterCount(), c.count);
+        for (int32_t index = 0; index < c.count; ++index)
+        {
+            EXPECT_EQ(plugin.GetMultiParameter(index)->GetIndex(), index);
+            EXPECT_EQ(plugin.GetMultiParameter(index)->GetPlugin(), &plugin);
+        }
     }
 }
 

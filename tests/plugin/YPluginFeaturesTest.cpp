@@ -25,51 +25,6 @@ struct FeatureLog
 
 FeatureLog* g_log = nullptr;
 
-class FakeMultiParameter final : public YMultiParameter
-{
-public:
-    explicit FakeMultiParameter(int32_t index) : index(index)
-    {
-        parameter.Setup(nullptr, YString(("Param " + std::to_string(index + 1)).c_str()), YString(), YTinyString(),
-                        false, 0, 0);
-    }
-
-    bool Refresh() override
-    {
-        g_log->calls.push_back("mp refresh");
-        return g_log->refreshAnswer && index == 0;
-    }
-    void RegisterParameters(YAudioPlugin& plugin) override
-    {
-        plugin.AddParameter(&parameter, YString::Literal("MultiParameters"));
-    }
-    YParameter* GetParameter() override { return &parameter; }
-    void SetHostVisible(bool visible) override
-    {
-        hostVisible = visible;
-        if (visible)
-            parameter.Flags |= YParameter::kAutomatable;
-    }
-    void ResolveParameterReferences() override { g_log->calls.push_back("mp resolve"); }
-    bool IsLinkTarget(const YParameter* target) const override { return index == 1 && target == g_log->controlledTarget; }
-    bool IsInUse() const override { return false; }
-    void ClearLinks() override {}
-    void ClearValueCache() override {}
-    void DestroyControls() override {}
-    void Reset() override {}
-    int32_t ResetTransition() override { return 0; }
-    bool NeedsBlockStep() const override { return false; }
-    void ProcessBlock(int32_t) override {}
-    void PropagateValue(int32_t, bool) override {}
-    void UpdateMeter() override {}
-    void Store(YStoreContext&) override {}
-    void StoreParameters(YStoreContext&) override {}
-
-    int32_t index;
-    bool hostVisible = false;
-    YToggleParameter parameter;
-};
-
 class FakeLFO final : public YAudioPlugin::YLFO
 {
 public:
@@ -81,7 +36,7 @@ public:
     bool Refresh() override
     {
         g_log->calls.push_back("lfo refresh");
-        return false;
+        return g_log->refreshAnswer;
     }
     void RegisterParameters(YAudioPlugin& plugin) override
     {
@@ -102,27 +57,22 @@ public:
     YToggleParameter rate;
 };
 
-// Installs the fake factories for one test.
+// Installs the fake modulator factory for one test.
 class YPluginFeaturesTest : public testing::Test
 {
 protected:
     YPluginFeaturesTest()
     {
         g_log = &log;
-        previousMulti = SetMultiParameterFactory([](YAudioPlugin&, int32_t index) -> YMultiParameter* {
-            return new FakeMultiParameter(index);
-        });
         previousLFO = SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFO* { return new FakeLFO(index); });
     }
     ~YPluginFeaturesTest() override
     {
-        SetMultiParameterFactory(previousMulti);
         SetLFOFactory(previousLFO);
         g_log = nullptr;
     }
 
     FeatureLog log;
-    YMultiParameterFactory previousMulti = nullptr;
     YLFOFactory previousLFO = nullptr;
 };
 
@@ -146,8 +96,7 @@ TEST_F(YPluginFeaturesTest, FeaturesAreCreatedAndJoinTheTable)
                                                              "Modulators - Rate 1"}));
     EXPECT_EQ(plugin.GetAutomatableCount(), 3);
     EXPECT_EQ(plugin.FindParameter("Modulators - Rate 2"), 3);
-    // The build resolves every feature's references once.
-    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "mp resolve"), 2);
+    // The build resolves every modulator's references once.
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "lfo resolve"), 3);
 }
 
@@ -155,16 +104,22 @@ TEST_F(YPluginFeaturesTest, ControlledParametersAndReleaseAnswers)
 {
     TestPlugin plugin({{"Size", true}, {"Tone", true}});
     plugin.options.modulatorCount = 1;
+    plugin.options.multiParameterCount = 2;
     plugin.Initialize();
     EXPECT_FALSE(plugin.IsParameterControlled(plugin.Parameter(0)));
     log.controlledTarget = plugin.Parameter(0);
     EXPECT_TRUE(plugin.IsParameterControlled(plugin.Parameter(0)));
     EXPECT_FALSE(plugin.IsParameterControlled(plugin.Parameter(1)));
+    // A multiparameter's link makes its target controlled too.
+    auto* link = new YParameterLink(&plugin);
+    link->targetIndex = plugin.GetParameterIndex(plugin.Parameter(1));
+    plugin.GetMultiParameter(1)->GetLinks().Add(link);
+    EXPECT_TRUE(plugin.IsParameterControlled(plugin.Parameter(1)));
 
     log.calls.clear();
     EXPECT_FALSE(plugin.ReleaseParameters());
     EXPECT_EQ(plugin.GetParameterCount(), 0);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"mp refresh", "mp refresh", "mp refresh", "mp refresh", "lfo refresh"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"lfo refresh"}));
     log.refreshAnswer = true;
     EXPECT_TRUE(plugin.ReleaseParameters());
 }
@@ -179,7 +134,7 @@ TEST_F(YPluginFeaturesTest, HostsCanBeOfferedOnlyTheMultiParameters)
     // The table's own parameters are hidden; the multiparameters are what the host sees.
     EXPECT_EQ(plugin.GetAutomatableCount(), 2);
     EXPECT_EQ(plugin.GetHostParameterName(0, true), YString("MultiParameters - Param 1"));
-    EXPECT_TRUE(static_cast<FakeMultiParameter*>(plugin.GetMultiParameter(1))->hostVisible);
+    EXPECT_NE(plugin.GetMultiParameter(1)->GetValueParameter().Flags & YParameter::kAutomatable, 0u);
 }
 
 TEST_F(YPluginFeaturesTest, AChildMayOfferItsParentOnlyItsMultiParametersAndBypass)

@@ -5,7 +5,7 @@
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/midi/YParamLock.h"
 #include "plugin/parameters/YParameter.h"
 
 namespace corvale
@@ -44,7 +44,7 @@ void YParamLock::BeginLoad()
         active = enabled;
         if (!active)
             return;
-        YScopedLock hold(listLock);
+        YScopedLock hold(linkLock);
         for (YParameterLink* link : links)
         {
             const YParameter* parameter = link->GetTarget();
@@ -63,7 +63,7 @@ void YParamLock::EndLoad()
         return;
     if (nesting == 1 && active)
     {
-        YScopedLock hold(listLock);
+        YScopedLock hold(linkLock);
         for (YParameterLink* link : links)
         {
             if (!link->assigned)
@@ -80,6 +80,13 @@ void YParamLock::EndLoad()
 void YParamLock::ResolveEntries()
 {
     ResolveParameterReferences();
+}
+
+void YParamLock::ClearLinks()
+{
+    YParameterLinkOwner::ClearLinks();
+    enabled = false;
+    changed = false;
 }
 
 } // namespace corvale

@@ -1,4 +1,4 @@
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/YParameterLinkOwner.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
@@ -8,12 +8,12 @@
 namespace corvale
 {
 
-YParameterLinkList::~YParameterLinkList()
+YParameterLinkOwner::~YParameterLinkOwner()
 {
     links.DeleteAll();
 }
 
-bool YParameterLinkList::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number)
+bool YParameterLinkOwner::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number)
 {
     if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, number))
         return false;
@@ -22,7 +22,7 @@ bool YParameterLinkList::SavePreset(YXMLNode& preset, int32_t index, void* owner
     return true;
 }
 
-bool YParameterLinkList::LoadPreset(YXMLNode& preset)
+bool YParameterLinkOwner::LoadPreset(YXMLNode& preset)
 {
     GuardedCall("LoadPreset", [&] {
         YScopedLock parameterHold(plugin != nullptr ? &plugin->GetParameterLock() : nullptr);
@@ -37,67 +37,60 @@ bool YParameterLinkList::LoadPreset(YXMLNode& preset)
     return true;
 }
 
-void YParameterLinkList::ClearLinks()
+void YParameterLinkOwner::ClearLinks()
 {
-    YScopedLock hold(listLock);
+    YScopedLock hold(linkLock);
     links.DeleteAll();
 }
 
-bool YParameterLinkList::AttachLinks()
+bool YParameterLinkOwner::BindLinks()
 {
-    YScopedLock hold(listLock);
+    YScopedLock hold(linkLock);
     for (YParameterLink* link : links)
-        link->Bind(plugin, &listLock);
+        link->Bind(plugin, &linkLock);
     return true;
 }
 
 template <typename StoreArray>
-bool YParameterLinkList::StoreLinksWith(YStoreContext& context, StoreArray storeArray)
+bool YParameterLinkOwner::StoreLinksWith(YStoreContext& context, StoreArray storeArray)
 {
     if (context.IsStoring())
     {
         storeArray(context, links, "Parameter", false, plugin);
         return true;
     }
-    YScopedLock hold(listLock);
+    YScopedLock hold(linkLock);
     links.DeleteAll();
     storeArray(context, links, "Parameter", false, plugin);
-    return AttachLinks();
+    return BindLinks();
 }
 
-bool YParameterLinkList::StoreLinks(YStoreContext& context)
+bool YParameterLinkOwner::StoreLinks(YStoreContext& context)
 {
     return StoreLinksWith(context, &StoreLinkArray);
 }
 
-bool YParameterLinkList::StoreLinksWithBackup(YStoreContext& context)
+bool YParameterLinkOwner::StoreLinksWithBackup(YStoreContext& context)
 {
     return StoreLinksWith(context, &StoreLinkArrayWithBackup);
 }
 
-void YParameterLinkList::ResolveParameterReferences()
+void YParameterLinkOwner::ResolveParameterReferences()
 {
-    YScopedLock hold(listLock);
+    YScopedLock hold(linkLock);
     for (YParameterLink* link : links)
         link->ResolveTarget();
 }
 
-bool YParameterLinkList::IsLinkTarget(const YParameter* parameter) const
+bool YParameterLinkOwner::IsLinkTarget(const YParameter* parameter) const
 {
-    YScopedLock hold(listLock);
+    YScopedLock hold(linkLock);
     for (const YParameterLink* link : links)
     {
         if (link->Targets(parameter))
             return true;
     }
     return false;
-}
-
-void YParamLock::ClearLinks()
-{
-    YParameterLinkList::ClearLinks();
-    enabled = false;
-    changed = false;
 }
 
 } // namespace corvale

@@ -5,7 +5,7 @@
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
-#include "plugin/midi/YParameterLinkList.h"
+#include "plugin/YParameterLinkOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::unique_ptr<TestPlugin> MakePlugin()
     return plugin;
 }
 
-YParameterLink* AddLink(YParameterLinkList& list, const char* name, double value)
+YParameterLink* AddLink(YParameterLinkOwner& list, const char* name, double value)
 {
     auto* link = list.GetLinks().Add(new YParameterLink(list.GetPlugin()));
     link->targetName = YString(name);
@@ -59,7 +59,7 @@ std::vector<std::string> ChildNames(const YXMLNode& element)
     return names;
 }
 
-std::unique_ptr<YXMLNode> StoreInto(YParameterLinkList& list, bool withBackup)
+std::unique_ptr<YXMLNode> StoreInto(YParameterLinkOwner& list, bool withBackup)
 {
     auto element = std::make_unique<YXMLNode>("ParamLock");
     YStoreContext context(YStoreContext::kStoring, element.get());
@@ -67,16 +67,16 @@ std::unique_ptr<YXMLNode> StoreInto(YParameterLinkList& list, bool withBackup)
     return element;
 }
 
-bool LoadFrom(YParameterLinkList& list, YXMLNode& element, bool withBackup)
+bool LoadFrom(YParameterLinkOwner& list, YXMLNode& element, bool withBackup)
 {
     YStoreContext context(0, &element);
     return withBackup ? list.StoreLinksWithBackup(context) : list.StoreLinks(context);
 }
 
-TEST(YParameterLinkList, LinksRoundTripAsParameterChildrenInListOrder)
+TEST(YParameterLinkOwner, LinksRoundTripAsParameterChildrenInListOrder)
 {
     auto plugin = MakePlugin();
-    YParameterLinkList list(plugin.get());
+    YParameterLinkOwner list(plugin.get());
     AddLink(list, "Mix", 0.25);
     AddLink(list, "Size", 0.5);
     AddLink(list, "Gone", 0.75)->assigned = false;
@@ -92,7 +92,7 @@ TEST(YParameterLinkList, LinksRoundTripAsParameterChildrenInListOrder)
     EXPECT_FALSE(second->HasAttribute(YHashedName("ParameterEnabled")));
     EXPECT_FALSE(second->HasAttribute(YHashedName("ValueBackup")));
 
-    YParameterLinkList loaded(plugin.get());
+    YParameterLinkOwner loaded(plugin.get());
     for (int32_t i = 0; i < 5; ++i)
         AddLink(loaded, "Tone", 0.1);
     ASSERT_TRUE(LoadFrom(loaded, *element, false));
@@ -110,11 +110,11 @@ TEST(YParameterLinkList, LinksRoundTripAsParameterChildrenInListOrder)
     for (const YParameterLink* link : links)
     {
         EXPECT_EQ(link->plugin, plugin.get());
-        EXPECT_EQ(link->listLock, &loaded.GetListLock());
+        EXPECT_EQ(link->listLock, &loaded.GetLinkLock());
     }
 }
 
-TEST(YParameterLinkList, LoadedLinksTakeDefaultsAndStayInRange)
+TEST(YParameterLinkOwner, LoadedLinksTakeDefaultsAndStayInRange)
 {
     auto plugin = MakePlugin();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -162,10 +162,10 @@ TEST(YParameterLinkList, LoadedLinksTakeDefaultsAndStayInRange)
     EXPECT_EQ(link.GetTargetIndex(), 2);
 }
 
-TEST(YParameterLinkList, AnElementWithoutParameterChildrenEmptiesTheList)
+TEST(YParameterLinkOwner, AnElementWithoutParameterChildrenEmptiesTheList)
 {
     auto plugin = MakePlugin();
-    YParameterLinkList list(plugin.get());
+    YParameterLinkOwner list(plugin.get());
     AddLink(list, "Size", 0.2);
     AddLink(list, "Mix", 0.2);
     YXMLNode element("Empty");
@@ -174,10 +174,10 @@ TEST(YParameterLinkList, AnElementWithoutParameterChildrenEmptiesTheList)
     EXPECT_EQ(list.GetLinkCount(), 0);
 }
 
-TEST(YParameterLinkList, ValueBackupsAreStoredOnlyByTheModulatorsForm)
+TEST(YParameterLinkOwner, ValueBackupsAreStoredOnlyByTheModulatorsForm)
 {
     auto plugin = MakePlugin();
-    YParameterLinkList list(plugin.get());
+    YParameterLinkOwner list(plugin.get());
     AddLink(list, "Size", 0.2)->valueBackup = -1.0;
     AddLink(list, "Mix", 0.2)->valueBackup = 0.25;
 
@@ -188,14 +188,14 @@ TEST(YParameterLinkList, ValueBackupsAreStoredOnlyByTheModulatorsForm)
     EXPECT_FALSE(element->GetFirstSubItem()->HasAttribute(YHashedName("ValueBackup")));
     ASSERT_TRUE(element->GetLastSubItem()->HasAttribute(YHashedName("ValueBackup")));
 
-    YParameterLinkList loaded(plugin.get());
+    YParameterLinkOwner loaded(plugin.get());
     ASSERT_TRUE(LoadFrom(loaded, *element, true));
     ASSERT_EQ(loaded.GetLinkCount(), 2);
     EXPECT_DOUBLE_EQ(loaded.GetLinks()[0]->valueBackup, -1.0);
     EXPECT_DOUBLE_EQ(loaded.GetLinks()[1]->valueBackup, 0.25);
 }
 
-TEST(YParameterLinkList, ClearingTheParameterLockSwitchesItOff)
+TEST(YParameterLinkOwner, ClearingTheParameterLockSwitchesItOff)
 {
     auto plugin = MakePlugin();
     YParamLock lock(plugin.get());
@@ -208,10 +208,10 @@ TEST(YParameterLinkList, ClearingTheParameterLockSwitchesItOff)
     EXPECT_FALSE(lock.changed);
 }
 
-TEST(YParameterLinkList, PresetsSaveAndReplaceTheLinks)
+TEST(YParameterLinkOwner, PresetsSaveAndReplaceTheLinks)
 {
     auto plugin = MakePlugin();
-    YParameterLinkList list(plugin.get());
+    YParameterLinkOwner list(plugin.get());
     AddLink(list, "Tone", 0.8);
 
     YXMLNode saved("Preset");
@@ -262,14 +262,14 @@ public:
     void Process(const float* const*, int32_t, int32_t) override {}
     void ProcessUpdate() override {}
     void Store(YStoreContext&) override {}
-    YParameterLinkList* GetLinkList() override { return &links; }
+    YParameterLinkOwner* GetLinkList() override { return &links; }
     YToggleParameter* GetListSwitch() override { return &listSwitch; }
 
-    YParameterLinkList links;
+    YParameterLinkOwner links;
     YToggleParameter listSwitch;
 };
 
-TEST(YParameterLinkList, ModulatorParameterListsStoreTheSwitchAndBackups)
+TEST(YParameterLinkOwner, ModulatorParameterListsStoreTheSwitchAndBackups)
 {
     auto plugin = MakePlugin();
     LinkedLFO modulator(*plugin);
@@ -301,7 +301,7 @@ TEST(YParameterLinkList, ModulatorParameterListsStoreTheSwitchAndBackups)
     EXPECT_FALSE(loaded.listSwitch.IsOn());
 }
 
-TEST(YParameterLinkList, ThePluginCreatesItsParameterLockWhenTheProductAsks)
+TEST(YParameterLinkOwner, ThePluginCreatesItsParameterLockWhenTheProductAsks)
 {
     auto plugin = MakePlugin();
     YParamLock* lock = plugin->GetParamLock();

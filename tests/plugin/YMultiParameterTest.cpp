@@ -1,0 +1,425 @@
+#include "BlockTestSupport.h"
+#include "TestHost.h"
+#include "core/YCriticalSection.h"
+#include "core/YRandomGenerator.h"
+#include "plugin/YMultiParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace corvale
+{
+namespace
+{
+
+using test::BlockPlugin;
+using test::HostDriver;
+
+// A plug-in with continuous parameters "P0"... and multiparameters, initialised.
+std::unique_ptr<BlockPlugin> MakePlugin(int32_t parameters, int32_t multiParameters)
+{
+    auto plugin = std::make_unique<BlockPlugin>(parameters);
+    plugin->options.multiParameterCount = multiParameters;
+    plugin->Initialize();
+    return plugin;
+}
+
+// Links a multiparameter to a parameter of its plug-in and returns the link.
+YParameterLink& Link(YMultiParameter& multi, YParameter& target)
+{
+    auto* link = new YParameterLink(multi.GetPlugin());
+    link->targetIndex = multi.GetPlugin()->GetParameterIndex(&target);
+    multi.GetLinks().Add(link);
+    multi.BindLinks();
+    return *link;
+}
+
+// Sets a multiparameter's value as the editor does: set, then announced.
+void Move(YMultiParameter& multi, double value)
+{
+    multi.value.SetNormalizedValue(value);
+    multi.value.ApplyNormalizedValue(value);
+}
+
+// Holds a lock on another thread until released.
+class ForeignHold
+{
+public:
+    explicit ForeignHold(YLockable& lock)
+        : thread([this, &lock] {
+              lock.Lock(true, true, false);
+              held.store(true);
+              while (!release.load())
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              lock.Unlock(true);
+          })
+    {
+        while (!held.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ForeignHold() { Release(); }
+    void Release()
+    {
+        release.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread thread;
+};
+
+// --- Settings ---------------------------------------------------------------------------------------
+
+TEST(YMultiParameterTest, StartsAndResetsToItsDefaults)
+{
+    auto plugin = MakePlugin(1, 3);
+    YMultiParameter& multi = *plugin->GetMultiParameter(2);
+    const auto expectDefaults = [&] {
+        EXPECT_EQ(multi.GetIndex(), 2);
+        EXPECT_TRUE(multi.enabled.IsOn());
+        EXPECT_TRUE(multi.visible.IsOn());
+        EXPECT_EQ(YString(multi.value.Name), YString("Param 3"));
+        EXPECT_EQ(multi.value.GetSetValue(), 0.5);
+        EXPECT_EQ(multi.value.GetAnnouncedValue(), 0.5);
+        EXPECT_EQ(multi.value.property.defaultValue, 0.5);
+        EXPECT_EQ(multi.value.property.origin, 0.0);
+        EXPECT_EQ(multi.value.property.fineIncrement, 2.5e-4);
+        EXPECT_EQ(multi.value.property.coarseIncrement, 2.5e-3);
+        EXPECT_EQ(multi.speed.property.Get(), 0.0);
+        EXPECT_EQ(multi.speed.property.maximum, 10.0);
+        EXPECT_EQ(multi.switchTime.property.Get(), 0.0);
+        EXPECT_EQ(multi.switchTime.property.maximum, 60.0);
+        EXPECT_EQ(multi.stepCount.property.Get(), 1);
+        EXPECT_EQ(multi.stepCount.property.maximum, 1000);
+        EXPECT_EQ(multi.GetEffectiveStepCount(), 1);
+        EXPECT_EQ(multi.mode, YMultiParameter::kNormal);
+        EXPECT_EQ(multi.xyRatioPower, 3.0);
+        EXPECT_EQ(multi.bankValuePower, 1.0);
+        EXPECT_EQ(multi.bankCount, 4);
+        EXPECT_EQ(multi.bankNames.Count(), 4);
+        EXPECT_EQ(multi.bankNameChecks.Count(), 4);
+        EXPECT_FALSE(multi.cyclicMode);
+        EXPECT_EQ(multi.GetLastValue(), 0.5);
+        EXPECT_TRUE(multi.guiResizable && multi.guiShowName && multi.guiRandomizable && multi.storable &&
+                    multi.storableInPresets && multi.generateDoc && multi.machineLearningEnable);
+        EXPECT_FALSE(multi.guiFuncDisabled || multi.guiAllowSteppedContinuous || multi.guiSameRow);
+        EXPECT_EQ(multi.guiColor, 0x808080u);
+        EXPECT_EQ(multi.GetLinkCount(), 0);
+        EXPECT_FALSE(multi.IsInUse());
+    };
+    expectDefaults();
+
+    Link(multi, *plugin->parameters[0]);
+    multi.name = YString("Size");
+    multi.mode = YMultiParameter::kBanks;
+    multi.bankCount = 8;
+    multi.ResizeBankNames();
+    multi.speed.property.Write(2.0);
+    multi.value.WriteBothValues(0.9);
+    multi.guiColor = 0x112233;
+    EXPECT_TRUE(multi.IsInUse());
+    multi.ResetSettings();
+    expectDefaults();
+}
+
+TEST(YMultiParameterTest, TheGroupNameIsTheTextAfterTheFirstHash)
+{
+    struct Case
+    {
+        const char* group;
+        const char* name;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"Reverb", "Reverb"}, Case{"2#Early", "Early"}, Case{"#", ""},
+                          Case{"a#b#c", "b#c"}})
+    {
+        YMultiParameter multi(nullptr, 0);
+        multi.group = YString(c.group);
+        EXPECT_EQ(multi.GetGroupName(), YString(c.name)) << c.group;
+    }
+}
+
+TEST(YMultiParameterTest, TheRuntimeStateSettlesAtTheAnnouncedValue)
+{
+    auto plugin = MakePlugin(0, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    multi.value.WriteBothValues(0.7);
+    multi.guiFineControl = true;
+    multi.stepCount.property.Write(5);
+    multi.ResetRuntimeState();
+    EXPECT_EQ(multi.GetLastValue(), 0.7);
+    EXPECT_FALSE(multi.IsTransitionRunning());
+    EXPECT_EQ(multi.GetTransitionPosition(), 1.0);
+    EXPECT_EQ(multi.value.property.fineIncrement, 2.5e-5);
+    EXPECT_EQ(multi.GetEffectiveStepCount(), 5);
+
+    // Stepping is suspended only when both the editor and the plug-in allow continuous moves.
+    multi.guiAllowSteppedContinuous = true;
+    multi.ResetTransition();
+    EXPECT_EQ(multi.GetEffectiveStepCount(), 5);
+    plugin->continuousSteppedMultiParameters = true;
+    multi.value.WriteBothValues(0.2);
+    multi.ResetTransition();
+    EXPECT_EQ(multi.GetEffectiveStepCount(), 0);
+    EXPECT_EQ(multi.GetTransitionPosition(), 0.0);
+}
+
+// --- Propagation ------------------------------------------------------------------------------------
+
+TEST(YMultiParameterTest, PropagationSetsTheTargetsOnlyWhileEnabledAndNotAMeter)
+{
+    auto plugin = MakePlugin(2, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    EXPECT_TRUE(multi.PropagateValue(false, false)) << "no links: it still runs";
+
+    Link(multi, *plugin->parameters[1]);
+    Move(multi, 0.25);
+    EXPECT_EQ(plugin->parameters[1]->GetNormalizedValue(), 0.25) << "the value's change propagates at once";
+
+    multi.enabled.Write(false);
+    multi.value.WriteBothValues(0.75);
+    EXPECT_FALSE(multi.PropagateValue(false, false));
+    EXPECT_EQ(plugin->parameters[1]->GetNormalizedValue(), 0.25);
+    multi.guiFuncDisabled = true;
+    EXPECT_TRUE(multi.PropagateValue(false, false));
+    EXPECT_EQ(plugin->parameters[1]->GetNormalizedValue(), 0.75);
+
+    multi.mode = YMultiParameter::kMeter;
+    EXPECT_FALSE(multi.PropagateValue(false, true));
+}
+
+TEST(YMultiParameterTest, TheStepCountQuantisesHalfToEven)
+{
+    struct Case
+    {
+        int32_t steps;
+        double value;
+        double expected;
+    };
+    for (const Case& c : {Case{1, 0.3, 0.3}, Case{2, 0.5, 0.0}, Case{2, 0.7, 1.0}, Case{5, 0.3, 0.25},
+                          Case{5, 0.625, 0.5}, Case{3, 0.75, 1.0}})
+    {
+        auto plugin = MakePlugin(1, 1);
+        YMultiParameter& multi = *plugin->GetMultiParameter(0);
+        Link(multi, *plugin->parameters[0]);
+        multi.stepCount.property.Write(c.steps);
+        multi.value.WriteBothValues(c.value);
+        ASSERT_TRUE(multi.PropagateValue(false, true));
+        EXPECT_DOUBLE_EQ(plugin->parameters[0]->GetNormalizedValue(), c.expected) << c.steps << " " << c.value;
+    }
+}
+
+TEST(YMultiParameterTest, MultiparametersThatDriveEachOtherSettleInOneRound)
+{
+    auto plugin = MakePlugin(1, 2);
+    YMultiParameter& first = *plugin->GetMultiParameter(0);
+    YMultiParameter& second = *plugin->GetMultiParameter(1);
+    Link(first, second.value);
+    Link(second, first.value);
+    Link(second, *plugin->parameters[0]);
+    Move(first, 0.8);
+    EXPECT_EQ(second.value.GetAnnouncedValue(), 0.8);
+    EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.8);
+    EXPECT_EQ(first.value.GetAnnouncedValue(), 0.8);
+    EXPECT_FALSE(first.IsPropagationPending());
+}
+
+TEST(YMultiParameterTest, DependentsArePropagatedAfterwardsAndListedOnce)
+{
+    auto plugin = MakePlugin(1, 2);
+    YMultiParameter& source = *plugin->GetMultiParameter(0);
+    YMultiParameter& dependent = *plugin->GetMultiParameter(1);
+    Link(dependent, *plugin->parameters[0]);
+    EXPECT_TRUE(source.AddDependent(1));
+    EXPECT_FALSE(source.AddDependent(1));
+    EXPECT_EQ(source.GetDependentCount(), 1);
+    EXPECT_TRUE(source.IsInUse()) << "a multiparameter others depend on is stored";
+
+    dependent.value.WriteBothValues(0.3);
+    ASSERT_TRUE(source.PropagateValue(false, false));
+    EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.3);
+    source.ClearDependents();
+    EXPECT_EQ(source.GetDependentCount(), 0);
+}
+
+TEST(YMultiParameterTest, WithASpeedTheLastValueIsPropagatedUntilTheGlideMovesIt)
+{
+    auto plugin = MakePlugin(1, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    Link(multi, *plugin->parameters[0]);
+    multi.value.WriteBothValues(0.0);
+    multi.PropagateValue(false, true);
+    multi.speed.property.Write(1.0);
+    Move(multi, 1.0);
+    EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.0);
+    EXPECT_EQ(multi.GetLastValue(), 0.0);
+    EXPECT_TRUE(multi.PrepareBlock());
+    // Forced, the announced value goes at once.
+    multi.PropagateValue(false, true);
+    EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 1.0);
+    EXPECT_FALSE(multi.PrepareBlock());
+}
+
+TEST(YMultiParameterTest, ARandomizingTriggerFiresOnARiseThroughTheMiddleOnly)
+{
+    auto plugin = MakePlugin(2, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    Link(multi, *plugin->parameters[0]);
+    Link(multi, *plugin->parameters[1]);
+    multi.mode = YMultiParameter::kTrigger;
+    multi.randomizer = true;
+
+    const auto propagateAt = [&](double position) {
+        multi.SetTransitionPosition(position);
+        multi.PropagateValue(false, false);
+    };
+    propagateAt(0.4);
+    EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.5) << "no rise through 0.5 yet";
+
+    YRandomGenerator::SetState(12345);
+    uint64_t state = YRandomGenerator::Step(12345);
+    const double firstDraw = double(uint32_t(state >> 16)) * 2.3283064370807974e-10;
+    state = YRandomGenerator::Step(state);
+    const double secondDraw = double(uint32_t(state >> 16)) * 2.3283064370807974e-10;
+    propagateAt(0.6);
+    EXPECT_DOUBLE_EQ(plugin->parameters[0]->GetNormalizedValue(), firstDraw) << "each link draws its own input";
+    EXPECT_DOUBLE_EQ(plugin->parameters[1]->GetNormalizedValue(), secondDraw);
+
+    propagateAt(0.9);
+    EXPECT_DOUBLE_EQ(plugin->parameters[0]->GetNormalizedValue(), firstDraw) << "staying high fires nothing";
+    propagateAt(0.1);
+    GetProcessUndoSuppression().fetch_add(1);
+    propagateAt(0.8);
+    GetProcessUndoSuppression().fetch_sub(1);
+    EXPECT_DOUBLE_EQ(plugin->parameters[0]->GetNormalizedValue(), firstDraw) << "no fire while an undo applies";
+}
+
+TEST(YMultiParameterTest, APropagationThatFindsALockBusyIsRetriedAtTheNextBlock)
+{
+    auto plugin = MakePlugin(1, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    Link(multi, *plugin->parameters[0]);
+    {
+        ForeignHold hold(multi.GetLinkLock());
+        Move(multi, 0.75);
+        EXPECT_TRUE(multi.IsPropagationPending());
+        EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.5) << "the busy lock was not waited for";
+    }
+    EXPECT_TRUE(multi.PrepareBlock()) << "the owed propagation makes the next block step it";
+    multi.ProcessBlock(64);
+    EXPECT_FALSE(multi.IsPropagationPending());
+    EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.75);
+
+    {
+        ForeignHold hold(plugin->GetParameterLock());
+        multi.value.WriteBothValues(0.25);
+        EXPECT_FALSE(multi.PropagateValue(false, false));
+    }
+    EXPECT_TRUE(multi.IsPropagationPending());
+}
+
+// --- The Value parameter ------------------------------------------------------------------------------
+
+TEST(YMultiParameterTest, TheValueIgnoresTinyMovesAndAZeroSwitchTimeMovesTheTransition)
+{
+    YMultiParameter multi(nullptr, 0);
+    multi.SetTransitionPosition(0.25);
+    EXPECT_FALSE(multi.value.SetNormalizedValue(0.5 + 5e-9));
+    EXPECT_EQ(multi.GetTransitionPosition(), 0.25);
+    EXPECT_TRUE(multi.value.SetNormalizedValue(0.75));
+    EXPECT_EQ(multi.GetTransitionPosition(), 0.75);
+    EXPECT_EQ(multi.value.GetSetValue(), 0.75);
+    EXPECT_EQ(multi.value.GetAnnouncedValue(), 0.5) << "announced only when applied";
+
+    multi.switchTime.property.Write(0.5);
+    EXPECT_TRUE(multi.value.SetNormalizedValue(0.25));
+    EXPECT_EQ(multi.GetTransitionPosition(), 0.75);
+}
+
+TEST(YMultiParameterTest, TheValuesStepCountAndQuantisedPosition)
+{
+    YMultiParameter multi(nullptr, 0);
+    struct Case
+    {
+        int32_t mode;
+        int32_t editorMode;
+        bool cyclic;
+        int32_t steps;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{YMultiParameter::kSwitch, 0, false, 1, 2}, Case{YMultiParameter::kTrigger, 0, false, 9, 2},
+                          Case{YMultiParameter::kBanks, 14, false, 1, 5}, Case{YMultiParameter::kBanks, 14, true, 1, 6},
+                          Case{YMultiParameter::kBanks, 0, false, 1, 0}, Case{YMultiParameter::kNormal, 0, false, 2, 0},
+                          Case{YMultiParameter::kNormal, 0, false, 5, 5}})
+    {
+        multi.mode = c.mode;
+        multi.guiEditorMode = c.editorMode;
+        multi.cyclicMode = c.cyclic;
+        multi.bankCount = 5;
+        multi.stepCount.property.Write(c.steps);
+        multi.ResetRuntimeState();
+        EXPECT_EQ(multi.value.GetStepCount(), c.expected) << c.mode << " " << c.editorMode << " " << c.steps;
+    }
+    multi.value.WriteBothValues(0.3);
+    EXPECT_DOUBLE_EQ(multi.value.GetNormalizedValue(), 0.25) << "five steps";
+}
+
+TEST(YMultiParameterTest, TheValueTakesTypedTextsAndLoadsInsideItsRange)
+{
+    YMultiParameter multi(nullptr, 0);
+    EXPECT_TRUE(multi.value.property.SetText(YString("25")));
+    EXPECT_EQ(multi.value.GetSetValue(), 0.25);
+    EXPECT_FALSE(multi.value.property.SetText(YString("25.0000000001"))) << "the same value changes nothing";
+    EXPECT_TRUE(multi.value.property.SetText(YString("150")));
+    EXPECT_EQ(multi.value.GetSetValue(), 1.0);
+    EXPECT_TRUE(multi.value.property.SetText(YString("-20")));
+    EXPECT_EQ(multi.value.GetSetValue(), 0.0);
+
+    YXMLNode element("MultiParameter0");
+    element.SetAttribute(YHashedName("Value"), YVariant(1.7));
+    YStoreContext load(0, &element);
+    multi.value.StoreValue(load, YString("Value"), 0.5);
+    EXPECT_EQ(multi.value.GetSetValue(), 1.0);
+    EXPECT_EQ(multi.value.GetAnnouncedValue(), 1.0);
+    YXMLNode empty("MultiParameter0");
+    YStoreContext missing(0, &empty);
+    multi.value.StoreValue(missing, YString("Value"), 0.375);
+    EXPECT_EQ(multi.value.GetSetValue(), 0.375);
+}
+
+// --- Through a host -------------------------------------------------------------------------------------
+
+TEST(YMultiParameterTest, HostAutomationMovesTheTargetsInTheNextBlock)
+{
+    auto* plugin = new BlockPlugin(2);
+    plugin->options.multiParameterCount = 2;
+    plugin->Initialize();
+    YMultiParameter& multi = *plugin->GetMultiParameter(1);
+    Link(multi, *plugin->parameters[1]);
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    const int32_t index = plugin->GetParameterIndex(&multi.value);
+    ASSERT_GE(index, 0);
+
+    std::vector<int32_t> sizes;
+    for (int32_t block = 0; block < 1000; ++block)
+        sizes.push_back(1 + (block * 37) % 512);
+    sizes.push_back(512);
+    driver.RunBlocks(sizes, 2, [index](int32_t block, HostDriver& host) {
+        if (block % 10 == 5)
+            host.Automate(0, index, double(block % 100) / 100.0);
+    });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_DOUBLE_EQ(multi.value.GetAnnouncedValue(), 0.95);
+    EXPECT_DOUBLE_EQ(plugin->parameters[1]->GetNormalizedValue(), 0.95);
+}
+
+} // namespace
+} // namespace corvale
