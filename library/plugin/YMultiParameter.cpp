@@ -470,9 +470,27 @@ bool YMultiParameter::PropagateValue(bool notify, bool force)
     return true;
 }
 
-bool YMultiParameter::RefreshExpressionVariables()
+void YMultiParameter::RefreshReferences(YLinkExpression& expression) const noexcept
 {
     const int32_t multiCount = plugin != nullptr ? plugin->GetMultiParameterCount() : 0;
+    for (YLinkExpression::YReference& reference : expression.GetReferences())
+    {
+        reference.value = 0.0;
+        if (reference.kind == 1)
+        {
+            if (reference.index >= 0 && reference.index < multiCount)
+                reference.value = plugin->GetMultiParameter(reference.index)->value.GetSetValue();
+        }
+        else if (reference.index >= 0 && reference.index < links.Count())
+        {
+            if (const YParameter* target = links[reference.index]->GetTarget())
+                reference.value = target->GetNormalizedValue();
+        }
+    }
+}
+
+bool YMultiParameter::RefreshExpressionVariables()
+{
     for (YParameterLink* link : links)
     {
         if (!link->assigned || !link->expressionEnabled || link->expression == nullptr)
@@ -482,20 +500,7 @@ bool YMultiParameter::RefreshExpressionVariables()
             return false;
         if (!link->expression->IsValid())
             continue;
-        for (YLinkExpression::YReference& reference : link->expression->GetReferences())
-        {
-            reference.value = 0.0;
-            if (reference.kind == 1)
-            {
-                if (reference.index >= 0 && reference.index < multiCount)
-                    reference.value = plugin->GetMultiParameter(reference.index)->value.GetSetValue();
-            }
-            else if (reference.index >= 0 && reference.index < links.Count())
-            {
-                if (const YParameter* target = links[reference.index]->GetTarget())
-                    reference.value = target->GetNormalizedValue();
-            }
-        }
+        RefreshReferences(*link->expression);
     }
     return true;
 }
@@ -525,53 +530,88 @@ bool YMultiParameter::PropagateDirect(double v)
             w = r == 0xFFFFFFFFu ? 0.0 : double(r) * 2.3283064370807974e-10;
         }
         double f = 0.0;
-        if (!MapLink(*link, w, first, f))
+        if (!link->Map(w, first, true, f))
         {
             complete = false;
             continue;
         }
-        SetLinkTarget(*link, f);
+        link->SetTargetValue(f);
     }
     return complete;
 }
 
-void YMultiParameter::SetLinkTarget(YParameterLink& link, double f) const
-{
-    YParameter* target = link.GetTarget();
-    if (target == nullptr)
-        return;
-    if (target->SetNormalizedValue(f))
-        target->ApplyNormalizedValue(f);
-}
-
-bool YMultiParameter::MapLink(YParameterLink& link, double w, const YParameterLink* first, double& out)
-{
-    (void)first;
-    YLinkExpression* expression = link.expressionEnabled ? link.expression.get() : nullptr;
-    YTriedLock hold(expression != nullptr ? &link.expressionLock : nullptr, true);
-    if (!hold.IsHeld())
-        return false;
-    if (expression != nullptr && !expression->IsValid())
-        expression = nullptr;
-    if (expression != nullptr && !link.expressionPostProcess)
-        w = expression->Evaluate(w);
-    double f = std::clamp(w, 0.0, 1.0);
-    if (expression != nullptr && link.expressionPostProcess)
-        f = std::clamp(expression->Evaluate(f), 0.0, 1.0);
-    out = f;
-    return true;
-}
 
 bool YMultiParameter::PropagateBanks(double v)
 {
-    (void)v;
+    const double p = v * GetBankSpan();
+    const double truncated = std::trunc(p);
+    const int32_t i = int32_t(truncated);
+    const int32_t r = int32_t(RoundHalfEven(p));
+    const double f = p - truncated;
+    for (YParameterLink* link : links)
+    {
+        if (link->assigned)
+            link->SetTargetValue(GetBankValue(*link, i, r, f));
+    }
     return true;
 }
 
 bool YMultiParameter::PropagateXY(const YMultiParameter& yAxis)
 {
-    (void)yAxis;
+    // The weights live on the stack: this runs on the audio thread.
+    double weights[kMaxBankCount];
+    const int32_t banks = std::clamp(bankCount, 1, kMaxBankCount);
+    ComputeXYBankWeights(banks, value.GetAnnouncedValue(), 1.0 - yAxis.value.GetAnnouncedValue(), weights, nullptr,
+                         xyRatioPower);
+    for (YParameterLink* link : links)
+    {
+        if (!link->assigned)
+            continue;
+        double w = 0.0;
+        for (int32_t bank = 0; bank < banks; ++bank)
+            w += link->bankValues[bank] * weights[bank];
+        if (bankValuePower != 1.0)
+            w = std::pow(w, bankValuePower);
+        w = link->ApplyShape(w);
+        link->SetTargetValue(w);
+    }
     return true;
+}
+
+double YMultiParameter::GetBankValueAt(YParameterLink& link, double x) const noexcept
+{
+    const double y = GetBankSpan() * x;
+    const double truncated = std::trunc(y);
+    return GetBankValue(link, int32_t(truncated), int32_t(RoundHalfEven(y)), y - truncated);
+}
+
+double YMultiParameter::GetBankValue(YParameterLink& link, int32_t i, int32_t r, double f) const noexcept
+{
+    // The bank count is held to what the bank values serve, and every index to the banks, so that
+    // a count or a value from outside never reads past them.
+    const int32_t count = std::clamp(bankCount, 1, kMaxBankCount);
+    const auto wrap = [count](int32_t k) {
+        k %= count;
+        return k < 0 ? k + count : k;
+    };
+    const auto limit = [count](int32_t k) { return std::clamp(k, 0, count); };
+    const bool interpolating = link.interpolate && !(guiAllowSteppedContinuous && stepCount.property.Get() < 2);
+    double v = 0.0;
+    if (interpolating)
+    {
+        const int32_t low = cyclicMode ? wrap(i) : limit(i);
+        const int32_t high = cyclicMode ? wrap(i + 1) : limit(i + 1);
+        v = link.bankValues[low] + (link.bankValues[high] - link.bankValues[low]) * f;
+    }
+    else
+    {
+        v = link.bankValues[cyclicMode ? wrap(r) : limit(r)];
+    }
+    if (bankValuePower != 1.0)
+        v = std::pow(v, bankValuePower);
+    if (link.shapeEnabled)
+        v = link.ApplyShape(v);
+    return v;
 }
 
 // --- Block steps ------------------------------------------------------------------------------------
@@ -659,8 +699,43 @@ void YMultiParameter::ProcessBlock(int32_t n)
 
 void YMultiParameter::UpdateMeter()
 {
-    if (mode != kMeter)
+    if (mode != kMeter || plugin == nullptr)
         return;
+    YParameterLink* source = nullptr;
+    for (YParameterLink* link : links)
+    {
+        if (link->assigned)
+        {
+            source = link;
+            break;
+        }
+    }
+    if (source == nullptr)
+        return;
+    // A busy expression lock leaves the meter where it is until the next block.
+    YTriedLock hold(&source->expressionLock, true);
+    if (!hold.IsHeld())
+        return;
+    YLinkExpression* expression = source->HasActiveExpression() ? source->expression.get() : nullptr;
+    if (expression != nullptr)
+        RefreshReferences(*expression);
+    const YParameter* target = source->GetTarget();
+    double b = target != nullptr ? target->GetNormalizedValue() : 0.0;
+    if (expression != nullptr && !source->expressionPostProcess)
+        b = expression->Evaluate(b);
+    b = std::isnan(b) ? 0.0 : std::clamp(b, 0.0, 1.0);
+    // The inverse of the mapping from Value to MaxValue, whatever the link's range mode.
+    const double low = source->GetValue();
+    const double high = source->GetMaxValue();
+    double d = 0.0;
+    if (high == low)
+        d = b >= low ? 1.0 : 0.0;
+    else
+        d = std::clamp((b - low) / (high - low), 0.0, 1.0);
+    if (expression != nullptr && source->expressionPostProcess)
+        d = std::clamp(expression->Evaluate(d), 0.0, 1.0);
+    value.WriteBothValues(d);
+    PostValueChanged();
 }
 
 // --- Randomizing ------------------------------------------------------------------------------------

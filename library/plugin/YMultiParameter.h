@@ -109,8 +109,10 @@ public:
     // --- Banks ------------------------------------------------------------------------------------
     // A link's value at a position x of the value range, and at bank index i (truncated), r
     // (rounded) with fraction f.
-    double GetBankValueAt(const YParameterLink& link, double x) const noexcept;
-    double GetBankValue(const YParameterLink& link, int32_t i, int32_t r, double f) const noexcept;
+    // No clamping: the target holds its own range. (The shape evaluator keeps a cache, so the link
+    // is not const.)
+    double GetBankValueAt(YParameterLink& link, double x) const noexcept;
+    double GetBankValue(YParameterLink& link, int32_t i, int32_t r, double f) const noexcept;
 
     // --- Randomizing ------------------------------------------------------------------------------
     // A random value (or, with variation, the value moved by up to 0.1 either way), taken at once
@@ -237,17 +239,14 @@ protected:
     // value; pN: the current value of link N's target) before any target is set; false when an
     // expression lock was busy.
     bool RefreshExpressionVariables();
-    // Maps a source through a link into its target's normalised scale; false when the link's
-    // expression lock was busy.
-    bool MapLink(YParameterLink& link, double w, const YParameterLink* first, double& out);
+    // The same for one expression, whose lock the caller holds.
+    void RefreshReferences(YLinkExpression& expression) const noexcept;
     // A propagation could not take a lock: the plug-in runs it again at its next block.
     void MarkPropagationPending() noexcept;
     // The previous multiparameter when this one is the Y axis of its XY pad, else null.
     YMultiParameter* GetXYPartner() const noexcept;
     // The next multiparameter when this one is the X axis of an XY pad, else null.
     YMultiParameter* GetXYAxisY() const noexcept;
-    // Sets a link's target to f (when the target index is valid) and announces a change.
-    void SetLinkTarget(YParameterLink& link, double f) const;
     // The value increments of the Value; with the fine switch the small one is a tenth.
     void UpdateValueIncrements(bool fine) noexcept;
     // Posts the Value's deferred change without waiting.

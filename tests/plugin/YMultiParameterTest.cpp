@@ -2,6 +2,7 @@
 #include "TestHost.h"
 #include "core/YCriticalSection.h"
 #include "core/YRandomGenerator.h"
+#include "dsp/XYBankWeights.h"
 #include "plugin/YMultiParameter.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +420,243 @@ TEST(YMultiParameterTest, HostAutomationMovesTheTargetsInTheNextBlock)
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_DOUBLE_EQ(multi.value.GetAnnouncedValue(), 0.95);
     EXPECT_DOUBLE_EQ(plugin->parameters[1]->GetNormalizedValue(), 0.95);
+}
+
+// --- Block steps --------------------------------------------------------------------------------------
+
+// A plug-in at 48 kHz (internal rate) with multiparameters and parameters, driven by a host.
+struct BlockFixture
+{
+    BlockFixture(int32_t parameters, int32_t multiParameters) : plugin(new BlockPlugin(parameters)), driver(plugin)
+    {
+        plugin->options.multiParameterCount = multiParameters;
+        plugin->Initialize();
+        driver.Configure(48000.0, 2, 512);
+    }
+    YMultiParameter& Multi(int32_t index) { return *plugin->GetMultiParameter(index); }
+    double Target(int32_t index) { return plugin->parameters[size_t(index)]->GetNormalizedValue(); }
+
+    BlockPlugin* plugin;
+    HostDriver driver;
+};
+
+TEST(YMultiParameterBlockTest, SpeedIsTheTimeOfAFullSweep)
+{
+    BlockFixture f(1, 1);
+    YMultiParameter& multi = f.Multi(0);
+    Link(multi, *f.plugin->parameters[0]);
+    multi.value.WriteBothValues(0.0);
+    multi.PropagateValue(false, true);
+    multi.speed.property.Write(1.0);
+    Move(multi, 1.0);
+    for (int32_t block = 1; block <= 100; ++block)
+    {
+        ASSERT_TRUE(multi.PrepareBlock()) << block;
+        multi.ProcessBlock(480);
+        if (block == 1)
+        {
+            EXPECT_NEAR(f.Target(0), 0.01, 1e-12);
+        }
+    }
+    EXPECT_NEAR(multi.GetLastValue(), 1.0, 1e-12);
+    EXPECT_NEAR(f.Target(0), 1.0, 1e-12);
+    multi.ProcessBlock(480);
+    EXPECT_FALSE(multi.PrepareBlock());
+
+    Move(multi, 0.995);
+    multi.ProcessBlock(480);
+    EXPECT_DOUBLE_EQ(multi.GetLastValue(), 0.995) << "a step within one block's glide arrives at once";
+
+    // Without a speed the block step moves nothing by itself.
+    multi.speed.property.Write(0.0);
+    multi.value.WriteBothValues(0.2);
+    multi.ProcessBlock(480);
+    EXPECT_DOUBLE_EQ(f.Target(0), 0.2) << "the propagation takes the announced value at once";
+}
+
+TEST(YMultiParameterBlockTest, ASwitchSnapsItsValueAndRunsItsTransition)
+{
+    BlockFixture f(1, 1);
+    YMultiParameter& multi = f.Multi(0);
+    Link(multi, *f.plugin->parameters[0]);
+    multi.mode = YMultiParameter::kSwitch;
+    multi.switchTime.property.Write(0.5);
+    multi.value.WriteBothValues(0.0);
+    multi.ResetRuntimeState();
+    EXPECT_FALSE(multi.PrepareBlock());
+
+    Move(multi, 0.7);
+    ASSERT_TRUE(multi.PrepareBlock());
+    EXPECT_EQ(multi.value.GetSetValue(), 1.0) << "the value snaps to 1 as the transition starts";
+    const double step = 512.0 / 24000.0;
+    multi.ProcessBlock(512);
+    EXPECT_NEAR(multi.GetTransitionPosition(), step, 1e-12);
+    EXPECT_NEAR(f.Target(0), step, 1e-12) << "the links follow the transition";
+    for (int32_t block = 0; block < 10; ++block)
+        multi.ProcessBlock(512);
+    const double halfway = multi.GetTransitionPosition();
+
+    // Below 0.5 halfway: the transition turns from where it is.
+    Move(multi, 0.3);
+    ASSERT_TRUE(multi.PrepareBlock());
+    EXPECT_EQ(multi.value.GetSetValue(), 0.0);
+    multi.ProcessBlock(512);
+    EXPECT_NEAR(multi.GetTransitionPosition(), halfway - step, 1e-12);
+    while (multi.PrepareBlock())
+        multi.ProcessBlock(512);
+    EXPECT_EQ(multi.GetTransitionPosition(), 0.0);
+
+    Move(multi, 1.0);
+    while (multi.PrepareBlock())
+        multi.ProcessBlock(512);
+    EXPECT_EQ(multi.GetTransitionPosition(), 1.0) << "the rise stops at exactly 1";
+    EXPECT_EQ(f.Target(0), 1.0);
+}
+
+TEST(YMultiParameterBlockTest, ATriggerRisesFallsBackAndReleasesItsValue)
+{
+    BlockFixture f(1, 1);
+    YMultiParameter& multi = f.Multi(0);
+    Link(multi, *f.plugin->parameters[0]);
+    multi.mode = YMultiParameter::kTrigger;
+    multi.switchTime.property.Write(0.5);
+    multi.value.WriteBothValues(0.0);
+    multi.ResetRuntimeState();
+    Move(multi, 1.0);
+    int32_t rising = 0;
+    while (multi.PrepareBlock() && multi.GetTransitionTarget() > 0.0)
+    {
+        multi.ProcessBlock(512);
+        ++rising;
+    }
+    EXPECT_EQ(multi.GetTransitionPosition(), 1.0);
+    EXPECT_EQ(multi.value.GetSetValue(), 0.0) << "the value is let go at the top";
+    int32_t falling = 0;
+    while (multi.PrepareBlock())
+    {
+        multi.ProcessBlock(512);
+        ++falling;
+    }
+    EXPECT_EQ(multi.GetTransitionPosition(), 0.0);
+    EXPECT_EQ(falling, rising) << "down takes as long as up";
+    EXPECT_EQ(f.Target(0), 0.0);
+}
+
+TEST(YMultiParameterBlockTest, AMeterFollowsItsFirstEnabledTarget)
+{
+    BlockFixture f(2, 1);
+    YMultiParameter& multi = f.Multi(0);
+    multi.mode = YMultiParameter::kMeter;
+    multi.value.WriteBothValues(0.3);
+    multi.UpdateMeter();
+    EXPECT_EQ(multi.value.GetSetValue(), 0.3) << "without an enabled link the value stays";
+
+    YParameterLink& off = Link(multi, *f.plugin->parameters[1]);
+    off.assigned = false;
+    YParameterLink& source = Link(multi, *f.plugin->parameters[0]);
+    struct Case
+    {
+        double low;
+        double high;
+        double target;
+        double expected;
+    };
+    for (const Case& c : {Case{0.2, 0.6, 0.4, 0.5}, Case{0.2, 0.6, 0.1, 0.0}, Case{0.2, 0.6, 0.9, 1.0},
+                          Case{0.2, 0.2, 0.2, 1.0}, Case{0.2, 0.2, 0.1, 0.0}})
+    {
+        source.SetValue(c.low);
+        source.maxValue.property.Write(c.high);
+        f.plugin->parameters[0]->SetNormalizedValue(c.target);
+        multi.UpdateMeter();
+        EXPECT_NEAR(multi.value.GetSetValue(), c.expected, 1e-12) << c.low << " " << c.high << " " << c.target;
+        EXPECT_EQ(multi.value.GetAnnouncedValue(), multi.value.GetSetValue());
+    }
+    EXPECT_FALSE(multi.PropagateValue(false, true)) << "a meter drives nothing";
+}
+
+TEST(YMultiParameterBlockTest, BankValuesInterpolateAndWrap)
+{
+    YMultiParameter multi(nullptr, 0);
+    multi.mode = YMultiParameter::kBanks;
+    YParameterLink link(nullptr);
+    const double banks[] = {0.1, 0.3, 0.7, 0.9};
+    for (int32_t bank = 0; bank < 4; ++bank)
+        link.bankValues[bank] = banks[bank];
+    EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 0.5), 0.5) << "between banks 1 and 2";
+    EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 1.0), 0.9);
+    link.interpolate = false;
+    EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 0.5), 0.7) << "1.5 rounds half to even";
+    multi.cyclicMode = true;
+    EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 1.0), 0.1) << "cyclic: 4 wraps to bank 0";
+    link.interpolate = true;
+    EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 0.875), 0.9 + (0.1 - 0.9) * 0.5);
+    multi.bankValuePower = 2.0;
+    EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 0.0), 0.01);
+
+    // A bank count from outside never reads past the bank values.
+    multi.bankValuePower = 1.0;
+    multi.bankCount = 100000;
+    EXPECT_TRUE(std::isfinite(multi.GetBankValueAt(link, 1.0)));
+    multi.bankCount = 0;
+    EXPECT_TRUE(std::isfinite(multi.GetBankValueAt(link, 1.0)));
+}
+
+TEST(YMultiParameterBlockTest, BanksModeSetsTheTargetsFromTheBanks)
+{
+    BlockFixture f(1, 1);
+    YMultiParameter& multi = f.Multi(0);
+    YParameterLink& link = Link(multi, *f.plugin->parameters[0]);
+    multi.mode = YMultiParameter::kBanks;
+    link.interpolate = false;
+    for (int32_t bank = 0; bank < 4; ++bank)
+        link.bankValues[bank] = 0.2 * (bank + 1);
+    multi.value.WriteBothValues(1.0);
+    multi.PropagateValue(false, true);
+    EXPECT_DOUBLE_EQ(f.Target(0), 0.8) << "the last bank";
+    multi.cyclicMode = true;
+    multi.PropagateValue(false, true);
+    EXPECT_DOUBLE_EQ(f.Target(0), 0.2) << "cyclic: back to bank 0";
+}
+
+TEST(YMultiParameterBlockTest, TheNextMultiparameterIsTheYAxisOfAnXYPad)
+{
+    BlockFixture f(2, 2);
+    YMultiParameter& pad = f.Multi(0);
+    YMultiParameter& yAxis = f.Multi(1);
+    YParameterLink& link = Link(pad, *f.plugin->parameters[0]);
+    Link(yAxis, *f.plugin->parameters[1]);
+    pad.mode = YMultiParameter::kBanks;
+    pad.xyPad4Banks = true;
+    const double banks[] = {0.1, 0.4, 0.6, 0.9};
+    for (int32_t bank = 0; bank < 4; ++bank)
+        link.bankValues[bank] = banks[bank];
+    pad.value.WriteBothValues(0.25);
+    Move(yAxis, 0.75);
+    double weights[4];
+    ComputeXYBankWeights(4, 0.25, 0.25, weights, nullptr, 3.0);
+    double expected = 0.0;
+    for (int32_t bank = 0; bank < 4; ++bank)
+        expected += banks[bank] * weights[bank];
+    EXPECT_DOUBLE_EQ(f.Target(0), expected) << "the pad's links take both values";
+    EXPECT_EQ(f.Target(1), 0.5) << "the Y axis's own links are not set";
+    EXPECT_EQ(yAxis.GetLastValue(), 0.75);
+}
+
+TEST(YMultiParameterBlockTest, RandomizingWithVariationStaysNearTheValue)
+{
+    YMultiParameter multi(nullptr, 0);
+    for (int32_t round = 0; round < 200; ++round)
+    {
+        multi.value.WriteBothValues(0.95);
+        multi.Randomize(true);
+        EXPECT_GE(multi.value.GetAnnouncedValue(), 0.85);
+        EXPECT_LE(multi.value.GetAnnouncedValue(), 1.0);
+        EXPECT_EQ(multi.GetLastValue(), multi.value.GetAnnouncedValue()) << "no glide after a random value";
+    }
+    multi.guiRandomizable = false;
+    multi.value.WriteBothValues(0.5);
+    multi.Randomize(false);
+    EXPECT_EQ(multi.value.GetAnnouncedValue(), 0.5);
 }
 
 } // namespace
