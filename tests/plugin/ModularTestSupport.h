@@ -294,6 +294,8 @@ public:
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);
         options.midiControllerCount = 0;
+        // No multiparameters unless a test asks for them: their Values would head every table.
+        options.multiParameterCount = 0;
         fxOptions |= kMetersEnabled;
         AddModuleType(new YModuleType(YString(kPassThroughId), YString("Pass-through"), YString(), YString("Test"),
                                       nullptr, 1, 1, false, true));
