@@ -49,6 +49,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
         modular->SetupChangeRequested.ExecuteImmediately(payload);
     });
     effect->GetMIDIProcessor().eventFilter = &midiFilter;
+    banks.Attach(effect.get(), &host);
 }
 
 YAudioPluginModular::Processor::~Processor()
@@ -62,6 +63,7 @@ void YAudioPluginModular::Processor::RegisterMeters(YAudioPluginWithFX& owner, c
 {
     YSubPluginSlot::RegisterMeters(owner, prefix);
     owner.AddParameter(&enabled, prefix);
+    owner.AddParameter(&banks.bankParameter, prefix);
 }
 
 bool YAudioPluginModular::Processor::IsActive() const
@@ -102,6 +104,7 @@ void YAudioPluginModular::Processor::Store(YStoreContext& context)
     enabled.StoreValue(context, YString::Literal("Enabled"), true);
     StoreSparseFlag(context, "Mute", mute, false);
     StoreSparseFlag(context, "DWB", skipWhenBypassed, false);
+    banks.Store(context);
 
     routing.Store(context, moduleType->inputCount, moduleType->outputCount);
     midiFilter.StoreInputSettings(context);

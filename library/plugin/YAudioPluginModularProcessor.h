@@ -4,6 +4,7 @@
 #include "io/YStoreContext.h"
 #include "plugin/YAudioPluginModular.h"
 #include "plugin/YModuleType.h"
+#include "plugin/YProcessorBanks.h"
 #include "plugin/YProcessorLaneRouting.h"
 #include "plugin/YProcessorMIDIFilter.h"
 #include "plugin/YSubPluginSlot.h"
@@ -16,8 +17,8 @@ namespace corvale
 // One processor of the modular host: a sub-plug-in slot whose plug-in a module kind's factory
 // made, with what the host needs to place, route, switch and trigger it: the lanes it reads,
 // steals and writes (YProcessorLaneRouting), mute and skip-when-bypassed, the display feed, the
-// MIDI filter and note triggers its plug-in's MIDI part asks (YProcessorMIDIFilter) and a free
-// notes text. Its store routine writes and reads every setting on the processor's element.
+// MIDI filter and note triggers its plug-in's MIDI part asks (YProcessorMIDIFilter), the banks of
+// stored plug-in states that "Bank" selects (YProcessorBanks) and a free notes text. Its store routine writes and reads every setting on the processor's element.
 // Built, stored and deleted on the GUI or loading thread under the host's locks; the routing
 // rebuild reads it there; the audio thread reads what the last rebuild derived, and the MIDI hook
 // runs inside the plug-in's MIDI handling.
@@ -32,7 +33,7 @@ public:
     Processor(YAudioPluginModular& host, const YModuleType& type, const YString& instanceId);
     ~Processor() override;
 
-    // The slot's meters, then "Enabled", under the prefix.
+    // The slot's meters, then "Enabled" and "Bank", under the prefix.
     void RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix) override;
     // "Enabled" is on and the plug-in is not passive.
     bool IsActive() const override;
@@ -72,6 +73,8 @@ public:
     YString notes;
     // "SynchronizePhaseIndex": kept with the processor's stored element, -1 when unset.
     int32_t synchronizePhaseIndex = -1;
+    // The banks and "Bank".
+    YProcessorBanks banks;
 
 private:
     YAudioPluginModular* modularHost;
