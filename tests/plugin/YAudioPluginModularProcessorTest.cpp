@@ -282,6 +282,41 @@ TEST(YAudioPluginModularProcessorTest, HostVoiceFilterAsksTheProcessor)
     EXPECT_TRUE(rig.host.AcceptsNote(0, note, voice));
 }
 
+TEST(YAudioPluginModularProcessorTest, HostMIDIReachesThePluginThroughTheHook)
+{
+    ProcessorRig rig;
+    Processor& processor = rig.Add(test::kMIDIRecorderId);
+    processor.ApplyMIDIInputSettings();
+    ModularTestKind& kind = rig.Kind(processor);
+    const auto send = [&](uint8_t status, uint8_t note, uint8_t velocity) {
+        const uint8_t message[4] = {status, note, velocity, 0};
+        rig.host.GetMIDIProcessor().ProcessMIDIEvent(0, message);
+    };
+    send(0x90, 60, 100);
+    ASSERT_EQ(kind.notes.size(), 1u);
+    EXPECT_EQ(kind.notes[0].kind, YMIDIEvent::kNoteOn);
+
+    // Key presses held back, releases turned into short notes.
+    processor.midiFilter.passNoteOns = false;
+    processor.midiFilter.noteOffTrigger = true;
+    send(0x80, 60, 0);
+    send(0x90, 62, 64);
+    send(0x80, 62, 0);
+    ASSERT_EQ(kind.notes.size(), 3u);
+    EXPECT_EQ(kind.notes[1].note, 60);
+    EXPECT_EQ(kind.notes[1].kind, YMIDIEvent::kNoteOn);
+    EXPECT_EQ(kind.notes[2].note, 62);
+    EXPECT_NEAR(kind.notes[2].value, 64.0 / 127.0, 1e-6);
+    EXPECT_EQ(kind.GetMIDIQueue().GetCount(), 2);
+
+    // MIDI input off: the plug-in hears nothing.
+    processor.midiFilter.midiInput = false;
+    processor.ApplyMIDIInputSettings();
+    processor.midiFilter.passNoteOns = true;
+    send(0x90, 64, 100);
+    EXPECT_EQ(kind.notes.size(), 3u);
+}
+
 TEST(YAudioPluginModularProcessorTest, ChangeReportMarksTheNameChanged)
 {
     ProcessorRig rig;
