@@ -374,6 +374,16 @@ void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links
         // The dependents are registered again from the loaded links.
         for (YMultiParameter* multiParameter : multiParameters)
             multiParameter->ClearDependents();
+        for (int32_t index = 0; index < multiParameters.Count(); ++index)
+        {
+            YMultiParameter& multiParameter = *multiParameters[index];
+            YScopedLock linkHold(multiParameter.GetLinkLock());
+            for (YParameterLink* link : multiParameter.GetLinks())
+            {
+                if (link->expressionEnabled)
+                    link->UpdateDependencies(index);
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YMultiParameter.h"
 
 #include <algorithm>
 #include <bit>
@@ -310,6 +311,33 @@ void YParameterLink::StoreWithBanks(YStoreContext& context, bool banks, int32_t 
     }
 }
 
+void YParameterLink::StoreWithBanks(YStoreContext& context, const YMultiParameter& owner)
+{
+    StoreWithBanks(context, owner.mode >= YMultiParameter::kBanks, owner.bankCount);
+}
+
+void YParameterLink::UpdateDependencies(int32_t ownerIndex)
+{
+    if (plugin == nullptr)
+        return;
+    YScopedLock hold(expressionLock);
+    if (expression == nullptr || !expression->IsValid())
+        return;
+    const int32_t count = plugin->GetMultiParameterCount();
+    for (const YLinkExpression::YReference& reference : expression->GetReferences())
+    {
+        if (reference.kind == 1 && reference.index >= 0 && reference.index < count)
+            plugin->GetMultiParameter(reference.index)->AddDependent(ownerIndex);
+    }
+    // The target (resolved when the link was loaded) may be another multiparameter's Value. The
+    // Value knows its multiparameter, so this holds wherever the Values stand in the table.
+    if (const auto* value = dynamic_cast<const YMultiParameterValue*>(GetTarget()))
+    {
+        if (YMultiParameter* driven = value->GetMultiParameter(); driven != nullptr && driven->GetPlugin() == plugin)
+            driven->AddDependent(ownerIndex);
+    }
+}
+
 void StoreLinkArray(YStoreContext& context, YParameterLinkArray& links, const char* name, bool clearFirst,
                     YAudioPlugin* plugin)
 {
@@ -368,6 +396,13 @@ double YParameterLink::MapRange(double w, int32_t mode, double value, double ran
         break;
     }
     return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
+}
+
+void StoreParameterLinks(YStoreContext& context, YParameterLinkArray& links, const char* name, bool clearFirst,
+                         YAudioPlugin* plugin, const YMultiParameter& owner)
+{
+    StoreLinks(context, links, name, clearFirst, plugin,
+               [&owner](YParameterLink& link, YStoreContext& child) { link.StoreWithBanks(child, owner); });
 }
 
 } // namespace corvale

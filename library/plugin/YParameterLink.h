@@ -18,6 +18,7 @@ namespace corvale
 
 class YAudioPlugin;
 class YLockable;
+class YMultiParameter;
 class YParameter;
 class YStoreContext;
 
@@ -129,6 +130,15 @@ public:
     // only its whole values, and every bank value not read stays 0.5; loaded values are held to
     // 0..1 (a value that is no number reads 0.5).
     void StoreWithBanks(YStoreContext& context, bool banks, int32_t bankCount);
+    // The same for a link of the multiparameter: its bank values count in the Banks and Meter
+    // modes, with its bank count.
+    void StoreWithBanks(YStoreContext& context, const YMultiParameter& owner);
+
+    // Registers what the link's expression makes the owner multiparameter (ownerIndex) depend on:
+    // every multiparameter the expression reads (mpN) and the multiparameter whose Value is the
+    // link's target re-propagate the owner after themselves. Nothing without a compiled
+    // expression. Under the expression lock; after a load, on the loading thread.
+    void UpdateDependencies(int32_t ownerIndex);
 
     // A stored or edited bank count held to what the bank values can serve: 1..128.
     static int32_t ClampBankCount(int32_t bankCount) noexcept;
@@ -199,5 +209,8 @@ void StoreLinkArray(YStoreContext& context, YParameterLinkArray& links, const ch
 // The same with each link's value backup ("ValueBackup"): the modulators' form.
 void StoreLinkArrayWithBackup(YStoreContext& context, YParameterLinkArray& links, const char* name, bool clearFirst,
                               YAudioPlugin* plugin);
+// The same with each link's bank values (StoreWithBanks): the form of a multiparameter's links.
+void StoreParameterLinks(YStoreContext& context, YParameterLinkArray& links, const char* name, bool clearFirst,
+                         YAudioPlugin* plugin, const YMultiParameter& owner);
 
 } // namespace corvale

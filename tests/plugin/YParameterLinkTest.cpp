@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "BlockTestSupport.h"
 #include "PluginTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
@@ -8,6 +9,7 @@
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "core/YCriticalSection.h"
+#include "plugin/YMultiParameter.h"
 #include "plugin/YParameterLink.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +463,106 @@ TEST(YParameterLinkTest, StoringClampsTheBankCountToo)
     link.StoreWithBanks(storing, true, 5000);
     double block[129] = {};
     EXPECT_EQ(element->GetValueData(block, sizeof(block), false, 1), int64_t(128 * sizeof(double)));
+}
+
+// --- Links of multiparameters ---------------------------------------------------------------------
+
+// A plug-in with continuous parameters "P0"... and multiparameters, initialised.
+std::unique_ptr<test::BlockPlugin> MakeMultiPlugin(int32_t parameters, int32_t multiParameters)
+{
+    auto plugin = std::make_unique<test::BlockPlugin>(parameters);
+    plugin->options.multiParameterCount = multiParameters;
+    plugin->Initialize();
+    return plugin;
+}
+
+YParameterLink& AddMultiLink(YMultiParameter& multi, const YParameter& target, const char* expression = nullptr)
+{
+    auto* link = new YParameterLink(multi.GetPlugin());
+    link->targetIndex = multi.GetPlugin()->GetParameterIndex(&target);
+    link->targetName = multi.GetPlugin()->GetParameterName(link->GetTargetIndex());
+    if (expression != nullptr)
+    {
+        link->expressionText = YString(expression);
+        link->expressionEnabled = true;
+        link->CompileExpression(false);
+    }
+    multi.GetLinks().Add(link);
+    multi.BindLinks();
+    return *link;
+}
+
+TEST(YParameterLinkTest, AMultiparametersLinksCarryBankValuesOnlyInBankModes)
+{
+    auto plugin = MakeMultiPlugin(2, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    AddMultiLink(multi, *plugin->parameters[0]).bankValues[2] = 0.125;
+    AddMultiLink(multi, *plugin->parameters[1]).bankValues[2] = 0.875;
+    multi.bankCount = 3;
+    for (const int32_t mode : {int32_t(YMultiParameter::kNormal), int32_t(YMultiParameter::kTrigger),
+                               int32_t(YMultiParameter::kBanks), int32_t(YMultiParameter::kMeter)})
+    {
+        SCOPED_TRACE(mode);
+        multi.mode = mode;
+        const bool banks = mode >= YMultiParameter::kBanks;
+        YXMLNode element("MultiParameter0");
+        YStoreContext storing(YStoreContext::kStoring, &element);
+        StoreParameterLinks(storing, multi.GetLinks(), "Parameter", false, plugin.get(), multi);
+        ASSERT_EQ(element.GetSubItemCount(), 2);
+        EXPECT_EQ(element.GetFirstSubItem()->HasAttribute(YHashedName("ExtRes")), banks);
+
+        YParameterLinkArray loaded;
+        loaded.Add(new YParameterLink(plugin.get()));
+        YStoreContext loading(0, &element);
+        StoreParameterLinks(loading, loaded, "Parameter", true, plugin.get(), multi);
+        ASSERT_EQ(loaded.Count(), 2);
+        EXPECT_EQ(loaded[1]->GetTargetIndex(), plugin->GetParameterIndex(plugin->parameters[1].get()));
+        EXPECT_DOUBLE_EQ(loaded[0]->bankValues[2], banks ? 0.125 : 0.5);
+        EXPECT_DOUBLE_EQ(loaded[1]->bankValues[2], banks ? 0.875 : 0.5);
+        EXPECT_DOUBLE_EQ(loaded[1]->bankValues[3], 0.5);
+        loaded.DeleteAll();
+        // Storing outside the bank modes sets the banks back to 0.5.
+        if (!banks)
+        {
+            multi.GetLinks()[0]->bankValues[2] = 0.125;
+            multi.GetLinks()[1]->bankValues[2] = 0.875;
+        }
+    }
+}
+
+TEST(YParameterLinkTest, ExpressionsRegisterWhatTheirMultiparameterDependsOn)
+{
+    auto plugin = MakeMultiPlugin(1, 4);
+    YMultiParameter& owner = *plugin->GetMultiParameter(3);
+    // Reads multiparameters 1 and 2 (numbered from 1) and one that does not exist.
+    YParameterLink& reading = AddMultiLink(owner, *plugin->parameters[0], "mp1 + mp2*x + mp9 + p1");
+    reading.UpdateDependencies(3);
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetDependentCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(1)->GetDependentCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(2)->GetDependentCount(), 0);
+    // A link whose target is another multiparameter's Value makes the owner its dependent too.
+    YParameterLink& driving = AddMultiLink(owner, plugin->GetMultiParameter(2)->value, "x");
+    driving.UpdateDependencies(3);
+    EXPECT_EQ(plugin->GetMultiParameter(2)->GetDependentCount(), 0) << "the bare x is no expression";
+    driving.expressionText = YString("1-x");
+    driving.CompileExpression(false);
+    driving.UpdateDependencies(3);
+    EXPECT_EQ(plugin->GetMultiParameter(2)->GetDependentCount(), 1);
+    reading.UpdateDependencies(3);
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetDependentCount(), 1) << "listed once";
+
+    // A load of the plug-in's settings registers them again from the loaded links.
+    for (int32_t i = 0; i < 4; ++i)
+        plugin->GetMultiParameter(i)->ClearDependents();
+    YXMLNode root("State");
+    YStoreContext save(YStoreContext::kStoring, &root);
+    ASSERT_TRUE(StoreLock(*plugin, save));
+    YStoreContext load(0, &root);
+    ASSERT_TRUE(StoreLock(*plugin, load));
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetDependentCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(1)->GetDependentCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(2)->GetDependentCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(3)->GetDependentCount(), 0);
 }
 
 } // namespace
