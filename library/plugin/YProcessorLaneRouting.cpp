@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace corvale
 {
@@ -189,6 +190,10 @@ void YProcessorLaneRouting::Store(YStoreContext& context, int32_t typeInputCount
 
     StoreSparseInt(context, "FeedbackChannel", feedIndex, -1);
     StoreSparseDouble(context, "FeedbackGain", feedGain, 1.0);
+    // The gain is applied in single precision.
+    if (loading)
+        feedGain = std::clamp(feedGain, -double(std::numeric_limits<float>::max()),
+                              double(std::numeric_limits<float>::max()));
 }
 
 } // namespace corvale

@@ -35,7 +35,7 @@ public:
     // per input, "OutputCount" (variable output count only), "MaskOut", "OutputIndex" per output,
     // "FeedbackChannel" and "FeedbackGain". A load limits the counts to 0 .. lane count, the lane
     // indexes to -1 .. lane count - 1 and the masks to the host's lanes, since they become list
-    // indexes and shifts.
+    // indexes and shifts, and the feed gain to what single precision holds.
     void Store(YStoreContext& context, int32_t typeInputCount, int32_t typeOutputCount);
 
     // The display feed to write after each block, or -1: a stored feed index outside the feeds

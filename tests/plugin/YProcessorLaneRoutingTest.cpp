@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace corvale
@@ -170,6 +171,7 @@ TEST(YProcessorLaneRoutingTest, LoadLimitsCountsIndexesMasksAndFeed)
     element.SetAttribute(YHashedName("InputIndex0"), YVariant(int32_t(99)));
     element.SetAttribute(YHashedName("InputIndex1"), YVariant(int32_t(-40)));
     element.SetAttribute(YHashedName("FeedbackChannel"), YVariant(int32_t(16)));
+    element.SetAttribute(YHashedName("FeedbackGain"), YVariant(-1e300));
     YStoreContext load(0, &element);
 
     YProcessorLaneRouting variable;
@@ -185,6 +187,7 @@ TEST(YProcessorLaneRoutingTest, LoadLimitsCountsIndexesMasksAndFeed)
     // A feed above the sixteen feeds nothing, and the stored value is kept.
     EXPECT_EQ(variable.GetFeedIndex(), -1);
     EXPECT_EQ(variable.feedIndex, 16);
+    EXPECT_EQ(float(variable.feedGain), -std::numeric_limits<float>::max());
     variable.ComputeLaneMasks(5, -1);
     EXPECT_EQ(variable.inputCount, 6);
     EXPECT_EQ(variable.outputMask, 0u);
