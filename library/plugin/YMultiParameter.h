@@ -81,6 +81,9 @@ public:
     // Binds every link to the plug-in and the link lock, then derives the Value's sub-block and
     // apply-at-once flags from the enabled links' targets.
     bool BindLinks() override;
+    // The owner's step; a new block of exposed link settings propagates the value again whenever
+    // one of its parameters is applied (a host edit of "Parameter 3 Range" re-applies the value).
+    bool UpdateExposedParameters() override;
 
     // --- Propagation ------------------------------------------------------------------------------
     // Maps the value through every enabled link and sets the targets, then announces, posts the

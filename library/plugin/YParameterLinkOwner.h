@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "module/YEvent.h"
+#include "plugin/ExposedLinkSettingParameter.h"
 #include "plugin/YParameterLink.h"
 #include "plugin/parameters/YAttachmentSlots.h"
 #include "presets/YPresetTarget.h"
@@ -50,11 +51,17 @@ public:
     // ones logged); answers true.
     bool LoadPreset(YXMLNode& preset) override;
 
-    // Builds or drops the exposed link settings after the switch or the links changed; answers
-    // whether the set of exposed parameters changed. The base exposes nothing.
-    virtual bool UpdateExposedParameters() { return false; }
-    // Registers the exposed link settings with the top-level plug-in; the base has none.
-    virtual void RegisterExposedParameters(YAudioPlugin& topLevel) { (void)topLevel; }
+    // Brings the exposed link settings in line with the switches: the block of 24 exists while
+    // "ParameterRangesEnabled" or the configuration's "ACM" is on. Answers whether it created or
+    // deleted the block; a new block asks to be registered.
+    virtual bool UpdateExposedParameters();
+    // When the block exists and asks for it, enters its 24 parameters in the table of the
+    // top-level plug-in; a registration that fails asks again.
+    virtual void RegisterExposedParameters(YAudioPlugin& topLevel);
+    // The exposed link settings, or null.
+    ExposedLinkSettingBlock* GetExposedSettings() const noexcept { return exposedSettings.get(); }
+    // Whether the configuration's "ACM" makes every link owner expose its link settings.
+    static bool ExposesAllLinkSettings() noexcept;
     // Deletes every link.
     virtual void ClearLinks();
     // Under the link lock, gives every link the owner's plug-in and the link lock; answers true.
@@ -83,8 +90,9 @@ public:
     // Cleared by the parameter lock's ClearLinks and after the parameter lock is loaded.
     bool changed = false;
     // "ParameterRangesEnabled": the owner exposes the Value, MaxValue and Range settings of its
-    // first links as parameters of their own.
-    bool parameterRangesEnabled = true;
+    // first links as parameters of their own (UpdateExposedParameters). Off when the owner is
+    // made; a multiparameter's stored form switches it.
+    bool parameterRangesEnabled = false;
     // The owner part's event.
     YEvent<YLinkOwnerEventPayload> event;
     // An object that lives and dies with the owner; none by default.
@@ -93,6 +101,9 @@ public:
 protected:
     YAudioPlugin* plugin = nullptr;
     YParameterLinkArray links;
+    // The exposed link settings and whether they still wait for their registration.
+    std::unique_ptr<ExposedLinkSettingBlock> exposedSettings;
+    bool exposedRegistrationRequested = false;
     mutable YCriticalSection linkLock;
 
 private:
