@@ -302,11 +302,23 @@ void YAudioPlugin::SelectHostParameters()
 bool YAudioPlugin::ReleaseParameters()
 {
     ClearParameters();
+    // The table is empty here, so no record keeps a parameter of a block that goes.
+    bool changed = UpdateExposedParameters();
+    for (YLFO* modulator : modulators)
+        changed |= modulator->Refresh();
+    return changed;
+}
+
+bool YAudioPlugin::UpdateExposedParameters()
+{
     bool changed = false;
     for (YMultiParameter* multiParameter : multiParameters)
         changed |= multiParameter->UpdateExposedParameters();
     for (YLFO* modulator : modulators)
-        changed |= modulator->Refresh();
+    {
+        if (YParameterLinkOwner* list = modulator->GetLinkList())
+            changed |= list->UpdateExposedParameters();
+    }
     return changed;
 }
 

@@ -135,6 +135,9 @@ public:
     void DefineParameterTable() override;
     void SelectHostParameters() override;
     bool ReleaseParameters() override;
+    // Brings the exposed link settings of every multiparameter, then of every modulator's link
+    // list, in line with their switches; answers whether any block was created or deleted.
+    virtual bool UpdateExposedParameters();
     void ResolveParameterReferences() override;
     bool IsParameterControlled(const YParameter* parameter) const override;
     void NotifyParameterChanged(int32_t index, double value) override;

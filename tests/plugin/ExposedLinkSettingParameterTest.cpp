@@ -190,5 +190,28 @@ TEST(ExposedLinkSettingParameterTest, AMultiparameterPropagatesWhenAnExposedSett
     EXPECT_EQ(maxValue.Applied.GetSubscriptionCount(), 1);
 }
 
+TEST(ExposedLinkSettingParameterTest, ThePlugInUpdatesEveryMultiparametersBlock)
+{
+    ScopedACM acm(0);
+    auto plugin = std::make_unique<test::BlockPlugin>(1);
+    plugin->options.multiParameterCount = 2;
+    plugin->Initialize();
+    EXPECT_FALSE(plugin->UpdateExposedParameters());
+    plugin->GetMultiParameter(1)->parameterRangesEnabled = true;
+    EXPECT_TRUE(plugin->UpdateExposedParameters());
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetExposedSettings(), nullptr);
+    EXPECT_NE(plugin->GetMultiParameter(1)->GetExposedSettings(), nullptr);
+    EXPECT_FALSE(plugin->UpdateExposedParameters());
+    {
+        ScopedACM on(1);
+        EXPECT_TRUE(plugin->UpdateExposedParameters());
+        EXPECT_NE(plugin->GetMultiParameter(0)->GetExposedSettings(), nullptr);
+    }
+    plugin->GetMultiParameter(1)->parameterRangesEnabled = false;
+    EXPECT_TRUE(plugin->UpdateExposedParameters());
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetExposedSettings(), nullptr);
+    EXPECT_EQ(plugin->GetMultiParameter(1)->GetExposedSettings(), nullptr);
+}
+
 } // namespace
 } // namespace corvale
