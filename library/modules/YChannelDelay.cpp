@@ -1,0 +1,206 @@
+#include "modules/YChannelDelay.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace corvale
+{
+
+namespace
+{
+
+// The smallest power of two greater than n (n >= 1).
+int32_t RingSizeFor(int32_t n)
+{
+    return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1u));
+}
+
+} // namespace
+
+void YChannelDelay::EnsureSize(int32_t count)
+{
+    if (storage.Count() >= count)
+        return;
+    if (storage.Capacity() < count)
+        storage.SetCapacity(static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(count))));
+    storage.SetCountWithinCapacity(count);
+}
+
+bool YChannelDelay::SetLength(int32_t samples)
+{
+    if (samples <= 0)
+    {
+        storage.SetCountWithinCapacity(0);
+        length = 0;
+        ringSize = 0;
+        writePosition = 0;
+        readPosition = 0;
+        glidePosition = 0.0;
+        glideStep = 0.0;
+        glideRemaining = 0;
+        return true;
+    }
+    if (samples == length)
+        return false;
+
+    if (length <= 0)
+    {
+        const int32_t ring = RingSizeFor(samples);
+        if (storage.Count() < ring)
+        {
+            if (storage.Capacity() < ring)
+                storage.SetCapacity(ring);
+            storage.SetCountWithinCapacity(ring);
+        }
+        std::fill_n(storage.Data(), ring, 0.0f);
+        ringSize = ring;
+        writePosition = samples;
+        readPosition = 0;
+        glidePosition = 0.0;
+        glideStep = 0.0;
+        glideRemaining = 0;
+        length = samples;
+        return true;
+    }
+
+    const int32_t previous = length;
+    if (samples > previous)
+    {
+        const int32_t ring = RingSizeFor(samples);
+        if (ring > ringSize)
+        {
+            Unwrap(glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition);
+            ringSize = ring;
+            EnsureSize(ring);
+        }
+    }
+
+    if (glideRemaining > 0)
+    {
+        const double distance = std::fmod(ringSize - glidePosition + writePosition, static_cast<double>(ringSize));
+        if (distance > 2.0)
+        {
+            glideStep = distance / samples;
+            glideRemaining = samples;
+            length = samples;
+            return true;
+        }
+    }
+    else if (previous > 2)
+    {
+        glidePosition = readPosition;
+        glideStep = static_cast<double>(previous) / samples;
+        glideRemaining = samples;
+        length = samples;
+        return true;
+    }
+
+    // Writer and reader at most 2 samples apart: too close to glide, so the ring is filled with
+    // the last sample written and the delay is taken at once.
+    glideRemaining = 0;
+    readPosition = (writePosition - samples + ringSize) & (ringSize - 1);
+    const float last = storage[std::max(writePosition, 1) - 1];
+    std::fill_n(storage.Data(), ringSize, last);
+    length = samples;
+    return true;
+}
+
+void YChannelDelay::Unwrap(int32_t readIndex)
+{
+    if (length < 2 || writePosition >= readIndex)
+        return;
+    const int32_t ring = ringSize;
+    EnsureSize(ring + readIndex);
+    float* data = storage.Data();
+    std::memcpy(data + ring, data, sizeof(float) * static_cast<size_t>(readIndex));
+    std::memmove(data, data + readIndex, sizeof(float) * static_cast<size_t>(ring));
+    readPosition = ((readPosition - readIndex) % ring + ring) % ring;
+    writePosition = ((writePosition - readIndex) % ring + ring) % ring;
+    glidePosition = std::fmod(glidePosition - readIndex + ring, static_cast<double>(ring));
+}
+
+void YChannelDelay::Process(float* samples, int32_t count) noexcept
+{
+    if (length <= 0 || count <= 0)
+        return;
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+    int32_t done = 0;
+    if (glideRemaining > 0)
+    {
+        const int32_t glideCount = std::min(glideRemaining, count);
+        const double ringLength = ringSize;
+        for (int32_t i = 0; i < glideCount; ++i)
+        {
+            const double position = glidePosition;
+            const int32_t index = static_cast<int32_t>(position);
+            const float a = ring[index];
+            const float b = ring[(index + 1) & mask];
+            glidePosition = std::fmod(position + glideStep, ringLength);
+            if (glideRemaining - i <= 1)
+                readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
+            ring[writePosition] = samples[i];
+            writePosition = (writePosition + 1) & mask;
+            samples[i] = a + static_cast<float>(position - index) * (b - a);
+        }
+        glideRemaining -= glideCount;
+        done = glideCount;
+    }
+
+    const int32_t rest = count - done;
+    int32_t chunk = 0;
+    if (rest >= kLargeChunkSamples && length >= kLargeChunkSamples)
+        chunk = kLargeChunkSamples;
+    else if (rest >= kSmallChunkSamples && length >= kSmallChunkSamples)
+        chunk = kSmallChunkSamples;
+
+    if (chunk == 0)
+    {
+        for (int32_t i = done; i < count; ++i)
+        {
+            const float delayed = ring[readPosition];
+            ring[writePosition] = samples[i];
+            samples[i] = delayed;
+            readPosition = (readPosition + 1) & mask;
+            writePosition = (writePosition + 1) & mask;
+        }
+        return;
+    }
+    for (int32_t i = done; i < count; i += chunk)
+        ExchangeChunk(samples + i, std::min(chunk, count - i));
+}
+
+void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
+{
+    alignas(32) float scratch[kLargeChunkSamples];
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+
+    const int32_t readFirst = std::min(count, ringSize - readPosition);
+    std::memcpy(scratch, ring + readPosition, sizeof(float) * static_cast<size_t>(readFirst));
+    std::memcpy(scratch + readFirst, ring, sizeof(float) * static_cast<size_t>(count - readFirst));
+    readPosition = (readPosition + count) & mask;
+
+    const int32_t writeFirst = std::min(count, ringSize - writePosition);
+    std::memcpy(ring + writePosition, samples, sizeof(float) * static_cast<size_t>(writeFirst));
+    std::memcpy(ring, samples + writeFirst, sizeof(float) * static_cast<size_t>(count - writeFirst));
+    writePosition = (writePosition + count) & mask;
+
+    std::memcpy(samples, scratch, sizeof(float) * static_cast<size_t>(count));
+}
+
+void YChannelDelay::Empty() noexcept
+{
+    storage.Clear();
+    length = 0;
+    ringSize = 0;
+    writePosition = 0;
+    readPosition = 0;
+    glidePosition = 0.0;
+    glideStep = 0.0;
+    glideRemaining = 0;
+}
+
+} // namespace corvale

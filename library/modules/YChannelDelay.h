@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/YArray.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// Delays one channel of float samples by a whole number of samples. A length change while audio
+// runs does not jump: the read position glides to the new delay over as many samples as the new
+// length, reading with linear interpolation. The reverb's predelays use one line per channel.
+// SetLength runs on the owner's parameter path and allocates only when the ring must grow;
+// Process runs on the audio thread and allocates nothing.
+class YChannelDelay
+{
+public:
+    // Sets the delay in samples. 0 or less makes the line inactive (it passes audio through) and
+    // keeps the storage. A new length on an inactive line starts from silence; on an active line
+    // the read position glides to it, or jumps when writer and reader are at most 2 samples apart.
+    // Returns false only when the length already was that value.
+    bool SetLength(int32_t samples);
+
+    // Delays the block in place. Audio thread.
+    void Process(float* samples, int32_t count) noexcept;
+
+    // Frees the storage and zeroes every field (the owner empties its lines this way).
+    void Empty() noexcept;
+
+    int32_t GetLength() const noexcept { return length; }
+    int32_t GetRingSize() const noexcept { return ringSize; }
+    int32_t GetReadPosition() const noexcept { return readPosition; }
+    int32_t GetWritePosition() const noexcept { return writePosition; }
+    double GetGlidePosition() const noexcept { return glidePosition; }
+    double GetGlideStep() const noexcept { return glideStep; }
+    int32_t GetGlideRemaining() const noexcept { return glideRemaining; }
+    int32_t GetSize() const noexcept { return storage.Count(); }
+    int32_t GetCapacity() const noexcept { return storage.Capacity(); }
+    const float* GetData() const noexcept { return storage.Data(); }
+
+    // Samples exchanged per block copy when both the block and the length allow it.
+    static constexpr int32_t kLargeChunkSamples = 128;
+    static constexpr int32_t kSmallChunkSamples = 16;
+
+private:
+    using YAlignedFloats = YArray<float, 0, YHeapKind::Aligned32>;
+
+    // Makes at least count floats usable; new floats are zero, the capacity a power of two.
+    void EnsureSize(int32_t count);
+    // Rotates the ring so that index readIndex becomes index 0 and the live samples no longer
+    // cross the end of the ring (before the ring grows).
+    void Unwrap(int32_t readIndex);
+    // Exchanges count samples through the ring in one piece: count never exceeds the length.
+    void ExchangeChunk(float* samples, int32_t count) noexcept;
+
+    YAlignedFloats storage;
+    int32_t length = 0;
+    int32_t ringSize = 0;
+    int32_t writePosition = 0;
+    int32_t readPosition = 0;
+    double glidePosition = 0.0;
+    double glideStep = 0.0;
+    int32_t glideRemaining = 0;
+};
+
+} // namespace corvale

@@ -1,0 +1,227 @@
+#include "modules/YChannelDelay.h"
+
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+std::vector<float> Ramp(int32_t count, float start = 1.0f)
+{
+    std::vector<float> values(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        values[static_cast<size_t>(i)] = start + static_cast<float>(i);
+    return values;
+}
+
+TEST(YChannelDelayTest, NewLineStartsWithSilenceOfItsLength)
+{
+    YChannelDelay line;
+    EXPECT_EQ(line.GetLength(), 0);
+    EXPECT_EQ(line.GetCapacity(), 0);
+
+    EXPECT_TRUE(line.SetLength(1));
+    EXPECT_EQ(line.GetRingSize(), 2);
+    float block[3] = {1.0f, 2.0f, 3.0f};
+    line.Process(block, 3);
+    EXPECT_EQ(block[0], 0.0f);
+    EXPECT_EQ(block[1], 1.0f);
+    EXPECT_EQ(block[2], 2.0f);
+
+    YChannelDelay four;
+    four.SetLength(4);
+    EXPECT_EQ(four.GetRingSize(), 8);
+    EXPECT_EQ(four.GetSize(), 8);
+    std::vector<float> samples = Ramp(10);
+    four.Process(samples.data(), 10);
+    const std::vector<float> expected = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(samples, expected);
+}
+
+TEST(YChannelDelayTest, RingSizeIsThePowerOfTwoAboveTheLength)
+{
+    const struct
+    {
+        int32_t length;
+        int32_t ring;
+    } cases[] = {{1, 2}, {2, 4}, {3, 4}, {4, 8}, {5, 8}, {7, 8}, {8, 16}, {1000, 1024}, {1024, 2048}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        YChannelDelay line;
+        line.SetLength(c.length);
+        EXPECT_EQ(line.GetRingSize(), c.ring);
+        EXPECT_EQ(line.GetWritePosition(), c.length);
+        EXPECT_EQ(line.GetReadPosition(), 0);
+    }
+}
+
+TEST(YChannelDelayTest, SameLengthAgainChangesNothingAlsoDuringAGlide)
+{
+    YChannelDelay line;
+    line.SetLength(1000);
+    std::vector<float> samples = Ramp(1500);
+    line.Process(samples.data(), 1500);
+    EXPECT_FALSE(line.SetLength(1000));
+
+    EXPECT_TRUE(line.SetLength(500));
+    std::vector<float> some = Ramp(100);
+    line.Process(some.data(), 100);
+    const double position = line.GetGlidePosition();
+    const int32_t remaining = line.GetGlideRemaining();
+    EXPECT_FALSE(line.SetLength(500));
+    EXPECT_EQ(line.GetGlidePosition(), position);
+    EXPECT_EQ(line.GetGlideRemaining(), remaining);
+    EXPECT_EQ(line.GetGlideStep(), 2.0);
+}
+
+TEST(YChannelDelayTest, ShorteningGlidesAndEndsOnTheNewWholeDelay)
+{
+    YChannelDelay line;
+    line.SetLength(1000);
+    std::vector<float> warm = Ramp(1200);
+    line.Process(warm.data(), 1200);
+
+    EXPECT_TRUE(line.SetLength(500));
+    EXPECT_EQ(line.GetGlideRemaining(), 500);
+    EXPECT_DOUBLE_EQ(line.GetGlideStep(), 2.0);
+
+    // The glide runs over several blocks; then the line is a plain delay of 500 again.
+    std::vector<float> glide = Ramp(500, 1201.0f);
+    line.Process(glide.data(), 200);
+    line.Process(glide.data() + 200, 300);
+    EXPECT_EQ(line.GetGlideRemaining(), 0);
+    // Reading twice as fast: output sample i of the glide is input 201 + 2i.
+    EXPECT_FLOAT_EQ(glide[0], 201.0f);
+    EXPECT_FLOAT_EQ(glide[10], 221.0f);
+    EXPECT_EQ((line.GetWritePosition() - line.GetReadPosition() + line.GetRingSize()) & (line.GetRingSize() - 1),
+              500);
+
+    std::vector<float> after = Ramp(50, 1701.0f);
+    line.Process(after.data(), 50);
+    for (int32_t i = 0; i < 50; ++i)
+        EXPECT_EQ(after[static_cast<size_t>(i)], 1201.0f + static_cast<float>(i));
+}
+
+TEST(YChannelDelayTest, ShortDistanceJumpsAndFillsTheRingWithTheLastSample)
+{
+    YChannelDelay line;
+    line.SetLength(2);
+    float block[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    line.Process(block, 4);
+    EXPECT_TRUE(line.SetLength(3));
+    EXPECT_EQ(line.GetGlideRemaining(), 0);
+    for (int32_t i = 0; i < line.GetRingSize(); ++i)
+        EXPECT_EQ(line.GetData()[i], 4.0f);
+    float next[5] = {5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
+    line.Process(next, 5);
+    const float expected[5] = {4.0f, 4.0f, 4.0f, 5.0f, 6.0f};
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(next[i], expected[i]);
+}
+
+TEST(YChannelDelayTest, GrowingAcrossTheRingEndUnwrapsWithoutADiscontinuity)
+{
+    YChannelDelay line;
+    line.SetLength(100);
+    ASSERT_EQ(line.GetRingSize(), 128);
+    // 190 samples in: the writer sits at (100 + 190) mod 128 = 34, the reader at 62, so the live
+    // samples cross the ring's end.
+    std::vector<float> warm = Ramp(190);
+    line.Process(warm.data(), 190);
+    ASSERT_LT(line.GetWritePosition(), line.GetReadPosition());
+
+    EXPECT_TRUE(line.SetLength(300));
+    EXPECT_EQ(line.GetRingSize(), 512);
+    EXPECT_EQ(line.GetGlideRemaining(), 300);
+    EXPECT_DOUBLE_EQ(line.GetGlideStep(), 100.0 / 300.0);
+
+    std::vector<float> glide = Ramp(300, 191.0f);
+    line.Process(glide.data(), 300);
+    // The reader continues from input 91 and slows down: no jump between neighbours.
+    EXPECT_FLOAT_EQ(glide[0], 91.0f);
+    for (size_t i = 1; i < glide.size(); ++i)
+        EXPECT_NEAR(glide[i] - glide[i - 1], 1.0f / 3.0f, 1e-3f) << i;
+
+    std::vector<float> after = Ramp(600, 491.0f);
+    line.Process(after.data(), 600);
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], 191.0f + static_cast<float>(i)) << i;
+}
+
+TEST(YChannelDelayTest, LengthZeroPassesAudioAndTheNextLengthStartsFromSilence)
+{
+    YChannelDelay line;
+    line.SetLength(8);
+    std::vector<float> samples = Ramp(40);
+    line.Process(samples.data(), 40);
+    const int32_t capacity = line.GetCapacity();
+
+    EXPECT_TRUE(line.SetLength(0));
+    EXPECT_EQ(line.GetRingSize(), 0);
+    EXPECT_EQ(line.GetSize(), 0);
+    EXPECT_EQ(line.GetCapacity(), capacity);
+    std::vector<float> passed = Ramp(20);
+    line.Process(passed.data(), 20);
+    EXPECT_EQ(passed, Ramp(20));
+
+    line.SetLength(3);
+    std::vector<float> fresh = Ramp(6);
+    line.Process(fresh.data(), 6);
+    const std::vector<float> expected = {0, 0, 0, 1, 2, 3};
+    EXPECT_EQ(fresh, expected);
+
+    line.Empty();
+    EXPECT_EQ(line.GetCapacity(), 0);
+    EXPECT_EQ(line.GetLength(), 0);
+}
+
+TEST(YChannelDelayTest, ChunkedAndSampleWiseExchangesMatchAPlainDelay)
+{
+    for (const int32_t length : {200, 20, 10, 128, 16, 1})
+    {
+        SCOPED_TRACE(length);
+        YChannelDelay line;
+        line.SetLength(length);
+        const std::vector<float> input = Ramp(3000);
+        std::vector<float> output = input;
+        test::YRealtimeChecker checker;
+        // Blocks of uneven sizes: 1000 at once, then pieces that end across the ring's end.
+        int32_t offset = 0;
+        for (const int32_t count : {1000, 7, 129, 300, 17, 1547})
+        {
+            line.Process(output.data() + offset, count);
+            offset += count;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            const float expected = i < length ? 0.0f : input[static_cast<size_t>(i - length)];
+            ASSERT_EQ(output[static_cast<size_t>(i)], expected) << i;
+        }
+    }
+}
+
+TEST(YChannelDelayTest, GlidePathIsRealtimeClean)
+{
+    YChannelDelay line;
+    line.SetLength(1000);
+    std::vector<float> samples = Ramp(4096);
+    line.Process(samples.data(), 4096);
+    line.SetLength(700);
+    test::YRealtimeChecker checker;
+    for (int32_t i = 0; i < 8; ++i)
+        line.Process(samples.data() + i * 128, 128);
+    EXPECT_REALTIME_CLEAN(checker);
+    for (const float value : samples)
+        EXPECT_TRUE(std::isfinite(value));
+}
+
+} // namespace
+} // namespace corvale
