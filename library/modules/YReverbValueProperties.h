@@ -119,6 +119,30 @@ public:
     void NormalizedToFractionsFloat(float* values, int32_t count) const override;
 };
 
+// A frequency held as the decimal logarithm of hertz (the filters' cut-offs, 1.30103 to 4.30103
+// for 20 Hz to 20 kHz): shown as the frequency, typed in hertz or with "kHz"; linear in the
+// logarithm.
+class YLogFrequencyProperty : public YNumberProperty
+{
+public:
+    YLogFrequencyProperty();
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+// The property parameter over a log-frequency property.
+class YLogFrequencyParameter : public YPropertyParameterOf<YLogFrequencyProperty>
+{
+public:
+    YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
+    double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
+};
+
+// A two-decimal number whose control position p gives min + (max - min) p^4 (the filters' Q).
+using YQuarticNumberParameter = YPropertyParameterOf<YQuarticLaw<YTwoDecimalNumberProperty>>;
+
 // The time parameter over a bipolar time property.
 using YBipolarTimeParameter = YTimeParameterOf<YBipolarTimeProperty>;
 

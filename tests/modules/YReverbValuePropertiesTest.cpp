@@ -155,6 +155,19 @@ TEST(YReverbValuePropertiesTest, BipolarTimeIsFinestAroundTheMiddle)
     EXPECT_EQ(Text(right.NormalizedToText(0.75)), Text(FormatMilliseconds(property.NormalizedToValue(0.75))));
 }
 
+TEST(YReverbValuePropertiesTest, LogFrequencyHoldsTheDecimalLogarithmOfHertz)
+{
+    YLogFrequencyParameter cutoff;
+    EXPECT_DOUBLE_EQ(cutoff.property.minimum, 1.3010299956639813);
+    EXPECT_DOUBLE_EQ(cutoff.property.maximum, 4.301029995663981);
+    cutoff.property.Write(3.0);
+    EXPECT_EQ(Text(cutoff.property.FormatValue()), Text(FormatFrequency(1000.0)));
+    EXPECT_NEAR(cutoff.TextToNormalized(YString::Literal("10 kHz")), (4.0 - std::log10(20.0)) / 3.0, 1e-12);
+    EXPECT_NEAR(cutoff.TextToNormalized(YString::Literal("200")), (std::log10(200.0) - std::log10(20.0)) / 3.0, 1e-12);
+    EXPECT_FALSE(cutoff.property.SetText(YString::Literal("-5")));
+    EXPECT_EQ(cutoff.property.Get(), 3.0);
+}
+
 TEST(YReverbValuePropertiesTest, TapsStartAtFullTimeAndSilentLevel)
 {
     YEarlyTapParameters taps;

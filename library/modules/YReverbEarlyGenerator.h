@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "dsp/YDelayLine.h"
+#include "io/YStoreContext.h"
+#include "modules/YReverbGeneratorHead.h"
+#include "modules/YReverbValueProperties.h"
+#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// One early-reflection generator of the reverb: two sets of 64 taps (set 0 for the even
+// channels, set 1 for the odd ones), each a time as a fraction of the length and a signed level;
+// the section parameters that decide how the taps are rendered and how input and output are
+// treated; and the per-channel delay lines the rendering keeps between blocks. The plug-in holds
+// four by value. Construction and destruction run where the plug-in is made; Setup inside the
+// plug-in's set-up; StoreTaps where the plug-in's state is stored or loaded.
+class YReverbEarlyGenerator
+{
+public:
+    static constexpr int32_t kTapSets = YEarlyTapParameters::kChannels;
+    static constexpr int32_t kTapsPerSet = YEarlyTapParameters::kTaps;
+
+    // Rebuilds the per-channel state for channelCount channels: the head (modulation buffers for
+    // the modulation span in samples, a new phase from the seed state, empty predelays), then
+    // every direct ring and tap line emptied with its storage freed. Parameters, taps and the
+    // last mode are kept.
+    void Setup(int32_t channelCount, int32_t modulationSpan, uint64_t& seed);
+
+    // Writes or reads the two tap sets as the children "c0Time", "c0Level", "c1Time" and "c1Level"
+    // of the context's element, each 64 little-endian doubles. Loading adds nothing to the
+    // document and keeps a tap's current value where its child is missing, its value is short or
+    // the stored number is not finite; times are held to 0..1 and levels to -1..1. Loaded taps
+    // take their processing values at once, without a change notification.
+    void StoreTaps(YStoreContext& context);
+
+    YTapTimeParameter& Time(int32_t set, int32_t tap) { return taps.Time(set, tap); }
+    YTapLevelParameter& Level(int32_t set, int32_t tap) { return taps.Level(set, tap); }
+
+    YReverbGeneratorHead head;
+
+    // Per channel the ring of the "Direct" mode and a second line emptied with it.
+    struct YDirectRing
+    {
+        YDelayLine ring;
+        YDelayLine spare;
+    };
+    YArray<YDirectRing, 2> directRings;
+    // Per tap index, one line per channel: the delay of that tap in the other modes.
+    YArray<YDelayLine, 2> tapLines[kTapsPerSet];
+
+    // The section parameters; the Early panel's definitions give them captions, identifiers,
+    // ranges and defaults.
+    YSwitchParameter early;
+    YListParameter mode;
+    YPropertyParameterOf<YTwoDecimalNumberProperty> complexity;
+    YTimeParameter length;
+    YDecibelParameter decay;
+    YPercentParameter deform;
+    YTimeParameter predelay;
+    YGainParameter volume;
+    YPanoramaParameter panorama;
+    YWideningParameter widening;
+    YPercentParameter cross;
+    YDryWetParameter input{YDryWetTemplate::PreviousDry};
+    YDryWetParameter output{YDryWetTemplate::OutputPrevious};
+    YToggleParameter monophonic;
+    YToggleParameter invert;
+    YSwitchParameter modulationSwitch;
+    YPercentParameter modulationDepth;
+    YFrequencyParameter modulationRate;
+    YSwitchParameter highPass;
+    YLogFrequencyParameter highPassFrequency;
+    YQuarticNumberParameter highPassQ;
+    YSwitchParameter lowPass;
+    YLogFrequencyParameter lowPassFrequency;
+    YQuarticNumberParameter lowPassQ;
+    YSwitchParameter tapsSwitch;
+
+    YEarlyTapParameters taps;
+
+    // The mode the renderer saw in the previous block.
+    int32_t lastMode = 0;
+
+private:
+    void StoreTapSet(YStoreContext& context, int32_t set);
+    void LoadTapSet(YStoreContext& context, int32_t set);
+};
+
+} // namespace corvale
