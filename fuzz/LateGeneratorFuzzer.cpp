@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes to a late generator as its algorithm text: the first byte is the
+// complexity (the value of '#'), the next one picks Param 1, the rest is the text. The text goes
+// through the generator's preparation ("$1" to "$3" and "{...}" expressions), the parser and the
+// application of its settings to two channels at a low sample rate. Every failure must end as the
+// generator's status text, never as an exception, and a generator without a tree must be inactive.
+
+#include "modules/YReverbLateGenerator.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace corvale;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2 || size > 2048)
+        return 0;
+    YLateBuildInputs inputs;
+    inputs.complexity = data[0] % 33;
+    inputs.params[0] = (static_cast<double>(data[1]) - 128.0) / 16.0;
+    inputs.params[1] = 0.5;
+    inputs.params[2] = -2.0;
+    for (size_t i = 2; i < size; ++i)
+        inputs.text.Append(static_cast<char16_t>(data[i]));
+
+    YNodeSettings settings;
+    settings.sampleRate = 2000.0;
+    settings.channelCount = 2;
+    settings.seed = data[0];
+    settings.blockCount = inputs.complexity;
+
+    YReverbLateGenerator generator;
+    uint64_t seed = 0x27659335;
+    generator.Setup(10, seed, true, inputs, settings);
+    if (!generator.HasTree() && generator.head.active != 0)
+        std::abort();
+    if (generator.HasTree() && !generator.GetStatusText().IsEmpty())
+        std::abort();
+    // A second pass with the same inputs must not rebuild, and a Panic change only resets.
+    generator.Update(true, inputs, settings);
+    inputs.panic = 1;
+    generator.Update(true, inputs, settings);
+    return 0;
+}

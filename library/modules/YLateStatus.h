@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/YString.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+// Carries a late generator's status text and the "status changed" mark from the audio thread
+// (where the deferred set-up parses algorithms) to the editor's status update. Three slots: the
+// writer fills its own slot and swaps it with the shared one; the reader swaps the shared slot
+// with its own when a new text waits there. Neither side ever waits or sees a slot the other is
+// writing. One writer thread and one reader thread.
+class YLateStatus
+{
+public:
+    // Writer side: publishes the text and marks it new.
+    void Publish(const YString& text);
+    // Reader side: when a text was published since the last call, copies it and answers true.
+    bool TakeNew(YString& text);
+    // Writer side: the text last published (empty before the first).
+    const YString& GetPublished() const noexcept { return lastPublished; }
+
+private:
+    static constexpr uint8_t kNewMark = 0x4;
+    static constexpr uint8_t kIndexMask = 0x3;
+
+    YString slots[3];
+    // The slot index both sides may take, with the new mark while the reader has not taken it.
+    std::atomic<uint8_t> shared{1};
+    uint8_t writeIndex = 0;
+    uint8_t readIndex = 2;
+    YString lastPublished;
+};
+
+} // namespace corvale
