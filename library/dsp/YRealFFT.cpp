@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YProcessorInfo.h"
 #include "dsp/YFFTWisdom.h"
 
 #include <utility>
@@ -51,7 +52,8 @@ void YRealFFT<T>::SetSize(int32_t n, platform::RealFftPlanning planning)
         const bool measured = planning == platform::RealFftPlanning::kMeasured;
         if (measured)
             YFFTWisdom::LoadOnce();
-        if (!transform.Create(n, planning))
+        // The transform's own pass runs its AVX2 body at that level and above.
+        if (!transform.Create(n, planning, GetInstructionSetLevel() >= kInstructionSetAVX2))
             throw YException(YFormatter("Could not initialize the FFT of {0} points.").AddInteger(n).GetResult(),
                              kErrorOpen);
         if (measured)

@@ -61,6 +61,10 @@ public:
     {
         transform.ConvolveBlock(input, count, kernelSpectrum, output);
     }
+    // The complex transform of N/2 points over the values taken in pairs: see platform::RealFft.
+    // Audio-thread safe.
+    void ForwardHalfComplex(const T* src, T* dst) noexcept { transform.ForwardHalfComplex(src, dst); }
+    void InverseHalfComplex(T* src, T* dst) noexcept { transform.InverseHalfComplex(src, dst); }
 
     // dst = a x b and srcDst += a x b for packed spectra of n values (DC and Nyquist as reals,
     // the other bins complex). Audio-thread safe.

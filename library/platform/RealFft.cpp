@@ -1,9 +1,16 @@
 #include "platform/RealFft.h"
 
+#include "platform/RealFftPasses.h"
+#include "platform/RealFftPasses.inl"
+
 #include <fftw3.h>
+
+#include <emmintrin.h>
 
 #include <atomic>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -43,16 +50,14 @@ struct Fftw<float>
     using Complex = fftwf_complex;
     static void* Allocate(size_t bytes) { return fftwf_malloc(bytes); }
     static void Free(void* block) { fftwf_free(block); }
-    static Plan PlanForward(int n, float* in, Complex* out, unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, flags); }
-    static Plan PlanInverse(int n, Complex* in, float* out, unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, flags); }
-    static void Destroy(void* plan) { fftwf_destroy_plan(static_cast<Plan>(plan)); }
-    static void Forward(void* plan, float* in, float* out)
+    static Plan PlanComplex(int n, float* in, float* out, int sign, unsigned flags)
     {
-        fftwf_execute_dft_r2c(static_cast<Plan>(plan), in, reinterpret_cast<Complex*>(out));
+        return fftwf_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
     }
-    static void Inverse(void* plan, float* in, float* out)
+    static void Destroy(void* plan) { fftwf_destroy_plan(static_cast<Plan>(plan)); }
+    static void Execute(void* plan, float* in, float* out)
     {
-        fftwf_execute_dft_c2r(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), out);
+        fftwf_execute_dft(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out));
     }
     static int AlignmentOf(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)); }
     static void SetTimeLimit(double seconds) { fftwf_set_timelimit(seconds); }
@@ -65,29 +70,28 @@ struct Fftw<double>
     using Complex = fftw_complex;
     static void* Allocate(size_t bytes) { return fftw_malloc(bytes); }
     static void Free(void* block) { fftw_free(block); }
-    static Plan PlanForward(int n, double* in, Complex* out, unsigned flags) { return fftw_plan_dft_r2c_1d(n, in, out, flags); }
-    static Plan PlanInverse(int n, Complex* in, double* out, unsigned flags) { return fftw_plan_dft_c2r_1d(n, in, out, flags); }
-    static void Destroy(void* plan) { fftw_destroy_plan(static_cast<Plan>(plan)); }
-    static void Forward(void* plan, double* in, double* out)
+    static Plan PlanComplex(int n, double* in, double* out, int sign, unsigned flags)
     {
-        fftw_execute_dft_r2c(static_cast<Plan>(plan), in, reinterpret_cast<Complex*>(out));
+        return fftw_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
     }
-    static void Inverse(void* plan, double* in, double* out)
+    static void Destroy(void* plan) { fftw_destroy_plan(static_cast<Plan>(plan)); }
+    static void Execute(void* plan, double* in, double* out)
     {
-        fftw_execute_dft_c2r(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), out);
+        fftw_execute_dft(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out));
     }
     static int AlignmentOf(const double* p) { return fftw_alignment_of(const_cast<double*>(p)); }
     static void SetTimeLimit(double seconds) { fftw_set_timelimit(seconds); }
 };
 
-// Both plans of a size with the planner flags; false (and no plans) unless both exist.
+// Both complex plans of half the real size (samples to spectrum forward, spectrum to samples
+// backward) with the planner flags; false (and no plans) unless both exist.
 template <typename T>
 bool PlanBoth(int n, T* samples, T* spectrum, unsigned rigor, void*& forward, void*& inverse)
 {
     using Kit = Fftw<T>;
-    auto* complexData = reinterpret_cast<typename Kit::Complex*>(spectrum);
-    forward = Kit::PlanForward(n, samples, complexData, rigor | kForwardFlags);
-    inverse = forward != nullptr ? Kit::PlanInverse(n, complexData, samples, rigor | kInverseFlags) : nullptr;
+    forward = Kit::PlanComplex(n / 2, samples, spectrum, FFTW_FORWARD, rigor | kForwardFlags);
+    inverse = forward != nullptr ? Kit::PlanComplex(n / 2, spectrum, samples, FFTW_BACKWARD, rigor | kInverseFlags)
+                                 : nullptr;
     if (forward != nullptr && inverse != nullptr)
         return true;
     if (forward != nullptr)
@@ -101,6 +105,104 @@ void FreeWisdomText(char* text)
 {
     std::free(text);
 }
+
+// The lanes of the pass at the SSE2 level: two complex values per vector for float, one for
+// double.
+template <typename T>
+struct LanesSSE2;
+
+template <>
+struct LanesSSE2<float>
+{
+    using V = __m128;
+    static constexpr size_t kCount = 2;
+    static V Load(const float* p) noexcept { return _mm_loadu_ps(p); }
+    static void Store(float* p, V v) noexcept { _mm_storeu_ps(p, v); }
+    // The complex values at p and p - 1, in that order.
+    static V LoadReversed(const float* p) noexcept
+    {
+        const V v = _mm_loadu_ps(p - 2);
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    }
+    static void StoreReversed(float* p, V v) noexcept { _mm_storeu_ps(p - 2, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2))); }
+    static V Splat(float x) noexcept { return _mm_set1_ps(x); }
+    static V Conjugate(V v) noexcept { return _mm_xor_ps(v, _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0))); }
+    // (re, im) -> (-im, re): times i.
+    static V TimesI(V v) noexcept
+    {
+        return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)), _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
+    }
+    // -sin and cos of the group's bins, each on both parts of its complex value.
+    static V MinusSin(const float* table) noexcept
+    {
+        const V v = _mm_loadu_ps(table);
+        return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0)), _mm_set1_ps(-0.0f));
+    }
+    static V Cos(const float* table) noexcept
+    {
+        const V v = _mm_loadu_ps(table);
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+    }
+    static V Add(V a, V b) noexcept { return _mm_add_ps(a, b); }
+    static V Sub(V a, V b) noexcept { return _mm_sub_ps(a, b); }
+    static V Mul(V a, V b) noexcept { return _mm_mul_ps(a, b); }
+    static V Neg(V a) noexcept { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
+    static V Twiddle(V t, V x, V y) noexcept { return _mm_add_ps(_mm_mul_ps(x, t), TimesI(_mm_mul_ps(y, t))); }
+    // Complex products of the values in a and b.
+    static V MulComplex(V a, V b) noexcept
+    {
+        const V real = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 2, 0, 0));
+        const V imaginary = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 1, 1));
+        return _mm_add_ps(_mm_mul_ps(a, real), TimesI(_mm_mul_ps(a, imaginary)));
+    }
+};
+
+template <>
+struct LanesSSE2<double>
+{
+    using V = __m128d;
+    static constexpr size_t kCount = 1;
+    static V Load(const double* p) noexcept { return _mm_loadu_pd(p); }
+    static void Store(double* p, V v) noexcept { _mm_storeu_pd(p, v); }
+    static V LoadReversed(const double* p) noexcept { return _mm_loadu_pd(p); }
+    static void StoreReversed(double* p, V v) noexcept { _mm_storeu_pd(p, v); }
+    static V Splat(double x) noexcept { return _mm_set1_pd(x); }
+    static V Conjugate(V v) noexcept { return _mm_xor_pd(v, _mm_set_pd(-0.0, 0.0)); }
+    static V TimesI(V v) noexcept { return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(0.0, -0.0)); }
+    static V MinusSin(const double* table) noexcept { return _mm_set1_pd(-table[0]); }
+    static V Cos(const double* table) noexcept { return _mm_set1_pd(table[1]); }
+    static V Add(V a, V b) noexcept { return _mm_add_pd(a, b); }
+    static V Sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
+    static V Mul(V a, V b) noexcept { return _mm_mul_pd(a, b); }
+    static V Neg(V a) noexcept { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
+    static V Twiddle(V t, V x, V y) noexcept { return _mm_add_pd(_mm_mul_pd(x, t), TimesI(_mm_mul_pd(y, t))); }
+    static V MulComplex(V a, V b) noexcept
+    {
+        const V real = _mm_unpacklo_pd(b, b);
+        const V imaginary = _mm_unpackhi_pd(b, b);
+        return _mm_add_pd(_mm_mul_pd(a, real), TimesI(_mm_mul_pd(a, imaginary)));
+    }
+};
+
+// The pass bodies of the level the transform was created for.
+template <typename T>
+void RunTransformPairs(bool avx2, const T* in, T* out, const T* table, size_t m, T c, bool inverse) noexcept
+{
+    if (avx2)
+        fftpass::TransformPairsAVX2(in, out, table, m, c, inverse);
+    else
+        fftpass::TransformPairs<LanesSSE2<T>>(in, out, table, m, c, inverse);
+}
+
+template <typename T>
+void RunConvolvePairs(bool avx2, T* z, const T* kernel, const T* table, size_t m) noexcept
+{
+    if (avx2)
+        fftpass::ConvolvePairsAVX2(z, kernel, table, m);
+    else
+        fftpass::ConvolvePairs<LanesSSE2<T>>(z, kernel, table, m);
+}
+
 
 } // namespace
 
@@ -116,7 +218,9 @@ RealFft<T>::RealFft(RealFft&& other) noexcept
       forwardPlan(std::exchange(other.forwardPlan, nullptr)),
       inversePlan(std::exchange(other.inversePlan, nullptr)),
       spectrum(std::exchange(other.spectrum, nullptr)),
-      samples(std::exchange(other.samples, nullptr))
+      samples(std::exchange(other.samples, nullptr)),
+      twiddles(std::exchange(other.twiddles, nullptr)),
+      avx2Passes(other.avx2Passes)
 {
 }
 
@@ -131,31 +235,35 @@ RealFft<T>& RealFft<T>::operator=(RealFft&& other) noexcept
         inversePlan = std::exchange(other.inversePlan, nullptr);
         spectrum = std::exchange(other.spectrum, nullptr);
         samples = std::exchange(other.samples, nullptr);
+        twiddles = std::exchange(other.twiddles, nullptr);
+        avx2Passes = other.avx2Passes;
     }
     return *this;
 }
 
 template <typename T>
-bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning) noexcept
+bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) noexcept
 {
     using Kit = Fftw<T>;
     if (newSize < 1 || !std::has_single_bit(static_cast<uint32_t>(newSize)))
         return false;
 
-    // One point needs no plan: the transform is the identity.
+    // One point needs nothing; two points are a sum and a difference, without a plan.
     void* newForward = nullptr;
     void* newInverse = nullptr;
     T* newSpectrum = nullptr;
     T* newSamples = nullptr;
+    T* newTwiddles = nullptr;
     if (newSize > 1)
     {
         const size_t n = static_cast<size_t>(newSize);
         newSpectrum = static_cast<T*>(Kit::Allocate((n + 2) * sizeof(T)));
         newSamples = static_cast<T*>(Kit::Allocate(n * sizeof(T)));
-        if (newSpectrum != nullptr && newSamples != nullptr)
+        newTwiddles = static_cast<T*>(Kit::Allocate((n / 2 + 4) * sizeof(T)));
+        bool planned = newSize == 2;
+        if (newSpectrum != nullptr && newSamples != nullptr && newTwiddles != nullptr && !planned)
         {
             std::lock_guard<std::mutex> guard(PlannerLock());
-            bool planned = false;
             if (planning == RealFftPlanning::kMeasured)
             {
                 planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE | FFTW_WISDOM_ONLY, newForward,
@@ -169,13 +277,21 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning) noexcept
                 }
             }
             if (!planned)
-                PlanBoth(newSize, newSamples, newSpectrum, FFTW_ESTIMATE, newForward, newInverse);
+                planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_ESTIMATE, newForward, newInverse);
         }
-        if (newForward == nullptr)
+        if (!planned || newSpectrum == nullptr || newSamples == nullptr || newTwiddles == nullptr)
         {
             Kit::Free(newSpectrum);
             Kit::Free(newSamples);
+            Kit::Free(newTwiddles);
             return false;
+        }
+        // sin and cos of 2 pi k / n for k = 0 to n / 4, computed in double.
+        for (size_t k = 0; k <= n / 4; ++k)
+        {
+            const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(n);
+            newTwiddles[2 * k] = static_cast<T>(std::sin(angle));
+            newTwiddles[2 * k + 1] = static_cast<T>(std::cos(angle));
         }
     }
 
@@ -185,6 +301,8 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning) noexcept
     inversePlan = newInverse;
     spectrum = newSpectrum;
     samples = newSamples;
+    twiddles = newTwiddles;
+    avx2Passes = avx2;
     return true;
 }
 
@@ -202,36 +320,52 @@ void RealFft<T>::Destroy() noexcept
     }
     Kit::Free(spectrum);
     Kit::Free(samples);
+    Kit::Free(twiddles);
     forwardPlan = inversePlan = nullptr;
-    spectrum = samples = nullptr;
+    spectrum = samples = twiddles = nullptr;
     size = 0;
+}
+
+template <typename T>
+void RealFft<T>::ForwardToScratch(const T* src, int32_t count) noexcept
+{
+    using Kit = Fftw<T>;
+    const size_t n = static_cast<size_t>(size);
+    const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
+    // A whole input of the planning arrays' alignment is transformed where it is (the plan
+    // preserves its input); a plan runs on other arrays only when their alignment matches.
+    const T* in = src;
+    if (used != n || Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
+    {
+        std::memmove(samples, src, used * sizeof(T));
+        std::memset(samples + used, 0, (n - used) * sizeof(T));
+        in = samples;
+    }
+    if (size == 2)
+    {
+        spectrum[0] = in[0];
+        spectrum[1] = in[1];
+        return;
+    }
+    Kit::Execute(forwardPlan, const_cast<T*>(in), spectrum);
 }
 
 template <typename T>
 void RealFft<T>::Forward(const T* src, T* dst) noexcept
 {
-    using Kit = Fftw<T>;
     if (size <= 1)
     {
         if (size == 1)
             dst[0] = src[0];
         return;
     }
-    const size_t n = static_cast<size_t>(size);
-    // A plan runs on other arrays only when their alignment matches the planning arrays'.
-    const T* in = src;
-    if (Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
-    {
-        std::memcpy(samples, src, n * sizeof(T));
-        in = samples;
-    }
-    Kit::Forward(forwardPlan, const_cast<T*>(in), spectrum);
-
-    // FFTW writes bins 0 to n/2 as interleaved pairs; bins 1 to n/2 - 1 already stand where the
-    // packed layout wants them, and the real Nyquist value takes the place of DC's zero imaginary.
-    dst[0] = spectrum[0];
-    dst[1] = spectrum[n];
-    std::memcpy(dst + 2, spectrum + 2, (n - 2) * sizeof(T));
+    ForwardToScratch(src, size);
+    // Bins 1 to n/2 - 1 stand where the packed layout wants them; the real Nyquist value takes
+    // the place of DC's zero imaginary.
+    const T re = spectrum[0], im = spectrum[1];
+    dst[0] = re + im;
+    dst[1] = re - im;
+    RunTransformPairs(avx2Passes, spectrum, dst, twiddles, static_cast<size_t>(size / 2), T(0.5), false);
 }
 
 template <typename T>
@@ -243,108 +377,114 @@ void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
             dst[0] = src[0];
         return;
     }
-    const size_t n = static_cast<size_t>(size);
-    // The complex-to-real plan consumes its input, so the spectrum is unpacked into the scratch
-    // pairs; the 1/n scaling (a power of two, hence exact) rides along with that copy.
-    if (divideBySize)
-    {
-        const T scale = T(1) / static_cast<T>(size);
-        spectrum[0] = src[0] * scale;
-        spectrum[n] = src[1] * scale;
-        for (size_t i = 2; i < n; ++i)
-            spectrum[i] = src[i] * scale;
-    }
-    else
-    {
-        spectrum[0] = src[0];
-        spectrum[n] = src[1];
-        std::memcpy(spectrum + 2, src + 2, (n - 2) * sizeof(T));
-    }
-    spectrum[1] = T(0);
-    spectrum[n + 1] = T(0);
-
+    // The 1/n scaling (a power of two, hence exact) rides along with the pass into the scratch.
+    const T scale = divideBySize ? T(1) / static_cast<T>(size) : T(1);
+    const T dc = src[0], nyquist = src[1];
+    spectrum[0] = scale * (dc + nyquist);
+    spectrum[1] = scale * (dc - nyquist);
+    RunTransformPairs(avx2Passes, src, spectrum, twiddles, static_cast<size_t>(size / 2), scale, true);
     InverseFromScratch(dst);
 }
 
 template <typename T>
 void RealFft<T>::ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept
 {
-    using Kit = Fftw<T>;
     if (size <= 1)
         return;
     const size_t n = static_cast<size_t>(size);
-    const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
-    const bool dstMatches = Kit::AlignmentOf(dst) == Kit::AlignmentOf(spectrum);
-    // A whole input of the planning arrays' alignment is transformed where it is (the plan
-    // preserves its input).
-    const T* in = src;
-    if (used != n || Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
-    {
-        std::memcpy(samples, src, used * sizeof(T));
-        std::memset(samples + used, 0, (n - used) * sizeof(T));
-        in = samples;
-    }
-    if (dstMatches)
-    {
-        Kit::Forward(forwardPlan, const_cast<T*>(in), dst);
-        return;
-    }
-    Kit::Forward(forwardPlan, const_cast<T*>(in), spectrum);
-    std::memcpy(dst, spectrum, (n + 2) * sizeof(T));
+    ForwardToScratch(src, count);
+    const T re = spectrum[0], im = spectrum[1];
+    dst[0] = re + im;
+    dst[1] = T(0);
+    dst[n] = re - im;
+    dst[n + 1] = T(0);
+    RunTransformPairs(avx2Passes, spectrum, dst, twiddles, n / 2, T(0.5), false);
 }
 
 template <typename T>
 void RealFft<T>::InverseUnpacked(T* src, T* dst) noexcept
 {
-    using Kit = Fftw<T>;
     if (size <= 1)
         return;
-    if (Kit::AlignmentOf(src) == Kit::AlignmentOf(spectrum) && Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
-    {
-        Kit::Inverse(inversePlan, src, dst);
-        return;
-    }
-    std::memcpy(spectrum, src, static_cast<size_t>(size + 2) * sizeof(T));
+    const size_t n = static_cast<size_t>(size);
+    const T dc = src[0], nyquist = src[n];
+    spectrum[0] = dc + nyquist;
+    spectrum[1] = dc - nyquist;
+    RunTransformPairs(avx2Passes, src, spectrum, twiddles, n / 2, T(1), true);
     InverseFromScratch(dst);
 }
 
 template <typename T>
 void RealFft<T>::ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept
 {
-    using Kit = Fftw<T>;
     if (size <= 1)
         return;
     const size_t n = static_cast<size_t>(size);
-    const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
-    const T* in = input;
-    if (used != n || Kit::AlignmentOf(input) != Kit::AlignmentOf(samples))
+    ForwardToScratch(input, count);
+    // DC and Nyquist are real: their products take the kernel's real parts.
+    const T dc = (spectrum[0] + spectrum[1]) * kernelSpectrum[0];
+    const T nyquist = (spectrum[0] - spectrum[1]) * kernelSpectrum[n];
+    spectrum[0] = dc + nyquist;
+    spectrum[1] = dc - nyquist;
+    RunConvolvePairs(avx2Passes, spectrum, kernelSpectrum, twiddles, n / 2);
+    InverseFromScratch(output);
+}
+
+template <typename T>
+void RealFft<T>::ForwardHalfComplex(const T* src, T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size <= 1)
+        return;
+    if (size == 2 || Kit::AlignmentOf(dst) != Kit::AlignmentOf(spectrum))
     {
-        std::memmove(samples, input, used * sizeof(T));
-        std::memset(samples + used, 0, (n - used) * sizeof(T));
+        ForwardToScratch(src, size);
+        std::memcpy(dst, spectrum, static_cast<size_t>(size) * sizeof(T));
+        return;
+    }
+    const T* in = src;
+    if (Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
+    {
+        std::memcpy(samples, src, static_cast<size_t>(size) * sizeof(T));
         in = samples;
     }
-    Kit::Forward(forwardPlan, const_cast<T*>(in), spectrum);
-    for (size_t i = 0; i < n + 2; i += 2)
+    Kit::Execute(forwardPlan, const_cast<T*>(in), dst);
+}
+
+template <typename T>
+void RealFft<T>::InverseHalfComplex(T* src, T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size <= 1)
+        return;
+    if (size > 2 && Kit::AlignmentOf(src) == Kit::AlignmentOf(spectrum) &&
+        Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
     {
-        const T ar = spectrum[i], ai = spectrum[i + 1], br = kernelSpectrum[i], bi = kernelSpectrum[i + 1];
-        spectrum[i] = ar * br - ai * bi;
-        spectrum[i + 1] = ar * bi + ai * br;
+        Kit::Execute(inversePlan, src, dst);
+        return;
     }
-    InverseFromScratch(output);
+    std::memcpy(spectrum, src, static_cast<size_t>(size) * sizeof(T));
+    InverseFromScratch(dst);
 }
 
 template <typename T>
 void RealFft<T>::InverseFromScratch(T* dst) noexcept
 {
     using Kit = Fftw<T>;
+    if (size == 2)
+    {
+        dst[0] = spectrum[0];
+        dst[1] = spectrum[1];
+        return;
+    }
     // A plan runs on other arrays only when their alignment matches the planning arrays'.
     if (Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
     {
-        Kit::Inverse(inversePlan, spectrum, dst);
+        Kit::Execute(inversePlan, spectrum, dst);
     }
     else
     {
-        Kit::Inverse(inversePlan, spectrum, samples);
+        Kit::Execute(inversePlan, spectrum, samples);
         std::memcpy(dst, samples, static_cast<size_t>(size) * sizeof(T));
     }
 }

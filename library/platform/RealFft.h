@@ -24,7 +24,8 @@ inline constexpr double kRealFftPlanningSeconds = 0.5;
 
 // A real FFT of one power-of-two size over FFTW, in the packed layout the signal blocks use:
 // element 0 the DC value, element 1 the Nyquist value (both real), then the real and imaginary
-// parts of bins 1 to size/2 - 1. Create and Destroy plan with FFTW, whose planner is not
+// parts of bins 1 to size/2 - 1. It runs as FFTW's complex transform of size/2 points over the
+// samples taken in pairs, with one pass of its own over the bins. Create and Destroy plan with FFTW, whose planner is not
 // thread-safe: they serialise on one process-wide lock and belong on a set-up path, never on the
 // audio thread. Forward and Inverse allocate nothing, take no lock and may run on any thread; one
 // object must not run two transforms at once (its scratch buffers are shared).
@@ -42,8 +43,9 @@ public:
     // Builds the plans and scratch buffers for size points (a power of two, 1 or more) and
     // replaces what the object held only on success. A measured plan FFTW cannot make falls back
     // to the estimate. Returns false, keeping the previous set-up, when the size is not a power of
-    // two or FFTW or the memory fail.
-    bool Create(int32_t size, RealFftPlanning planning = RealFftPlanning::kMeasured) noexcept;
+    // two or FFTW or the memory fail. With avx2 the transform's own pass runs its AVX2 and FMA
+    // body, which the caller passes only where the processor has both.
+    bool Create(int32_t size, RealFftPlanning planning = RealFftPlanning::kMeasured, bool avx2 = false) noexcept;
     // Frees plans and buffers; the size becomes 0.
     void Destroy() noexcept;
 
@@ -74,8 +76,17 @@ public:
     // size is below 2. As with ForwardUnpacked, count = size (the padding in the caller's
     // buffer) saves the copy.
     void ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept;
+    // The complex transform underneath, of size/2 points over the size values taken in pairs
+    // (real, imaginary), forward or backward and not scaled, from src to dst (which must not
+    // overlap): for callers whose signal is two interleaved real ones. InverseHalfComplex uses
+    // src up. Do nothing while the size is below 2.
+    void ForwardHalfComplex(const T* src, T* dst) noexcept;
+    void InverseHalfComplex(T* src, T* dst) noexcept;
 
 private:
+    // Runs the forward plan over count values of src, zero-padded to the size, into the scratch
+    // spectrum (the complex half-size spectrum, before the pass that makes it the real one).
+    void ForwardToScratch(const T* src, int32_t count) noexcept;
     // Runs the inverse plan from the scratch spectrum into dst (through the scratch samples when
     // dst's alignment differs from theirs).
     void InverseFromScratch(T* dst) noexcept;
@@ -83,8 +94,10 @@ private:
     int32_t size = 0;
     void* forwardPlan = nullptr;
     void* inversePlan = nullptr;
-    T* spectrum = nullptr; // size/2 + 1 complex values in FFTW's layout
+    T* spectrum = nullptr; // size/2 + 1 complex values
     T* samples = nullptr;  // size real values, for callers' buffers of another alignment
+    T* twiddles = nullptr; // sin and cos of 2 pi k / size for k = 0 to size/4
+    bool avx2Passes = false;
 };
 
 // FFTW's process-wide wisdom (the measured plans of both precisions) in its text form, so that a

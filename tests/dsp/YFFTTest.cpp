@@ -3,6 +3,8 @@
 
 #include "core/YException.h"
 
+#include "KernelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -254,6 +256,109 @@ TYPED_TEST(YRealFFTTest, PackedProductIsCircularConvolution)
         EXPECT_NEAR(accumulated[i], 2.0 * direct[i], 2e-4);
     }
 }
+
+// The transforms run FFTW's complex transform of half the size and a pass of their own over the
+// bins, which has a body per instruction-set level. At each level: the packed and FFTW layouts
+// against the textbook DFT, both inverses, one block of convolution against the circular
+// convolution, and the half-size complex transform against its DFT, at sizes whose bin pairs
+// fill no vector, part of one and many.
+template <typename Fft, typename T>
+void CheckTransformsAtThisLevel()
+{
+    for (int32_t n : {2, 4, 8, 16, 32, 64, 1024})
+    {
+        SCOPED_TRACE(n);
+        const double tolerance = (sizeof(T) == 4 ? 2e-6 : 4e-15) * n + (sizeof(T) == 4 ? 1e-6 : 0.0);
+        Fft fft(true);
+        fft.SetSize(n);
+        const std::vector<T> x = RandomSignal<T>(n, 5u + n);
+        const std::vector<long double> expected = NaivePackedDft(std::vector<long double>(x.begin(), x.end()));
+        std::vector<T> packed = x;
+        fft.Forward(packed.data());
+        std::vector<T> unpacked(n + 2);
+        fft.ForwardUnpacked(x.data(), n, unpacked.data());
+        for (int32_t i = 0; i < n; ++i)
+        {
+            ASSERT_NEAR(packed[i], static_cast<double>(expected[i]), tolerance) << "at " << i;
+            // FFTW's layout holds the same values, DC and Nyquist with zero imaginary parts.
+            const int32_t at = i == 1 ? n : i;
+            ASSERT_EQ(unpacked[at], packed[i]) << "at " << i;
+        }
+        EXPECT_EQ(unpacked[1], T(0));
+        EXPECT_EQ(unpacked[n + 1], T(0));
+
+        std::vector<T> back = packed;
+        fft.Inverse(back.data());
+        std::vector<T> unscaled(n);
+        fft.InverseUnpacked(unpacked.data(), unscaled.data());
+        for (int32_t i = 0; i < n; ++i)
+        {
+            ASSERT_NEAR(back[i], x[i], tolerance) << "at " << i;
+            ASSERT_NEAR(unscaled[i], x[i] * n, tolerance * n) << "at " << i;
+        }
+
+        const std::vector<T> h = RandomSignal<T>(n, 50u + n);
+        std::vector<T> kernel(n + 2);
+        fft.ForwardUnpacked(h.data(), n, kernel.data());
+        for (T& value : kernel)
+            value /= static_cast<T>(n);
+        std::vector<T> convolved(n);
+        fft.ConvolveBlock(x.data(), n, kernel.data(), convolved.data());
+        for (int32_t i = 0; i < n; ++i)
+        {
+            long double direct = 0.0L;
+            for (int32_t j = 0; j < n; ++j)
+                direct += static_cast<long double>(x[j]) * h[(i - j + n) % n];
+            ASSERT_NEAR(convolved[i], static_cast<double>(direct), 4.0 * tolerance) << "at " << i;
+        }
+
+        // The values taken in pairs as n / 2 complex ones.
+        const int32_t m = n / 2;
+        std::vector<T> pairs(n);
+        fft.ForwardHalfComplex(x.data(), pairs.data());
+        for (int32_t k = 0; k < m; ++k)
+        {
+            std::complex<long double> bin;
+            for (int32_t t = 0; t < m; ++t)
+            {
+                const long double angle = -2.0L * std::numbers::pi_v<long double> * ((k * t) % m) / m;
+                bin += std::complex<long double>(x[2 * t], x[2 * t + 1]) *
+                       std::complex<long double>(std::cos(angle), std::sin(angle));
+            }
+            ASSERT_NEAR(pairs[2 * k], static_cast<double>(bin.real()), tolerance) << "at " << k;
+            ASSERT_NEAR(pairs[2 * k + 1], static_cast<double>(bin.imag()), tolerance) << "at " << k;
+        }
+        std::vector<T> restored(n);
+        fft.InverseHalfComplex(pairs.data(), restored.data());
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(restored[i], x[i] * m, tolerance * m) << "at " << i;
+    }
+}
+
+class YRealFFTLevelTest : public test::KernelLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        test::KernelLevelTest::SetUp();
+        SetInstructionSetLevelForTesting(GetParam().level);
+    }
+    void TearDown() override { SetInstructionSetLevelForTesting(-1); }
+};
+
+TEST_P(YRealFFTLevelTest, TransformsMatchTheTextbookDft)
+{
+    {
+        SCOPED_TRACE("float");
+        CheckTransformsAtThisLevel<YFFT, float>();
+    }
+    {
+        SCOPED_TRACE("double");
+        CheckTransformsAtThisLevel<YFFTDouble, double>();
+    }
+}
+
+CORVALE_INSTANTIATE_KERNEL_LEVELS(YRealFFTLevelTest);
 
 // Framers ----------------------------------------------------------------------------------
 
