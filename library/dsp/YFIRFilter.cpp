@@ -225,7 +225,73 @@ void YFIRFilter::PrepareResampling(int32_t factor)
     phaseSpectrum.SetCount(phaseSize + 2);
     fullSpectrum.SetCount(fftSize + 2);
     work.SetCount(fftSize);
+    if (factor == 2)
+    {
+        PreparePhasePair();
+    }
+    else
+    {
+        phasePairSpectrum.SetCount(0);
+        foldDirectSpectrum.SetCount(0);
+        foldMirrorSpectrum.SetCount(0);
+    }
     resamplingFactor = factor;
+}
+
+void YFIRFilter::PreparePhasePair()
+{
+    // M = N / 2 points hold each phase of a kernel of at most N / 2 + 1 taps.
+    const int32_t m = fftSize / 2;
+    const int32_t middle = m / 2;
+    const int32_t taps = kernel.Count();
+    // The spectra (FFTW's layout, bins 0 to M / 2) of the even taps h[2l], the odd taps
+    // h[2l + 1] and the odd taps a sample later, h[2l - 1].
+    YFloatArray phases[3];
+    const int32_t firsts[3] = {0, 1, -1};
+    for (int32_t p = 0; p < 3; ++p)
+    {
+        float* values = phaseWork.Data();
+        platform::ZeroFloats(values, m);
+        for (int32_t l = 0; l < m; ++l)
+        {
+            const int32_t tap = 2 * l + firsts[p];
+            if (tap >= 0 && tap < taps)
+                values[l] = kernel[tap];
+        }
+        phases[p].SetCount(m + 2);
+        phaseFFT.ForwardUnpacked(values, m, phases[p].Data());
+    }
+    // Bin k of an M-point spectrum of real values, the ones above M / 2 mirrored and conjugated.
+    const auto bin = [m, middle](const YFloatArray& spectrum, int32_t k, double& re, double& im) {
+        const int32_t at = k <= middle ? k : m - k;
+        re = spectrum[2 * at];
+        im = k <= middle ? spectrum[2 * at + 1] : -spectrum[2 * at + 1];
+    };
+    // The complex inverse of M points multiplies by M; an unscaled filter keeps the factor N of
+    // the full-size inverse.
+    const double scale = (fft.IsScaledInverse() ? 1.0 : static_cast<double>(fftSize)) / m;
+    phasePairSpectrum.SetCount(2 * m);
+    foldDirectSpectrum.SetCount(2 * (middle + 1));
+    foldMirrorSpectrum.SetCount(2 * (middle + 1));
+    for (int32_t k = 0; k < m; ++k)
+    {
+        double er, ei, or_, oi, lr, li;
+        bin(phases[0], k, er, ei);
+        bin(phases[1], k, or_, oi);
+        bin(phases[2], k, lr, li);
+        // Up: even + i odd, the two phases' outputs as the real and imaginary parts.
+        phasePairSpectrum[2 * k] = static_cast<float>(scale * (er - oi));
+        phasePairSpectrum[2 * k + 1] = static_cast<float>(scale * (ei + or_));
+        if (k > middle)
+            continue;
+        // Down: the even inputs' spectrum is (Z[k] + conj Z[M - k]) / 2, the odd inputs'
+        // (Z[k] - conj Z[M - k]) / 2i; weighted by the even and the later odd taps, Z[k] takes
+        // (even - i later) / 2 and conj Z[M - k] takes (even + i later) / 2.
+        foldDirectSpectrum[2 * k] = static_cast<float>(0.5 * scale * (er + li));
+        foldDirectSpectrum[2 * k + 1] = static_cast<float>(0.5 * scale * (ei - lr));
+        foldMirrorSpectrum[2 * k] = static_cast<float>(0.5 * scale * (er - li));
+        foldMirrorSpectrum[2 * k + 1] = static_cast<float>(0.5 * scale * (ei + lr));
+    }
 }
 
 bool YFIRFilter::CanResample(int32_t factor) const noexcept
@@ -246,8 +312,56 @@ void YFIRFilter::OverlapAdd(YFIRFilterState& state, float* block, int32_t count)
     platform::CopyFloats(block + count, overlap, count);
 }
 
+void YFIRFilter::UpsamplePhasePair(YFIRFilterState& state) noexcept
+{
+    // The host samples' spectrum (M = N / 2 points) times each phase's spectrum gives that
+    // phase's outputs, the even and the odd oversampled samples: as the real and imaginary parts
+    // of one complex inverse they come out interleaved, in their order.
+    const int32_t m = fftSize / 2;
+    const int32_t middle = m / 2;
+    float* c = phaseSpectrum.Data();
+    phaseFFT.ForwardUnpacked(state.inputQueue.Data(), m, c);
+    // All M bins, the ones above M / 2 the conjugates of the bins below it.
+    float* bins = work.Data();
+    platform::CopyFloats(c, bins, 2 * (middle + 1));
+    ConjugateReversed<false>(c + 2 * (middle - 1), bins + 2 * (middle + 1), middle - 1);
+    float* product = fullSpectrum.Data();
+    YConvolutionKernels::MultiplySpectra(bins, phasePairSpectrum.Data(), product, m);
+    float* data = work.Data();
+    fft.InverseHalfComplex(product, data);
+    OverlapAdd(state, data, m);
+}
+
+void YFIRFilter::DownsamplePhasePair(YFIRFilterState& state) noexcept
+{
+    // The block's samples taken in pairs (even real, odd imaginary) through the complex
+    // transform of M = N / 2 points; the kept outputs are the even inputs through the even taps
+    // plus the odd inputs through the odd taps, both spectra read from bins k and M - k.
+    const int32_t m = fftSize / 2;
+    const int32_t middle = m / 2;
+    float* z = fullSpectrum.Data();
+    fft.ForwardHalfComplex(state.inputQueue.Data(), z);
+    // conj Z[M - k] for bins 0 to M / 2 (bin M is bin 0).
+    float* mirror = work.Data();
+    mirror[0] = z[0];
+    mirror[1] = -z[1];
+    ConjugateReversed<false>(z + 2 * (m - 1), mirror + 2, middle);
+    float* folded = phaseSpectrum.Data();
+    YConvolutionKernels::MultiplySpectra(z, foldDirectSpectrum.Data(), folded, middle + 1);
+    YConvolutionKernels::MultiplySpectra(mirror, foldMirrorSpectrum.Data(), mirror, middle + 1);
+    platform::AddInPlace(mirror, folded, 2 * (middle + 1));
+    float* decimated = phaseWork.Data();
+    phaseFFT.InverseUnpacked(folded, decimated);
+    OverlapAdd(state, decimated, middle);
+}
+
 void YFIRFilter::UpsampleBlock(YFIRFilterState& state) noexcept
 {
+    if (state.resampling == 2 && phasePairSpectrum.Count() == fftSize)
+    {
+        UpsamplePhasePair(state);
+        return;
+    }
     // The spectrum of the zero-stuffed block repeats the spectrum of the block's host samples
     // factor times: bin k of the full transform is bin k mod M of the M-point one (M = N / factor),
     // mirrored and conjugated above M / 2.
@@ -279,6 +393,11 @@ void YFIRFilter::UpsampleBlock(YFIRFilterState& state) noexcept
 
 void YFIRFilter::DownsampleBlock(YFIRFilterState& state) noexcept
 {
+    if (state.resampling == -2 && phasePairSpectrum.Count() == fftSize)
+    {
+        DownsamplePhasePair(state);
+        return;
+    }
     // Only every factor-th output is kept: folding the product spectrum onto M = N / factor bins
     // (the sum of its bins k, k + M, k + 2M ...) and transforming back with M points gives exactly
     // those outputs.

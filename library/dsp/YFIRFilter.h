@@ -142,6 +142,11 @@ private:
     // One block of each resampling path. Audio thread.
     void UpsampleBlock(YFIRFilterState& state) noexcept;
     void DownsampleBlock(YFIRFilterState& state) noexcept;
+    // The same blocks for factor 2 through the kernel's phases. Audio thread.
+    void UpsamplePhasePair(YFIRFilterState& state) noexcept;
+    void DownsamplePhasePair(YFIRFilterState& state) noexcept;
+    // Computes the phase spectra of factor 2 (set-up path, after the resampling FFT is set up).
+    void PreparePhasePair();
     // Applies the output gain of the FFT to the block's 2 x count values, adds the first half to
     // the overlap into the output queue and keeps the second half as the next overlap. Audio
     // thread.
@@ -170,6 +175,15 @@ private:
     YFloatArray phaseWork;
     YFloatArray phaseSpectrum;
     YFloatArray fullSpectrum;
+    // Factor 2 runs on the kernel's two phases (even and odd taps) through the complex transform
+    // of N/2 points that underlies the real one of N: the up-sampled block is the two phases'
+    // outputs interleaved, the down-sampled one the sum of both phases' products with the even
+    // and the odd inputs. For up-sampling the spectra of the phases as one complex spectrum
+    // (even + i odd, N/2 bins); for down-sampling the weights of bin k and of the mirrored bin
+    // N/2 - k (N/4 + 1 bins each). Empty for other factors.
+    YFloatArray phasePairSpectrum;
+    YFloatArray foldDirectSpectrum;
+    YFloatArray foldMirrorSpectrum;
 };
 
 } // namespace corvale
