@@ -22,12 +22,13 @@ namespace
 constexpr double kUnityTolerance = 1e-10;
 // The longest kernels convolved directly at each instruction-set level.
 constexpr int32_t kDirectTapLimitSSE2 = 32;
-constexpr int32_t kDirectTapLimitAVX2 = 112;
-constexpr int32_t kDirectTapLimitAVX512 = 160;
+constexpr int32_t kDirectTapLimitAVX2 = 80;
+constexpr int32_t kDirectTapLimitAVX512 = 112;
 // The direct path's input queue holds its history and at least this many new samples.
 constexpr int32_t kDirectChunkSamples = 256;
-// Outputs in one vector of the widest level.
-constexpr int32_t kDirectGroupSamples = 16;
+// Outputs in one group of the direct kernel (four vectors) at the AVX-512 level and below it.
+constexpr int32_t kDirectGroupSamplesAVX512 = 64;
+constexpr int32_t kDirectGroupSamples = 32;
 
 // The input queue of the direct path for a history of that many samples: room for the history and
 // a run of new samples at least twice as long, so that moving the history to the front costs at
@@ -546,10 +547,12 @@ void YFIRFilter::ConvolveDirectly(YFIRFilterState& state, const float* input, fl
     else
     {
         // Outputs whose inputs all lie in this call read them where they are; only the first ones
-        // reach back into the queue (whole vectors of the widest level, so that the rest starts on
-        // one), and only the last inputs are kept for the next call.
-        const int32_t head =
-            std::min(count, (history + kDirectGroupSamples - 1) / kDirectGroupSamples * kDirectGroupSamples);
+        // reach back into the queue (whole groups of the direct kernel, so that the rest starts on
+        // one and a block costs as many groups as one call over it would), and only the last
+        // inputs are kept for the next call.
+        const int32_t group =
+            GetInstructionSetLevel() > kInstructionSetAVX2 ? kDirectGroupSamplesAVX512 : kDirectGroupSamples;
+        const int32_t head = std::min(count, (history + group - 1) / group * group);
         ConvolveQueued(state, input, output, head);
         YConvolutionKernels::DirectConvolve(reversedTaps.Data(), reversedTaps.Count(),
                                             input + head - state.blockSamples, output + head, count - head);

@@ -4,6 +4,7 @@
 // the same order at every width; the levels differ only in whether each product is fused into the
 // sum.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
@@ -36,24 +37,28 @@ void DirectConvolve(const float* reversedTaps, int32_t tapCount, const float* in
         Wide::Store(output + i + 2 * kWidth, s2);
         Wide::Store(output + i + 3 * kWidth, s3);
     }
-    for (; count - i >= kWidth; i += kWidth)
-    {
-        const float* x = first + i;
-        V s = Wide::Set(0.0f);
-        for (int32_t j = 0; j < tapCount; ++j)
-            s = Wide::MulAdd(Wide::Set(reversedTaps[j]), Wide::Load(x + j), s);
-        Wide::Store(output + i, s);
-    }
     if (i < count && count >= kWidth)
     {
-        // The last outputs as the vector that ends with them: the ones it repeats come out with
-        // the same bits (every lane sums in the same order), and a chain of scalar steps per
-        // output would cost more than the whole vector.
-        const float* x = first + count - kWidth;
-        V s = Wide::Set(0.0f);
+        // The outputs after the last group as one more group of four vectors, the last ones ending
+        // with the last output: the outputs they repeat come out with the same bits (every lane
+        // sums in the same order), and four chains side by side cost hardly more than the
+        // latency of one.
+        const int32_t last = count - kWidth;
+        const int32_t p0 = std::min(i, last), p1 = std::min(i + kWidth, last);
+        const int32_t p2 = std::min(i + 2 * kWidth, last), p3 = std::min(i + 3 * kWidth, last);
+        V s0 = Wide::Set(0.0f), s1 = s0, s2 = s0, s3 = s0;
         for (int32_t j = 0; j < tapCount; ++j)
-            s = Wide::MulAdd(Wide::Set(reversedTaps[j]), Wide::Load(x + j), s);
-        Wide::Store(output + count - kWidth, s);
+        {
+            const V h = Wide::Set(reversedTaps[j]);
+            s0 = Wide::MulAdd(h, Wide::Load(first + p0 + j), s0);
+            s1 = Wide::MulAdd(h, Wide::Load(first + p1 + j), s1);
+            s2 = Wide::MulAdd(h, Wide::Load(first + p2 + j), s2);
+            s3 = Wide::MulAdd(h, Wide::Load(first + p3 + j), s3);
+        }
+        Wide::Store(output + p0, s0);
+        Wide::Store(output + p1, s1);
+        Wide::Store(output + p2, s2);
+        Wide::Store(output + p3, s3);
         i = count;
     }
     for (; i < count; ++i)
