@@ -2,9 +2,10 @@
 // (in place, in the packed layout, inverse unscaled) beside the same round trip as direct FFTW
 // calls on FFTW's own layout, at 256 to 16,384 points. The product's rows plan as the product
 // does (measured, through the wisdom file); the "estimate" rows plan with FFTW's estimate, as the
-// product did before it measured. The FFTW rows plan with FFTW_ESTIMATE and FFTW_MEASURE. The
-// difference between a product row and the FFTW row of the same planning is the cost of the
-// packing and of the wrapper. Every iteration starts from the same noise, so the unscaled round
+// product did before it measured. The FFTW rows run FFTW's real transforms, planned with
+// FFTW_ESTIMATE and FFTW_MEASURE; the product runs FFTW's complex transform of half the size and
+// its own pass over the bins, so the difference between a product row and the FFTW row of the
+// same planning is what that choice gains, less the cost of the wrapper. Every iteration starts from the same noise, so the unscaled round
 // trip never grows the data towards infinity.
 #include "dsp/YFFT.h"
 #include "dsp/YFFTDouble.h"
