@@ -132,21 +132,9 @@ struct LanesSSE2<float>
     {
         return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)), _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
     }
-    // -sin and cos of the group's bins, each on both parts of its complex value.
-    static V MinusSin(const float* table) noexcept
-    {
-        const V v = _mm_loadu_ps(table);
-        return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0)), _mm_set1_ps(-0.0f));
-    }
-    static V Cos(const float* table) noexcept
-    {
-        const V v = _mm_loadu_ps(table);
-        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
-    }
     static V Add(V a, V b) noexcept { return _mm_add_ps(a, b); }
     static V Sub(V a, V b) noexcept { return _mm_sub_ps(a, b); }
     static V Mul(V a, V b) noexcept { return _mm_mul_ps(a, b); }
-    static V Neg(V a) noexcept { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
     static V Twiddle(V t, V x, V y) noexcept { return _mm_add_ps(_mm_mul_ps(x, t), TimesI(_mm_mul_ps(y, t))); }
     // Complex products of the values in a and b.
     static V MulComplex(V a, V b) noexcept
@@ -169,12 +157,9 @@ struct LanesSSE2<double>
     static V Splat(double x) noexcept { return _mm_set1_pd(x); }
     static V Conjugate(V v) noexcept { return _mm_xor_pd(v, _mm_set_pd(-0.0, 0.0)); }
     static V TimesI(V v) noexcept { return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(0.0, -0.0)); }
-    static V MinusSin(const double* table) noexcept { return _mm_set1_pd(-table[0]); }
-    static V Cos(const double* table) noexcept { return _mm_set1_pd(table[1]); }
     static V Add(V a, V b) noexcept { return _mm_add_pd(a, b); }
     static V Sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
     static V Mul(V a, V b) noexcept { return _mm_mul_pd(a, b); }
-    static V Neg(V a) noexcept { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
     static V Twiddle(V t, V x, V y) noexcept { return _mm_add_pd(_mm_mul_pd(x, t), TimesI(_mm_mul_pd(y, t))); }
     static V MulComplex(V a, V b) noexcept
     {
@@ -186,23 +171,30 @@ struct LanesSSE2<double>
 
 // The pass bodies of the level the transform was created for.
 template <typename T>
-void RunTransformPairs(bool avx2, const T* in, T* out, const T* table, size_t m, T c, bool inverse) noexcept
+void RunTransformPairs(bool avx2, fftpass::PassMode mode, const T* in, T* out, const T* table, size_t stride,
+                       size_t m, T s) noexcept
 {
     if (avx2)
-        fftpass::TransformPairsAVX2(in, out, table, m, c, inverse);
+        fftpass::TransformPairsAVX2(mode, in, out, table, stride, m, s);
     else
-        fftpass::TransformPairs<LanesSSE2<T>>(in, out, table, m, c, inverse);
+        fftpass::TransformPairsOfMode<LanesSSE2<T>>(mode, in, out, table, stride, m, s);
 }
 
 template <typename T>
-void RunConvolvePairs(bool avx2, T* z, const T* kernel, const T* table, size_t m) noexcept
+void RunConvolvePairs(bool avx2, T* z, const T* kernel, const T* table, size_t stride, size_t m) noexcept
 {
     if (avx2)
-        fftpass::ConvolvePairsAVX2(z, kernel, table, m);
+        fftpass::ConvolvePairsAVX2(z, kernel, table, stride, m);
     else
-        fftpass::ConvolvePairs<LanesSSE2<T>>(z, kernel, table, m);
+        fftpass::ConvolvePairs<LanesSSE2<T>>(z, kernel, table, stride, m);
 }
 
+// The length of each run of the pass table for a size: two values for each of the bins 0 to
+// size / 4, and room for the widest vector read from the last group.
+size_t PassTableStride(int32_t size) noexcept
+{
+    return (static_cast<size_t>(size) / 2 + 2 + 7) / 8 * 8;
+}
 
 } // namespace
 
@@ -259,7 +251,7 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
         const size_t n = static_cast<size_t>(newSize);
         newSpectrum = static_cast<T*>(Kit::Allocate((n + 2) * sizeof(T)));
         newSamples = static_cast<T*>(Kit::Allocate(n * sizeof(T)));
-        newTwiddles = static_cast<T*>(Kit::Allocate((n / 2 + 4) * sizeof(T)));
+        newTwiddles = static_cast<T*>(Kit::Allocate(4 * PassTableStride(newSize) * sizeof(T)));
         bool planned = newSize == 2;
         if (newSpectrum != nullptr && newSamples != nullptr && newTwiddles != nullptr && !planned)
         {
@@ -286,12 +278,19 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
             Kit::Free(newTwiddles);
             return false;
         }
-        // sin and cos of 2 pi k / n for k = 0 to n / 4, computed in double.
+        // The pass's coefficients for k = 0 to n / 4, computed in double (see RealFftPasses.inl).
+        const size_t stride = PassTableStride(newSize);
+        std::memset(newTwiddles, 0, 4 * stride * sizeof(T));
         for (size_t k = 0; k <= n / 4; ++k)
         {
             const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(n);
-            newTwiddles[2 * k] = static_cast<T>(std::sin(angle));
-            newTwiddles[2 * k + 1] = static_cast<T>(std::cos(angle));
+            const T values[4] = {static_cast<T>(-0.5 * std::sin(angle)), static_cast<T>(-0.5 * std::cos(angle)),
+                                 static_cast<T>(-std::sin(angle)), static_cast<T>(std::cos(angle))};
+            for (size_t run = 0; run < 4; ++run)
+            {
+                newTwiddles[run * stride + 2 * k] = values[run];
+                newTwiddles[run * stride + 2 * k + 1] = values[run];
+            }
         }
     }
 
@@ -365,7 +364,8 @@ void RealFft<T>::Forward(const T* src, T* dst) noexcept
     const T re = spectrum[0], im = spectrum[1];
     dst[0] = re + im;
     dst[1] = re - im;
-    RunTransformPairs(avx2Passes, spectrum, dst, twiddles, static_cast<size_t>(size / 2), T(0.5), false);
+    RunTransformPairs(avx2Passes, fftpass::PassMode::kForward, spectrum, dst, twiddles, PassTableStride(size),
+                      static_cast<size_t>(size / 2), T(1));
 }
 
 template <typename T>
@@ -382,7 +382,8 @@ void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
     const T dc = src[0], nyquist = src[1];
     spectrum[0] = scale * (dc + nyquist);
     spectrum[1] = scale * (dc - nyquist);
-    RunTransformPairs(avx2Passes, src, spectrum, twiddles, static_cast<size_t>(size / 2), scale, true);
+    RunTransformPairs(avx2Passes, divideBySize ? fftpass::PassMode::kInverseScaled : fftpass::PassMode::kInverse, src,
+                      spectrum, twiddles, PassTableStride(size), static_cast<size_t>(size / 2), scale);
     InverseFromScratch(dst);
 }
 
@@ -398,7 +399,8 @@ void RealFft<T>::ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept
     dst[1] = T(0);
     dst[n] = re - im;
     dst[n + 1] = T(0);
-    RunTransformPairs(avx2Passes, spectrum, dst, twiddles, n / 2, T(0.5), false);
+    RunTransformPairs(avx2Passes, fftpass::PassMode::kForward, spectrum, dst, twiddles, PassTableStride(size), n / 2,
+                      T(1));
 }
 
 template <typename T>
@@ -410,7 +412,8 @@ void RealFft<T>::InverseUnpacked(T* src, T* dst) noexcept
     const T dc = src[0], nyquist = src[n];
     spectrum[0] = dc + nyquist;
     spectrum[1] = dc - nyquist;
-    RunTransformPairs(avx2Passes, src, spectrum, twiddles, n / 2, T(1), true);
+    RunTransformPairs(avx2Passes, fftpass::PassMode::kInverse, src, spectrum, twiddles, PassTableStride(size), n / 2,
+                      T(1));
     InverseFromScratch(dst);
 }
 
@@ -426,7 +429,7 @@ void RealFft<T>::ConvolveBlock(const T* input, int32_t count, const T* kernelSpe
     const T nyquist = (spectrum[0] - spectrum[1]) * kernelSpectrum[n];
     spectrum[0] = dc + nyquist;
     spectrum[1] = dc - nyquist;
-    RunConvolvePairs(avx2Passes, spectrum, kernelSpectrum, twiddles, n / 2);
+    RunConvolvePairs(avx2Passes, spectrum, kernelSpectrum, twiddles, PassTableStride(size), n / 2);
     InverseFromScratch(output);
 }
 

@@ -96,7 +96,7 @@ private:
     void* inversePlan = nullptr;
     T* spectrum = nullptr; // size/2 + 1 complex values
     T* samples = nullptr;  // size real values, for callers' buffers of another alignment
-    T* twiddles = nullptr; // sin and cos of 2 pi k / size for k = 0 to size/4
+    T* twiddles = nullptr; // the coefficients of the transform's own pass
     bool avx2Passes = false;
 };
 

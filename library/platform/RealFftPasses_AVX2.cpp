@@ -33,15 +33,9 @@ struct LanesFloat
         return _mm256_xor_ps(v, _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0,
                                                                      INT32_MIN, 0)));
     }
-    static V MinusSin(const float* table) noexcept
-    {
-        return _mm256_xor_ps(_mm256_moveldup_ps(_mm256_loadu_ps(table)), _mm256_set1_ps(-0.0f));
-    }
-    static V Cos(const float* table) noexcept { return _mm256_movehdup_ps(_mm256_loadu_ps(table)); }
     static V Add(V a, V b) noexcept { return _mm256_add_ps(a, b); }
     static V Sub(V a, V b) noexcept { return _mm256_sub_ps(a, b); }
     static V Mul(V a, V b) noexcept { return _mm256_mul_ps(a, b); }
-    static V Neg(V a) noexcept { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
     // (x + i y) t with x and y real per value: real parts x re - y im, imaginary x im + y re.
     static V Twiddle(V t, V x, V y) noexcept
     {
@@ -65,15 +59,9 @@ struct LanesDouble
     static void StoreReversed(double* p, V v) noexcept { _mm256_storeu_pd(p - 2, Reverse(v)); }
     static V Splat(double x) noexcept { return _mm256_set1_pd(x); }
     static V Conjugate(V v) noexcept { return _mm256_xor_pd(v, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
-    static V MinusSin(const double* table) noexcept
-    {
-        return _mm256_xor_pd(_mm256_movedup_pd(_mm256_loadu_pd(table)), _mm256_set1_pd(-0.0));
-    }
-    static V Cos(const double* table) noexcept { return _mm256_permute_pd(_mm256_loadu_pd(table), 0xF); }
     static V Add(V a, V b) noexcept { return _mm256_add_pd(a, b); }
     static V Sub(V a, V b) noexcept { return _mm256_sub_pd(a, b); }
     static V Mul(V a, V b) noexcept { return _mm256_mul_pd(a, b); }
-    static V Neg(V a) noexcept { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
     static V Twiddle(V t, V x, V y) noexcept
     {
         return _mm256_fmaddsub_pd(t, x, _mm256_mul_pd(_mm256_permute_pd(t, 0x5), y));
@@ -87,25 +75,26 @@ struct LanesDouble
 
 } // namespace
 
-void TransformPairsAVX2(const float* in, float* out, const float* table, size_t m, float c, bool inverse) noexcept
+void TransformPairsAVX2(PassMode mode, const float* in, float* out, const float* table, size_t stride, size_t m,
+                        float s) noexcept
 {
-    TransformPairs<LanesFloat>(in, out, table, m, c, inverse);
+    TransformPairsOfMode<LanesFloat>(mode, in, out, table, stride, m, s);
 }
 
-void TransformPairsAVX2(const double* in, double* out, const double* table, size_t m, double c,
-                        bool inverse) noexcept
+void TransformPairsAVX2(PassMode mode, const double* in, double* out, const double* table, size_t stride, size_t m,
+                        double s) noexcept
 {
-    TransformPairs<LanesDouble>(in, out, table, m, c, inverse);
+    TransformPairsOfMode<LanesDouble>(mode, in, out, table, stride, m, s);
 }
 
-void ConvolvePairsAVX2(float* z, const float* kernel, const float* table, size_t m) noexcept
+void ConvolvePairsAVX2(float* z, const float* kernel, const float* table, size_t stride, size_t m) noexcept
 {
-    ConvolvePairs<LanesFloat>(z, kernel, table, m);
+    ConvolvePairs<LanesFloat>(z, kernel, table, stride, m);
 }
 
-void ConvolvePairsAVX2(double* z, const double* kernel, const double* table, size_t m) noexcept
+void ConvolvePairsAVX2(double* z, const double* kernel, const double* table, size_t stride, size_t m) noexcept
 {
-    ConvolvePairs<LanesDouble>(z, kernel, table, m);
+    ConvolvePairs<LanesDouble>(z, kernel, table, stride, m);
 }
 
 } // namespace corvale::platform::fftpass
