@@ -5,7 +5,8 @@
 // product did before it measured. The FFTW rows run FFTW's real transforms, planned with
 // FFTW_ESTIMATE and FFTW_MEASURE; the product runs FFTW's complex transform of half the size and
 // its own pass over the bins, so the difference between a product row and the FFTW row of the
-// same planning is what that choice gains, less the cost of the wrapper. Every iteration starts from the same noise, so the unscaled round
+// same planning is what that choice gains, less the cost of the wrapper; the complex-half row
+// is FFTW's complex transform alone, what the product's pass and wrapper add to. Every iteration starts from the same noise, so the unscaled round
 // trip never grows the data towards infinity.
 #include "dsp/YFFT.h"
 #include "dsp/YFFTDouble.h"
@@ -118,6 +119,36 @@ void DirectRoundTripDouble(benchmark::State& state)
     fftw_free(source);
 }
 
+// FFTW's complex transform of n / 2 points forward and back over the same n values, with
+// FFTW_MEASURE plans: what the product's transforms run underneath, without their own pass over
+// the bins (the least a real transform built on it can cost).
+void ComplexHalfRoundTripFloat(benchmark::State& state)
+{
+    platform::SetFlushDenormalsToZero(true);
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    float* source = AlignedSignal<float>(n);
+    float* data = AlignedSignal<float>(n);
+    auto* spectrum = fftwf_alloc_complex(static_cast<size_t>(n / 2));
+    auto* samples = reinterpret_cast<fftwf_complex*>(data);
+    fftwf_plan forward = fftwf_plan_dft_1d(n / 2, samples, spectrum, FFTW_FORWARD, FFTW_MEASURE | FFTW_PRESERVE_INPUT);
+    fftwf_plan inverse = fftwf_plan_dft_1d(n / 2, spectrum, samples, FFTW_BACKWARD, FFTW_MEASURE | FFTW_DESTROY_INPUT);
+    AlignedRefill(source, data, n);
+    for (auto _ : state)
+    {
+        AlignedRefill(source, data, n);
+        fftwf_execute_dft(forward, samples, spectrum);
+        fftwf_execute_dft(inverse, spectrum, samples);
+        benchmark::DoNotOptimize(data);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    fftwf_destroy_plan(forward);
+    fftwf_destroy_plan(inverse);
+    fftwf_free(spectrum);
+    fftw_free(data);
+    fftw_free(source);
+}
+
 constexpr auto kMeasured = platform::RealFftPlanning::kMeasured;
 constexpr auto kEstimated = platform::RealFftPlanning::kEstimated;
 
@@ -128,6 +159,7 @@ BENCHMARK(PackedRoundTrip<YFFT, float, kEstimated>)
     ->Range(256, 16384);
 BENCHMARK(DirectRoundTripFloat<FFTW_MEASURE>)->Name("FFT/float/fftw-measure")->RangeMultiplier(2)->Range(256, 16384);
 BENCHMARK(DirectRoundTripFloat<FFTW_ESTIMATE>)->Name("FFT/float/fftw-estimate")->RangeMultiplier(2)->Range(256, 16384);
+BENCHMARK(ComplexHalfRoundTripFloat)->Name("FFT/float/fftw-measure-complex-half")->RangeMultiplier(2)->Range(256, 16384);
 BENCHMARK(PackedRoundTrip<YFFTDouble, double, kMeasured>)
     ->Name("FFT/double/packed")
     ->RangeMultiplier(2)
