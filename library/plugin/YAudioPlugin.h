@@ -275,6 +275,14 @@ public:
     void RequestMultiParameterRetry() noexcept { multiParameterRetry.store(true, std::memory_order_release); }
     // Stepped multiparameters whose editor allows it move continuously (off unless set).
     bool continuousSteppedMultiParameters = false;
+    // Multiparameters are laid out compactly: the default of their "GUISameRow" and of the oldest
+    // stored editor size (set by the product).
+    bool compactMultiParameters = false;
+    // Multiparameters below this index get the Value tag of a top-level or child plug-in; and
+    // whether their settings other than "Enabled" and "Visible" enter the parameter table (on
+    // unless a module turns it off).
+    int32_t multiParameterIndexLimit = 2147483647;
+    bool registersMultiParameterSettings = true;
     int32_t GetModulatorCount() const noexcept { return modulators.Count(); }
     YLFO* GetModulator(int32_t index) const noexcept { return modulators[index]; }
     // The parameter lock, when the product asked for one (created by CreateFeatures).

@@ -157,6 +157,7 @@ void YMultiParameter::ResetSettings()
     guiColor = kNoColor;
     guiGroupColor = kNoColor;
     guiSelectedTab = 0;
+    lockState = 0;
 
     UpdateValueIncrements(false);
     effectiveStepCount.store(stepCount.property.Get(), std::memory_order_release);
@@ -169,6 +170,11 @@ void YMultiParameter::ResetRuntimeState()
     transitionRunning.store(false, std::memory_order_release);
     transitionPosition.store(announced >= 0.5 ? 1.0 : 0.0, std::memory_order_release);
     UpdateValueIncrements(guiFineControl);
+    UpdateEffectiveStepCount();
+}
+
+void YMultiParameter::UpdateEffectiveStepCount() noexcept
+{
     const bool continuous =
         guiAllowSteppedContinuous && plugin != nullptr && plugin->continuousSteppedMultiParameters;
     effectiveStepCount.store(continuous ? 0 : stepCount.property.Get(), std::memory_order_release);
@@ -269,11 +275,6 @@ int32_t YMultiParameter::GetDependentCount() const
 
 // --- What the plug-in asks ----------------------------------------------------------------------------
 
-void YMultiParameter::RegisterParameters(YAudioPlugin& target)
-{
-    target.AddParameter(&value, YString::Literal("MultiParameters"));
-}
-
 void YMultiParameter::SetHostVisible(bool visibleToHosts) noexcept
 {
     if (visibleToHosts)
@@ -294,21 +295,6 @@ bool YMultiParameter::IsInUse() const
             return true;
     }
     return false;
-}
-
-void YMultiParameter::Store(YStoreContext& context)
-{
-    if (context.node == nullptr)
-        return;
-    value.StoreValue(context, YString::Literal("Value"), value.property.defaultValue);
-}
-
-void YMultiParameter::StoreParameters(YStoreContext& context)
-{
-    if (context.node == nullptr)
-        return;
-    // A load replaces the links under the link lock and binds them.
-    StoreLinks(context);
 }
 
 void YMultiParameter::DestroyEditorLists()

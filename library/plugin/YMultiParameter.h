@@ -6,6 +6,7 @@
 #include "core/YStringArray.h"
 #include "io/YStoreContext.h"
 #include "plugin/YMultiParameterStepCount.h"
+#include "plugin/YMultiParameterStoredNames.h"
 #include "plugin/YMultiParameterValue.h"
 #include "plugin/YParameterLinkOwner.h"
 #include "plugin/parameters/YPropertyParameter.h"
@@ -21,6 +22,8 @@ namespace corvale
 class YAudioPlugin;
 class YParameter;
 class YParameterControl;
+class YValueListProperty;
+class YXMLNode;
 
 // A macro control of a plug-in: one automatable value from 0 to 1 ("Value") that drives any
 // number of other parameters of the same plug-in through its links. The plug-in creates its
@@ -53,7 +56,6 @@ public:
     // The bank values a link holds; a bank count of at most 128 keeps the read of bank i + 1
     // inside them.
     static constexpr int32_t kMaxBankCount = 128;
-    static constexpr int32_t kEditorModeSpacer = 22;
     // The colour that means "none set".
     static constexpr uint32_t kNoColor = 0x808080;
 
@@ -135,16 +137,61 @@ public:
     const YMultiParameterValue& GetValueParameter() const noexcept { return value; }
     int32_t GetIndex() const noexcept { return index; }
     YAudioPlugin* GetPlugin() const noexcept { return plugin; }
-    // Enters the Value in the plug-in's parameter table.
-    void RegisterParameters(YAudioPlugin& target);
     // Offers the Value to hosts or hides it.
     void SetHostVisible(bool visible) noexcept;
     // Whether it holds anything worth storing: a spacer, a meter, a name, dependents or an
     // enabled link.
     bool IsInUse() const;
-    // Stores or loads the settings, and (second pass) the links.
+
+    // --- Stored form (YMultiParameterStore.cpp) ------------------------------------------------------
+    // The first pass over the multiparameter's element: every setting key in its fixed order, in
+    // both directions. A load replaces every setting the element names, loads the default of
+    // every missing one and resets the settings of other modes; older editor-mode keys are read.
     void Store(YStoreContext& context);
+    // The second pass on the same element: the links (StoreLinks); after a load the run-time state
+    // is reset from the loaded value. Neither pass propagates.
     void StoreParameters(YStoreContext& context);
+    // The links as "Parameter" children, each with its bank values (Banks and Meter modes, the
+    // bank count held to 1..128); a load replaces them under the link lock and binds them. Also
+    // the form of the multiparameter's own presets.
+    bool StoreLinks(YStoreContext& context) override;
+
+    // --- Registration and preset values (YMultiParameterPresets.cpp) ---------------------------------
+    // Enters the Value in the plug-in's table under its own name ("Param " + index + 1), then,
+    // under "MultiParameters - Param n", the settings that links, stores and name look-ups find:
+    // "Enabled", "Visible" and, unless the plug-in turned them off, the exposed link settings,
+    // "Switch time", "Speed" and "Step count". Only the Value is offered to hosts.
+    void RegisterParameters(YAudioPlugin& target);
+    // Writes the Value's normalised value (quantised) as the preset element's attribute named
+    // index + 1, when the multiparameter is storable in that kind of document.
+    void StoreToPreset(YXMLNode& preset, bool inPresets) const;
+    // Reads it back: the value is set and announced (which propagates), or the default value when
+    // the element has no such attribute; values, when given, receives the value at the index. A
+    // locked multiparameter (its preset lock set) and one not storable there are left alone; a
+    // randomizing trigger is not fired.
+    void LoadFromPreset(YXMLNode& preset, double* values, bool inPresets);
+
+    // --- Names, help texts and value lists (YMultiParameterNames.cpp) --------------------------------
+    // "Name" for hosts and lists: the long form "Group -> Name", the short form "Name (Group)"
+    // (empty for a name that begins with "*"); the group part only when there is a group. Empty
+    // without a name.
+    YString GetCustomName(bool longForm) const;
+    // The help text in formatted-text mark-up, from "Info": a "#name" text is the shared resource
+    // text of that name; a text without tags has its line feeds turned into paragraph marks. An
+    // order list shows what follows its caption (from the first "<"; nothing without one).
+    YString GetDescription() const;
+    // Whether the editor shows a continuous control; false for switches, triggers and bank lists.
+    bool IsContinuous() const;
+    // The selectable positions of a list control: the bank labels (or numbers) in Banks mode,
+    // else the value texts of the steps (at least two). When the items are empty they are filled
+    // and a new list property put in the slot; otherwise the slot's property is returned.
+    YValueListProperty* BuildValueList(YStringArray& items, std::unique_ptr<YValueListProperty>& slot);
+
+    // Another multiparameter's lock state (set by the editor's lock element): while that byte is
+    // set, loading a preset leaves this multiparameter as it is. Not owned; null: not locked.
+    const uint8_t* presetLock = nullptr;
+    // Set while this multiparameter, used as a lock, holds its targets.
+    uint8_t lockState = 0;
     // Frees the editor's controls and objects of this multiparameter.
     void DestroyEditorLists();
     // The compact form (one double per multiparameter): the announced value; whether a loaded
@@ -230,6 +277,10 @@ public:
     YObjectArray<YAttachedObject> editorObjects;
 
 protected:
+    // Parts of the stored form: the editor mode with its older keys, the banks.
+    void StoreEditorMode(YStoreContext& context, bool compact);
+    void StoreBanks(YStoreContext& context);
+
     // The value a propagation uses by mode (Normal and Banks move the last value), quantised.
     double ChooseValue(bool force) noexcept;
     // The paths of a propagation, under the plug-in lock and the link lock: Normal, Switch and
@@ -252,6 +303,9 @@ protected:
     YMultiParameter* GetXYAxisY() const noexcept;
     // The value increments of the Value; with the fine switch the small one is a tenth.
     void UpdateValueIncrements(bool fine) noexcept;
+    // Stepping is suspended (0) while the editor and the plug-in allow stepped values to move
+    // continuously; otherwise the "Step count".
+    void UpdateEffectiveStepCount() noexcept;
     // Posts the Value's deferred change without waiting.
     void PostValueChanged() noexcept;
     // The handler of the Value's immediate change.

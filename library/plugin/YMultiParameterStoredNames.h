@@ -30,6 +30,14 @@ enum YMultiParameterEditorMode : int32_t
     kEditorModeOrderBig = 32,
 };
 
+// Rows of the value-mode table that the multiparameter code acts on.
+enum YMultiParameterValueMode : int32_t
+{
+    kValueModePercents = 0,
+    kValueModeByBankNumber = 7,
+    kValueModeExpression = 9,
+};
+
 // The row of a stored word, or row 0 for an empty text or a word in no row.
 int32_t FindStoredRow(const YNameIndexBase& table, const YString& text);
 

@@ -61,6 +61,10 @@ public:
     void WriteMeterValue(double value) noexcept override;
     YString NormalizedToText(double normalized) const override;
     double TextToNormalized(const YString& text) const override;
+    // The multiparameter's "Name" (with its group) and its help text.
+    bool HasCustomHostName() const override;
+    YString GetCustomHostName(bool longForm) const override;
+    YString GetDescription() const override;
     void Store(YStoreContext& context, bool sectionMode) override;
     void StoreValue(YStoreContext& context, const YString& key, double defaultValue) override;
     using YPropertyParameterOf<YMultiParameterValueProperty>::StoreValue;

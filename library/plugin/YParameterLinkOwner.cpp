@@ -24,17 +24,18 @@ bool YParameterLinkOwner::SavePreset(YXMLNode& preset, int32_t index, void* owne
 
 bool YParameterLinkOwner::LoadPreset(YXMLNode& preset)
 {
-    GuardedCall("LoadPreset", [&] {
+    const bool loaded = GuardedCall("LoadPreset", false, [&] {
         YScopedLock parameterHold(plugin != nullptr ? &plugin->GetParameterLock() : nullptr);
         if (plugin != nullptr)
             plugin->GetSharedRecord().replacementLog.Clear();
         YStoreContext context(0, &preset);
         StoreLinks(context);
+        return true;
     });
     // The names the links no longer found are shown once the lock is let go.
     if (plugin != nullptr)
         GuardedCall("LoadPreset", [&] { plugin->LogParameterReplacement(true); });
-    return true;
+    return loaded;
 }
 
 void YParameterLinkOwner::ClearLinks()
@@ -49,20 +50,6 @@ bool YParameterLinkOwner::BindLinks()
     for (YParameterLink* link : links)
         link->Bind(plugin, &linkLock);
     return true;
-}
-
-template <typename StoreArray>
-bool YParameterLinkOwner::StoreLinksWith(YStoreContext& context, StoreArray storeArray)
-{
-    if (context.IsStoring())
-    {
-        storeArray(context, links, "Parameter", false, plugin);
-        return true;
-    }
-    YScopedLock hold(linkLock);
-    links.DeleteAll();
-    storeArray(context, links, "Parameter", false, plugin);
-    return BindLinks();
 }
 
 bool YParameterLinkOwner::StoreLinks(YStoreContext& context)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/YCriticalSection.h"
+#include "core/YScopedLock.h"
+#include "io/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/ExposedLinkSettingParameter.h"
 #include "plugin/YParameterLink.h"
@@ -48,7 +50,8 @@ public:
     // Replaces the links by the preset's under the plug-in's parameter lock, resolving their
     // names (replacements go to the plug-in's replacement log, emptied first); after the lock
     // the log is shown where the plug-in allows it and emptied. Errors are swallowed (unexpected
-    // ones logged); answers true.
+    // ones logged); answers whether the links were loaded (false after an error, with the links
+    // the load had rebuilt by then).
     bool LoadPreset(YXMLNode& preset) override;
 
     // Brings the exposed link settings in line with the switches: the block of 24 exists while
@@ -70,8 +73,8 @@ public:
     // Stores the links as "Parameter" children of the context's element, or (under the list
     // lock, which raises "Could not acquire lock." when it cannot be had) replaces them by the
     // element's "Parameter" children and attaches them, answering BindLinks' result. Storing
-    // answers true.
-    bool StoreLinks(YStoreContext& context);
+    // answers true. Owners whose links keep more (the multiparameters' bank values) extend it.
+    virtual bool StoreLinks(YStoreContext& context);
     // The same with each link's "ValueBackup": the modulators' form.
     bool StoreLinksWithBackup(YStoreContext& context);
 
@@ -106,9 +109,24 @@ protected:
     bool exposedRegistrationRequested = false;
     mutable YCriticalSection linkLock;
 
-private:
+    // The store of the links through a list routine (context, links, element name, clear first,
+    // plug-in): storing writes them; loading replaces them under the link lock and binds them.
     template <typename StoreArray>
     bool StoreLinksWith(YStoreContext& context, StoreArray storeArray);
 };
+
+template <typename StoreArray>
+bool YParameterLinkOwner::StoreLinksWith(YStoreContext& context, StoreArray storeArray)
+{
+    if (context.IsStoring())
+    {
+        storeArray(context, links, "Parameter", false, plugin);
+        return true;
+    }
+    YScopedLock hold(linkLock);
+    links.DeleteAll();
+    storeArray(context, links, "Parameter", false, plugin);
+    return BindLinks();
+}
 
 } // namespace corvale

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "PluginTestSupport.h"
 
+#include "core/YException.h"
 #include "core/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
@@ -340,6 +341,38 @@ TEST(YParameterLinkOwner, ThePluginCreatesItsParameterLockWhenTheProductAsks)
         EXPECT_EQ(other.GetParamLock() != nullptr, c.expected)
             << int(c.editorFlags2) << " " << int(c.featureFlags3) << " " << c.processorModule;
     }
+}
+
+
+// A link owner whose load always fails, as a damaged preset does.
+class FailingOwner final : public YParameterLinkOwner
+{
+public:
+    using YParameterLinkOwner::YParameterLinkOwner;
+    bool StoreLinks(YStoreContext& context) override
+    {
+        if (context.IsLoading())
+        {
+            if (plugin != nullptr)
+                plugin->GetSharedRecord().replacementLog = YString("Siz   >>>>   Size\n");
+            throw YException(YString("Broken preset."));
+        }
+        return YParameterLinkOwner::StoreLinks(context);
+    }
+};
+
+TEST(YParameterLinkOwner, APresetThatFailsToLoadAnswersFalseAndStillEmptiesTheLog)
+{
+    auto plugin = MakePlugin();
+    FailingOwner owner(plugin.get());
+    YXMLNode preset("Preset");
+    preset.AddSubItem("Parameter")->SetAttribute(YHashedName("ParameterName"), YVariant("Tone"));
+    EXPECT_FALSE(owner.LoadPreset(preset));
+    EXPECT_TRUE(plugin->GetSharedRecord().replacementLog.IsEmpty());
+
+    YParameterLinkOwner working(plugin.get());
+    EXPECT_TRUE(working.LoadPreset(preset));
+    EXPECT_EQ(working.GetLinkCount(), 1);
 }
 
 } // namespace

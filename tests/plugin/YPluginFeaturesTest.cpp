@@ -89,13 +89,18 @@ TEST_F(YPluginFeaturesTest, FeaturesAreCreatedAndJoinTheTable)
     ASSERT_EQ(plugin.GetModulatorCount(), 3);
     EXPECT_EQ(static_cast<FakeLFO*>(plugin.GetModulator(1))->addNumber, 0u);
     EXPECT_EQ(static_cast<FakeLFO*>(plugin.GetModulator(2))->addNumber, YAudioPlugin::kLateModulatorAddNumber);
-    // Modulator parameters are never automatable; multiparameters keep their own flag. The
-    // swaps that bring the automatable records forward do not keep the others' order.
-    EXPECT_EQ(plugin.TableNames(), (std::vector<std::string>{"Size", "MultiParameters - Param 1", "MultiParameters - Param 2",
-                                                             "Modulators - Rate 2", "Modulators - Rate 0",
-                                                             "Modulators - Rate 1"}));
+    // Modulator parameters are never automatable; of a multiparameter only its Value is, under
+    // its own name, and its other settings follow under "MultiParameters - Param n". The swaps
+    // that bring the automatable records forward do not keep the others' order.
+    const std::vector<std::string> names = plugin.TableNames();
+    ASSERT_EQ(names.size(), 16u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"Size", "Param 1", "Param 2"}));
     EXPECT_EQ(plugin.GetAutomatableCount(), 3);
-    EXPECT_EQ(plugin.FindParameter("Modulators - Rate 2"), 3);
+    for (const char* name : {"Modulators - Rate 0", "Modulators - Rate 1", "Modulators - Rate 2",
+                             "MultiParameters - Param 1 - Enabled", "MultiParameters - Param 1 - Visible",
+                             "MultiParameters - Param 2 - Step count"})
+        EXPECT_GE(plugin.FindParameter(YString(name)), 3) << name;
     // The build resolves every modulator's references once.
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "lfo resolve"), 3);
 }
@@ -133,7 +138,7 @@ TEST_F(YPluginFeaturesTest, HostsCanBeOfferedOnlyTheMultiParameters)
     plugin.Initialize();
     // The table's own parameters are hidden; the multiparameters are what the host sees.
     EXPECT_EQ(plugin.GetAutomatableCount(), 2);
-    EXPECT_EQ(plugin.GetHostParameterName(0, true), YString("MultiParameters - Param 1"));
+    EXPECT_EQ(plugin.GetHostParameterName(0, true), YString("Param 1"));
     EXPECT_NE(plugin.GetMultiParameter(1)->GetValueParameter().Flags & YParameter::kAutomatable, 0u);
 }
 
