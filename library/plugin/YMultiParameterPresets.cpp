@@ -21,6 +21,8 @@ constexpr uint32_t kEnabledTag = 100500;
 constexpr uint32_t kSwitchTimeTag = 3;
 constexpr uint32_t kSpeedTag = 80501;
 constexpr uint32_t kStepCountTag = 100400;
+constexpr uint32_t kFirstLinkSettingTag = 3;
+constexpr uint32_t kLinkSettingTag = 71;
 // The Value's tag below the plug-in's index limit: in a child plug-in, at the top level (the
 // 32-bit patterns of -1 and -2).
 constexpr uint32_t kChildValueTag = 0xFFFFFFFFu;
@@ -48,9 +50,23 @@ void YMultiParameter::RegisterParameters(YAudioPlugin& target)
     target.AddParameter(&visible, prefix, 0, kNotAutomatable, true);
     if (!target.registersMultiParameterSettings)
         return;
+    // The exposed settings of the first link come before the multiparameter's own, those of the
+    // other links after them; registered here, they need no registration of their own.
+    ExposedLinkSettingBlock* exposed = GetExposedSettings();
+    const auto addExposed = [&](int32_t first, int32_t end, uint32_t tag) {
+        if (exposed == nullptr)
+            return;
+        for (int32_t i = first; i < end; ++i)
+            target.AddParameter(&(*exposed)[size_t(i)], prefix, tag, kNotAutomatable, true);
+    };
+    constexpr int32_t kSettings = ExposedLinkSettingParameter::kSettingCount;
+    addExposed(0, kSettings, kFirstLinkSettingTag);
     target.AddParameter(&switchTime, prefix, kSwitchTimeTag, kNotAutomatable, true);
     target.AddParameter(&speed, prefix, kSpeedTag, kNotAutomatable, true);
     target.AddParameter(&stepCount, prefix, kStepCountTag, kNotAutomatable, true);
+    addExposed(kSettings, ExposedLinkSettingParameter::kCount, kLinkSettingTag);
+    if (exposed != nullptr)
+        exposedRegistrationRequested = false;
 }
 
 void YMultiParameter::StoreToPreset(YXMLNode& preset, bool inPresets) const

@@ -215,5 +215,36 @@ TEST(YMultiParameterPresetsTest, LocksSwitchesAndRandomizingTriggersKeepPresetVa
     EXPECT_NEAR(plugin->parameters[1]->GetNormalizedValue(), 0.1, 1e-12);
 }
 
+
+TEST(YMultiParameterPresetsTest, ExposedLinkSettingsAreRegisteredAroundTheOwnSettings)
+{
+    auto plugin = std::make_unique<BlockPlugin>(1);
+    plugin->options.multiParameterCount = 1;
+    plugin->Initialize();
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    multi.parameterRangesEnabled = true;
+    ASSERT_TRUE(multi.UpdateExposedParameters());
+    plugin->RebuildParameters(false);
+    struct Case
+    {
+        const char* name;
+        uint32_t tag;
+    };
+    const Case cases[] = {
+        {"MultiParameters - Param 1 - Parameter 1 Value", 3},
+        {"MultiParameters - Param 1 - Parameter 1 Range", 3},
+        {"MultiParameters - Param 1 - Parameter 2 MaxValue", 71},
+        {"MultiParameters - Param 1 - Parameter 8 Range", 120000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t index = plugin->FindParameter(YString(c.name));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(plugin->GetParameter(index)->AddNumber, c.tag);
+        EXPECT_EQ(plugin->GetParameter(index)->Flags & YParameter::kAutomatable, 0u);
+    }
+}
+
 } // namespace
 } // namespace corvale

@@ -83,6 +83,7 @@ TEST(YMultiParameterStoreTest, DefaultSettingsWriteOnlyTheKeysThatAreAlwaysWritt
     YMultiParameter& multi = *plugin->GetMultiParameter(0);
     multi.name = YString("Drive");
     multi.speed.property.Write(0.2);
+    multi.parameterRangesEnabled = true;
     YXMLNode element("MultiParameter0");
     StoreInto(multi, element);
     EXPECT_EQ(AttributeNames(element),
