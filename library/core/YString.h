@@ -370,6 +370,11 @@ public:
     void Split(char16_t separator, YStringArray& pieces) const;
     void SplitAtWhitespace(YStringArray& pieces) const;
     YString Abbreviate(int32_t maxLength) const;
+    // A name written with a capital first letter (preset names): trimmed (characters up to code
+    // 32 at both ends), a first a-z made upper-case; when the first letter or digit after the
+    // first character is a lower-case a-z the rest stays, otherwise (upper case, digit or none)
+    // every A-Z after the first character is made lower-case. "HALL" and "hall" give "Hall".
+    static YString Capitalize(const YString& text);
 };
 
 // A framework string with room for 23 units inline; the same block format as YString, so a

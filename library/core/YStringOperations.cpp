@@ -163,6 +163,36 @@ void YString::MakeLower()
         units[i] = LowerAscii(units[i]);
 }
 
+YString YString::Capitalize(const YString& text)
+{
+    YString result = text;
+    result.TrimLeft();
+    result.TrimRight();
+    if (result.IsEmpty())
+        return result;
+    const auto isLower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t first = result.GetAt(0);
+    if (isLower(first))
+    {
+        const char16_t upper = char16_t(first - u'a' + u'A');
+        result.Replace(0, 1, YTextRef::FromUnits(std::u16string_view(&upper, 1)));
+    }
+    for (int32_t i = 1; i < result.GetLength(); ++i)
+    {
+        const char16_t c = result.GetAt(i);
+        if (isLower(c))
+            return result;
+        if (isUpper(c) || isDigit(c))
+            break;
+    }
+    YString rest = result.Mid(1, result.GetLength() - 1);
+    rest.MakeLower();
+    result.Replace(1, result.GetLength() - 1, rest.GetRef());
+    return result;
+}
+
 void YString::TrimLeft()
 {
     int32_t count = 0;

@@ -5,6 +5,7 @@
 #include "core/YValueText.h"
 #include "dsp/XYBankWeights.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ double RoundHalfEven(double value) noexcept { return std::nearbyint(value); }
 // --- Construction and settings ---------------------------------------------------------------------
 
 YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index)
-    : YParameterLinkOwner(owner), value(this), index(index)
+    : YParameterLinkOwner(owner), value(this), index(index), valueExpression(std::make_unique<YValueExpression>())
 {
     UpdateExposedParameters();
     ResetSettings();

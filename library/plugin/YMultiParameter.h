@@ -20,10 +20,27 @@ namespace corvale
 {
 
 class YAudioPlugin;
+class YEnvelopeEvaluator;
 class YParameter;
 class YParameterControl;
 class YValueListProperty;
 class YXMLNode;
+class YValueExpression;
+
+// The popup a value control gets from the unit of the value's text: none, tempo sync for
+// milliseconds, note to frequency (20 Hz to 20 kHz) for frequencies.
+enum class YValuePopupKind
+{
+    None,
+    TempoSync,
+    NoteFrequency,
+};
+
+// Attaches a value popup of the kind to an editor control; the editor installs it. The popup then
+// belongs to the control.
+using YValuePopupHook = void (*)(YParameterControl* control, YValuePopupKind kind);
+// Installs the hook (null removes it) and answers the one before.
+YValuePopupHook SetValuePopupHook(YValuePopupHook hook) noexcept;
 
 // A macro control of a plug-in: one automatable value from 0 to 1 ("Value") that drives any
 // number of other parameters of the same plug-in through its links. The plug-in creates its
@@ -125,8 +142,19 @@ public:
     void Randomize(bool variation);
 
     // --- Texts ------------------------------------------------------------------------------------
+    // The text of a normalised value x by "ValueMode" ("Off" first where asked; a text asked for
+    // while one is being made on this object is the plain percentage).
     YString GetValueText(double x);
+    // The normalised value of a typed text (not always held to 0..1); 0 when asked while a parse
+    // runs on this object.
     double ParseValueText(const YString& text);
+    // The display mapping of the first link: shape, inversion and range mapping, no expression; x
+    // itself in Banks mode.
+    double MapThroughFirstLink(double x) const;
+    // The popup a control of the Value gets from the unit of the current text, handed to the
+    // installed hook.
+    static YValuePopupKind ChooseValuePopup(const YString& text);
+    void CreateValuePopup(YParameterControl* control);
     // The name of a bank (any index, taken modulo the bank count); empty without names.
     YString GetBankName(int32_t bank) const;
     // The bank span of a value: the bank count, less one unless cyclic.
@@ -331,7 +359,16 @@ protected:
     YArray<int32_t> dependents;
     mutable YSharedExclusiveLock dependentsLock;
 
-    // The re-entry marks of the text and parse routines.
+    // "By first parameter": the first target's text of the mapped value; the first target's value
+    // of a typed text; the bank position whose first-link value gives it (false when none does).
+    YString FirstParameterText(double x) const;
+    double FirstTargetValueOf(const YString& text) const;
+    bool FindFirstParameterBank(const YString& text, double& found) const;
+
+    // The template object of the Expression display, made with the multiparameter (never on
+    // first use, where two threads could make it at once), and the re-entry marks of the text and
+    // parse routines.
+    std::unique_ptr<YValueExpression> valueExpression;
     std::atomic<int32_t> textReentry{0};
     std::atomic<int32_t> parseReentry{0};
 };
@@ -343,5 +380,9 @@ int32_t MatchTextScore(const YString& name, const YString& text);
 // The length of the longest beginning of the word (at wordStart, wordLength long, in text) that
 // occurs in other, ASCII letters compared without case.
 int32_t LongestWordMatch(const YString& text, int32_t wordStart, int32_t wordLength, const YString& other);
+// The input in [a, b] whose shaped value is t (within the value tolerance, or to the position
+// tolerance): bisection that suits rising and falling shapes.
+double InvertEnvelopeShape(double t, double a, double b, YEnvelopeEvaluator& shape, double valueTolerance,
+                           double positionTolerance);
 
 } // namespace corvale

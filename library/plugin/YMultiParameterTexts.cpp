@@ -2,7 +2,10 @@
 // numbers interpolated between numeric bank names, bank numbers.
 
 #include "core/YValueText.h"
+#include "dsp/YEnvelopeEvaluator.h"
+#include "plugin/YAudioPlugin.h"
 #include "plugin/YMultiParameter.h"
+#include "plugin/YValueExpression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +83,45 @@ YString SharesText(double firstShare, const YString& first, double secondShare, 
     return text;
 }
 
+// Bisection for the input in [a, b] where a rising or falling function f meets t: stops when the
+// value is within dv or the interval is narrower than dx; answers the lower end.
+template <typename Function>
+double Bisect(double t, double a, double b, Function&& f, double dv, double dx)
+{
+    double g = f(a);
+    while (std::fabs(g - t) > dv && a < b - dx)
+    {
+        const double m = (a + b) * 0.5;
+        const double o = f(m);
+        if ((t < o) != (t <= g))
+        {
+            b = m;
+        }
+        else
+        {
+            a = m;
+            g = o;
+        }
+    }
+    return a;
+}
+
+YValuePopupHook g_valuePopupHook = nullptr;
+
 } // namespace
+
+YValuePopupHook SetValuePopupHook(YValuePopupHook hook) noexcept
+{
+    const YValuePopupHook previous = g_valuePopupHook;
+    g_valuePopupHook = hook;
+    return previous;
+}
+
+double InvertEnvelopeShape(double t, double a, double b, YEnvelopeEvaluator& shape, double valueTolerance,
+                           double positionTolerance)
+{
+    return Bisect(t, a, b, [&shape](double x) { return shape.GetValue(x); }, valueTolerance, positionTolerance);
+}
 
 int32_t LongestWordMatch(const YString& text, int32_t wordStart, int32_t wordLength, const YString& other)
 {
@@ -169,6 +210,8 @@ YString YMultiParameter::GetValueText(double x)
     {
     case 1:
         return FormatPercentSigned(2.0 * x - 1.0);
+    case 2:
+        return FirstParameterText(x);
     case 3:
         return byName();
     case 4:
@@ -239,6 +282,8 @@ YString YMultiParameter::GetValueText(double x)
         text.Append(byName().GetRef());
         return text;
     }
+    case 9:
+        return valueExpression->Format(*this, x);
     default:
         return FormatPercent(x);
     }
@@ -256,6 +301,13 @@ double YMultiParameter::ParseValueText(const YString& text)
     {
         switch (valueMode)
         {
+        case 2:
+        {
+            double found = 0.0;
+            if (FindFirstParameterBank(text, found))
+                return found;
+            break;
+        }
         case 3:
         {
             int32_t best = 0;
@@ -302,9 +354,104 @@ double YMultiParameter::ParseValueText(const YString& text)
             break;
         }
     }
+    if (valueMode == 9)
+        return valueExpression->Parse(*this, text);
+    if (valueMode == 2 && !links.IsEmpty())
+    {
+        const double t = FirstTargetValueOf(text);
+        return Bisect(t, 0.0, 1.0, [this](double x) { return MapThroughFirstLink(x); }, 1e-10, 1e-10);
+    }
     if (valueMode == 1)
         return text.ToDouble() * 0.005 + 0.5;
     return text.ToDouble() * 0.01;
+}
+
+double YMultiParameter::MapThroughFirstLink(double x) const
+{
+    if (mode == kBanks || links.IsEmpty())
+        return x;
+    // Without the expression the mapping never waits for a lock.
+    double mapped = x;
+    links[0]->Map(x, nullptr, false, mapped);
+    return mapped;
+}
+
+YString YMultiParameter::FirstParameterText(double x) const
+{
+    if (links.IsEmpty())
+        return FormatPercent(x);
+    YParameterLink& first = *links[0];
+    const double y = mode == kBanks ? GetBankValueAt(first, x) : MapThroughFirstLink(x);
+    const YParameter* target = first.GetTarget();
+    return target != nullptr ? target->NormalizedToText(y) : YString();
+}
+
+double YMultiParameter::FirstTargetValueOf(const YString& text) const
+{
+    const YParameter* target = links.IsEmpty() ? nullptr : links[0]->GetTarget();
+    return target != nullptr ? target->TextToNormalized(text) : 0.0;
+}
+
+bool YMultiParameter::FindFirstParameterBank(const YString& text, double& found) const
+{
+    if (links.IsEmpty())
+        return false;
+    YParameterLink& first = *links[0];
+    double t = FirstTargetValueOf(text);
+    if (first.shapeEnabled)
+        t = InvertEnvelopeShape(t, 0.0, 1.0, first.shapeEvaluator, 1e-10, 1e-10);
+    const double n = GetBankSpan();
+    const int32_t banks = std::min(bankCount, YParameterLink::kMaxBankCount);
+    for (int32_t k = 0; k + 1 < banks; ++k)
+    {
+        const double a = first.bankValues[k];
+        const double b = first.bankValues[k + 1];
+        if (std::min(a, b) <= t + 1e-10 && t <= std::max(a, b) + 1e-10)
+        {
+            const double f = std::fabs(b - a) >= 1e-10 ? (t - a) / (b - a) : 0.0;
+            found = n > 0.0 ? std::clamp((double(k) + f) / n, 0.0, 1.0) : 0.0;
+            return true;
+        }
+    }
+    return false;
+}
+
+YValuePopupKind YMultiParameter::ChooseValuePopup(const YString& text)
+{
+    int32_t space = -1;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+    {
+        if (text.GetAt(i) == u' ')
+            space = i;
+    }
+    if (space < 0)
+        return YValuePopupKind::None;
+    const YString unit = text.Mid(space + 1, text.GetLength() - space - 1);
+    if (text.GetLength() >= 4 && CompareNoCase(unit.GetRef(), YTextRef::FromBytes("ms")) == 0)
+        return YValuePopupKind::TempoSync;
+    if (unit == YString::Literal("kHz"))
+        return YValuePopupKind::NoteFrequency;
+    if (unit == YString::Literal("Hz"))
+    {
+        // The integer at the start of the text.
+        int32_t i = 0;
+        const bool negative = text.GetLength() > 0 && text.GetAt(0) == u'-';
+        if (negative)
+            ++i;
+        int64_t number = 0;
+        while (i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9' && number < 1000000)
+            number = number * 10 + (text.GetAt(i++) - u'0');
+        if ((negative ? -number : number) >= 20)
+            return YValuePopupKind::NoteFrequency;
+    }
+    return YValuePopupKind::None;
+}
+
+void YMultiParameter::CreateValuePopup(YParameterControl* control)
+{
+    const YValuePopupKind kind = ChooseValuePopup(value.property.FormatValue());
+    if (kind != YValuePopupKind::None && g_valuePopupHook != nullptr)
+        g_valuePopupHook(control, kind);
 }
 
 } // namespace corvale

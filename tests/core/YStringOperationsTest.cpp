@@ -211,3 +211,18 @@ TEST(YStringOperations, DeleteThroughSemicolonDropsTheFirstField)
         EXPECT_EQ(text, c.expected);
     }
 }
+
+TEST(YStringOperations, CapitalizeWritesNamesWithOneCapital)
+{
+    struct Case
+    {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"HALL", "Hall"}, {"hall", "Hall"}, {"Hall", "Hall"}, {"  big Hall \t", "Big Hall"}, {"hALL ROOM", "Hall room"},
+        {"a1B", "A1b"},   {"x", "X"},       {"   ", ""},      {"-ROOM", "-room"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YString::Capitalize(YString(c.input)), YString(c.expected)) << c.input;
+}

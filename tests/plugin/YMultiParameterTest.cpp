@@ -2,6 +2,7 @@
 #include "TestHost.h"
 #include "core/YCriticalSection.h"
 #include "core/YRandomGenerator.h"
+#include "core/YValueText.h"
 #include "dsp/XYBankWeights.h"
 #include "plugin/YMultiParameter.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -657,6 +659,203 @@ TEST(YMultiParameterBlockTest, RandomizingWithVariationStaysNearTheValue)
     multi.value.WriteBothValues(0.5);
     multi.Randomize(false);
     EXPECT_EQ(multi.value.GetAnnouncedValue(), 0.5);
+}
+
+// --- Value texts ------------------------------------------------------------------------------------
+
+// A multiparameter in Banks mode over the named banks, shown in the value mode.
+void Banks(YMultiParameter& multi, std::initializer_list<const char*> names, int32_t valueMode, bool cyclic = false)
+{
+    multi.mode = YMultiParameter::kBanks;
+    multi.bankCount = int32_t(names.size());
+    multi.ResizeBankNames();
+    int32_t bank = 0;
+    for (const char* name : names)
+        multi.bankNames[bank++] = YString(name);
+    multi.valueMode = valueMode;
+    multi.cyclicMode = cyclic;
+}
+
+TEST(YMultiParameterTextTest, OffTextsAndSteppedPercentages)
+{
+    YMultiParameter multi(nullptr, 0);
+    multi.minIsOff = true;
+    EXPECT_EQ(multi.GetValueText(0.0), YString("Off"));
+    EXPECT_EQ(multi.GetValueText(0.001), FormatPercent(0.001));
+    multi.minIsOff = false;
+    multi.maxIsOff = true;
+    EXPECT_EQ(multi.GetValueText(1.0 - 1e-11), YString("Off"));
+    multi.maxIsOff = false;
+    multi.stepCount.property.Write(5);
+    EXPECT_EQ(multi.GetValueText(0.3), FormatPercent(0.25));
+    multi.valueMode = 1;
+    EXPECT_EQ(multi.GetValueText(0.25), FormatPercentSigned(-0.5));
+    // Bank modes show percentages outside Banks mode.
+    multi.valueMode = 3;
+    EXPECT_EQ(multi.GetValueText(0.5), FormatPercent(0.5));
+}
+
+TEST(YMultiParameterTextTest, BankTexts)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> names;
+        int32_t valueMode;
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"A", "B", "C", "D"}, 3, 0.5, "C"},
+        {{"A", "B", "C", "D"}, 4, 0.5, "50% B, 50% C"},
+        {{"A", "B", "C", "D"}, 4, 1.0 / 3.0, "B"},
+        {{"A", "B", "C", "D"}, 7, 1.0, "4.00"},
+        {{"A", "B", "C", "D"}, 8, 1.0, "4.00 D"},
+        {{"100 Hz", "1000 Hz"}, 6, 0.5, "316.2 Hz"},
+        {{"100 Hz", "1000 Hz"}, 5, 0.5, "550.0 Hz"},
+        {{"-6 dB", "+6 dB"}, 5, 0.5, "0.00 dB"},
+        {{"-6 dB", "+6 dB"}, 5, 0.75, "+3.00 dB"},
+        {{"1000 ms", "3000 ms"}, 5, 0.5, "2000 ms"},
+        {{"Room", "+6 dB"}, 5, 0.5, "Room"},
+    };
+    for (const Case& c : cases)
+    {
+        YMultiParameter multi(nullptr, 0);
+        Banks(multi, c.names, c.valueMode);
+        EXPECT_EQ(multi.GetValueText(c.x), YString(c.text)) << c.valueMode << " " << c.x;
+    }
+}
+
+TEST(YMultiParameterTextTest, ParsingTypedTexts)
+{
+    YMultiParameter multi(nullptr, 0);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("50")), 0.5);
+    multi.valueMode = 1;
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("-100")), 0.0);
+
+    Banks(multi, {"A", "B", "C", "D"}, 7);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("3")), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("9")), 1.0);
+    Banks(multi, {"Plate", "Big Hall", "Large Hall", "Room"}, 3);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("big")), 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("lg hal")), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("xyz")), 0.0);
+    EXPECT_EQ(MatchTextScore(YString("Big Hall"), YString("hall")), 3988);
+    Banks(multi, {"100 Hz", "1000 Hz", "2000 Hz"}, 6);
+    EXPECT_NEAR(multi.ParseValueText(YString("316.2278")), 0.25, 1e-6);
+    Banks(multi, {"-6 dB", "+6 dB"}, 5);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("3")), 0.75);
+
+    // One bank, not cyclic: no span to divide by.
+    Banks(multi, {"Only"}, 7);
+    EXPECT_EQ(multi.ParseValueText(YString("1")), 0.0);
+    EXPECT_EQ(multi.GetValueText(1.0), YString("1.00"));
+}
+
+TEST(YMultiParameterTextTest, TheExpressionTemplate)
+{
+    YMultiParameter multi(nullptr, 0);
+    multi.valueMode = 9;
+    multi.vmExpression = YString("Size {x*100;0} m");
+    EXPECT_EQ(multi.GetValueText(0.5), YString("Size 50 m"));
+    multi.vmExpression = YString("{x;percents} at {SR}");
+    EXPECT_EQ(multi.GetValueText(0.25), FormatPercent(0.25) + YString(" at 0.00"));
+    multi.vmExpression = YString("{x");
+    EXPECT_EQ(multi.GetValueText(0.5), YString("Missing '}'"));
+    multi.vmExpression = YString("Plain");
+    EXPECT_EQ(multi.GetValueText(0.1), YString("Plain"));
+    EXPECT_EQ(multi.GetValueText(0.9), YString("Plain"));
+
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("12")), 12.0) << "without an inverse the number itself";
+    multi.vmExpressionToValue = YString("x/100");
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("25")), 0.25);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("250")), 1.0);
+    multi.vmExpressionToValue = YString("x/");
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("7")), 7.0) << "an inverse that does not compile";
+}
+
+TEST(YMultiParameterTextTest, TheTemplateIsMadeOnceWhateverThreadsAsk)
+{
+    YMultiParameter multi(nullptr, 0);
+    multi.valueMode = 9;
+    multi.vmExpression = YString("{x*10;1}");
+    std::atomic<int32_t> odd{0};
+    const auto ask = [&] {
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            const YString text = multi.GetValueText(0.5);
+            if (!(text == YString("5.0")) && !(text == FormatPercent(0.5)))
+                odd.fetch_add(1);
+        }
+    };
+    std::thread other(ask);
+    ask();
+    other.join();
+    EXPECT_EQ(odd.load(), 0);
+}
+
+// A plug-in whose first parameter is a level from -24 to +24 dB.
+class LevelPlugin : public BlockPlugin
+{
+public:
+    LevelPlugin() : BlockPlugin(0) { options.multiParameterCount = 1; }
+    void DefineParameters() override
+    {
+        BlockPlugin::DefineParameters();
+        level.property.SetRange(-24.0, 24.0);
+        level.property.SetDefault(0.0);
+        level.Setup(this, YString("Level"), YString("Level"), YTinyString());
+    }
+    YDecibelParameter level;
+};
+
+TEST(YMultiParameterTextTest, ByFirstParameterShowsAndReadsTheTargetsUnits)
+{
+    LevelPlugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = *plugin.GetMultiParameter(0);
+    multi.valueMode = 2;
+    EXPECT_EQ(multi.GetValueText(0.5), FormatPercent(0.5)) << "without links";
+    YParameterLink& link = Link(multi, plugin.level);
+    link.SetValue(0.25);
+    EXPECT_EQ(multi.GetValueText(0.0), plugin.level.NormalizedToText(0.25));
+    EXPECT_EQ(multi.GetValueText(1.0), plugin.level.NormalizedToText(1.0));
+
+    const double parsed = multi.ParseValueText(YString("-6 dB"));
+    EXPECT_NEAR(multi.MapThroughFirstLink(parsed), plugin.level.TextToNormalized(YString("-6 dB")), 1e-10);
+    link.invert = true;
+    const double falling = multi.ParseValueText(YString("-6 dB"));
+    EXPECT_NEAR(multi.MapThroughFirstLink(falling), plugin.level.TextToNormalized(YString("-6 dB")), 1e-10);
+
+    // Banks: the position between the banks whose first-link values hold the typed value.
+    link.invert = false;
+    multi.mode = YMultiParameter::kBanks;
+    for (int32_t bank = 0; bank < 4; ++bank)
+        link.bankValues[bank] = 0.25 * bank;
+    EXPECT_NEAR(multi.ParseValueText(plugin.level.NormalizedToText(0.375)), 0.5, 1e-9);
+}
+
+TEST(YMultiParameterTextTest, TheValuePopupFollowsTheUnit)
+{
+    struct Case
+    {
+        const char* text;
+        YValuePopupKind kind;
+    };
+    for (const Case& c : {Case{"250 ms", YValuePopupKind::TempoSync}, Case{"5 MS", YValuePopupKind::TempoSync},
+                          Case{"5ms", YValuePopupKind::None}, Case{"440 Hz", YValuePopupKind::NoteFrequency},
+                          Case{"19 Hz", YValuePopupKind::None}, Case{"1.5 kHz", YValuePopupKind::NoteFrequency},
+                          Case{"50.0%", YValuePopupKind::None}, Case{"-3.00 dB", YValuePopupKind::None}})
+        EXPECT_EQ(YMultiParameter::ChooseValuePopup(YString(c.text)), c.kind) << c.text;
+
+    static YValuePopupKind given = YValuePopupKind::None;
+    const YValuePopupHook previous =
+        SetValuePopupHook([](YParameterControl*, YValuePopupKind kind) { given = kind; });
+    YMultiParameter multi(nullptr, 0);
+    multi.valueMode = 9;
+    multi.vmExpression = YString("{x*1000;0} ms");
+    multi.CreateValuePopup(nullptr);
+    EXPECT_EQ(given, YValuePopupKind::TempoSync);
+    SetValuePopupHook(previous);
 }
 
 } // namespace
