@@ -661,6 +661,59 @@ TEST(YMultiParameterBlockTest, RandomizingWithVariationStaysNearTheValue)
     EXPECT_EQ(multi.value.GetAnnouncedValue(), 0.5);
 }
 
+TEST(YMultiParameterBlockTest, EveryModeRunsOnTheAudioThreadWithoutAllocatingOrWaiting)
+{
+    auto* plugin = new BlockPlugin(4);
+    plugin->options.multiParameterCount = 5;
+    plugin->Initialize();
+    YMultiParameter& switcher = *plugin->GetMultiParameter(0);
+    YParameterLink& squared = Link(switcher, *plugin->parameters[0]);
+    squared.expressionText = YString("x*x + mp5*0");
+    squared.expressionEnabled = true;
+    squared.CompileExpression(false);
+    switcher.mode = YMultiParameter::kSwitch;
+    switcher.switchTime.property.Write(0.01);
+    YMultiParameter& trigger = *plugin->GetMultiParameter(1);
+    Link(trigger, *plugin->parameters[1]);
+    trigger.mode = YMultiParameter::kTrigger;
+    trigger.randomizer = true;
+    trigger.switchTime.property.Write(0.005);
+    YMultiParameter& pad = *plugin->GetMultiParameter(2);
+    YParameterLink& padLink = Link(pad, *plugin->parameters[2]);
+    pad.mode = YMultiParameter::kBanks;
+    pad.xyPad4Banks = true;
+    pad.bankCount = 5;
+    pad.speed.property.Write(0.05);
+    for (int32_t bank = 0; bank < 5; ++bank)
+        padLink.bankValues[bank] = 0.2 * bank;
+    YMultiParameter& meter = *plugin->GetMultiParameter(4);
+    Link(meter, *plugin->parameters[3]);
+    meter.mode = YMultiParameter::kMeter;
+    plugin->UpdateMultiParameterProcessing();
+
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    int32_t indices[4] = {};
+    for (int32_t m = 0; m < 4; ++m)
+        indices[m] = plugin->GetParameterIndex(&plugin->GetMultiParameter(m)->value);
+    const int32_t level = plugin->GetParameterIndex(plugin->parameters[3].get());
+    std::vector<int32_t> sizes;
+    for (int32_t block = 0; block < 1200; ++block)
+        sizes.push_back(1 + (block * 53) % 512);
+    sizes.push_back(512);
+    driver.RunBlocks(sizes, 2, [&](int32_t block, HostDriver& host) {
+        if (block % 7 == 0)
+            host.Automate(0, indices[block % 4], double((block * 31) % 100) / 99.0);
+        if (block % 11 == 0)
+            host.Automate(0, level, double((block * 17) % 100) / 99.0);
+    });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    for (const auto& parameter : plugin->parameters)
+        EXPECT_TRUE(std::isfinite(parameter->GetNormalizedValue()));
+    EXPECT_NEAR(meter.value.GetSetValue(), plugin->parameters[3]->GetNormalizedValue(), 1e-12)
+        << "the meter follows its target";
+}
+
 // --- Value texts ------------------------------------------------------------------------------------
 
 // A multiparameter in Banks mode over the named banks, shown in the value mode.
