@@ -177,7 +177,9 @@ public:
     }
     virtual void SetupProcessing() { ResetArpeggiator(); }
     virtual void CancelLatencyCheck() { latencyRecheckCountdown.store(-1, std::memory_order_relaxed); }
-    virtual bool MayReportLatency() const { return true; }
+    // Asked before a latency update that re-applies the latency; false skips the update (a later
+    // one tries again). A modular host compiles its routing here.
+    virtual bool MayReportLatency() { return true; }
     virtual int32_t GetSleepTail() const { return 0; }
     virtual bool MaySleep() const { return true; }
     // Runs the deferred set-up when one is pending.

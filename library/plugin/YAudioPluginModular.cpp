@@ -1,4 +1,5 @@
 #include "plugin/YAudioPluginModular.h"
+#include "plugin/YAudioPluginModularRouting.h"
 
 #include "core/YException.h"
 #include "core/YFormatter.h"

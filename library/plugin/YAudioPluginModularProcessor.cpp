@@ -41,6 +41,8 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
 
     enabled.Setup(nullptr, YString::Literal("Enabled"), YString::Literal("~"), YTinyString(), true, 0, 0);
     YAudioPluginModular* modular = &host;
+    // Switching the processor on or off changes the routing.
+    enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) { modular->RebuildRouting(); });
 
     if (type.inputCount == 0)
         effect->SetInputBusCount(0);

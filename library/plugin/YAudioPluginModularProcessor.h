@@ -56,6 +56,18 @@ public:
     // state, and the read-only "Bypass"). Element-tree failures pass to the caller.
     void Store(YStoreContext& context);
 
+    // The block of the processor's routing node (YAudioPluginModularRouting.cpp): the mapped
+    // pointers refreshed from the host, the input meters, the plug-in's block entry, mute, the
+    // output meters, the display feed and the node's row delay; nothing at all while the plug-in
+    // is bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
+    // Audio thread.
+    void Process(RoutingNode& node, const YModularBlockContext& context) noexcept;
+    // One voice's block of the node (YAudioPluginModularVoices.cpp) with the processor's
+    // sub-record of the voice, reading and writing the given lane buffers where private is set:
+    // answers 1 when skipped ("DWB"), 3 when the plug-in failed or answered 3, else its answer.
+    int32_t Process(RoutingNode& node, intptr_t argument, YVoiceRecord& subRecord, const YModularBlockContext& context,
+                    YModularLaneBuffers& store, bool privateBuffers) noexcept;
+
     YAudioPluginModular& GetModularHost() const noexcept { return *modularHost; }
     const YModuleType& GetModuleType() const noexcept { return *moduleType; }
     int32_t GetFeedIndex() const noexcept { return routing.GetFeedIndex(); }

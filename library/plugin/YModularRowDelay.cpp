@@ -28,6 +28,13 @@ void YModularRowDelay::AddLane(int32_t delay, int32_t hostBus, int32_t base, int
     }
 }
 
+void YModularRowDelay::ResolveChannels(YModularLaneBuffers& store) noexcept
+{
+    for (Lane& lane : lanes)
+        for (size_t c = 0; c < lane.channels.size(); ++c)
+            lane.channels[c] = store.GetBuffer(lane.base + int32_t(c), lane.half);
+}
+
 void YModularRowDelay::Process(const YModularBlockContext& context) noexcept
 {
     const int32_t n = context.sampleCount;
@@ -43,7 +50,9 @@ void YModularRowDelay::Process(const YModularBlockContext& context) noexcept
                 continue;
             if (lane.hostBus >= 0)
             {
-                const float* input = context.inputs != nullptr ? context.inputs[lane.hostBus * context.stride + c] : nullptr;
+                const float* input = context.inputs != nullptr && lane.hostBus < context.inputBusCount
+                                         ? context.inputs[lane.hostBus * context.stride + c]
+                                         : nullptr;
                 if (input == nullptr)
                     std::memset(buffer, 0, sizeof(float) * size_t(n));
                 else if (input != buffer)

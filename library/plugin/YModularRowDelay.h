@@ -22,6 +22,12 @@ struct YModularBlockContext
     int32_t sampleCount = 0;
     int32_t channelCount = 0;
     int32_t stride = 2;
+    int32_t inputBusCount = 0;
+    int32_t outputBusCount = 1;
+    // Silence of at least sampleCount samples, read in place of a host channel the host left out,
+    // and a scratch block of as many samples for second channels nobody reads.
+    const float* silence = nullptr;
+    float* scratch = nullptr;
 };
 
 // The latency alignment after one row of the modular host: every lane is delayed by the
@@ -49,6 +55,9 @@ public:
     // channels and its channel pointers into the store. Routing rebuild.
     void AddLane(int32_t delay, int32_t hostBus, int32_t base, int32_t half, int32_t channelCount,
                  YModularLaneBuffers& store);
+
+    // Finds every lane's channel pointers again (after the store's buffers moved).
+    void ResolveChannels(YModularLaneBuffers& store) noexcept;
 
     // Delays every lane in place. Audio thread.
     void Process(const YModularBlockContext& context) noexcept;

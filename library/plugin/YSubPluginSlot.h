@@ -74,6 +74,8 @@ public:
     YAudioPlugin* GetPlugin() const noexcept { return effect.get(); }
     const YString& GetKindId() const noexcept { return kindId; }
     const YString& GetInstanceId() const noexcept { return instanceId; }
+    // A new instance id (a loaded processor whose stored id another one already has).
+    void SetInstanceId(const YString& id) { instanceId = id; }
     const YString& GetKindName() const noexcept { return kindName; }
 
     // Meter ranges in dB.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -280,45 +281,44 @@ inline void RegisterTestModuleFactories()
     SetModuleFactory(YString(kMIDIRecorderId), &CreateTestKind<MIDIRecorderKind>);
 }
 
-// The test product: a modular plug-in built on the registering constructor (the thirteen kinds,
-// whose factories the tests do not provide) with the test kinds registered after them and the
-// meters switch on, as a product sets it.
-class TestModularProduct : public YAudioPluginModular
+// What the test hosts share: the test kinds registered after the host's own, the meters switch on
+// (as a product sets it), and plain slots of a kind appended on request.
+template <typename Host>
+class TestHostOf : public Host
 {
 public:
-    explicit TestModularProduct(const char* productName = "TestModular")
-        : YAudioPluginModular(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")},
-                              YRegisterModuleTypes{})
+    template <typename... Arguments>
+    explicit TestHostOf(Arguments&&... arguments) : Host(std::forward<Arguments>(arguments)...)
     {
         RegisterTestModuleFactories();
-        options.editorFlags[0] &= uint8_t(~0x10);
-        options.editorFlags[2] &= uint8_t(~0x01);
-        options.midiControllerCount = 0;
+        this->options.editorFlags[0] &= uint8_t(~0x10);
+        this->options.editorFlags[2] &= uint8_t(~0x01);
+        this->options.midiControllerCount = 0;
         // No multiparameters unless a test asks for them: their Values would head every table.
-        options.multiParameterCount = 0;
-        fxOptions |= kMetersEnabled;
-        AddModuleType(new YModuleType(YString(kPassThroughId), YString("Pass-through"), YString(), YString("Test"),
-                                      nullptr, 1, 1, false, true));
-        AddModuleType(new YModuleType(YString(kFixedLatencyId), YString("Fixed latency"), YString(),
-                                      YString("Test"), nullptr, 1, 1, false, true));
-        AddModuleType(new YModuleType(YString(kTwoInputsId), YString("Two inputs"), YString(), YString("Test"),
-                                      nullptr, 2, 1, false, true));
-        AddModuleType(new YModuleType(YString(kNoInputsId), YString("No inputs"), YString(), YString("Test"), nullptr,
-                                      0, 1, false, true));
-        AddModuleType(new YModuleType(YString(kVariableInputsId), YString("Variable inputs"), YString(),
-                                      YString("Test"), nullptr, -1, 1, false, true));
-        AddModuleType(new YModuleType(YString(kMIDIRecorderId), YString("MIDI recorder"), YString(), YString("Test"),
-                                      nullptr, 1, 1, true, true));
+        this->options.multiParameterCount = 0;
+        this->fxOptions |= YAudioPluginWithFX::kMetersEnabled;
+        this->AddModuleType(new YModuleType(YString(kPassThroughId), YString("Pass-through"), YString(), YString("Test"),
+                                            nullptr, 1, 1, false, true));
+        this->AddModuleType(new YModuleType(YString(kFixedLatencyId), YString("Fixed latency"), YString(),
+                                            YString("Test"), nullptr, 1, 1, false, true));
+        this->AddModuleType(new YModuleType(YString(kTwoInputsId), YString("Two inputs"), YString(), YString("Test"),
+                                            nullptr, 2, 1, false, true));
+        this->AddModuleType(new YModuleType(YString(kNoInputsId), YString("No inputs"), YString(), YString("Test"),
+                                            nullptr, 0, 1, false, true));
+        this->AddModuleType(new YModuleType(YString(kVariableInputsId), YString("Variable inputs"), YString(),
+                                            YString("Test"), nullptr, -1, 1, false, true));
+        this->AddModuleType(new YModuleType(YString(kMIDIRecorderId), YString("MIDI recorder"), YString(),
+                                            YString("Test"), nullptr, 1, 1, true, true));
     }
 
     // Appends a slot of the kind (found by any of its texts) with the kind's next instance id.
     YSubPluginSlot& AddTestSlot(const char* kind)
     {
-        const YModuleType* type = FindModuleType(YString(kind));
+        const YModuleType* type = this->FindModuleType(YString(kind));
         auto* slot = new YSubPluginSlot();
         try
         {
-            slot->Initialize(*this, *type, MakeUniqueId(type->caption), true);
+            slot->Initialize(*this, *type, this->MakeUniqueId(type->caption), true);
         }
         catch (...)
         {
@@ -328,9 +328,34 @@ public:
         return *slot;
     }
     // The test kind of a slot.
-    ModularTestKind& KindOf(int32_t slot) const { return static_cast<ModularTestKind&>(*GetSlot(slot)->GetPlugin()); }
+    ModularTestKind& KindOf(int32_t slot) const
+    {
+        return static_cast<ModularTestKind&>(*this->GetSlot(slot)->GetPlugin());
+    }
 
     using YAudioPlugin::maxBlockSize;
+};
+
+// The processor host layer with the test kinds: its slots are enumerated as they are listed.
+class TestProcessorHost : public TestHostOf<YAudioPluginProcessorHost>
+{
+public:
+    explicit TestProcessorHost(const char* productName = "TestHost")
+        : TestHostOf(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")})
+    {
+    }
+};
+
+// The test product: a modular plug-in built on the registering constructor (the thirteen kinds,
+// whose factories the tests do not provide) with the test kinds registered after them.
+class TestModularProduct : public TestHostOf<YAudioPluginModular>
+{
+public:
+    explicit TestModularProduct(const char* productName = "TestModular")
+        : TestHostOf(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")},
+                     YAudioPluginModular::YRegisterModuleTypes{})
+    {
+    }
 };
 
 } // namespace corvale::test

@@ -260,8 +260,14 @@ TEST(YAudioPluginModularProcessorTest, RegistersEnabledAfterTheMetersUnderItsPre
 
 TEST(YAudioPluginModularProcessorTest, HostVoiceFilterAsksTheProcessor)
 {
+    // The host asks the processors it routes: the processor sits in a cell of a set-up host.
     ProcessorRig rig;
-    Processor& processor = rig.Add(test::kMIDIRecorderId);
+    rig.host.Initialize();
+    rig.host.Setup();
+    Processor& processor =
+        *rig.host.CreateProcessorAt(0, 0, *rig.host.FindModuleType(YString(test::kMIDIRecorderId)), false);
+    rig.host.RebuildRouting();
+    ASSERT_EQ(rig.host.GetProcessorCount(), 1);
     processor.midiFilter.highestNote = 64;
     YMIDIEvent note;
     note.kind = YMIDIEvent::kNoteOn;

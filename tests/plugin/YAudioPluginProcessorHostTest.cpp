@@ -15,7 +15,7 @@ namespace
 {
 
 using test::ModularTestKind;
-using test::TestModularProduct;
+using test::TestProcessorHost;
 
 std::string Text(const YString& text)
 {
@@ -67,7 +67,7 @@ YMIDIEvent Note(int8_t number)
 }
 
 // A host whose note filter turns away the processors of the listed indexes.
-class FilteringHost : public TestModularProduct
+class FilteringHost : public TestProcessorHost
 {
 public:
     bool AcceptsNote(int32_t processorIndex, const YMIDIEvent&, YVoiceRecord&) override
@@ -79,7 +79,7 @@ public:
 
 TEST(YAudioPluginProcessorHostTest, WithoutProcessorsVoicesStartAndOperationsDoNothing)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     EXPECT_EQ(host.GetProcessorCount(), 0);
     TestVoice voice(host);
@@ -93,7 +93,7 @@ TEST(YAudioPluginProcessorHostTest, WithoutProcessorsVoicesStartAndOperationsDoN
 
 TEST(YAudioPluginProcessorHostTest, AVoiceFromAnEarlierLayoutReachesNoProcessor)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     host.AddTestSlot("TestPass");
     host.AddTestSlot("TestPass");
@@ -144,7 +144,7 @@ TEST(YAudioPluginProcessorHostTest, VoicesStartInEveryAcceptingProcessorAndOpera
 
 TEST(YAudioPluginProcessorHostTest, ABusyProcessorStopsTheStartAndIsSkippedByTheOperations)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     for (int32_t i = 0; i < 3; ++i)
         host.AddTestSlot("TestPass");
@@ -175,7 +175,7 @@ TEST(YAudioPluginProcessorHostTest, ABusyProcessorStopsTheStartAndIsSkippedByThe
 
 TEST(YAudioPluginProcessorHostTest, DeferredSetUpRunsOnTheHostThenEveryProcessor)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     host.AddTestSlot("TestPass");
     host.AddTestSlot("TestLatency");
@@ -190,7 +190,7 @@ TEST(YAudioPluginProcessorHostTest, DeferredSetUpRunsOnTheHostThenEveryProcessor
 
 TEST(YAudioPluginProcessorHostTest, MessagesOfALoadAreSeparatedByAnEmptyLineUnderTheFirstCaption)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.AppendMessage(YString("Module not found: Alpha"), YString("Loading"));
     host.AppendMessage(YString("Module not found: Beta"), YString("Other"));
     const YPluginSharedRecord& shared = host.GetSharedRecord();

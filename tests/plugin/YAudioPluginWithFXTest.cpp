@@ -17,7 +17,7 @@ namespace
 {
 
 using test::ModularTestKind;
-using test::TestModularProduct;
+using test::TestProcessorHost;
 
 std::string Text(const YString& text)
 {
@@ -43,7 +43,7 @@ public:
 
 TEST(YAudioPluginWithFXTest, AHostWithoutSlotsKeepsItsBaseBehaviour)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     EXPECT_EQ(host.GetSleepTail(), 0);
     EXPECT_TRUE(host.MaySleep());
@@ -63,7 +63,7 @@ TEST(YAudioPluginWithFXTest, AHostWithoutSlotsKeepsItsBaseBehaviour)
 
 TEST(YAudioPluginWithFXTest, SlotsAttachTheirEffectsAndEnterMetersAndParametersUnderTheInstanceId)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     YSubPluginSlot& first = host.AddTestSlot("TestPass");
     YSubPluginSlot& second = host.AddTestSlot("TestTwo");
@@ -103,7 +103,7 @@ TEST(YAudioPluginWithFXTest, SlotsAttachTheirEffectsAndEnterMetersAndParametersU
 
 TEST(YAudioPluginWithFXTest, TheEffectParametersEnterTheTableUnderThePrefixAndHiddenFromTheHost)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.fxOptions &= uint8_t(~YAudioPluginWithFX::kMetersEnabled);
     host.Initialize();
     YSubPluginSlot& slot = host.AddTestSlot("TestPass");
@@ -120,7 +120,7 @@ TEST(YAudioPluginWithFXTest, TheEffectParametersEnterTheTableUnderThePrefixAndHi
 
 TEST(YAudioPluginWithFXTest, TheInternalBlockSizeFollowsTheSmallestEffect)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     YSubPluginSlot& first = host.AddTestSlot("TestPass");
     YSubPluginSlot& second = host.AddTestSlot("TestPass");
@@ -144,7 +144,7 @@ TEST(YAudioPluginWithFXTest, TheInternalBlockSizeFollowsTheSmallestEffect)
 
 TEST(YAudioPluginWithFXTest, InputAndOutputMetersTakeThePeakAsRootAndDecibels)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     YSubPluginSlot& slot = host.AddTestSlot("TestPass");
     // Before set-up the meters do not decay: each reading shows as it is.
@@ -191,7 +191,7 @@ TEST(YAudioPluginWithFXTest, InputAndOutputMetersTakeThePeakAsRootAndDecibels)
 
 TEST(YAudioPluginWithFXTest, GainReductionAndDetectorReportsFeedTheReportersSlot)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     YSubPluginSlot& first = host.AddTestSlot("TestPass");
     YSubPluginSlot& second = host.AddTestSlot("TestPass");
@@ -234,7 +234,7 @@ TEST(YAudioPluginWithFXTest, GainReductionAndDetectorReportsFeedTheReportersSlot
 
 TEST(YAudioPluginWithFXTest, OperationsReachEveryEffect)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     host.AddTestSlot("TestPass");
     host.AddTestSlot("TestLatency");
@@ -298,7 +298,7 @@ TEST(YAudioPluginWithFXTest, SleepAsksTheActiveSwitchedOnEffectsThatAreNotBypass
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.passive << c.enabled << c.bypassed << c.effectMaySleep);
-        TestModularProduct host;
+        TestProcessorHost host;
         host.Initialize();
         host.AddTestSlot("TestPass");
         YSubPluginSlot& slot = host.AddTestSlot("TestPass");
@@ -317,7 +317,7 @@ TEST(YAudioPluginWithFXTest, SleepAsksTheActiveSwitchedOnEffectsThatAreNotBypass
 
 TEST(YAudioPluginWithFXTest, WakingStopsHoldingTheHostAsleepOnceAnActiveEffectWakes)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     host.AddTestSlot("TestPass");
     host.AddTestSlot("TestPass");
@@ -345,7 +345,7 @@ TEST(YAudioPluginWithFXTest, WakingStopsHoldingTheHostAsleepOnceAnActiveEffectWa
 
 TEST(YAudioPluginWithFXTest, APassiveHostCreatesAndRegistersNoMetersButSetsEffectsUp)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.options.pluginFlags |= YPluginOptions::kInheritedPluginFlag;
     host.Initialize();
     YSubPluginSlot& slot = host.AddTestSlot("TestPass");
@@ -362,7 +362,7 @@ TEST(YAudioPluginWithFXTest, APassiveHostCreatesAndRegistersNoMetersButSetsEffec
 TEST(YAudioPluginWithFXTest, TheSlotStoresTheRenamedMarkAndTheEffectsSettings)
 {
     SetModuleFactory(YString("TestSilent"), &test::CreateTestKind<SilentStoreKind>);
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     auto* silent = new YSubPluginSlot();
     silent->Initialize(host, YString("TestSilent"), YString("Silent 1"), YString("Silent"),
@@ -398,7 +398,7 @@ TEST(YAudioPluginWithFXTest, TheSlotStoresTheRenamedMarkAndTheEffectsSettings)
 
 TEST(YAudioPluginWithFXTest, MeterFeedsNeitherAllocateNorWaitAndLetNoNaNIn)
 {
-    TestModularProduct host;
+    TestProcessorHost host;
     host.Initialize();
     YSubPluginSlot& first = host.AddTestSlot("TestPass");
     YSubPluginSlot& second = host.AddTestSlot("TestTwo");

@@ -56,6 +56,7 @@ TEST(ModularRowDelayTest, CopiesUntouchedInputsAndDelaysEachLaneByItsShortfall)
     float* inputs[2] = {left.data(), right.data()};
     YModularBlockContext context;
     context.inputs = inputs;
+    context.inputBusCount = 1;
     context.channelCount = 2;
     context.stride = kStride;
 
@@ -108,6 +109,7 @@ TEST(ModularRowDelayTest, LanesWithoutDelayOrBuffersAreLeftAlone)
     store.GetBuffer(0, 0)[0] = 9.0f;
     YModularBlockContext context;
     context.inputs = inputs;
+    context.inputBusCount = 1;
     context.sampleCount = 16;
     context.channelCount = 2;
     delay.Process(context);

@@ -1,0 +1,165 @@
+// The modular host's processor chain: one stereo block through 1, 6 and 96 pass-through processors
+// (blocks of 64 and 256 samples) beside a bare memcpy of the same audio ("memcpy_ns", and the ratio
+// "x_memcpy"); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a full
+// grid's settings.
+#include "KernelBenchSupport.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+#include "plugin/YAudioPluginModular.h"
+#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/YModuleType.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr const char* kKindId = "BenchPass";
+constexpr int32_t kMaxBlock = 256;
+
+// A processor module that copies its input to its output.
+class PassKind final : public YAudioPlugin
+{
+public:
+    explicit PassKind(const YPluginCreationRecord& record)
+        : YAudioPlugin(YPluginCreationRecord{record.module, YString("BenchPass"), record.category})
+    {
+        options.editorFlags[0] &= uint8_t(~0x10);
+        options.editorFlags[2] &= uint8_t(~0x01);
+        options.midiControllerCount = 0;
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        for (int32_t c = 0; c < GetChannelCount(); ++c)
+        {
+            const float* in = inputs != nullptr ? inputs[c] : nullptr;
+            if (outputs[c] != nullptr && in != nullptr && in != outputs[c])
+                std::memcpy(outputs[c], in, sizeof(float) * size_t(n));
+        }
+    }
+};
+
+YAudioPlugin* CreatePassKind(const YPluginCreationRecord& record) { return new PassKind(record); }
+
+class BenchHost final : public YAudioPluginModular
+{
+public:
+    BenchHost() : YAudioPluginModular(YPluginCreationRecord{nullptr, YString("BenchModular"), YString::Literal("Reverb")})
+    {
+        options.editorFlags[0] &= uint8_t(~0x10);
+        options.editorFlags[2] &= uint8_t(~0x01);
+        options.midiControllerCount = 0;
+        SetModuleFactory(YString(kKindId), &CreatePassKind);
+        AddModuleType(new YModuleType(YString(kKindId), YString("Bench pass"), YString(), YString("Bench"), nullptr, 1,
+                                      1, false, true));
+        Initialize();
+        SetHostSampleRate(48000.0);
+        SetHostChannelCount(2);
+        SetHostMaxBlockSize(kMaxBlock);
+        Setup();
+    }
+    ~BenchHost() override { Shutdown(); }
+
+    // Fills the first processors cells row by row (six per row).
+    void Fill(int32_t processors)
+    {
+        const YModuleType& type = *FindModuleType(YString(kKindId));
+        for (int32_t i = 0; i < processors; ++i)
+            CreateProcessorAt(i % GetLaneCount(), i / GetLaneCount(), type, false);
+        RebuildRouting();
+    }
+};
+
+struct Audio
+{
+    Audio()
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < kMaxBlock; ++i)
+                input[size_t(c)][size_t(i)] = float(std::sin(0.01 * (i + 1) * (c + 1)));
+            inputs[c] = input[size_t(c)].data();
+            outputs[c] = output[size_t(c)].data();
+        }
+    }
+    std::vector<float> input[2] = {std::vector<float>(kMaxBlock), std::vector<float>(kMaxBlock)};
+    std::vector<float> output[2] = {std::vector<float>(kMaxBlock), std::vector<float>(kMaxBlock)};
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+};
+
+void BM_ModularChain(benchmark::State& state)
+{
+    const int32_t processors = int32_t(state.range(0));
+    const int32_t n = int32_t(state.range(1));
+    BenchHost host;
+    host.Fill(processors);
+    Audio audio;
+    for (auto _ : state)
+    {
+        host.ProcessBasicPlugin(audio.inputs, audio.outputs, n);
+        benchmark::ClobberMemory();
+    }
+    const double chain = bench::NanosecondsPerSample(n, [&] { host.ProcessBasicPlugin(audio.inputs, audio.outputs, n); }) * n;
+    const double copy = bench::NanosecondsPerSample(n, [&] {
+                            for (int32_t c = 0; c < 2; ++c)
+                                std::memcpy(audio.outputs[c], audio.inputs[c], sizeof(float) * size_t(n));
+                            benchmark::ClobberMemory();
+                        }) * n;
+    state.counters["ns_per_block"] = chain;
+    state.counters["memcpy_ns"] = copy;
+    state.counters["x_memcpy"] = copy > 0.0 ? chain / copy : 0.0;
+}
+BENCHMARK(BM_ModularChain)->ArgsProduct({{1, 6, 96}, {64, 256}});
+
+void BM_ModularUpdateRoutingFullGrid(benchmark::State& state)
+{
+    BenchHost host;
+    host.Fill(host.GetLaneCount() * host.GetRowCount());
+    for (auto _ : state)
+        host.UpdateRouting(false);
+}
+BENCHMARK(BM_ModularUpdateRoutingFullGrid);
+
+void BM_ModularStoreFullGrid(benchmark::State& state)
+{
+    BenchHost host;
+    host.Fill(host.GetLaneCount() * host.GetRowCount());
+    for (auto _ : state)
+    {
+        YXMLNode root(YString::Literal("BenchModularsettings"));
+        YStoreContext context(YStoreContext::kStoring, &root);
+        host.Store(context);
+        benchmark::DoNotOptimize(root.GetSubItemCount());
+    }
+}
+BENCHMARK(BM_ModularStoreFullGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_ModularLoadFullGrid(benchmark::State& state)
+{
+    BenchHost host;
+    host.Fill(host.GetLaneCount() * host.GetRowCount());
+    YXMLNode root(YString::Literal("BenchModularsettings"));
+    {
+        YStoreContext context(YStoreContext::kStoring, &root);
+        host.Store(context);
+    }
+    for (auto _ : state)
+    {
+        YStoreContext context(0, &root);
+        host.Store(context);
+    }
+}
+BENCHMARK(BM_ModularLoadFullGrid)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace corvale

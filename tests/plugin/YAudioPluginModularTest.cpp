@@ -1,0 +1,240 @@
+#include "ModularTestSupport.h"
+#include "TestHost.h"
+
+#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/YAudioPluginModularRouting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::HostDriver;
+using test::TestModularProduct;
+using Processor = YAudioPluginModular::Processor;
+
+// A test product driven by the test host: stereo at 48 kHz, blocks of up to 512 samples, an
+// input ramp on both channels (left positive, right negative).
+struct ModularRig
+{
+    explicit ModularRig(int32_t maxBlock = 512) : product(new TestModularProduct()), driver(product)
+    {
+        driver.Configure(48000.0, 2, maxBlock);
+    }
+
+    Processor& Place(int32_t lane, int32_t row, const char* kind)
+    {
+        const YModuleType* type = product->FindModuleType(YString(kind));
+        Processor* processor = product->CreateProcessorAt(lane, row, *type, true);
+        EXPECT_NE(processor, nullptr);
+        return *processor;
+    }
+    test::ModularTestKind& KindAt(int32_t lane, int32_t row)
+    {
+        return static_cast<test::ModularTestKind&>(*product->GetCell(lane, row)->GetPlugin());
+    }
+    // Runs blocks of n samples with the input value = sample index + 1 (the right channel
+    // negated); answers the output of the last block.
+    void Run(int32_t n, int32_t blocks = 1)
+    {
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                driver.Input(0)[i] = float(position + i + 1);
+                driver.Input(1)[i] = -float(position + i + 1);
+            }
+            driver.RunBlocks({n}, 1);
+            position += n;
+        }
+    }
+    // The input value of sample index t (0 before the first sample).
+    static float In(int64_t t) { return t >= 0 ? float(t + 1) : 0.0f; }
+
+    TestModularProduct* product;
+    HostDriver driver;
+    int64_t position = 0;
+};
+
+TEST(YAudioPluginModularTest, WithoutProcessorsTheInputPassesThrough)
+{
+    ModularRig rig;
+    rig.Run(64);
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(rig.driver.Output(0)[i], ModularRig::In(i));
+        ASSERT_EQ(rig.driver.Output(1)[i], -ModularRig::In(i));
+    }
+}
+
+TEST(YAudioPluginModularTest, SwitchedOffProcessorsPassTheInputAndUnheardOnesGiveSilence)
+{
+    ModularRig rig;
+    Processor& processor = rig.Place(0, 0, test::kFixedLatencyId);
+    processor.enabled.SetNormalizedValue(0.0);
+    rig.product->RebuildRouting();
+    EXPECT_EQ(rig.product->GetProcessorCount(), 0);
+    EXPECT_EQ(rig.product->GetProcessingLatency(), 0);
+    rig.Run(64);
+    EXPECT_EQ(rig.driver.Output(0)[5], ModularRig::In(5 + 0));
+    EXPECT_EQ(rig.driver.Output(1)[63], -ModularRig::In(63));
+
+    // Switched on again, but no lane reaches the output: silence.
+    processor.enabled.SetNormalizedValue(1.0);
+    for (int32_t lane = 0; lane < rig.product->GetLaneCount(); ++lane)
+        rig.product->SetLaneOutput(lane, false);
+    rig.product->RebuildRouting();
+    EXPECT_EQ(rig.product->GetProcessorCount(), 0);
+    rig.Run(64);
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(rig.driver.Output(0)[i], 0.0f);
+}
+
+TEST(YAudioPluginModularTest, LatencyOfTheChainIsTheSumOfEachRowsSlowestProcessor)
+{
+    ModularRig rig;
+    rig.Place(0, 0, test::kFixedLatencyId);
+    rig.Place(1, 0, test::kFixedLatencyId);
+    rig.Place(1, 3, test::kFixedLatencyId);
+    rig.Place(2, 5, test::kPassThroughId);
+    EXPECT_EQ(rig.product->GetProcessingLatency(), 2 * test::FixedLatencyKind::kLatency);
+    EXPECT_EQ(rig.product->GetProcessorCount(), 4);
+    EXPECT_EQ(rig.product->GetProcessor(0), rig.product->GetCell(0, 0));
+    EXPECT_EQ(rig.product->GetProcessor(2), rig.product->GetCell(1, 3));
+}
+
+TEST(YAudioPluginModularTest, GridsSoundAsComputedByHand)
+{
+    constexpr int32_t d = test::FixedLatencyKind::kLatency;
+    // Lane 0: delay; lane 1: delay, then delay again; lane 3 untouched (not mixed).
+    ModularRig rig;
+    rig.Place(0, 0, test::kFixedLatencyId);
+    rig.Place(1, 0, test::kFixedLatencyId);
+    rig.Place(1, 1, test::kFixedLatencyId);
+    ASSERT_EQ(rig.product->GetProcessingLatency(), 2 * d);
+    for (int32_t block = 0; block < 6; ++block)
+    {
+        const int64_t start = rig.position;
+        rig.Run(48);
+        for (int32_t i = 0; i < 48; ++i)
+        {
+            // Lane 0 is delayed by its processor and then by row 1's alignment; lane 1 by both
+            // of its processors: each carries the input 2d samples late.
+            const float expected = 2.0f * ModularRig::In(start + i - 2 * d);
+            ASSERT_EQ(rig.driver.Output(0)[i], expected) << "sample " << start + i;
+            ASSERT_EQ(rig.driver.Output(1)[i], -expected) << "sample " << start + i;
+        }
+    }
+}
+
+TEST(YAudioPluginModularTest, TwoInputProcessorAddsItsSecondLaneAndMuteSilencesIt)
+{
+    ModularRig rig;
+    rig.Place(1, 0, test::kPassThroughId);
+    Processor& sum = rig.Place(0, 1, test::kTwoInputsId);
+    sum.routing.inputIndexes[1] = 1;
+    sum.routing.inputSteals[1] = 1;
+    rig.product->RebuildRouting();
+    rig.Run(32);
+    // Lane 0 (the input) plus lane 1 (the input through the pass-through); lane 1 is stolen.
+    for (int32_t i = 0; i < 32; ++i)
+        ASSERT_EQ(rig.driver.Output(0)[i], 2.0f * ModularRig::In(i));
+
+    sum.mute = true;
+    rig.Run(32);
+    for (int32_t i = 0; i < 32; ++i)
+        ASSERT_EQ(rig.driver.Output(0)[i], 0.0f);
+}
+
+TEST(YAudioPluginModularTest, DisplayFeedHoldsTheFirstOutputTimesItsGain)
+{
+    ModularRig rig;
+    Processor& processor = rig.Place(0, 0, test::kPassThroughId);
+    processor.routing.feedIndex = 3;
+    processor.routing.feedGain = 0.5;
+    rig.product->RebuildRouting();
+    rig.Run(40);
+    const YHostSideTable* table = rig.product->GetSharedRecord().hostSide.get();
+    ASSERT_NE(table, nullptr);
+    const YDisplayFeed& feed = table->feeds[3];
+    EXPECT_EQ(feed.collectedSamples, 40);
+    EXPECT_EQ(feed.secondCount, 2);
+    EXPECT_EQ(feed.channels[0][9], 0.5f * ModularRig::In(9));
+    EXPECT_EQ(feed.channels[1][9], -0.5f * ModularRig::In(9));
+    // Not consumed: a shorter block is added to its start.
+    rig.Run(16);
+    EXPECT_EQ(feed.collectedSamples, 40);
+    EXPECT_EQ(feed.channels[0][0], 0.5f * (ModularRig::In(0) + ModularRig::In(40)));
+}
+
+TEST(YAudioPluginModularTest, BlocksOfEverySizeNeitherAllocateNorWait)
+{
+    ModularRig rig(512);
+    rig.Place(0, 0, test::kFixedLatencyId);
+    rig.Place(1, 0, test::kPassThroughId);
+    rig.Place(1, 2, test::kNoInputsId);
+    Processor& feed = rig.Place(0, 4, test::kPassThroughId);
+    feed.routing.feedIndex = 1;
+    rig.product->RebuildRouting();
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 1200; ++i)
+        sizes.push_back(i % 9 == 0 ? 512 : 1 + (i * 37) % 512);
+    rig.driver.RunBlocks(sizes, 4);
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    for (int32_t i = 0; i < 512; ++i)
+        ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]));
+}
+
+TEST(YAudioPluginModularTest, ARebuildWhileBlocksRunNeverShowsAHalfBuiltRouting)
+{
+    ModularRig rig(256);
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    Processor& toggled = rig.Place(1, 0, test::kTwoInputsId);
+    for (int32_t i = 0; i < 256; ++i)
+    {
+        rig.driver.Input(0)[i] = 0.25f;
+        rig.driver.Input(1)[i] = -0.25f;
+    }
+    std::atomic<bool> stop{false};
+    std::thread rebuilder([&] {
+        for (int32_t round = 0; round < 200 && !stop.load(); ++round)
+        {
+            toggled.enabled.SetNormalizedValue(round % 2 == 0 ? 0.0 : 1.0);
+            rig.product->RebuildRouting();
+        }
+    });
+    bool allExpected = true;
+    std::vector<int32_t> sizes(400, 256);
+    rig.driver.RunBlocks(sizes, 0, nullptr, [&](int32_t, HostDriver& driver) {
+        // Lane 0 passes the input; lane 1 adds input + input when the two-input processor runs.
+        // A block that meets the rebuild passes the input through.
+        const float left = driver.Output(0)[100];
+        if (left != 0.25f && left != 0.75f)
+            allExpected = false;
+    });
+    stop = true;
+    rebuilder.join();
+    EXPECT_TRUE(allExpected);
+}
+
+TEST(YAudioPluginModularTest, ANestedRebuildFromTheSetUpItTriggersDoesNothing)
+{
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    const int32_t generation = rig.product->GetLayoutGeneration();
+    // RebuildRouting compiles once and runs the full set-up, whose own rebuild returns at the
+    // guard: one generation further.
+    rig.product->RebuildRouting();
+    EXPECT_EQ(rig.product->GetLayoutGeneration(), generation + 1);
+}
+
+} // namespace
+} // namespace corvale
