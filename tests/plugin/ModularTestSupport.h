@@ -90,6 +90,7 @@ public:
     void BroadcastValue(int32_t value) override { broadcast = value; }
     int32_t SumValues(int32_t first, int32_t second) override { return first + second + sumOffset; }
     void Notify() override { ++notifications; }
+    void ForwardValue(int32_t value) override { forwarded = value; }
     bool ProcessNote(YMIDIEvent& event) override
     {
         if (notes.size() < kRecordRoom)
@@ -136,6 +137,7 @@ public:
     int32_t arpeggiatorResets = 0;
     int32_t broadcast = 0;
     int32_t notifications = 0;
+    int32_t forwarded = 0;
     std::vector<YMIDIEvent> notes;
     std::vector<VoiceCall> voiceCalls;
 };

@@ -1,12 +1,16 @@
+#include "AutomationTestSupport.h"
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
 #include "plugin/YAudioPluginModularProcessor.h"
 #include "plugin/YAudioPluginModularRouting.h"
+#include "plugin/YModularVoiceRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <new>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -234,6 +238,119 @@ TEST(YAudioPluginModularTest, ANestedRebuildFromTheSetUpItTriggersDoesNothing)
     // guard: one generation further.
     rig.product->RebuildRouting();
     EXPECT_EQ(rig.product->GetLayoutGeneration(), generation + 1);
+}
+
+
+// A voice record of the host built in memory of the test's own.
+struct VoiceMemory
+{
+    explicit VoiceMemory(YAudioPluginModular& host)
+    {
+        size = host.CreateVoiceRecord(nullptr);
+        storage.resize(size_t(size) / sizeof(std::max_align_t) + 1);
+        EXPECT_EQ(host.CreateVoiceRecord(storage.data()), size);
+        record = std::launder(reinterpret_cast<YModularVoiceRecord*>(storage.data()));
+    }
+    ~VoiceMemory() { record->Destroy(false); }
+    std::vector<std::max_align_t> storage;
+    int32_t size = 0;
+    YModularVoiceRecord* record = nullptr;
+};
+
+TEST(YAudioPluginModularTest, VoiceRecordsHoldOneSubRecordPerRoutingNode)
+{
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    rig.Place(1, 0, test::kFixedLatencyId);
+    YAudioPluginModular& host = *rig.product;
+    ASSERT_EQ(host.GetRoutingNodeCount(), 3);
+    VoiceMemory voice(host);
+    const YModularVoiceRecord& record = *voice.record;
+    EXPECT_EQ(record.count, 3);
+    EXPECT_EQ(record.generation, host.GetLayoutGeneration());
+    EXPECT_EQ(record.owner, &host);
+    // Header, table and three default sub-records, each part aligned for any sub-record type.
+    const int32_t align = int32_t(alignof(std::max_align_t));
+    auto aligned = [align](size_t bytes) { return int32_t((bytes + size_t(align) - 1) / size_t(align)) * align; };
+    const int32_t table = aligned(3 * sizeof(int32_t));
+    const int32_t sub = aligned(sizeof(YVoiceRecord));
+    EXPECT_EQ(voice.size, aligned(sizeof(YModularVoiceRecord)) + table + 3 * sub);
+    EXPECT_EQ(record.offsets[0], table);
+    EXPECT_EQ(record.offsets[1], table + sub);
+    EXPECT_EQ(record.offsets[2], table + 2 * sub);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(record.GetSubRecord(i)->owner, host.GetProcessor(i)->GetPlugin());
+}
+
+TEST(YAudioPluginModularTest, VoicesPassTheirInputsUntilStartedAndThenRunTheChain)
+{
+    constexpr int32_t d = test::FixedLatencyKind::kLatency;
+    ModularRig rig;
+    rig.Place(0, 0, test::kFixedLatencyId);
+    rig.Place(0, 1, test::kPassThroughId);
+    YAudioPluginModular& host = *rig.product;
+    VoiceMemory voice(host);
+    std::vector<float> left(64), right(64), outLeft(64), outRight(64);
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        left[size_t(i)] = float(i + 1);
+        right[size_t(i)] = -float(i + 1);
+    }
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    for (bool privateBuffers : {false, true})
+    {
+        SCOPED_TRACE(privateBuffers);
+        // Not started: every processor passes its input through.
+        voice.record->GetSubRecord(0)->active = 0;
+        voice.record->GetSubRecord(1)->active = 0;
+        EXPECT_EQ(host.ProcessVoice(0, *voice.record, inputs, outputs, 64, privateBuffers), 0);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(outLeft[size_t(i)], float(i + 1));
+        // Started: the delay runs (the chain's own alignment is the row delay after it).
+        voice.record->GetSubRecord(0)->active = 1;
+        voice.record->GetSubRecord(1)->active = 1;
+        const int32_t calls = rig.KindAt(0, 0).processorCalls;
+        EXPECT_EQ(host.ProcessVoice(0, *voice.record, inputs, outputs, 64, privateBuffers), 0);
+        EXPECT_EQ(rig.KindAt(0, 0).processorCalls, calls + 1);
+        EXPECT_EQ(outRight[size_t(d + 3)], -4.0f);
+    }
+    EXPECT_NE(voice.record->privateStore, nullptr);
+
+    // A rebuild makes the record stale.
+    host.RebuildRouting();
+    EXPECT_EQ(host.ProcessVoice(0, *voice.record, inputs, outputs, 64, false), 3);
+}
+
+TEST(YAudioPluginModularTest, ARecordStoppedAtABusyProcessorIsStaleButDestroyable)
+{
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    rig.Place(0, 2, test::kPassThroughId);
+    YAudioPluginModular& host = *rig.product;
+    static_cast<test::ModularTestKind&>(*host.GetProcessor(1)->GetPlugin()).UseOwnLocks();
+    test::LockHeldElsewhere busy(host.GetProcessor(1)->GetPlugin()->GetProcessingLock());
+    VoiceMemory voice(host);
+    EXPECT_NE(voice.record->generation, host.GetLayoutGeneration());
+    ASSERT_EQ(voice.record->count, 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(voice.record->GetSubRecord(i)->owner, host.GetProcessor(i)->GetPlugin());
+    std::vector<float> buffer(16);
+    float* pointers[2] = {buffer.data(), buffer.data()};
+    EXPECT_EQ(host.ProcessVoice(0, *voice.record, pointers, pointers, 16, true), 3);
+}
+
+TEST(YAudioPluginModularTest, ForwardedValuesReachTheRoutedPlugIns)
+{
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(1, 0, test::kPassThroughId).enabled.SetNormalizedValue(0.0);
+    rig.product->RebuildRouting();
+    rig.product->ForwardValue(7);
+    EXPECT_EQ(rig.KindAt(0, 0).forwarded, 7);
+    EXPECT_EQ(rig.KindAt(1, 0).forwarded, 0);
 }
 
 } // namespace
