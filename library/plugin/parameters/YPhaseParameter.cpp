@@ -1,0 +1,16 @@
+#include "plugin/parameters/YPhaseParameter.h"
+
+#include "core/YValueText.h"
+
+namespace corvale
+{
+
+YString YPhaseProperty::FormatTypedValue(double value) const { return FormatPhase(value); }
+
+bool YPhaseProperty::ReadText(const YString& text, double& value) const
+{
+    value = text.ToDouble() / 360.0;
+    return true;
+}
+
+} // namespace corvale
