@@ -64,7 +64,7 @@ TEST(YTempoSyncTest, RatesAndPeriods)
         {9, 2, 1, 1.0, kCount, 160.0, 16.0 / 3.0, 13500},   // 281.25 ms
         {9, 1, 1, 1.0, kCount, 160.0, 6.0, 12000},          // 250 ms
         {14, 1, 1, 1.0, kCount, 120.0, 192.0, 500},
-        {0, 0, 64, 1.0, kCount, 120.0, 1.0 / 8192.0, std::numeric_limits<int32_t>::max()}, // 16384 s
+        {0, 0, 64, 1.0, kCount, 120.0, 1.0 / 8192.0, 786432000}, // 16384 s
         {9, 0, 1, 1.5, kModify, 120.0, 4.0 / 1.5, 36000},
         {9, 0, 1, 0.5, kModify, 120.0, 8.0, 12000},
         {9, 3, 1, 1.0, kCount, 120.0, 5.0, 19200},
@@ -77,12 +77,11 @@ TEST(YTempoSyncTest, RatesAndPeriods)
         EXPECT_NEAR(defined.sync.synchronisedRate, c.rate, 1e-12) << c.length << " " << c.type;
         EXPECT_EQ(defined.sync.GetPeriodSamples(c.tempo, 48000.0), c.period) << c.length << " " << c.type;
     }
-    // 16384 seconds at 48 kHz is beyond the 32-bit range: the period is capped. At a lower rate
-    // it fits.
+    // 16384 seconds at 192 kHz is beyond the 32-bit range: the period is capped.
     DefinedSync slow;
     slow.Set(0, 0, 64);
     slow.sync.synchronization.Write(true);
-    EXPECT_EQ(slow.sync.GetPeriodSamples(120.0, 100.0), 1638400);
+    EXPECT_EQ(slow.sync.GetPeriodSamples(120.0, 192000.0), std::numeric_limits<int32_t>::max());
 }
 
 TEST(YTempoSyncTest, PeriodIsZeroWithoutSyncOrTempo)
