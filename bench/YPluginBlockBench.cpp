@@ -9,6 +9,7 @@
 #include "platform/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YModulationContext.h"
+#include "plugin/YModulationHost.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
@@ -41,16 +42,16 @@ public:
     int32_t latencySamples = 0;
 };
 
-// A modulator whose signal rises by a fixed slope per sample.
-class RampModulator : public YModulator
+// A modulation source that rises by a fixed slope per sample.
+class RampSource : public YModulationSource
 {
 public:
-    void Store(YStoreContext&) override {}
-    double SumSources(YModulationContext&, int32_t offset) override { return slope * double(offset); }
+    double GetValue(YModulationContext&, void*, YParameter*, int32_t offset, bool) override
+    {
+        return slope * double(offset);
+    }
     double slope = 0.0;
 };
-
-YModulator* CreateRampModulator(YPropertyParameter&, YParameterOwner*, int32_t) { return new RampModulator(); }
 
 struct Fixture
 {
@@ -357,17 +358,24 @@ void ModulatedGainScalar(Fixture& fixture)
 void ModulatedGainPerSample(benchmark::State& state)
 {
     Fixture fixture;
-    const YModulatorFactory previous = GetModulatorFactory();
-    SetModulatorFactory(&CreateRampModulator);
+    RampSource ramp;
+    ramp.slope = kGainSlope;
+    YModulationHost host;
+    host.AddSource(&ramp);
     YDecibelParameter gain;
     Fixture::Define(gain, -24.0, 24.0, 0.0);
-    gain.CreateModulator(0);
-    SetModulatorFactory(previous);
-    static_cast<RampModulator*>(gain.GetModulator())->slope = kGainSlope;
+    gain.CreateModulator(&host);
+    YModulator& modulator = *gain.GetModulator();
+    modulator.rowCount = 1;
+    modulator.sourceCounts[0] = 1;
+    modulator.GetSlot(0, 0).sourceIndex = 0;
+    modulator.GetDepth().property.Write(1.0);
     gain.modulatedFlag = 1;
     gain.previousValue = gain.currentValue = 0.0;
     YModulationContext context;
+    context.Reserve(1, kBlock, 1);
     const auto operation = [&] {
+        context.BeginBlock();
         fixture.plugin.ApplyModulatedGain(context, gain, fixture.pointers, fixture.pointers, kBlock);
         fixture.Refill();
     };

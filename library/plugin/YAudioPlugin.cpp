@@ -644,7 +644,10 @@ int32_t SampleCount(uint32_t n) noexcept
 bool IsNeutral(double value, double neutral) noexcept { return !(std::fabs(value - neutral) >= kNeutral); }
 
 // A parameter with a modulator of its own follows it sample by sample.
-bool PerSample(const YPropertyParameter& parameter) noexcept { return parameter.GetModulator() != nullptr; }
+bool PerSample(const YPropertyParameter& parameter) noexcept
+{
+    return parameter.GetModulator() != nullptr && parameter.perBlockFlag == 0;
+}
 
 // K scratch blocks of n floats: on the stack up to the fixed size, from the scratch pool above.
 template <int32_t K>

@@ -8,6 +8,7 @@
 #include "dsp/YSignalBlockArrays.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YModulationContext.h"
+#include "plugin/YPluginModulationContext.h"
 #include "plugin/YMultiParameter.h"
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/YPluginOptions.h"
@@ -309,8 +310,10 @@ public:
     int32_t GetChannelCount() const noexcept { return channelCount; }
     int32_t GetChannelMode() const noexcept { return channelMode; }
     int32_t GetLatencyRecheckCountdown() const noexcept { return latencyRecheckCountdown.load(std::memory_order_relaxed); }
-    YModulationContext* GetModulationContext() const noexcept { return modulationContext; }
-    void SetModulationContext(YModulationContext* context) noexcept { modulationContext = context; }
+    YPluginModulationContext* GetModulationContext() const noexcept { return modulationContext; }
+    void SetModulationContext(YPluginModulationContext* context) noexcept { modulationContext = context; }
+    // The processing context of the plug-in's modulated parameters outside voices.
+    YModulationContext& GetBlockModulationContext() noexcept { return blockModulationContext; }
     bool IsRenderingOffline() const noexcept { return offline; }
     void SetRenderingOffline(bool on) noexcept { offline = on; }
 
@@ -411,6 +414,9 @@ public:
     // rate below 1). GUI or set-up thread.
     virtual void Setup();
     void Setup_Locked() override;
+    // Gives the plug-in's modulation context room for the host's sources, the largest block and
+    // a drift curve per modulated parameter, and the host the processing rate.
+    void ReserveModulation();
     // A change made by the user (oversampling and similar): set-up and a latency report.
     virtual void ApplySetupChange();
     // Gives a sub-plug-in the parent's view of the audio; runs its set-up when asked.
@@ -758,7 +764,8 @@ protected:
     std::unique_ptr<YPluginEditorWindow> editorWindow;
     // An editor object a derived product may keep beside the window (not owned).
     YPluginEditorWindow* secondEditor = nullptr;
-    YModulationContext* modulationContext = &YModulationContext::GetDefault();
+    YPluginModulationContext* modulationContext = &YPluginModulationContext::GetDefault();
+    YModulationContext blockModulationContext;
 
     // The children attached to this plug-in, so that they follow a change of the locks.
     YArray<YAudioPlugin*> children;

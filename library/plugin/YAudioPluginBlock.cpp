@@ -403,6 +403,14 @@ void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
 
 void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
 {
+    // Per-parameter modulation: a new block of the plug-in's context, and each parameter with a
+    // modulator moves its block values on and takes its flags for the block.
+    blockModulationContext.BeginBlock();
+    for (YParameter* parameter : GetOwnedParameters())
+    {
+        if ((parameter->Flags & YParameterBase::kHasModulator) != 0)
+            static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
+    }
     if (modulationActive)
     {
         for (YLFO* modulator : modulators)

@@ -115,6 +115,7 @@ void YAudioPlugin::Setup_Locked()
         transport.samplePosition = 0;
         MarkSetupForEvents();
         SetEventTiming(processingSampleRate, 1, 0);
+        ReserveModulation();
         lastHostBlockLength = 0;
         previousMusicalPosition = -1.0;
         blockStartSamplePosition = -1;

@@ -1,50 +1,72 @@
 #pragma once
 
+#include "plugin/YModulationContext.h"
+#include "plugin/YModulationHost.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace corvale::test
 {
 
-// A modulator whose signal is a straight line over the sample offset (base + slope x offset),
-// with switchable frequency mode and wrapping.
-class LineModulator : public YModulator
+// A modulation source whose value is a straight line over the sample offset (base + slope x
+// offset). Attached to a parameter's modulator as its only source (one row, amount 1, depth 1),
+// the modulator's signal is that line.
+class LineModulator : public YModulationSource
 {
 public:
-    void Store(YStoreContext&) override {}
-    double SumSources(YModulationContext&, int32_t offset) override { return base + slope * double(offset); }
-    bool IsFrequencyMode() const override { return frequencyMode; }
-    bool IsWrapping() const override { return wrapping; }
+    double GetValue(YModulationContext&, void*, YParameter*, int32_t offset, bool) override
+    {
+        return base + slope * double(offset);
+    }
+    // The frequency domain and wrapping of the modulator the line drives.
+    void SetModes(bool frequencyMode, bool wrapping)
+    {
+        modulator->domain = frequencyMode ? 1 : 0;
+        modulator->circular = wrapping;
+    }
 
     double base = 0.0;
     double slope = 0.0;
-    bool frequencyMode = false;
-    bool wrapping = false;
+    YModulator* modulator = nullptr;
 };
 
-// Installs the line modulator's factory for a scope, so that CreateModulator gives parameters one.
+// A modulation host for a scope whose sources are lines, one per parameter attached to it.
 class LineModulatorFactory
 {
 public:
-    LineModulatorFactory() : previous(GetModulatorFactory()) { SetModulatorFactory(&Create); }
-    ~LineModulatorFactory() { SetModulatorFactory(previous); }
+    LineModulatorFactory() : previous(current) { current = this; }
+    ~LineModulatorFactory() { current = previous; }
     LineModulatorFactory(const LineModulatorFactory&) = delete;
     LineModulatorFactory& operator=(const LineModulatorFactory&) = delete;
 
-    // Gives the parameter a line modulator (marked modulated) and answers it.
+    // Gives the parameter a modulator (marked modulated) driven by a new line and answers it.
     static LineModulator& Attach(YPropertyParameter& parameter)
     {
-        parameter.CreateModulator(0);
+        LineModulatorFactory& factory = *current;
+        factory.lines.push_back(std::make_unique<LineModulator>());
+        LineModulator& line = *factory.lines.back();
+        const int32_t index = factory.host.AddSource(&line);
+        parameter.CreateModulator(&factory.host);
+        YModulator& modulator = *parameter.GetModulator();
+        modulator.rowCount = 1;
+        modulator.sourceCounts[0] = 1;
+        modulator.GetSlot(0, 0).sourceIndex = index;
+        modulator.GetDepth().property.Write(1.0);
         parameter.modulatedFlag = 1;
-        return *static_cast<LineModulator*>(parameter.GetModulator());
+        line.modulator = &modulator;
+        return line;
     }
 
-private:
-    static YModulator* Create(YPropertyParameter&, YParameterOwner*, int32_t) { return new LineModulator(); }
+    YModulationHost host;
 
-    YModulatorFactory previous;
+private:
+    static inline LineModulatorFactory* current = nullptr;
+    LineModulatorFactory* previous;
+    std::vector<std::unique_ptr<LineModulator>> lines;
 };
 
 // Gives a parameter its range and value; the block-start and block-end values follow the value.

@@ -2,6 +2,7 @@
 #include "PluginTestSupport.h"
 
 #include "plugin/YModulationContext.h"
+#include "plugin/YPluginModulationContext.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
 
@@ -226,7 +227,7 @@ TEST_F(YAudioPluginModulatedTest, ModulatedWidthHoldsEachValueForAModulationStep
     YNumberParameter width;
     DefineParameter(width, -1.0, 1.0, -1.0);
     LineModulatorFactory::Attach(width).slope = 1.0 / 256.0;
-    YModulationContext steps;
+    YPluginModulationContext steps;
     plugin.SetModulationContext(&steps);
     for (const int32_t step : {16, 0})
     {
@@ -247,7 +248,7 @@ TEST_F(YAudioPluginModulatedTest, ModulatedWidthHoldsEachValueForAModulationStep
               },
               1e-5);
     }
-    plugin.SetModulationContext(&YModulationContext::GetDefault());
+    plugin.SetModulationContext(&YPluginModulationContext::GetDefault());
 }
 
 TEST_F(YAudioPluginModulatedTest, OperationsNeitherAllocateNorWait)

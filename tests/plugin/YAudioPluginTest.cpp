@@ -58,8 +58,8 @@ TEST(YAudioPluginTest, FreshPluginHasTheDocumentedDefaults)
     EXPECT_EQ(plugin.GetTypeName(), YString("Test"));
     EXPECT_EQ(plugin.GetCategory(), YString("Reverb"));
     EXPECT_EQ(plugin.GetCategoryText(), YString("Reverb"));
-    EXPECT_EQ(plugin.GetModulationContext(), &YModulationContext::GetDefault());
-    EXPECT_DOUBLE_EQ(YModulationContext::GetDefault().modulationAmount, 0.5);
+    EXPECT_EQ(plugin.GetModulationContext(), &YPluginModulationContext::GetDefault());
+    EXPECT_DOUBLE_EQ(YPluginModulationContext::GetDefault().modulationAmount, 0.5);
     EXPECT_EQ(plugin.GetTailSamples(), -1);
     EXPECT_EQ(plugin.GetProcessingLatency(), 0);
 

@@ -1,6 +1,7 @@
 #include "ModulatorTestSupport.h"
 
 #include "plugin/YModulationContext.h"
+#include "plugin/YPluginModulationContext.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
 
@@ -52,8 +53,7 @@ TEST(YModulatedValueTest, ValueForABlockMovesTheStartPositionByTheSignal)
         parameter.currentValue = 7.0;
         auto& modulator = LineModulatorFactory::Attach(parameter);
         modulator.base = c.signal;
-        modulator.frequencyMode = c.frequencyMode;
-        modulator.wrapping = c.wrapping;
+        modulator.SetModes(c.frequencyMode, c.wrapping);
         EXPECT_NEAR(parameter.GetModulatedValue(context, 64), c.expected, 1e-9);
         // With the modulated flag clear the applied value stands, whatever start and end are.
         parameter.modulatedFlag = 0;

@@ -4,6 +4,7 @@
 #include "core/YValueText.h"
 #include "io/YXMLNode.h"
 #include "plugin/midi/YArpTempoParameter.h"
+#include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
 #include "core/YGlobalCriticalSection.h"
@@ -32,19 +33,6 @@ void Define(Parameter& parameter, const char* shortName, double minimum, double 
     parameter.Setup(nullptr, shortName, shortName, "");
 }
 
-// A modulator that records its stores into one attribute.
-class StubModulator final : public YModulator
-{
-public:
-    void Store(YStoreContext& context) override
-    {
-        ++stores;
-        if (context.IsStoring())
-            context.node->SetAttribute(YHashedName("Depth"), YVariant(0.5));
-    }
-    int32_t stores = 0;
-};
-
 TEST(YPropertyParameterTest, ConstructionAndSetUp)
 {
     YNumberParameter parameter;
@@ -67,8 +55,7 @@ TEST(YPropertyParameterTest, ConstructionAndSetUp)
     Define(bound, "Mix", 0.0, 100.0, 25.0);
     EXPECT_DOUBLE_EQ(processingValue, 25.0);
 
-    // Without a modulator factory no modulator is made.
-    bound.CreateModulator(0);
+    // No modulator until one is created.
     EXPECT_EQ(bound.GetModulator(), nullptr);
     EXPECT_EQ(bound.Flags & YParameter::kHasModulator, 0u);
 }
@@ -224,12 +211,11 @@ TEST(YPropertyParameterTest, StoresLogarithmsAndLoadsValueAndAppliedTogether)
 
 TEST(YPropertyParameterTest, TheModulatorIsStoredEvenAtTheDefault)
 {
-    SetModulatorFactory([](YPropertyParameter&, YParameterOwner*, int32_t) -> YModulator* { return new StubModulator; });
     YNumberParameter parameter;
     Define(parameter, "Size", 0.0, 10.0, 2.0);
-    parameter.CreateModulator(1);
-    SetModulatorFactory(nullptr);
+    parameter.CreateModulator(nullptr);
     ASSERT_NE(parameter.GetModulator(), nullptr);
+    parameter.GetModulator()->GetDepth().property.Write(0.5);
     EXPECT_NE(parameter.Flags & YParameter::kHasModulator, 0u);
 
     YXMLNode element("State");
@@ -241,9 +227,10 @@ TEST(YPropertyParameterTest, TheModulatorIsStoredEvenAtTheDefault)
     EXPECT_EQ(item->GetAttributeCount(), 1);
 
     // Loading an older document still reads the modulator under the "#" key.
+    parameter.GetModulator()->GetDepth().property.Write(0.0);
     YStoreContext loadingOlder(0, &element);
     parameter.Store(loadingOlder, false);
-    EXPECT_EQ(static_cast<StubModulator*>(parameter.GetModulator())->stores, 2);
+    EXPECT_EQ(parameter.GetModulator()->GetDepth().property.Get(), 0.5);
     EXPECT_NE(element.FindSubItem("MOD#Size"), nullptr);
 }
 

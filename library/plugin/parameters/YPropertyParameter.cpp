@@ -1,12 +1,16 @@
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include "dsp/kernels/YVectorKernels.h"
+#include "plugin/YAudioPluginBase.h"
+#include "plugin/parameters/YModulator.h"
 #include "platform/SignalKit.h"
 
 namespace corvale
 {
 
 YPropertyParameter::~YPropertyParameter() = default;
+
+void YPropertyParameter::ModulatorDeleter::operator()(YModulator* object) const noexcept { delete object; }
 
 void YPropertyParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
                                const YTinyString& description)
@@ -16,16 +20,43 @@ void YPropertyParameter::Setup(YParameterOwner* owner, const YString& name, cons
     ResetAppliedToDefault();
 }
 
-void YPropertyParameter::CreateModulator(int32_t argument)
+void YPropertyParameter::CreateModulator(YModulationHost* host)
 {
     if (modulator != nullptr)
         return;
-    const YModulatorFactory factory = GetModulatorFactory();
-    if (factory == nullptr)
-        return;
-    modulator.reset(factory(*this, Owner, argument));
+    Flags |= kHasModulator;
+    modulator.reset(new YModulator(host, this, Owner));
+}
+
+void YPropertyParameter::AddToPlugin(YAudioPluginBase& plugin, const YString& prefix)
+{
+    plugin.AddParameter(this, prefix);
     if (modulator != nullptr)
-        Flags |= kHasModulator;
+        modulator->AddParameters(plugin, prefix);
+}
+
+void YPropertyParameter::PrepareModulation() noexcept
+{
+    previousValue = currentValue;
+    currentValue = GetAppliedValue();
+    if (modulator == nullptr)
+    {
+        modulatedFlag = 0;
+        perBlockFlag = 1;
+        return;
+    }
+    modulatedFlag = modulator->IsModulating() ? 1 : 0;
+    perBlockFlag = modulator->IsIdle() ? 1 : 0;
+}
+
+double YPropertyParameter::ModulatePosition(double position, YModulationContext& context, int32_t offset)
+{
+    return modulator->ApplyModulation(position, context, offset);
+}
+
+void YPropertyParameter::ModulateBlock(YModulationContext& context, float* positions, int32_t n)
+{
+    modulator->ApplyModulationBlock(context, positions, n);
 }
 
 bool YPropertyParameter::GetGainRamp(int32_t, double& start, double& step, double)

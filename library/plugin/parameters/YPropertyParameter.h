@@ -3,7 +3,6 @@
 #include "core/YHashedName.h"
 #include "core/YValueText.h"
 #include "io/YXMLNode.h"
-#include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YParameter.h"
 
@@ -14,6 +13,11 @@
 
 namespace corvale
 {
+
+class YAudioPluginBase;
+class YModulationContext;
+class YModulationHost;
+class YModulator;
 
 // The parameters of continuous values (gains, times, frequencies, ratios): a parameter over a
 // typed number property that holds value, range, default, law and texts, with a separate
@@ -29,8 +33,16 @@ public:
     // interpolated) and moves the applied value and the ramp start to the default.
     void Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
                const YTinyString& description);
-    // Gives the parameter its modulator through the installed factory (none without one).
-    void CreateModulator(int32_t argument);
+    // Gives the parameter its own modulator over the host's sources; a parameter that has one
+    // keeps it.
+    void CreateModulator(YModulationHost* host);
+    // Appends the parameter to the plug-in's table under the prefix, then its modulator's
+    // parameters under the same prefix.
+    void AddToPlugin(YAudioPluginBase& plugin, const YString& prefix);
+    // The start of a block for a parameter with a modulator: the block starts where the last one
+    // ended and ends at the applied value; modulated while the modulator is enabled with rows or
+    // active drift; one value per block while it is idle. Audio thread.
+    void PrepareModulation() noexcept;
 
     YModulator* GetModulator() const override { return modulator.get(); }
     double GetUpperLimit() const override { return upperLimit; }
@@ -68,6 +80,8 @@ public:
 
     uint8_t rampFlag = 0;
     uint8_t modulatedFlag = 0;
+    // Read by the callers: one value per block even with a modulator.
+    uint8_t perBlockFlag = 0;
     double previousValue = 0.0;
     double currentValue = 0.0;
     double upperLimit = kNoUpperLimit;
@@ -78,8 +92,16 @@ protected:
     // Fills a block with the positions from start on, by step per sample; a constant when ramp is
     // false.
     static void FillPositions(float* values, int32_t n, double start, double step, bool ramp) noexcept;
+    // The modulator's moves of one position and of a block of positions.
+    double ModulatePosition(double position, YModulationContext& context, int32_t offset);
+    void ModulateBlock(YModulationContext& context, float* positions, int32_t n);
 
-    std::unique_ptr<YModulator> modulator;
+    // Deletes the modulator where its class is complete.
+    struct ModulatorDeleter
+    {
+        void operator()(YModulator* object) const noexcept;
+    };
+    std::unique_ptr<YModulator, ModulatorDeleter> modulator;
 };
 
 // A property parameter over one property type: the property, the applied value (in its own
@@ -147,7 +169,7 @@ public:
         if (modulator == nullptr || modulatedFlag == 0)
             return *appliedPointer;
         const double position = std::clamp(PositionOfValue(previousValue), 0.0, 1.0);
-        return ValueOfPosition(modulator->MovePosition(position, modulator->SumSources(context, offset)));
+        return ValueOfPosition(ModulatePosition(position, context, offset));
     }
     void RenderModulatedBlock(YModulationContext& context, int32_t n, float* values) override
     {
@@ -158,7 +180,7 @@ public:
         const double step = (std::clamp(PositionOfValue(currentValue), 0.0, 1.0) - start) / double(n);
         FillPositions(values, n, start, step, std::fabs(step) >= 1e-10 && (!modulating || rampFlag != 0));
         if (modulating)
-            modulator->ApplyToBlock(context, values, n);
+            ModulateBlock(context, values, n);
         property.NormalizedToValuesFloat(values, n);
     }
     double GetDefaultNormalizedValue() const override { return PositionOfValue(property.defaultValue); }

@@ -1,0 +1,19 @@
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YModulationHost.h"
+#include "plugin/parameters/YPropertyParameter.h"
+
+namespace corvale
+{
+
+void YAudioPlugin::ReserveModulation()
+{
+    YModulationHost* host = modulationContext != nullptr ? modulationContext->host : nullptr;
+    int32_t modulated = 0;
+    for (YParameter* parameter : GetOwnedParameters())
+        modulated += (parameter->Flags & YParameterBase::kHasModulator) != 0 ? 1 : 0;
+    if (host != nullptr)
+        host->sampleRate = processingSampleRate;
+    blockModulationContext.Reserve(host != nullptr ? host->GetSourceCount() : 0, std::max(maxBlockSize, 1), modulated);
+}
+
+} // namespace corvale
