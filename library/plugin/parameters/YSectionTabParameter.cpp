@@ -1,0 +1,26 @@
+#include "plugin/parameters/YSectionTabParameter.h"
+
+#include "core/YHashedName.h"
+#include "io/YXMLNode.h"
+
+namespace corvale
+{
+
+void YSectionTabParameter::Store(YStoreContext& context, bool sectionMode)
+{
+    if (!TakesPartInStore(context) || ShortName.IsEmpty() || YString(ShortName) == "~")
+        return;
+    YString key = GetStoreKey(context.IsStoring() || context.IsNewFormat(), sectionMode);
+    key.Append("Tab");
+    const YHashedName name(key);
+    if (context.IsStoring())
+    {
+        if (sectionMode || tabIndex >= 1)
+            context.node->SetAttribute(name, YVariant(int32_t(tabIndex)));
+        return;
+    }
+    const YXMLAttribute* attribute = context.node->FindAttribute(name);
+    tabIndex = attribute != nullptr ? attribute->GetValue().GetInt() : 0;
+}
+
+} // namespace corvale
