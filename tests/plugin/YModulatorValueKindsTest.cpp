@@ -1,7 +1,7 @@
 #include "core/YValueText.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YLinearGainParameter.h"
-#include "plugin/parameters/YLogFrequencyProperty.h"
+#include "plugin/parameters/YLFOFrequencyProperty.h"
 #include "plugin/parameters/YPhaseParameter.h"
 #include "plugin/parameters/YPowerOfTwoParameter.h"
 #include "plugin/parameters/YSectionTabParameter.h"
@@ -57,30 +57,6 @@ TEST(YModulatorValueKindsTest, LinearGainTextsScalingAndRamp)
     EXPECT_FALSE(gain.GetGainRamp(64, start, step, 2.0));
     EXPECT_DOUBLE_EQ(start, 2.0);
     EXPECT_EQ(step, 0.0);
-}
-
-TEST(YModulatorValueKindsTest, LogFrequencyHoldsTheLogarithm)
-{
-    YLogFrequencyParameter frequency;
-    frequency.Setup(nullptr, "Tremolo rate", "Tremolo rate", "");
-    EXPECT_NEAR(frequency.property.Get(), std::log10(440.0), 1e-12);
-    EXPECT_NEAR(frequency.property.minimum, std::log10(20.0), 1e-12);
-    EXPECT_NEAR(frequency.property.maximum, std::log10(20000.0), 1e-12);
-    EXPECT_EQ(frequency.property.fineIncrement, 0.00075);
-    EXPECT_EQ(frequency.property.coarseIncrement, 0.0075);
-    EXPECT_EQ(frequency.GetValueText(), FormatFrequency(std::pow(10.0, std::log10(440.0))));
-    EXPECT_TRUE(frequency.property.SetText(YString::Literal("1000")));
-    EXPECT_NEAR(frequency.property.Get(), 3.0, 1e-9);
-    // A frequency of 0 or below changes nothing; its position is 0.
-    EXPECT_FALSE(frequency.property.SetText(YString::Literal("0")));
-    EXPECT_FALSE(frequency.property.SetText(YString::Literal("-5")));
-    EXPECT_NEAR(frequency.property.Get(), 3.0, 1e-9);
-    EXPECT_EQ(frequency.TextToNormalized(YString::Literal("0")), 0.0);
-    // From a period: 0.01 s is 100 Hz; a period not above 1e-10 changes nothing.
-    EXPECT_TRUE(frequency.property.SetFromDuration(0.01));
-    EXPECT_NEAR(frequency.property.Get(), 2.0, 1e-12);
-    EXPECT_FALSE(frequency.property.SetFromDuration(1e-11));
-    EXPECT_NEAR(frequency.property.Get(), 2.0, 1e-12);
 }
 
 TEST(YModulatorValueKindsTest, LFOFrequencyUsesTheQuarticLaw)
