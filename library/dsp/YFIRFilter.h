@@ -107,6 +107,8 @@ public:
                              float* output, bool add);
 
     const float* GetKernel() const noexcept { return kernel.Data(); }
+    // The taps for a design of the owner's own; UpdateSpectrum makes them take effect.
+    float* EditKernel() noexcept { return kernel.Data(); }
     int32_t GetKernelSize() const noexcept { return kernel.Count(); }
     int32_t GetEffectiveLength() const noexcept { return effectiveLength; }
     int32_t GetFFTSize() const noexcept { return fftSize; }

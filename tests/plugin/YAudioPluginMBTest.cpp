@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,93 @@ TEST(YAudioPluginMBTest, BandsReconstructTheInputPerKind)
     }
 }
 
+TEST(YAudioPluginMBTest, FIRKindsReconstructTheInputDelayedByTheirLatency)
+{
+    for (const int32_t type : {kCrossoverLinearPhase, kCrossoverHybrid})
+    {
+        MBRig rig;
+        MBTestModule& mb = rig.module;
+        mb.ResetBandLayout(4, false);
+        mb.SetType(type);
+        ASSERT_EQ(mb.CrossoverType, type);
+        ASSERT_EQ(mb.CrossoverLatency, 3072);
+        const int32_t n = 256;
+        const int32_t blocks = 20;
+        std::vector<float> input;
+        std::vector<float> output;
+        for (int32_t block = 0; block < blocks; ++block)
+        {
+            rig.Fill(n, uint32_t(block + 11));
+            input.insert(input.end(), rig.driver.Input(0), rig.driver.Input(0) + n);
+            rig.driver.RunBlockHere(n);
+            output.insert(output.end(), rig.driver.Output(0), rig.driver.Output(0) + n);
+        }
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            const float expected = i >= 3072 ? input[i - 3072] : 0.0f;
+            ASSERT_NEAR(output[i], expected, 2e-4) << type << " " << i;
+        }
+    }
+}
+
+TEST(YAudioPluginMBTest, AMovedPointOfAFIRKindIsDesignedAsideAndSwappedInAtABlockStart)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.SetType(kCrossoverLinearPhase);
+    const YFIRBank* before = mb.FIRBank.get();
+    const float tapBefore = before->GetFilter(0).GetKernel()[1024 + 3];
+    YBandLimitParameter& limit = *mb.BandLimits[0];
+    limit.property.Write(std::log10(500.0));
+    limit.ApplyNormalizedValue(limit.GetNormalizedValue());
+    EXPECT_TRUE(mb.CrossoverReinitPending.load());
+    rig.Fill(64);
+    for (int32_t block = 0; block < 2000 && mb.FIRBank.get() == before; ++block)
+    {
+        rig.driver.RunBlockHere(64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(mb.FIRBank.get(), before);
+    EXPECT_NE(mb.FIRBank->GetFilter(0).GetKernel()[1024 + 3], tapBefore);
+    EXPECT_EQ(mb.CrossoverLatency, 3072);
+    EXPECT_FALSE(mb.CrossoverReinitPending.load());
+}
+
+TEST(YAudioPluginMBTest, CrossoverLatencyFollowsKindRateAndSlope)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t mode;
+        double rate;
+        int32_t latency;
+        int32_t effective;
+    };
+    const Case cases[] = {
+        {kCrossoverLinearPhase, 3, 48000.0, 3072, kCrossoverLinearPhase},
+        {kCrossoverLinearPhase, 3, 96000.0, 6144, kCrossoverLinearPhase},
+        {kCrossoverLinearPhase, 3, 44100.0, 3072, kCrossoverLinearPhase},
+        {kCrossoverHybrid, 3, 48000.0, 3072, kCrossoverHybrid},
+        {kCrossoverAnalogLP, 3, 48000.0, 3072, kCrossoverAnalogLP},
+        {kCrossoverAnalogLP, 6, 48000.0, 6144, kCrossoverAnalogLP},
+        {kCrossoverAnalogLP, 1, 48000.0, 0, kCrossoverAnalog},
+        {kCrossoverLevel, 3, 48000.0, 0, kCrossoverLevel},
+        {12, 3, 48000.0, 0, kCrossoverSerial},
+    };
+    for (const Case& c : cases)
+    {
+        MBRig rig;
+        rig.driver.Configure(c.rate, 2, 512);
+        MBTestModule& mb = rig.module;
+        mb.SetType(c.type, c.mode);
+        EXPECT_EQ(mb.CrossoverType, c.effective) << c.type << " " << c.mode << " " << c.rate;
+        EXPECT_EQ(mb.CrossoverLatency, c.latency) << c.type << " " << c.mode << " " << c.rate;
+        EXPECT_EQ(mb.GetProcessingLatency(), c.latency);
+        if (c.latency > 0)
+            EXPECT_EQ(mb.GetTailSamples(), 2 * c.latency);
+    }
+}
+
 TEST(YAudioPluginMBTest, MuteBypassAndSerialChains)
 {
     MBRig rig;
@@ -469,7 +558,8 @@ TEST(YAudioPluginMBTest, CrossoverPointsStayBelowHalfTheRate)
 
 TEST(YAudioPluginMBTest, BlocksAndLimitMovesRunWithoutAllocatingOrWaiting)
 {
-    for (int32_t type : {kCrossoverAnalog, kCrossoverLevel, kCrossoverPanorama, kCrossoverSerial})
+    for (int32_t type : {kCrossoverAnalog, kCrossoverLevel, kCrossoverPanorama, kCrossoverSerial, kCrossoverLinearPhase,
+                         kCrossoverAnalogLP})
     {
         MBRig rig(new MBTestModule(0x68 | YAudioPluginMB::InputGainParameter,
                                    0x41 | YAudioPluginMB::BandLatencyCompensation, 6));

@@ -4,6 +4,9 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
+#include "dsp/YConvolution.h"
+#include "module/YTask.h"
+#include "module/YTaskScheduler.h"
 #include "io/YStoreContext.h"
 
 #include <algorithm>
@@ -74,6 +77,34 @@ int32_t NearestPowerOfTwo(int32_t m)
 
 } // namespace
 
+// The FIR redesign that a moved crossover point asks for while audio runs: designed into the
+// spare bank on a worker thread and swapped in at a later block start.
+class YAudioPluginMB::YDesignTask : public YTask
+{
+public:
+    explicit YDesignTask(YAudioPluginMB& plugin) : owner(plugin) {}
+
+    void Execute(YTaskScheduler&, YThread&) override
+    {
+        int32_t result = 0;
+        try
+        {
+            owner.DesignFIRBank(*owner.spareBank, owner.spareIIR, owner.designType, owner.designBands,
+                                owner.designFrequencies, owner.designSlope);
+            result = 2;
+        }
+        catch (...)
+        {
+            // The bank in use stays; the change is asked for again.
+            owner.CrossoverReinitPending.store(true, std::memory_order_relaxed);
+        }
+        owner.designState.store(result, std::memory_order_release);
+    }
+
+private:
+    YAudioPluginMB& owner;
+};
+
 // --- Construction ------------------------------------------------------------------------------
 
 YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlugin(record)
@@ -81,10 +112,13 @@ YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlug
     CrossoverTypeParameter.property.SetOptions(CrossoverTypeNames, 14);
     CrossoverModeParameter.property.SetOptions(CrossoverModeNames, 8);
     LevelSplitter.Reserve(kMaxBands);
+    spareBank = std::make_unique<YFIRBank>();
+    designTask = std::make_unique<YDesignTask>(*this);
 }
 
 YAudioPluginMB::~YAudioPluginMB()
 {
+    CancelFIRRedesign();
     GuardedCall("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     MasterPlugin.reset();
     BandPlugins.clear();
@@ -323,6 +357,9 @@ void YAudioPluginMB::Setup_Locked()
     GuardedCall("YAudioPluginMB::Setup_Locked", [&] {
         YAudioPlugin::Setup_Locked();
         SideChainInBands = false;
+        // The FIR redesigns run on the shared scheduler: its workers start here, not on the audio
+        // thread.
+        designScheduler = &YConvolution::GetDefaultScheduler();
         for (auto& band : BandPlugins)
             SetupChildPlugin(*band, true);
         if (MasterPlugin != nullptr)
@@ -347,6 +384,11 @@ void YAudioPluginMB::Setup_Locked()
                 state->Reserve(std::max(sizedBlock, 1), false);
                 state->Prepare(std::max(BandCount, 2));
             }
+        }
+        else if (IsFIRType(CrossoverType))
+        {
+            for (auto& state : FIRStates)
+                state->Reset();
         }
         else if (CrossoverType == kCrossoverPanorama)
             StereoSplitter.ClearRamps();
@@ -609,10 +651,78 @@ void YAudioPluginMB::InitMultiBandLatencyCompensation() noexcept
 
 // --- Crossover ---------------------------------------------------------------------------------
 
+void YAudioPluginMB::LimitFrequencies(const double* values, int32_t bands, double* frequencies) const noexcept
+{
+    // Held below half the rate as well: a 20 kHz point at 32 kHz gives unstable sections.
+    const double highest = std::max(std::min(20000.0, 0.499 * processingSampleRate), 20.0);
+    for (int32_t j = 0; j + 1 < bands; ++j)
+        frequencies[j] = std::clamp(std::pow(10.0, values[j]), 20.0, highest);
+}
+
+int32_t YAudioPluginMB::GetFIRSize(int32_t type) const noexcept
+{
+    const double rate = processingSampleRate;
+    if (type == kCrossoverAnalogLP)
+    {
+        const int32_t slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+        return NearestPowerOfTwo(int32_t(std::lround((std::max(slope, 4) * 2048 - 6144) * rate / 48000.0)));
+    }
+    return NearestPowerOfTwo(int32_t(std::lround(0.042666666666666665 * rate)));
+}
+
+void YAudioPluginMB::DesignFIRBank(YFIRBank& bank, YIIRCrossover& iir, int32_t type, int32_t bands,
+                                   const double* frequencies, int32_t slope)
+{
+    const int32_t n = std::max(GetFIRSize(type), 4);
+    if (type == kCrossoverAnalogLP)
+    {
+        iir.Design(bands, frequencies, processingSampleRate, slope);
+        bank.DesignFromIIR(bands, iir, n);
+    }
+    else
+        bank.DesignWindowedSinc(bands, frequencies, processingSampleRate, n, type == kCrossoverHybrid);
+}
+
+void YAudioPluginMB::CancelFIRRedesign() noexcept
+{
+    if (designState.load(std::memory_order_acquire) == 1)
+        designTask->WaitUntilIdle();
+    designState.store(0, std::memory_order_relaxed);
+}
+
+void YAudioPluginMB::ServeFIRRedesign() noexcept
+{
+    if (designState.load(std::memory_order_acquire) == 2)
+    {
+        // Only a bank of the same layout takes over; anything else waits for the set-up.
+        if (FIRBank != nullptr && spareBank->GetFFTSize() == FIRBank->GetFFTSize() &&
+            spareBank->GetFilterCount() == FIRBank->GetFilterCount() && IsFIRType(CrossoverType))
+            std::swap(FIRBank, spareBank);
+        designState.store(0, std::memory_order_relaxed);
+    }
+    if (!CrossoverReinitPending.load(std::memory_order_relaxed) || designState.load(std::memory_order_relaxed) != 0)
+        return;
+    const int32_t requested = GetRequestedCrossoverType();
+    if (!IsFIRType(CrossoverType) || requested != CrossoverType || designScheduler == nullptr)
+        return;
+    CrossoverReinitPending.store(false, std::memory_order_relaxed);
+    const int32_t bands = std::min(BandCount, kMaxBands);
+    double values[kMaxBands] = {};
+    for (int32_t j = 0; j + 1 < bands && j < int32_t(BandLimits.size()); ++j)
+        values[j] = BandLimits[size_t(j)]->GetApplied();
+    LimitFrequencies(values, bands, designFrequencies);
+    designType = CrossoverType;
+    designBands = bands;
+    designSlope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+    designState.store(1, std::memory_order_release);
+    designScheduler->AddTask(designTask.get(), 1, false);
+}
+
 void YAudioPluginMB::ReInitializeCrossover(bool reset)
 {
     GuardedCall("YAudioPluginMB::ReInitializeCrossover", [&] {
         YScopedLock hold(GetParameterLock(), true, true);
+        CancelFIRRedesign();
         CrossoverReinitPending.store(false, std::memory_order_relaxed);
         SetupCrossover(GetRequestedCrossoverType(), reset);
     });
@@ -643,24 +753,42 @@ void YAudioPluginMB::SetupCrossover(int32_t type, bool reset)
 
         if (type <= kCrossoverHybrid)
         {
-            // The FIR kinds run on the IIR design until their filters are built.
             const int32_t slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
             double frequencies[kMaxBands] = {};
-            // Held below half the rate as well: a 20 kHz point at 32 kHz gives unstable sections.
-            const double highest = std::min(20000.0, 0.499 * processingSampleRate);
-            for (int32_t j = 0; j + 1 < bands; ++j)
-                frequencies[j] = std::clamp(std::pow(10.0, values[j]), 20.0, std::max(highest, 20.0));
-            IIRCrossover.Design(bands, frequencies, processingSampleRate, slope);
-            CrossoverLatency = 0;
-            if (reset)
-                for (auto& state : IIRStates)
-                    state->Clear();
-            for (auto& state : IIRStates)
+            LimitFrequencies(values, bands, frequencies);
+            const int32_t kind = type == kCrossoverAnalogLP && slope < 2 ? kCrossoverAnalog : type;
+            if (kind == kCrossoverAnalog)
             {
-                state->Reserve(std::max(sizedBlock, 1), false);
-                state->Prepare(bands);
+                IIRCrossover.Design(bands, frequencies, processingSampleRate, slope);
+                CrossoverLatency = 0;
+                if (reset)
+                    for (auto& state : IIRStates)
+                        state->Clear();
+                for (auto& state : IIRStates)
+                {
+                    state->Reserve(std::max(sizedBlock, 1), false);
+                    state->Prepare(bands);
+                }
             }
-            CrossoverType = kCrossoverAnalog;
+            else
+            {
+                if (FIRBank == nullptr)
+                    FIRBank = std::make_unique<YFIRBank>();
+                DesignFIRBank(*FIRBank, IIRCrossover, kind, bands, frequencies, slope);
+                CrossoverLatency = FIRBank->GetLatency();
+                const int32_t states = std::max(inputBusCount, 1) * std::max(channelCount, 1);
+                while (int32_t(FIRStates.size()) < states)
+                    FIRStates.push_back(std::make_unique<YFIRBankState>());
+                FIRStates.resize(size_t(states));
+                for (auto& state : FIRStates)
+                {
+                    if (reset)
+                        state->SetCount(0, true);
+                    // Laid out for this bank now, so the audio thread never lays a state out.
+                    state->Prepare(*FIRBank);
+                }
+            }
+            CrossoverType = kind;
         }
         else
         {

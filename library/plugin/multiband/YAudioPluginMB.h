@@ -2,6 +2,7 @@
 
 #include "core/YNameIndex.h"
 #include "dsp/YDelayLine.h"
+#include "dsp/YFIRBank.h"
 #include "dsp/YIIRCrossover.h"
 #include "dsp/YLevelSplitter.h"
 #include "dsp/YSignalBlockArrays.h"
@@ -22,6 +23,8 @@
 
 namespace corvale
 {
+
+class YTaskScheduler;
 
 // The per-block record of the multiband block: input gain (input x temporary gain) at the first
 // sample and after the last, and the wet and dry amounts with their per-sample increments.
@@ -194,6 +197,8 @@ public:
 
     YIIRCrossover IIRCrossover;
     std::vector<std::unique_ptr<YIIRCrossoverState>> IIRStates;
+    std::unique_ptr<YFIRBank> FIRBank;
+    std::vector<std::unique_ptr<YFIRBankState>> FIRStates;
     YLevelSplitter LevelSplitter;
     YStereoSplitter StereoSplitter;
     std::vector<std::unique_ptr<YAudioPlugin>> BandPlugins;
@@ -216,6 +221,11 @@ public:
     {
         return MasterPlugin != nullptr && (!HasOption2(MasterSwitchable) || MasterEnabled);
     }
+    // Whether a crossover type convolves with FIR filters (Analog LP, Linear-phase, Hybrid).
+    static bool IsFIRType(int32_t type) noexcept { return type >= kCrossoverAnalogLP && type <= kCrossoverHybrid; }
+    // The FIR size N of a kind at the processing rate: Analog LP from the slope, the others
+    // from the rate alone.
+    int32_t GetFIRSize(int32_t type) const noexcept;
     // The crossover type the list parameter asks for, held at most at Serial.
     int32_t GetRequestedCrossoverType() const noexcept;
     // The input bus count the band buffers carry: the plug-in's, or more when a band plug-in
@@ -227,6 +237,18 @@ protected:
     void OnCrossoverChanged();
 
 private:
+    class YDesignTask;
+    friend class YDesignTask;
+    // The audio thread's side of a FIR redesign: a finished spare bank is swapped in, and a
+    // pending change of a FIR kind is handed to the task scheduler. Block start.
+    void ServeFIRRedesign() noexcept;
+    // Waits for a redesign in progress and forgets its result (set-up path).
+    void CancelFIRRedesign() noexcept;
+    // Designs the bank for the kind from the current limits (set-up path or the design task).
+    void LimitFrequencies(const double* values, int32_t bands, double* frequencies) const noexcept;
+    void DesignFIRBank(YFIRBank& bank, YIIRCrossover& iir, int32_t type, int32_t bands, const double* frequencies,
+                       int32_t slope);
+
     // Sizes every block buffer, crossover state and delay line for the maximum block, channels
     // and buses. Set-up path.
     void SizeBlockBuffers();
@@ -246,6 +268,17 @@ private:
     double lastLevelValue = 0.0;
     bool levelValueKnown = false;
     bool masterPassThroughHook = false;
+    // The FIR redesign prepared off the audio thread: the spare bank, the design's settings and
+    // state 0 idle, 1 designing, 2 ready to swap in.
+    std::unique_ptr<YFIRBank> spareBank;
+    YIIRCrossover spareIIR;
+    std::unique_ptr<YDesignTask> designTask;
+    std::atomic<int32_t> designState{0};
+    YTaskScheduler* designScheduler = nullptr;
+    int32_t designType = 0;
+    int32_t designBands = 0;
+    int32_t designSlope = 0;
+    double designFrequencies[kMaxBands] = {};
 };
 
 } // namespace corvale

@@ -86,9 +86,16 @@ void YAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_t
         const int32_t stride = busStride;
         const int32_t outputBuses = outputBusCount;
 
-        // 1. A pending rebuild (filter states kept), under the locks the block already holds.
-        if (CrossoverReinitPending.exchange(false, std::memory_order_relaxed))
+        // 1. A pending rebuild (filter states kept), under the locks the block already holds. The
+        // FIR kinds are redesigned off the audio thread and swapped in at a later block start; a
+        // change of kind is left to the change handler, which rebuilds on the set-up path.
+        ServeFIRRedesign();
+        if (CrossoverReinitPending.load(std::memory_order_relaxed) && !IsFIRType(CrossoverType) &&
+            !IsFIRType(GetRequestedCrossoverType()))
+        {
+            CrossoverReinitPending.store(false, std::memory_order_relaxed);
             SetupCrossover(GetRequestedCrossoverType(), false);
+        }
 
         const bool feedAnalyzer = !HasOption1(FixedBandLayout) && inputBusCount >= 1 && inputs != nullptr &&
                                   (Analyzer.enableWhenHidden || GetEditorWindow() != nullptr);
@@ -351,6 +358,25 @@ void YAudioPluginMB::PrepareBandInput(const MBBlockState& state, int32_t band, f
                 else
                     Copy(in, out, count);
                 GainStep(out, out, count, gain, step);
+            }
+        }
+        for (int32_t bus = splitBuses; bus < buses; ++bus)
+            for (int32_t c = 0; c < channels; ++c)
+                Copy(bandChannel(0, c), bandChannel(bus, c), count);
+    }
+    else if (IsFIRType(CrossoverType) && FIRBank != nullptr && band < FIRBank->GetFilterCount())
+    {
+        YFIRFilter& filter = FIRBank->GetFilter(band);
+        const int32_t splitBuses = SideChainInBands ? buses : std::min(buses, 1);
+        for (int32_t bus = 0; bus < splitBuses; ++bus)
+        {
+            const bool split = bus == 0 || FilterSideChain;
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                fromSource(bus, c);
+                const size_t index = size_t(bus * channels + c);
+                if (split && index < FIRStates.size() && band < FIRStates[index]->GetCount())
+                    filter.Process(FIRStates[index]->GetState(band), bandChannel(bus, c), bandChannel(bus, c), count);
             }
         }
         for (int32_t bus = splitBuses; bus < buses; ++bus)
