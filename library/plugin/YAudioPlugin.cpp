@@ -267,6 +267,11 @@ void YAudioPlugin::CreateFeatures()
 void YAudioPlugin::DefineParameterTable()
 {
     YAudioPluginBase::DefineParameterTable();
+    DefineParameterTableTail();
+}
+
+void YAudioPlugin::DefineParameterTableTail()
+{
     const int32_t builtInStart = GetParameterCount();
     if ((options.editorFlags[0] & kBypassInTable) != 0)
         AddParameter(&bypass, YString());

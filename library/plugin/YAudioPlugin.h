@@ -134,6 +134,9 @@ public:
     virtual void CreateFeatures();
     virtual void AfterInitialize() {}
     void DefineParameterTable() override;
+    // The table's tail after the plug-in's own groups: bypass, oversampling, modulators,
+    // multiparameters, controllers and the arpeggiator.
+    void DefineParameterTableTail();
     void SelectHostParameters() override;
     bool ReleaseParameters() override;
     // Brings the exposed link settings of every multiparameter, then of every modulator's link
@@ -555,7 +558,8 @@ public:
     // Stores or loads this plug-in as a sub-plug-in of the document being stored: whole (global
     // settings and parameter lock included) unless the document carries the nested-preset mark.
     // Answers whether it completed (see StoreLock).
-    bool StoreInto(YStoreContext& context);
+    // A failure's message goes to failure when one is given.
+    bool StoreInto(YStoreContext& context, YString* failure = nullptr);
     // Loading: deletes the links of every multiparameter and modulator and resets the controllers
     // (a preset with "DoNotLoadFromPresets" keeps the MIDI controllers). Storing: nothing.
     void ResetAssignments(YStoreContext& context);

@@ -500,15 +500,15 @@ void YAudioPlugin::StoreCompact(YStoreContext& context)
     }
 }
 
-bool YAudioPlugin::StoreInto(YStoreContext& context)
+bool YAudioPlugin::StoreInto(YStoreContext& context, YString* failure)
 {
     YXMLNode* root = context.GetRoot();
     if (root == nullptr || context.IsNestedPresetDocument())
-        return StoreLock(*this, context, true, true);
+        return StoreLock(*this, context, true, true, failure);
     // Without the nested-preset mark a sub-plug-in is stored and loaded whole.
     const uint8_t presetMark = root->DocumentFlags & YStoreContext::kPresetMark;
     root->DocumentFlags &= uint8_t(~YStoreContext::kPresetMark);
-    const bool completed = StoreLock(*this, context, true, true);
+    const bool completed = StoreLock(*this, context, true, true, failure);
     root->DocumentFlags |= presetMark;
     return completed;
 }

@@ -40,6 +40,9 @@ public:
     // Whether the window has a native window of the system (it was hosted at least once and not
     // unregistered since).
     virtual bool HasNativeWindow() const { return false; }
+    // The modifier keys and buttons held in the window: 0x01 left, 0x02 middle, 0x04 right
+    // button, 0x10 Control, 0x20 Alt, 0x40 Shift; 0 without a native window.
+    virtual int32_t GetKeyState() const { return 0; }
     // Prepares a new window for the host: its state, style and window option bits, the keyboard
     // focus, the tab order and a layout. mayFitScreen: the window may be fitted to the screen
     // when the window service asks for it, with style changes when allowStyleChange is set.

@@ -1,10 +1,15 @@
 #include "TestHost.h"
+#include "core/YException.h"
 #include "dsp/YIIRCrossover.h"
+#include "io/YStoreContext.h"
+#include "io/YVariant.h"
 #include "core/YValueText.h"
+#include "plugin/YPluginEditorWindow.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -27,6 +32,13 @@ public:
         options.editorFlags[2] &= uint8_t(~0x01);
         options.midiControllerCount = 0;
     }
+    void DefineParameters() override
+    {
+        YAudioPlugin::DefineParameters();
+        drive.property.SetRange(0.0, 1.0);
+        drive.property.SetDefault(0.5);
+        drive.Setup(this, YString("Drive"), YString("Drive"), YTinyString());
+    }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
     {
         ++blocks;
@@ -38,6 +50,18 @@ public:
     int32_t GetTailSamples() const override { return tail; }
     int32_t GetSleepTail() const override { return sleepTail; }
 
+    void Store(YStoreContext& context) override
+    {
+        if (failLoad && !context.IsStoring())
+        {
+            failLoad = false;
+            throw YException(YString("band settings damaged"));
+        }
+        YAudioPlugin::Store(context);
+    }
+
+    YNumberParameter drive;
+    bool failLoad = false;
     float gain = 1.0f;
     int32_t latency = 0;
     int32_t tail = 0;
@@ -588,6 +612,251 @@ TEST(YAudioPluginMBTest, BlocksAndLimitMovesRunWithoutAllocatingOrWaiting)
         for (int32_t i = 0; i < sizes.back(); ++i)
             ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]));
     }
+}
+
+// A settings element with the given attributes.
+struct Attribute
+{
+    const char* key;
+    YVariant value;
+};
+std::unique_ptr<YXMLNode> Document(std::initializer_list<Attribute> attributes)
+{
+    auto document = std::make_unique<YXMLNode>(YString("state"));
+    for (const Attribute& attribute : attributes)
+        document->SetAttribute(YHashedName(YString(attribute.key)), attribute.value);
+    return document;
+}
+
+void Load(YAudioPlugin& plugin, YXMLNode& document)
+{
+    YStoreContext context(0, &document);
+    StoreLock(plugin, context);
+}
+
+TEST(YAudioPluginMBTest, OlderAndDamagedStoredFormsLoadAsTheirNearestMeaning)
+{
+    struct Case
+    {
+        std::vector<Attribute> attributes;
+        int32_t type;
+        int32_t mode;
+        int32_t bands;
+    };
+    const YVariant on(int8_t(1));
+    const std::vector<Case> cases = {
+        {{{"LinearPhaseCrossover", on}, {"LinearPhaseCrossoverFixedQ", on}}, kCrossoverHybrid, 3, 1},
+        {{{"LinearPhaseCrossover", on}}, kCrossoverLinearPhase, 3, 1},
+        {{{"CrossoverDisabled", on}, {"CrossoverLevel", on}}, kCrossoverParallel, 3, 1},
+        {{{"CrossoverLevel", on}}, kCrossoverLevel, 3, 1},
+        {{}, kCrossoverAnalog, 3, 1},
+        {{{"CrossoverType", YVariant(YString("DISABLED"))}}, kCrossoverParallel, 3, 1},
+        {{{"CrossoverType", YVariant(YString("analog lp"))}}, kCrossoverAnalogLP, 3, 1},
+        {{{"CrossoverType", YVariant(YString("Parallel "))}}, kCrossoverAnalog, 3, 1},
+        {{{"CrossoverMode", YVariant(YString(""))}}, kCrossoverAnalog, 3, 1},
+        {{{"CrossoverMode", YVariant(YString("97dB/oct"))}}, kCrossoverAnalog, 3, 1},
+        {{{"CrossoverMode", YVariant(YString("12DB/OCT"))}}, kCrossoverAnalog, 2, 1},
+        {{{"BandCount", YVariant(int32_t(0))}}, kCrossoverAnalog, 3, 1},
+        {{{"BandCount", YVariant(int32_t(-4))}}, kCrossoverAnalog, 3, 1},
+        {{{"BandCount", YVariant(int32_t(99))}}, kCrossoverAnalog, 3, 6},
+        {{{"BandCount", YVariant(YString("many"))}}, kCrossoverAnalog, 3, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        MBRig rig;
+        MBTestModule& mb = rig.module;
+        auto document = std::make_unique<YXMLNode>(YString("state"));
+        for (const Attribute& attribute : cases[i].attributes)
+            document->SetAttribute(YHashedName(YString(attribute.key)), attribute.value);
+        // Every band child present, so the band count stays as stored.
+        for (int32_t band = 0; band < 6; ++band)
+            document->GetOrAddSubItem(YString("band") + YString::FromInteger(band, 10, 0, ' '));
+        Load(mb, *document);
+        EXPECT_EQ(mb.CrossoverTypeParameter.property.Get(), cases[i].type) << i;
+        EXPECT_EQ(mb.CrossoverModeParameter.property.Get(), cases[i].mode) << i;
+        EXPECT_EQ(mb.BandCount, cases[i].bands) << i;
+    }
+    // "Disabled" is rewritten in the loaded element.
+    MBRig rig;
+    auto document = Document({{"CrossoverType", YVariant(YString("Disabled"))}});
+    Load(rig.module, *document);
+    EXPECT_EQ(Text(document->GetAttributeString(YHashedName(YString("CrossoverType")), YString())), "Parallel");
+    // Without "band0" the element is a single band's.
+    auto single = Document({{"BandCount", YVariant(int32_t(4))}});
+    Load(rig.module, *single);
+    EXPECT_EQ(rig.module.BandCount, 1);
+}
+
+TEST(YAudioPluginMBTest, StoredSettingsLoadBackAndDefaultsAreNotWritten)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.ResetBandLayout(1, false);
+    mb.DryWetAffectsInputGain = false;
+    YXMLNode plain(YString("state"));
+    {
+        YStoreContext context(YStoreContext::kStoring, &plain);
+        StoreLock(mb, context);
+    }
+    EXPECT_EQ(Text(plain.GetAttributeString(YHashedName(YString("CrossoverMode")), YString())), "24dB/oct");
+    EXPECT_EQ(Text(plain.GetAttributeString(YHashedName(YString("CrossoverType")), YString())), "Analog");
+    for (const char* absent : {"BandCount", "DryWetAffectsInputGain", "DryWetAffectsInputPan", "FilterSideChain",
+                               "CollapsedBandEditor", "CollapsedMultiBandMeters", "Gain0", "Pan0", "Mute0", "DryWet"})
+        EXPECT_FALSE(plain.HasAttribute(YHashedName(YString(absent)))) << absent;
+    EXPECT_TRUE(plain.HasAttribute(YHashedName(YString("Link"))));
+    EXPECT_NE(plain.FindSubItem(YString("CrossoverAnalyzer2")), nullptr);
+    EXPECT_NE(plain.FindSubItem(YString("band0")), nullptr);
+
+    mb.ResetBandLayout(4, false);
+    mb.CrossoverTypeParameter.property.Write(kCrossoverMidSide);
+    mb.CrossoverModeParameter.property.Write(6);
+    mb.BandGains[3]->property.Write(-7.5);
+    mb.BandPans[1]->property.Write(0.25);
+    mb.BandMutes[2]->Write(true);
+    mb.BandLimits[2]->property.Write(3.5);
+    mb.DryWet.property.Write(0.4);
+    mb.FilterSideChain = false;
+    mb.DryWet100 = true;
+    mb.Band(3).gain = 0.5f;
+    YXMLNode stored(YString("state"));
+    {
+        YStoreContext context(YStoreContext::kStoring, &stored);
+        StoreLock(mb, context);
+    }
+    MBRig second;
+    MBTestModule& loaded = second.module;
+    Load(loaded, stored);
+    EXPECT_EQ(loaded.BandCount, 4);
+    EXPECT_EQ(loaded.CrossoverTypeParameter.property.Get(), kCrossoverMidSide);
+    EXPECT_EQ(loaded.CrossoverModeParameter.property.Get(), 6);
+    EXPECT_DOUBLE_EQ(loaded.BandGains[3]->property.Get(), -7.5);
+    EXPECT_DOUBLE_EQ(loaded.BandPans[1]->property.Get(), 0.25);
+    EXPECT_TRUE(loaded.BandMutes[2]->IsOn());
+    EXPECT_DOUBLE_EQ(loaded.BandLimits[2]->property.Get(), 3.5);
+    EXPECT_DOUBLE_EQ(loaded.DryWet.property.Get(), 0.4);
+    EXPECT_FALSE(loaded.FilterSideChain);
+    EXPECT_TRUE(loaded.DryWet100);
+    EXPECT_EQ(loaded.CrossoverType, kCrossoverMidSide);
+}
+
+TEST(YAudioPluginMBTest, ABandThatFailsToLoadAndTheBandsAfterItStartFromFreshBandSettings)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.ResetBandLayout(3, false);
+    // Band plug-ins with a stored change each.
+    for (int32_t b = 0; b < 3; ++b)
+        mb.Band(b).drive.property.Write(0.9);
+    YXMLNode stored(YString("state"));
+    {
+        YStoreContext context(YStoreContext::kStoring, &stored);
+        StoreLock(mb, context);
+    }
+    for (int32_t b = 0; b < 3; ++b)
+        mb.Band(b).drive.property.Write(0.2);
+    mb.Band(1).failLoad = true;
+    stored.SetAttribute(YHashedName(YString("Link")), YVariant(int8_t(1)));
+    Load(mb, stored);
+    EXPECT_DOUBLE_EQ(mb.Band(0).drive.property.Get(), 0.9);
+    EXPECT_DOUBLE_EQ(mb.Band(1).drive.property.Get(), 0.5);
+    EXPECT_DOUBLE_EQ(mb.Band(2).drive.property.Get(), 0.5);
+    EXPECT_TRUE(mb.Link);
+    const std::string notice = Text(mb.GetSharedRecord().loadMessage);
+    EXPECT_NE(notice.find("Band 2"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("band settings damaged"), std::string::npos) << notice;
+    EXPECT_EQ(mb.BandCount, 3);
+}
+
+// An editor window that is shown and holds the keys the test sets.
+class KeyWindow final : public YPluginEditorWindow
+{
+public:
+    bool IsShown() const override { return true; }
+    void Repaint() override {}
+    void Relayout() override {}
+    void RecomputeSizes() override {}
+    void SetRedraw(bool) override {}
+    int32_t GetKeyState() const override { return keys; }
+    int32_t keys = 0;
+};
+
+TEST(YAudioPluginMBTest, TableListsEveryBandInAFixedOrderAndLaterBandsAreInactive)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < mb.GetParameterCount(); ++i)
+        names.emplace_back(mb.GetRecord(i).name);
+    const auto position = [&](const std::string& name) {
+        const auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? -1 : int32_t(found - names.begin());
+    };
+    const std::vector<std::string> order = {
+        "Dry/Wet", "Output gain", "Crossover type", "Crossover analog mode", "Level crossover slope",
+        "Crossover spectral resolution", "Band gain 1", "Band gain 6", "Band limit 1", "Band limit 5",
+        "Band panorama 1", "Band panorama 6", "Band 1 - Drive", "Band 6 - Drive",
+    };
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        ASSERT_GE(position(order[i]), 0) << order[i];
+        if (i > 0)
+            EXPECT_GT(position(order[i]), position(order[i - 1])) << order[i];
+    }
+    // Three bands in use: band plug-in 3 is active, 4 is not; the band gain of band 5 is.
+    EXPECT_EQ(mb.BandCount, 3);
+    EXPECT_TRUE(mb.IsParameterActive(position("Band 3 - Drive")));
+    EXPECT_FALSE(mb.IsParameterActive(position("Band 4 - Drive")));
+    EXPECT_TRUE(mb.IsParameterActive(position("Band gain 5")));
+    EXPECT_TRUE(mb.IsParameterActive(position("Dry/Wet")));
+    // Mutes and bypasses are never automatable: the host's indices put them after the automatable
+    // ones.
+    for (const char* name : {"Band mute 1", "Band bypass 1", "Band mute 6", "Band bypass 6"})
+        EXPECT_GT(position(name), position("Band 6 - Drive")) << name;
+
+    MBRig fixed(new MBTestModule(YAudioPluginMB::FixedBandLayout));
+    for (int32_t i = 0; i < fixed.module.GetParameterCount(); ++i)
+        EXPECT_NE(std::string(fixed.module.GetRecord(i).name).rfind("Band", 0), 0u) << fixed.module.GetRecord(i).name;
+}
+
+TEST(YAudioPluginMBTest, LinkedBandsFollowAChangeOnce)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    const int32_t row = mb.FindParameter(YString("Band 2 - Drive"));
+    ASSERT_GE(row, 0);
+    const auto drives = [&] {
+        return std::vector<double>{mb.Band(0).drive.property.Get(), mb.Band(1).drive.property.Get(),
+                                   mb.Band(2).drive.property.Get(), mb.Band(3).drive.property.Get()};
+    };
+    // Off, no editor: nothing follows.
+    mb.Band(1).drive.SetNormalizedValue(0.9);
+    mb.NotifyParameterChanged(row, 0.9);
+    EXPECT_EQ(drives(), (std::vector<double>{0.5, 0.9, 0.5, 0.5}));
+    // Linked: the other active bands follow, band 4 (inactive) does not.
+    mb.Link = true;
+    mb.Band(1).drive.SetNormalizedValue(0.2);
+    mb.NotifyParameterChanged(row, 0.2);
+    EXPECT_EQ(drives(), (std::vector<double>{0.2, 0.2, 0.2, 0.5}));
+    EXPECT_EQ(mb.LinkGuard.load(), 0);
+    // Off again, Alt held in a shown editor: linked; Alt released: not.
+    mb.Link = false;
+    auto* window = new KeyWindow();
+    mb.SetEditorWindow(window);
+    window->keys = YAudioPluginMB::kAltKey;
+    mb.Band(1).drive.SetNormalizedValue(0.7);
+    mb.NotifyParameterChanged(row, 0.7);
+    EXPECT_EQ(drives(), (std::vector<double>{0.7, 0.7, 0.7, 0.5}));
+    window->keys = 0;
+    mb.Band(1).drive.SetNormalizedValue(0.1);
+    mb.NotifyParameterChanged(row, 0.1);
+    EXPECT_EQ(drives(), (std::vector<double>{0.7, 0.1, 0.7, 0.5}));
+    mb.SetEditorWindow(nullptr);
+    // One band: nothing to link.
+    mb.Link = true;
+    mb.SetBands(1);
+    mb.Band(0).drive.SetNormalizedValue(0.3);
+    mb.NotifyParameterChanged(mb.FindParameter(YString("Band 1 - Drive")), 0.3);
+    EXPECT_DOUBLE_EQ(mb.Band(1).drive.property.Get(), 0.1);
 }
 
 } // namespace

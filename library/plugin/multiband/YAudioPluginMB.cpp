@@ -29,6 +29,8 @@ namespace
 constexpr double kLimitMinimum = YBandLimitProperty::kMinimum;
 constexpr double kLimitMaximum = YBandLimitProperty::kMaximum;
 constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
+// Feature flags 2: the plug-in's table takes its children's parameters.
+constexpr uint8_t kTakesChildParameterFlag = 0x04;
 
 // Default crossover frequencies by band count.
 constexpr double kDefaultLimits[7][5] = {
@@ -113,6 +115,8 @@ YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlug
     CrossoverModeParameter.property.SetOptions(CrossoverModeNames, 8);
     LevelSplitter.Reserve(kMaxBands);
     spareBank = std::make_unique<YFIRBank>();
+    // The band plug-ins' parameters join this plug-in's table.
+    options.featureFlags[1] |= kTakesChildParameterFlag;
     designTask = std::make_unique<YDesignTask>(*this);
 }
 
@@ -217,6 +221,27 @@ void YAudioPluginMB::DefineParameters()
     CrossoverLevelSlope.Applied.Subscribe(this, slopeChanged);
 
     DefineBandParameters();
+    // The module's own store routine keeps these under their short names; the base layer's
+    // parameter pass leaves them alone.
+    for (YParameter* parameter : std::initializer_list<YParameter*>{
+             &DryWet, &DryWet2, &InputGain, &OutputGain, &TempGain, &CrossoverLevelSlope, &CrossoverLevelValue,
+             &CSSlope, &CSSmoothing, &CSTransientRelease, &CSTransientResolution, &CSSpectralResolution,
+             &CrossoverTypeParameter, &CrossoverModeParameter})
+        parameter->Flags &= ~uint32_t(YParameter::kStored);
+    for (YParameter* parameter : std::initializer_list<YParameter*>{
+             &DryWet, &DryWet2, &InputGain, &OutputGain, &TempGain, &CrossoverLevelSlope, &CrossoverLevelValue,
+             &CSSlope, &CSSmoothing, &CSTransientRelease, &CSTransientResolution, &CSSpectralResolution,
+             &CrossoverTypeParameter, &CrossoverModeParameter})
+        parameter->Flags |= YParameter::kNotListed;
+    const auto unstore = [](auto& list) {
+        for (auto& parameter : list)
+            parameter->Flags = (parameter->Flags & ~uint32_t(YParameter::kStored)) | YParameter::kNotListed;
+    };
+    unstore(BandGains);
+    unstore(BandPans);
+    unstore(BandMutes);
+    unstore(BandBypasses);
+    unstore(BandLimits);
 
     // Band layout.
     const int32_t bands = int32_t(BandPlugins.size());

@@ -99,6 +99,9 @@ public:
         MasterSwitchable = 0x40,
     };
 
+    // The Alt bit of the editor window's key state.
+    static constexpr int32_t kAltKey = 0x20;
+
     explicit YAudioPluginMB(const YPluginCreationRecord& record);
     ~YAudioPluginMB() override;
 
@@ -112,6 +115,19 @@ public:
     void Setup_Locked() override;
     void SetupGUI() override;
     void DefineParameters() override;
+    // The table in a fixed order: the base's groups, the module's global and crossover
+    // parameters, the band parameters of every possible band, the master's and the bands' own
+    // parameters ("Band " + number + " - " + name), the base's tail.
+    void DefineParameterTable() override;
+    // Rows of band plug-ins beyond BandCount are inactive (they stay in the table).
+    bool IsParameterActive(int32_t row) const;
+    // The base's notification, then band linking: with Link on (or Alt held in a shown editor)
+    // a change of a band plug-in's parameter is copied to the same parameter of every other
+    // active band, once (LinkGuard keeps the copies from linking again).
+    void NotifyParameterChanged(int32_t index, double value) override;
+    // The multiband items, the master and the bands, then the base layer's items.
+    void Store(YStoreContext& context) override;
+    void StoreBandLayout(YStoreContext& context);
     void UpdateMaxBlockSize() override;
     int32_t GetProcessingLatency() const override;
     int32_t GetTailSamples() const override;
@@ -253,6 +269,11 @@ private:
     // and buses. Set-up path.
     void SizeBlockBuffers();
     void DefineBandParameters();
+    // Stores or loads every band plug-in in its "band" + index child (the single-band form: the
+    // module's own element); a band whose load fails and every later band load a fresh band's
+    // settings, and the failure joins the load's notice.
+    void StoreBands(YStoreContext& context);
+    void ReportBandLoadFailure(int32_t band, const YString& failure);
 
     int32_t bandInputBuses = 1;
     int32_t sizedBlock = 0;
