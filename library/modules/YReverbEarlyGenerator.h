@@ -77,10 +77,10 @@ public:
     YPercentParameter modulationDepth;
     YFrequencyParameter modulationRate;
     YSwitchParameter highPass;
-    YLogFrequencyParameter highPassFrequency;
+    YCutoffFrequencyParameter highPassFrequency;
     YQuarticNumberParameter highPassQ;
     YSwitchParameter lowPass;
-    YLogFrequencyParameter lowPassFrequency;
+    YCutoffFrequencyParameter lowPassFrequency;
     YQuarticNumberParameter lowPassQ;
     YSwitchParameter tapsSwitch;
 

@@ -173,23 +173,12 @@ void YBipolarTimeProperty::NormalizedToFractionsFloat(float* values, int32_t cou
         values[i] = static_cast<float>(NormalizedToFraction(values[i]));
 }
 
-// --- Log frequency ---
+// --- Cut-off frequency ---
 
-YLogFrequencyProperty::YLogFrequencyProperty()
+YCutoffFrequencyParameter::YCutoffFrequencyParameter()
 {
-    SetRange(std::log10(kDefaultFrequencyMinimum), std::log10(kDefaultFrequencyMaximum));
-    SetDefault(minimum);
-}
-
-YString YLogFrequencyProperty::FormatTypedValue(double value) const { return FormatFrequency(std::pow(10.0, value)); }
-
-bool YLogFrequencyProperty::ReadText(const YString& text, double& value) const
-{
-    const double hertz = ParseFrequencyText(text);
-    if (!(hertz > 0.0))
-        return false;
-    value = std::log10(hertz);
-    return true;
+    property.SetRange(std::log10(kDefaultFrequencyMinimum), std::log10(kDefaultFrequencyMaximum));
+    property.SetDefault(property.minimum);
 }
 
 // --- Taps ---

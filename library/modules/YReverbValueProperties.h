@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eq/YLogFrequencyParameter.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
@@ -119,25 +120,12 @@ public:
     void NormalizedToFractionsFloat(float* values, int32_t count) const override;
 };
 
-// A frequency held as the decimal logarithm of hertz (the filters' cut-offs, 1.30103 to 4.30103
-// for 20 Hz to 20 kHz): shown as the frequency, typed in hertz or with "kHz"; linear in the
-// logarithm.
-class YLogFrequencyProperty : public YNumberProperty
+// A filter cut-off of the generators: the equalizer's log10 frequency parameter over 20 Hz to
+// 20 kHz (1.30103 to 4.30103), starting at 20 Hz.
+class YCutoffFrequencyParameter : public YLogFrequencyParameter
 {
 public:
-    YLogFrequencyProperty();
-
-protected:
-    YString FormatTypedValue(double value) const override;
-    bool ReadText(const YString& text, double& value) const override;
-};
-
-// The property parameter over a log-frequency property.
-class YLogFrequencyParameter : public YPropertyParameterOf<YLogFrequencyProperty>
-{
-public:
-    YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
-    double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
+    YCutoffFrequencyParameter();
 };
 
 // A two-decimal number whose control position p gives min + (max - min) p^4 (the filters' Q).

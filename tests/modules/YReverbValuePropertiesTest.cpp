@@ -157,7 +157,7 @@ TEST(YReverbValuePropertiesTest, BipolarTimeIsFinestAroundTheMiddle)
 
 TEST(YReverbValuePropertiesTest, LogFrequencyHoldsTheDecimalLogarithmOfHertz)
 {
-    YLogFrequencyParameter cutoff;
+    YCutoffFrequencyParameter cutoff;
     EXPECT_DOUBLE_EQ(cutoff.property.minimum, 1.3010299956639813);
     EXPECT_DOUBLE_EQ(cutoff.property.maximum, 4.301029995663981);
     cutoff.property.Write(3.0);
