@@ -396,7 +396,9 @@ TEST(YAudioPluginMBTest, CrossoverLatencyFollowsKindRateAndSlope)
         EXPECT_EQ(mb.CrossoverLatency, c.latency) << c.type << " " << c.mode << " " << c.rate;
         EXPECT_EQ(mb.GetProcessingLatency(), c.latency);
         if (c.latency > 0)
+        {
             EXPECT_EQ(mb.GetTailSamples(), 2 * c.latency);
+        }
     }
 }
 
@@ -538,9 +540,13 @@ TEST(YAudioPluginMBTest, LatencyCompensationAlignsBandsAndDelaysTheirDry)
         for (int32_t b = 0; b < 3; ++b)
         {
             if (c.alignActive)
+            {
                 EXPECT_EQ(mb.BandAlignDelays[size_t(b)][0].GetRequestedLength(), c.align[b]) << b;
+            }
             if (c.dryActive)
+            {
                 EXPECT_EQ(mb.BandDryDelays[size_t(b)][1].GetRequestedLength(), c.dry[b]) << b;
+            }
         }
     }
 }
@@ -800,7 +806,9 @@ TEST(YAudioPluginMBTest, TableListsEveryBandInAFixedOrderAndLaterBandsAreInactiv
     {
         ASSERT_GE(position(order[i]), 0) << order[i];
         if (i > 0)
+        {
             EXPECT_GT(position(order[i]), position(order[i - 1])) << order[i];
+        }
     }
     // Three bands in use: band plug-in 3 is active, 4 is not; the band gain of band 5 is.
     EXPECT_EQ(mb.BandCount, 3);

@@ -840,6 +840,42 @@ TEST_F(YAudioPluginStateTest, ChunksRoundTripInEveryForm)
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(YAudioPluginStateTest, ChunksRoundTripEveryMultiparameterAndLink)
+{
+    RecordingInterface host;
+    auto* plugin = new StatePlugin(3, "Echo Box 2");
+    plugin->options.multiParameterCount = 2;
+    host.AttachPlugin(plugin, YString("VST3"));
+    ASSERT_EQ(plugin->GetMultiParameterCount(), 2);
+
+    plugin->AddLink(0, 1);
+    plugin->AddLink(0, 2);
+    plugin->AddLink(1, 0);
+    plugin->Multi(0).mode = YMultiParameter::kBanks;
+    plugin->Multi(0).bankCount = 6;
+    plugin->Multi(0).ResizeBankNames();
+    plugin->Multi(0).GetLinks()[1]->SetValue(0.25);
+    plugin->Multi(1).name = YString("Tone");
+    const std::vector<uint8_t> saved = SaveChunk(host);
+
+    for (int32_t i = 0; i < 2; ++i)
+        plugin->Multi(i).ResetSettings();
+    ASSERT_EQ(plugin->Multi(0).GetLinkCount(), 0);
+    EXPECT_TRUE(LoadChunk(host, saved));
+
+    ASSERT_EQ(plugin->Multi(0).GetLinkCount(), 2);
+    ASSERT_EQ(plugin->Multi(1).GetLinkCount(), 1);
+    EXPECT_EQ(plugin->Multi(0).GetLinks()[1]->targetName, YString("P2"));
+    EXPECT_DOUBLE_EQ(plugin->Multi(0).GetLinks()[1]->GetValue(), 0.25);
+    EXPECT_EQ(plugin->Multi(1).GetLinks()[0]->GetTarget(), &plugin->Parameter(0));
+    EXPECT_EQ(plugin->Multi(0).mode, YMultiParameter::kBanks);
+    EXPECT_EQ(plugin->Multi(0).bankCount, 6);
+    EXPECT_EQ(plugin->Multi(1).name, YString("Tone"));
+    // Every stored key of every multiparameter and link came back: the state stores the same again.
+    EXPECT_EQ(Inflate(SaveChunk(host)), Inflate(saved));
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(YAudioPluginStateTest, CorruptChunksAreReportedAndChangeNothing)
 {
     RecordingInterface host;
