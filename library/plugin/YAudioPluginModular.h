@@ -151,6 +151,10 @@ private:
     // Points every node's and row delay's lane pointers at the lane buffers as they are now.
     void ResolveRoutingPointers() noexcept;
     void ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
+    // What one pass through the routing nodes is handed: the channel arrays and counts, the
+    // silence and scratch blocks.
+    YModularBlockContext MakeBlockContext(float** inputs, float** outputs, int32_t n, int32_t channels, int32_t stride,
+                                          int32_t inputBuses, int32_t outputBuses) noexcept;
     // The longest block the chain is handed: the maximum block at the oversampling factor.
     int32_t GetLongestBlock() const noexcept;
     int32_t GetVoiceTableSize() const noexcept;

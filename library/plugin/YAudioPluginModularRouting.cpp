@@ -420,6 +420,24 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
     advance(-done);
 }
 
+YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float** outputs, int32_t n,
+                                                          int32_t channels, int32_t stride, int32_t inputBuses,
+                                                          int32_t outputBuses) noexcept
+{
+    YModularBlockContext context;
+    context.host = this;
+    context.inputs = inputs;
+    context.outputs = outputs;
+    context.sampleCount = n;
+    context.channelCount = channels;
+    context.stride = stride;
+    context.silence = silence.data();
+    context.scratch = scratch.data();
+    context.inputBusCount = inputBuses;
+    context.outputBusCount = outputBuses;
+    return context;
+}
+
 void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
 {
     const int32_t stride = GetBusStride();
@@ -451,17 +469,8 @@ void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int
         return;
     }
 
-    YModularBlockContext context;
-    context.host = this;
-    context.inputs = inputs;
-    context.outputs = outputs;
-    context.sampleCount = n;
-    context.channelCount = channels;
-    context.stride = stride;
-    context.silence = silence.data();
-    context.scratch = scratch.data();
-    context.inputBusCount = inputBuses;
-    context.outputBusCount = outputBuses;
+    const YModularBlockContext context =
+        MakeBlockContext(inputs, outputs, n, channels, stride, inputBuses, outputBuses);
     for (const std::unique_ptr<RoutingNode>& node : routingNodes)
         node->processor->Process(*node, context);
 

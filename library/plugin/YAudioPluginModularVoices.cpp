@@ -139,17 +139,8 @@ int32_t YAudioPluginModular::ProcessVoice(intptr_t argument, YVoiceRecord& voice
             if (outputs[c] != nullptr && inputs[c] != nullptr && outputs[c] != inputs[c])
                 platform::MoveFloats(inputs[c], outputs[c], n);
 
-    YModularBlockContext context;
-    context.host = this;
-    context.inputs = inputs;
-    context.outputs = outputs;
-    context.sampleCount = n;
-    context.channelCount = channels;
-    context.stride = stride;
-    context.silence = silence.data();
-    context.scratch = scratch.data();
-    context.inputBusCount = inputBuses;
-    context.outputBusCount = outputBuses;
+    const YModularBlockContext context =
+        MakeBlockContext(inputs, outputs, n, channels, stride, inputBuses, outputBuses);
     for (int32_t i = 0; i < int32_t(routingNodes.size()) && i < record.count; ++i)
     {
         RoutingNode& node = *routingNodes[size_t(i)];

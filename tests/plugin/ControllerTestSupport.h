@@ -2,6 +2,7 @@
 
 #include "PluginTestSupport.h"
 #include "core/YHashedName.h"
+#include "core/YLockable.h"
 #include "core/YValueText.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
@@ -48,6 +49,22 @@ struct ControllerRig
     }
 
     TestPlugin plugin;
+};
+
+// A lock that counts its holds and tells whether it is held.
+class CountingLock final : public YLockable
+{
+public:
+    bool Lock(bool, bool, bool) override
+    {
+        ++holds;
+        held = true;
+        return true;
+    }
+    void Unlock(bool) override { held = false; }
+
+    int32_t holds = 0;
+    bool held = false;
 };
 
 } // namespace corvale::test

@@ -15,23 +15,8 @@ namespace corvale
 namespace
 {
 
+using test::CountingLock;
 using test::Text;
-
-// A lock that counts its holds and tells whether it is held.
-class CountingLock final : public YLockable
-{
-public:
-    bool Lock(bool, bool, bool) override
-    {
-        ++holds;
-        held = true;
-        return true;
-    }
-    void Unlock(bool) override { held = false; }
-
-    int32_t holds = 0;
-    bool held = false;
-};
 
 // A forwarder whose target the test chooses.
 class TestForwarder final : public YForwardingParameter

@@ -15,23 +15,8 @@ namespace
 {
 
 using test::ControllerRig;
+using test::CountingLock;
 using test::Text;
-
-// A lock that counts its holds and tells whether it is held.
-class CountingLock final : public YLockable
-{
-public:
-    bool Lock(bool, bool, bool) override
-    {
-        ++holds;
-        held = true;
-        return true;
-    }
-    void Unlock(bool) override { held = false; }
-
-    int32_t holds = 0;
-    bool held = false;
-};
 
 // A link's "Value" setting at 0.25 over the rig's plug-in, target index given by the test.
 struct LinkSettingRig
