@@ -5,9 +5,11 @@
 #include "io/YStoreContext.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"
+#include "modules/YTapsGraph.h"
 #include "plugin/YPanoramaParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSectionTabParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
@@ -45,6 +47,8 @@ public:
     YTapLevelParameter& Level(int32_t set, int32_t tap) { return taps.Level(set, tap); }
 
     YReverbGeneratorHead head;
+    // The taps as points of the editor's graph.
+    YTapsGraph tapsGraph;
 
     // Per channel the ring of the "Direct" mode and a second line emptied with it.
     struct YDirectRing
@@ -58,6 +62,7 @@ public:
 
     // The section parameters; the Early panel's definitions give them captions, identifiers,
     // ranges and defaults.
+    YTabParameter tab;
     YSwitchParameter early;
     YListParameter mode;
     YPropertyParameterOf<YTwoDecimalNumberProperty> complexity;

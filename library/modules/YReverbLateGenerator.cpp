@@ -2,9 +2,11 @@
 
 #include "core/YException.h"
 #include "core/YExpression.h"
+#include "plugin/parameters/YParameterOwner.h"
 #include "reverb/YAlgorithmParser.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace corvale
 {
@@ -17,6 +19,117 @@ constexpr double kZeroMagnitude = 0.000001;
 constexpr int32_t kChannelSeedOffset = 1024;
 
 } // namespace
+
+// --- Construction ---
+
+YReverbLateGenerator::YReverbLateGenerator()
+{
+    YParameter* const all[kParameterCount] = {
+        &tab, &lateSwitch, &early, &length, &complexity, &size, &predelay, &volume, &panorama, &widening,
+        &cross, &input, &output, &invert, &modulationSwitch, &modulationDepth, &modulationRate, &highPass,
+        &highPassFrequency, &highPassQ, &lowPass, &lowPassFrequency, &lowPassQ, &dampLowSwitch, &dampLow,
+        &dampLowFrequency, &dampLowQ, &dampLowSparse, &dampHighSwitch, &dampHigh, &dampHighFrequency,
+        &dampHighQ, &dampHighSparse, &designerSwitch, &algorithmText, &seed, &param1, &param2, &param3,
+        &delayMin, &delayMax, &pitchShift, &orderDelay, &focusDelay, &widthDelay, &orderIn, &focusIn,
+        &widthIn, &orderOut, &focusOut, &widthOut, &panic, &unrelated, &unrelatedSeed};
+    for (int32_t i = 0; i < kParameterCount; ++i)
+        parameters[i] = all[i];
+
+    // Provisional limits of the integers; the definitions set the real ones.
+    complexity.property.SetRange(1, 64);
+    dampLowSparse.property.SetRange(1, 8);
+    dampHighSparse.property.SetRange(1, 8);
+    seed.property.SetRange(0, INT32_MAX);
+    panic.property.SetRange(0, INT32_MAX);
+}
+
+// --- Parameter values ---
+
+YLateBuildInputs YReverbLateGenerator::ReadBuildInputs() const
+{
+    YLateBuildInputs inputs;
+    if (!algorithmText.TryCopyText(inputs.text))
+    {
+        // The editor is writing the text: build from the last text now and look again in the
+        // next deferred set-up.
+        inputs.text = cachedText;
+        if (algorithmText.Owner != nullptr)
+            algorithmText.Owner->MarkSettingsChanged();
+    }
+    inputs.complexity = complexity.property.Get();
+    inputs.panic = panic.property.Get();
+    inputs.params[0] = param1.GetApplied();
+    inputs.params[1] = param2.GetApplied();
+    inputs.params[2] = param3.GetApplied();
+    return inputs;
+}
+
+YNodeSettings YReverbLateGenerator::ReadSettings(double sampleRate, int32_t channelCount) const
+{
+    YNodeSettings settings;
+    settings.independentDelays = unrelated.IsOn();
+    settings.channelSeedOffset = unrelatedSeed.IsOn();
+    settings.fixedReferenceRate = false;
+    settings.blockCount = complexity.property.Get();
+    settings.decayTimeSeconds = length.GetApplied();
+    settings.sampleRate = sampleRate;
+    settings.channelCount = channelCount;
+    settings.size = size.GetApplied();
+    settings.seed = seed.property.Get();
+    settings.delayShape = -focusDelay.GetApplied();
+    settings.aShape = -focusIn.GetApplied();
+    settings.bShape = -focusOut.GetApplied();
+    settings.delayVariation = widthDelay.GetApplied();
+    settings.aVariation = widthIn.GetApplied();
+    settings.bVariation = widthOut.GetApplied();
+    settings.delayRangeStart = delayMin.GetApplied();
+    settings.delayRangeEnd = delayMax.GetApplied();
+    settings.delayOrder = orderDelay.property.Get();
+    settings.aOrder = orderIn.property.Get();
+    settings.bOrder = orderOut.property.Get();
+    settings.lowShelfOn = dampLowSwitch.IsOn();
+    settings.highShelfOn = dampHighSwitch.IsOn();
+    if (settings.lowShelfOn)
+    {
+        settings.lowShelfFrequency = dampLowFrequency.GetApplied();
+        settings.lowShelfQ = dampLowQ.GetApplied();
+        settings.lowShelfGainDb = dampLow.GetApplied();
+        settings.lowLineStep = dampLowSparse.property.Get();
+    }
+    else
+    {
+        settings.lowShelfFrequency = 0.0;
+        settings.lowShelfQ = 0.0;
+        settings.lowShelfGainDb = 0.0;
+        settings.lowLineStep = 1;
+    }
+    if (settings.highShelfOn)
+    {
+        settings.highShelfFrequency = dampHighFrequency.GetApplied();
+        settings.highShelfQ = dampHighQ.GetApplied();
+        settings.highShelfGainDb = dampHigh.GetApplied();
+        settings.highLineStep = dampHighSparse.property.Get();
+    }
+    else
+    {
+        settings.highShelfFrequency = 0.0;
+        settings.highShelfQ = 0.0;
+        settings.highShelfGainDb = 0.0;
+        settings.highLineStep = 1;
+    }
+    settings.pitchSemitones = pitchShift.GetApplied();
+    return settings;
+}
+
+void YReverbLateGenerator::Update(double sampleRate, int32_t channelCount)
+{
+    Update(lateSwitch.IsOn(), ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
+}
+
+void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seedState, double sampleRate, int32_t channelCount)
+{
+    Setup(modulationSpan, seedState, lateSwitch.IsOn(), ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
+}
 
 // --- Channel value sets ---
 

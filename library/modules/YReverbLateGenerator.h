@@ -4,6 +4,16 @@
 #include "core/YString.h"
 #include "modules/YLateStatus.h"
 #include "modules/YReverbGeneratorHead.h"
+#include "modules/YReverbValueProperties.h"
+#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YIntegerParameter.h"
+#include "plugin/parameters/YLFOFrequencyProperty.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSectionTabParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YTextParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeValues.h"
 
@@ -12,6 +22,8 @@
 
 namespace corvale
 {
+
+class YParameterControl;
 
 // What decides whether a late generator's node tree is rebuilt: the algorithm text, the
 // complexity (the value of '#'), the three Params substituted for "$1" to "$3", and the Panic
@@ -44,6 +56,13 @@ struct YLateAlgorithm
 class YReverbLateGenerator
 {
 public:
+    // The number of parameter objects of one generator.
+    static constexpr int32_t kParameterCount = 54;
+
+    YReverbLateGenerator();
+    YReverbLateGenerator(const YReverbLateGenerator&) = delete;
+    YReverbLateGenerator& operator=(const YReverbLateGenerator&) = delete;
+
     // The text the parser receives: "$1", "$2", "$3" replaced by the Params with four decimals,
     // then every "{...}" replaced by the value of the expression between the braces (up to the
     // first "}"), also with four decimals. Throws YException when an expression does not compile.
@@ -72,8 +91,87 @@ public:
     YLateStatus& GetStatus() noexcept { return status; }
     bool HasTree() const noexcept { return algorithm.root != nullptr; }
 
+    // The build inputs as the parameters hold them now (the algorithm text, complexity, the
+    // processing values of the Params, panic). Audio thread: the text is only copied when its
+    // lock is free at once; while the editor holds it the last built text stands and the
+    // owner's deferred set-up is requested again, so the next pass sees the new text.
+    YLateBuildInputs ReadBuildInputs() const;
+    // The engine settings as the parameters hold them now: the processing values of the number
+    // parameters, the focus values with their sign inverted, the dampening values only where
+    // their switch is on (else 0, and a step of 1).
+    YNodeSettings ReadSettings(double sampleRate, int32_t channelCount) const;
+    // Update and Setup with the generator's own switch, build inputs and settings.
+    void Update(double sampleRate, int32_t channelCount);
+    void Setup(int32_t modulationSpan, uint64_t& seed, double sampleRate, int32_t channelCount);
+
+    // Every parameter object of the generator in definition order.
+    YParameter* GetParameter(int32_t index) const noexcept
+    {
+        return index >= 0 && index < kParameterCount ? parameters[index] : nullptr;
+    }
+
     YReverbGeneratorHead head;
     YLateAlgorithm algorithm;
+
+    // The parameters in definition order; the Late panel's definitions give them captions,
+    // identifiers, ranges and defaults.
+    YTabParameter tab;
+    YSwitchParameter lateSwitch;
+    YToggleParameter early;
+    YTimeParameter length;
+    YIntegerParameter complexity;
+    YPercentParameter size;
+    YTimeParameter predelay;
+    YGainParameter volume;
+    YPanoramaParameter panorama;
+    YWideningParameter widening;
+    YPercentParameter cross;
+    YDryWetParameter input{YDryWetTemplate::PreviousDry};
+    YDryWetParameter output{YDryWetTemplate::OutputPrevious};
+    YToggleParameter invert;
+    YSwitchParameter modulationSwitch;
+    YPercentParameter modulationDepth;
+    YFrequencyParameter modulationRate;
+    YSwitchParameter highPass;
+    YCutoffFrequencyParameter highPassFrequency;
+    YQuarticNumberParameter highPassQ;
+    YSwitchParameter lowPass;
+    YCutoffFrequencyParameter lowPassFrequency;
+    YQuarticNumberParameter lowPassQ;
+    YSwitchParameter dampLowSwitch;
+    YDecibelParameter dampLow;
+    YFrequencyParameter dampLowFrequency;
+    YPropertyParameterOf<YTwoDecimalNumberProperty> dampLowQ;
+    YIntegerParameter dampLowSparse;
+    YSwitchParameter dampHighSwitch;
+    YDecibelParameter dampHigh;
+    YFrequencyParameter dampHighFrequency;
+    YPropertyParameterOf<YTwoDecimalNumberProperty> dampHighQ;
+    YIntegerParameter dampHighSparse;
+    YSwitchParameter designerSwitch;
+    YTextParameter algorithmText;
+    YIntegerParameter seed;
+    YPropertyParameterOf<YTwoDecimalNumberProperty> param1;
+    YPropertyParameterOf<YTwoDecimalNumberProperty> param2;
+    YPropertyParameterOf<YTwoDecimalNumberProperty> param3;
+    YPercentParameter delayMin;
+    YPercentParameter delayMax;
+    YSignedNumberParameter pitchShift;
+    YListParameter orderDelay;
+    YPercentParameter focusDelay;
+    YPercentParameter widthDelay;
+    YListParameter orderIn;
+    YPercentParameter focusIn;
+    YPercentParameter widthIn;
+    YListParameter orderOut;
+    YPercentParameter focusOut;
+    YPercentParameter widthOut;
+    YIntegerParameter panic;
+    YToggleParameter unrelated;
+    YToggleParameter unrelatedSeed;
+
+    // The editor control that shows the status (not owned; the editor sets and clears it).
+    YParameterControl* statusDisplay = nullptr;
 
 private:
     void Rebuild(const YLateBuildInputs& inputs, bool& result);
@@ -87,6 +185,8 @@ private:
 
     YString statusText;
     YLateStatus status;
+
+    YParameter* parameters[kParameterCount] = {};
 };
 
 } // namespace corvale

@@ -18,6 +18,12 @@ bool YLFOFrequencyProperty::ReadText(const YString& text, double& value) const
     return true;
 }
 
+YSignedNumberProperty::YSignedNumberProperty()
+{
+    format = YTinyString::Literal("{0;+.02}");
+    origin = 0.5;
+}
+
 YSignedNumberProperty::YSignedNumberProperty(const YValueHolder<double>& source, double minimumValue,
                                              double maximumValue)
     : YNumberProperty(source, minimumValue, maximumValue)

@@ -23,6 +23,8 @@ using YLFOFrequencyParameter = YPropertyParameterOf<YLFOFrequencyProperty>;
 class YSignedNumberProperty : public YNumberProperty
 {
 public:
+    // Owns its value 0; range [0, 1] until its owner sets one.
+    YSignedNumberProperty();
     YSignedNumberProperty(const YValueHolder<double>& source, double minimumValue, double maximumValue);
 
 protected:

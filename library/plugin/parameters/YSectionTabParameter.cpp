@@ -6,6 +6,15 @@
 namespace corvale
 {
 
+void YSectionTabParameter::Setup(YParameterOwner* owner, const YString& caption)
+{
+    Initialize(owner, caption, YString::Literal("~"), YTinyString());
+    Flags |= kNotListed;
+    tabFlags = uint8_t((tabFlags & 0xC0) | 0x3A);
+    tabSetting = 4;
+    tabIndex = 0;
+}
+
 void YSectionTabParameter::Store(YStoreContext& context, bool sectionMode)
 {
     if (!TakesPartInStore(context) || ShortName.IsEmpty() || YString(ShortName) == "~")
