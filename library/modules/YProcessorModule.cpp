@@ -1,0 +1,61 @@
+#include "modules/YProcessorModule.h"
+
+#include "platform/SignalKit.h"
+
+namespace corvale
+{
+
+YProcessorModule::YProcessorModule(const YPluginCreationRecord& record) : YAudioPlugin(record) {}
+
+void YProcessorModule::RunDeferredSetup()
+{
+    // Cleared before the set-up runs: a change applied meanwhile is read by this set-up or
+    // raises the request again for the next block.
+    if (AreSettingsChanged())
+    {
+        ClearSettingsChanged();
+        stateBitsB |= kDeferredSetupPending;
+    }
+    YAudioPlugin::RunDeferredSetup();
+}
+
+const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outputs, int32_t n) const noexcept
+{
+    const int32_t channels = GetChannelCount();
+    bool complete = inputs != nullptr;
+    for (int32_t c = 0; complete && c < channels; ++c)
+        complete = inputs[c] != nullptr;
+    if (complete)
+        return inputs;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* source = inputs != nullptr ? inputs[c] : nullptr;
+        if (source == nullptr)
+            platform::ZeroFloats(outputs[c], n);
+        else if (source != outputs[c])
+            platform::CopyFloats(source, outputs[c], n);
+    }
+    return outputs;
+}
+
+void YProcessorModule::SetRequestsSetup(YParameter& parameter, bool on) noexcept
+{
+    if (on)
+        parameter.Flags |= YParameter::kMarksOwnerChanged;
+    else
+        parameter.Flags &= ~uint32_t(YParameter::kMarksOwnerChanged);
+}
+
+void YProcessorModule::WakeHostOnChange(YParameter& parameter)
+{
+    YProcessorModule* self = this;
+    parameter.Applied.Subscribe(this, [self](const YParameterEventPayload&) { self->WakeUpChain(); });
+}
+
+void YProcessorModule::SetAlternativeIdentifier(const YString& identifier)
+{
+    identifierTexts[3] = identifier;
+    identifierTexts[4] = identifier;
+}
+
+} // namespace corvale

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/YString.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/parameters/YParameter.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// The base of the single-band processor modules that the modular host creates by name (utility,
+// volume and panorama, mixer, ratio, bit-crusher and the others): a complete plug-in whose
+// parameters, stored state and audio operation are its own. It adds what every module shares:
+// the embedded flag, the deferred set-up request that parameter changes raise, and the wake-up
+// of the host when a latency or delay parameter moves.
+//
+// Threads: construction and DefineParameters on the creating (GUI) thread; RunDeferredSetup and
+// the audio operation on the audio thread under the processing lock; RequestDeferredSetup from
+// any thread.
+class YProcessorModule : public YAudioPlugin
+{
+public:
+    explicit YProcessorModule(const YPluginCreationRecord& record);
+
+    // Whether the module runs embedded in a host (no multiparameters, modulators, settings
+    // version or parameter locks of its own). The factories set it before initialisation.
+    bool IsEmbedded() const noexcept { return IsEmbeddedPlugin(*this); }
+    static bool IsEmbeddedPlugin(const YAudioPlugin& plugin) noexcept
+    {
+        return (plugin.options.pluginFlags & YPluginOptions::kProcessorModule) != 0;
+    }
+    static void SetEmbedded(YAudioPlugin& plugin, bool on) noexcept
+    {
+        if (on)
+            plugin.options.pluginFlags |= YPluginOptions::kProcessorModule;
+        else
+            plugin.options.pluginFlags &= uint8_t(~YPluginOptions::kProcessorModule);
+    }
+
+    // Asks for the deferred set-up before the next block (a drawn shape changed, a text was
+    // edited). Any thread; never waits.
+    void RequestDeferredSetup() noexcept { MarkSettingsChanged(); }
+
+    // Turns a set-up request raised since the last block (a parameter that asks for the set-up
+    // was applied, or RequestDeferredSetup) into the plug-in's pending deferred set-up, then
+    // runs it when one is pending. Audio thread, before the module's audio operation.
+    void RunDeferredSetup() override;
+
+    // Whether a parameter's change asks for the deferred set-up (on for a new parameter).
+    static void SetRequestsSetup(YParameter& parameter, bool on) noexcept;
+    static bool RequestsSetup(const YParameter& parameter) noexcept
+    {
+        return (parameter.Flags & YParameter::kMarksOwnerChanged) != 0;
+    }
+
+protected:
+    // The sources of an audio operation that reads its inputs once: the inputs themselves when
+    // every processed channel has one, else the outputs, holding a copy of each present input
+    // channel and silence for each missing one. Audio thread; allocates nothing.
+    const float* const* ResolveInputs(float** inputs, float** outputs, int32_t n) const noexcept;
+    // A change of the parameter keeps the host from sleeping on silence while it works through
+    // (the parameter alters the module's latency or delay). Definition time, GUI thread.
+    void WakeHostOnChange(YParameter& parameter);
+    // Stores an alternative type identifier that settings and presets stored under it are
+    // accepted by as well (identifier texts 3 and 4); after SetPluginType.
+    void SetAlternativeIdentifier(const YString& identifier);
+};
+
+} // namespace corvale

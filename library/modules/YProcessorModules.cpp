@@ -1,0 +1,32 @@
+#include "modules/YProcessorModules.h"
+
+#include "modules/YSFVolumePanorama.h"
+
+#include <iterator>
+
+namespace corvale
+{
+
+namespace
+{
+
+// One row per kind, in the order of the host's registry.
+const YProcessorModuleKind kKinds[] = {
+    {"VolPan", &CreateProcessorModule<YSFVolumePanorama, true>, true},
+};
+
+} // namespace
+
+const YProcessorModuleKind* GetProcessorModuleKinds(int32_t& count) noexcept
+{
+    count = int32_t(std::size(kKinds));
+    return kKinds;
+}
+
+void RegisterProcessorModules()
+{
+    for (const YProcessorModuleKind& kind : kKinds)
+        SetModuleFactory(YString(kind.kindId), kind.factory);
+}
+
+} // namespace corvale

@@ -1,0 +1,218 @@
+#include "modules/YSFVolumePanorama.h"
+
+#include "plugin/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::HostDriver;
+
+std::string Text(const YString& text)
+{
+    std::string plain;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        plain.push_back(char(text[i]));
+    return plain;
+}
+
+// The module in the surround channel mode for more than two channels (as inside the modular host).
+class SurroundVolumePanorama : public YSFVolumePanorama
+{
+public:
+    using YSFVolumePanorama::YSFVolumePanorama;
+    void UseSurround() { channelMode = kSurround; }
+};
+
+YSFVolumePanorama* NewModule(int32_t channels = 2)
+{
+    auto* module =
+        new SurroundVolumePanorama(YPluginCreationRecord{nullptr, YString("VolPan"), YString::Literal("Reverb")});
+    if (channels > 2)
+        module->UseSurround();
+    return module;
+}
+
+template <typename Parameter>
+void SetValue(Parameter& parameter, double value)
+{
+    parameter.property.Write(value);
+    parameter.SyncAppliedValue();
+}
+
+// One constant setting: the inputs per channel and the outputs expected.
+struct StaticCase
+{
+    const char* name;
+    int32_t channels;
+    std::function<void(YSFVolumePanorama&)> set;
+    std::vector<float> in;
+    std::vector<float> out;
+};
+
+TEST(YSFVolumePanoramaTest, ConstantSettingsGiveTheirGainsPanoramaAndWidth)
+{
+    const double half = 20.0 * std::log10(0.5);
+    const double twice = 20.0 * std::log10(2.0);
+    const StaticCase cases[] = {
+        {"new module leaves the signal unchanged", 2, [](YSFVolumePanorama&) {}, {0.5f, -0.25f}, {0.5f, -0.25f}},
+        {"volume 0 is silence", 2, [](YSFVolumePanorama& m) { SetValue(m.volume, 0.0); }, {0.5f, -0.25f}, {0.0f, 0.0f}},
+        {"volume 0.5 is a quarter", 2, [](YSFVolumePanorama& m) { SetValue(m.volume, 0.5); }, {0.8f, -0.4f},
+         {0.2f, -0.1f}},
+        {"output gain on every channel", 2, [&](YSFVolumePanorama& m) { SetValue(m.gain, half); }, {0.8f, -0.4f},
+         {0.4f, -0.2f}},
+        {"gain left and right", 2,
+         [&](YSFVolumePanorama& m) {
+             SetValue(m.gainLeft, twice);
+             SetValue(m.gainRight, half);
+         },
+         {0.25f, 0.5f}, {0.5f, 0.25f}},
+        {"panorama left with the default law", 2, [](YSFVolumePanorama& m) { SetValue(m.panorama, -1.0); },
+         {0.25f, 0.5f}, {0.75f, 0.0f}},
+        {"panorama left with a law of 0 dB", 2,
+         [](YSFVolumePanorama& m) {
+             SetValue(m.panorama, -1.0);
+             SetValue(m.panoramaLaw, 0.0);
+         },
+         {0.25f, 0.5f}, {float(0.75 * std::pow(10.0, -6.0 / 20.0)), 0.0f}},
+        {"panorama half right", 2, [](YSFVolumePanorama& m) { SetValue(m.panorama, 0.5); }, {0.4f, 0.2f},
+         {0.2f, 0.4f}},
+        {"widening -1 is mono", 2, [](YSFVolumePanorama& m) { SetValue(m.widening, -1.0); }, {0.25f, 0.5f},
+         {float(0.75 / std::sqrt(2.0)), float(0.75 / std::sqrt(2.0))}},
+        {"one channel: gain, volume and gain left only", 1,
+         [&](YSFVolumePanorama& m) {
+             SetValue(m.gain, twice);
+             SetValue(m.volume, 0.5);
+             SetValue(m.gainLeft, twice);
+             SetValue(m.gainRight, half);
+             SetValue(m.panorama, 1.0);
+             SetValue(m.widening, -1.0);
+         },
+         {0.25f}, {0.25f}},
+        {"three channels: the stereo steps touch channels 0 and 1", 3,
+         [&](YSFVolumePanorama& m) {
+             SetValue(m.gain, twice);
+             SetValue(m.gainRight, half);
+             SetValue(m.panorama, -1.0);
+         },
+         {0.1f, 0.2f, 0.3f}, {0.4f, 0.0f, 0.6f}},
+    };
+    for (const StaticCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YSFVolumePanorama* module = NewModule(c.channels);
+        HostDriver driver(module);
+        c.set(*module);
+        driver.Configure(48000.0, c.channels, 256);
+        ASSERT_EQ(module->GetChannelCount(), c.channels);
+        for (int32_t block = 0; block < 2; ++block)
+        {
+            for (int32_t ch = 0; ch < c.channels; ++ch)
+                std::fill(driver.Input(ch), driver.Input(ch) + 64, c.in[size_t(ch)]);
+            driver.RunBlocks({64}, 1);
+            for (int32_t ch = 0; ch < c.channels; ++ch)
+                for (int32_t i = 0; i < 64; ++i)
+                    ASSERT_NEAR(driver.Output(ch)[i], c.out[size_t(ch)], 2e-5f) << "channel " << ch << " sample " << i;
+        }
+    }
+}
+
+TEST(YSFVolumePanoramaTest, ParametersCarryTheirNamesRangesAndTexts)
+{
+    YSFVolumePanorama* module = NewModule();
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 256);
+    EXPECT_EQ(Text(YString(module->volume.Name)), "Volume");
+    EXPECT_EQ(Text(YString(module->gain.HostName)), "Output");
+    EXPECT_EQ(Text(YString(module->panoramaLaw.ShortName)), "PanoramaLaw");
+    EXPECT_EQ(Text(YString(module->gainLeft.ShortName)), "GainLeft");
+    EXPECT_EQ(Text(YString(module->gainRight.ShortName)), "GainRight");
+    EXPECT_DOUBLE_EQ(module->panoramaLaw.property.defaultValue, 6.0);
+    EXPECT_DOUBLE_EQ(module->widening.property.minimum, -1.0);
+    EXPECT_DOUBLE_EQ(module->widening.property.maximum, 2.0);
+    SetValue(module->volume, 0.0);
+    EXPECT_EQ(Text(module->volume.GetValueText()), "silence");
+    SetValue(module->widening, -1.0);
+    EXPECT_EQ(Text(module->widening.GetValueText()), "Mono");
+    SetValue(module->panorama, -0.5);
+    EXPECT_EQ(Text(module->panorama.GetValueText()), "50% left");
+    for (YParameter* parameter : {static_cast<YParameter*>(&module->volume), static_cast<YParameter*>(&module->gain),
+                                  static_cast<YParameter*>(&module->panorama),
+                                  static_cast<YParameter*>(&module->panoramaLaw),
+                                  static_cast<YParameter*>(&module->gainLeft),
+                                  static_cast<YParameter*>(&module->gainRight),
+                                  static_cast<YParameter*>(&module->widening)})
+        EXPECT_FALSE(YProcessorModule::RequestsSetup(*parameter));
+}
+
+// An edit between blocks is heard as a linear ramp across the next block, never as a step.
+TEST(YSFVolumePanoramaTest, AnEditRampsAcrossTheNextBlock)
+{
+    YSFVolumePanorama* module = NewModule();
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 256);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(driver.Input(ch), driver.Input(ch) + 256, 1.0f);
+    driver.RunBlocks({128}, 1);
+    const int32_t index = module->GetParameterIndex(&module->gain);
+    ASSERT_GE(index, 0);
+    // From 0 dB to -6.02 dB (gain 0.5).
+    const double target = module->gain.property.ValueToNormalized(20.0 * std::log10(0.5));
+    module->gain.SetNormalizedValue(target);
+    module->gain.NotifyValueChanged(false, true, false);
+    driver.RunBlocks({128}, 1);
+    const float* out = driver.Output(0);
+    EXPECT_NEAR(out[0], 1.0f, 1e-5f);
+    for (int32_t i = 1; i < 128; ++i)
+        ASSERT_NEAR(out[i] - out[i - 1], -0.5f / 128.0f, 1e-5f) << i;
+    driver.RunBlocks({128}, 1);
+    EXPECT_NEAR(driver.Output(0)[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(driver.Output(1)[127], 0.5f, 1e-5f);
+}
+
+TEST(YSFVolumePanoramaTest, AutomatedBlocksRunRealtimeCleanAndFinite)
+{
+    YSFVolumePanorama* module = NewModule();
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 512);
+    YPropertyParameter* parameters[] = {&module->volume,   &module->gain,     &module->panorama, &module->panoramaLaw,
+                                        &module->gainLeft, &module->gainRight, &module->widening};
+    std::vector<int32_t> indices;
+    for (YPropertyParameter* parameter : parameters)
+        indices.push_back(module->GetParameterIndex(parameter));
+    for (int32_t i = 0; i < 512; ++i)
+    {
+        driver.Input(0)[i] = float(std::sin(0.01 * i));
+        driver.Input(1)[i] = float(std::cos(0.02 * i));
+    }
+    std::vector<int32_t> sizes;
+    for (int32_t b = 0; b < 1000; ++b)
+        sizes.push_back(1 + (b * 131) % 512);
+    sizes.push_back(512);
+    sizes.push_back(1);
+    bool finite = true;
+    driver.RunBlocks(
+        sizes, 2,
+        [&](int32_t block, HostDriver& d) {
+            d.Automate(0, indices[size_t(block) % indices.size()], double((block * 7) % 11) / 10.0);
+        },
+        [&](int32_t block, HostDriver& d) {
+            const int32_t n = sizes[size_t(block)];
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < n; ++i)
+                    finite = finite && std::isfinite(d.Output(ch)[i]);
+        });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(finite);
+}
+
+} // namespace
+} // namespace corvale
