@@ -95,6 +95,11 @@ void YIIRCrossoverState::Prepare(int32_t bandCount)
     layoutBands = bandCount;
 }
 
+void YIIRCrossoverState::Silence() noexcept
+{
+    std::fill(slots, slots + slotCount, Slot{});
+}
+
 void YIIRCrossoverState::Clear() noexcept
 {
     heapSlots.reset();

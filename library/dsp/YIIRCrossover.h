@@ -35,6 +35,8 @@ public:
     // Frees the heap slots and the scratch and forgets the layout: the next Prepare starts every
     // filter of the channel from silence.
     void Clear() noexcept;
+    // Zeroes every slot of the layout in force (a filter restart that keeps the memory).
+    void Silence() noexcept;
     // Makes room in the scratch for count samples of the given precision, so that the band calls
     // of blocks up to that length allocate nothing.
     void Reserve(int32_t count, bool doublePrecision);

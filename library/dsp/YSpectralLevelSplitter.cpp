@@ -45,6 +45,11 @@ void YTransientBin::Setup(double time, double decayTimeFactor, double frameRate)
     // The polynomial is a fit; never let it divide by zero or flip the sign of a rise.
     if (!(normaliser > 1e-10))
         normaliser = 1e-10;
+    SetDecay(decayTimeFactor, frameRate);
+}
+
+void YTransientBin::SetDecay(double decayTimeFactor, double frameRate) noexcept
+{
     const double product = frameRate * decayTimeFactor;
     decayCoefficient = std::abs(product) < 1e-10 ? 0.0 : std::exp(-1.0 / product);
 }
@@ -133,6 +138,43 @@ void YSpectralSplitter::Configure(const YSpectralSplitterSettings& newSettings)
     // Blocks up to the frame size or the host's largest block never grow the band outputs on the
     // audio thread.
     SizeBandOutputs(std::max({size, settings.maxBlockSize, bandOutputLength}));
+}
+
+bool YSpectralSplitter::HasGeometryOf(const YSpectralSplitterSettings& other) const noexcept
+{
+    return size > 0 && other.mode == settings.mode && other.channels == settings.channels &&
+           other.size == settings.size && other.overlap == settings.overlap && other.bandCount == settings.bandCount &&
+           other.sampleRate == settings.sampleRate && other.transientTimeSeconds == settings.transientTimeSeconds &&
+           other.maxBlockSize == settings.maxBlockSize &&
+           static_cast<int64_t>(other.thresholds.size()) >= static_cast<int64_t>(settings.bandCount) - 1;
+}
+
+bool YSpectralSplitter::Retune(const YSpectralSplitterSettings& other) noexcept
+{
+    if (!HasGeometryOf(other))
+        return false;
+    slope = std::max(std::abs(other.slope), kMinimumSlope);
+    const double halfWidth = kTransitionDecibels / slope;
+    for (size_t i = 0; i < settings.thresholds.size(); ++i)
+    {
+        settings.thresholds[i] = other.thresholds[i];
+        upperEdges[i] = other.thresholds[i] + halfWidth;
+        lowerEdges[i] = other.thresholds[i] - halfWidth;
+    }
+    settings.slope = other.slope;
+    settings.tilt = other.tilt;
+    tilt = other.tilt;
+    settings.smoothingWidth = other.smoothingWidth;
+    smoothingWidth = other.smoothingWidth;
+    if (other.transientDecayTimeFactor != settings.transientDecayTimeFactor)
+    {
+        settings.transientDecayTimeFactor = other.transientDecayTimeFactor;
+        const double frameRate = settings.sampleRate / std::max(size - overlapCount, 1);
+        for (auto& bins : transientBins)
+            for (auto& bin : bins)
+                bin.SetDecay(settings.transientDecayTimeFactor, frameRate);
+    }
+    return true;
 }
 
 void YSpectralSplitter::ResetAll()

@@ -42,6 +42,8 @@ struct YTransientBin
 {
     // Applies time, decay time factor and frame rate; may allocate the average's history.
     void Setup(double timeSeconds, double decayTimeFactor, double frameRate);
+    // Applies a new decay time factor alone (the history stays). Allocates nothing.
+    void SetDecay(double decayTimeFactor, double frameRate) noexcept;
     // Clears the average and the weight.
     void Clear() noexcept;
     // Feeds one magnitude and returns the bin's weight, 0 to 1. Audio thread; allocates nothing.
@@ -73,6 +75,14 @@ public:
     void Configure(const YSpectralSplitterSettings& settings);
     // Reset plus clearing every transient bin.
     void ResetAll();
+    // Whether settings keep the configured frame geometry: mode, channels, size, overlap, band
+    // count, rate, transient time and maximum block. Only such settings can be retuned.
+    bool HasGeometryOf(const YSpectralSplitterSettings& other) const noexcept;
+    // Takes the thresholds, slope, tilt, smoothing and transient decay of settings that keep the
+    // frame geometry, between two blocks and without touching the running frames, so that the
+    // output goes on without a gap. False, with nothing changed, for settings of another geometry
+    // (those need Configure). Audio thread; allocates nothing.
+    bool Retune(const YSpectralSplitterSettings& other) noexcept;
 
     void Setup() override;
     void Reset() override;

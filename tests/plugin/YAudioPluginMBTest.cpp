@@ -1,5 +1,7 @@
 #include "TestHost.h"
 #include "core/YException.h"
+#include "core/YScopedLock.h"
+#include "dsp/YSpectralLevelSplitter.h"
 #include "dsp/YIIRCrossover.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -85,6 +88,7 @@ public:
         for (int32_t i = 0; i < kMaxBands; ++i)
             AddBandPlugin(new MBTestBand());
     }
+    using YAudioPluginMB::OnCrossoverChanged;
     MBTestBand& Band(int32_t i) { return static_cast<MBTestBand&>(*BandPlugins[size_t(i)]); }
     void SetType(int32_t type, int32_t mode = 3)
     {
@@ -96,6 +100,20 @@ public:
     {
         ResetBandLayout(count, false);
         Setup();
+    }
+    // A kind chosen while audio runs, as the editor's change handler sees it.
+    void ChooseType(int32_t type, int32_t mode = 3)
+    {
+        CrossoverTypeParameter.property.Write(type);
+        CrossoverModeParameter.property.Write(mode);
+        OnCrossoverChanged();
+    }
+    // A number parameter moved as the host does it.
+    template <typename Parameter>
+    static void Move(Parameter& parameter, double value)
+    {
+        parameter.property.Write(value);
+        parameter.ApplyNormalizedValue(parameter.GetNormalizedValue());
     }
 };
 
@@ -195,6 +213,7 @@ TEST(YAudioPluginMBTest, PanoramaAndBandLimitTextsFollowTheCrossoverKind)
     const std::vector<std::pair<int32_t, std::string>> cases = {
         {kCrossoverAnalog, "1000 Hz"}, {kCrossoverLevel, level},      {kCrossoverPanorama, panorama},
         {kCrossoverMidSide, percent},  {kCrossoverParallel, percent}, {13, percent},
+        {kCrossoverSpectrum, level},   {kCrossoverTonalTransient, percent},
     };
     for (const auto& [type, expected] : cases)
     {
@@ -402,6 +421,306 @@ TEST(YAudioPluginMBTest, CrossoverLatencyFollowsKindRateAndSlope)
     }
 }
 
+TEST(YAudioPluginMBTest, SpectralKindsReportTheirFFTSizeByRateAndResolution)
+{
+    struct Case
+    {
+        int32_t type;
+        double rate;
+        double resolution;
+        int32_t latency;
+    };
+    const Case cases[] = {
+        {kCrossoverSpectrum, 48000.0, 0.5, 2048},       {kCrossoverTonalTransient, 48000.0, 0.5, 2048},
+        {kCrossoverSpectrum, 48000.0, 0.0, 512},        {kCrossoverSpectrum, 48000.0, 1.0, 8192},
+        {kCrossoverTonalTransient, 96000.0, 0.5, 4096}, {kCrossoverSpectrum, 44100.0, 0.5, 2048},
+        {kCrossoverSpectrum, 44100.0, 0.3, 1024},
+    };
+    for (const Case& c : cases)
+    {
+        MBRig rig;
+        rig.driver.Configure(c.rate, 2, 512);
+        MBTestModule& mb = rig.module;
+        mb.CSSpectralResolution.property.Write(c.resolution);
+        mb.CSSpectralResolution.SyncAppliedValue();
+        mb.SetType(c.type);
+        EXPECT_EQ(mb.CrossoverType, c.type);
+        EXPECT_EQ(mb.CrossoverLatency, c.latency) << c.type << " " << c.rate << " " << c.resolution;
+        EXPECT_EQ(mb.GetProcessingLatency(), c.latency);
+        EXPECT_EQ(mb.GetTailSamples(), 2 * c.latency);
+        ASSERT_EQ(mb.SpectralSplitters.size(), 1u);
+        EXPECT_NEAR(mb.SpectralSplitters[0]->GetSettings().overlap, 0.3 * c.resolution + 0.6, 1e-12);
+    }
+    // Another kind frees the splitters; one band needs none.
+    MBRig rig;
+    rig.module.SetType(kCrossoverSpectrum);
+    rig.module.SetType(kCrossoverAnalog);
+    EXPECT_TRUE(rig.module.SpectralSplitters.empty());
+    rig.module.SetType(kCrossoverSpectrum);
+    rig.module.SetBands(1);
+    EXPECT_EQ(rig.module.CrossoverLatency, 0);
+}
+
+TEST(YAudioPluginMBTest, SpectralBandsAreTheSplitterBandsOfTheMappedSettings)
+{
+    for (const int32_t type : {kCrossoverSpectrum, kCrossoverTonalTransient})
+    {
+        MBRig rig;
+        MBTestModule& mb = rig.module;
+        // Shaping away from the defaults, so that every setting's mapping counts.
+        mb.CrossoverLevelSlope.property.Write(0.7);
+        mb.CSSlope.property.Write(3.0);
+        mb.CSSmoothing.property.Write(0.2);
+        mb.CSTransientResolution.property.Write(0.03);
+        mb.CSTransientRelease.property.Write(0.2);
+        for (YParameter* parameter : std::initializer_list<YParameter*>{
+                 &mb.CrossoverLevelSlope, &mb.CSSlope, &mb.CSSmoothing, &mb.CSTransientResolution, &mb.CSTransientRelease})
+            parameter->SyncAppliedValue();
+        mb.SetType(type);
+        const float gains[3] = {1.0f, 0.5f, -0.25f};
+        for (int32_t b = 0; b < 3; ++b)
+            mb.Band(b).gain = gains[b];
+
+        YSpectralSplitterSettings settings;
+        settings.mode = type - kCrossoverSpectrum;
+        settings.channels = 2;
+        settings.size = 2048;
+        settings.bandCount = 3;
+        settings.sampleRate = 48000.0;
+        settings.overlap = 0.75;
+        for (const double f : {200.0, 2000.0})
+        {
+            const double x = (std::log10(f) - std::log10(20.0)) / 3.0;
+            settings.thresholds.push_back(20.0 * std::log10(x * x));
+        }
+        settings.slope = 10.0 * 0.343 + 0.1;
+        settings.tilt = 3.0;
+        settings.smoothingWidth = int32_t(std::lround(0.04 * 0.25 * 2048));
+        settings.transientTimeSeconds = 0.03;
+        settings.transientDecayTimeFactor = 0.2;
+        settings.maxBlockSize = 512;
+        YSpectralSplitter reference;
+        reference.Configure(settings);
+
+        const int32_t n = 256;
+        std::vector<float> bands[3][2];
+        for (auto& band : bands)
+            for (auto& channel : band)
+                channel.resize(size_t(n));
+        for (int32_t block = 0; block < 24; ++block)
+        {
+            rig.Fill(n, uint32_t(block + 5));
+            for (int32_t i = 0; i < n; ++i)
+            {
+                // A tone and bursts, so both measures move bins between bands.
+                const float tone = 0.8f * std::sin(0.05f * float(block * n + i));
+                rig.driver.Input(0)[i] = rig.driver.Input(0)[i] * (block % 5 == 0 ? 1.0f : 0.02f) + tone;
+            }
+            const float* inputs[2] = {rig.driver.Input(0), rig.driver.Input(1)};
+            rig.driver.RunBlockHere(n);
+            for (int32_t b = 0; b < 3; ++b)
+            {
+                float* outs[2] = {bands[b][0].data(), bands[b][1].data()};
+                reference.GetBands(b, inputs, outs, n);
+            }
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const float expected =
+                        gains[0] * bands[0][ch][i] + gains[1] * bands[1][ch][i] + gains[2] * bands[2][ch][i];
+                    ASSERT_NEAR(rig.driver.Output(ch)[i], expected, 2e-5f)
+                        << type << " block " << block << " channel " << ch << " sample " << i;
+                }
+        }
+    }
+}
+
+// Blocks until the crossover in force is the given kind (its build finishing on a worker).
+bool RunUntilKind(MBRig& rig, int32_t kind, int32_t n, std::vector<float>* output = nullptr)
+{
+    for (int32_t block = 0; block < 4000; ++block)
+    {
+        rig.driver.RunBlockHere(n);
+        if (output != nullptr)
+            output->insert(output->end(), rig.driver.Output(0), rig.driver.Output(0) + n);
+        if (rig.module.CrossoverType == kind && !rig.module.CrossoverReinitPending.load())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+TEST(YAudioPluginMBTest, ASpectralLimitMoveIsTakenInPlaceAndANewResolutionIsBuiltAside)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.SetType(kCrossoverSpectrum);
+    const int32_t n = 128;
+    for (int32_t block = 0; block < 20; ++block)
+    {
+        rig.Fill(n, uint32_t(block + 1));
+        rig.driver.RunBlockHere(n);
+    }
+    const YSpectralSplitter* before = mb.SpectralSplitters[0].get();
+    // A moved limit: the running splitter takes the new threshold at the next block start.
+    MBTestModule::Move(*mb.BandLimits[0], std::log10(2000.0));
+    EXPECT_TRUE(mb.CrossoverReinitPending.load());
+    rig.Fill(n, 99);
+    rig.driver.RunBlockHere(n);
+    EXPECT_FALSE(mb.CrossoverReinitPending.load());
+    EXPECT_EQ(mb.SpectralSplitters[0].get(), before);
+    const double x = (std::log10(2000.0) - std::log10(20.0)) / 3.0;
+    EXPECT_NEAR(before->GetSettings().thresholds[0], 20.0 * std::log10(x * x), 1e-9);
+    double energy = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        energy += double(rig.driver.Output(0)[i]) * rig.driver.Output(0)[i];
+    EXPECT_GT(energy, 1e-3) << "the frames went on without a gap";
+
+    // A new resolution needs a new frame size: built aside, the old splitter plays meanwhile.
+    const size_t reports = rig.driver.host.latencies.size();
+    MBTestModule::Move(mb.CSSpectralResolution, 0.0);
+    rig.driver.RunBlockHere(n);
+    EXPECT_EQ(mb.SpectralSplitters[0].get(), before);
+    EXPECT_EQ(mb.CrossoverLatency, 2048);
+    for (int32_t block = 0; block < 4000 && mb.CrossoverLatency == 2048; ++block)
+    {
+        rig.driver.RunBlockHere(n);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_NE(mb.SpectralSplitters[0].get(), before);
+    EXPECT_EQ(mb.CrossoverLatency, 512);
+    EXPECT_EQ(mb.SpectralSplitters[0]->GetSettings().size, 512);
+    // The latency is reported by the next GUI tick.
+    rig.driver.Tick();
+    ASSERT_GT(rig.driver.host.latencies.size(), reports);
+    EXPECT_EQ(rig.driver.host.latencies.back(), 512);
+}
+
+TEST(YAudioPluginMBTest, AChosenKindPlaysTheOldCrossoverUntilTheNewOneIsSwappedIn)
+{
+    MBRig rig;
+    MBTestModule& mb = rig.module;
+    mb.SetType(kCrossoverAnalog);
+    const int32_t n = 256;
+    rig.Fill(n);
+    rig.driver.RunBlockHere(n);
+    // Linear-phase: the first block still splits with the Analog crossover (its all-pass sum,
+    // not silence and not the latency's zeros).
+    mb.ChooseType(kCrossoverLinearPhase);
+    rig.Fill(n, 7);
+    rig.driver.RunBlockHere(n);
+    EXPECT_EQ(mb.CrossoverType, kCrossoverAnalog);
+    EXPECT_GT(std::fabs(rig.driver.Output(0)[n - 1]), 1e-6f);
+    std::vector<float> output;
+    ASSERT_TRUE(RunUntilKind(rig, kCrossoverLinearPhase, n, &output));
+    EXPECT_EQ(mb.CrossoverLatency, 3072);
+    EXPECT_EQ(mb.FIRStates.size(), 2u);
+    rig.driver.Tick();
+    ASSERT_FALSE(rig.driver.host.latencies.empty());
+    EXPECT_EQ(rig.driver.host.latencies.back(), 3072);
+    // Kinds that need no new memory are taken at the next block start.
+    mb.ChooseType(kCrossoverLevel);
+    rig.driver.RunBlockHere(n);
+    EXPECT_EQ(mb.CrossoverType, kCrossoverLevel);
+    EXPECT_EQ(mb.CrossoverLatency, 0);
+    rig.driver.Tick();
+    EXPECT_EQ(rig.driver.host.latencies.back(), 0);
+    // A new Analog LP slope changes the FIR size: fresh states for the new layout.
+    mb.ChooseType(kCrossoverAnalogLP, 6);
+    ASSERT_TRUE(RunUntilKind(rig, kCrossoverAnalogLP, n));
+    EXPECT_EQ(mb.CrossoverLatency, 6144);
+    mb.ChooseType(kCrossoverAnalogLP, 3);
+    for (int32_t block = 0; block < 4000 && mb.CrossoverLatency == 6144; ++block)
+    {
+        rig.driver.RunBlockHere(n);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(mb.CrossoverLatency, 3072);
+    // Settled: the new kind reconstructs the input delayed by its latency.
+    output.clear();
+    std::vector<float> input;
+    for (int32_t block = 0; block < 30; ++block)
+    {
+        rig.Fill(n, uint32_t(block + 40));
+        input.insert(input.end(), rig.driver.Input(0), rig.driver.Input(0) + n);
+        rig.driver.RunBlockHere(n);
+        output.insert(output.end(), rig.driver.Output(0), rig.driver.Output(0) + n);
+    }
+    for (size_t i = 6144; i < output.size(); ++i)
+        ASSERT_NEAR(output[i], input[i - 3072], 2e-3) << i;
+}
+
+TEST(YAudioPluginMBTest, KindAndBandCountChangesNeitherAllocateNorWaitOnTheAudioThread)
+{
+    MBRig rig(new MBTestModule(0x68, 0x41 | YAudioPluginMB::BandLatencyCompensation, 4));
+    MBTestModule& mb = rig.module;
+    mb.Band(1).latency = 30;
+    mb.Setup();
+    const int32_t kinds[][2] = {
+        {kCrossoverLinearPhase, 3}, {kCrossoverSpectrum, 3}, {kCrossoverLevel, 3},  {kCrossoverAnalogLP, 5},
+        {kCrossoverTonalTransient, 3}, {kCrossoverPanorama, 3}, {kCrossoverHybrid, 3}, {kCrossoverAnalog, 2},
+        {kCrossoverSerial, 3},      {kCrossoverSpectrum, 3}, {kCrossoverAnalog, 7},
+    };
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 60; ++i)
+        sizes.push_back(1 + (i * 53) % 512);
+    rig.Fill(512);
+    for (const auto& kind : kinds)
+    {
+        mb.ChooseType(kind[0], kind[1]);
+        const int32_t effective = kind[0] == kCrossoverAnalogLP && kind[1] < 2 ? kCrossoverAnalog : kind[0];
+        bool swapped = false;
+        for (int32_t round = 0; round < 400 && !swapped; ++round)
+        {
+            rig.driver.RunBlocks(sizes, 0, [&](int32_t block, HostDriver&) {
+                if (block % 20 == 5)
+                    MBTestModule::Move(*mb.BandLimits[0], 2.2 + 0.01 * (block % 7));
+            });
+            ASSERT_TRUE(rig.driver.realtimeClean) << kind[0] << ": " << rig.driver.realtimeReport;
+            for (int32_t i = 0; i < sizes.back(); ++i)
+                ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]));
+            swapped = mb.CrossoverType == effective;
+            if (!swapped)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(swapped) << kind[0];
+        rig.driver.Tick();
+    }
+
+    // Band counts changed by the set-up on another thread while the audio thread runs: the
+    // audio thread passes through for a set-up and never waits or allocates.
+    for (const int32_t type : {kCrossoverLinearPhase, kCrossoverSpectrum, kCrossoverAnalog})
+    {
+        mb.SetType(type);
+        std::atomic<bool> done{false};
+        std::thread editor([&] {
+            for (const int32_t count : {2, 5, 1, 6, 3})
+            {
+                {
+                    YScopedLock processing(mb.GetProcessingLock());
+                    YScopedLock parameters(mb.GetParameterLock());
+                    mb.SetBands(count);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            done.store(true);
+        });
+        std::vector<int32_t> many;
+        for (int32_t i = 0; i < 400; ++i)
+            many.push_back(1 + (i * 97) % 512);
+        while (!done.load())
+        {
+            rig.driver.RunBlocks(many, 0);
+            EXPECT_TRUE(rig.driver.realtimeClean) << type << ": " << rig.driver.realtimeReport;
+        }
+        editor.join();
+        EXPECT_EQ(mb.BandCount, 3);
+        rig.driver.RunBlockHere(512);
+        for (int32_t i = 0; i < 512; ++i)
+            ASSERT_TRUE(std::isfinite(rig.driver.Output(1)[i]));
+    }
+}
+
 TEST(YAudioPluginMBTest, MuteBypassAndSerialChains)
 {
     MBRig rig;
@@ -589,7 +908,7 @@ TEST(YAudioPluginMBTest, CrossoverPointsStayBelowHalfTheRate)
 TEST(YAudioPluginMBTest, BlocksAndLimitMovesRunWithoutAllocatingOrWaiting)
 {
     for (int32_t type : {kCrossoverAnalog, kCrossoverLevel, kCrossoverPanorama, kCrossoverSerial, kCrossoverLinearPhase,
-                         kCrossoverAnalogLP})
+                         kCrossoverAnalogLP, kCrossoverSpectrum, kCrossoverTonalTransient})
     {
         MBRig rig(new MBTestModule(0x68 | YAudioPluginMB::InputGainParameter,
                                    0x41 | YAudioPluginMB::BandLatencyCompensation, 6));

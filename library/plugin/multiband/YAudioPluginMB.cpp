@@ -79,8 +79,8 @@ int32_t NearestPowerOfTwo(int32_t m)
 
 } // namespace
 
-// The FIR redesign that a moved crossover point asks for while audio runs: designed into the
-// spare bank on a worker thread and swapped in at a later block start.
+// The crossover build that a change asks for while audio runs: the bank and states or the
+// splitters are made on a worker thread and swapped in at a later block start.
 class YAudioPluginMB::YDesignTask : public YTask
 {
 public:
@@ -91,13 +91,12 @@ public:
         int32_t result = 0;
         try
         {
-            owner.DesignFIRBank(*owner.spareBank, owner.spareIIR, owner.designType, owner.designBands,
-                                owner.designFrequencies, owner.designSlope);
+            owner.RunCrossoverBuild();
             result = 2;
         }
         catch (...)
         {
-            // The bank in use stays; the change is asked for again.
+            // The crossover in force stays; the change is asked for again.
             owner.CrossoverReinitPending.store(true, std::memory_order_relaxed);
         }
         owner.designState.store(result, std::memory_order_release);
@@ -114,7 +113,8 @@ YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlug
     CrossoverTypeParameter.property.SetOptions(CrossoverTypeNames, 14);
     CrossoverModeParameter.property.SetOptions(CrossoverModeNames, 8);
     LevelSplitter.Reserve(kMaxBands);
-    spareBank = std::make_unique<YFIRBank>();
+    build = std::make_unique<YCrossoverBuild>();
+    spectralSettings.thresholds.reserve(size_t(kMaxBands));
     // The band plug-ins' parameters join this plug-in's table.
     options.featureFlags[1] |= kTakesChildParameterFlag;
     designTask = std::make_unique<YDesignTask>(*this);
@@ -122,7 +122,7 @@ YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlug
 
 YAudioPluginMB::~YAudioPluginMB()
 {
-    CancelFIRRedesign();
+    CancelCrossoverBuild();
     GuardedCall("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     MasterPlugin.reset();
     BandPlugins.clear();
@@ -371,8 +371,17 @@ int32_t YAudioPluginMB::GetRequestedCrossoverType() const noexcept
 
 void YAudioPluginMB::OnCrossoverChanged()
 {
-    ReInitializeCrossover(false);
-    ApplySetupChange();
+    if (sizedBlock == 0 || designScheduler == nullptr)
+    {
+        // Not set up yet: built at once with the set-up.
+        ReInitializeCrossover(false);
+        ApplySetupChange();
+        return;
+    }
+    // The old crossover plays on: the next block start builds the new kind in place or has it
+    // built on the task scheduler and swapped in later; the latency is reported once it is in
+    // force.
+    CrossoverReinitPending.store(true, std::memory_order_release);
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -393,6 +402,25 @@ void YAudioPluginMB::Setup_Locked()
         UpdateMaxBlockSize();
         SizeBlockBuffers();
         ReInitializeCrossover(true);
+        // The Analog design is kept for this band count whatever the kind, so a later change to
+        // Analog in a block resizes nothing; records of kinds not in force are freed here.
+        if (BandCount >= 2 && CrossoverType != kCrossoverAnalog)
+        {
+            double values[kMaxBands] = {};
+            double frequencies[kMaxBands] = {};
+            const int32_t bands = std::min(BandCount, kMaxBands);
+            ReadLimitValues(values, bands);
+            LimitFrequencies(values, bands, frequencies);
+            if (CrossoverType != kCrossoverAnalogLP)
+                IIRCrossover.Design(bands, frequencies, processingSampleRate,
+                                    std::clamp(CrossoverModeParameter.property.Get(), 0, 7));
+        }
+        if (!IsSpectralType(CrossoverType))
+            SpectralSplitters.clear();
+        if (!IsFIRType(CrossoverType))
+            FIRStates.clear();
+        build->firStates.clear();
+        build->splitters.clear();
         for (auto& lines : BandAlignDelays)
             for (YDelayLine& line : lines)
                 line.Empty();
@@ -676,12 +704,35 @@ void YAudioPluginMB::InitMultiBandLatencyCompensation() noexcept
 
 // --- Crossover ---------------------------------------------------------------------------------
 
+YAudioPluginMB::YCrossoverBuild::YCrossoverBuild()
+{
+    spectral.thresholds.reserve(size_t(kMaxBands));
+    bank = std::make_unique<YFIRBank>();
+}
+
+void YAudioPluginMB::ReadLimitValues(double* values, int32_t bands) const noexcept
+{
+    for (int32_t j = 0; j + 1 < bands && j < int32_t(BandLimits.size()); ++j)
+        values[j] = BandLimits[size_t(j)]->GetApplied();
+}
+
 void YAudioPluginMB::LimitFrequencies(const double* values, int32_t bands, double* frequencies) const noexcept
 {
     // Held below half the rate as well: a 20 kHz point at 32 kHz gives unstable sections.
     const double highest = std::max(std::min(20000.0, 0.499 * processingSampleRate), 20.0);
     for (int32_t j = 0; j + 1 < bands; ++j)
         frequencies[j] = std::clamp(std::pow(10.0, values[j]), 20.0, highest);
+}
+
+void YAudioPluginMB::LimitLevels(const double* values, int32_t bands, double* levels) noexcept
+{
+    // The position x of a limit (0 at 20 Hz, 1 at 20 kHz) gives the level of x squared in dB,
+    // never below -80 dB.
+    for (int32_t j = 0; j + 1 < bands; ++j)
+    {
+        const double x = values[j] * 0.3333333333333333 - 0.4336766652213271;
+        levels[j] = 8.685889638065037 * std::log(std::max(x * x, 0.0001));
+    }
 }
 
 int32_t YAudioPluginMB::GetFIRSize(int32_t type) const noexcept
@@ -695,50 +746,212 @@ int32_t YAudioPluginMB::GetFIRSize(int32_t type) const noexcept
     return NearestPowerOfTwo(int32_t(std::lround(0.042666666666666665 * rate)));
 }
 
-void YAudioPluginMB::DesignFIRBank(YFIRBank& bank, YIIRCrossover& iir, int32_t type, int32_t bands,
-                                   const double* frequencies, int32_t slope)
+int32_t YAudioPluginMB::GetSpectralFFTSize() const noexcept
 {
-    const int32_t n = std::max(GetFIRSize(type), 4);
+    const double r = CSSpectralResolution.GetApplied();
+    const int32_t e = int32_t(std::lround(4.0 * r));
+    const double size = processingSampleRate / 48000.0 * std::ldexp(1.0, e + 9);
+    // At least 16: the splitter needs a power of two of a few bins, whatever the rate.
+    return std::max(NearestPowerOfTwo(int32_t(std::lround(std::min(size, 1048576.0)))), 16);
+}
+
+int32_t YAudioPluginMB::GetEffectiveKind(int32_t type) const noexcept
+{
+    const int32_t slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+    return type == kCrossoverAnalogLP && slope < 2 ? kCrossoverAnalog : type;
+}
+
+void YAudioPluginMB::FillSpectralSettings(YSpectralSplitterSettings& settings, int32_t type, const double* values,
+                                          int32_t bands) const noexcept
+{
+    const double r = CSSpectralResolution.GetApplied();
+    const double s = CrossoverLevelSlope.GetApplied();
+    const double m = CSSmoothing.GetApplied();
+    settings.mode = type == kCrossoverTonalTransient ? YSpectralSplitterSettings::kTransientMode
+                                                     : YSpectralSplitterSettings::kLevelMode;
+    settings.channels = std::max(std::min(channelCount, sizedChannels), 1);
+    settings.size = GetSpectralFFTSize();
+    settings.bandCount = std::clamp(bands, 1, int32_t(kMaxBands));
+    settings.sampleRate = processingSampleRate;
+    settings.overlap = 0.3 * r + 0.6;
+    double levels[kMaxBands] = {};
+    LimitLevels(values, settings.bandCount, levels);
+    // Within the reserved room: no allocation.
+    settings.thresholds.resize(size_t(settings.bandCount - 1));
+    for (int32_t j = 0; j + 1 < settings.bandCount; ++j)
+        settings.thresholds[size_t(j)] = levels[j];
+    settings.slope = 10.0 * s * s * s + 0.1;
+    settings.tilt = CSSlope.GetApplied();
+    settings.smoothingWidth = int32_t(std::lround(m * m * 0.25 * settings.size));
+    settings.transientTimeSeconds = CSTransientResolution.GetApplied();
+    settings.transientDecayTimeFactor = CSTransientRelease.GetApplied();
+    settings.maxBlockSize = std::max(sizedBlock, 1);
+}
+
+void YAudioPluginMB::DesignFIRBank(YFIRBank& bank, YIIRCrossover& iir, int32_t type, int32_t bands,
+                                   const double* frequencies, int32_t slope, int32_t firSize, double sampleRate)
+{
+    const int32_t n = std::max(firSize, 4);
     if (type == kCrossoverAnalogLP)
     {
-        iir.Design(bands, frequencies, processingSampleRate, slope);
+        iir.Design(bands, frequencies, sampleRate, slope);
         bank.DesignFromIIR(bands, iir, n);
     }
     else
-        bank.DesignWindowedSinc(bands, frequencies, processingSampleRate, n, type == kCrossoverHybrid);
+        bank.DesignWindowedSinc(bands, frequencies, sampleRate, n, type == kCrossoverHybrid);
 }
 
-void YAudioPluginMB::CancelFIRRedesign() noexcept
+void YAudioPluginMB::SetLimitDisplay(int32_t type) noexcept
+{
+    YBandLimitProperty::Display display = YBandLimitProperty::kFrequency;
+    switch (type)
+    {
+    case kCrossoverLevel:
+    case kCrossoverSpectrum:
+        display = YBandLimitProperty::kLevel;
+        break;
+    case kCrossoverPanorama:
+        display = YBandLimitProperty::kPanorama;
+        break;
+    case kCrossoverMidSide:
+    case kCrossoverParallel:
+    case kCrossoverTonalTransient:
+    case kCrossoverSerial:
+        display = YBandLimitProperty::kPercent;
+        break;
+    default:
+        break;
+    }
+    for (auto& limit : BandLimits)
+        limit->property.SetDisplay(display);
+}
+
+void YAudioPluginMB::CancelCrossoverBuild() noexcept
 {
     if (designState.load(std::memory_order_acquire) == 1)
         designTask->WaitUntilIdle();
     designState.store(0, std::memory_order_relaxed);
 }
 
-void YAudioPluginMB::ServeFIRRedesign() noexcept
+void YAudioPluginMB::RunCrossoverBuild()
+{
+    YCrossoverBuild& next = *build;
+    if (IsFIRType(next.type))
+    {
+        if (next.bank == nullptr)
+            next.bank = std::make_unique<YFIRBank>();
+        DesignFIRBank(*next.bank, next.iir, next.type, next.bands, next.frequencies, next.slope, next.firSize,
+                      next.sampleRate);
+        next.latency = next.bank->GetLatency();
+        // States of the layout in force go on (no gap); any other layout gets fresh states laid
+        // out here, so the audio thread never lays one out.
+        next.freshStates = !next.firInForce || next.inForceFFTSize != next.bank->GetFFTSize() ||
+                           next.inForceFilters != next.bank->GetFilterCount();
+        next.firStates.clear();
+        if (next.freshStates)
+        {
+            for (int32_t i = 0; i < next.stateCount; ++i)
+            {
+                next.firStates.push_back(std::make_unique<YFIRBankState>());
+                next.firStates.back()->Prepare(*next.bank);
+            }
+        }
+        next.splitters.clear();
+    }
+    else
+    {
+        next.splitters.clear();
+        for (int32_t i = 0; i < next.buses; ++i)
+        {
+            next.splitters.push_back(std::make_unique<YSpectralSplitter>());
+            next.splitters.back()->Configure(next.spectral);
+        }
+        next.latency = next.spectral.size;
+        next.firStates.clear();
+    }
+}
+
+void YAudioPluginMB::SwapInCrossoverBuild() noexcept
+{
+    YCrossoverBuild& next = *build;
+    const int32_t bands = std::min(BandCount, kMaxBands);
+    const int32_t states = std::max(inputBusCount, 1) * std::max(channelCount, 1);
+    if (next.bands != bands || next.stateCount != states || next.buses != std::max(inputBusCount, 1) ||
+        next.sampleRate != processingSampleRate)
+    {
+        // Built for a layout that has changed since: asked for again.
+        CrossoverReinitPending.store(true, std::memory_order_relaxed);
+        return;
+    }
+    // Only pointers change hands: the records left in the build are freed by the next build or
+    // the set-up, never here.
+    if (IsFIRType(next.type))
+    {
+        std::swap(FIRBank, next.bank);
+        if (next.freshStates)
+            FIRStates.swap(next.firStates);
+    }
+    else
+        SpectralSplitters.swap(next.splitters);
+    const int32_t before = CrossoverLatency;
+    CrossoverType = next.type;
+    CrossoverLatency = next.latency;
+    SetLimitDisplay(next.type);
+    if (CrossoverLatency != before)
+        latencyCheckRequested.store(true, std::memory_order_release);
+}
+
+void YAudioPluginMB::ServeCrossoverRebuild() noexcept
 {
     if (designState.load(std::memory_order_acquire) == 2)
     {
-        // Only a bank of the same layout takes over; anything else waits for the set-up.
-        if (FIRBank != nullptr && spareBank->GetFFTSize() == FIRBank->GetFFTSize() &&
-            spareBank->GetFilterCount() == FIRBank->GetFilterCount() && IsFIRType(CrossoverType))
-            std::swap(FIRBank, spareBank);
+        SwapInCrossoverBuild();
         designState.store(0, std::memory_order_relaxed);
     }
     if (!CrossoverReinitPending.load(std::memory_order_relaxed) || designState.load(std::memory_order_relaxed) != 0)
         return;
     const int32_t requested = GetRequestedCrossoverType();
-    if (!IsFIRType(CrossoverType) || requested != CrossoverType || designScheduler == nullptr)
+    const int32_t bands = std::min(BandCount, kMaxBands);
+    const int32_t kind = GetEffectiveKind(requested);
+    double values[kMaxBands] = {};
+    ReadLimitValues(values, bands);
+    bool prepared = bands >= 2 && IsFIRType(kind);
+    if (bands >= 2 && IsSpectralType(kind))
+    {
+        // Thresholds, tone, smoothing and release are taken in place; a new frame geometry
+        // (resolution, transient time, kind) needs new splitters.
+        FillSpectralSettings(spectralSettings, kind, values, bands);
+        prepared = CrossoverType != kind || SpectralSplitters.empty() ||
+                   int32_t(SpectralSplitters.size()) != std::max(inputBusCount, 1) ||
+                   !SpectralSplitters[0]->HasGeometryOf(spectralSettings);
+    }
+    if (!prepared)
+    {
+        CrossoverReinitPending.store(false, std::memory_order_relaxed);
+        const int32_t before = CrossoverLatency;
+        SetupCrossover(requested, false);
+        if (CrossoverLatency != before)
+            latencyCheckRequested.store(true, std::memory_order_release);
+        return;
+    }
+    if (designScheduler == nullptr)
         return;
     CrossoverReinitPending.store(false, std::memory_order_relaxed);
-    const int32_t bands = std::min(BandCount, kMaxBands);
-    double values[kMaxBands] = {};
-    for (int32_t j = 0; j + 1 < bands && j < int32_t(BandLimits.size()); ++j)
-        values[j] = BandLimits[size_t(j)]->GetApplied();
-    LimitFrequencies(values, bands, designFrequencies);
-    designType = CrossoverType;
-    designBands = bands;
-    designSlope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+    YCrossoverBuild& next = *build;
+    next.type = kind;
+    next.bands = bands;
+    next.slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+    next.firSize = IsFIRType(kind) ? GetFIRSize(kind) : 0;
+    next.stateCount = std::max(inputBusCount, 1) * std::max(channelCount, 1);
+    next.buses = std::max(inputBusCount, 1);
+    next.sampleRate = processingSampleRate;
+    LimitFrequencies(values, bands, next.frequencies);
+    next.firInForce = IsFIRType(CrossoverType) && FIRBank != nullptr &&
+                      int32_t(FIRStates.size()) == next.stateCount;
+    next.inForceFFTSize = FIRBank != nullptr ? FIRBank->GetFFTSize() : 0;
+    next.inForceFilters = FIRBank != nullptr ? FIRBank->GetFilterCount() : 0;
+    if (IsSpectralType(kind))
+        FillSpectralSettings(next.spectral, kind, values, bands);
     designState.store(1, std::memory_order_release);
     designScheduler->AddTask(designTask.get(), 1, false);
 }
@@ -747,7 +960,7 @@ void YAudioPluginMB::ReInitializeCrossover(bool reset)
 {
     GuardedCall("YAudioPluginMB::ReInitializeCrossover", [&] {
         YScopedLock hold(GetParameterLock(), true, true);
-        CancelFIRRedesign();
+        CancelCrossoverBuild();
         CrossoverReinitPending.store(false, std::memory_order_relaxed);
         SetupCrossover(GetRequestedCrossoverType(), reset);
     });
@@ -757,98 +970,118 @@ void YAudioPluginMB::SetupCrossover(int32_t type, bool reset)
 {
     const int32_t bands = BandCount;
     type = std::clamp(type, 0, int32_t(kCrossoverSerial));
-    YBandLimitProperty::Display display = YBandLimitProperty::kFrequency;
     if (bands < 2)
     {
         if (!BandPlugins.empty())
             BandPlugins[0]->GetMIDIProcessor().channelMask = kAllChannels;
         CrossoverLatency = 0;
         CrossoverType = type;
+        SetLimitDisplay(type);
+        return;
     }
-    else
+    // Band b hears MIDI channel b + 1 and every channel above the band plug-ins' count.
+    const uint32_t upper = ~((1u << std::min(int32_t(BandPlugins.size()), 31)) - 1u);
+    for (int32_t b = 0; b < bands && b < int32_t(BandPlugins.size()); ++b)
+        BandPlugins[size_t(b)]->GetMIDIProcessor().channelMask = upper | (1u << b);
+
+    double values[kMaxBands] = {};
+    ReadLimitValues(values, bands);
+
+    if (type <= kCrossoverHybrid)
     {
-        // Band b hears MIDI channel b + 1 and every channel above the band plug-ins' count.
-        const uint32_t upper = ~((1u << std::min(int32_t(BandPlugins.size()), 31)) - 1u);
-        for (int32_t b = 0; b < bands && b < int32_t(BandPlugins.size()); ++b)
-            BandPlugins[size_t(b)]->GetMIDIProcessor().channelMask = upper | (1u << b);
-
-        double values[kMaxBands] = {};
-        for (int32_t j = 0; j + 1 < bands && j < int32_t(BandLimits.size()); ++j)
-            values[j] = BandLimits[size_t(j)]->GetApplied();
-
-        if (type <= kCrossoverHybrid)
+        const int32_t slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
+        double frequencies[kMaxBands] = {};
+        LimitFrequencies(values, bands, frequencies);
+        const int32_t kind = GetEffectiveKind(type);
+        if (kind == kCrossoverAnalog)
         {
-            const int32_t slope = std::clamp(CrossoverModeParameter.property.Get(), 0, 7);
-            double frequencies[kMaxBands] = {};
-            LimitFrequencies(values, bands, frequencies);
-            const int32_t kind = type == kCrossoverAnalogLP && slope < 2 ? kCrossoverAnalog : type;
-            if (kind == kCrossoverAnalog)
-            {
-                IIRCrossover.Design(bands, frequencies, processingSampleRate, slope);
-                CrossoverLatency = 0;
-                if (reset)
-                    for (auto& state : IIRStates)
-                        state->Clear();
+            IIRCrossover.Design(bands, frequencies, processingSampleRate, slope);
+            CrossoverLatency = 0;
+            if (reset)
                 for (auto& state : IIRStates)
-                {
-                    state->Reserve(std::max(sizedBlock, 1), false);
-                    state->Prepare(bands);
-                }
-            }
-            else
+                    state->Clear();
+            for (auto& state : IIRStates)
             {
-                if (FIRBank == nullptr)
-                    FIRBank = std::make_unique<YFIRBank>();
-                DesignFIRBank(*FIRBank, IIRCrossover, kind, bands, frequencies, slope);
-                CrossoverLatency = FIRBank->GetLatency();
-                const int32_t states = std::max(inputBusCount, 1) * std::max(channelCount, 1);
-                while (int32_t(FIRStates.size()) < states)
-                    FIRStates.push_back(std::make_unique<YFIRBankState>());
-                FIRStates.resize(size_t(states));
-                for (auto& state : FIRStates)
-                {
-                    if (reset)
-                        state->SetCount(0, true);
-                    // Laid out for this bank now, so the audio thread never lays a state out.
-                    state->Prepare(*FIRBank);
-                }
+                state->Reserve(std::max(sizedBlock, 1), false);
+                state->Prepare(bands);
+                // Taking over from another kind: the filters start from silence, not from what
+                // they held when Analog was last in force.
+                if (CrossoverType != kCrossoverAnalog)
+                    state->Silence();
             }
-            CrossoverType = kind;
         }
         else
         {
-            double positions[kMaxBands] = {};
-            for (int32_t j = 0; j + 1 < bands; ++j)
-                positions[j] = values[j] * 0.3333333333333333 - 0.4336766652213271;
-            CrossoverLatency = 0;
-            CrossoverType = type;
-            if (type == kCrossoverLevel)
-            {
-                double levels[kMaxBands] = {};
-                for (int32_t j = 0; j + 1 < bands; ++j)
-                    levels[j] = 8.685889638065037 * std::log(std::max(positions[j] * positions[j], 0.0001));
-                const double s = CrossoverLevelSlope.GetApplied();
-                LevelSplitter.Setup(bands, levels, 10.0 * s * s * s + 0.1);
-                display = YBandLimitProperty::kLevel;
-            }
-            else if (type == kCrossoverPanorama || type == kCrossoverMidSide)
+            if (FIRBank == nullptr)
+                FIRBank = std::make_unique<YFIRBank>();
+            DesignFIRBank(*FIRBank, IIRCrossover, kind, bands, frequencies, slope, GetFIRSize(kind),
+                          processingSampleRate);
+            CrossoverLatency = FIRBank->GetLatency();
+            const int32_t states = std::max(inputBusCount, 1) * std::max(channelCount, 1);
+            while (int32_t(FIRStates.size()) < states)
+                FIRStates.push_back(std::make_unique<YFIRBankState>());
+            FIRStates.resize(size_t(states));
+            for (auto& state : FIRStates)
             {
                 if (reset)
-                    StereoSplitter.ResetRamps();
-                StereoSplitter.Setup(bands, positions, type == kCrossoverMidSide);
-                display = type == kCrossoverPanorama ? YBandLimitProperty::kPanorama : YBandLimitProperty::kPercent;
+                    state->SetCount(0, true);
+                // Laid out for this bank now, so the audio thread never lays a state out.
+                state->Prepare(*FIRBank);
             }
-            else if (type == kCrossoverSpectrum || type == kCrossoverTonalTransient)
-            {
-                // The spectral kinds are not part of this build: the bands receive the whole signal.
-                display = type == kCrossoverSpectrum ? YBandLimitProperty::kLevel : YBandLimitProperty::kPercent;
-            }
-            else
-                display = YBandLimitProperty::kPercent;
         }
+        CrossoverType = kind;
+        SetLimitDisplay(kind);
+        return;
     }
-    for (auto& limit : BandLimits)
-        limit->property.SetDisplay(display);
+
+    double positions[kMaxBands] = {};
+    for (int32_t j = 0; j + 1 < bands; ++j)
+        positions[j] = values[j] * 0.3333333333333333 - 0.4336766652213271;
+    if (type == kCrossoverLevel)
+    {
+        double levels[kMaxBands] = {};
+        LimitLevels(values, bands, levels);
+        const double s = CrossoverLevelSlope.GetApplied();
+        LevelSplitter.Setup(bands, levels, 10.0 * s * s * s + 0.1);
+        CrossoverLatency = 0;
+    }
+    else if (type == kCrossoverPanorama || type == kCrossoverMidSide)
+    {
+        if (reset)
+            StereoSplitter.ResetRamps();
+        StereoSplitter.Setup(bands, positions, type == kCrossoverMidSide);
+        CrossoverLatency = 0;
+    }
+    else if (IsSpectralType(type))
+    {
+        FillSpectralSettings(spectralSettings, type, values, bands);
+        const int32_t buses = std::max(inputBusCount, 1);
+        const bool retune = !reset && CrossoverType == type && int32_t(SpectralSplitters.size()) == buses &&
+                            SpectralSplitters[0]->HasGeometryOf(spectralSettings);
+        if (retune)
+        {
+            // Same frame geometry: the running frames go on with the new thresholds and shaping.
+            for (auto& splitter : SpectralSplitters)
+                splitter->Retune(spectralSettings);
+        }
+        else
+        {
+            // New splitters (set-up path): they start from silence.
+            while (int32_t(SpectralSplitters.size()) < buses)
+                SpectralSplitters.push_back(std::make_unique<YSpectralSplitter>());
+            SpectralSplitters.resize(size_t(buses));
+            for (auto& splitter : SpectralSplitters)
+            {
+                splitter->Configure(spectralSettings);
+                splitter->ResetAll();
+            }
+        }
+        CrossoverLatency = SpectralSplitters[0]->GetSettings().size;
+    }
+    else
+        CrossoverLatency = 0;
+    CrossoverType = type;
+    SetLimitDisplay(type);
 }
 
 } // namespace corvale

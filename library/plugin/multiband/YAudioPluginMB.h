@@ -5,6 +5,7 @@
 #include "dsp/YFIRBank.h"
 #include "dsp/YIIRCrossover.h"
 #include "dsp/YLevelSplitter.h"
+#include "dsp/YSpectralLevelSplitter.h"
 #include "dsp/YSignalBlockArrays.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "dsp/YStereoSplitter.h"
@@ -73,7 +74,10 @@ extern const YNameIndex<8> CrossoverModeIndex;
 // Threads: set-up, parameter definition and storing run on the calling (GUI) thread under the
 // plug-in's locks; the block runs on the audio thread under the processing lock and the
 // parameter lock and allocates nothing: every buffer and state is sized by Setup_Locked for the
-// maximum block, channels and buses.
+// maximum block, channels and buses. A crossover change while audio runs is taken at a block
+// start: in place when it needs no new memory, otherwise built on the task scheduler into spare
+// records that replace the crossover in force at a later block start (the old one plays until
+// then, and the latency is reported again afterwards).
 class YAudioPluginMB : public YAudioPlugin
 {
 public:
@@ -153,6 +157,10 @@ public:
     // Rebuilds the crossover from the current settings under the parameter lock; with reset the
     // running filter states start from silence. Guarded: nothing leaves it.
     void ReInitializeCrossover(bool reset);
+    // Builds the crossover of a type (held at most at Serial) for BandCount bands. On the set-up
+    // path every kind is built; in a block (Level every block, pending changes) only a kind that
+    // needs no new memory: Analog, Level, Panorama, Mid/Side, Parallel, Serial, or a spectral
+    // kind whose splitters keep their frame geometry.
     void SetupCrossover(int32_t type, bool reset);
     // Applies the default layout of count bands (limits, gains, panoramas, mutes, bypasses); with
     // reloadBands the band plug-ins load the settings of a fresh band.
@@ -215,6 +223,8 @@ public:
     std::vector<std::unique_ptr<YIIRCrossoverState>> IIRStates;
     std::unique_ptr<YFIRBank> FIRBank;
     std::vector<std::unique_ptr<YFIRBankState>> FIRStates;
+    // Spectrum and Tonal/Transient: one splitter per input bus.
+    std::vector<std::unique_ptr<YSpectralSplitter>> SpectralSplitters;
     YLevelSplitter LevelSplitter;
     YStereoSplitter StereoSplitter;
     std::vector<std::unique_ptr<YAudioPlugin>> BandPlugins;
@@ -239,6 +249,14 @@ public:
     }
     // Whether a crossover type convolves with FIR filters (Analog LP, Linear-phase, Hybrid).
     static bool IsFIRType(int32_t type) noexcept { return type >= kCrossoverAnalogLP && type <= kCrossoverHybrid; }
+    // Whether a crossover type splits FFT frames (Spectrum, Tonal/Transient).
+    static bool IsSpectralType(int32_t type) noexcept
+    {
+        return type == kCrossoverSpectrum || type == kCrossoverTonalTransient;
+    }
+    // The FFT size of the spectral kinds at the processing rate and "Crossover spectral
+    // resolution": 512 to 8192 at 48 kHz.
+    int32_t GetSpectralFFTSize() const noexcept;
     // The FIR size N of a kind at the processing rate: Analog LP from the slope, the others
     // from the rate alone.
     int32_t GetFIRSize(int32_t type) const noexcept;
@@ -255,15 +273,53 @@ protected:
 private:
     class YDesignTask;
     friend class YDesignTask;
-    // The audio thread's side of a FIR redesign: a finished spare bank is swapped in, and a
-    // pending change of a FIR kind is handed to the task scheduler. Block start.
-    void ServeFIRRedesign() noexcept;
-    // Waits for a redesign in progress and forgets its result (set-up path).
-    void CancelFIRRedesign() noexcept;
-    // Designs the bank for the kind from the current limits (set-up path or the design task).
+    // The records a crossover change prepares off the audio thread: the settings taken at the
+    // block start that asked for it, and the bank, states or splitters built from them.
+    struct YCrossoverBuild
+    {
+        YCrossoverBuild();
+        int32_t type = 0;       // the kind in force once swapped in
+        int32_t bands = 0;
+        int32_t slope = 0;
+        int32_t firSize = 0;
+        int32_t stateCount = 0; // one FIR state per input bus and channel
+        int32_t buses = 0;      // one spectral splitter per input bus
+        double sampleRate = 0.0;
+        double frequencies[kMaxBands] = {};
+        // The FIR layout in force when the build was asked for: states of the same layout go on.
+        bool firInForce = false;
+        int32_t inForceFFTSize = 0;
+        int32_t inForceFilters = 0;
+        YSpectralSplitterSettings spectral;
+        // Results.
+        int32_t latency = 0;
+        bool freshStates = false;
+        std::unique_ptr<YFIRBank> bank;
+        YIIRCrossover iir;
+        std::vector<std::unique_ptr<YFIRBankState>> firStates;
+        std::vector<std::unique_ptr<YSpectralSplitter>> splitters;
+    };
+    // The audio thread's side of a crossover change, at a block start: a finished build is
+    // swapped in, and a pending change is made in place or handed to the task scheduler.
+    void ServeCrossoverRebuild() noexcept;
+    void SwapInCrossoverBuild() noexcept;
+    // The design task's work (worker thread): reads and writes the build record only.
+    void RunCrossoverBuild();
+    // Waits for a build in progress and forgets its result (set-up path).
+    void CancelCrossoverBuild() noexcept;
+    // The kind a type builds with the current slope (Analog LP below 12 dB/oct is Analog).
+    int32_t GetEffectiveKind(int32_t type) const noexcept;
+    void ReadLimitValues(double* values, int32_t bands) const noexcept;
     void LimitFrequencies(const double* values, int32_t bands, double* frequencies) const noexcept;
-    void DesignFIRBank(YFIRBank& bank, YIIRCrossover& iir, int32_t type, int32_t bands, const double* frequencies,
-                       int32_t slope);
+    // Threshold levels in dB of the Level and Spectrum kinds from the limits' positions.
+    static void LimitLevels(const double* values, int32_t bands, double* levels) noexcept;
+    // The settings of the spectral splitters from the current parameters (no allocation: the
+    // thresholds' room is reserved).
+    void FillSpectralSettings(YSpectralSplitterSettings& settings, int32_t type, const double* values,
+                              int32_t bands) const noexcept;
+    static void DesignFIRBank(YFIRBank& bank, YIIRCrossover& iir, int32_t type, int32_t bands,
+                              const double* frequencies, int32_t slope, int32_t firSize, double sampleRate);
+    void SetLimitDisplay(int32_t type) noexcept;
 
     // Sizes every block buffer, crossover state and delay line for the maximum block, channels
     // and buses. Set-up path.
@@ -289,17 +345,14 @@ private:
     double lastLevelValue = 0.0;
     bool levelValueKnown = false;
     bool masterPassThroughHook = false;
-    // The FIR redesign prepared off the audio thread: the spare bank, the design's settings and
-    // state 0 idle, 1 designing, 2 ready to swap in.
-    std::unique_ptr<YFIRBank> spareBank;
-    YIIRCrossover spareIIR;
+    // The crossover build prepared off the audio thread and its state: 0 idle, 1 building, 2 ready
+    // to swap in.
+    std::unique_ptr<YCrossoverBuild> build;
     std::unique_ptr<YDesignTask> designTask;
     std::atomic<int32_t> designState{0};
     YTaskScheduler* designScheduler = nullptr;
-    int32_t designType = 0;
-    int32_t designBands = 0;
-    int32_t designSlope = 0;
-    double designFrequencies[kMaxBands] = {};
+    // The spectral settings the block's in-place rebuilds fill.
+    YSpectralSplitterSettings spectralSettings;
 };
 
 } // namespace corvale

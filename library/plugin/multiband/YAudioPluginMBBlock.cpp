@@ -86,16 +86,10 @@ void YAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_t
         const int32_t stride = busStride;
         const int32_t outputBuses = outputBusCount;
 
-        // 1. A pending rebuild (filter states kept), under the locks the block already holds. The
-        // FIR kinds are redesigned off the audio thread and swapped in at a later block start; a
-        // change of kind is left to the change handler, which rebuilds on the set-up path.
-        ServeFIRRedesign();
-        if (CrossoverReinitPending.load(std::memory_order_relaxed) && !IsFIRType(CrossoverType) &&
-            !IsFIRType(GetRequestedCrossoverType()))
-        {
-            CrossoverReinitPending.store(false, std::memory_order_relaxed);
-            SetupCrossover(GetRequestedCrossoverType(), false);
-        }
+        // 1. A pending rebuild (filter states kept), under the locks the block already holds: in
+        // place when it needs no new memory, otherwise built on the task scheduler while the
+        // crossover in force plays on, and swapped in at a later block start.
+        ServeCrossoverRebuild();
 
         const bool feedAnalyzer = !HasOption1(FixedBandLayout) && inputBusCount >= 1 && inputs != nullptr &&
                                   (Analyzer.enableWhenHidden || GetEditorWindow() != nullptr);
@@ -331,8 +325,7 @@ void YAudioPluginMB::PrepareBandInput(const MBBlockState& state, int32_t band, f
             for (int32_t c = 0; c < channels; ++c)
                 fromSource(bus, c);
     }
-    else if (CrossoverType == kCrossoverParallel || bands < 2 || CrossoverType == kCrossoverSpectrum ||
-             CrossoverType == kCrossoverTonalTransient)
+    else if (CrossoverType == kCrossoverParallel || bands < 2)
     {
         for (int32_t bus = 0; bus < buses; ++bus)
             for (int32_t c = 0; c < channels; ++c)
@@ -382,6 +375,32 @@ void YAudioPluginMB::PrepareBandInput(const MBBlockState& state, int32_t band, f
         for (int32_t bus = splitBuses; bus < buses; ++bus)
             for (int32_t c = 0; c < channels; ++c)
                 Copy(bandChannel(0, c), bandChannel(bus, c), count);
+    }
+    else if (IsSpectralType(CrossoverType))
+    {
+        for (int32_t bus = 0; bus < buses; ++bus)
+        {
+            // The bus's splitter writes the band's channels (band 0's call splits the block
+            // into every band); a bus without one, or whose channels it was not set up for,
+            // takes the input.
+            YSpectralSplitter* splitter = (bus == 0 || FilterSideChain) && bus < int32_t(SpectralSplitters.size())
+                                              ? SpectralSplitters[size_t(bus)].get()
+                                              : nullptr;
+            if (splitter != nullptr && (splitter->GetChannels() != channels || source == nullptr))
+                splitter = nullptr;
+            for (int32_t c = 0; splitter != nullptr && c < channels; ++c)
+                if (source[bus * stride + c] == nullptr)
+                    splitter = nullptr;
+            if (splitter == nullptr)
+            {
+                for (int32_t c = 0; c < channels; ++c)
+                    fromSource(bus, c);
+                continue;
+            }
+            splitter->GetBands(band, source + bus * stride, bandInputs + bus * stride, count);
+            for (int32_t c = 0; c < channels; ++c)
+                GainStep(bandChannel(bus, c), bandChannel(bus, c), count, gain, step);
+        }
     }
     else if (CrossoverType == kCrossoverLevel)
     {
