@@ -90,7 +90,8 @@ inline void RegisterCompared(const std::string& kernel, const int32_t* sizes, si
         });
         for (size_t l = 0; l < 3; ++l)
         {
-            const auto [level, name] = kLevels[l];
+            const auto level = kLevels[l].first; // copies: the lambdas capture them
+            const auto name = kLevels[l].second;
             const int32_t below = l == 0 ? -1 : kLevels[l - 1].first;
             benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
                 if (!LevelRunnable(state, level))

@@ -110,16 +110,20 @@ void RegisterAll()
     {
         const std::string prefix = "BiquadCascadeShortBlock/" + std::to_string(block);
         const std::pair<int32_t, const char*> kinds[] = {{0, "/plain-loop"}, {1, "/Plain"}, {2, "/Paired"}};
-        for (const auto& [kind, kindName] : kinds)
+        for (const auto& entry : kinds)
         {
+            const auto kind = entry.first; // copies: lambdas below capture them
+            const auto kindName = entry.second;
             benchmark::RegisterBenchmark((prefix + kindName).c_str(),
                                          [block, kind](benchmark::State& state) { ShortBlock(state, block, kind); });
         }
     }
     const std::pair<int32_t, const char*> levels[] = {
         {kInstructionSetSSE2, "SSE2"}, {kInstructionSetAVX2, "AVX2"}, {kInstructionSetAVX512, "AVX512"}};
-    for (const auto& [level, levelName] : levels)
+    for (const auto& entry : levels)
     {
+        const auto level = entry.first; // copies: lambdas below capture them
+        const auto levelName = entry.second;
         for (bool paired : {false, true})
         {
             const std::string mode = paired ? "/Paired" : "/Plain";

@@ -118,9 +118,11 @@ void RegisterSegmentKernels()
         const double* f = kind.fields.data();
         for (int32_t count : kSizes)
         {
-            for (const auto& [level, levelName] :
+            for (const auto& entry :
                  {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"}})
             {
+                const auto level = entry.first; // copies: lambdas below capture them
+                const auto levelName = entry.second;
                 auto row = [&](const char* form, int32_t bytes, std::function<void()> call) {
                     Row(bench::RowName(std::string("Segment") + kind.name + form, levelName, count), level, count,
                         bytes, std::move(call));

@@ -96,9 +96,11 @@ void RegisterLaneRows()
                                                          out[i] = row.glibc(in[i]);
                                                  });
                                      });
-        for (const auto& [level, name] :
+        for (const auto& entry :
              {std::pair{kInstructionSetAVX2, "AVX2"}, std::pair{kInstructionSetAVX512, "AVX512"}})
         {
+            const auto level = entry.first; // copies: lambdas below capture them
+            const auto name = entry.second;
             benchmark::RegisterBenchmark(
                 RowName(kernel, name, kValues).c_str(),
                 [=](benchmark::State& state)

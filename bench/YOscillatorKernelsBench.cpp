@@ -247,7 +247,8 @@ void RegisterConvolutionRows()
         for (const auto& [level, name] :
              {std::pair{kInstructionSetAVX2, "AVX2"}, std::pair{kInstructionSetAVX512, "AVX512"}})
             benchmark::RegisterBenchmark(RowName(kernel, name, shape.outputs).c_str(),
-                                         [=](benchmark::State& state) {
+                                         [=, level = level](benchmark::State& state)
+                                         {
                                              if (LevelRunnable(state, level))
                                                  run(state, level);
                                          });

@@ -102,7 +102,9 @@ void RegisterChunkingRows()
     for (const int32_t count : kOscillatorSizes)
         for (const auto& [level, name] : kLevels)
             benchmark::RegisterBenchmark(
-                RowName("Oscillator/ShapeType17Chunking", name, count).c_str(), [=](benchmark::State& state) {
+                RowName("Oscillator/ShapeType17Chunking", name, count).c_str(),
+                [=, level = level](benchmark::State& state)
+                {
                     if (!LevelRunnable(state, level))
                         return;
                     OscillatorFixture f;

@@ -106,7 +106,8 @@ void RegisterChunkingRows()
             for (const auto& [level, name] : kLevels)
                 benchmark::RegisterBenchmark(
                     RowName("Oscillator/ShapeType" + std::to_string(type) + "Chunking", name, count).c_str(),
-                    [=](benchmark::State& state) {
+                    [=, level = level](benchmark::State& state)
+                    {
                         if (!LevelRunnable(state, level))
                             return;
                         OscillatorFixture f;

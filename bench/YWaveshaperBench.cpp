@@ -63,10 +63,12 @@ void RegisterShaperRows()
                                                          f.out[i] = f.shaper.ProcessSample(&f.state, f.in[i]);
                                                  });
                                              });
-                for (const auto& [level, name] :
+                for (const auto& entry :
                      {std::pair{kInstructionSetSSE2, "SSE2"}, std::pair{kInstructionSetAVX2, "AVX2"},
                       std::pair{kInstructionSetAVX512, "AVX512"}})
                 {
+                    const auto level = entry.first; // copies: lambdas below capture them
+                    const auto name = entry.second;
                     benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
                         if (!LevelRunnable(state, level))
                             return;
