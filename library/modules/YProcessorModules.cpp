@@ -1,6 +1,7 @@
 #include "modules/YProcessorModules.h"
 
 #include "modules/YSFVolumePanorama.h"
+#include "modules/YUtility.h"
 
 #include <iterator>
 
@@ -12,6 +13,7 @@ namespace
 
 // One row per kind, in the order of the host's registry.
 const YProcessorModuleKind kKinds[] = {
+    {"Utility", &CreateProcessorModule<YUtility, true>, true},
     {"VolPan", &CreateProcessorModule<YSFVolumePanorama, true>, true},
 };
 

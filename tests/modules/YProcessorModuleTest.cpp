@@ -46,6 +46,7 @@ struct KindCase
     bool embedded;
 };
 const KindCase kKindCases[] = {
+    {"Utility", "YUtility", "Tools", true},
     {"VolPan", "YSFVolumePanorama", "Filter", true},
 };
 
