@@ -236,6 +236,14 @@ TEST(YParameterTableTest, StoreParameterStopsAtTheNextSection)
     EXPECT_EQ(root.FindAttribute("#Panel"), nullptr);
     EXPECT_EQ(root.FindAttribute("#Third"), nullptr);
 
+    // A sub-panel head without the group-head bit stays inside the section.
+    nextPanel.ViewFlags &= uint8_t(~YParameter::kGroupHead);
+    YXMLNode inside("Settings");
+    YStoreContext storingInside{YStoreContext::kStoring, &inside};
+    EXPECT_TRUE(plugin.StoreParameter(&first, storingInside));
+    EXPECT_NE(inside.FindAttribute("#Panel"), nullptr);
+    EXPECT_NE(inside.FindAttribute("#Third"), nullptr);
+
     YToggleParameter stranger;
     YXMLNode other("Settings");
     YStoreContext storingOther{YStoreContext::kStoring, &other};

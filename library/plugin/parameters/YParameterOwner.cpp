@@ -13,13 +13,16 @@ namespace
 
 constexpr YHashedName kFormatMarker = YHashedName::Constant("#");
 
-// A parameter that starts a section of its own in the owned list: a section marker that heads a
-// group, or a panel head whose section is not continued.
+// A parameter that starts a section of its own in the owned list: a group head that is a
+// section marker, or a panel head whose section is not continued. A panel head without the
+// group-head bit (a sub-panel) stays inside the section before it.
 bool OpensSection(const YParameter* parameter)
 {
+    if ((parameter->ViewFlags & YParameter::kGroupHead) == 0)
+        return false;
     const int32_t kind = parameter->GetKind();
     if (kind == 8)
-        return (parameter->ViewFlags & YParameter::kGroupHead) != 0;
+        return true;
     if (kind == 7)
         return (static_cast<const YSwitchParameter*>(parameter)->switchFlags & 0x04) == 0;
     return false;
