@@ -202,6 +202,17 @@ void SetUpTap(Parameter& parameter, double value)
 
 } // namespace
 
+double YEarlyTapParameters::TimeFromDraw(uint32_t r) noexcept
+{
+    return r == 0xFFFFFFFFu ? 0.0 : double(r) / 4294967295.0;
+}
+
+double YEarlyTapParameters::LevelFromDraw(uint32_t r) noexcept
+{
+    const double x = r == 0xFFFFFFFFu ? -1.0 : -1.0 + 2.0 * double(r) / 4294967295.0;
+    return x > 0.0 ? std::pow(x, 0.4) : -std::pow(-x, 0.4);
+}
+
 YEarlyTapParameters::YEarlyTapParameters()
 {
     for (auto& time : times)

@@ -148,6 +148,12 @@ struct YEarlyTapParameters
 
     YEarlyTapParameters();
 
+    // A tap's default from one 32-bit draw r of the process-wide random sequence: the time
+    // r / (2^32 - 1) in [0, 1), and the level x^0.4 with the sign of x = -1 + 2r / (2^32 - 1), in
+    // [-1, 1); the draw 0xFFFFFFFF gives the time 0 and the level -1.
+    static double TimeFromDraw(uint32_t r) noexcept;
+    static double LevelFromDraw(uint32_t r) noexcept;
+
     // Stored row by row: channel 0's 64 taps, then channel 1's.
     YTapTimeParameter times[kChannels * kTaps];
     YTapLevelParameter levels[kChannels * kTaps];

@@ -196,3 +196,35 @@ TEST(YReverbValuePropertiesTest, TapsStartAtFullTimeAndSilentLevel)
 
 } // namespace
 } // namespace corvale
+
+namespace corvale
+{
+namespace
+{
+
+TEST(YReverbValuePropertiesTest, TapDefaultsFromADraw)
+{
+    const struct
+    {
+        uint32_t r;
+        double time;
+        double level;
+    } cases[] = {
+        {0u, 0.0, -1.0},
+        {0xFFFFFFFFu, 0.0, -1.0},
+        {0xFFFFFFFEu, 4294967294.0 / 4294967295.0, std::pow(1.0 - 2.0 / 4294967295.0, 0.4)},
+        {0x80000000u, 2147483648.0 / 4294967295.0, std::pow(1.0 / 4294967295.0, 0.4)},
+        {0x40000000u, 1073741824.0 / 4294967295.0, -std::pow(1.0 - 2147483648.0 / 4294967295.0, 0.4)},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_DOUBLE_EQ(YEarlyTapParameters::TimeFromDraw(c.r), c.time) << c.r;
+        EXPECT_NEAR(YEarlyTapParameters::LevelFromDraw(c.r), c.level, 1e-9) << c.r;
+        EXPECT_LT(YEarlyTapParameters::TimeFromDraw(c.r), 1.0);
+        EXPECT_GE(YEarlyTapParameters::LevelFromDraw(c.r), -1.0);
+        EXPECT_LE(YEarlyTapParameters::LevelFromDraw(c.r), 1.0);
+    }
+}
+
+} // namespace
+} // namespace corvale
