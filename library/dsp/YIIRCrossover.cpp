@@ -293,6 +293,12 @@ void YIIRCrossover::ProcessAllPass(YIIRCrossoverState& state, const float* input
         if (allPass[j].GetCount() > 0)
             RunCascade(allPass[j], state.GetSlot(B + j), output, output, count);
     }
+    // At 12 dB/oct each point's section is the negative of the low-pass minus high-pass that its
+    // bands add up to; with an odd number of points the chain would come out inverted against
+    // the sum of the bands, so it is turned back (a channel passed by keeps the processed
+    // channels' polarity).
+    if (slope == 2 && ((B - 1) & 1) != 0)
+        Negate(output, count);
 }
 
 } // namespace corvale

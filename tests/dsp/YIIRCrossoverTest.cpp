@@ -69,7 +69,8 @@ TEST(IIRCrossover, BandsAddUpToTheInputOrItsAllPass)
         bool throughAllPass;
     };
     for (const Case c : {Case{3, 0, false}, Case{3, 1, false}, Case{8, 0, false}, Case{2, 3, true},
-                         Case{3, 3, true}, Case{5, 4, true}, Case{6, 7, true}, Case{32, 5, true}})
+                         Case{3, 3, true}, Case{5, 4, true}, Case{6, 7, true}, Case{32, 5, true},
+                         Case{2, 2, true}})
     {
         SCOPED_TRACE(testing::Message() << c.bands << " bands, slope " << c.slope);
         YIIRCrossover crossover;
@@ -83,7 +84,9 @@ TEST(IIRCrossover, BandsAddUpToTheInputOrItsAllPass)
             YIIRCrossoverState allPassState;
             crossover.ProcessAllPass(allPassState, x.data(), want.data(), static_cast<int32_t>(x.size()));
         }
-        const float tolerance = c.slope <= 1 ? 1e-5f : 2e-4f * static_cast<float>(c.bands);
+        // At 12 dB/oct the first-order all-pass only approaches the low-pass minus high-pass of
+        // its point (closely at 800 Hz); an inverted chain would miss by twice the signal.
+        const float tolerance = c.slope <= 1 ? 1e-5f : c.slope == 2 ? 2e-3f : 2e-4f * static_cast<float>(c.bands);
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(sum[i], want[i], tolerance) << i;
         EXPECT_EQ(state.GetLayoutBands(), c.bands);

@@ -288,13 +288,12 @@ TEST(YAudioPluginMBTest, BandsReconstructTheInputPerKind)
         int32_t type;
         int32_t mode;
         int32_t bands;
-        double scale; // expected output = scale x reference (12 dB/oct: the bands sum to the
-                      // inverted all-pass, close to the all-pass section's response)
+        double scale; // expected output = scale x reference
         bool allPass; // reference is the input through the crossover's all-passes
     };
     const Case cases[] = {
         {kCrossoverAnalog, 3, 3, 1.0, true},   {kCrossoverAnalog, 0, 4, 1.0, false},
-        {kCrossoverAnalog, 2, 2, -1.0, true},   {kCrossoverAnalog, 7, 6, 1.0, true},
+        {kCrossoverAnalog, 2, 2, 1.0, true},   {kCrossoverAnalog, 7, 6, 1.0, true},
         {kCrossoverParallel, 3, 3, 3.0, false}, {kCrossoverPanorama, 3, 4, 1.0, false},
         {kCrossoverMidSide, 3, 3, 1.0, false},  {kCrossoverSerial, 3, 3, 1.0, false},
         {kCrossoverAnalog, 3, 1, 1.0, false},
@@ -330,6 +329,36 @@ TEST(YAudioPluginMBTest, BandsReconstructTheInputPerKind)
             }
         }
     }
+}
+
+TEST(YAudioPluginMBTest, AChannelPassedByGetsTheAllPassOfTheProcessedChannelsBandSum)
+{
+    // What the base hands ProcessBypassed for a channel its mode leaves unprocessed must keep the
+    // polarity and phase of the processed channels: the sum of the Analog bands.
+    for (const int32_t mode : {2, 3, 6})
+        for (const int32_t bands : {2, 3, 4, 5})
+        {
+            MBRig rig;
+            MBTestModule& mb = rig.module;
+            mb.ResetBandLayout(bands, false);
+            // Low points: there the 12 dB/oct all-pass section matches its point's band sum
+            // closely, so only a polarity or phase fault shows.
+            for (int32_t j = 0; j + 1 < bands; ++j)
+            {
+                mb.BandLimits[size_t(j)]->property.Write(std::log10(100.0 * (j + 1)));
+                mb.BandLimits[size_t(j)]->SyncAppliedValue();
+            }
+            mb.SetType(kCrossoverAnalog, mode);
+            const int32_t n = 512;
+            rig.Fill(n, uint32_t(mode * 10 + bands));
+            std::vector<float> passed(rig.driver.Input(0), rig.driver.Input(0) + n);
+            mb.ProcessBypassed(passed.data(), n, false);
+            for (int32_t i = 0; i < n; ++i)
+                rig.driver.Input(1)[i] = rig.driver.Input(0)[i];
+            rig.driver.RunBlockHere(n);
+            EXPECT_LT(MaxDifference(passed.data(), rig.driver.Output(0), n), 2e-3)
+                << "mode " << mode << " bands " << bands;
+        }
 }
 
 TEST(YAudioPluginMBTest, FIRKindsReconstructTheInputDelayedByTheirLatency)
