@@ -102,6 +102,34 @@ const char* YSignalMerger::GetModeName(int32_t index) noexcept
     return index >= 0 && index < kModeCount ? kModeNames[index] : "";
 }
 
+namespace
+{
+
+// Sets a value array to n zeroed elements, inside the storage it has when that is enough, so
+// that a mode change of a reserved merger allocates nothing.
+template <typename Array>
+void ResetToZeros(Array& values, int32_t n)
+{
+    if (values.Capacity() >= n)
+    {
+        values.SetCountWithinCapacity(0);
+        values.SetCountWithinCapacity(n);
+        return;
+    }
+    values.Clear();
+    values.SetCount(n);
+}
+
+// Sets an array of objects that own storage to n elements; elements that stay keep theirs.
+template <typename Array>
+void ResizeKeeping(Array& objects, int32_t n)
+{
+    if (objects.Count() != n)
+        objects.SetCount(n);
+}
+
+} // namespace
+
 void YSignalMerger::Setup(int32_t channels, double rate, int32_t mergeMode, int32_t maxDelay, bool quality)
 {
     channelCount = std::clamp(channels, 0, kMaxChannels);
@@ -113,42 +141,33 @@ void YSignalMerger::Setup(int32_t channels, double rate, int32_t mergeMode, int3
     if (mode == kFrequencyShift)
     {
         DesignAllpassPair(allpass, 0, sampleRate);
-        sumStates.Clear();
-        sumStates.SetCount(n);
-        inputStates.Clear();
-        inputStates.SetCount(n);
+        ResetToZeros(sumStates, n);
+        ResetToZeros(inputStates, n);
     }
     else if (mode == kConvolution)
     {
-        inputLines.Clear();
-        inputLines.SetCount(n);
-        sumLines.Clear();
-        sumLines.SetCount(n);
+        ResizeKeeping(inputLines, n);
+        ResizeKeeping(sumLines, n);
         // Room for depth 1, so that depths up to 1 never allocate while processing.
         convolutionCapacity = static_cast<int32_t>(sampleRate * kConvolutionSecondsPerDepth) + 1;
         for (int32_t c = 0; c < n; ++c)
         {
+            inputLines[c].Empty();
             inputLines[c].SetLength(convolutionCapacity);
+            sumLines[c].Empty();
             sumLines[c].SetLength(convolutionCapacity);
         }
     }
     else if (mode == kSync)
     {
-        for (YFloatArray* values : {&previousSum, &previousInput})
-        {
-            values->Clear();
-            values->SetCount(n);
-        }
-        for (YArray<double>* values : {&syncCounters, &syncOffsets})
-        {
-            values->Clear();
-            values->SetCount(n);
-        }
+        ResetToZeros(previousSum, n);
+        ResetToZeros(previousInput, n);
+        ResetToZeros(syncCounters, n);
+        ResetToZeros(syncOffsets, n);
     }
     if (mode == kFrequencyModulation || mode == kFrequencyModulationAbsolute || mode == kSync)
     {
-        delays.Clear();
-        delays.SetCount(n);
+        ResizeKeeping(delays, n);
         const int32_t taps = highQuality ? kHighQualityTaps : kStandardTaps;
         const int32_t needed = std::max(2 * maximumDelay, 1) + taps - 1;
         int32_t length = 1;
@@ -157,6 +176,7 @@ void YSignalMerger::Setup(int32_t channels, double rate, int32_t mergeMode, int3
         for (ModulationDelay& d : delays)
         {
             d.ring.SetLength(length);
+            d.ring.SetPosition(0);
             platform::ZeroFloats(d.ring.GetData(), length);
             d.taps = taps;
             d.lengthMinusTaps = length - taps;
@@ -165,6 +185,14 @@ void YSignalMerger::Setup(int32_t channels, double rate, int32_t mergeMode, int3
             d.baseOffset = taps / 2 + length - taps;
         }
     }
+}
+
+void YSignalMerger::Reserve(int32_t channels, double rate, int32_t maxDelay, bool quality)
+{
+    // Entering each mode once sizes its state; Setup reuses that storage from then on.
+    for (const int32_t each : {kFrequencyModulation, kFrequencyShift, kConvolution, kSync})
+        Setup(channels, rate, each, maxDelay, quality);
+    Setup(channels, rate, kMix, maxDelay, quality);
 }
 
 void YSignalMerger::MixChannel(const float* source, float* sum, int32_t n, double v, double step, bool ramp) noexcept

@@ -50,8 +50,13 @@ public:
     static const char* GetModeName(int32_t mode) noexcept;
 
     // Stores the configuration and sizes and clears the state the mode needs (channels limited to
-    // 0 .. kMaxChannels, maxDelay to 0 .. 2^24). Set-up path; may allocate.
+    // 0 .. kMaxChannels, maxDelay to 0 .. 2^24). Set-up path; allocates only where Reserve has
+    // not made room for the mode at this configuration, so that a reserved merger may change
+    // mode on the audio thread.
     void Setup(int32_t channels, double rate, int32_t mergeMode, int32_t maxDelay, bool highQuality);
+    // Sizes the state of every mode for the configuration and leaves the merger in mode Mix.
+    // Set-up path; allocates.
+    void Reserve(int32_t channels, double rate, int32_t maxDelay, bool highQuality);
     // Combines input into sum in place, per channel, over n samples; mix and depth step per sample
     // when their ramp flags are set. Audio thread.
     void Process(float* const* input, float* const* sum, int32_t n, double mix, double mixStep, bool mixRamp,

@@ -276,3 +276,41 @@ TEST(YSignalMergerTest, EveryModeIsRealtimeCleanAndFinite)
         EXPECT_REALTIME_CLEAN(checker);
     }
 }
+
+TEST(YSignalMergerTest, ReservedMergerChangesModeWithoutAllocatingAndFromClearedState)
+{
+    // A reserved merger enters every mode on the audio thread, and each entry starts from the
+    // same cleared state as a merger set up freshly for that mode.
+    const int32_t n = 700;
+    const std::vector<float> a = Sine(310.0, n);
+    const std::vector<float> b = Sine(900.0, n, kRate, 0.6);
+    for (const bool highQuality : {false, true})
+    {
+        SCOPED_TRACE(highQuality);
+        YSignalMerger reserved;
+        reserved.Reserve(2, kRate, SignalMergerMaxDelay(kRate), highQuality);
+        EXPECT_EQ(reserved.GetMode(), YSignalMerger::kMix);
+        for (int32_t round = 0; round < 2; ++round)
+        {
+            for (int32_t mode = 0; mode < YSignalMerger::kModeCount; ++mode)
+            {
+                SCOPED_TRACE(YSignalMerger::GetModeName(mode));
+                std::vector<float> in0 = a, in1 = a, sum0 = b, sum1 = b;
+                float* in[2] = {in0.data(), in1.data()};
+                float* out[2] = {sum0.data(), sum1.data()};
+                {
+                    test::YRealtimeChecker checker;
+                    reserved.Setup(2, kRate, mode, SignalMergerMaxDelay(kRate), highQuality);
+                    reserved.Process(in, out, n, 1.5, 0.0, false, 0.7, 0.0, false);
+                    EXPECT_REALTIME_CLEAN(checker);
+                }
+                std::vector<float> fresh = Merge(mode, a, b, 1.5, 0.7, highQuality);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ(sum0[i], fresh[i]) << i;
+                    ASSERT_EQ(sum1[i], fresh[i]) << i;
+                }
+            }
+        }
+    }
+}
