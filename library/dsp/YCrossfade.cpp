@@ -1,5 +1,8 @@
 #include "dsp/YCrossfade.h"
 
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/SignalKit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,6 +71,88 @@ void ComputeCrossfadeGains(const int* law, double x, float* gainA, float* gainB)
     }
     *gainA = static_cast<float>(a);
     *gainB = static_cast<float>(b);
+}
+
+void ComputeCrossfadeGainRamp(int32_t law, double start, double step, int32_t count, float* gainsA,
+                              float* gainsB) noexcept
+{
+    if (count <= 0)
+        return;
+    if (law < 0 || law > 7)
+    {
+        platform::ZeroFloats(gainsA, count);
+        platform::FillFloats(1.0f, gainsB, count);
+        return;
+    }
+    constexpr float kHalfPiF = 1.5707963267948966f;
+    constexpr float kPiF = 3.141592653589793f;
+    constexpr float kTwoPiF = 6.283185307179586f;
+    constexpr float kFourPiF = 12.566370614359172f;
+    float* a = gainsA;
+    float* b = gainsB;
+    YVectorKernels::FillRamp(a, count, start, step);
+    YVectorKernels::Clamp(a, a, count, 0.0f, 1.0f);
+
+    // The laws that hold both gains at full level in the middle: A rises on the scaled position,
+    // B on its mirror image, both capped.
+    auto scaleAndMirror = [a, b, count](float scale)
+    {
+        platform::MultiplyByConstantInPlace(scale, a, count);
+        YVectorKernels::SubtractFromConstant(b, a, count, scale);
+    };
+    auto raisedSine = [a, b, count, &scaleAndMirror](float scale)
+    {
+        scaleAndMirror(scale);
+        platform::AddConstantInPlace(-kHalfPiF, a, count);
+        platform::AddConstantInPlace(-kHalfPiF, b, count);
+        YVectorKernels::Clamp(a, a, count, -kHalfPiF, kHalfPiF);
+        YVectorKernels::Clamp(b, b, count, -kHalfPiF, kHalfPiF);
+        platform::Sine(a, a, count);
+        platform::Sine(b, b, count);
+        YVectorKernels::ScaleThenOffset(a, a, count, 0.5f, 0.5f);
+        YVectorKernels::ScaleThenOffset(b, b, count, 0.5f, 0.5f);
+    };
+    auto cappedSine = [a, b, count, &scaleAndMirror](float scale)
+    {
+        scaleAndMirror(scale);
+        YVectorKernels::Clamp(a, a, count, 0.0f, kHalfPiF);
+        YVectorKernels::Clamp(b, b, count, 0.0f, kHalfPiF);
+        platform::Sine(a, a, count);
+        platform::Sine(b, b, count);
+    };
+
+    switch (law)
+    {
+    case kCrossfadeSquare:
+        YVectorKernels::SubtractFromConstant(b, a, count, 1.0f);
+        platform::SquareInPlace(a, count);
+        platform::SquareInPlace(b, count);
+        break;
+    case kCrossfadeLinear:
+        YVectorKernels::SubtractFromConstant(b, a, count, 1.0f);
+        break;
+    case kCrossfadeEqualPower:
+        platform::MultiplyByConstantInPlace(kHalfPiF, a, count);
+        platform::SineCosine(a, a, b, count);
+        break;
+    case kCrossfadeLinearHold:
+        scaleAndMirror(2.0f);
+        YVectorKernels::Clamp(a, a, count, 0.0f, 1.0f);
+        YVectorKernels::Clamp(b, b, count, 0.0f, 1.0f);
+        break;
+    case kCrossfadeSineHold:
+        cappedSine(kPiF);
+        break;
+    case kCrossfadeRaisedCosineHold:
+        raisedSine(kTwoPiF);
+        break;
+    case kCrossfadeSineWideHold:
+        cappedSine(kTwoPiF);
+        break;
+    default:
+        raisedSine(kFourPiF);
+        break;
+    }
 }
 
 } // namespace corvale

@@ -27,4 +27,10 @@ enum YCrossfadeLaw : int32_t
 // 0..7 (or no law) writes nothing.
 void ComputeCrossfadeGains(const int* law, double x, float* gainA, float* gainB) noexcept;
 
+// Fills gainsA and gainsB with the gains at the positions start + i x step, i = 0 .. count - 1,
+// in single precision with vector operations (positions outside 0..1 count as the nearer end).
+// The two buffers must not overlap. A law outside 0..7 gives A silent and B whole.
+void ComputeCrossfadeGainRamp(int32_t law, double start, double step, int32_t count, float* gainsA,
+                              float* gainsB) noexcept;
+
 } // namespace corvale

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace corvale
 {
@@ -90,6 +91,43 @@ TEST(YCrossfadeTest, UnknownLawWritesNothingAndBadPositionsStayInRange)
         EXPECT_NEAR(beyond.b, 0.0f, 1e-7f);
         const Gains below = Compute(law, -2.0);
         EXPECT_NEAR(below.a, 0.0f, 1e-7f);
+    }
+}
+
+TEST(YCrossfadeTest, RampFollowsThePerPositionLawInSinglePrecision)
+{
+    // Rising, falling and out-of-range ramps, odd lengths included, against the scalar law.
+    struct Ramp
+    {
+        double start;
+        double step;
+        int32_t count;
+    };
+    const Ramp ramps[] = {{0.0, 1.0 / 256.0, 257}, {1.0, -1.0 / 63.0, 63}, {0.3, 0.0, 5}, {-0.5, 2.0 / 99.0, 100}};
+    for (int law = 0; law <= 7; ++law)
+    {
+        for (const Ramp& r : ramps)
+        {
+            SCOPED_TRACE(testing::Message() << "law " << law << " from " << r.start);
+            std::vector<float> a(static_cast<size_t>(r.count), -7.0f);
+            std::vector<float> b(static_cast<size_t>(r.count), -7.0f);
+            ComputeCrossfadeGainRamp(law, r.start, r.step, r.count, a.data(), b.data());
+            for (int32_t i = 0; i < r.count; ++i)
+            {
+                const Gains expected = Compute(law, r.start + i * r.step);
+                ASSERT_NEAR(a[static_cast<size_t>(i)], expected.a, 2e-6f) << i;
+                ASSERT_NEAR(b[static_cast<size_t>(i)], expected.b, 2e-6f) << i;
+            }
+        }
+    }
+    // An unknown law keeps B whole.
+    float a[3] = {-7.0f, -7.0f, -7.0f};
+    float b[3] = {-7.0f, -7.0f, -7.0f};
+    ComputeCrossfadeGainRamp(9, 0.5, 0.1, 3, a, b);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(a[i], 0.0f);
+        EXPECT_EQ(b[i], 1.0f);
     }
 }
 
