@@ -191,6 +191,91 @@ void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
     std::memcpy(samples, scratch, sizeof(float) * static_cast<size_t>(count));
 }
 
+void YChannelDelay::ProcessTo(const float* source, float* destination, int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    if (length <= 0)
+    {
+        if (source != destination)
+            std::memcpy(destination, source, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    if (source == destination)
+    {
+        Process(destination, count);
+        return;
+    }
+    int32_t done = 0;
+    if (glideRemaining > 0)
+    {
+        float* ring = storage.Data();
+        const int32_t mask = ringSize - 1;
+        const int32_t glideCount = std::min(glideRemaining, count);
+        const double ringLength = ringSize;
+        for (int32_t i = 0; i < glideCount; ++i)
+        {
+            const double position = glidePosition;
+            const int32_t index = static_cast<int32_t>(position);
+            const float a = ring[index];
+            const float b = ring[(index + 1) & mask];
+            glidePosition = std::fmod(position + glideStep, ringLength);
+            if (glideRemaining - i <= 1)
+                readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
+            ring[writePosition] = source[i];
+            writePosition = (writePosition + 1) & mask;
+            destination[i] = static_cast<float>(position - index) * (b - a) + a;
+        }
+        glideRemaining -= glideCount;
+        done = glideCount;
+    }
+    if (done < count)
+        ProcessPlainTo(source + done, destination + done, count - done);
+}
+
+void YChannelDelay::ProcessPlainTo(const float* source, float* destination, int32_t count) noexcept
+{
+    if (count <= 0 || length <= 0)
+        return;
+    if (length >= count)
+    {
+        TransferRun(source, destination, count);
+        return;
+    }
+    if (length <= kSmallChunkSamples)
+    {
+        float* ring = storage.Data();
+        const int32_t mask = ringSize - 1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            destination[i] = ring[readPosition];
+            ring[writePosition] = source[i];
+            readPosition = (readPosition + 1) & mask;
+            writePosition = (writePosition + 1) & mask;
+        }
+        return;
+    }
+    // Every sample of a run of at most the length was written at least the length earlier, so
+    // the run is read whole before it is written.
+    for (int32_t i = 0; i < count; i += length)
+        TransferRun(source + i, destination + i, std::min(length, count - i));
+}
+
+void YChannelDelay::TransferRun(const float* source, float* destination, int32_t count) noexcept
+{
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+    const int32_t readFirst = std::min(count, ringSize - readPosition);
+    std::memcpy(destination, ring + readPosition, sizeof(float) * static_cast<size_t>(readFirst));
+    std::memcpy(destination + readFirst, ring, sizeof(float) * static_cast<size_t>(count - readFirst));
+    readPosition = (readPosition + count) & mask;
+
+    const int32_t writeFirst = std::min(count, ringSize - writePosition);
+    std::memcpy(ring + writePosition, source, sizeof(float) * static_cast<size_t>(writeFirst));
+    std::memcpy(ring, source + writeFirst, sizeof(float) * static_cast<size_t>(count - writeFirst));
+    writePosition = (writePosition + count) & mask;
+}
+
 void YChannelDelay::Empty() noexcept
 {
     storage.Clear();

@@ -24,6 +24,15 @@ public:
     // Delays the block in place. Audio thread.
     void Process(float* samples, int32_t count) noexcept;
 
+    // Delays count samples from source into destination, carrying out a running glide as Process
+    // does. With no delay the source is copied; the same buffer for both is Process in place.
+    // Audio thread.
+    void ProcessTo(const float* source, float* destination, int32_t count) noexcept;
+    // The steady-state delay from source into destination (distinct buffers), ignoring any glide:
+    // whole runs move by block copies, through the ring in pieces of at most the length.
+    // Audio thread.
+    void ProcessPlainTo(const float* source, float* destination, int32_t count) noexcept;
+
     // Frees the storage and zeroes every field (the owner empties its lines this way).
     void Empty() noexcept;
 
@@ -52,6 +61,9 @@ private:
     void Unwrap(int32_t readIndex);
     // Exchanges count samples through the ring in one piece: count never exceeds the length.
     void ExchangeChunk(float* samples, int32_t count) noexcept;
+    // Reads count samples from the read position, then writes count source samples at the write
+    // position: count never exceeds the length.
+    void TransferRun(const float* source, float* destination, int32_t count) noexcept;
 
     YAlignedFloats storage;
     int32_t length = 0;

@@ -223,5 +223,106 @@ TEST(YChannelDelayTest, GlidePathIsRealtimeClean)
         EXPECT_TRUE(std::isfinite(value));
 }
 
+TEST(YChannelDelayTest, TransferMatchesASampleWiseDelayAndLeavesTheSourceAlone)
+{
+    // Lengths around the run and sample-by-sample limits, blocks longer and shorter than them:
+    // length 100 in blocks of 1024 goes in ten runs of 100 and one of 24.
+    for (const int32_t length : {1, 16, 17, 100, 1024, 1500})
+    {
+        SCOPED_TRACE(length);
+        YChannelDelay line;
+        line.SetLength(length);
+        const std::vector<float> input = Ramp(5000);
+        std::vector<float> output(input.size(), -7.0f);
+        test::YRealtimeChecker checker;
+        int32_t offset = 0;
+        for (const int32_t count : {1024, 64, 1, 129, 1024, 300, 17, 1441, 1000})
+        {
+            line.ProcessTo(input.data() + offset, output.data() + offset, count);
+            offset += count;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        ASSERT_EQ(offset, 5000);
+        EXPECT_EQ(input, Ramp(5000));
+        for (int32_t i = 0; i < 5000; ++i)
+        {
+            const float expected = i < length ? 0.0f : input[static_cast<size_t>(i - length)];
+            ASSERT_EQ(output[static_cast<size_t>(i)], expected) << i;
+        }
+    }
+}
+
+TEST(YChannelDelayTest, TransferWithoutDelayCopiesAndKeepsTheRingStill)
+{
+    YChannelDelay line;
+    const std::vector<float> input = Ramp(64);
+    std::vector<float> output(64, 0.0f);
+    line.ProcessTo(input.data(), output.data(), 64);
+    EXPECT_EQ(output, input);
+    line.ProcessTo(output.data(), output.data(), 64);
+    EXPECT_EQ(output, input);
+    EXPECT_EQ(line.GetWritePosition(), 0);
+    EXPECT_EQ(line.GetCapacity(), 0);
+}
+
+TEST(YChannelDelayTest, TransferFollowsGlidesExactlyAsInPlaceProcessing)
+{
+    // The same length changes on two lines: one processes in place, one transfers into another
+    // buffer; the outputs agree sample for sample, through glides that end inside a block, jumps
+    // and growth across the ring's end. A transfer onto its own source is the in-place path.
+    struct Step
+    {
+        int32_t length;
+        int32_t count;
+    };
+    const Step steps[] = {{400, 1000}, {150, 97}, {150, 300}, {900, 256}, {900, 1200}, {2, 64},
+                          {3, 10},     {60, 33},  {61, 200},  {0, 50},    {7, 80}};
+    YChannelDelay inPlace;
+    YChannelDelay transfer;
+    YChannelDelay self;
+    float next = 1.0f;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.length);
+        inPlace.SetLength(step.length);
+        transfer.SetLength(step.length);
+        self.SetLength(step.length);
+        std::vector<float> source(static_cast<size_t>(step.count));
+        for (float& v : source)
+            v = next++;
+        std::vector<float> expected = source;
+        inPlace.Process(expected.data(), step.count);
+        std::vector<float> output(source.size(), 0.0f);
+        transfer.ProcessTo(source.data(), output.data(), step.count);
+        std::vector<float> own = source;
+        self.ProcessTo(own.data(), own.data(), step.count);
+        for (int32_t i = 0; i < step.count; ++i)
+        {
+            ASSERT_EQ(output[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
+            ASSERT_EQ(own[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
+        }
+        EXPECT_EQ(transfer.GetReadPosition(), inPlace.GetReadPosition());
+        EXPECT_EQ(transfer.GetGlideRemaining(), inPlace.GetGlideRemaining());
+    }
+}
+
+TEST(YChannelDelayTest, GlideEndingInsideATransferLeavesTheExactNewDelay)
+{
+    YChannelDelay line;
+    line.SetLength(300);
+    const std::vector<float> warm = Ramp(1000);
+    std::vector<float> sink(1000);
+    line.ProcessTo(warm.data(), sink.data(), 1000);
+    line.SetLength(200);
+    ASSERT_EQ(line.GetGlideRemaining(), 200);
+    const std::vector<float> input = Ramp(500, 1001.0f);
+    std::vector<float> output(500);
+    line.ProcessTo(input.data(), output.data(), 500);
+    EXPECT_EQ(line.GetGlideRemaining(), 0);
+    // After the glide's 200 samples every output is the input of exactly 200 samples before.
+    for (int32_t i = 200; i < 500; ++i)
+        ASSERT_EQ(output[static_cast<size_t>(i)], 1001.0f + static_cast<float>(i - 200)) << i;
+}
+
 } // namespace
 } // namespace corvale
