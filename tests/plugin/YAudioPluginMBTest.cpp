@@ -24,6 +24,15 @@ namespace corvale::test
 namespace
 {
 
+using Clock = std::chrono::steady_clock;
+
+// Crossovers that need new memory are built on the task scheduler; under sanitizers on a loaded
+// machine that can take seconds, so the tests wait for them by time, not by a count of blocks.
+bool InTime(Clock::time_point start)
+{
+    return Clock::now() - start < std::chrono::seconds(60);
+}
+
 // A band plug-in: output = input x gain on every processed channel, with a processing latency,
 // tail and silence tail of the test's choice; counts its blocks.
 class MBTestBand : public YAudioPlugin
@@ -402,7 +411,7 @@ TEST(YAudioPluginMBTest, AMovedPointOfAFIRKindIsDesignedAsideAndSwappedInAtABloc
     limit.ApplyNormalizedValue(limit.GetNormalizedValue());
     EXPECT_TRUE(mb.CrossoverReinitPending.load());
     rig.Fill(64);
-    for (int32_t block = 0; block < 2000 && mb.FIRBank.get() == before; ++block)
+    for (const auto start = Clock::now(); InTime(start) && mb.FIRBank.get() == before;)
     {
         rig.driver.RunBlockHere(64);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -567,7 +576,7 @@ TEST(YAudioPluginMBTest, SpectralBandsAreTheSplitterBandsOfTheMappedSettings)
 // Blocks until the crossover in force is the given kind (its build finishing on a worker).
 bool RunUntilKind(MBRig& rig, int32_t kind, int32_t n, std::vector<float>* output = nullptr)
 {
-    for (int32_t block = 0; block < 4000; ++block)
+    for (const auto start = Clock::now(); InTime(start);)
     {
         rig.driver.RunBlockHere(n);
         if (output != nullptr)
@@ -611,7 +620,7 @@ TEST(YAudioPluginMBTest, ASpectralLimitMoveIsTakenInPlaceAndANewResolutionIsBuil
     rig.driver.RunBlockHere(n);
     EXPECT_EQ(mb.SpectralSplitters[0].get(), before);
     EXPECT_EQ(mb.CrossoverLatency, 2048);
-    for (int32_t block = 0; block < 4000 && mb.CrossoverLatency == 2048; ++block)
+    for (const auto start = Clock::now(); InTime(start) && mb.CrossoverLatency == 2048;)
     {
         rig.driver.RunBlockHere(n);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -659,7 +668,7 @@ TEST(YAudioPluginMBTest, AChosenKindPlaysTheOldCrossoverUntilTheNewOneIsSwappedI
     ASSERT_TRUE(RunUntilKind(rig, kCrossoverAnalogLP, n));
     EXPECT_EQ(mb.CrossoverLatency, 6144);
     mb.ChooseType(kCrossoverAnalogLP, 3);
-    for (int32_t block = 0; block < 4000 && mb.CrossoverLatency == 6144; ++block)
+    for (const auto start = Clock::now(); InTime(start) && mb.CrossoverLatency == 6144;)
     {
         rig.driver.RunBlockHere(n);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -699,7 +708,7 @@ TEST(YAudioPluginMBTest, KindAndBandCountChangesNeitherAllocateNorWaitOnTheAudio
         mb.ChooseType(kind[0], kind[1]);
         const int32_t effective = kind[0] == kCrossoverAnalogLP && kind[1] < 2 ? kCrossoverAnalog : kind[0];
         bool swapped = false;
-        for (int32_t round = 0; round < 400 && !swapped; ++round)
+        for (const auto start = Clock::now(); InTime(start) && !swapped;)
         {
             rig.driver.RunBlocks(sizes, 0, [&](int32_t block, HostDriver&) {
                 if (block % 20 == 5)
