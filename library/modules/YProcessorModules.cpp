@@ -1,5 +1,8 @@
 #include "modules/YProcessorModules.h"
 
+#include "modules/YCrumblet.h"
+#include "modules/YMixer.h"
+#include "modules/YRatio.h"
 #include "modules/YSFVolumePanorama.h"
 #include "modules/YUtility.h"
 
@@ -13,6 +16,12 @@ namespace
 
 // One row per kind, in the order of the host's registry.
 const YProcessorModuleKind kKinds[] = {
+    {"Crumblet", &CreateProcessorModule<YCrumblet, true>, true},
+    {"CrumbletMB", &CreateProcessorModule<YCrumbletMB, false>, false},
+    // The mixer marks itself embedded.
+    {"Mixer", &CreateProcessorModule<YMixer, false>, false},
+    {"Ratio", &CreateProcessorModule<YRatio, true>, true},
+    {"RatioMB", &CreateProcessorModule<YRatioMB, false>, false},
     {"Utility", &CreateProcessorModule<YUtility, true>, true},
     {"VolPan", &CreateProcessorModule<YSFVolumePanorama, true>, true},
 };

@@ -43,9 +43,17 @@ struct KindCase
     const char* kind;
     const char* typeIdentifier;
     const char* category;
+    // Whether the row's factory marks the module embedded.
     bool embedded;
+    // Whether the module marks itself embedded (the mixer).
+    bool embeddedItself = false;
 };
 const KindCase kKindCases[] = {
+    {"Crumblet", "YCrumblet", "Distortion", true},
+    {"CrumbletMB", "YCrumbletMB", "Distortion", false},
+    {"Mixer", "YMixer", "Tools", false, true},
+    {"Ratio", "YRatio", "Tools", true},
+    {"RatioMB", "YRatioMB", "Tools", false},
     {"Utility", "YUtility", "Tools", true},
     {"VolPan", "YSFVolumePanorama", "Filter", true},
 };
@@ -68,7 +76,7 @@ TEST(YProcessorModuleTest, TheHostCreatesEveryKindByNameWithItsIdentityAndEmbedd
 
         // Straight from the factory (the registry record adds nothing to the flag).
         std::unique_ptr<YAudioPlugin> direct(rows[i].factory(Record()));
-        EXPECT_EQ(YProcessorModule::IsEmbeddedPlugin(*direct), expected.embedded);
+        EXPECT_EQ(YProcessorModule::IsEmbeddedPlugin(*direct), expected.embedded || expected.embeddedItself);
 
         const YModuleType* type = product.FindModuleType(YString(expected.kind));
         ASSERT_NE(type, nullptr);
@@ -78,7 +86,7 @@ TEST(YProcessorModuleTest, TheHostCreatesEveryKindByNameWithItsIdentityAndEmbedd
         EXPECT_EQ(Text(plugin->GetIdentifierText(0)), expected.typeIdentifier);
         EXPECT_EQ(Text(plugin->GetTypeName()), expected.typeIdentifier);
         EXPECT_EQ(Text(plugin->GetCategoryText()), expected.category);
-        EXPECT_EQ(YProcessorModule::IsEmbeddedPlugin(*plugin), expected.embedded);
+        EXPECT_EQ(YProcessorModule::IsEmbeddedPlugin(*plugin), expected.embedded || expected.embeddedItself);
     }
 }
 
