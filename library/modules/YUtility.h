@@ -11,6 +11,7 @@
 #include "plugin/parameters/YTextParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,11 @@ public:
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() const override;
     int32_t GetTailSamples() const override;
+    // The block entry's silence test follows the tail: a delayed or decaying signal is heard out
+    // before the module sleeps, and an active expression (which may generate sound from
+    // silence) keeps it awake.
+    int32_t GetSleepTail() const override { return std::max(GetTailSamples(), 0); }
+    bool MaySleep() const override { return !IsExpressionActive() && YProcessorModule::MaySleep(); }
     // The base update, then the trees the audio thread gave back are freed. GUI thread.
     void ProcessUpdate() override;
 

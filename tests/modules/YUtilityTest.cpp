@@ -246,6 +246,41 @@ TEST(YUtilityTest, DelayAndLatencyFollowSamplesAndMilliseconds)
     }
 }
 
+// The module does not fall asleep on silent input while its delay still holds sound, nor while
+// an expression may generate sound from silence.
+TEST(YUtilityTest, SilentInputDoesNotCutTheDelayOrTheExpression)
+{
+    // Longer than the two seconds of silence after which a plug-in may fall asleep.
+    constexpr int32_t kDelay = 3 * 48000;
+    UtilityRig rig;
+    SetOn(rig.module, rig.module.delay);
+    SetValue(rig.module, rig.module.delayMilliseconds, 3.0);
+    rig.Start();
+    rig.Fill({0.0f});
+    rig.driver.Input(0)[0] = 1.0f;
+    rig.Run(512);
+    rig.driver.Input(0)[0] = 0.0f;
+    float heard = 0.0f;
+    for (int32_t block = 1; block * 512 <= kDelay; ++block)
+    {
+        rig.Run(512);
+        if (kDelay - block * 512 < 512)
+            heard = rig.driver.Output(0)[kDelay - block * 512];
+    }
+    EXPECT_EQ(heard, 1.0f);
+
+    UtilityRig generator;
+    SetOn(generator.module, generator.module.expressionPanel);
+    generator.module.expression.SetText(YString("sin(1000 * 2 * pi * n / sr)"));
+    generator.Start();
+    generator.Fill({0.5f});
+    generator.Run(512);
+    generator.Fill({0.0f});
+    generator.Run(512, 300);
+    EXPECT_FALSE(generator.module.IsSleeping());
+    EXPECT_NEAR(generator.driver.Output(0)[12], std::sin(2.0 * M_PI * 1000.0 * (300 * 512 + 12) / 48000.0), 1e-3);
+}
+
 TEST(YUtilityTest, DCBlockerPoleAndStagesFollowQualityAndAttenuation)
 {
     UtilityRig rig;
