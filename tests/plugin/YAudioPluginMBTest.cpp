@@ -688,6 +688,35 @@ TEST(YAudioPluginMBTest, AChosenKindPlaysTheOldCrossoverUntilTheNewOneIsSwappedI
         ASSERT_NEAR(output[i], input[i - 3072], 2e-3) << i;
 }
 
+TEST(YAudioPluginMBTest, AnAttachedChildTellsItsParentWhenASwappedInKindMovedTheLatency)
+{
+    struct ChildModule : MBTestModule
+    {
+        void MarkAttached() { stateBitsA |= kAttachedChild; }
+    };
+    auto* created = new ChildModule();
+    MBRig rig(created);
+    MBTestModule& mb = rig.module;
+    mb.SetType(kCrossoverAnalog);
+    created->MarkAttached();
+    int32_t notices = 0;
+    YEventSubscriber parent;
+    mb.SetupChangeRequested.Subscribe(&parent, [count = &notices](const YPluginEventPayload&) { ++*count; });
+    rig.Fill(128);
+    mb.ChooseType(kCrossoverHybrid);
+    ASSERT_TRUE(RunUntilKind(rig, kCrossoverHybrid, 128));
+    EXPECT_EQ(notices, 0) << "the audio thread only asks";
+    rig.driver.Tick();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(rig.driver.host.latencies.back(), 3072);
+    // A change that keeps the latency says nothing.
+    MBTestModule::Move(*mb.BandLimits[0], 2.5);
+    ASSERT_TRUE(RunUntilKind(rig, kCrossoverHybrid, 128));
+    rig.driver.Tick();
+    EXPECT_EQ(notices, 1);
+    parent.UnsubscribeAll();
+}
+
 TEST(YAudioPluginMBTest, KindAndBandCountChangesNeitherAllocateNorWaitOnTheAudioThread)
 {
     MBRig rig(new MBTestModule(0x68, 0x41 | YAudioPluginMB::BandLatencyCompensation, 4));

@@ -898,7 +898,22 @@ void YAudioPluginMB::SwapInCrossoverBuild() noexcept
     CrossoverLatency = next.latency;
     SetLimitDisplay(next.type);
     if (CrossoverLatency != before)
-        latencyCheckRequested.store(true, std::memory_order_release);
+        RequestLatencyReport();
+}
+
+void YAudioPluginMB::RequestLatencyReport() noexcept
+{
+    crossoverLatencyMoved.store(true, std::memory_order_relaxed);
+    latencyCheckRequested.store(true, std::memory_order_release);
+}
+
+bool YAudioPluginMB::MayReportLatency()
+{
+    if (!YAudioPlugin::MayReportLatency())
+        return false;
+    if (crossoverLatencyMoved.exchange(false, std::memory_order_relaxed) && (stateBitsA & kAttachedChild) != 0)
+        SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
+    return true;
 }
 
 void YAudioPluginMB::ServeCrossoverRebuild() noexcept
@@ -931,7 +946,7 @@ void YAudioPluginMB::ServeCrossoverRebuild() noexcept
         const int32_t before = CrossoverLatency;
         SetupCrossover(requested, false);
         if (CrossoverLatency != before)
-            latencyCheckRequested.store(true, std::memory_order_release);
+            RequestLatencyReport();
         return;
     }
     if (designScheduler == nullptr)

@@ -133,6 +133,9 @@ public:
     void Store(YStoreContext& context) override;
     void StoreBandLayout(YStoreContext& context);
     void UpdateMaxBlockSize() override;
+    // After a crossover change moved the latency at a block start, an attached child tells its
+    // parent, whose own layout of delays may depend on it (the latency update's GUI-thread pass).
+    bool MayReportLatency() override;
     int32_t GetProcessingLatency() const override;
     int32_t GetTailSamples() const override;
     int32_t GetSleepTail() const override { return GetSilenceTailSamples(); }
@@ -303,6 +306,8 @@ private:
     // swapped in, and a pending change is made in place or handed to the task scheduler.
     void ServeCrossoverRebuild() noexcept;
     void SwapInCrossoverBuild() noexcept;
+    // Asks the GUI thread to report the latency again (audio thread).
+    void RequestLatencyReport() noexcept;
     // The design task's work (worker thread): reads and writes the build record only.
     void RunCrossoverBuild();
     // Waits for a build in progress and forgets its result (set-up path).
@@ -350,6 +355,8 @@ private:
     std::unique_ptr<YCrossoverBuild> build;
     std::unique_ptr<YDesignTask> designTask;
     std::atomic<int32_t> designState{0};
+    // Set when a block start changed the crossover latency; consumed by MayReportLatency.
+    std::atomic<bool> crossoverLatencyMoved{false};
     YTaskScheduler* designScheduler = nullptr;
     // The spectral settings the block's in-place rebuilds fill.
     YSpectralSplitterSettings spectralSettings;
