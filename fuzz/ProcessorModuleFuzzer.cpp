@@ -7,6 +7,7 @@
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
+#include "modules/YCrumblet.h"
 #include "modules/YProcessorModules.h"
 #include "modules/YUtility.h"
 #include "platform/MessageBox.h"
@@ -124,7 +125,8 @@ void AddState(fuzz::SeedWriter& writer, uint8_t kind, YAudioPlugin& module)
     writer.Add(bytes.data(), bytes.size());
 }
 
-// Seeds: every kind's own settings; the utility also with every panel on and an expression.
+// Seeds: every kind's own settings; the utility also with every panel on and an expression, the
+// bit-crusher with every operation, a control delay and the side-chain.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     auto& rigs = GetRigs();
@@ -145,6 +147,23 @@ void WriteSeeds(fuzz::SeedWriter& writer)
             utility->delaySamples.property.Write(100);
             utility->expression.SetText(YString("sin(1000 * 2 * pi * n / sr) + 0.5*y1"));
             AddState(writer, uint8_t(i), *utility);
+            rigs[i]->Restore();
+        }
+        if (auto* crumblet = dynamic_cast<YCrumblet*>(rigs[i]->module))
+        {
+            // Every operation with shifts and bits, a control delay, the side-chain and the AGC.
+            for (int32_t k = 0; k < YCrumblet::kOperationCount; ++k)
+            {
+                crumblet->operationSwitches[k].Write(true);
+                crumblet->shifts[k].property.Write(k - 2);
+                for (int32_t t = k; t < YCrumblet::kBitToggles; t += 3)
+                    crumblet->bitToggles[k][t].Write(true);
+            }
+            crumblet->delay.property.Write(0.01);
+            crumblet->sideChain.Write(true);
+            crumblet->agc.Write(true);
+            crumblet->bits.property.Write(5);
+            AddState(writer, uint8_t(i), *crumblet);
             rigs[i]->Restore();
         }
     }

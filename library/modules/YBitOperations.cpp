@@ -24,6 +24,51 @@ inline int32_t HeldBits(int32_t bits) noexcept
     return std::clamp(bits, YBitOperations::kMinBits, YBitOperations::kMaxBits);
 }
 
+// An operand transform with its shift counts worked out once per block: the bits moved right by
+// one count and left by the other, each part dropped (its mask 0) where the operation has none
+// or its count leaves the 32-bit word, the result kept to the code's bits. Branch-free per code.
+struct YOperandShifter
+{
+    YOperandShifter(int32_t shift, bool rotate, int32_t bits) noexcept
+    {
+        codeMask = YBitOperations::CodeMask(bits);
+        const int32_t b = HeldBits(bits);
+        if (shift >= 0)
+        {
+            SetRight(shift);
+            if (shift != 0 && rotate)
+                SetLeft(b - shift);
+        }
+        else
+        {
+            const int32_t m = shift > -32 ? -shift : 32;
+            SetLeft(m);
+            if (rotate)
+                SetRight(b - m);
+        }
+    }
+    void SetRight(int32_t count) noexcept
+    {
+        rightCount = count >= 0 && count < 32 ? count : 0;
+        rightMask = count >= 0 && count < 32 ? 0xFFFFFFFFu : 0u;
+    }
+    void SetLeft(int32_t count) noexcept
+    {
+        leftCount = count >= 0 && count < 32 ? count : 0;
+        leftMask = count >= 0 && count < 32 ? 0xFFFFFFFFu : 0u;
+    }
+    uint32_t operator()(uint32_t code) const noexcept
+    {
+        return (((code >> rightCount) & rightMask) | ((code << leftCount) & leftMask)) & codeMask;
+    }
+
+    int32_t rightCount = 0;
+    int32_t leftCount = 0;
+    uint32_t rightMask = 0;
+    uint32_t leftMask = 0;
+    uint32_t codeMask = 0;
+};
+
 // Runs combine(working code, operand source) over every code. Without a control signal the
 // operand source is the working code itself, read before the code is written.
 template <typename Combine>
@@ -107,16 +152,15 @@ void YBitOperations::Apply(uint32_t* work, const uint32_t* control, int32_t n) c
     const uint32_t codeMask = CodeMask(b);
     const bool controlUsed = control != nullptr;
 
+    // Bits above the code never reach a sample: the masks and operands keep to the code.
     const Operation& xorOp = operations[kXor];
     if (xorOp.enabled)
     {
-        const uint32_t mask = xorOp.mask;
+        const uint32_t mask = xorOp.mask & codeMask;
         if (xorOp.shift != 0 || controlUsed)
         {
-            const int32_t shift = xorOp.shift;
-            const bool rotate = xorOp.rotate;
-            ForEachCode(work, control, n, [=](uint32_t w, uint32_t s)
-                        { return w ^ (TransformOperand(s, shift, rotate, b) & mask); });
+            const YOperandShifter operand(xorOp.shift, xorOp.rotate, b);
+            ForEachCode(work, control, n, [=](uint32_t w, uint32_t s) { return w ^ (operand(s) & mask); });
         }
         else
         {
@@ -128,23 +172,19 @@ void YBitOperations::Apply(uint32_t* work, const uint32_t* control, int32_t n) c
     const Operation& replaceOp = operations[kReplace];
     if (replaceOp.enabled)
     {
-        const uint32_t mask = replaceOp.mask;
-        const int32_t shift = replaceOp.shift;
-        const bool rotate = replaceOp.rotate;
-        ForEachCode(work, control, n, [=](uint32_t w, uint32_t s)
-                    { return (w & ~mask) | (TransformOperand(s, shift, rotate, b) & mask); });
+        const uint32_t mask = replaceOp.mask & codeMask;
+        const YOperandShifter operand(replaceOp.shift, replaceOp.rotate, b);
+        ForEachCode(work, control, n, [=](uint32_t w, uint32_t s) { return (w & ~mask) | (operand(s) & mask); });
     }
 
     const Operation& andOp = operations[kAnd];
     if (andOp.enabled)
     {
-        const uint32_t mask = andOp.mask;
+        const uint32_t mask = andOp.mask & codeMask;
         if (andOp.shift != 0 || controlUsed)
         {
-            const int32_t shift = andOp.shift;
-            const bool rotate = andOp.rotate;
-            ForEachCode(work, control, n, [=](uint32_t w, uint32_t s)
-                        { return w & ((TransformOperand(s, shift, rotate, b) & codeMask) | ~mask); });
+            const YOperandShifter operand(andOp.shift, andOp.rotate, b);
+            ForEachCode(work, control, n, [=](uint32_t w, uint32_t s) { return w & (operand(s) | ~mask); });
         }
         else
         {
@@ -156,13 +196,11 @@ void YBitOperations::Apply(uint32_t* work, const uint32_t* control, int32_t n) c
     const Operation& orOp = operations[kOr];
     if (orOp.enabled)
     {
-        const uint32_t mask = orOp.mask;
+        const uint32_t mask = orOp.mask & codeMask;
         if (orOp.shift != 0 || controlUsed)
         {
-            const int32_t shift = orOp.shift;
-            const bool rotate = orOp.rotate;
-            ForEachCode(work, control, n, [=](uint32_t w, uint32_t s)
-                        { return w | (TransformOperand(s, shift, rotate, b) & mask); });
+            const YOperandShifter operand(orOp.shift, orOp.rotate, b);
+            ForEachCode(work, control, n, [=](uint32_t w, uint32_t s) { return w | (operand(s) & mask); });
         }
         else
         {
