@@ -46,10 +46,13 @@ void YProcessorModule::SetRequestsSetup(YParameter& parameter, bool on) noexcept
         parameter.Flags &= ~uint32_t(YParameter::kMarksOwnerChanged);
 }
 
-void YProcessorModule::WakeHostOnChange(YParameter& parameter)
+void YProcessorModule::RaiseActivityOnChange(YParameter& parameter)
 {
     YProcessorModule* self = this;
-    parameter.Applied.Subscribe(this, [self](const YParameterEventPayload&) { self->WakeUpChain(); });
+    parameter.Applied.Subscribe(this, [self](const YParameterEventPayload&) {
+        self->SetupChangeRequested.ExecuteImmediately({nullptr, self, 1});
+        self->WakeUpChain();
+    });
 }
 
 void YProcessorModule::SetAlternativeIdentifier(const YString& identifier)

@@ -59,9 +59,12 @@ protected:
     // every processed channel has one, else the outputs, holding a copy of each present input
     // channel and silence for each missing one. Audio thread; allocates nothing.
     const float* const* ResolveInputs(float** inputs, float** outputs, int32_t n) const noexcept;
-    // A change of the parameter keeps the host from sleeping on silence while it works through
-    // (the parameter alters the module's latency or delay). Definition time, GUI thread.
-    void WakeHostOnChange(YParameter& parameter);
+    // A change of the parameter (one that alters the module's latency or delay) raises the
+    // plug-in's activity event, SetupChangeRequested with the value 1: the module, and the host
+    // it relays to, check the latency again a quarter second later; and the host is woken, so
+    // that it does not sleep on silence while the change works through. Subscribed at
+    // definition time (GUI thread); the change may come on any thread and never waits.
+    void RaiseActivityOnChange(YParameter& parameter);
     // Stores an alternative type identifier that settings and presets stored under it are
     // accepted by as well (identifier texts 3 and 4); after SetPluginType.
     void SetAlternativeIdentifier(const YString& identifier);

@@ -205,11 +205,11 @@ void YUtility::DefineParameters()
                  "plugin will not actually perform any kind of delay processing, instead it will report the "
                  "requested delay as latency assuming the host will compensate for it by delaying all other "
                  "tracks, hence in a way shifting this track forward in time.");
-    // A delay change keeps the host processing while it takes effect.
+    // A delay change raises the activity event: latency checked again, the host kept awake.
     for (YParameter* parameter : {static_cast<YParameter*>(&delay), static_cast<YParameter*>(&delaySamples),
                                   static_cast<YParameter*>(&delayMilliseconds),
                                   static_cast<YParameter*>(&delayReportLatency)})
-        WakeHostOnChange(*parameter);
+        RaiseActivityOnChange(*parameter);
 
     DefineSwitch(*this, rms, "RMS", "RMSEnabled",
                  "<name>RMS panel</name> contains RMS (root-mean-square) detection parameters. RMS is usually used "

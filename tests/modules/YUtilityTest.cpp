@@ -281,6 +281,30 @@ TEST(YUtilityTest, SilentInputDoesNotCutTheDelayOrTheExpression)
     EXPECT_NEAR(generator.driver.Output(0)[12], std::sin(2.0 * M_PI * 1000.0 * (300 * 512 + 12) / 48000.0), 1e-3);
 }
 
+// A change of a delay parameter raises the activity event: the latency is checked again a
+// quarter second later and a sleeping module wakes up.
+TEST(YUtilityTest, DelayChangesRaiseTheActivityEvent)
+{
+    UtilityRig rig;
+    rig.Start();
+    std::vector<intptr_t> raised;
+    YEventSubscriber listener;
+    rig.module.SetupChangeRequested.Subscribe(&listener, [&raised](const YPluginEventPayload& payload) {
+        raised.push_back(payload.value);
+    });
+    rig.Fill({0.0f});
+    rig.Run(64, 2);
+    ASSERT_TRUE(rig.module.IsSleeping());
+    rig.module.volume.SetNormalizedValue(0.5);
+    rig.module.volume.NotifyValueChanged(false, true, false);
+    EXPECT_TRUE(raised.empty());
+    rig.module.delaySamples.SetNormalizedValue(0.5);
+    rig.module.delaySamples.NotifyValueChanged(false, true, false);
+    EXPECT_EQ(raised, std::vector<intptr_t>{1});
+    EXPECT_FALSE(rig.module.IsSleeping());
+    EXPECT_EQ(rig.module.GetLatencyRecheckCountdown(), 12000);
+}
+
 TEST(YUtilityTest, DCBlockerPoleAndStagesFollowQualityAndAttenuation)
 {
     UtilityRig rig;
