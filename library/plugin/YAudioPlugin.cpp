@@ -98,7 +98,7 @@ YAudioPlugin::~YAudioPlugin()
     DestroyPluginWindow();
     arpeggiator.reset();
     parameterListLock.reset();
-    for (YLFO* modulator : modulators)
+    for (YLFOInterface* modulator : modulators)
     {
         if (YMIDITrigger* trigger = modulator->GetMIDITrigger())
             midiProcessor.RemoveChild(trigger);
@@ -219,7 +219,7 @@ void YAudioPlugin::CreateFeatures()
     {
         for (int32_t index = 0; index < options.modulatorCount; ++index)
         {
-            YLFO* created = factory(*this, index);
+            YLFOInterface* created = factory(*this, index);
             if (created == nullptr)
                 continue;
             modulators.Add(created);
@@ -282,8 +282,8 @@ void YAudioPlugin::DefineParameterTableTail()
         AddParameter(&oversamplingOffline, YString());
         AddParameter(&hqOversampling, YString());
     }
-    for (YLFO* modulator : modulators)
-        modulator->RegisterParameters(*this);
+    for (YLFOInterface* modulator : modulators)
+        modulator->AddParameters(*this);
     for (int32_t i = builtInStart; i < GetParameterCount(); ++i)
         GetRecord(i).parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
     for (YMultiParameter* multiParameter : multiParameters)
@@ -309,8 +309,8 @@ bool YAudioPlugin::ReleaseParameters()
     ClearParameters();
     // The table is empty here, so no record keeps a parameter of a block that goes.
     bool changed = UpdateExposedParameters();
-    for (YLFO* modulator : modulators)
-        changed |= modulator->Refresh();
+    for (YLFOInterface* modulator : modulators)
+        changed |= modulator->UpdateRangeParameters();
     return changed;
 }
 
@@ -319,7 +319,7 @@ bool YAudioPlugin::UpdateExposedParameters()
     bool changed = false;
     for (YMultiParameter* multiParameter : multiParameters)
         changed |= multiParameter->UpdateExposedParameters();
-    for (YLFO* modulator : modulators)
+    for (YLFOInterface* modulator : modulators)
     {
         if (YParameterLinkOwner* list = modulator->GetLinkList())
             changed |= list->UpdateExposedParameters();
@@ -331,7 +331,7 @@ void YAudioPlugin::ResolveParameterReferences()
 {
     for (YMultiParameter* multiParameter : multiParameters)
         multiParameter->ResolveParameterReferences();
-    for (YLFO* modulator : modulators)
+    for (YLFOInterface* modulator : modulators)
         modulator->ResolveParameterReferences();
     if (parameterListLock != nullptr)
         parameterListLock->ResolveParameterReferences();
@@ -350,7 +350,7 @@ bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const
         if (multiParameter->IsLinkTarget(parameter))
             return true;
     }
-    for (const YLFO* modulator : modulators)
+    for (const YLFOInterface* modulator : modulators)
     {
         if (modulator->IsLinkTarget(parameter))
             return true;

@@ -60,17 +60,18 @@ using YParameterChangedEvent = YEvent<YParameterChangedPayload>;
 class YAudioPlugin : public YAudioPluginBase
 {
 public:
-    // A modulator of the plug-in. The plug-in owns its modulators and deletes them through this
-    // interface; the modulation code supplies the concrete class through the factory.
-    class YLFO
+    // What the plug-in asks of its modulators. The plug-in owns its modulators and deletes them
+    // through this interface; the modulators area supplies the concrete class, YLFO, through the
+    // factory that RegisterModulators installs.
+    class YLFOInterface
     {
     public:
-        virtual ~YLFO() = default;
+        virtual ~YLFOInterface() = default;
 
         // Re-reads the links after the parameter set changed; answers whether anything changed.
-        virtual bool Refresh() = 0;
+        virtual bool UpdateRangeParameters() = 0;
         // Enters the modulator's panel and parameters in the plug-in's table.
-        virtual void RegisterParameters(YAudioPlugin& plugin) = 0;
+        virtual void AddParameters(YAudioPlugin& plugin) = 0;
         // Looks the links' targets up again by their stored names (under the links' lock).
         virtual void ResolveParameterReferences() = 0;
         virtual bool IsLinkTarget(const YParameter* parameter) const = 0;
@@ -79,7 +80,7 @@ public:
         // Whether at least one link is assigned.
         virtual bool IsInUse() const = 0;
         // Deletes the links and returns every setting to its default.
-        virtual void Reset() = 0;
+        virtual void DefineParameters() = 0;
         // Sets the modulator up for the plug-in's rate and block size.
         virtual void Setup() = 0;
         // Whether the block path runs it: enabled and held by neither of its hold flags. The
@@ -107,10 +108,13 @@ public:
         // its trigger's phase. Audio thread.
         virtual void RestartForArpeggiator() {}
     };
+    // The plug-in modulator: LFO, level follower, triggered envelope, randomizer and pitch
+    // detector behind one "Mode" (library/modulators/YLFO.h).
+    class YLFO;
 
     // Creates the modulator of the index for a plug-in; installed by the modulation code. Without
     // a factory no modulator is created.
-    using YLFOFactory = YLFO* (*)(YAudioPlugin& plugin, int32_t index);
+    using YLFOFactory = YLFOInterface* (*)(YAudioPlugin& plugin, int32_t index);
 
     // The add number of the parameters of late modulators.
     static constexpr uint32_t kLateModulatorAddNumber = 90000;
@@ -289,8 +293,15 @@ public:
     // unless a module turns it off).
     int32_t multiParameterIndexLimit = 2147483647;
     bool registersMultiParameterSettings = true;
+    // The shared phase of a group of modulators ("PhaseSyncGroup" 1 to 4 is group 0 to 3). The
+    // first modulator of a block whose increment differs from the group's publishes its phase and
+    // increment (the next block starts at the fractional part of phase + n x increment) and keeps
+    // its own; later ones of the same block take the group's phase and increment and hear whether
+    // that replaced a different increment. A group outside 0..3 changes nothing. Audio thread.
+    bool SyncModulatorPhase(int32_t group, double& phase, double& increment, int32_t n) noexcept;
+    static constexpr int32_t kModulatorPhaseGroups = 4;
     int32_t GetModulatorCount() const noexcept { return modulators.Count(); }
-    YLFO* GetModulator(int32_t index) const noexcept { return modulators[index]; }
+    YLFOInterface* GetModulator(int32_t index) const noexcept { return modulators[index]; }
     // The parameter lock, when the product asked for one (created by CreateFeatures).
     YParamLock* GetParamLock() const noexcept { return parameterListLock.get(); }
     bool AreModulatorsCreated() const noexcept { return modulatorsCreated; }
@@ -751,7 +762,18 @@ protected:
     int32_t subBlockStart = 0;
 
     YObjectArray<YMultiParameter> multiParameters;
-    YObjectArray<YLFO> modulators;
+    YObjectArray<YLFOInterface> modulators;
+    // The modulators' phase groups; the prepare step starts each block's round.
+    struct YLFOTempoPhase
+    {
+        bool changed = false;
+        int32_t calls = 0;
+        int32_t changeCall = 0;
+        double startPhase = 0.0;
+        double nextPhase = 0.0;
+        double increment = 0.0;
+    };
+    YLFOTempoPhase modulatorPhaseGroups[kModulatorPhaseGroups];
     std::unique_ptr<YParamLock> parameterListLock;
     YObjectArray<YMIDIController> midiControllers;
     YObjectArray<YMIDINoteController> noteControllers;

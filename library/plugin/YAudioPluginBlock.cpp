@@ -411,9 +411,17 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
         if ((parameter->Flags & YParameterBase::kHasModulator) != 0)
             static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
     }
+    // A new round of the modulators' phase groups: each starts where its leader left it.
+    for (YLFOTempoPhase& group : modulatorPhaseGroups)
+    {
+        group.startPhase = group.nextPhase;
+        group.increment = 0.0;
+        group.calls = 0;
+        group.changed = false;
+    }
     if (modulationActive)
     {
-        for (YLFO* modulator : modulators)
+        for (YLFOInterface* modulator : modulators)
         {
             if (modulator->IsRunning())
                 modulator->Process(inputs, n, channelCount);
@@ -432,12 +440,35 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
 
 void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }
 
+bool YAudioPlugin::SyncModulatorPhase(int32_t group, double& phase, double& increment, int32_t n) noexcept
+{
+    if (group < 0 || group >= kModulatorPhaseGroups)
+        return false;
+    YLFOTempoPhase& record = modulatorPhaseGroups[group];
+    ++record.calls;
+    if (!record.changed && increment != record.increment)
+    {
+        // The leader of this block: its phase and rate become the group's.
+        record.changed = true;
+        record.changeCall = record.calls;
+        record.startPhase = phase;
+        record.increment = increment;
+        const double next = phase + double(n) * increment;
+        record.nextPhase = std::isfinite(next) ? next - std::floor(next) : 0.0;
+        return false;
+    }
+    const bool replaced = increment != record.increment;
+    phase = record.startPhase;
+    increment = record.increment;
+    return replaced;
+}
+
 // --- Modulation state and transport ---------------------------------------------------------------
 
 void YAudioPlugin::UpdateModulationState()
 {
     bool anyRunning = false;
-    for (const YLFO* modulator : modulators)
+    for (const YLFOInterface* modulator : modulators)
         anyRunning |= modulator->IsRunning();
     modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
     // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
@@ -608,7 +639,7 @@ void YAudioPlugin::ProcessUpdate()
                        GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
     if (!shown || processingSampleRate < 1.0)
         return;
-    for (YLFO* modulator : modulators)
+    for (YLFOInterface* modulator : modulators)
         modulator->ProcessUpdate();
     UpdateDisplays();
 }

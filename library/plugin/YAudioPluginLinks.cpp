@@ -10,13 +10,13 @@
 namespace corvale
 {
 
-void YAudioPlugin::YLFO::StoreLinks(YStoreContext& context)
+void YAudioPlugin::YLFOInterface::StoreLinks(YStoreContext& context)
 {
     if (YParameterLinkOwner* list = GetLinkList())
         list->StoreLinksWithBackup(context);
 }
 
-void YAudioPlugin::YLFO::StoreParameterList(YStoreContext& context)
+void YAudioPlugin::YLFOInterface::StoreParameterList(YStoreContext& context)
 {
     if (YToggleParameter* listSwitch = GetListSwitch())
     {

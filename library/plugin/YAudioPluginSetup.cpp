@@ -187,10 +187,10 @@ void YAudioPlugin::Setup_Locked()
         UpdateModulatorsActive();
         for (YMultiParameter* multiParameter : multiParameters)
             multiParameter->ResetRuntimeState();
-        for (YLFO* modulator : modulators)
+        for (YLFOInterface* modulator : modulators)
             modulator->Setup();
         ResetArpeggiator();
-        for (YLFO* modulator : modulators)
+        for (YLFOInterface* modulator : modulators)
         {
             if (modulator->IsRunning())
                 modulator->Process(nullptr, 0, processingChannelCount);
@@ -493,7 +493,7 @@ void YAudioPlugin::UpdateMultiParameterProcessing()
 void YAudioPlugin::UpdateModulatorsActive()
 {
     modulatorsActive = false;
-    for (const YLFO* modulator : modulators)
+    for (const YLFOInterface* modulator : modulators)
         modulatorsActive |= modulator->IsRunning() && modulator->IsInUse();
 }
 

@@ -392,7 +392,7 @@ void YAudioPlugin::StoreModulatorSection(YStoreContext& context, bool parameterL
     YXMLNode* section = context.node->GetOrAddSubItem(YString::Literal("LFOs"));
     for (int32_t index = 0; index < modulators.Count(); ++index)
     {
-        YLFO& modulator = *modulators[index];
+        YLFOInterface& modulator = *modulators[index];
         const YString name = NumberedName("LFO", index);
         YXMLNode* child = nullptr;
         if (context.IsStoring())
@@ -407,7 +407,7 @@ void YAudioPlugin::StoreModulatorSection(YStoreContext& context, bool parameterL
         }
         else
         {
-            modulator.Reset();
+            modulator.DefineParameters();
             continue;
         }
         YStoreContext childContext = context.ModulatorChildContext(child);
@@ -519,7 +519,7 @@ void YAudioPlugin::ResetAssignments(YStoreContext& context)
         return;
     for (YMultiParameter* multiParameter : multiParameters)
         multiParameter->ClearLinks();
-    for (YLFO* modulator : modulators)
+    for (YLFOInterface* modulator : modulators)
     {
         if (YParameterLinkOwner* links = modulator->GetLinkList())
             links->ClearLinks();

@@ -46,18 +46,18 @@ void Log(const std::string& text)
 }
 
 // A modulator with one stored setting and no link list of its own.
-class FakeLFO final : public YAudioPlugin::YLFO
+class FakeLFO final : public YAudioPlugin::YLFOInterface
 {
 public:
     explicit FakeLFO(int32_t index) : index(index) {}
 
-    bool Refresh() override { return false; }
-    void RegisterParameters(YAudioPlugin&) override {}
+    bool UpdateRangeParameters() override { return false; }
+    void AddParameters(YAudioPlugin&) override {}
     void ResolveParameterReferences() override {}
     bool IsLinkTarget(const YParameter*) const override { return false; }
     void SetParameterAddNumber(uint32_t) override {}
     bool IsInUse() const override { return inUse; }
-    void Reset() override { Log("lfo" + std::to_string(index) + " reset"); }
+    void DefineParameters() override { Log("lfo" + std::to_string(index) + " reset"); }
     void Setup() override {}
     void Process(const float* const*, int32_t, int32_t) override {}
     void ProcessUpdate() override {}
@@ -175,7 +175,7 @@ protected:
     {
         g_log = &log;
         previousLFO =
-            SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFO* { return new FakeLFO(index); });
+            SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFOInterface* { return new FakeLFO(index); });
         previousSink = platform::SetMessageBoxSink([this](const std::string& text) { shown.push_back(text); });
     }
     ~YAudioPluginStateTest() override

@@ -24,7 +24,7 @@ namespace
 class RecordingTrigger final : public YMIDITrigger
 {
 public:
-    void Trigger() override { ++restarts; }
+    void OnMIDIReset() override { ++restarts; }
     int32_t restarts = 0;
 };
 
@@ -195,16 +195,16 @@ TEST(YMIDITrigger, SettingsStoreOnlyWhatDiffersAndLoadBack)
 }
 
 // A modulator that embeds a trigger and nothing else.
-class TriggeredLFO final : public YAudioPlugin::YLFO
+class TriggeredLFO final : public YAudioPlugin::YLFOInterface
 {
 public:
-    bool Refresh() override { return false; }
-    void RegisterParameters(YAudioPlugin&) override {}
+    bool UpdateRangeParameters() override { return false; }
+    void AddParameters(YAudioPlugin&) override {}
     void ResolveParameterReferences() override {}
     bool IsLinkTarget(const YParameter*) const override { return false; }
     void SetParameterAddNumber(uint32_t) override {}
     bool IsInUse() const override { return false; }
-    void Reset() override {}
+    void DefineParameters() override {}
     void Setup() override {}
     void Process(const float* const*, int32_t, int32_t) override {}
     void ProcessUpdate() override {}
@@ -217,7 +217,7 @@ public:
 TEST(YMIDITrigger, AModulatorsTriggerHearsThePluginsNotes)
 {
     const YLFOFactory previous =
-        SetLFOFactory([](YAudioPlugin&, int32_t) -> YAudioPlugin::YLFO* { return new TriggeredLFO(); });
+        SetLFOFactory([](YAudioPlugin&, int32_t) -> YAudioPlugin::YLFOInterface* { return new TriggeredLFO(); });
     {
         test::TestPlugin plugin;
         plugin.options.modulatorCount = 2;

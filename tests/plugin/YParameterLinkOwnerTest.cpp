@@ -245,20 +245,20 @@ TEST(YParameterLinkOwner, PresetsSaveAndReplaceTheLinks)
 }
 
 // A modulator with a link list and a list switch, for the modulators' link store.
-class LinkedLFO final : public YAudioPlugin::YLFO
+class LinkedLFO final : public YAudioPlugin::YLFOInterface
 {
 public:
     explicit LinkedLFO(YAudioPlugin& plugin) : links(&plugin)
     {
         listSwitch.Setup(nullptr, YString::Literal("List"), YString(), YTinyString(), false, 0, 0);
     }
-    bool Refresh() override { return false; }
-    void RegisterParameters(YAudioPlugin&) override {}
+    bool UpdateRangeParameters() override { return false; }
+    void AddParameters(YAudioPlugin&) override {}
     void ResolveParameterReferences() override { links.ResolveParameterReferences(); }
     bool IsLinkTarget(const YParameter* target) const override { return links.IsLinkTarget(target); }
     void SetParameterAddNumber(uint32_t) override {}
     bool IsInUse() const override { return links.GetLinkCount() > 0; }
-    void Reset() override { links.ClearLinks(); }
+    void DefineParameters() override { links.ClearLinks(); }
     void Setup() override {}
     void Process(const float* const*, int32_t, int32_t) override {}
     void ProcessUpdate() override {}

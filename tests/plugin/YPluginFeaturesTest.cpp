@@ -25,7 +25,7 @@ struct FeatureLog
 
 FeatureLog* g_log = nullptr;
 
-class FakeLFO final : public YAudioPlugin::YLFO
+class FakeLFO final : public YAudioPlugin::YLFOInterface
 {
 public:
     explicit FakeLFO(int32_t index) : index(index)
@@ -33,12 +33,12 @@ public:
         rate.Setup(nullptr, YString(("Rate " + std::to_string(index)).c_str()), YString(), YTinyString(), false, 0, 0);
     }
 
-    bool Refresh() override
+    bool UpdateRangeParameters() override
     {
         g_log->calls.push_back("lfo refresh");
         return g_log->refreshAnswer;
     }
-    void RegisterParameters(YAudioPlugin& plugin) override
+    void AddParameters(YAudioPlugin& plugin) override
     {
         plugin.AddParameter(&rate, YString::Literal("Modulators"), addNumber, -1, false);
     }
@@ -46,7 +46,7 @@ public:
     bool IsLinkTarget(const YParameter* target) const override { return index == 0 && target == g_log->controlledTarget; }
     void SetParameterAddNumber(uint32_t number) override { addNumber = number; }
     bool IsInUse() const override { return false; }
-    void Reset() override {}
+    void DefineParameters() override {}
     void Setup() override {}
     void Process(const float* const*, int32_t, int32_t) override {}
     void ProcessUpdate() override {}
@@ -64,7 +64,7 @@ protected:
     YPluginFeaturesTest()
     {
         g_log = &log;
-        previousLFO = SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFO* { return new FakeLFO(index); });
+        previousLFO = SetLFOFactory([](YAudioPlugin&, int32_t index) -> YAudioPlugin::YLFOInterface* { return new FakeLFO(index); });
     }
     ~YPluginFeaturesTest() override
     {

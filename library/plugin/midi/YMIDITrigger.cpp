@@ -45,7 +45,7 @@ bool YMIDITrigger::ProcessNote(YMIDIEvent& event)
         return false;
     if (event.value < minVelocity - kVelocityTolerance || event.value > maxVelocity + kVelocityTolerance)
         return false;
-    Trigger();
+    OnMIDIReset();
     return false;
 }
 

@@ -11,8 +11,8 @@ class YStoreContext;
 
 // The MIDI part of a modulator: watches the notes the plug-in forwards (it keeps its own note
 // table as a child of the plug-in's MIDI part) and decides whether a note restarts its owner,
-// which implements Trigger. Its settings also carry the single-shot options the owner reads while
-// it runs. Decisions run on the audio thread and neither wait long nor allocate; the settings are
+// which implements OnMIDIReset. Its settings also carry the single-shot options the owner reads
+// while it runs. Decisions run on the audio thread and neither wait long nor allocate; the settings are
 // stored with the owner's state.
 class YMIDITrigger : public YMIDIProcessorBase
 {
@@ -26,7 +26,7 @@ public:
     // false, like the base.
     bool ProcessNote(YMIDIEvent& event) override;
     // Implemented by the owner: jump to the trigger's phase.
-    virtual void Trigger() = 0;
+    virtual void OnMIDIReset() = 0;
 
     // The phase at which a single-shot owner stops: 1 with "SingleShotReset", else 8191/8192.
     double GetSingleShotEndPhase() const noexcept { return singleShotReset ? 1.0 : 8191.0 / 8192.0; }

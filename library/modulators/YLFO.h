@@ -1,0 +1,335 @@
+#pragma once
+
+#include "dsp/YFFTSpectrum.h"
+#include "dsp/YPitchQuantizer.h"
+#include "eq/YLogFrequencyParameter.h"
+#include "generators/YADSR.h"
+#include "generators/YSignalGenerator.h"
+#include "modulators/YLFODetector.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YParameterLinkOwner.h"
+#include "plugin/YTempoSync.h"
+#include "plugin/midi/YMIDITrigger.h"
+#include "plugin/parameters/YLFOFrequencyProperty.h"
+#include "plugin/parameters/YLinearGainParameter.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPhaseParameter.h"
+#include "plugin/parameters/YPowerOfTwoParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace corvale
+{
+
+// The number property of the band-pass width: four decimals, fourth-root position curve.
+using YLFOQParameter = YPropertyParameterOf<YQuarticLaw<YNumberProperty>>;
+
+// The level follower of a modulator (mode 1, "Envelope").
+struct YLFOFollower
+{
+    enum : int32_t
+    {
+        kLinear = 0,
+        kSquared = 1,
+        kLogarithmic = 2,
+        kDirect = 3,
+    };
+
+    YPercentParameter lfoModulation;
+    YTimeParameter attack;
+    YTimeParameter release;
+    YTimeParameter hold;
+    YTimeParameter rmsLength;
+    YTimeParameter delay;
+    // "ReleaseTimeMode": 0 "Manual" .. 5 "Opto".
+    int32_t releaseTimeMode = 0;
+    bool project = false;
+    YPhaseParameter phase;
+    YPhaseParameter intervalSize;
+    bool maximize = false;
+    // "FollowerMode".
+    int32_t followerMode = kLogarithmic;
+    YDecibelParameter levelMin;
+    YDecibelParameter levelMax;
+    YLinearGainParameter threshold;
+    // log10 of the band-pass edges in Hz.
+    YLogFrequencyParameter bandpassMin;
+    YLogFrequencyParameter bandpassMax;
+    YLFOQParameter bandpassQ;
+};
+
+// The triggered envelope of a modulator (mode 2, "MIDI Envelope").
+struct YLFOEnvelope
+{
+    // The trigger kind (stored under "Threshold").
+    enum : int32_t
+    {
+        kMIDITrigger = 0,
+        kAudioTrigger = 1,
+    };
+    // The note-on and note-off actions ("ActionOn", "ActionOff").
+    enum : int32_t
+    {
+        kStartSingle = 0,
+        kStart = 1,
+        kStartForced = 2,
+        kStartLegato = 3,
+        kStopSingle = 4,
+        kStop = 5,
+        kIgnore = 6,
+    };
+
+    YPercentParameter lfoModulation;
+    YADSR adsr;
+    YADSR::Voice voice;
+    // With the audio trigger the gate (1 open, 0 closed); with MIDI the overlapping notes counted
+    // for the single actions.
+    int32_t gateOrNotes = 0;
+    bool project = false;
+    YPhaseParameter phase;
+    YPhaseParameter intervalSize;
+    int32_t triggerKind = kMIDITrigger;
+    int32_t actionOn = kStartSingle;
+    int32_t actionOff = kStopSingle;
+    YToggleParameter trigger;
+    bool triggerMemory = false;
+    int32_t midiChannel = 0;
+    int32_t noteMin = 0;
+    int32_t noteMax = 127;
+    YDecibelParameter thresholdOn;
+    YDecibelParameter thresholdOff;
+    YTimeParameter detectorAttack;
+    YTimeParameter detectorRelease;
+    YTimeParameter detectorHold;
+    YTimeParameter rmsLength;
+    int32_t releaseTimeMode = 0;
+    YLogFrequencyParameter bandpassMin;
+    YLogFrequencyParameter bandpassMax;
+    YLFOQParameter bandpassQ;
+};
+
+// The randomizer of a modulator (mode 3, "Random").
+struct YLFORandomizer
+{
+    enum : int32_t
+    {
+        kSmooth = 0,
+        kSteps = 1,
+        kChangeOnNote = 2,
+    };
+
+    YPercentParameter lfoModulation;
+    YPercentParameter speed;
+    YPercentParameter smoothness;
+    // "Mode" inside "Random".
+    int32_t mode = kSmooth;
+    bool eachTargetDifferent = false;
+    bool syncToLFO = false;
+    bool project = false;
+    YPhaseParameter phase;
+    YPhaseParameter intervalSize;
+};
+
+// The pitch detector settings of a modulator (mode 4, "Pitch"). The frequencies hold log10 Hz.
+struct YLFOPitch
+{
+    YPercentParameter lfoModulation;
+    YLogFrequencyParameter minFrequency;
+    YLogFrequencyParameter maxFrequency;
+    YLogFrequencyParameter minRecognizedFrequency;
+    YLogFrequencyParameter maxRecognizedFrequency;
+    YListParameter detectionMode;
+    YTimeParameter stabilization;
+    YPercentParameter speed;
+    YLinearGainParameter threshold;
+    YPercentParameter accuracy;
+    // The exponent of the analysis size at 48 kHz (8 .. 14).
+    YPowerOfTwoParameter fftSize;
+    bool autoTune = false;
+    YPercentParameter autoTuneSpeed;
+    YPercentParameter autoTuneDepth;
+    // The analyser, made on the set-up, mode-change and load paths when the pitch is needed.
+    std::unique_ptr<YFFTSpectrumAnalyzer> analyser;
+    YPitchQuantizer quantiser;
+    double lastPitch = 0.0;
+    // The "Speed" last handed to the analyser.
+    double appliedSpeed = -1.0;
+};
+
+// A plug-in modulator: one value per block from the source its "Mode" selects (0 the LFO over its
+// signal generator, 1 the level follower, 2 the triggered envelope, 3 the randomizer, 4 the pitch
+// detector), each blended with the LFO by its own "LFO modulation", moves the enabled targets of
+// its link list. Its MIDI part joins the plug-in's MIDI processors. Settings and links belong to
+// the GUI or loading thread; Process, ProcessNote and the MIDI reset run on the audio thread,
+// where nothing allocates or waits: the detector and the pitch analyser are made and sized on the
+// set-up, mode-change and load paths, the link lock is only tried (busy: the targets move at the
+// next block).
+class YAudioPlugin::YLFO : public YParameterLinkOwner, public YMIDITrigger, public YAudioPlugin::YLFOInterface
+{
+public:
+    enum : int32_t
+    {
+        kNormal = 0,
+        kEnvelope = 1,
+        kMIDIEnvelope = 2,
+        kRandom = 3,
+        kPitch = 4,
+        kModeCount = 5,
+    };
+    // The transient measures ("TransientMode").
+    enum : int32_t
+    {
+        kTransientEnhanced = 0,
+        kTransientBasic = 1,
+        kTransientEnhancedAttacks = 2,
+        kTransientBasicAttacks = 3,
+    };
+    static constexpr int32_t kMaxRandomSlots = 64;
+    // The version number of late modulators' parameters.
+    static constexpr uint32_t kLateVersion = 90000;
+
+    // Builds every member and defines the parameters (no targets, mode "Normal", no detector).
+    explicit YLFO(YAudioPlugin* owner);
+    ~YLFO() override;
+
+    // Deletes the targets and gives every parameter and plain setting its initial value.
+    void DefineParameters() override;
+    // After the plug-in created the modulator: the envelope and tempo sync parts are prepared.
+    void InitParameters();
+    // "Enabled" changed: remembers or restores the targets' values when "RestoreWhenDisabled".
+    void OnEnabledChanged();
+
+    // --- Set-up (set-up, mode-change and load paths; GUI or set-up thread) ---
+    // Resets the running state of every source, binds the detector and sizes the analyser.
+    void Setup() override;
+    // Applies the current mode's detector settings, making the detector when the plug-in has
+    // audio input and the mode needs one.
+    void UpdateDetector();
+    // Changes "Mode"; a mode that needs the detector or the analyser gets it here, under the
+    // plug-in's processing lock.
+    void SetMode(int32_t mode);
+    int32_t GetMode() const noexcept { return mode.load(std::memory_order_relaxed); }
+    // Serves what a block asked for and could not do without allocating (a detector or analyser to
+    // make, windows to grow, an analysis size or overlap to apply), under the plug-in's processing
+    // lock. GUI thread; the change events of the settings concerned and ProcessUpdate call it.
+    void ServeDeferredSetup();
+    bool IsDeferredSetupWanted() const noexcept { return deferredSetupWanted.load(std::memory_order_acquire); }
+
+    // --- Block (audio thread) ---
+    void Process(const float* const* inputs, int32_t length, int32_t channelCount) override;
+    void ProcessUpdate() override;
+    // The analysis of one block of input into the detector's level buffer; the follower level
+    // takes its last value (or, direct, the midpoint of the block's extremes). Answers the level
+    // buffer, or null when nothing was analysed.
+    float* AnalyseInput(const float* const* inputs, int32_t n, int32_t c, bool direct, double lowEdge,
+                        double highEdge, double q, bool maximizeOn) noexcept;
+    // Blends the detected pitch and the transient measure into the levels; answers whether the
+    // result must be squared after the level detection.
+    bool ApplyPitchAndTransients(const float* const* inputs, int32_t n, float* level) noexcept;
+    // The detected pitch mapped into the frequency range: 0..1 linear, -1..1 otherwise; the last
+    // value while nothing is detected.
+    double DetectPitch(const float* const* inputs, int32_t n, bool linear) noexcept;
+    // The analysis size for a rate and an exponent s: 2^s at 48 kHz, scaled and rounded to a
+    // power of two.
+    static int32_t AnalyserSize(double rate, int32_t exponent) noexcept;
+    // The analyser's overlap for a "Detection accuracy".
+    static double AnalyserOverlap(double accuracy) noexcept;
+    // The value of the LFO table at a position (cycles), linearly interpolated.
+    double ShapeAt(double position) const noexcept;
+
+    // --- MIDI (audio thread) ---
+    bool ProcessNote(YMIDIEvent& event) override;
+    void OnMIDIReset() override;
+    void OnGateChange(bool gate) noexcept;
+    void RunAction(int32_t action, int32_t offset) noexcept;
+
+    // --- The plug-in's interface ---
+    // The exposed link settings follow their switches (none of the shape set's yet).
+    bool UpdateRangeParameters() override;
+    // Appends the modulator's parameters under "Modulators - Mod n".
+    void AddParameters(YAudioPlugin& plugin) override;
+    void ResolveParameterReferences() override { YParameterLinkOwner::ResolveParameterReferences(); }
+    bool IsLinkTarget(const YParameter* parameter) const override { return YParameterLinkOwner::IsLinkTarget(parameter); }
+    void SetParameterAddNumber(uint32_t addNumber) override { versionNumber = addNumber; }
+    bool IsInUse() const override;
+    bool IsRunning() const override { return enabled.IsOn(); }
+    void Store(YStoreContext& context) override;
+    YParameterLinkOwner* GetLinkList() override { return this; }
+    YToggleParameter* GetListSwitch() override { return &enabled; }
+    YMIDITrigger* GetMIDITrigger() override { return this; }
+    void RestartForArpeggiator() override;
+
+    // A modulator preset holds its name and targets; loading one takes the plug-in's processing
+    // lock, then the link lock.
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool LoadPreset(YXMLNode& preset) override;
+
+    YAudioPlugin* GetOwner() const noexcept { return plugin; }
+    int32_t GetInputBusCount() const noexcept;
+
+    YToggleParameter enabled;
+    bool enabledSeen = false;
+    YSignalGenerator generator;
+    YLFOFrequencyParameter frequency;
+    YToggleParameter sideChain;
+    int32_t feedbackChannel = 0;
+    YLFOFollower follower;
+    YLFOEnvelope envelope;
+    YLFORandomizer randomizer;
+    double randomClock = 0.0;
+    bool trueRandom = false;
+    uint64_t lastRandomCell = 0;
+    uint32_t randomHistory[4] = {0, 0, 0, 0};
+    double heldRandom = 0.0;
+    YLFOPitch pitch;
+    YPercentParameter pitchModulation;
+    YPercentParameter transientModulation;
+    int32_t transientMode = kTransientEnhanced;
+    std::unique_ptr<YLFODetector> detector;
+    bool restoreWhenDisabled = false;
+    double phase = 1.0;
+    double followerLevel = 0.0;
+    double envelopeLevel = 0.0;
+    int32_t phaseSyncGroup = 0;
+    YTempoSync tempoSync;
+    YToggleParameter midiResetParameter;
+    bool resetSeen = false;
+    bool arpReset = false;
+    int32_t index = 0;
+    uint32_t versionNumber = 0;
+    // Set by the change events of the follower's and the envelope detector's timing (GUI thread),
+    // read and cleared by the block.
+    std::atomic<uint8_t> followerChanged{0};
+    std::atomic<uint8_t> detectorChanged{0};
+    // The value of the last block (for tests and displays) and the per-target values of the
+    // randomizer.
+    double lastValue = 0.0;
+    double randomSlots[kMaxRandomSlots] = {};
+
+private:
+    // The time and detector settings the detector runs with in the current mode.
+    void FillDetectorSettings(YDynamicsSettings& settings) const noexcept;
+    int32_t DelaySamples() const noexcept;
+    // Makes the detector or the analyser the current mode needs (set-up, mode-change, load paths).
+    void EnsureAnalysisObjects();
+    // Sizes the analyser for the rate, "FFT size" and "Detection accuracy"; unless forced only
+    // when one of them moved.
+    void SetupAnalyser(bool force);
+    // The randomizer's value of a block of n for the first slots slots (each target its own).
+    double RandomValue(int32_t slots, double v, int32_t n) noexcept;
+    void MoveTargets(double value, bool perTarget) noexcept;
+    void Subscribe();
+
+    std::atomic<int32_t> mode{kNormal};
+    std::atomic<bool> deferredSetupWanted{false};
+    bool subscribed = false;
+};
+
+// Installs the factory that makes plug-ins' modulators; tests and the product's start-up call it.
+void RegisterModulators();
+
+} // namespace corvale
