@@ -7,6 +7,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "core/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
@@ -93,6 +94,13 @@ void YAudioPluginModular::LoadGrid(YStoreContext& context)
     static const YHashedName kY("Y");
     static const YHashedName kName("Name");
     const YString pluginsName = YString::Literal("Plugins");
+
+    // A load replaces every processor: it holds the top plug-in's locks in the order the modular
+    // family keeps (table, processing, parameters), as a load through StoreLock already does.
+    YAudioPlugin& top = GetTopPlugin();
+    YScopedLock tableHold(top.GetTableLock());
+    YScopedLock processingHold(top.GetProcessingLock());
+    YScopedLock parameterHold(top.GetParameterLock());
 
     ResetAssignments(context);
     YXMLNode* element = context.node;

@@ -10,6 +10,7 @@
 #include "module/YEvent.h"
 #include "plugin/parameters/YSwitchParameter.h"
 
+#include <optional>
 #include <utility>
 
 namespace corvale
@@ -141,7 +142,7 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     if ((stateBitsC & kBuildsTable) == 0 || records.Count() >= 1)
         return;
     GetSharedRecord().replacementLog.Clear();
-    YScopedLock tableHold(tableLock);
+    std::optional<YScopedLock> tableHold(std::in_place, tableLock);
     DefineParameterTable();
     SelectHostParameters();
 
@@ -163,7 +164,12 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     pointerHash.Clear();
     cachedWordLists.Clear(false, true);
 
+    // The queue is emptied between two holds of the table lock, not inside one: the parameter
+    // lock comes before a plug-in's table lock. An attached child shares its host's parameter
+    // lock, and the host holds it while it takes the child's table lock to add its parameters.
+    tableHold.reset();
     ClearQueuedAutomation();
+    tableHold.emplace(tableLock);
     const bool withAutomationRequests = pluginInterface != nullptr;
     int32_t automatable = 0;
     for (int32_t i = 0; i < records.Count(); ++i)
@@ -193,16 +199,20 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
 void YAudioPluginBase::ClearParameters() noexcept
 {
     GuardedCall("YAudioPluginBase::ClearParameters", [this] {
-        YScopedLock tableHold(tableLock);
-        automatableCount = 0;
-        GetGlobalEventQueue().Release(reservedEventRoom);
-        reservedEventRoom = 0;
+        {
+            YScopedLock tableHold(tableLock);
+            automatableCount = 0;
+            GetGlobalEventQueue().Release(reservedEventRoom);
+            reservedEventRoom = 0;
+            nameHash.Clear();
+            pointerHash.Clear();
+            cachedWordLists.Clear(false, true);
+            DeleteRecords();
+            nameSet.Clear();
+        }
+        // After the table lock is given back: the parameter lock comes before it (see
+        // UpdateParameterList).
         ClearQueuedAutomation();
-        nameHash.Clear();
-        pointerHash.Clear();
-        cachedWordLists.Clear(false, true);
-        DeleteRecords();
-        nameSet.Clear();
     });
 }
 
