@@ -470,9 +470,9 @@ public:
     double GetProcessingSampleRate() const noexcept { return processingSampleRate; }
     void SetHostChannelCount(int32_t count) noexcept { hostChannelCount = count; }
     int32_t GetHostChannelCount() const noexcept { return hostChannelCount; }
-    int32_t GetProcessingChannelCount() const noexcept { return processingChannelCount; }
+    int32_t GetProcessingChannelCount() const noexcept { return processingChannelCount.load(std::memory_order_relaxed); }
     int32_t GetModeChannelCount() const noexcept { return modeChannelCount; }
-    int32_t GetBusStride() const noexcept { return busStride; }
+    int32_t GetBusStride() const noexcept { return busStride.load(std::memory_order_relaxed); }
     int32_t GetOversamplingFactor() const noexcept { return options.oversamplingFactor; }
     int32_t GetStoredLatency() const noexcept { return reportedLatency; }
     int32_t GetSubBlockLimit() const noexcept { return subBlockLimit; }
@@ -747,7 +747,8 @@ protected:
 
     double hostSampleRate = 44100.0;
     int32_t hostChannelCount = 2;
-    int32_t processingChannelCount = 2;
+    // The set-up writes it; a block that finds the plug-in busy reads it without a lock.
+    std::atomic<int32_t> processingChannelCount{2};
     bool offline = false;
     int32_t hostMaxBlockSize = 1024;
     int32_t maxBlockSize = 1024;
@@ -819,7 +820,9 @@ protected:
     void SizeBlockBuffers();
     void UpdateModulatorsActive();
 
-    int32_t busStride = 2;
+    // The set-up writes it; the host's side of the block path and a block that finds the plug-in
+    // busy read it without a lock.
+    std::atomic<int32_t> busStride{2};
     int32_t activeChannelMode = 0;
     int32_t modeChannelCount = 2;
     const YString* hostTexts = nullptr;

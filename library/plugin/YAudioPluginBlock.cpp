@@ -78,23 +78,37 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
 {
     if (n < 1)
         return;
-    if (wakeRequested.exchange(false, std::memory_order_acq_rel))
-        MarkAwake();
-    const uint8_t flags5 = options.editorFlags[4];
-    const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
-                           (flags5 & kSleepArmed) != 0 &&
-                           ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
-    bool checkSilence = false;
-    bool bound = false;
-    try
+    // Everything a set-up writes (the wake state, the sleep switches, the MIDI queue, the channel
+    // layout) is read under the processing lock; the lock is only tried, never waited for.
+    YBlockLock processingHold(GetProcessingLock(), false);
+    if (!processingHold.IsHeld())
     {
-        if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n))
+        // Set-up, a load or the editor holds the plug-in: pass through, never wait. The channel
+        // counts read here are atomics for that reason.
+        if (outputs == nullptr || outputs[0] == nullptr)
+            return;
+        if (inputBusCount <= 0 || inputs == nullptr)
+            ClearOutputs(outputs, n, GetBusStride());
+        else
+            ProcessPassThrough(inputs, outputs, n, false);
+    }
+    else
+    {
+        bool bound = false;
+        try
         {
-            // Asleep: silence out; the transport and the control-rate features still move on.
-            ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
-            YBlockLock processingHold(GetProcessingLock(), false);
-            if (processingHold.IsHeld())
+            // The parameter lock guards the MIDI queue the sleep test reads.
+            YBlockLock parameterHold(GetParameterLock(), true);
+            if (wakeRequested.exchange(false, std::memory_order_acq_rel))
+                MarkAwake();
+            const uint8_t flags5 = options.editorFlags[4];
+            const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
+                                   (flags5 & kSleepArmed) != 0 &&
+                                   ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
+            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n))
             {
+                // Asleep: silence out; the transport and the control-rate features still move on.
+                ClearOutputs(outputs, n, std::max(GetBusStride(), GetProcessingChannelCount()));
                 UpdateTransport(transport);
                 lastHostBlockLength = n;
                 UpdateModulationState();
@@ -110,47 +124,30 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 {
                     // Its notes reach the MIDI handlers, which edit parameters as in a processed
                     // block.
-                    YBlockLock parameterHold(GetParameterLock(), true);
                     SetSubBlockStart(0);
                     EnterBlockLoop();
                     arpeggiator->Process(samples);
                     LeaveBlockLoop();
                 }
             }
-        }
-        else
-        {
-            checkSilence = candidate;
-            if (IsSleeping())
-                MarkAwake();
-            YBlockLock processingHold(GetProcessingLock(), false);
-            if (!processingHold.IsHeld())
-            {
-                // Set-up, a load or the editor holds the plug-in: pass through, never wait.
-                if (outputs == nullptr || outputs[0] == nullptr)
-                    return;
-                if (inputBusCount <= 0 || inputs == nullptr)
-                    ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
-                else
-                    ProcessPassThrough(inputs, outputs, n, false);
-            }
             else
             {
-                YBlockLock parameterHold(GetParameterLock(), true);
+                if (IsSleeping())
+                    MarkAwake();
                 bound = true;
                 ProcessBlockLocked(inputs, outputs, n, transport);
                 BoundOutputs(outputs, n);
                 bound = false;
-                if (checkSilence)
+                if (candidate)
                     CheckSilence(inputs, outputs, n);
             }
         }
-    }
-    catch (const YException&)
-    {
-        // Whatever the processing left in the outputs still leaves inside the bound.
-        if (bound)
-            BoundOutputs(outputs, n);
+        catch (const YException&)
+        {
+            // Whatever the processing left in the outputs still leaves inside the bound.
+            if (bound)
+                BoundOutputs(outputs, n);
+        }
     }
 
     // The latency re-check: the block only asks; the interface's timer serves it on the GUI
@@ -216,7 +213,7 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
         {
             // Only a block longer than the host announced gets here.
             inputCopyChannelSamples = n;
-            inputCopy.SetCount(inputBusCount * std::max(processingChannelCount, 1) * n);
+            inputCopy.SetCount(inputBusCount * std::max(GetProcessingChannelCount(), 1) * n);
         }
         for (int32_t slot = 0; slot < slots; ++slot)
             copiedInputPointers[size_t(slot)] = slot < inputBusCount * busStride ? in[slot] : nullptr;

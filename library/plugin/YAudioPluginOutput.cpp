@@ -64,7 +64,7 @@ void YAudioPlugin::SetupOutputLimiter()
     // An instant attack and a release of 10 ms.
     limiterCoefficients.release = std::fabs(0.01 * hostSampleRate) < 1e-10 ? 0.0 : std::exp(-100.0 / hostSampleRate);
     limiterStates.Clear();
-    limiterStates.SetCount(std::max(processingChannelCount, 0));
+    limiterStates.SetCount(std::max(GetProcessingChannelCount(), 0));
 }
 
 void YAudioPlugin::SizeChannelModeBuffers(int32_t maxProcessingBlock, int32_t slots)
@@ -216,7 +216,7 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
 
 void YAudioPlugin::ProcessExtraChannels(float** inputs, float** outputs, int32_t n)
 {
-    const int32_t hostChannels = std::min(hostChannelCount, busStride);
+    const int32_t hostChannels = std::min(hostChannelCount, GetBusStride());
     const int32_t extraChannels = hostChannels - processingChannelCount;
     if (extraChannels <= 0 || outputs == nullptr || n <= 0)
         return;
@@ -293,7 +293,7 @@ void YAudioPlugin::ApplyOutputLimiter(float** outputs, int32_t n)
         return;
     const YLimiterCoefficients c = limiterCoefficients;
     const bool peakEnvelope = c.inputWeight == 1.0 && c.powerWeight == 0.0 && c.powerDecay == 0.0 && c.attack == 0.0;
-    const int32_t channels = std::min({processingChannelCount, busStride, limiterStates.Count()});
+    const int32_t channels = std::min({GetProcessingChannelCount(), GetBusStride(), limiterStates.Count()});
     for (int32_t channel = 0; channel < channels; ++channel)
     {
         float* samples = outputs[channel];
@@ -526,7 +526,7 @@ void YAudioPlugin::CompleteChannelModes(float**& inputs, float**& outputs, int32
     }
     if (n > 0 && outputs != nullptr && activeChannelMode >= kSurround)
     {
-        const int32_t channels = std::min({processingChannelCount, busStride, channelGains.Count()});
+        const int32_t channels = std::min({GetProcessingChannelCount(), GetBusStride(), channelGains.Count()});
         for (int32_t bus = 0; bus < outputBusCount; ++bus)
         {
             for (int32_t channel = 0; channel < channels; ++channel)

@@ -127,14 +127,16 @@ void YAudioPlugin::Setup_Locked()
             mode = kLeftRight;
         activeChannelMode = mode;
         modeChannelCount = kModeChannelCounts[mode];
-        processingChannelCount = std::min(hostChannelCount, kModeMaxProcessingChannels[mode]);
+        // The count is worked out in a local and published once: a block that finds the plug-in
+        // busy reads it without a lock and must never see a value between two steps.
+        int32_t processing = std::min(hostChannelCount, kModeMaxProcessingChannels[mode]);
         const bool surroundMode = mode == kSurround || mode == kAmbisonics;
         if ((stateBitsA & kAttachedChild) != 0)
         {
             if (surroundMode)
             {
                 modeChannelCount = hostChannelCount;
-                processingChannelCount = hostChannelCount;
+                processing = hostChannelCount;
             }
         }
         else
@@ -147,22 +149,23 @@ void YAudioPlugin::Setup_Locked()
                 modeChannelCount = order == kCustomAmbisonicsOrder
                                        ? std::clamp(ambisonicsCustomChannels, 1, kMaxAmbisonicsChannels)
                                        : (order + 2) * (order + 2);
-                processingChannelCount = std::min(hostChannelCount, modeChannelCount);
+                processing = std::min(hostChannelCount, modeChannelCount);
             }
             else if (mode == kSurround)
             {
                 modeChannelCount = 8;
-                processingChannelCount = std::min(hostChannelCount, modeChannelCount);
+                processing = std::min(hostChannelCount, modeChannelCount);
             }
             busStride = std::max(2, hostChannelCount);
         }
-        processingChannelCount = std::max(processingChannelCount, 1);
+        processing = std::max(processing, 1);
+        processingChannelCount = processing;
         if (surroundMode)
         {
             // Channels beyond the stored mask count as enabled.
-            channelEnableWorking.SetCount(processingChannelCount);
+            channelEnableWorking.SetCount(processing);
             enabledChannelCount = 0;
-            for (int32_t c = 0; c < processingChannelCount; ++c)
+            for (int32_t c = 0; c < processing; ++c)
             {
                 channelEnableWorking[c] = c < channelEnableMask.Count() ? channelEnableMask[c] : uint8_t(1);
                 if (channelEnableWorking[c] != 0)
@@ -175,7 +178,7 @@ void YAudioPlugin::Setup_Locked()
             }
             modeChannelCount = enabledChannelCount;
         }
-        channelCount = std::min(processingChannelCount, modeChannelCount);
+        channelCount = std::min(processing, modeChannelCount);
         if (GetParent() == nullptr)
             GetSharedRecord().midSideMode = kModeMidSide[mode];
 
@@ -232,7 +235,7 @@ void YAudioPlugin::SizeBlockBuffers()
     const int32_t slots = buses * std::max(busStride, processingChannelCount);
     const int32_t samples = std::max(hostMaxBlockSize, 1);
     inputCopyChannelSamples = samples;
-    inputCopy.SetCount(std::max(inputBusCount, 0) * std::max(processingChannelCount, 1) * samples);
+    inputCopy.SetCount(std::max(inputBusCount, 0) * std::max(GetProcessingChannelCount(), 1) * samples);
     copiedInputPointers.assign(size_t(slots), nullptr);
     oversampledInputPointers.assign(size_t(slots), nullptr);
     oversampledOutputPointers.assign(size_t(slots), nullptr);
@@ -262,7 +265,7 @@ void YAudioPlugin::ApplySetupChange()
 void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
 {
     child.options.maxChannelCount = std::min(child.options.maxChannelCount, options.maxChannelCount);
-    child.busStride = busStride;
+    child.busStride = GetBusStride();
     const int32_t channels = std::max(channelCount, child.options.minChannelCount);
     child.hostChannelCount = channels;
     child.processingChannelCount = channels;

@@ -35,8 +35,8 @@ public:
         outputBusCount = outputBuses;
         activeChannelMode = mode;
         const int32_t counts[] = {2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1};
-        channelCount = mode <= kStereoZeroMono ? std::min(processingChannelCount, counts[mode])
-                                                          : processingChannelCount;
+        channelCount = mode <= kStereoZeroMono ? std::min(GetProcessingChannelCount(), counts[mode])
+                                                          : GetProcessingChannelCount();
         if (mode >= kSurround)
         {
             channelEnableWorking.SetCount(processingChannelCount);
