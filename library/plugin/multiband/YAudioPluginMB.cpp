@@ -452,7 +452,7 @@ void YAudioPluginMB::Setup_Locked()
 void YAudioPluginMB::SizeBlockBuffers()
 {
     const int32_t block = std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
-    const int32_t stride = std::max(busStride, 1);
+    const int32_t stride = std::max(GetBusStride(), 1);
     bandInputBuses = std::max(inputBusCount, 1);
     for (auto& band : BandPlugins)
         bandInputBuses = std::max(bandInputBuses, band->GetInputBusCount());
@@ -828,8 +828,9 @@ void YAudioPluginMB::SetLimitDisplay(int32_t type) noexcept
 
 void YAudioPluginMB::CancelCrossoverBuild() noexcept
 {
-    if (designState.load(std::memory_order_acquire) == 1)
-        designTask->WaitUntilIdle();
+    // The worker still holds the task for a moment after the design has reported its result
+    // (it sets the task idle then): whatever the state says, the task is idle before it may go.
+    designTask->WaitUntilIdle();
     designState.store(0, std::memory_order_relaxed);
 }
 
