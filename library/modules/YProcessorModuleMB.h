@@ -2,9 +2,12 @@
 
 #include "core/YString.h"
 #include "plugin/multiband/YAudioPluginMB.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -30,12 +33,34 @@ public:
     YProcessorModuleMB(const YPluginCreationRecord& record, const YString& typeIdentifier, const YString& category,
                        const YString& alternativeIdentifier, BandFactory createBand, uint8_t bandFlags = 0);
 
+    // The multiband dynamics form: the temporary gain is undone on the output in proportion to
+    // the bands' ratios (see OnBlockStart). The bands must define a number parameter with the key
+    // ratioKey and an on/off switch with the key switchKey; call before initialisation.
+    void UseRatioTempGainReversal(const char* ratioKey, const char* switchKey);
+    // Binds the bands' ratio parameters and switches when the reversal is in use.
+    void DefineParameters() override;
+    // The base's block preparation, then, with the ratio reversal in use, the reversal factor:
+    // with "TempGain" at 0 dB or more, 1 / max(m, 1) for the mean m of the ratios of the bands
+    // whose switch is on (1 when no band's is), and 1 below 0 dB. Audio thread; allocates nothing.
+    void OnBlockStart(float** inputs, float** outputs, int32_t n) override;
+
     // The band factory of a module class.
     template <typename Module>
     static YAudioPlugin* CreateBand(const YPluginCreationRecord& record)
     {
         return new Module(record);
     }
+
+private:
+    struct RatioBinding
+    {
+        YPropertyParameter* ratio = nullptr;
+        YOnOffParameter* on = nullptr;
+    };
+    bool ratioReversal = false;
+    YString ratioKey;
+    YString switchKey;
+    std::vector<RatioBinding> ratioBindings;
 };
 
 } // namespace corvale

@@ -3,6 +3,7 @@
 #include "modules/YProcessorModules.h"
 #include "modules/YSFVolumePanorama.h"
 #include "modules/YVolumeFaderProperty.h"
+#include "plugin/parameters/YSwitchParameter.h"
 
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
@@ -263,6 +264,81 @@ TEST(YProcessorModuleTest, TheMultibandFormOwnsSixEmbeddedBandsAndIsNotEmbeddedI
     driver.RunBlocks({256, 256}, 1);
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_TRUE(std::isfinite(driver.Output(0)[i]) && std::isfinite(driver.Output(1)[i]));
+}
+
+// A band with a ratio and its switch, as the dynamics bands have them.
+class RatioBand : public YProcessorModule
+{
+public:
+    explicit RatioBand(const YPluginCreationRecord& record) : YProcessorModule(record)
+    {
+        SetPluginType(YString::Literal("YRatioBand"), YString::Literal("Dynamics"));
+    }
+    void DefineParameters() override
+    {
+        YProcessorModule::DefineParameters();
+        processor.Setup(this, YString("Processor 1"), YString("Processor1"), YTinyString(), false, false);
+        ratio.property.SetRange(1.0, 20.0);
+        ratio.property.SetDefault(1.0);
+        ratio.Setup(this, YString("Ratio"), YString("ratio1"), YTinyString());
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        CopyBuffers(ResolveInputs(inputs, outputs, n), outputs, uint32_t(n));
+    }
+    YSwitchParameter processor;
+    YNumberParameter ratio;
+};
+
+class RatioModuleMB : public YProcessorModuleMB
+{
+public:
+    explicit RatioModuleMB(const YPluginCreationRecord& record)
+        : YProcessorModuleMB(record, YString::Literal("YRatioBandMB"), YString::Literal("Dynamics"), YString(),
+                             &CreateBand<RatioBand>)
+    {
+        OptionBits1 |= TempGainParameter;
+        UseRatioTempGainReversal("ratio1", "Processor1");
+    }
+    RatioBand& Band(int32_t i) { return static_cast<RatioBand&>(*BandPlugins[size_t(i)]); }
+};
+
+TEST(YProcessorModuleTest, TheDynamicsFormUndoesTheTemporaryGainByTheMeanRatioOfItsActiveBands)
+{
+    auto* module = new RatioModuleMB(Record());
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 256);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(driver.Input(ch), driver.Input(ch) + 256, 0.25f);
+    struct Case
+    {
+        double tempGain;
+        std::vector<double> activeRatios;
+        double factor;
+    };
+    const Case cases[] = {
+        {6.0, {2.0, 4.0}, 1.0 / 3.0},
+        {6.0, {}, 1.0},
+        {6.0, {1.0}, 1.0},
+        {-6.0, {2.0, 4.0}, 1.0},
+        {0.0, {8.0}, 1.0 / 8.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.factor + c.tempGain);
+        module->TempGain.property.Write(c.tempGain);
+        module->TempGain.SyncAppliedValue();
+        for (int32_t b = 0; b < YProcessorModuleMB::kBandCount; ++b)
+        {
+            RatioBand& band = module->Band(b);
+            const bool on = b < int32_t(c.activeRatios.size());
+            band.processor.Write(on);
+            band.ratio.property.Write(on ? c.activeRatios[size_t(b)] : 16.0);
+            band.ratio.SyncAppliedValue();
+        }
+        driver.RunBlocks({64, 64}, 1);
+        EXPECT_NEAR(module->TempGainReversal, c.factor, 1e-12);
+    }
 }
 
 TEST(YProcessorModuleTest, TheVolumeFaderMapsItsPositionSquaredAndStepsFinely)
