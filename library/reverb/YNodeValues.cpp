@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 namespace corvale
@@ -132,29 +133,24 @@ void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channe
     const int32_t first = PrimeIndexAt(settings.delayRangeStart);
     const int32_t span = PrimeIndexAt(settings.delayRangeEnd) - first;
     const double exponent = std::exp2(settings.delayShape);
+    // The delays drawn so far: a drawn prime already in the list moves on to the next prime that
+    // is not (the last prime of the table stays). A set keeps this linear in the list's length
+    // where drawn primes crowd together.
+    std::unordered_set<int32_t> taken;
+    taken.reserve(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k)
     {
         const double u = NodeUnitValue(state);
         const double offset = std::nearbyint(std::pow(u, exponent) * span);
         int32_t j = first + (std::isfinite(offset) ? static_cast<int32_t>(offset) : 0);
         j = j < 0 ? 0 : j > kNodePrimeCount - 1 ? kNodePrimeCount - 1 : j;
-        if (j <= kNodePrimeCount - 2 && k > 0)
-        {
-            for (int32_t stored = 0; stored < k && j < kNodePrimeCount - 1;)
-            {
-                if (list[stored] == primes[j])
-                {
-                    ++j;
-                    stored = 0;
-                }
-                else
-                    ++stored;
-            }
-        }
+        while (j < kNodePrimeCount - 1 && taken.count(primes[j]) != 0)
+            ++j;
         int32_t delay = primes[j];
         if (scaled)
             delay = SnapDelayToPrime(RoundSamples(delay * scale));
         list[k] = delay;
+        taken.insert(delay);
     }
     Reorder(list, settings.delayOrder, [](int32_t v) { return static_cast<double>(v); }, 0.0);
     if (previous && weight < kFullVariation)

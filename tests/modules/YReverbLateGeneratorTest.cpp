@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace corvale
 {
@@ -219,6 +221,35 @@ TEST(YReverbLateGeneratorTest, StatusHandoffNeverShowsAHalfWrittenText)
     }
     writer.join();
     EXPECT_GT(reads, 0);
+}
+
+} // namespace
+} // namespace corvale
+
+namespace corvale
+{
+namespace
+{
+
+// A short text whose nodes ask for many delays crowded at the start of the prime table (found by
+// the fuzz target, which took minutes on it): the channels are configured at once.
+TEST(YReverbLateGeneratorTest, ManyCrowdedDelaysAreDrawnAtOnce)
+{
+    YLateBuildInputs inputs;
+    inputs.text = YString(YTextRef::FromBytes("3[[6[22B#R#R("));
+    inputs.complexity = 25;
+    inputs.params[0] = -8.0;
+    YNodeSettings settings;
+    settings.sampleRate = 2000.0;
+    settings.channelCount = 2;
+    settings.seed = 91;
+    settings.blockCount = 25;
+    auto generator = std::make_unique<YReverbLateGenerator>();
+    uint64_t seed = 0x27659335;
+    generator->Setup(10, seed, true, inputs, settings);
+    ASSERT_TRUE(generator->HasTree());
+    ASSERT_EQ(generator->algorithm.channels.Count(), 2);
+    EXPECT_GT(generator->algorithm.channels[0]->delays.Count(), 100);
 }
 
 } // namespace
