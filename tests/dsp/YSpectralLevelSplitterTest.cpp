@@ -235,6 +235,53 @@ TEST(YSpectralSplitter, ConfigureRejectsBadSettingsAndKeepsThePreviousOnes)
     }
 }
 
+TEST(YSpectralSplitter, RetuneTakesTheShapingOfTheSameGeometryAndRefusesAnother)
+{
+    for (const int32_t mode : {YSpectralSplitterSettings::kLevelMode, YSpectralSplitterSettings::kTransientMode})
+    {
+        SCOPED_TRACE(mode);
+        auto before = LevelSettings(3, 2, 512);
+        before.mode = mode;
+        auto after = before;
+        after.thresholds = {-50.0, -12.0};
+        after.slope = 2.5;
+        after.tilt = -3.0;
+        after.smoothingWidth = 5;
+        after.transientDecayTimeFactor = 0.3;
+        // Retuned before any input, the splitter splits exactly as one configured with the new
+        // shaping.
+        YSpectralSplitter retuned;
+        retuned.Configure(before);
+        {
+            test::YRealtimeChecker checker;
+            EXPECT_TRUE(retuned.Retune(after));
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        YSpectralSplitter fresh;
+        fresh.Configure(after);
+        const auto input = Noise(2, 4096, 17);
+        const auto got = RunBands(retuned, input, {100, 317});
+        const auto want = RunBands(fresh, input, {100, 317});
+        for (size_t band = 0; band < got.size(); ++band)
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < got[band][c].size(); ++i)
+                    ASSERT_EQ(got[band][c][i], want[band][c][i]) << band << " " << c << " " << i;
+
+        // Another frame size or band count is not a retune: nothing changes.
+        auto larger = after;
+        larger.size = 1024;
+        auto moreBands = after;
+        moreBands.bandCount = 2;
+        moreBands.thresholds.pop_back();
+        for (const auto* other : {&larger, &moreBands})
+        {
+            EXPECT_FALSE(retuned.Retune(*other));
+            EXPECT_EQ(retuned.GetSettings().size, 512);
+            EXPECT_EQ(retuned.GetBandCount(), 3);
+        }
+    }
+}
+
 TEST(YSpectralSplitter, BlocksUpToTheHostMaximumNeitherAllocateNorWait)
 {
     // A host maximum above the frame size, in both modes, with several bands and channels.
