@@ -70,6 +70,9 @@ public:
     // Recomputes the synchronised delay and designs the low-pass (before the next block).
     void DeferredSetup() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    // The block entry's silence test waits for the control delay: what the lines still hold can
+    // change the output after the input fell silent.
+    int32_t GetSleepTail() const override { return ComputeDelaySamples(); }
 
     // The bit processing of one block on the outputs (the input after its gain), reading the
     // unprocessed main inputs and side-chain for the gain compensation and the control signal.

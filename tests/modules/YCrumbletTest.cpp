@@ -232,6 +232,8 @@ TEST(YCrumbletTest, DelayLengthsFollowTimeOrTempoUpToTenSeconds)
     driver.Configure(48000.0, 2, 256);
     SetValue(module->delay, 0.25);
     EXPECT_EQ(module->ComputeDelaySamples(), 12000);
+    // The silence test waits for what the control delay still holds.
+    EXPECT_EQ(module->GetSleepTail(), 12000);
 }
 
 TEST(YCrumbletTest, ParametersComeInPanelOrderWithUniqueKeys)
