@@ -378,6 +378,24 @@ void YAudioPlugin::YLFO::OnEnabledChanged()
 
 bool YAudioPlugin::YLFO::UpdateRangeParameters() { return UpdateExposedParameters(); }
 
+bool YAudioPlugin::YLFO::RegisterRangeParameters()
+{
+    ExposedLinkSettingBlock* block = GetExposedSettings();
+    if (!parameterRangesEnabled || block == nullptr || plugin == nullptr)
+        return false;
+    parameterRangesEnabled = false;
+    YAudioPlugin& root = plugin->GetTopPlugin();
+    for (ExposedLinkSettingParameter& parameter : *block)
+    {
+        if (root.IsParameterControlled(&parameter))
+        {
+            parameterRangesEnabled = true;
+            break;
+        }
+    }
+    return false;
+}
+
 bool YAudioPlugin::YLFO::IsInUse() const
 {
     YScopedLock hold(linkLock);

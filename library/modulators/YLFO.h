@@ -250,6 +250,9 @@ public:
     // --- The plug-in's interface ---
     // The exposed link settings follow their switches (none of the shape set's yet).
     bool UpdateRangeParameters() override;
+    // The range parameters stay while some link of the root plug-in targets one of them:
+    // otherwise "ParameterRangesEnabled" goes off and the next UpdateRangeParameters deletes them.
+    bool RegisterRangeParameters() override;
     // Appends the modulator's parameters under "Modulators - Mod n".
     void AddParameters(YAudioPlugin& plugin) override;
     void ResolveParameterReferences() override { YParameterLinkOwner::ResolveParameterReferences(); }

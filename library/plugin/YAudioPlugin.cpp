@@ -429,6 +429,9 @@ void YAudioPlugin::RebuildParameters(bool showLog)
         YScopedLock tableHold(top.tableLock);
         YScopedLock processingHold(top.GetProcessingLock());
         YScopedLock parameterHold(top.GetParameterLock());
+        // While the table still names them: which optional blocks of the modulators are linked.
+        for (YLFOInterface* modulator : modulators)
+            modulator->RegisterRangeParameters();
         ParametersAboutToChange.ExecuteImmediately({nullptr, this, 0});
         ReleaseParameters();
         ParameterSetChanged.ExecuteImmediately({nullptr, this, 0});

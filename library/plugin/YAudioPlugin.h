@@ -70,6 +70,10 @@ public:
 
         // Re-reads the links after the parameter set changed; answers whether anything changed.
         virtual bool UpdateRangeParameters() = 0;
+        // Before a rebuild clears the table: keeps the optional parameter blocks only while some
+        // link of the root plug-in targets one of them; answers whether a block of its own asked
+        // for more. Modulators without optional blocks keep the default.
+        virtual bool RegisterRangeParameters() { return false; }
         // Enters the modulator's panel and parameters in the plug-in's table.
         virtual void AddParameters(YAudioPlugin& plugin) = 0;
         // Looks the links' targets up again by their stored names (under the links' lock).

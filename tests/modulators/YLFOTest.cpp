@@ -487,6 +487,46 @@ TEST(YLFOTest, RestoringTheTargetsWhenSwitchedOff)
     EXPECT_DOUBLE_EQ(plugin.Target(0).property.Get(), 0.3);
 }
 
+TEST(YLFOTest, RangeParametersStayWhileSomeLinkTargetsThem)
+{
+    ModulatorPlugin plugin(0, 2);
+    plugin.Start();
+    Modulator& a = plugin.Modulator(0);
+    Modulator& b = plugin.Modulator(1);
+    a.parameterRangesEnabled = true;
+    plugin.RebuildParameters(false);
+    ASSERT_NE(a.GetExposedSettings(), nullptr);
+    const YString name("Modulators - Mod 1 - Parameter 1 Value");
+    const int32_t index = plugin.FindParameter(name);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(plugin.GetRecord(index).parameter->AddNumber, 0u);
+    EXPECT_EQ(plugin.GetRecord(plugin.FindParameter(YString("Modulators - Mod 1 - Parameter 1 MaxValue")))
+                  .parameter->AddNumber,
+              3u);
+    EXPECT_EQ(plugin.GetRecord(plugin.FindParameter(YString("Modulators - Mod 1 - Parameter 2 Range")))
+                  .parameter->AddNumber,
+              71u);
+
+    // Linked by the other modulator: the block stays.
+    auto* link = new YParameterLink(&plugin);
+    link->targetName = name;
+    link->targetIndex = index;
+    b.GetLinks().Add(link);
+    b.BindLinks();
+    EXPECT_TRUE(plugin.IsParameterControlled(plugin.GetParameter(index)));
+    plugin.RebuildParameters(false);
+    EXPECT_TRUE(a.parameterRangesEnabled);
+    EXPECT_NE(a.GetExposedSettings(), nullptr);
+
+    // Linked by nothing: the switch goes off and the block with it.
+    b.ClearLinks();
+    plugin.RebuildParameters(false);
+    EXPECT_FALSE(a.parameterRangesEnabled);
+    EXPECT_EQ(a.GetExposedSettings(), nullptr);
+    EXPECT_LT(plugin.FindParameter(name), 0);
+    EXPECT_FALSE(a.UpdateRangeParameters()) << "nothing left to change";
+}
+
 TEST(YLFOTest, BlocksAfterSetUpNeitherAllocateNorWaitAndKeepTargetsInRange)
 {
     for (int32_t mode = 0; mode < Modulator::kModeCount; ++mode)

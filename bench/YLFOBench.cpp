@@ -1,0 +1,186 @@
+// Plug-in modulators. "Process": 16 modulators of 64 links each over 256-sample blocks at 48 kHz
+// (LFO, follower, triggered envelope and randomizer in turn), with the time of one block of all
+// of them as a percentage of the block's period ("pct_of_block"). "AnalyseInput": the follower's
+// analysis per sample at 1, 2 and 8 channels beside a plain scalar loop of the sum of squares
+// with a one-pole follower built at the same optimisation, and beside copying the block with
+// memcpy. "PitchSource": the pitch source per sample at analysis sizes 4096 and 16384 beside
+// FFTW's real transform of the same size run once per hop.
+#include "../tests/modulators/ModulatorPluginSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr int32_t kBlock = 256;
+constexpr double kRate = 48000.0;
+
+struct Noise
+{
+    explicit Noise(int32_t channels, int32_t length = kBlock)
+        : data(size_t(channels), std::vector<float>(size_t(length)))
+    {
+        std::mt19937 generator(5);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (auto& channel : data)
+        {
+            for (float& sample : channel)
+                sample = noise(generator);
+            pointers.push_back(channel.data());
+        }
+    }
+    std::vector<std::vector<float>> data;
+    std::vector<const float*> pointers;
+};
+
+void Process(benchmark::State& state)
+{
+    test::ModulatorPlugin plugin(1, 16, 64);
+    plugin.Start(kRate, kBlock, 2);
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        YAudioPlugin::YLFO& m = plugin.Modulator(i);
+        m.SetMode(i % 4);
+        m.envelope.triggerKind = YLFOEnvelope::kAudioTrigger;
+        m.randomizer.eachTargetDifferent = true;
+        m.enabled.SetNormalizedValue(1.0);
+        for (int32_t t = 0; t < 64; ++t)
+            plugin.Link(m, t, t % 5, 0.25, 0.5, 0.75);
+    }
+    Noise input(2);
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < 16; ++i)
+            plugin.Modulator(i).Process(input.pointers.data(), kBlock, 2);
+        benchmark::ClobberMemory();
+    }
+    const double period = double(kBlock) / kRate;
+    state.counters["pct_of_block"] =
+        benchmark::Counter(period / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Process);
+
+void AnalyseInput(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    test::ModulatorPlugin plugin(1, 1, 1);
+    plugin.Start(kRate, kBlock, channels);
+    YAudioPlugin::YLFO& m = plugin.Modulator();
+    m.SetMode(YAudioPlugin::YLFO::kEnvelope);
+    Noise input(channels);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            m.AnalyseInput(input.pointers.data(), kBlock, channels, false, 20.0, 20000.0, 0.7071, false));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(AnalyseInput)->Arg(1)->Arg(2)->Arg(8);
+
+void AnalyseScalar(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    Noise input(channels);
+    std::vector<float> level(kBlock);
+    const float scale = 1.0f / float(channels);
+    const float coefficient = float(std::exp(-1.0 / (0.01 * kRate)));
+    float envelope = 0.0f;
+    for (auto _ : state)
+    {
+        for (int32_t s = 0; s < kBlock; ++s)
+        {
+            float sum = 0.0f;
+            for (int32_t c = 0; c < channels; ++c)
+                sum += input.pointers[size_t(c)][s] * input.pointers[size_t(c)][s];
+            envelope = sum * scale + coefficient * (envelope - sum * scale);
+            level[size_t(s)] = envelope;
+        }
+        benchmark::DoNotOptimize(level.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(AnalyseScalar)->Arg(1)->Arg(2)->Arg(8);
+
+void AnalyseMemcpy(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    Noise input(channels);
+    std::vector<float> copy(size_t(channels) * kBlock);
+    for (auto _ : state)
+    {
+        for (int32_t c = 0; c < channels; ++c)
+            std::memcpy(copy.data() + size_t(c) * kBlock, input.pointers[size_t(c)], sizeof(float) * kBlock);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(AnalyseMemcpy)->Arg(1)->Arg(2)->Arg(8);
+
+// The exponent whose size at 48 kHz is the argument.
+int32_t ExponentOf(int32_t size)
+{
+    int32_t exponent = 0;
+    while ((1 << exponent) < size)
+        ++exponent;
+    return exponent;
+}
+
+void PitchSource(benchmark::State& state)
+{
+    const int32_t size = int32_t(state.range(0));
+    test::ModulatorPlugin plugin(1, 1, 1);
+    plugin.Start(kRate, kBlock, 1);
+    YAudioPlugin::YLFO& m = plugin.Modulator();
+    m.pitch.fftSize.property.Write(ExponentOf(size));
+    m.SetMode(YAudioPlugin::YLFO::kPitch);
+    m.ServeDeferredSetup();
+    Noise input(1, kBlock);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.DetectPitch(input.pointers.data(), kBlock, false));
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["hop"] = double(m.pitch.analyser != nullptr ? m.pitch.analyser->GetHop() : 0);
+}
+BENCHMARK(PitchSource)->Arg(4096)->Arg(16384);
+
+// FFTW's real transform of the same size once per hop of the analyser at its default accuracy.
+void PitchFFTW(benchmark::State& state)
+{
+    const int32_t size = int32_t(state.range(0));
+    const double overlap = YAudioPlugin::YLFO::AnalyserOverlap(0.8);
+    const int32_t hop = std::max(int32_t(std::lround(double(size) * (1.0 - overlap))), 1);
+    float* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(size)));
+    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(size / 2 + 1)));
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(size, in, out, FFTW_ESTIMATE);
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int32_t i = 0; i < size; ++i)
+        in[i] = noise(generator);
+    for (auto _ : state)
+    {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * hop);
+    state.counters["hop"] = double(hop);
+    fftwf_destroy_plan(plan);
+    fftwf_free(out);
+    fftwf_free(in);
+}
+BENCHMARK(PitchFFTW)->Arg(4096)->Arg(16384);
+
+} // namespace
+} // namespace corvale
