@@ -5,6 +5,7 @@
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
+#include "plugin/YPluginSharedRecord.h"
 #include "plugin/midi/YMIDIEvent.h"
 #include "support/YRealtimeChecker.h"
 
@@ -485,6 +486,35 @@ TEST(YLFOTest, RestoringTheTargetsWhenSwitchedOff)
     m.enabled.SetNormalizedValue(0.0);
     m.OnEnabledChanged();
     EXPECT_DOUBLE_EQ(plugin.Target(0).property.Get(), 0.3);
+}
+
+TEST(YLFOTest, AFeedbackChannelIsAnalysedWithinTheBuffersAndConsumed)
+{
+    ModulatorPlugin plugin(1);
+    plugin.Start(48000.0, 256);
+    plugin.GetSharedRecord().hostSide = std::make_unique<YHostSideTable>();
+    YDisplayFeed& feed = plugin.GetSharedRecord().hostSide->feeds[2];
+    // More samples than the largest block, over one channel of the two the plug-in processes.
+    feed.Reserve(1, 4096);
+    std::fill(feed.channels[0].begin(), feed.channels[0].end(), 0.5f);
+    feed.collectedSamples = 4096;
+    feed.secondCount = 1;
+    Modulator& m = plugin.Modulator();
+    m.SetMode(Modulator::kEnvelope);
+    m.feedbackChannel = 3;
+    m.follower.followerMode = -1;
+    Blocks silence(2, 256);
+    {
+        test::YRealtimeChecker checker;
+        m.Process(silence.Get(), 256, 2);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_GT(m.followerLevel, 0.0) << "the feed, not the silent input, was analysed";
+    EXPECT_EQ(feed.collectedSamples, 0);
+    EXPECT_EQ(feed.secondCount, 0);
+    m.followerLevel = 0.0;
+    m.Process(silence.Get(), 256, 2);
+    EXPECT_EQ(m.followerLevel, 0.0) << "a consumed feed gives nothing more";
 }
 
 TEST(YLFOTest, RangeParametersStayWhileSomeLinkTargetsThem)
