@@ -1,6 +1,7 @@
 #include "modules/YProcessorModules.h"
 
 #include "modules/YCrumblet.h"
+#include "modules/YDynamics.h"
 #include "modules/YMixer.h"
 #include "modules/YRatio.h"
 #include "modules/YSFVolumePanorama.h"
@@ -18,6 +19,10 @@ namespace
 const YProcessorModuleKind kKinds[] = {
     {"Crumblet", &CreateProcessorModule<YCrumblet, true>, true},
     {"CrumbletMB", &CreateProcessorModule<YCrumbletMB, false>, false},
+    {"Dynamics", &CreateProcessorModule<YDynamics, true>, true},
+    // The stand-alone form keeps its own multiparameters and settings version.
+    {"DynEx", &CreateProcessorModule<YDynamics, false>, false},
+    {"DynMB", &CreateProcessorModule<YDynamicsMB, false>, false},
     // The mixer marks itself embedded.
     {"Mixer", &CreateProcessorModule<YMixer, false>, false},
     {"Ratio", &CreateProcessorModule<YRatio, true>, true},

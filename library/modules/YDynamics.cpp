@@ -1,0 +1,549 @@
+#include "modules/YDynamics.h"
+
+#include "core/YHashedName.h"
+#include "core/YNameIndex.h"
+#include "dsp/YDynamicsCurve.h"
+#include "io/YStoreContext.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+#include "io/YXMLNode.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr double kEpsilon = 1e-10;
+constexpr uint32_t kDetectionColour = 0xFF007F7D;
+constexpr uint32_t kSideChainColour = 0xFF007F1B;
+
+constexpr const char* kShapeNames[YDynamics::kShapeCount] = {"Slowest", "Slow",    "Medium", "Fast",
+                                                             "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};
+constinit const YNameIndex<YDynamics::kShapeCount> kShapeIndex(kShapeNames);
+constexpr const char* kModeNames[] = {"Linear", "Squared", "Logarithmic"};
+constexpr const char* kReleaseModeNames[] = {"Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto"};
+
+YTinyString Help(const char* text) { return YTinyString(YString(text)); }
+
+double DecibelsToFactor(double decibels) { return std::exp(decibels * std::log(10.0) / 20.0); }
+
+template <typename Parameter>
+void DefineNumber(YProcessorModule& owner, Parameter& parameter, const char* name, const char* shortName,
+                  double minimum, double maximum, double defaultValue, const char* description)
+{
+    parameter.property.SetRange(minimum, maximum);
+    parameter.property.SetDefault(defaultValue);
+    parameter.Setup(&owner, YString(name), YString(shortName), Help(description));
+    YProcessorModule::SetRequestsSetup(parameter, true);
+}
+
+void DefineSwitch(YProcessorModule& owner, YSwitchParameter& panel, const char* name, const char* shortName,
+                  bool header, bool on, const char* description)
+{
+    panel.Setup(&owner, YString(name), YString(shortName), Help(description), header, on);
+    YProcessorModule::SetRequestsSetup(panel, true);
+}
+
+void DefineToggle(YProcessorModule& owner, YToggleParameter& toggle, const char* name, const char* shortName,
+                  const char* description)
+{
+    toggle.Setup(&owner, YString(name), YString(shortName), Help(description), false, 0, 0);
+    YProcessorModule::SetRequestsSetup(toggle, true);
+}
+
+bool SameName(const YString& name, const char* other)
+{
+    return CompareNoCase(YTextRef(name), YTextRef(other)) == 0;
+}
+
+// Stores or loads a switch written as the 8-bit 1 only when on; a missing attribute loads off.
+void StoreSwitch(YStoreContext& context, const char* key, bool& value)
+{
+    YXMLNode* node = context.node;
+    if (context.IsStoring())
+    {
+        if (value)
+            node->SetAttribute(YHashedName(key), YVariant(int8_t(1)));
+        return;
+    }
+    const YVariant* stored = FindStoredValue(node, key);
+    value = stored != nullptr && stored->GetBool();
+}
+
+// Stores or loads a shape by name, unwritten at its default; an empty or unknown name loads Fast.
+void StoreShape(YStoreContext& context, const char* key, int32_t& shape, int32_t unwritten)
+{
+    YXMLNode* node = context.node;
+    if (context.IsStoring())
+    {
+        if (shape != unwritten)
+            node->SetAttribute(YHashedName(key), YVariant(YString(YDynamics::GetShapeName(shape))));
+        return;
+    }
+    const YVariant* stored = FindStoredValue(node, key);
+    if (stored == nullptr)
+    {
+        shape = unwritten;
+        return;
+    }
+    const int32_t found = kShapeIndex.Find(stored->GetString());
+    shape = found >= 0 ? found : YDynamics::kShapeFast;
+}
+
+} // namespace
+
+YDynamics::YDynamics(const YPluginCreationRecord& record) : YProcessorModule(record), productName(record.productName)
+{
+    // Preliminary ranges; DefineParameters sets the final ones.
+    for (YDecibelParameter* gain : {&inputGain, &outputGain, &tempGain, &sideChainGain, &gateSize})
+        gain->property.SetRange(-24.0, 24.0);
+    minimalFrequency.property.SetRange(20.0, 20000.0);
+    maximalFrequency.property.SetRange(20.0, 20000.0);
+    maximalFrequency.property.SetDefault(20000.0);
+    mode.property.SetOptions(kModeNames, 3);
+    mode.property.Write(1);
+    releaseMode.property.SetOptions(kReleaseModeNames, 6);
+    releaseMode.property.Write(0);
+    rmsLength.property.endText = YTinyString::Literal("Peak");
+    graphEnvelope.Reset(0.0, 1.0);
+    SetPluginType(YString::Literal("YDynamics"), YString::Literal("Dynamics"));
+    // Main input and the secondary (side-chain) input.
+    SetInputBusCount(2);
+}
+
+const char* YDynamics::GetShapeName(int32_t shape) noexcept
+{
+    return shape >= 0 && shape < kShapeCount ? kShapeNames[shape] : "";
+}
+
+double YDynamics::GetStageRatio(double r) noexcept
+{
+    if (std::fabs(r - kInfiniteRatioParameter) < kEpsilon)
+        return kInfiniteRatio;
+    if (r + kEpsilon >= 1.0)
+        return r;
+    return 1.0 / (2.0 - r);
+}
+
+void YDynamics::DefineParameters()
+{
+    YProcessorModule::DefineParameters();
+    DefineDynamicsParameters(true);
+}
+
+void YDynamics::DefineDynamicsParameters(bool)
+{
+    expander[0] = expander[1] = false;
+    customShapeEnabled = false;
+    doNotLimitAbove0dB = false;
+    trueHold = true;
+    attackShape = releaseShape = kShapeFast;
+    graphEnvelope.SetLock(&GetParameterLock());
+    processor.processLock = &GetParameterLock();
+    processor.InitSideChain(nullptr);
+    ResetCustomShape();
+
+    DefineSwitch(*this, generalPanel, "General parameters", "General", true, false,
+                 "<name>General parameters panel</name> contains the parameters related to dynamic processing.");
+    DefineNumber(*this, inputGain, "Input gain", "gain", -24.0, 24.0, 0.0,
+                 "<name>Input gain</name> defines gain applied to the incoming signal. If you set ratio to 1:1 and "
+                 "custom shape is disabled, then the plugin works simply as a fast gain processor.");
+    inputGain.HostName = YTinyString::Literal("Input");
+    DefineNumber(*this, outputGain, "Output gain", "outputgain", -24.0, 24.0, 0.0,
+                 "<name>Output gain</name> defines the gain applied to the output signal. If you set ratio to 1:1 "
+                 "and custom shape is disabled, then the plugin works simply as a fast gain processor.");
+    outputGain.HostName = YTinyString::Literal("Output");
+    DefineNumber(*this, tempGain, "Temp gain", "subgain", -24.0, 24.0, 0.0,
+                 "<name>Temp gain</name> raises the level before the processing and takes it back after it.");
+    DefineNumber(*this, dryWet, "Dry/Wet", "depth", 0.0, 1.0, 1.0,
+                 "<name>Dry/Wet</name> defines the ratio between the dry and the processed signal.");
+    mode.Setup(this, YString("Mode"), YString("ShapeMode"),
+               Help("<name>Mode</name> defines the scale on which the level is detected and shaped."), 1);
+    SetRequestsSetup(mode, true);
+    DefineNumber(*this, maximize, "Maximize", "Maximize", 0.0, 1.0, 0.0,
+                 "<name>Maximize</name> controls the automatic output gain according to current processing shape. In "
+                 "most cases it is better to use the AGC feature and let the processor set the output gain "
+                 "automatically.");
+    DefineToggle(*this, invert, "Invert", "",
+                 "<name>Invert</name> reverts the polarity of the compressed signal, so the <reference>Dry/Wet"
+                 "</reference> can then be used to invert the transfer shape. It can be used to convert a gate into a "
+                 "ducker for example, dry/wet can then serve as amount of ducking.");
+    DefineNumber(*this, linkChannels, "Link channels", "LinkChannels", 0.0, 1.0, 1.0,
+                 "<name>Link channels</name> defines how much the channels share one detected level.");
+
+    DefineSwitch(*this, detectionPanel, "Dynamic detection", "Detector", true, false,
+                 "<name>Dynamic detection panel</name> contains the parameters defining how the plugin determines "
+                 "the level of the source signal.");
+    detectionPanel.Colour = kDetectionColour;
+    DefineNumber(*this, attack, "Attack", "", 0.0, 1.0, 0.01,
+                 "<name>Attack</name> defines how fast the detector follows a rising level.");
+    DefineNumber(*this, release, "Release", "", 0.001, 5.0, 0.1,
+                 "<name>Release</name> defines how fast the detector follows a falling level.");
+    releaseMode.Setup(this, YString("Release mode"), YString("ReleaseMode"),
+                      Help("<name>Release mode</name> selects how the release time is found."), 0);
+    SetRequestsSetup(releaseMode, true);
+    DefineNumber(*this, autoSpeed, "Auto speed", "Speed", 0.001, 10.0, 1.0,
+                 "<name>Auto speed</name> defines how fast the automatic release adapts.");
+    DefineNumber(*this, peakHold, "Peak hold", "PeakHold", 0.0, 1.0, 0.0,
+                 "<name>Peak hold</name> defines how long a detected peak is held.");
+    DefineNumber(*this, rmsLength, "RMS length", "RMSLength", 0.0, 0.1, 0.001,
+                 "<name>RMS length</name> defines the window of the level averaging; none detects peaks.");
+    DefineNumber(*this, lookAhead, "Look-ahead", "LookAhead", 0.0, 1.0, 0.0,
+                 "<name>Look-ahead</name> delays the signal so that the detector sees it in advance.");
+    RaiseActivityOnChange(lookAhead);
+
+    sideChainDefined = !SameName(productName, "YDynamicsMB");
+    if (sideChainDefined)
+    {
+        DefineSwitch(*this, sideChainPanel, "Side-chain", "SideChain", false, false,
+                     "<name>Side-chain panel</name> filters the signal that drives the detector.");
+        sideChainPanel.Colour = kSideChainColour;
+        DefineNumber(*this, minimalFrequency, "Minimal", "sidechainhighpass", 20.0, 20000.0, 20.0,
+                     "<name>Minimal frequency</name> defines the side-chain cut-off frequency for the high pass filter "
+                     "- minimal frequency.");
+        minimalFrequency.HostName = YTinyString::Literal("Min freq");
+        DefineNumber(*this, maximalFrequency, "Maximal", "sidechainlowpass", 20.0, 20000.0, 20000.0,
+                     "<name>Maximal frequency</name> defines the side-chain cut-off frequency for the low pass filter "
+                     "- maximal frequency.");
+        maximalFrequency.HostName = YTinyString::Literal("Max freq");
+        DefineNumber(*this, resonance, "Resonance", "resonance", 0.0, 1.0, 0.5,
+                     "<name>Resonance</name> defines the resonance of side-chain lowpass filter. Higher resonance "
+                     "makes the filter response steeper, therefore removes more of the frequency content outside of "
+                     "desired range. The resonance of the high-pass (bottom of the frequency range) filter is kept to "
+                     "0.5 for convenience.");
+        if (GetInputBusCount() >= 2)
+        {
+            DefineNumber(*this, sideChainGain, "Side-chain gain", "sidechaingain", -24.0, 24.0, 0.0,
+                         "<name>Side-chain gain</name> defines gain applied to the metering signal, whether it is "
+                         "prefiltered or not, and whichever input channel it comes from.");
+            DefineToggle(*this, useSecondaryInput, "Use secondary input channel", "usesecondarychannel",
+                         "<name>Use side-chain input</name> enables the secondary input channel to be used for the "
+                         "level detector. If you want to drive the processor with a signal other than the main input, "
+                         "you need to route it to the plugin and enable this switch. If disabled the first channel is "
+                         "used as an audio input and its filtered version as the side-chain.");
+            useSecondaryInput.HostName = YTinyString::Literal("Use side-chain input");
+        }
+    }
+
+    DefineSwitch(*this, gatePanel, "Gate", "", false, false,
+                 "<name>Gate panel</name> contains parameters for the noise-gate.");
+    DefineNumber(*this, gateThreshold, "Threshold", "gatethreshold", 0.01, 1.0, 0.2,
+                 "<name>Threshold</name> defines the level below which the gate closes.");
+    DefineNumber(*this, gateSize, "Size", "gatesize", 0.0, 24.0, 6.0,
+                 "<name>Size</name> defines size of the interval between the gate threshold and point when the "
+                 "output signal level reaches zero.");
+    DefineNumber(*this, gateKnee, "Knee", "gateknee", 0.0, 1.0, 0.25,
+                 "<name>Knee</name> defines the size of the smoothing knee.");
+    DefineNumber(*this, gateBottom, "Bottom", "gatebottom", 0.0, 0.01, 0.0,
+                 "<name>Bottom</name> defines the volume reached when the gate is fully closed, hence the Threshold "
+                 "minus Size. In most cases you can leave this set to <value>silence</value>.");
+
+    const char* const panelNames[2] = {"Processor 1", "Processor 2"};
+    const char* const panelKeys[2] = {"Processor1", "Processor2"};
+    const char* const thresholdKeys[2] = {"threshold1", "threshold2"};
+    const char* const ratioKeys[2] = {"ratio1", "ratio2"};
+    const char* const kneeKeys[2] = {"kneesize1", "kneesize2"};
+    const char* const rangeKeys[2] = {"range1", "range2"};
+    const char* const panelHelp[2] = {
+        "<name>Processor 1 panel</name> contains parameters of the primary processor, which can behave like a "
+        "compressor or expander.",
+        "<name>Processor 2 panel</name> contains parameters of the secondary processor, which can behave like a "
+        "compressor or expander."};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        DefineSwitch(*this, stagePanel[k], panelNames[k], panelKeys[k], false, k == 0, panelHelp[k]);
+        DefineNumber(*this, threshold[k], "Threshold", thresholdKeys[k], 0.01, 1.0, k == 0 ? 0.5 : 0.25,
+                     "<name>Threshold</name> defines the level at which the processor starts to work.");
+        DefineNumber(*this, ratio[k], "Ratio", ratioKeys[k], -1.0, 20.0, 1.0,
+                     "<name>Ratio</name> defines the ratio of the processor; below 1 : 1 it expands.");
+        DefineNumber(*this, kneeSize[k], "Knee size", kneeKeys[k], 0.0, 1.0, 0.25,
+                     "<name>Knee size</name> defines size of the knee.");
+        DefineNumber(*this, range[k], "Range", rangeKeys[k], 1.0, 96.0, 96.0,
+                     "<name>Range</name> defines size of the interval above the threshold after which the original "
+                     "signal ratio is restored.");
+    }
+}
+
+void YDynamics::ResetCustomShape()
+{
+    YScopedLock hold(GetParameterLock());
+    graphEnvelope.GetPoints().Clear();
+    graphEnvelope.IncreaseChangeCounter();
+    graphEnvelope.Reset(0.0, 1.0);
+}
+
+void YDynamics::SetupProcessing()
+{
+    YProcessorModule::SetupProcessing();
+    const int32_t count = std::clamp(GetChannelCount(), 0, YDynamicsProcessor::kMaxChannels);
+    processor.maximumBlock = std::max(GetMaxBlockSize(), 1);
+    processor.SetSideChainSampleRate(GetProcessingSampleRate());
+    channels.SetCount(count);
+    for (int32_t c = 0; c < count; ++c)
+        processor.ResetChannelState(channels[c]);
+    ApplySettings(GetProcessingSampleRate(), GetProcessingSampleRate());
+}
+
+void YDynamics::DeferredSetup()
+{
+    ApplySettings(GetProcessingSampleRate(), GetProcessingSampleRate());
+}
+
+void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
+{
+    graphEnvelope.SetLock(&GetParameterLock());
+    YDynamicsSettings settings;
+    settings.Reset();
+    settings.amount = 1.0;
+    settings.normalization = 0.0;
+    settings.invert = false;
+    settings.levelMapping = 1;
+
+    // A positive temporary gain is taken back at the output divided by the first stage's ratio.
+    const double temp = tempGain.GetAppliedValue();
+    double takenBack = temp;
+    if (stagePanel[0].IsOn() && temp > 0.0)
+        takenBack = temp / std::max(ratio[0].GetAppliedValue(), 1.0);
+    settings.detectorInputGain = DecibelsToFactor(inputGain.GetAppliedValue() + temp);
+    settings.outputGain = DecibelsToFactor(outputGain.GetAppliedValue() - takenBack);
+    settings.amount = dryWet.GetAppliedValue();
+
+    settings.sampleRate = settingsRate;
+    settings.attackSeconds = attack.GetAppliedValue();
+    settings.releaseSeconds = release.GetAppliedValue();
+    settings.autoReleaseSpeed = autoSpeed.GetAppliedValue();
+    settings.threshold = 0.3;
+    settings.rmsLengthSeconds = rmsLength.GetAppliedValue();
+    settings.peakHoldSeconds = peakHold.GetAppliedValue();
+    settings.trueHold = trueHold;
+    settings.releaseTimeMode = releaseMode.property.Get();
+    settings.attackMode = attackShape;
+    settings.releaseMode = releaseShape;
+
+    const int32_t count = channels.Count();
+    const bool anyStage = gatePanel.IsOn() || stagePanel[0].IsOn() || stagePanel[1].IsOn() || customShapeEnabled;
+    if (!anyStage)
+    {
+        processor.bypassed = true;
+        for (int32_t c = 0; c < count; ++c)
+            processor.ResetChannelState(channels[c]);
+        YScopedLock hold(GetParameterLock());
+        graphEnvelope.GetPoints().Clear();
+        graphEnvelope.IncreaseChangeCounter();
+        graphEnvelope.Reset(0.0, 1.0);
+    }
+    else
+    {
+        processor.bypassed = false;
+        if (customShapeEnabled)
+        {
+            {
+                YScopedLock hold(GetParameterLock());
+                settings.firstCurve.CopyFrom(graphEnvelope);
+            }
+            bool found = false;
+            for (int32_t i = 0; i < settings.firstCurve.GetPointCount(); ++i)
+            {
+                YEnvelopePoint* point = settings.firstCurve.GetPoint(i);
+                point->x *= point->x;
+                point->y *= point->y;
+                if (!found && point->y > kEpsilon)
+                {
+                    settings.threshold = point->x;
+                    found = true;
+                }
+            }
+            settings.firstCurve.IncreaseChangeCounter();
+            settings.secondCurve.CopyFrom(settings.firstCurve);
+        }
+        else
+        {
+            YDynamicsStage stages[2];
+            int32_t stageCount = 0;
+            for (int32_t k = 0; k < 2; ++k)
+            {
+                if (!stagePanel[k].IsOn())
+                    continue;
+                YDynamicsStage& stage = stages[stageCount++];
+                const double t = threshold[k].GetAppliedValue();
+                stage.threshold = t * t;
+                stage.ratio = GetStageRatio(ratio[k].GetAppliedValue());
+                stage.knee = std::fabs(stage.threshold - 1.0) < kEpsilon ? 0.0 : kneeSize[k].GetAppliedValue();
+                stage.range = range[k].GetAppliedValue();
+                stage.above = !expander[k];
+            }
+            YDynamicsOutputStage gate;
+            const bool gateOn = gatePanel.IsOn();
+            if (gateOn)
+            {
+                const double t = gateThreshold.GetAppliedValue();
+                const double b = gateBottom.GetAppliedValue();
+                gate.level = t * t;
+                gate.knee = gateKnee.GetAppliedValue();
+                gate.range = gateSize.GetAppliedValue();
+                gate.floor = b * b;
+            }
+            const double g = BuildDynamicsCurve(stages, stageCount, gateOn ? &gate : nullptr, settings.firstCurve,
+                                                0.0, doNotLimitAbove0dB);
+            if (g <= 1.0)
+                settings.threshold = g;
+            settings.secondCurve.CopyFrom(settings.firstCurve);
+            settings.normalization = maximize.GetAppliedValue();
+            settings.invert = invert.IsOn();
+
+            // The graph shows the curve on the parameter scale.
+            YScopedLock hold(GetParameterLock());
+            graphEnvelope.CopyFrom(settings.firstCurve);
+            for (int32_t i = 0; i < graphEnvelope.GetPointCount(); ++i)
+            {
+                YEnvelopePoint* point = graphEnvelope.GetPoint(i);
+                point->x = std::sqrt(std::max(point->x, 0.0));
+                point->y = std::sqrt(std::max(point->y, 0.0));
+            }
+            const double m = settings.normalization;
+            if (m > 1e-8)
+            {
+                const double v = graphEnvelope.GetValue(1.0);
+                const double factor = m / std::max(v, 1e-5) + (1.0 - m);
+                for (int32_t i = 0; i < graphEnvelope.GetPointCount(); ++i)
+                    graphEnvelope.GetPoint(i)->y *= factor;
+            }
+            graphEnvelope.IncreaseChangeCounter();
+        }
+        settings.levelMapping = mode.property.Get();
+
+        YSideChain& side = processor.sideChain;
+        const bool sideOn = sideChainDefined && sideChainPanel.IsOn();
+        side.enabled = sideOn;
+        if (sideOn)
+        {
+            side.minimumFrequency = minimalFrequency.GetAppliedValue();
+            side.maximumFrequency = maximalFrequency.GetAppliedValue();
+            const double q = resonance.GetAppliedValue();
+            side.resonance = q * q * q * 10.0 + 0.1;
+        }
+        if (sideOn && GetInputBusCount() >= 2)
+        {
+            processor.sideChainSecondaryChannel = useSecondaryInput.IsOn();
+            side.gain = DecibelsToFactor(sideChainGain.GetAppliedValue());
+        }
+        else
+        {
+            processor.sideChainSecondaryChannel = false;
+            side.gain = 1.0;
+        }
+    }
+
+    // Channel link: the states are shared or separated again when full linking starts or ends.
+    const double link = linkChannels.GetAppliedValue();
+    processor.channelLink = link;
+    const bool linked = std::fabs(link - 1.0) < kEpsilon;
+    const bool wasLinked = std::fabs(previousLink - 1.0) < kEpsilon;
+    previousLink = link;
+    if (linked != wasLinked)
+        processor.SyncChannelStates(channels.Data(), count);
+
+    const double samples = std::round(lookAheadRate * lookAhead.GetAppliedValue());
+    processor.lookAheadDelay = int32_t(std::clamp(samples, 0.0, double(YDynamicsProcessor::kMaxLookAhead)));
+    processor.Setup(settings);
+    for (int32_t c = 0; c < count; ++c)
+        processor.InitChannelState(channels[c]);
+}
+
+void YDynamics::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t count = std::min(channels.Count(), GetChannelCount());
+    if (n <= 0 || count <= 0 || inputs == nullptr)
+        return;
+    // The detector reads the second input bus when there is one and it has the channel; a single
+    // input bus or a missing side-chain channel reads the main input instead.
+    std::array<float*, YDynamicsProcessor::kMaxChannels> keys{};
+    const int32_t stride = GetBusStride();
+    const bool sideBus = GetInputBusCount() >= 2 && stride > 0;
+    for (int32_t c = 0; c < count; ++c)
+    {
+        float* side = sideBus && c < stride ? inputs[stride + c] : nullptr;
+        keys[size_t(c)] = side != nullptr ? side : inputs[c];
+    }
+    processor.Process(inputs, outputs, keys.data(), n, count, channels.Data(), false);
+}
+
+int32_t YDynamics::GetProcessingLatency() const
+{
+    return processor.bypassed ? 0 : processor.lookAheadDelay;
+}
+
+bool YDynamics::MaySleep() const
+{
+    return processor.AllChannelsQuiet(channels.Data(), channels.Count());
+}
+
+void YDynamics::Store(YStoreContext& context)
+{
+    YProcessorModule::Store(context);
+    StoreDynamicsState(context);
+}
+
+void YDynamics::StoreDynamicsState(YStoreContext& context)
+{
+    YXMLNode* node = context.node;
+    if (node == nullptr)
+        return;
+    YXMLNode* graph = node->GetOrAddSubItem(YTextRef("graph"));
+    {
+        YStoreContext child = context.ChildContext(graph);
+        graphEnvelope.Store(child, false);
+    }
+    if (graphEnvelope.GetPointCount() <= 1)
+        ResetCustomShape();
+    StoreSwitch(context, "DoNotLimitAbove0dB", doNotLimitAbove0dB);
+    StoreSwitch(context, "TrueHold", trueHold);
+    YXMLNode* zoom = context.IsStoring() ? node->GetOrAddSubItem(YTextRef("Zoom")) : node->FindSubItem(YTextRef("Zoom"));
+    if (zoom != nullptr)
+    {
+        YStoreContext child = context.ChildContext(zoom);
+        const char* const keys[4] = {"MinX", "MaxX", "MinY", "MaxY"};
+        double* values[4] = {&viewMinX, &viewMaxX, &viewMinY, &viewMaxY};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            if (context.IsStoring())
+                zoom->SetAttribute(YHashedName(keys[i]), YVariant(*values[i]));
+            else
+                *values[i] = LoadStoredDouble(zoom, keys[i], *values[i]);
+        }
+    }
+    processor.Store(context, true);
+    StoreSwitch(context, "EnabledCustomShape", customShapeEnabled);
+    StoreSwitch(context, "Expander1", expander[0]);
+    StoreSwitch(context, "Expander2", expander[1]);
+    StoreShape(context, "AttackMode", attackShape, kShapeFast);
+    StoreShape(context, "ReleaseMode", releaseShape, kShapeSlow);
+    YXMLNode* shapes = node->GetOrAddSubItem(YTextRef("CustomShapes"));
+    if (attackShape >= kShapeCustom)
+    {
+        YStoreContext child = context.ChildContext(shapes->GetOrAddSubItem(YTextRef("CustomAttackShape")));
+        processor.attackShape.Store(child, false);
+    }
+    if (releaseShape >= kShapeCustom)
+    {
+        YStoreContext child = context.ChildContext(shapes->GetOrAddSubItem(YTextRef("CustomReleaseShape")));
+        processor.releaseShape.Store(child, false);
+    }
+}
+
+YDynamicsMB::YDynamicsMB(const YPluginCreationRecord& record)
+    : YProcessorModuleMB(record, YString::Literal("YDynamicsMB"), YString::Literal("Dynamics"),
+                         YString::Literal("YMultiBandDynamics"), &CreateBand<YDynamics>)
+{
+    // Main input and side-chain; the bands are built with both buses, so that the side-chain
+    // buffers a band reads always exist.
+    SetInputBusCount(2);
+    UseRatioTempGainReversal("ratio1", "Processor1");
+}
+
+} // namespace corvale

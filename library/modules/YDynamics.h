@@ -1,0 +1,136 @@
+#pragma once
+
+#include "dsp/YEnvelope.h"
+#include "eq/YDynamicsProcessor.h"
+#include "modules/YProcessorModule.h"
+#include "modules/YProcessorModuleMB.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+class YStoreContext;
+
+// The dynamics module ("Dynamics"): two compressor or expander stages, a noise gate, a transfer
+// shape the user may draw instead, side-chain filtering, an optional secondary input driving the
+// detector, look-ahead and channel linking, all run by the framework's dynamics processor. The
+// parameters are turned into the processor's settings by the deferred set-up (ApplySettings) on
+// the audio thread; the audio operation only runs the processor.
+class YDynamics : public YProcessorModule
+{
+public:
+    static constexpr int32_t kShapeCount = 8;
+    static constexpr int32_t kShapeFast = 3;
+    static constexpr int32_t kShapeSlow = 1;
+    static constexpr int32_t kShapeCustom = 6;
+    // A ratio parameter at this value is an infinite ratio (a limiter stage).
+    static constexpr double kInfiniteRatioParameter = 20.0;
+    static constexpr double kInfiniteRatio = 1.7e308;
+
+    explicit YDynamics(const YPluginCreationRecord& record);
+
+    // The attack and release shape names, in index order.
+    static const char* GetShapeName(int32_t shape) noexcept;
+    // The stage ratio of a "Ratio" parameter value: infinite at 20, the value itself from 1 up,
+    // else the expansion ratio 1 / (2 - r).
+    static double GetStageRatio(double parameter) noexcept;
+
+    void DefineParameters() override;
+    // Defines the parameters; the side-chain panel is left out under the product name
+    // "YDynamicsMB", its gain and input switch without a second input bus.
+    void DefineDynamicsParameters(bool sideChainBandParameters);
+    void SetupProcessing() override;
+    void DeferredSetup() override;
+    // Turns the parameters and mode switches into the processor's settings and transfer curve.
+    void ApplySettings(double settingsRate, double lookAheadRate);
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    int32_t GetProcessingLatency() const override;
+    bool MaySleep() const override;
+    void Store(YStoreContext& context) override;
+    // Stores or loads the state kept outside the parameters: the drawn shape, the switches, the
+    // view range, the processor's options and the attack and release shapes.
+    void StoreDynamicsState(YStoreContext& context);
+    // Puts the drawn shape back to the diagonal from (0, 0) to (1, 1).
+    void ResetCustomShape();
+
+    YDynamicsProcessor& GetProcessor() noexcept { return processor; }
+    YDynamicsChannelArray& GetChannels() noexcept { return channels; }
+    YEnvelope& GetGraphEnvelope() noexcept { return graphEnvelope; }
+    // Whether the secondary input drives the detector.
+    bool UsesSecondaryInput() const noexcept { return processor.sideChainSecondaryChannel; }
+
+    // General parameters.
+    YSwitchParameter generalPanel;
+    YDecibelParameter inputGain;
+    YDecibelParameter outputGain;
+    YDecibelParameter tempGain;
+    YPercentParameter dryWet;
+    YListParameter mode;
+    YPercentParameter maximize;
+    YToggleParameter invert;
+    YPercentParameter linkChannels;
+    // Dynamic detection.
+    YSwitchParameter detectionPanel;
+    YTimeParameter attack;
+    YTimeParameter release;
+    YListParameter releaseMode;
+    YTimeParameter autoSpeed;
+    YTimeParameter peakHold;
+    YSquareTimeOffParameter rmsLength;
+    YTimeOffParameter lookAhead;
+    // Side chain.
+    YSwitchParameter sideChainPanel;
+    YLogFrequencyOffParameter minimalFrequency;
+    YLogFrequencyMaxTextParameter maximalFrequency;
+    YPercentParameter resonance;
+    YDecibelParameter sideChainGain;
+    YToggleParameter useSecondaryInput;
+    // Gate.
+    YSwitchParameter gatePanel;
+    YPlainGainParameter gateThreshold;
+    YDecibelParameter gateSize;
+    YPercentParameter gateKnee;
+    YPlainGainParameter gateBottom;
+    // The two stages.
+    YSwitchParameter stagePanel[2];
+    YPlainGainParameter threshold[2];
+    YRatioParameter ratio[2];
+    YPercentParameter kneeSize[2];
+    YDecibelMaxTextParameter range[2];
+
+    // The view range of the transfer graph.
+    double viewMinX = 0.0;
+    double viewMaxX = 1.0;
+    double viewMinY = 0.0;
+    double viewMaxY = 1.0;
+    bool expander[2] = {false, false};
+    bool customShapeEnabled = false;
+    bool doNotLimitAbove0dB = false;
+    bool trueHold = true;
+    int32_t attackShape = kShapeFast;
+    int32_t releaseShape = kShapeFast;
+
+private:
+    // The custom shape (editable while the custom shape is on) and, otherwise, the drawn curve.
+    YEnvelope graphEnvelope;
+    YDynamicsProcessor processor;
+    YDynamicsChannelArray channels;
+    YString productName;
+    double previousLink = 1.0;
+    bool sideChainDefined = false;
+};
+
+// The multiband dynamics module ("DynamicsMB"): six dynamics bands; a positive temporary gain is
+// taken back at the output in proportion to the bands' Processor 1 ratios.
+class YDynamicsMB : public YProcessorModuleMB
+{
+public:
+    explicit YDynamicsMB(const YPluginCreationRecord& record);
+};
+
+} // namespace corvale

@@ -1,0 +1,361 @@
+#include "modules/YDynamics.h"
+
+#include "io/YStoreContext.h"
+#include "io/YVariant.h"
+#include "io/YXMLAttribute.h"
+#include "io/YXMLNode.h"
+#include "modules/YProcessorModules.h"
+#include "plugin/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::HostDriver;
+
+std::string Text(const YString& text)
+{
+    std::string plain;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        plain.push_back(char(text[i]));
+    return plain;
+}
+
+YDynamics* NewDynamics(const char* product = "Dynamics")
+{
+    return new YDynamics(YPluginCreationRecord{nullptr, YString(product), YString::Literal("Dynamics")});
+}
+
+template <typename Parameter>
+void SetValue(Parameter& parameter, double value)
+{
+    parameter.property.Write(value);
+    parameter.SyncAppliedValue();
+}
+
+void SetOn(YOnOffParameter& parameter, bool on)
+{
+    parameter.SetNormalizedValue(on ? 1.0 : 0.0);
+    parameter.SyncAppliedValue();
+}
+
+bool HasKey(YDynamics& module, const char* key)
+{
+    for (YParameter* parameter : module.GetOwnedParameters())
+        if (Text(YString(parameter->ShortName)) == key)
+            return true;
+    return false;
+}
+
+double Gain(double decibels) { return std::pow(10.0, decibels / 20.0); }
+
+TEST(YDynamicsTest, SideChainParametersFollowTheBusesAndTheProductName)
+{
+    struct Case
+    {
+        const char* product;
+        int32_t buses;
+        bool panel;
+        bool secondary;
+    };
+    const Case cases[] = {
+        {"Dynamics", 2, true, true},
+        {"Dynamics", 1, true, false},
+        {"YDynamicsMB", 2, false, false},
+        {"ydynamicsmb", 2, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.product << " with " << c.buses << " buses");
+        std::unique_ptr<YDynamics> module(NewDynamics(c.product));
+        module->SetInputBusCount(c.buses);
+        module->DefineParameters();
+        EXPECT_EQ(HasKey(*module, "SideChain"), c.panel);
+        EXPECT_EQ(HasKey(*module, "sidechainhighpass"), c.panel);
+        EXPECT_EQ(HasKey(*module, "resonance"), c.panel);
+        EXPECT_EQ(HasKey(*module, "sidechaingain"), c.secondary);
+        EXPECT_EQ(HasKey(*module, "usesecondarychannel"), c.secondary);
+        for (const char* key : {"gain", "subgain", "ShapeMode", "LookAhead", "gatebottom", "ratio1", "range2"})
+            EXPECT_TRUE(HasKey(*module, key)) << key;
+    }
+}
+
+TEST(YDynamicsTest, ParameterTexts)
+{
+    std::unique_ptr<YDynamics> module(NewDynamics());
+    module->DefineParameters();
+    struct Case
+    {
+        YPropertyParameter* parameter;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&module->ratio[0], 1.0, "1.00 : 1"},      {&module->ratio[0], 4.0, "4.00 : 1"},
+        {&module->ratio[1], 0.0, "1 : 2.00"},      {&module->ratio[0], 20.0, "Infinity"},
+        {&module->range[0], 96.0, "Off"},          {&module->lookAhead, 0.0, "Off"},
+        {&module->rmsLength, 0.0, "Peak"},         {&module->minimalFrequency, 20.0, "Off"},
+        {&module->maximalFrequency, 20000.0, "Off"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const double normalized = c.parameter->GetProperty()->ValueToNormalized(c.value);
+        EXPECT_EQ(Text(c.parameter->NormalizedToText(normalized)), c.text);
+    }
+    EXPECT_NEAR(module->ratio[0].property.NormalizedToValue(module->ratio[0].TextToNormalized(YString("1 : 3"))), -1.0,
+                1e-9);
+}
+
+TEST(YDynamicsTest, RatioParameterMapsToTheStageRatio)
+{
+    const double cases[][2] = {{20.0, YDynamics::kInfiniteRatio}, {1.0, 1.0}, {4.0, 4.0}, {0.0, 0.5}, {-1.0, 1.0 / 3.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(YDynamics::GetStageRatio(c[0]), c[1]) << c[0];
+}
+
+struct Rig
+{
+    explicit Rig(const char* product = "Dynamics", int32_t buses = 2)
+        : module(NewDynamics(product)), driver((module->SetInputBusCount(buses), module))
+    {
+        driver.Configure(48000.0, 2, 256);
+    }
+    void Apply() { module->ApplySettings(48000.0, 48000.0); }
+    YDynamics* module;
+    HostDriver driver;
+};
+
+TEST(YDynamicsTest, TempGainIsTakenBackByTheFirstStageRatio)
+{
+    struct Case
+    {
+        double temp;
+        bool first;
+        double ratio;
+        double input;
+        double output;
+    };
+    const Case cases[] = {
+        {6.0, true, 2.0, 6.0, -3.0},  {6.0, false, 2.0, 6.0, -6.0}, {6.0, true, 0.0, 6.0, -6.0},
+        {-6.0, true, 2.0, -6.0, 6.0}, {-6.0, false, 4.0, -6.0, 6.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.temp << " dB, first stage " << c.first << " at " << c.ratio);
+        Rig rig;
+        SetValue(rig.module->tempGain, c.temp);
+        SetOn(rig.module->stagePanel[0], c.first);
+        SetOn(rig.module->gatePanel, true);
+        SetValue(rig.module->ratio[0], c.ratio);
+        rig.Apply();
+        EXPECT_NEAR(rig.module->GetProcessor().detectorInputGain, Gain(c.input), 1e-9);
+        EXPECT_NEAR(rig.module->GetProcessor().outputGain, Gain(c.output), 1e-9);
+    }
+}
+
+TEST(YDynamicsTest, EverythingOffBypassesWithoutLatencyAndShowsTheDiagonal)
+{
+    Rig rig;
+    SetValue(rig.module->lookAhead, 0.005);
+    rig.Apply();
+    EXPECT_FALSE(rig.module->GetProcessor().bypassed);
+    EXPECT_EQ(rig.module->GetProcessingLatency(), 240);
+
+    SetOn(rig.module->stagePanel[0], false);
+    rig.Apply();
+    EXPECT_TRUE(rig.module->GetProcessor().bypassed);
+    EXPECT_EQ(rig.module->GetProcessingLatency(), 0);
+    YEnvelope& graph = rig.module->GetGraphEnvelope();
+    ASSERT_EQ(graph.GetPointCount(), 2);
+    EXPECT_DOUBLE_EQ(graph.GetPoint(0)->x, 0.0);
+    EXPECT_DOUBLE_EQ(graph.GetPoint(0)->y, 0.0);
+    EXPECT_DOUBLE_EQ(graph.GetPoint(1)->x, 1.0);
+    EXPECT_DOUBLE_EQ(graph.GetPoint(1)->y, 1.0);
+    // Bypassed with unit gains the block passes the input through.
+    for (int32_t c = 0; c < 2; ++c)
+        std::fill(rig.driver.Input(c), rig.driver.Input(c) + 64, 0.5f);
+    rig.driver.RunBlocks({64}, 1);
+    EXPECT_NEAR(rig.driver.Output(0)[32], 0.5f, 1e-6f);
+}
+
+// A hard compressor at -12 dB: the level of the detector's signal decides the gain.
+double OutputLevel(Rig& rig, float main, float side, bool secondary, bool nullSide)
+{
+    YDynamics& m = *rig.module;
+    SetValue(m.threshold[0], 0.25);
+    SetValue(m.ratio[0], 20.0);
+    SetValue(m.kneeSize[0], 0.0);
+    SetValue(m.attack, 0.0);
+    if (m.GetInputBusCount() >= 2)
+    {
+        SetOn(m.sideChainPanel, secondary);
+        SetOn(m.useSecondaryInput, secondary);
+    }
+    rig.Apply();
+    const int32_t n = 256;
+    std::vector<float> in0(n, main), in1(n, main), key0(n, side), key1(n, side), out0(n), out1(n);
+    std::vector<float*> inputs = {in0.data(), in1.data(), nullSide ? nullptr : key0.data(),
+                                  nullSide ? nullptr : key1.data()};
+    std::vector<float*> outputs = {out0.data(), out1.data()};
+    for (int32_t block = 0; block < 40; ++block)
+        m.ProcessBasicPlugin(inputs.data(), outputs.data(), n);
+    return std::fabs(out0[n - 1]);
+}
+
+TEST(YDynamicsTest, DetectorReadsTheSecondaryInputOnlyWhenItExistsAndIsChosen)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t buses;
+        bool secondary;
+        bool nullSide;
+        bool compressed;
+    };
+    // A quiet main input (-26 dB, below the threshold) and a loud side-chain (0 dB).
+    const Case cases[] = {
+        {"two buses, main input", 2, false, false, false},
+        {"two buses, secondary input", 2, true, false, true},
+        {"two buses, null side-chain", 2, true, true, false},
+        {"one bus", 1, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig("Dynamics", c.buses);
+        const double level = OutputLevel(rig, 0.05f, 1.0f, c.secondary, c.nullSide);
+        ASSERT_TRUE(std::isfinite(level));
+        if (c.compressed)
+            EXPECT_LT(level, 0.05 * 0.5);
+        else
+            EXPECT_NEAR(level, 0.05, 1e-3);
+        EXPECT_EQ(rig.module->UsesSecondaryInput(), c.secondary && c.buses == 2);
+    }
+}
+
+TEST(YDynamicsTest, StateStoresSwitchesShapesAndFallsBack)
+{
+    std::unique_ptr<YDynamics> module(NewDynamics());
+    module->DefineParameters();
+    {
+        YXMLNode root("Dynamics");
+        YStoreContext context(YStoreContext::kStoring, &root);
+        module->StoreDynamicsState(context);
+        EXPECT_NE(root.FindSubItem(YString("graph")), nullptr);
+        EXPECT_NE(root.FindSubItem(YString("Zoom")), nullptr);
+        ASSERT_NE(root.FindAttribute(YHashedName("TrueHold")), nullptr);
+        EXPECT_EQ(root.FindAttribute(YHashedName("AttackMode")), nullptr);
+        ASSERT_NE(root.FindAttribute(YHashedName("ReleaseMode")), nullptr);
+        EXPECT_EQ(Text(root.FindAttribute(YHashedName("ReleaseMode"))->GetValue().GetString()), "Fast");
+        YXMLNode* shapes = root.FindSubItem(YString("CustomShapes"));
+        ASSERT_NE(shapes, nullptr);
+        EXPECT_EQ(shapes->GetSubItemCount(), 0);
+        EXPECT_EQ(root.FindAttribute(YHashedName("Expander1")), nullptr);
+    }
+    struct Case
+    {
+        const char* release;
+        int32_t expected;
+    };
+    const Case cases[] = {{nullptr, YDynamics::kShapeSlow}, {"fASTEST", 4}, {"Nonsense", YDynamics::kShapeFast},
+                          {"", YDynamics::kShapeFast}, {"Custom (logarithmic)", 7}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.release != nullptr ? c.release : "(missing)");
+        YXMLNode root("Dynamics");
+        if (c.release != nullptr)
+            root.SetAttribute(YHashedName("ReleaseMode"), YVariant(YString(c.release)));
+        root.SetAttribute(YHashedName("Expander2"), YVariant(int8_t(1)));
+        YStoreContext context(0, &root);
+        module->trueHold = true;
+        module->StoreDynamicsState(context);
+        EXPECT_EQ(module->releaseShape, c.expected);
+        EXPECT_EQ(module->attackShape, YDynamics::kShapeFast);
+        EXPECT_FALSE(module->trueHold);
+        EXPECT_TRUE(module->expander[1]);
+        EXPECT_FALSE(module->expander[0]);
+        // No points stored: the drawn shape is the diagonal.
+        ASSERT_EQ(module->GetGraphEnvelope().GetPointCount(), 2);
+        EXPECT_DOUBLE_EQ(module->GetGraphEnvelope().GetPoint(1)->y, 1.0);
+    }
+}
+
+TEST(YDynamicsTest, CustomAttackShapeIsStoredOnlyWhileChosen)
+{
+    std::unique_ptr<YDynamics> module(NewDynamics());
+    module->DefineParameters();
+    for (const int32_t shape : {7, YDynamics::kShapeFast})
+    {
+        module->attackShape = shape;
+        YXMLNode root("Dynamics");
+        YStoreContext context(YStoreContext::kStoring, &root);
+        module->StoreDynamicsState(context);
+        YXMLNode* shapes = root.FindSubItem(YString("CustomShapes"));
+        ASSERT_NE(shapes, nullptr);
+        EXPECT_EQ(shapes->FindSubItem(YString("CustomAttackShape")) != nullptr, shape == 7);
+    }
+}
+
+TEST(YDynamicsTest, HostCreatesEachKindByName)
+{
+    RegisterProcessorModules();
+    int32_t count = 0;
+    const YProcessorModuleKind* kinds = GetProcessorModuleKinds(count);
+    int32_t found = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const std::string id = kinds[i].kindId;
+        if (id != "Dynamics" && id != "DynEx" && id != "DynMB")
+            continue;
+        ++found;
+        YAudioPlugin* plugin = kinds[i].factory(YPluginCreationRecord{nullptr, YString(kinds[i].kindId), YString()});
+        ASSERT_NE(plugin, nullptr) << id;
+        EXPECT_EQ(YProcessorModule::IsEmbeddedPlugin(*plugin), id == "Dynamics") << id;
+        HostDriver driver(plugin);
+        driver.Configure(48000.0, 2, 128);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i2 = 0; i2 < 128; ++i2)
+                driver.Input(c)[i2] = float(std::sin(0.01 * i2));
+        driver.RunBlocks({128}, 4);
+        for (int32_t i2 = 0; i2 < 128; ++i2)
+            ASSERT_TRUE(std::isfinite(driver.Output(0)[i2])) << id;
+    }
+    EXPECT_EQ(found, 3);
+}
+
+TEST(YDynamicsTest, BlocksRunRealtimeCleanAndFinite)
+{
+    Rig rig;
+    SetOn(rig.module->gatePanel, true);
+    SetOn(rig.module->stagePanel[1], true);
+    SetOn(rig.module->sideChainPanel, true);
+    SetValue(rig.module->lookAhead, 0.002);
+    rig.Apply();
+    for (int32_t bus = 0; bus < 2; ++bus)
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < 256; ++i)
+                rig.driver.Input(ch, bus)[i] = float(std::sin(0.003 * (i + 1) * (bus + 2) * (ch + 1)));
+    std::vector<int32_t> sizes;
+    for (int32_t b = 0; b < 300; ++b)
+        sizes.push_back(1 + (b * 97) % 256);
+    bool finite = true;
+    rig.driver.RunBlocks(sizes, 1, {}, [&](int32_t block, HostDriver& d) {
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
+                finite = finite && std::isfinite(d.Output(ch)[i]);
+    });
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_TRUE(finite);
+}
+
+} // namespace
+} // namespace corvale
