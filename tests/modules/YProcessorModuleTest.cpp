@@ -52,6 +52,9 @@ struct KindCase
 const KindCase kKindCases[] = {
     {"Crumblet", "YCrumblet", "Distortion", true},
     {"CrumbletMB", "YCrumbletMB", "Distortion", false},
+    {"Dynamics", "YDynamics", "Dynamics", true},
+    {"DynEx", "YDynamics", "Dynamics", false},
+    {"DynMB", "YDynamicsMB", "Dynamics", false},
     {"Mixer", "YMixer", "Tools", false, true},
     {"Ratio", "YRatio", "Tools", true},
     {"RatioMB", "YRatioMB", "Tools", false},
