@@ -1,0 +1,251 @@
+#include "modules/YReverbDynamics.h"
+
+#include "core/YLockable.h"
+#include "dsp/YDynamicsCurve.h"
+#include "dsp/YDynamicsSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr double kDecibelFactor = 0.11512925464970228;
+
+const char* const kReleaseModeNames[YReverbDynamics::kReleaseModeCount] = {
+    "Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto",
+};
+
+template <typename Parameter>
+void Range(Parameter& parameter, double minimum, double maximum, double defaultValue)
+{
+    parameter.property.SetRange(minimum, maximum);
+    parameter.property.SetDefault(defaultValue);
+    parameter.SetLastValue(defaultValue);
+}
+
+double RatioOf(double value) noexcept
+{
+    return std::fabs(value - 20.0) < 1e-10 ? YReverbDynamics::kInfiniteRatio : value;
+}
+
+// A meters object whose lock is busy skips the offers of this block.
+class YTriedLock
+{
+public:
+    explicit YTriedLock(YLockable* lockable) noexcept
+        : lock(lockable), held(lockable == nullptr || lockable->Lock(false, true, false))
+    {
+    }
+    ~YTriedLock()
+    {
+        if (lock != nullptr && held)
+            lock->Unlock(true);
+    }
+    YTriedLock(const YTriedLock&) = delete;
+    YTriedLock& operator=(const YTriedLock&) = delete;
+    bool Held() const noexcept { return held; }
+
+private:
+    YLockable* lock;
+    bool held;
+};
+
+} // namespace
+
+void YReverbDynamicsMeters::Setup(int32_t channels, double rate) noexcept
+{
+    channelCount = std::max(channels, 0);
+    sampleRate = rate;
+}
+
+YReverbDynamicsMeterItem::YReverbDynamicsMeterItem(const char* name, double firstDisplayFactor)
+    : source(YString::Literal(name))
+{
+    source.displayFactors[0] = firstDisplayFactor;
+    source.displayFactors[1] = 1.0;
+    source.dataSource = &processor;
+}
+
+void YReverbDynamicsMeterItem::Offer(const float* const* buffers, int32_t count, int32_t channels) noexcept
+{
+    if (meters == nullptr || !meters->NeedsData(&source))
+        return;
+    processor.FeedChannels(buffers, count, std::min(channels, meters->GetMaximumChannels()));
+}
+
+double YThresholdMarker::MapValue(double value) noexcept
+{
+    return std::max(std::min(value, 1.0), 0.01);
+}
+
+YReverbDynamics::YReverbDynamics(YParameterOwner* module)
+{
+    pre.defaultValue = true;
+    pre.Write(true);
+    gate.defaultValue = true;
+    gate.Write(true);
+    Range(depth, 0.0, 1.0, 1.0);
+    rmsLength.property.endText = YTinyString::Literal("Peak");
+    Range(rmsLength, 0.0, 1.0, 0.001);
+    Range(gainIn, -24.0, 24.0, 0.0);
+    Range(gainOut, -24.0, 24.0, 0.0);
+    Range(attack, 0.0, 10.0, 0.01);
+    Range(release, 0.0, 10.0, 0.1);
+    releaseMode.property.SetOptions(kReleaseModeNames, kReleaseModeCount);
+    Range(peakHold, 0.0, 1.0, 0.0);
+    Range(lookAhead, 0.0, 1.0, 0.0);
+    Range(bandPassMin, 20.0, 20000.0, 20.0);
+    Range(bandPassMax, 20.0, 20000.0, 20000.0);
+    Range(gateThreshold, 0.01, 1.0, 0.4);
+    Range(gateRatio, 1.0, 20.0, 8.0);
+    Range(gateKnee, 0.0, 1.0, 0.5);
+    Range(gateRange, 1.0, 96.0, 96.0);
+    Range(compThreshold, 0.01, 1.0, 0.5);
+    Range(comprRatio, 1.0, 20.0, 2.0);
+    Range(compKnee, 0.0, 1.0, 0.5);
+    Range(compRange, 1.0, 96.0, 96.0);
+    gateMarker.parameter = &gateThreshold;
+    compressorMarker.parameter = &compThreshold;
+    processor.InitSideChain(module);
+}
+
+int32_t YReverbDynamics::BuildStages(YDynamicsStage* stages) const noexcept
+{
+    int32_t count = 0;
+    if (gate.IsOn())
+    {
+        const double threshold = gateThreshold.property.Get();
+        const double knee = gateKnee.property.Get();
+        YDynamicsStage& stage = stages[count++];
+        stage.threshold = threshold * threshold;
+        stage.ratio = RatioOf(gateRatio.property.Get());
+        stage.knee = knee * knee;
+        stage.range = gateRange.property.Get();
+        stage.above = false;
+    }
+    if (compressor.IsOn())
+    {
+        const double threshold = compThreshold.property.Get();
+        YDynamicsStage& stage = stages[count++];
+        stage.threshold = threshold * threshold;
+        stage.ratio = RatioOf(comprRatio.property.Get());
+        stage.knee = std::fabs(stage.threshold - 1.0) < 1e-10 ? 0.0 : compKnee.property.Get();
+        stage.range = compRange.property.Get();
+        stage.above = true;
+    }
+    return count;
+}
+
+void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
+{
+    gateMarker.shown = gate.IsOn();
+    compressorMarker.shown = compressor.IsOn();
+    active = dynamics.IsOn();
+    if (!active)
+        return;
+    transferCurve.SetLock(parameterLock);
+
+    YDynamicsSettings settings;
+    settings.Reset();
+    settings.sampleRate = sampleRate;
+    settings.attackSeconds = attack.property.Get();
+    settings.releaseSeconds = release.property.Get();
+    settings.rmsLengthSeconds = rmsLength.property.Get();
+    settings.peakHoldSeconds = peakHold.property.Get();
+    settings.releaseTimeMode = std::clamp(releaseMode.property.Get(), 0, kReleaseModeCount - 1);
+    settings.threshold = 0.3;
+    settings.trueHold = true;
+    settings.amount = depth.property.Get();
+    settings.detectorInputGain = std::exp(gainIn.property.Get() * kDecibelFactor);
+    settings.outputGain = std::exp(gainOut.property.Get() * kDecibelFactor);
+    settings.gainFactor = 1.0;
+    settings.normalization = 0.0;
+    settings.invert = false;
+    settings.levelMapping = 1;
+    settings.useSecondCurve = true;
+    processor.bypassed = false;
+
+    YDynamicsStage stages[2];
+    const int32_t stageCount = BuildStages(stages);
+    const double lowest = BuildDynamicsCurve(stages, stageCount, nullptr, settings.firstCurve, 0.0, false);
+    if (lowest <= 1.0)
+        settings.threshold = lowest;
+
+    settings.secondCurve.CopyFrom(settings.firstCurve);
+    const int32_t counter = transferCurve.GetChangeCounter();
+    transferCurve.CopyFrom(settings.firstCurve);
+    for (int32_t i = 0; i < transferCurve.GetPointCount(); ++i)
+    {
+        YEnvelopePoint* point = transferCurve.GetPoint(i);
+        point->x = std::sqrt(std::max(point->x, 0.0));
+        point->y = std::sqrt(std::max(point->y, 0.0));
+    }
+    transferCurve.SetChangeCounter(counter);
+    transferCurve.IncreaseChangeCounter();
+
+    processor.sideChain.enabled = true;
+    processor.sideChain.minimumFrequency = bandPassMin.property.Get();
+    processor.sideChain.maximumFrequency = bandPassMax.property.Get();
+    processor.sideChain.resonance = 0.7071067811865476;
+    processor.sideChainSecondaryChannel = sideChain.IsOn() || drySideChain.IsOn();
+    const double lookAheadSamples = std::nearbyint(lookAhead.property.Get() * sampleRate);
+    processor.lookAheadDelay =
+        static_cast<int32_t>(std::clamp(lookAheadSamples, 0.0, double(YDynamicsProcessor::kMaxLookAhead)));
+
+    processor.Setup(settings);
+    for (YDynamicsChannel& channel : channelRecords)
+        processor.InitChannelState(channel);
+}
+
+void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock,
+                                    YLockable* criticalSection)
+{
+    channels = std::max(channels, 0);
+    channelRecords.SetCount(channels);
+    processor.SetSideChainSampleRate(sampleRate);
+    for (YDynamicsChannel& channel : channelRecords)
+        processor.ResetChannelState(channel);
+    processor.processLock = parameterLock;
+    meters.lock = criticalSection;
+    meters.Setup(channels, sampleRate);
+    meters.Reset();
+}
+
+float* const* YReverbDynamics::SelectSource(float* const* dry, float* const* in, float* const* side,
+                                            bool hasSideChain) const noexcept
+{
+    if (drySideChain.IsOn())
+        return dry;
+    if (hasSideChain)
+        return side;
+    return in;
+}
+
+void YReverbDynamics::Process(float* const* dry, float* const* in, float* const* side, float* const* out,
+                              int32_t count, int32_t channels, bool hasSideChain,
+                              YLockable* criticalSection) noexcept
+{
+    channels = std::min(channels, channelRecords.Count());
+    if (channels <= 0 || count <= 0)
+        return;
+    {
+        YTriedLock lock(criticalSection);
+        if (lock.Held())
+        {
+            inputItem.Offer(in, count, channels);
+            if (hasSideChain)
+                sideChainItem.Offer(side, count, channels);
+        }
+    }
+    float* const* source = SelectSource(dry, in, side, hasSideChain);
+    processor.Process(in, out, source, count, channels, channelRecords.Data(), false);
+    YTriedLock lock(criticalSection);
+    if (lock.Held())
+        outputItem.Offer(out, count, channels);
+}
+
+} // namespace corvale

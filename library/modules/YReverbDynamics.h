@@ -1,0 +1,163 @@
+#pragma once
+
+#include "dsp/YEnvelope.h"
+#include "dsp/YMeterItem.h"
+#include "dsp/YMeterProcessor.h"
+#include "eq/YDynamicsProcessor.h"
+#include "modules/YReverbValueProperties.h"
+#include "plugin/parameters/YListParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSectionTabParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+class YLockable;
+class YParameterOwner;
+struct YDynamicsStage;
+
+// The meters of the reverb's dynamics panel until the editor's meters panel exists: they take
+// the plug-in's critical section as their lock and know the channel count and rate, but want no
+// data, so the section's items are never fed.
+class YReverbDynamicsMeters : public YMeterHost
+{
+public:
+    void Setup(int32_t channels, double rate) noexcept;
+    void Reset() noexcept {}
+
+    int32_t GetSamplesPerStep() const noexcept override { return 256; }
+    int32_t GetMaximumChannels() const noexcept override { return channelCount; }
+    double GetDecibelRange() const noexcept override { return 48.0; }
+    bool TakesHistoryPosition() const noexcept override { return false; }
+    void SetHistoryPosition(int32_t) noexcept override {}
+    bool IsActive(const YMeterSource*) const noexcept override { return false; }
+    bool NeedsData(const YMeterSource*) const noexcept override { return false; }
+
+    YLockable* lock = nullptr;
+    int32_t channelCount = 0;
+    double sampleRate = 0.0;
+};
+
+// One meter of the dynamics panel: its source settings and the level processor its blocks go to.
+// Nothing registers it yet; a registered item is fed only while its meters want its data.
+class YReverbDynamicsMeterItem
+{
+public:
+    explicit YReverbDynamicsMeterItem(const char* name, double firstDisplayFactor);
+
+    // Hands the block to the processor when the item is registered and its meters want the
+    // data: at most the meters' channel count. Audio thread; under the plug-in's critical section.
+    void Offer(const float* const* buffers, int32_t count, int32_t channels) noexcept;
+
+    YMeterSource source;
+    YLevelMeterProcessor processor;
+    // The meters the item is registered with (none until the panel registers it).
+    YReverbDynamicsMeters* meters = nullptr;
+};
+
+// A threshold handle of the dynamics graph: shown while its stage is on; both value mappings hold
+// a value to 0.01..1.
+struct YThresholdMarker
+{
+    static double MapValue(double value) noexcept;
+
+    bool shown = false;
+    YParameter* parameter = nullptr;
+};
+
+// The reverb's dynamics section: a gate and a compressor or expander over one level detector, with
+// input and output gains and a dry/wet depth. The plug-in holds one by value and runs it on its
+// input or on the reverberation. Configure runs in the plug-in's deferred set-up, SetupChannels in
+// its set-up (both on the set-up side, never beside a block); Process on the audio thread, which
+// takes no lock but tries the critical section for the meter offers.
+class YReverbDynamics
+{
+public:
+    // Builds the parameters with their ranges and defaults and the dynamics engine with its
+    // side chain, whose band parameters belong to the module.
+    explicit YReverbDynamics(YParameterOwner* module);
+
+    // Fills stages (room for two) from the switches and values, gate first, and answers their
+    // number: thresholds squared (power), a ratio of 20 infinite (1.7e308), the gate's knee
+    // squared, the compressor's knee 0 when its threshold is 1.
+    int32_t BuildStages(YDynamicsStage* stages) const noexcept;
+    // Turns the parameters into the engine's settings: the threshold handles follow their stage
+    // switches always; with the section off nothing else changes. parameterLock guards the
+    // transfer-curve display. Allocates (set-up path).
+    void Configure(double sampleRate, YLockable* parameterLock);
+    // Sizes and resets the per-channel records for channels at the rate; the engine takes
+    // parameterLock, the meters criticalSection. Set-up path.
+    void SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock, YLockable* criticalSection);
+    // One block over channels channels: in to out (they may be the same), listening to dry with
+    // "DDrySideChain", else to side when hasSideChain, else to in (the engine uses that source
+    // only with its external detector flag). side needs channels entries when hasSideChain. The
+    // meter offers try criticalSection and are skipped when it is busy. Audio thread.
+    void Process(float* const* dry, float* const* in, float* const* side, float* const* out, int32_t count,
+                 int32_t channels, bool hasSideChain, YLockable* criticalSection) noexcept;
+
+    // The detector source Process hands the engine.
+    float* const* SelectSource(float* const* dry, float* const* in, float* const* side,
+                               bool hasSideChain) const noexcept;
+
+    bool IsActive() const noexcept { return active; }
+    int32_t GetChannelCount() const noexcept { return channelRecords.Count(); }
+
+    // Parameters, in the group's order.
+    YTabParameter tab;
+    YSwitchParameter dynamics;
+    YSwitchParameter globals;
+    YToggleParameter pre;
+    YToggleParameter sideChain;
+    YToggleParameter drySideChain;
+    YPercentParameter depth;
+    YSquareTimeOffParameter rmsLength;
+    YDecibelParameter gainIn;
+    YDecibelParameter gainOut;
+    YTimeParameter attack;
+    YTimeParameter release;
+    YListParameter releaseMode;
+    YTimeParameter peakHold;
+    YTimeOffParameter lookAhead;
+    YFrequencyParameter bandPassMin;
+    YFrequencyParameter bandPassMax;
+    YSwitchParameter gate;
+    YPlainGainParameter gateThreshold;
+    YRatioParameter gateRatio;
+    YPercentParameter gateKnee;
+    YDecibelParameterOf<YQuarticLaw<YNumberProperty>> gateRange;
+    YSwitchParameter compressor;
+    YPlainGainParameter compThreshold;
+    YRatioParameter comprRatio;
+    YPercentParameter compKnee;
+    YDecibelMaxTextParameter compRange;
+
+    // The engine: detector, side chain and gain stage, with one record per channel.
+    YDynamicsProcessor processor;
+    YDynamicsChannelArray channelRecords;
+
+    // Display objects of the dynamics panel: the transfer curve in amplitudes, the meters with
+    // their items (input meter, channel maximum, then input, side-chain and output signals) and
+    // the two threshold handles.
+    YEnvelope transferCurve;
+    YReverbDynamicsMeters meters;
+    YReverbDynamicsMeterItem standardItem{"Gain reduction", 0.5};
+    YReverbDynamicsMeterItem maximumItem{"Maximum", 0.5};
+    YReverbDynamicsMeterItem inputItem{"Input", 0.8};
+    YReverbDynamicsMeterItem sideChainItem{"Side-chain", 0.8};
+    YReverbDynamicsMeterItem outputItem{"Output", 0.8};
+    YThresholdMarker gateMarker;
+    YThresholdMarker compressorMarker;
+
+    static constexpr double kInfiniteRatio = 1.7e308;
+    static constexpr int32_t kReleaseModeCount = 6;
+
+private:
+    // The copy of the "Dynamics" switch the last Configure took; the block stage runs only while set.
+    bool active = false;
+};
+
+} // namespace corvale

@@ -1,0 +1,250 @@
+#include "modules/YReverbDynamics.h"
+
+#include "core/YCriticalSection.h"
+#include "dsp/YDynamicsCurve.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::YRealtimeChecker;
+
+constexpr int32_t kBlock = 256;
+
+// A stereo section at the rate, switched on, with the given stage switches.
+struct Section
+{
+    explicit Section(double rate = 48000.0, int32_t channels = 2) : sampleRate(rate), channelCount(channels)
+    {
+        dynamics.dynamics.Write(true);
+    }
+    void SetUp()
+    {
+        dynamics.SetupChannels(channelCount, sampleRate, nullptr, &criticalSection);
+        dynamics.Configure(sampleRate, nullptr);
+    }
+    // Runs blocks of a constant level through the section (input = dry); answers the last sample.
+    float Run(float level, int32_t blocks, bool hasSideChain = false, float sideLevel = 0.0f)
+    {
+        std::vector<std::vector<float>> in(channelCount, std::vector<float>(kBlock));
+        std::vector<std::vector<float>> side(channelCount, std::vector<float>(kBlock));
+        std::vector<float*> inPointers;
+        std::vector<float*> sidePointers;
+        for (int32_t c = 0; c < channelCount; ++c)
+        {
+            inPointers.push_back(in[c].data());
+            sidePointers.push_back(side[c].data());
+        }
+        float last = 0.0f;
+        YRealtimeChecker checker;
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            for (int32_t c = 0; c < channelCount; ++c)
+            {
+                std::fill(in[c].begin(), in[c].end(), level);
+                std::fill(side[c].begin(), side[c].end(), sideLevel);
+            }
+            dynamics.Process(inPointers.data(), inPointers.data(), sidePointers.data(), inPointers.data(), kBlock,
+                             channelCount, hasSideChain, &criticalSection);
+            last = in[0].back();
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        return last;
+    }
+
+    double sampleRate;
+    int32_t channelCount;
+    YCriticalSection criticalSection;
+    YReverbDynamics dynamics{nullptr};
+};
+
+TEST(YReverbDynamicsTest, StagesFollowTheSwitchesWithTheirRatioKneeAndThresholdLaws)
+{
+    struct Case
+    {
+        bool gate;
+        bool compressor;
+        double gateRatio;
+        double compRatio;
+        double compThreshold;
+        int32_t count;
+        double firstRatio;
+        double firstKnee;
+        double lastRatio;
+        double lastKnee;
+    };
+    const Case cases[] = {
+        {true, false, 20.0, 2.0, 0.5, 1, YReverbDynamics::kInfiniteRatio, 0.25, 0.0, 0.0},
+        {true, false, 19.99, 2.0, 0.5, 1, 19.99, 0.25, 0.0, 0.0},
+        {false, true, 8.0, 20.0, 0.5, 1, YReverbDynamics::kInfiniteRatio, 0.5, 0.0, 0.0},
+        {false, true, 8.0, 4.0, 1.0, 1, 4.0, 0.0, 0.0, 0.0},
+        {true, true, 8.0, 2.0, 0.5, 2, 8.0, 0.25, 2.0, 0.5},
+        {false, false, 8.0, 2.0, 0.5, 0, 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        YReverbDynamics dynamics(nullptr);
+        dynamics.gate.Write(c.gate);
+        dynamics.compressor.Write(c.compressor);
+        dynamics.gateRatio.property.Write(c.gateRatio);
+        dynamics.comprRatio.property.Write(c.compRatio);
+        dynamics.compThreshold.property.Write(c.compThreshold);
+        YDynamicsStage stages[2];
+        const int32_t count = dynamics.BuildStages(stages);
+        ASSERT_EQ(count, c.count);
+        if (count == 0)
+            continue;
+        EXPECT_EQ(stages[0].ratio, c.firstRatio);
+        EXPECT_DOUBLE_EQ(stages[0].knee, c.firstKnee);
+        EXPECT_EQ(stages[0].above, !c.gate);
+        // Thresholds are powers: the gate's default 0.4 gives 0.16.
+        EXPECT_DOUBLE_EQ(stages[0].threshold, c.gate ? 0.16 : c.compThreshold * c.compThreshold);
+        EXPECT_EQ(stages[0].range, 96.0);
+        if (count == 2)
+        {
+            EXPECT_EQ(stages[1].ratio, c.lastRatio);
+            EXPECT_DOUBLE_EQ(stages[1].knee, c.lastKnee);
+            EXPECT_TRUE(stages[1].above);
+        }
+    }
+}
+
+TEST(YReverbDynamicsTest, ConfigureTakesGainsLookAheadDetectorAndCurve)
+{
+    struct Case
+    {
+        double rate;
+        double lookAhead;
+        int32_t samples;
+    };
+    for (const Case& c : {Case{44100.0, 0.005, 220}, Case{48000.0, 0.005, 240}, Case{48000.0, 0.0, 0}})
+    {
+        Section s(c.rate);
+        s.dynamics.lookAhead.property.Write(c.lookAhead);
+        s.dynamics.gainIn.property.Write(6.0);
+        s.dynamics.gainOut.property.Write(-24.0);
+        s.dynamics.bandPassMin.property.Write(100.0);
+        s.dynamics.bandPassMax.property.Write(5000.0);
+        s.dynamics.compressor.Write(true);
+        s.SetUp();
+        EXPECT_TRUE(s.dynamics.IsActive());
+        EXPECT_EQ(s.dynamics.processor.lookAheadDelay, c.samples);
+        EXPECT_NEAR(s.dynamics.processor.detectorInputGain, 1.99526, 1e-5);
+        EXPECT_NEAR(s.dynamics.processor.outputGain, 0.0630957, 1e-7);
+        EXPECT_TRUE(s.dynamics.processor.sideChain.enabled);
+        EXPECT_EQ(s.dynamics.processor.sideChain.minimumFrequency, 100.0);
+        EXPECT_EQ(s.dynamics.processor.sideChain.maximumFrequency, 5000.0);
+        EXPECT_FALSE(s.dynamics.processor.sideChainSecondaryChannel);
+        EXPECT_TRUE(s.dynamics.processor.useSecondCurve);
+        EXPECT_EQ(s.dynamics.processor.levelMapping, 1);
+    }
+
+    // The displayed curve is the engine's curve in amplitudes, and each set-up advances its counter.
+    Section s;
+    s.dynamics.compressor.Write(true);
+    YDynamicsStage stages[2];
+    const int32_t count = s.dynamics.BuildStages(stages);
+    YEnvelope power;
+    BuildDynamicsCurve(stages, count, nullptr, power, 0.0, false);
+    const int32_t before = s.dynamics.transferCurve.GetChangeCounter();
+    s.SetUp();
+    ASSERT_GT(power.GetPointCount(), 0);
+    ASSERT_EQ(s.dynamics.transferCurve.GetPointCount(), power.GetPointCount());
+    for (int32_t i = 0; i < power.GetPointCount(); ++i)
+    {
+        EXPECT_DOUBLE_EQ(s.dynamics.transferCurve.GetPoint(i)->x, std::sqrt(power.GetPoint(i)->x));
+        EXPECT_DOUBLE_EQ(s.dynamics.transferCurve.GetPoint(i)->y, std::sqrt(power.GetPoint(i)->y));
+    }
+    EXPECT_EQ(s.dynamics.transferCurve.GetChangeCounter(), before < -1 ? 0 : before + 1);
+}
+
+TEST(YReverbDynamicsTest, SwitchedOffItKeepsTheEngineButTheHandlesFollowTheirStages)
+{
+    Section s;
+    s.SetUp();
+    const int32_t lookAhead = s.dynamics.processor.lookAheadDelay;
+    s.dynamics.dynamics.Write(false);
+    s.dynamics.gate.Write(false);
+    s.dynamics.compressor.Write(true);
+    s.dynamics.lookAhead.property.Write(0.5);
+    s.dynamics.Configure(s.sampleRate, nullptr);
+    EXPECT_FALSE(s.dynamics.IsActive());
+    EXPECT_FALSE(s.dynamics.gateMarker.shown);
+    EXPECT_TRUE(s.dynamics.compressorMarker.shown);
+    EXPECT_EQ(s.dynamics.processor.lookAheadDelay, lookAhead);
+    EXPECT_EQ(YThresholdMarker::MapValue(2.0), 1.0);
+    EXPECT_EQ(YThresholdMarker::MapValue(0.0), 0.01);
+}
+
+TEST(YReverbDynamicsTest, TheDetectorListensToDrySideChainOrInput)
+{
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float* dry[1] = {&a};
+    float* in[1] = {&b};
+    float* side[1] = {&c};
+    struct Case
+    {
+        bool sideChain;
+        bool drySideChain;
+        bool hasSideChain;
+        float* const* source;
+        bool external;
+    };
+    const Case cases[] = {
+        {false, false, false, in, false}, {true, false, false, in, true},  {true, false, true, side, true},
+        {false, true, false, dry, true},  {true, true, true, dry, true},   {false, true, true, dry, true},
+    };
+    for (const Case& k : cases)
+    {
+        Section s;
+        s.dynamics.sideChain.Write(k.sideChain);
+        s.dynamics.drySideChain.Write(k.drySideChain);
+        s.SetUp();
+        EXPECT_EQ(s.dynamics.SelectSource(dry, in, side, k.hasSideChain), k.source);
+        EXPECT_EQ(s.dynamics.processor.sideChainSecondaryChannel, k.external);
+    }
+}
+
+TEST(YReverbDynamicsTest, GateClosesOnQuietInputAndOpensOnLoudWithoutAllocating)
+{
+    // Defaults: gate at 0.4 (-15.9 dB) with 8:1 below it.
+    Section s;
+    s.dynamics.gateKnee.property.Write(0.0);
+    s.SetUp();
+    const float quiet = s.Run(0.01f, 40);
+    const float loud = s.Run(0.9f, 40);
+    EXPECT_LT(quiet, 0.001f);
+    EXPECT_NEAR(loud, 0.9f, 0.05f);
+
+    // Listening to a loud side chain opens the gate for a quiet input.
+    Section keyed;
+    keyed.dynamics.sideChain.Write(true);
+    keyed.SetUp();
+    EXPECT_NEAR(keyed.Run(0.01f, 40, true, 0.9f), 0.01f, 0.001f);
+}
+
+TEST(YReverbDynamicsTest, ABusyCriticalSectionSkipsOnlyTheMeters)
+{
+    Section free;
+    free.SetUp();
+    Section busy;
+    busy.SetUp();
+    ASSERT_TRUE(busy.criticalSection.Lock(true, true, false));
+    const float a = free.Run(0.9f, 8);
+    const float b = busy.Run(0.9f, 8);
+    busy.criticalSection.Unlock(true);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(std::isfinite(a));
+}
+
+} // namespace
+} // namespace corvale
