@@ -72,6 +72,12 @@ void YLFODetector::ReserveFor(double rmsLengthSeconds, double holdSeconds, int32
 
 bool YLFODetector::ApplySettings(int32_t delaySamples) noexcept
 {
+    // Custom laws prepare their curves, which may take memory: the set-up path does that.
+    auto custom = [](int32_t law) {
+        return law == YDynamicsSettings::kLawCustom || law == YDynamicsSettings::kLawCustomLogarithmic;
+    };
+    if (custom(settings.attackMode) || custom(settings.releaseMode))
+        return false;
     levelEngine.SetTimes(settings);
     levelEngine.BindDetectorState(levelState);
     bool fits = settings.rmsLengthSeconds <= reservedRmsSeconds && settings.peakHoldSeconds <= reservedHoldSeconds;

@@ -43,7 +43,8 @@ public:
     void ReserveFor(double rmsLengthSeconds, double holdSeconds, int32_t delaySamples);
     // Applies the settings record and a delay length within the reserve: the level state is
     // bound again, windows and delay that would have to grow keep their lengths. Answers false
-    // when something did not fit (a set-up path must reserve more). Audio thread.
+    // when something did not fit or custom laws need their curves prepared (a set-up path must
+    // do it). Audio thread.
     bool ApplySettings(int32_t delaySamples) noexcept;
 
     // The block buffers: the level (one value per sample of the largest block) and the scratch

@@ -231,6 +231,19 @@ void YAudioPlugin::YLFO::Store(YStoreContext& context)
             {
                 YStoreContext advanced = Child(child, "Advanced");
                 detector->settings.Store(advanced);
+                auto custom = [](int32_t law) {
+                    return law == YDynamicsSettings::kLawCustom || law == YDynamicsSettings::kLawCustomLogarithmic;
+                };
+                if (custom(detector->settings.attackMode))
+                {
+                    YStoreContext curve = Child(advanced, "CustomAttackShape");
+                    detector->levelEngine.attackShape.Store(curve, true);
+                }
+                if (custom(detector->settings.releaseMode))
+                {
+                    YStoreContext curve = Child(advanced, "CustomReleaseShape");
+                    detector->levelEngine.releaseShape.Store(curve, true);
+                }
                 detector->YSideChain::Store(advanced, true);
                 detector->enabled = true;
             }

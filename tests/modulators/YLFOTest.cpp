@@ -517,6 +517,31 @@ TEST(YLFOTest, AFeedbackChannelIsAnalysedWithinTheBuffersAndConsumed)
     EXPECT_EQ(m.followerLevel, 0.0) << "a consumed feed gives nothing more";
 }
 
+TEST(YLFOTest, CustomDetectorLawsAreStoredWithTheirCurvesAndPreparedOffTheAudioThread)
+{
+    ModulatorPlugin plugin(1);
+    plugin.Start();
+    Modulator& m = plugin.Modulator();
+    m.SetMode(Modulator::kEnvelope);
+    ASSERT_NE(m.detector, nullptr);
+    m.detector->settings.attackMode = YDynamicsSettings::kLawCustom;
+    {
+        test::YRealtimeChecker checker;
+        m.followerChanged.store(1);
+        m.Process(nullptr, 0, 2);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(m.IsDeferredSetupWanted()) << "the block leaves the custom law to the set-up path";
+
+    YXMLNode element("LFO0");
+    YStoreContext save(YStoreContext::kStoring, &element);
+    m.Store(save);
+    YXMLNode* envelope = element.GetOrAddSubItem(YString::Literal("Envelope").GetRef());
+    YXMLNode* advanced = envelope->GetOrAddSubItem(YString::Literal("Advanced").GetRef());
+    EXPECT_TRUE(advanced->HasSubItem(YString::Literal("CustomAttackShape").GetRef()));
+    EXPECT_FALSE(advanced->HasSubItem(YString::Literal("CustomReleaseShape").GetRef()));
+}
+
 TEST(YLFOTest, RangeParametersStayWhileSomeLinkTargetsThem)
 {
     ModulatorPlugin plugin(0, 2);
