@@ -1,0 +1,196 @@
+#include "modules/YReverbEqualizer.h"
+
+#include "core/YLockable.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr double kSemitoneFactor = 0.057762265046662105;
+
+const char* const kLocationNames[YReverbEqualizer::kLocationCount] = {
+    "Input", "Input after dynamics", "Reverb", "Reverb after dynamics", "Output",
+};
+
+bool IsDefined(const YParameter& parameter) noexcept
+{
+    return !parameter.Name.IsEmpty();
+}
+
+} // namespace
+
+YReverbIntegratedEqualizer::YReverbIntegratedEqualizer() : YIntegratedEqualizer(YEqualizerConfiguration::Dynamic)
+{
+    depthParameter.property.SetRange(0.0, 1.0);
+    depthParameter.property.SetDefault(1.0);
+    depthParameter.SetLastValue(1.0);
+    softSaturation.property.SetRange(0.0, 1.0);
+    softSaturation.property.SetDefault(0.0);
+    softSaturation.SetLastValue(0.0);
+    shift.property.SetRange(-12.0, 12.0);
+    shift.property.SetDefault(0.0);
+    saturation.SetCurve(0, 0.0, true, false);
+}
+
+void YReverbIntegratedEqualizer::Setup(int32_t channels, double rate)
+{
+    YIntegratedEqualizer::Setup(channels, rate);
+    SetupChannels(channels);
+}
+
+void YReverbIntegratedEqualizer::SetupChannels(int32_t n)
+{
+    n = std::max(n, 0);
+    if (n > 2)
+        saturationStates.SetCapacity(int32_t(std::bit_ceil(uint32_t(n))));
+    saturationStates.SetCount(n);
+    for (YWaveshaperState& state : saturationStates)
+        state = YWaveshaperState{};
+}
+
+double YReverbIntegratedEqualizer::ShiftFactor(double semitones) noexcept
+{
+    return double(float(std::exp(semitones * kSemitoneFactor)));
+}
+
+void YReverbIntegratedEqualizer::Update() noexcept
+{
+    if (channelCount <= 0)
+        return;
+    // The editor reads the bands under the parameter lock: only try it, and when it is busy keep
+    // the change pending for the next block while the last build stays in use.
+    YLockable* lock = processLock;
+    if (lock != nullptr && !lock->Lock(false, true, false))
+    {
+        needsUpdate = true;
+        return;
+    }
+    double mix = baseMix;
+    if (IsDefined(depthParameter))
+        mix *= depthParameter.property.Get();
+    depth = float(mix);
+    frequencyFactor = IsDefined(shift) ? ShiftFactor(shift.property.Get()) : 1.0;
+    gainCurve = 0.0f;
+    Process();
+    ++updateCounter;
+    if (lock != nullptr)
+        lock->Unlock(true);
+}
+
+void YReverbIntegratedEqualizer::ProcessAfterBands(float* const* outputs, int32_t sampleCount,
+                                                   int32_t channels) noexcept
+{
+    if (!IsDefined(softSaturation) || sampleCount <= 0)
+        return;
+    const double value = softSaturation.property.Get();
+    const double previous = softSaturation.GetLastValue();
+    double start = value;
+    double step = 0.0;
+    if (std::fabs(value - previous) >= 1e-10)
+    {
+        start = previous;
+        step = (value - previous) / sampleCount;
+        softSaturation.SetLastValue(value);
+    }
+    else if (value <= 1e-10)
+        return;
+    const int32_t n = std::min(channels, saturationStates.Count());
+    for (int32_t c = 0; c < n; ++c)
+        saturation.ProcessRamped(&saturationStates[c], outputs[c], outputs[c], sampleCount, start, step);
+}
+
+YReverbEqualizer::YReverbEqualizer(bool midSideStage) : midSide(midSideStage)
+{
+    location.property.SetOptions(kLocationNames, kLocationCount);
+}
+
+void YReverbEqualizer::Define(YParameterOwner* parameterOwner, YLockable* parameterLock)
+{
+    const char* prefix = midSide ? "EQMS" : "EQ";
+    equalizer.equalizerName = YString::Literal(midSide ? "Equalizer M/S" : "Equalizer");
+    equalizer.keyPrefix = YString::Literal(prefix);
+    equalizer.owner = parameterOwner;
+    equalizer.processLock = parameterLock;
+    equalizer.saturation.SetCurve(0, 0.0, true, false);
+    equalizer.saturation.mix = 0.5f;
+
+    tab.Setup(parameterOwner, YString::Literal(midSide ? "EQ M/S" : "EQ"));
+    enabled.Setup(parameterOwner, equalizer.equalizerName, YString::Literal(midSide ? "EqMS" : "Eq"),
+                  YTinyString(), false, false);
+
+    const YString key(prefix);
+    equalizer.depthParameter.Setup(parameterOwner, YString::Literal("Dry/Wet"), key + "Depth",
+                                   YTinyString());
+    equalizer.depthParameter.Applied.Subscribe(static_cast<YIntegratedEqualizer*>(&equalizer),
+                                               &YIntegratedEqualizer::OnPassParameterChanged);
+    equalizer.shift.property.SetRange(-24.0, 24.0);
+    equalizer.shift.property.SetDefault(0.0);
+    equalizer.shift.Setup(parameterOwner, YString::Literal("Shift"), key + "Shift", YTinyString());
+    equalizer.shift.Applied.Subscribe(static_cast<YIntegratedEqualizer*>(&equalizer),
+                                      &YIntegratedEqualizer::OnPassParameterChanged);
+    equalizer.softSaturation.Setup(parameterOwner, YString::Literal("Soft saturation"),
+                                   key + "SoftSaturation", YTinyString());
+
+    location.Setup(parameterOwner, YString::Literal("Location"),
+                   YString::Literal(midSide ? "EqLocationMS" : "EqLocation"), YTinyString(), kDefaultLocation);
+
+    equalizer.DefineHighPassParameters(parameterOwner, key);
+    equalizer.DefineLowPassParameters(parameterOwner, key);
+
+    analyzer.flags = uint8_t((analyzer.flags & 0xC9) | 0x24);
+    analyzer.source = 2;
+    analyzer.displayLevels[0] = 0.4f;
+    analyzer.displayLevels[1] = 0.4f;
+    analyzer.lock = parameterLock;
+}
+
+void YReverbEqualizer::Process(float* const* buffers, const float* const* side, int32_t count, int32_t channels,
+                               bool editorVisible) noexcept
+{
+    if (!enabled.IsOn() || count <= 0 || channels <= 0)
+        return;
+    int32_t n = channels;
+    if (midSide)
+        n = std::min(n, 2);
+    const bool pair = midSide && n == 2;
+    if (pair)
+    {
+        float* left = buffers[0];
+        float* right = buffers[1];
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const float l = left[i];
+            const float r = right[i];
+            left[i] = (l + r) * 0.5f;
+            right[i] = (l - r) * 0.5f;
+        }
+    }
+    const bool feed = editorVisible || analyzer.enableWhenHidden;
+    if (feed)
+        analyzer.FeedInputOutput(buffers, side, count, n);
+    if (equalizer.needsUpdate.exchange(false))
+        equalizer.Update();
+    equalizer.ProcessBlock(buffers, side, buffers, count, n);
+    if (feed)
+        analyzer.Feed(buffers, count, n);
+    if (pair)
+    {
+        float* mid = buffers[0];
+        float* sideChannel = buffers[1];
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const float m = mid[i];
+            const float s = sideChannel[i];
+            mid[i] = m + s;
+            sideChannel[i] = m - s;
+        }
+    }
+}
+
+} // namespace corvale
