@@ -183,7 +183,8 @@ double BuildDynamicsBreakpoints(const YDynamicsStage* stages, int32_t stageCount
                                 const YDynamicsOutputStage* outputStage, double topX,
                                 YDynamicsBreakpointArray& list)
 {
-    list.Clear();
+    // The storage stays, so that a list reserved by its owner is rebuilt without allocating.
+    list.Clear(false, false);
     list.Add(MakeBreakpoint(kBottomDb, -1.0, 1.0, 0.0, kUnlimitedRange, kBottomDb));
     double smallest = kInfiniteRatio;
     for (int32_t s = 0; s < stageCount; ++s)

@@ -280,29 +280,203 @@ void YDynamics::ResetCustomShape()
 void YDynamics::SetupProcessing()
 {
     YProcessorModule::SetupProcessing();
+    const double rate = GetProcessingSampleRate();
     const int32_t count = std::clamp(GetChannelCount(), 0, YDynamicsProcessor::kMaxChannels);
     processor.maximumBlock = std::max(GetMaxBlockSize(), 1);
-    processor.SetSideChainSampleRate(GetProcessingSampleRate());
+    processor.SetSideChainSampleRate(rate);
+    // Everything the deferred set-up may need on the audio thread: curve points and their
+    // evaluators, the curve builder's lists, the detector windows and look-ahead lines at their
+    // longest.
+    if (pointPool.Capacity() < 4 * kCurvePointRoom)
+        pointPool.SetCapacity(4 * kCurvePointRoom);
+    while (pointPool.Count() < 3 * kCurvePointRoom)
+        pointPool.Add(new YEnvelopePoint());
+    settings.firstCurve.Reserve(kCurvePointRoom);
+    settings.secondCurve.Reserve(kCurvePointRoom);
+    breakpoints.SetCapacity(std::max(breakpoints.Capacity(), 64));
+    curvePoints.SetCapacity(std::max(curvePoints.Capacity(), 64));
+    for (YEnvelopeEvaluator& evaluator : processor.transfer)
+        evaluator.Reserve(kCurvePointRoom);
+    graphEvaluator.Reserve(kCurvePointRoom);
+    curveEvaluator.Reserve(kCurvePointRoom);
+    processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
+    processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
+    {
+        YScopedLock hold(GetParameterLock());
+        graphEnvelope.Reserve(kCurvePointRoom);
+    }
     channels.SetCount(count);
+    const int32_t lookAheadRoom = int32_t(std::ceil(rate * kMaxLookAheadSeconds)) + 1;
     for (int32_t c = 0; c < count; ++c)
-        processor.ResetChannelState(channels[c]);
-    ApplySettings(GetProcessingSampleRate(), GetProcessingSampleRate());
+    {
+        YDynamicsChannel& channel = channels[c];
+        // Sizes the channel's block buffers and side-chain state for the largest block.
+        processor.InitChannelState(channel);
+        YDynamicsProcessor::ReserveDetectorWindows(channel.detector, rate, kMaxRMSSeconds, kMaxPeakHoldSeconds);
+        channel.lookAhead.Reserve(lookAheadRoom);
+        processor.ResetDetectorState(channel.detector);
+        processor.sideChain.ResetState(channel.sideChain);
+        channel.lookAhead.Empty();
+    }
+    ApplySettings(rate, rate);
 }
 
 void YDynamics::DeferredSetup()
 {
-    ApplySettings(GetProcessingSampleRate(), GetProcessingSampleRate());
+    if (!ApplySettings(GetProcessingSampleRate(), GetProcessingSampleRate()))
+        RequestDeferredSetup();
 }
 
-void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
+void YDynamics::RecyclePoints(YEnvelope& envelope) noexcept
 {
-    graphEnvelope.SetLock(&GetParameterLock());
-    YDynamicsSettings settings;
+    YObjectArray<YEnvelopePoint, 8>& points = envelope.GetPoints();
+    for (YEnvelopePoint* point : points)
+    {
+        if (pointPool.Count() < pointPool.Capacity())
+            pointPool.Add(point);
+        else
+            delete point;
+    }
+    points.Clear(true, false);
+}
+
+YEnvelopePoint* YDynamics::TakePoint(double x, double y, double c)
+{
+    YEnvelopePoint* point = nullptr;
+    if (pointPool.Count() > 0)
+    {
+        point = pointPool[pointPool.Count() - 1];
+        pointPool.RemoveAt(pointPool.Count() - 1, true);
+        *point = YEnvelopePoint(x, y, c);
+    }
+    else
+        point = new YEnvelopePoint(x, y, c);
+    return point;
+}
+
+void YDynamics::CopyPoints(YEnvelope& target, const YEnvelope& source)
+{
+    RecyclePoints(target);
+    YObjectArray<YEnvelopePoint, 8>& points = const_cast<YEnvelope&>(source).GetPoints();
+    for (const YEnvelopePoint* point : points)
+    {
+        YEnvelopePoint* copy = TakePoint(0.0, 0.0, 0.0);
+        *copy = *point;
+        target.AddPoint(copy);
+    }
+    target.minX = source.minX;
+    target.maxX = source.maxX;
+    target.minY = source.minY;
+    target.maxY = source.maxY;
+    target.IncreaseChangeCounter();
+}
+
+void YDynamics::ResetLine(YEnvelope& envelope)
+{
+    RecyclePoints(envelope);
+    const double ends[2][2] = {{envelope.minX, 0.0}, {envelope.maxX, 1.0}};
+    for (const auto& end : ends)
+    {
+        YEnvelopePoint* point = envelope.AddPoint(TakePoint(end[0], end[1], 0.0));
+        point->flags = YEnvelopePoint::kDefaultFlags | YEnvelopePoint::kLockedX;
+    }
+    envelope.RefreshSnapshot();
+    envelope.IncreaseChangeCounter();
+}
+
+double YDynamics::BuildCurve(const YDynamicsStage* stages, int32_t stageCount, const YDynamicsOutputStage* gate,
+                             YEnvelope& target)
+{
+    RecyclePoints(target);
+    YEnvelopePoint* origin = target.AddPoint(TakePoint(0.0, 0.0, 0.0));
+    origin->flags &= ~uint8_t(YEnvelopePoint::kLockedX | YEnvelopePoint::kLockedY);
+    const double smallest = BuildDynamicsBreakpoints(stages, stageCount, gate, 0.0, breakpoints);
+    curvePoints.Clear(false, false);
+    AppendDynamicsCurvePoints(breakpoints, doNotLimitAbove0dB, curvePoints);
+    for (const YDynamicsCurvePoint& p : curvePoints)
+    {
+        YEnvelopePoint* point = target.AddPoint(TakePoint(p.x, p.y, p.knee));
+        point->cx = p.knee;
+    }
+    target.SortPoints();
+    // Coincident points go back to the pool.
+    YObjectArray<YEnvelopePoint, 8>& points = target.GetPoints();
+    for (int32_t i = 1; i < points.Count();)
+    {
+        if (std::fabs(points[i]->x - points[i - 1]->x) <= kEpsilon &&
+            std::fabs(points[i]->y - points[i - 1]->y) <= kEpsilon)
+        {
+            YEnvelopePoint* point = points[i];
+            points.RemoveAt(i, true);
+            if (pointPool.Count() < pointPool.Capacity())
+                pointPool.Add(point);
+            else
+                delete point;
+        }
+        else
+            ++i;
+    }
+    const int32_t count = target.GetPointCount();
+    if (count > 0)
+    {
+        target.GetPoint(0)->flags |= YEnvelopePoint::kLockedX;
+        target.GetPoint(count - 1)->flags |= YEnvelopePoint::kLockedX;
+    }
+    target.IncreaseChangeCounter();
+    return smallest;
+}
+
+void YDynamics::DrawGraph()
+{
+    CopyPoints(graphEnvelope, settings.firstCurve);
+    graphEnvelope.minX = graphEnvelope.minY = 0.0;
+    graphEnvelope.maxX = graphEnvelope.maxY = 1.0;
+    for (int32_t i = 0; i < graphEnvelope.GetPointCount(); ++i)
+    {
+        YEnvelopePoint* point = graphEnvelope.GetPoint(i);
+        point->x = std::sqrt(std::max(point->x, 0.0));
+        point->y = std::sqrt(std::max(point->y, 0.0));
+    }
+    const double m = settings.normalization;
+    if (m > 1e-8)
+    {
+        // The lock is held already: the evaluator reads the points without it.
+        YLockable* lock = graphEnvelope.GetLock();
+        graphEnvelope.SetLock(nullptr);
+        graphEnvelope.IncreaseChangeCounter();
+        graphEvaluator.Prepare(graphEnvelope, true, true);
+        graphEnvelope.SetLock(lock);
+        const double v = graphEvaluator.GetValue(1.0);
+        const double factor = m / std::max(v, 1e-5) + (1.0 - m);
+        for (int32_t i = 0; i < graphEnvelope.GetPointCount(); ++i)
+            graphEnvelope.GetPoint(i)->y *= factor;
+    }
+    graphEnvelope.RefreshSnapshot();
+    graphEnvelope.IncreaseChangeCounter();
+}
+
+bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
+{
+    YLockable& lock = GetParameterLock();
+    graphEnvelope.SetLock(&lock);
+    // The drawn shape is read and the graph rewritten under its lock, which is only tried.
+    if (!lock.Lock(false, true, false))
+        return false;
+    struct Unlocker
+    {
+        YLockable& lock;
+        ~Unlocker() { lock.Unlock(true); }
+    } unlocker{lock};
+
     settings.Reset();
+    RecyclePoints(settings.firstCurve);
+    RecyclePoints(settings.secondCurve);
     settings.amount = 1.0;
+    settings.gainFactor = 1.0;
     settings.normalization = 0.0;
     settings.invert = false;
     settings.levelMapping = 1;
+    settings.useSecondCurve = false;
 
     // A positive temporary gain is taken back at the output divided by the first stage's ratio.
     const double temp = tempGain.GetAppliedValue();
@@ -318,8 +492,8 @@ void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
     settings.releaseSeconds = release.GetAppliedValue();
     settings.autoReleaseSpeed = autoSpeed.GetAppliedValue();
     settings.threshold = 0.3;
-    settings.rmsLengthSeconds = rmsLength.GetAppliedValue();
-    settings.peakHoldSeconds = peakHold.GetAppliedValue();
+    settings.rmsLengthSeconds = std::min(rmsLength.GetAppliedValue(), kMaxRMSSeconds);
+    settings.peakHoldSeconds = std::min(peakHold.GetAppliedValue(), kMaxPeakHoldSeconds);
     settings.trueHold = trueHold;
     settings.releaseTimeMode = releaseMode.property.Get();
     settings.attackMode = attackShape;
@@ -331,21 +505,19 @@ void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
     {
         processor.bypassed = true;
         for (int32_t c = 0; c < count; ++c)
-            processor.ResetChannelState(channels[c]);
-        YScopedLock hold(GetParameterLock());
-        graphEnvelope.GetPoints().Clear();
-        graphEnvelope.IncreaseChangeCounter();
-        graphEnvelope.Reset(0.0, 1.0);
+        {
+            processor.ResetDetectorState(channels[c].detector);
+            processor.sideChain.ResetState(channels[c].sideChain);
+            channels[c].lookAhead.Empty();
+        }
+        ResetLine(graphEnvelope);
     }
     else
     {
         processor.bypassed = false;
         if (customShapeEnabled)
         {
-            {
-                YScopedLock hold(GetParameterLock());
-                settings.firstCurve.CopyFrom(graphEnvelope);
-            }
+            CopyPoints(settings.firstCurve, graphEnvelope);
             bool found = false;
             for (int32_t i = 0; i < settings.firstCurve.GetPointCount(); ++i)
             {
@@ -359,7 +531,7 @@ void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
                 }
             }
             settings.firstCurve.IncreaseChangeCounter();
-            settings.secondCurve.CopyFrom(settings.firstCurve);
+            CopyPoints(settings.secondCurve, settings.firstCurve);
         }
         else
         {
@@ -388,32 +560,14 @@ void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
                 gate.range = gateSize.GetAppliedValue();
                 gate.floor = b * b;
             }
-            const double g = BuildDynamicsCurve(stages, stageCount, gateOn ? &gate : nullptr, settings.firstCurve,
-                                                0.0, doNotLimitAbove0dB);
+            const double g = BuildCurve(stages, stageCount, gateOn ? &gate : nullptr, settings.firstCurve);
             if (g <= 1.0)
                 settings.threshold = g;
-            settings.secondCurve.CopyFrom(settings.firstCurve);
+            CopyPoints(settings.secondCurve, settings.firstCurve);
             settings.normalization = maximize.GetAppliedValue();
             settings.invert = invert.IsOn();
-
             // The graph shows the curve on the parameter scale.
-            YScopedLock hold(GetParameterLock());
-            graphEnvelope.CopyFrom(settings.firstCurve);
-            for (int32_t i = 0; i < graphEnvelope.GetPointCount(); ++i)
-            {
-                YEnvelopePoint* point = graphEnvelope.GetPoint(i);
-                point->x = std::sqrt(std::max(point->x, 0.0));
-                point->y = std::sqrt(std::max(point->y, 0.0));
-            }
-            const double m = settings.normalization;
-            if (m > 1e-8)
-            {
-                const double v = graphEnvelope.GetValue(1.0);
-                const double factor = m / std::max(v, 1e-5) + (1.0 - m);
-                for (int32_t i = 0; i < graphEnvelope.GetPointCount(); ++i)
-                    graphEnvelope.GetPoint(i)->y *= factor;
-            }
-            graphEnvelope.IncreaseChangeCounter();
+            DrawGraph();
         }
         settings.levelMapping = mode.property.Get();
 
@@ -445,14 +599,39 @@ void YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
     const bool linked = std::fabs(link - 1.0) < kEpsilon;
     const bool wasLinked = std::fabs(previousLink - 1.0) < kEpsilon;
     previousLink = link;
-    if (linked != wasLinked)
-        processor.SyncChannelStates(channels.Data(), count);
+    if (linked != wasLinked && count >= 2)
+    {
+        if (linked)
+            for (int32_t c = 1; c < count; ++c)
+            {
+                processor.ResetDetectorState(channels[c].detector);
+                processor.sideChain.ResetState(channels[c].sideChain);
+            }
+        else
+            processor.SyncChannelStates(channels.Data(), count);
+    }
 
+    const double longest = std::min(lookAheadRate * kMaxLookAheadSeconds, double(YDynamicsProcessor::kMaxLookAhead));
     const double samples = std::round(lookAheadRate * lookAhead.GetAppliedValue());
-    processor.lookAheadDelay = int32_t(std::clamp(samples, 0.0, double(YDynamicsProcessor::kMaxLookAhead)));
+    processor.lookAheadDelay = int32_t(std::clamp(samples, 0.0, std::max(longest, 0.0)));
+    // Maximize lifts the output so that the curve's full-scale level comes out at full scale; the
+    // module works the factor out with its reserved evaluator and hands the processor the gain.
+    if (settings.normalization > 1e-8 && settings.firstCurve.GetPointCount() > 0)
+    {
+        curveEvaluator.Prepare(settings.firstCurve, true, true);
+        const double v = curveEvaluator.GetValue(1.0);
+        settings.outputGain *= settings.normalization / std::max(v, 1e-5) + (1.0 - settings.normalization);
+    }
+    settings.normalization = 0.0;
     processor.Setup(settings);
     for (int32_t c = 0; c < count; ++c)
-        processor.InitChannelState(channels[c]);
+    {
+        YDynamicsChannel& channel = channels[c];
+        processor.BindDetectorState(channel.detector);
+        if (!processor.bypassed)
+            channel.lookAhead.ResetLength(processor.lookAheadDelay);
+    }
+    return true;
 }
 
 void YDynamics::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)

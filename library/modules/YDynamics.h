@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/YEnvelope.h"
+#include "dsp/YDynamicsCurve.h"
+#include "dsp/YEnvelopeEvaluator.h"
 #include "eq/YDynamicsProcessor.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YProcessorModuleMB.h"
@@ -31,6 +33,13 @@ public:
     // A ratio parameter at this value is an infinite ratio (a limiter stage).
     static constexpr double kInfiniteRatioParameter = 20.0;
     static constexpr double kInfiniteRatio = 1.7e308;
+    // Points a curve may hold without allocating when it is rebuilt; a drawn shape with more
+    // allocates for the rest.
+    static constexpr int32_t kCurvePointRoom = 256;
+    // The longest look-ahead, RMS window and peak hold in seconds.
+    static constexpr double kMaxLookAheadSeconds = 1.0;
+    static constexpr double kMaxRMSSeconds = 0.1;
+    static constexpr double kMaxPeakHoldSeconds = 1.0;
 
     explicit YDynamics(const YPluginCreationRecord& record);
 
@@ -47,7 +56,10 @@ public:
     void SetupProcessing() override;
     void DeferredSetup() override;
     // Turns the parameters and mode switches into the processor's settings and transfer curve.
-    void ApplySettings(double settingsRate, double lookAheadRate);
+    // Runs on the audio thread: allocates nothing once set-up reserved the curves, windows and
+    // delays, and only tries the drawn shape's lock (busy: the settings stay, and the set-up is
+    // asked for again before the next block). Answers whether it applied them.
+    bool ApplySettings(double settingsRate, double lookAheadRate);
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() const override;
     bool MaySleep() const override;
@@ -116,10 +128,33 @@ public:
     int32_t releaseShape = kShapeFast;
 
 private:
+    // Takes the envelope's point objects into the pool (their storage stays with the envelope).
+    void RecyclePoints(YEnvelope& envelope) noexcept;
+    // A point from the pool, or a new one when the pool is empty.
+    YEnvelopePoint* TakePoint(double x, double y, double c);
+    // The points and ranges of source into target, from pooled points.
+    void CopyPoints(YEnvelope& target, const YEnvelope& source);
+    // The straight line from level 0 at the left end to 1 at the right end, from pooled points.
+    void ResetLine(YEnvelope& envelope);
+    // The transfer curve of the stages and the gate into target (emptied first) from pooled
+    // points; returns the curve builder's level value.
+    double BuildCurve(const YDynamicsStage* stages, int32_t stageCount, const YDynamicsOutputStage* gate,
+                      YEnvelope& target);
+    // The curve rebuilt from the graph's envelope and the record's settings; with the envelope
+    // lock held.
+    void DrawGraph();
+
     // The custom shape (editable while the custom shape is on) and, otherwise, the drawn curve.
     YEnvelope graphEnvelope;
     YDynamicsProcessor processor;
     YDynamicsChannelArray channels;
+    // The record handed to the processor, kept so that its curves keep their storage.
+    YDynamicsSettings settings;
+    YDynamicsBreakpointArray breakpoints;
+    YDynamicsCurvePointArray curvePoints;
+    YEnvelopeEvaluator graphEvaluator;
+    YEnvelopeEvaluator curveEvaluator;
+    YObjectArray<YEnvelopePoint, 8> pointPool;
     YString productName;
     double previousLink = 1.0;
     bool sideChainDefined = false;

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -187,6 +190,55 @@ TEST(YDynamicsTest, EverythingOffBypassesWithoutLatencyAndShowsTheDiagonal)
     EXPECT_NEAR(rig.driver.Output(0)[32], 0.5f, 1e-6f);
 }
 
+TEST(YDynamicsTest, DrawnShapeGivesTheCurveAndThreshold)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double threshold;
+    };
+    const Case cases[] = {
+        {"silent shape", {{0.0, 0.0}, {0.5, 0.0}, {1.0, 0.0}}, 0.3},
+        {"diagonal", {{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}}, 0.25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        YDynamics& m = *rig.module;
+        // Stage parameters play no part with the drawn shape.
+        SetValue(m.maximize, 1.0);
+        SetOn(m.invert, true);
+        YEnvelope& graph = m.GetGraphEnvelope();
+        graph.GetPoints().DeleteAll();
+        for (const auto& [x, y] : c.points)
+            graph.AddPoint(new YEnvelopePoint(x, y, 0.0));
+        graph.IncreaseChangeCounter();
+        m.customShapeEnabled = true;
+        rig.Apply();
+        EXPECT_FALSE(m.GetProcessor().bypassed);
+        EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, c.threshold);
+        EXPECT_DOUBLE_EQ(m.GetProcessor().outputGain, 1.0);
+        EXPECT_GT(m.GetProcessor().gainScale, 0.0) << "not inverted";
+        ASSERT_EQ(graph.GetPointCount(), int32_t(c.points.size())) << "the drawn shape stays";
+    }
+}
+
+TEST(YDynamicsTest, MaximizeBringsTheFullScaleOutputToOne)
+{
+    Rig rig;
+    YDynamics& m = *rig.module;
+    SetValue(m.ratio[0], 4.0);
+    SetValue(m.threshold[0], 0.25);
+    SetValue(m.maximize, 1.0);
+    rig.Apply();
+    YEnvelope& graph = m.GetGraphEnvelope();
+    ASSERT_GT(graph.GetPointCount(), 2);
+    EXPECT_NEAR(graph.GetValue(1.0), 1.0, 1e-6);
+    EXPECT_GT(m.GetProcessor().outputGain, 2.0);
+}
+
 // A hard compressor at -12 dB: the level of the detector's signal decides the gain.
 double OutputLevel(Rig& rig, float main, float side, bool secondary, bool nullSide)
 {
@@ -332,29 +384,76 @@ TEST(YDynamicsTest, HostCreatesEachKindByName)
     EXPECT_EQ(found, 3);
 }
 
-TEST(YDynamicsTest, BlocksRunRealtimeCleanAndFinite)
+TEST(YDynamicsTest, AutomatedBlocksRunRealtimeCleanAndFinite)
 {
+    // Every parameter moved in turn, the drawn shape, expanders and shapes switched between
+    // blocks: each move runs the deferred set-up on the audio thread.
     Rig rig;
-    SetOn(rig.module->gatePanel, true);
-    SetOn(rig.module->stagePanel[1], true);
-    SetOn(rig.module->sideChainPanel, true);
-    SetValue(rig.module->lookAhead, 0.002);
-    rig.Apply();
+    YDynamics& m = *rig.module;
+    SetOn(m.gatePanel, true);
+    SetOn(m.stagePanel[1], true);
+    SetOn(m.sideChainPanel, true);
+    std::vector<int32_t> indices;
+    for (YParameter* parameter : m.GetOwnedParameters())
+    {
+        const int32_t index = m.GetParameterIndex(parameter);
+        if (index >= 0)
+            indices.push_back(index);
+    }
+    ASSERT_GE(indices.size(), size_t(38));
     for (int32_t bus = 0; bus < 2; ++bus)
         for (int32_t ch = 0; ch < 2; ++ch)
             for (int32_t i = 0; i < 256; ++i)
                 rig.driver.Input(ch, bus)[i] = float(std::sin(0.003 * (i + 1) * (bus + 2) * (ch + 1)));
     std::vector<int32_t> sizes;
-    for (int32_t b = 0; b < 300; ++b)
+    for (int32_t b = 0; b < 600; ++b)
         sizes.push_back(1 + (b * 97) % 256);
     bool finite = true;
-    rig.driver.RunBlocks(sizes, 1, {}, [&](int32_t block, HostDriver& d) {
-        for (int32_t ch = 0; ch < 2; ++ch)
-            for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
-                finite = finite && std::isfinite(d.Output(ch)[i]);
-    });
+    rig.driver.RunBlocks(
+        sizes, 2,
+        [&](int32_t block, HostDriver& d) {
+            d.Automate(0, indices[size_t(block * 7) % indices.size()], double((block * 7) % 11) / 10.0);
+            if (block % 40 == 39)
+            {
+                m.customShapeEnabled = !m.customShapeEnabled;
+                m.expander[block % 2] = !m.expander[block % 2];
+                m.attackShape = (m.attackShape + 1) % YDynamics::kShapeCount;
+                m.releaseShape = (m.releaseShape + 3) % YDynamics::kShapeCount;
+                m.RequestDeferredSetup();
+            }
+        },
+        [&](int32_t block, HostDriver& d) {
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
+                    finite = finite && std::isfinite(d.Output(ch)[i]);
+        });
     EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
     EXPECT_TRUE(finite);
+}
+
+TEST(YDynamicsTest, ABusyShapeLockKeepsTheSettingsUntilTheNextAttempt)
+{
+    Rig rig;
+    rig.Apply();
+    const double before = rig.module->GetProcessor().outputGain;
+    SetValue(rig.module->outputGain, -6.0);
+    YLockable& lock = rig.module->GetParameterLock();
+    std::atomic<int> stage{0};
+    std::thread editor([&] {
+        lock.Lock(true, true, false);
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        lock.Unlock(true);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(rig.module->ApplySettings(48000.0, 48000.0));
+    EXPECT_DOUBLE_EQ(rig.module->GetProcessor().outputGain, before);
+    stage = 2;
+    editor.join();
+    EXPECT_TRUE(rig.module->ApplySettings(48000.0, 48000.0));
+    EXPECT_NEAR(rig.module->GetProcessor().outputGain, Gain(-6.0), 1e-9);
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+// Loads fuzzed document bytes (XML or YBX) as the settings of a dynamics module, then runs the
+// deferred set-up and one block. Whatever the bytes hold (drawn shapes, custom attack and release
+// shapes, shape names, view range, look-ahead, side-chain settings), nothing crashes, a load
+// fails only with YException, and the block's output is finite.
+
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+#include "modules/YDynamics.h"
+#include "platform/MessageBox.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace corvale;
+
+namespace
+{
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+class SilentHost final : public YAudioPluginInterface
+{
+public:
+    void BeginEdit(int32_t) override {}
+    void PerformEdit(int32_t, double) override {}
+    void EndEdit(int32_t) override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
+};
+
+constexpr int32_t kBlock = 256;
+
+struct Rig
+{
+    SilentHost host;
+    YDynamics* module = nullptr;
+    std::unique_ptr<YXMLNode> baseline;
+    std::vector<std::vector<float>> inputs;
+    std::vector<std::vector<float>> outputs;
+
+    Rig()
+    {
+        platform::SetMessageBoxSink([](const std::string&) {});
+        module = new YDynamics(YPluginCreationRecord{nullptr, YString("Fuzz"), YString::Literal("Dynamics")});
+        host.AttachPlugin(module, YString("VST3"));
+        host.SetSampleRate(48000.0);
+        host.SetChannels(2, 2);
+        module->SetHostMaxBlockSize(kBlock);
+        host.UpdateSetup(false);
+        baseline = std::make_unique<YXMLNode>(YString("state"));
+        YStoreContext context(YStoreContext::kStoring, baseline.get());
+        Check(StoreLock(*module, context));
+        const int32_t stride = std::max(module->GetBusStride(), 2);
+        inputs.assign(size_t(stride * std::max(module->GetInputBusCount(), 1)), std::vector<float>(kBlock));
+        outputs.assign(size_t(stride * std::max(module->GetOutputBusCount(), 1)), std::vector<float>(kBlock));
+        for (size_t c = 0; c < inputs.size(); ++c)
+            for (int32_t i = 0; i < kBlock; ++i)
+                inputs[c][size_t(i)] = float(std::sin(0.05 * i * double(c + 1)));
+    }
+
+    void Restore()
+    {
+        YStoreContext context(0, baseline.get());
+        StoreLock(*module, context);
+    }
+
+    void RunBlock()
+    {
+        std::vector<float*> in;
+        std::vector<float*> out;
+        for (auto& channel : inputs)
+            in.push_back(channel.data());
+        for (auto& channel : outputs)
+            out.push_back(channel.data());
+        host.ProcessAudio(in.data(), out.data(), kBlock);
+        for (auto& channel : outputs)
+            for (float value : channel)
+                Check(std::isfinite(value));
+    }
+};
+
+Rig& GetRig()
+{
+    static Rig* rig = new Rig();
+    return *rig;
+}
+
+void AddState(fuzz::SeedWriter& writer, YDynamics& module)
+{
+    YXMLNode state(YString("state"));
+    YStoreContext context(YStoreContext::kStoring, &state);
+    StoreLock(module, context);
+    YMemoryStream stream;
+    YXMLNode::SaveYBX(state, stream, true);
+    writer.Add(stream.GetData(), size_t(stream.GetSize()));
+    const YString text = YXMLNode::SaveToText(state);
+    std::string bytes;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        bytes.push_back(char(text.GetAt(i) & 0xFF));
+    writer.Add(bytes.data(), bytes.size());
+}
+
+// Seeds: the defaults; every stage, the gate, the side chain and look-ahead with custom attack and
+// release shapes and expanders; the drawn shape.
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    Rig& rig = GetRig();
+    YDynamics& m = *rig.module;
+    AddState(writer, m);
+    for (YOnOffParameter* on : {static_cast<YOnOffParameter*>(&m.gatePanel),
+                                static_cast<YOnOffParameter*>(&m.stagePanel[1]),
+                                static_cast<YOnOffParameter*>(&m.sideChainPanel),
+                                static_cast<YOnOffParameter*>(&m.useSecondaryInput)})
+        on->Write(true);
+    m.lookAhead.property.Write(0.004);
+    m.ratio[0].property.Write(20.0);
+    m.ratio[1].property.Write(-1.0);
+    m.expander[1] = true;
+    m.attackShape = 6;
+    m.releaseShape = 7;
+    AddState(writer, m);
+    m.customShapeEnabled = true;
+    AddState(writer, m);
+    rig.Restore();
+}
+
+} // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::PoolKeeper();
+    Rig& rig = GetRig();
+    rig.Restore();
+    YMemoryStream input;
+    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
+    YXMLNode document(YString("state"));
+    try
+    {
+        YXMLNode::LoadFromStream(document, input);
+    }
+    catch (const YException&)
+    {
+        return 0;
+    }
+    YStoreContext context(0, &document);
+    StoreLock(*rig.module, context);
+    rig.module->Setup();
+    rig.RunBlock();
+    return 0;
+}
