@@ -2,6 +2,7 @@
 
 #include "core/YHashedName.h"
 #include "core/YNameIndex.h"
+#include "core/YValueText.h"
 #include "dsp/YDynamicsCurve.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
@@ -95,7 +96,22 @@ void StoreShape(YStoreContext& context, const char* key, int32_t& shape, int32_t
     shape = found >= 0 ? found : YDynamics::kShapeFast;
 }
 
+// Parameter numbers the parameter layer keeps for the editor and hosts.
+constexpr uint32_t kInvertNumber = 110600;
+constexpr uint32_t kSideChainGainNumber = 110000;
+
+void KeepNumber(YParameter& parameter, uint32_t number) { parameter.AddNumber = std::max(parameter.AddNumber, number); }
+
 } // namespace
+
+YString FormatDynamicsReadout(double x, double y)
+{
+    YString text("In : ");
+    text.Append(FormatDecibels(x * x));
+    text.Append(YString("\nOut : "));
+    text.Append(FormatDecibels(y * y));
+    return text;
+}
 
 YDynamics::YDynamics(const YPluginCreationRecord& record) : YProcessorModule(record), productName(record.productName)
 {
@@ -143,6 +159,8 @@ void YDynamics::DefineDynamicsParameters(bool)
     doNotLimitAbove0dB = false;
     trueHold = true;
     attackShape = releaseShape = kShapeFast;
+    graphEnvelope.changeEvent.Subscribe(this, &YDynamics::OnCustomShapeChanged);
+    graphEnvelope.editEvent.Subscribe(this, &YDynamics::OnCustomShapeChanged);
     graphEnvelope.SetLock(&GetParameterLock());
     processor.processLock = &GetParameterLock();
     processor.InitSideChain(nullptr);
@@ -173,6 +191,7 @@ void YDynamics::DefineDynamicsParameters(bool)
                  "<name>Invert</name> reverts the polarity of the compressed signal, so the <reference>Dry/Wet"
                  "</reference> can then be used to invert the transfer shape. It can be used to convert a gate into a "
                  "ducker for example, dry/wet can then serve as amount of ducking.");
+    KeepNumber(invert, kInvertNumber);
     DefineNumber(*this, linkChannels, "Link channels", "LinkChannels", 0.0, 1.0, 1.0,
                  "<name>Link channels</name> defines how much the channels share one detected level.");
 
@@ -227,6 +246,7 @@ void YDynamics::DefineDynamicsParameters(bool)
                          "you need to route it to the plugin and enable this switch. If disabled the first channel is "
                          "used as an audio input and its filtered version as the side-chain.");
             useSecondaryInput.HostName = YTinyString::Literal("Use side-chain input");
+            KeepNumber(sideChainGain, kSideChainGainNumber);
         }
     }
 
@@ -267,6 +287,18 @@ void YDynamics::DefineDynamicsParameters(bool)
                      "<name>Range</name> defines size of the interval above the threshold after which the original "
                      "signal ratio is restored.");
     }
+    // The compact products mark the second stage for the editor.
+    if (SameName(productName, "YPrismgateMini") || SameName(productName, "YDynamicsMB"))
+    {
+        for (YParameter* parameter : std::initializer_list<YParameter*>{&stagePanel[1], &threshold[1], &ratio[1],
+                                                                       &kneeSize[1], &range[1]})
+            parameter->ExtraFlags |= 0x01;
+    }
+}
+
+void YDynamics::OnCustomShapeChanged(const YEnvelopeEventPayload&)
+{
+    RequestDeferredSetup();
 }
 
 void YDynamics::ResetCustomShape()
@@ -274,6 +306,7 @@ void YDynamics::ResetCustomShape()
     YScopedLock hold(GetParameterLock());
     graphEnvelope.GetPoints().Clear();
     graphEnvelope.IncreaseChangeCounter();
+    graphReadout = &FormatDynamicsReadout;
     graphEnvelope.Reset(0.0, 1.0);
 }
 
@@ -723,6 +756,9 @@ YDynamicsMB::YDynamicsMB(const YPluginCreationRecord& record)
     // buffers a band reads always exist.
     SetInputBusCount(2);
     UseRatioTempGainReversal("ratio1", "Processor1");
+    // Settings of the large form are accepted under its own name first.
+    if (CompareNoCase(YTextRef(record.productName), YTextRef("YDynamicsMBLarge")) == 0)
+        identifierTexts[3] = YString::Literal("YDynamicsMBLarge");
 }
 
 } // namespace corvale

@@ -18,6 +18,11 @@ namespace corvale
 
 class YStoreContext;
 
+// The read-out of a point of the dynamics graphs, whose coordinates are levels on the parameter
+// scale (a value v stands for the level v squared): "In : <x squared in dB>" and, on a second
+// line, "Out : <y squared in dB>".
+YString FormatDynamicsReadout(double x, double y);
+
 // The dynamics module ("Dynamics"): two compressor or expander stages, a noise gate, a transfer
 // shape the user may draw instead, side-chain filtering, an optional secondary input driving the
 // detector, look-ahead and channel linking, all run by the framework's dynamics processor. The
@@ -67,8 +72,16 @@ public:
     // Stores or loads the state kept outside the parameters: the drawn shape, the switches, the
     // view range, the processor's options and the attack and release shapes.
     void StoreDynamicsState(YStoreContext& context);
-    // Puts the drawn shape back to the diagonal from (0, 0) to (1, 1).
+    // Puts the drawn shape back to the diagonal from (0, 0) to (1, 1) and installs the graph's
+    // read-out. Takes the parameter lock.
     void ResetCustomShape();
+    // A change of the drawn shape asks for the deferred set-up (any thread; never waits).
+    void OnCustomShapeChanged(const YEnvelopeEventPayload& payload);
+
+    // The read-out text of a graph point, installed by ResetCustomShape; the editor's graph
+    // binds to it.
+    using ReadoutFunction = YString (*)(double x, double y);
+    ReadoutFunction GetGraphReadout() const noexcept { return graphReadout; }
 
     YDynamicsProcessor& GetProcessor() noexcept { return processor; }
     YDynamicsChannelArray& GetChannels() noexcept { return channels; }
@@ -156,6 +169,7 @@ private:
     YEnvelopeEvaluator curveEvaluator;
     YObjectArray<YEnvelopePoint, 8> pointPool;
     YString productName;
+    ReadoutFunction graphReadout = nullptr;
     double previousLink = 1.0;
     bool sideChainDefined = false;
 };

@@ -1,5 +1,6 @@
 #include "modules/YDynamics.h"
 
+#include "core/YValueText.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
@@ -454,6 +455,78 @@ TEST(YDynamicsTest, ABusyShapeLockKeepsTheSettingsUntilTheNextAttempt)
     editor.join();
     EXPECT_TRUE(rig.module->ApplySettings(48000.0, 48000.0));
     EXPECT_NEAR(rig.module->GetProcessor().outputGain, Gain(-6.0), 1e-9);
+}
+
+TEST(YDynamicsTest, ParameterNumbersAndTheCompactProductsFlag)
+{
+    struct Case
+    {
+        const char* product;
+        bool secondStageFlag;
+    };
+    const Case cases[] = {{"Dynamics", false}, {"YPrismgateMini", true}, {"yprismgatemini", true}, {"YDynamicsMB", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.product);
+        std::unique_ptr<YDynamics> module(NewDynamics(c.product));
+        module->DefineParameters();
+        EXPECT_GE(module->invert.AddNumber, 110600u);
+        for (YParameter* parameter : std::initializer_list<YParameter*>{&module->stagePanel[1], &module->threshold[1],
+                                                                       &module->ratio[1], &module->range[1]})
+            EXPECT_EQ((parameter->ExtraFlags & 0x01) != 0, c.secondStageFlag) << Text(YString(parameter->ShortName));
+        EXPECT_EQ(module->stagePanel[0].ExtraFlags & 0x01, 0);
+        EXPECT_EQ(module->ratio[0].ExtraFlags & 0x01, 0);
+        if (HasKey(*module, "sidechaingain"))
+            EXPECT_GE(module->sideChainGain.AddNumber, 110000u);
+    }
+}
+
+TEST(YDynamicsTest, GraphReadoutShowsBothLevelsInDecibels)
+{
+    std::unique_ptr<YDynamics> module(NewDynamics());
+    module->DefineParameters();
+    ASSERT_NE(module->GetGraphReadout(), nullptr);
+    const std::string text = Text(module->GetGraphReadout()(0.5, 1.0));
+    EXPECT_EQ(text, "In : " + Text(FormatDecibels(0.25)) + "\nOut : " + Text(FormatDecibels(1.0)));
+    EXPECT_NE(text.find("-12"), std::string::npos);
+}
+
+TEST(YDynamicsTest, AChangedShapeIsAppliedBeforeTheNextBlock)
+{
+    Rig rig;
+    YDynamics& m = *rig.module;
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(rig.driver.Input(ch), rig.driver.Input(ch) + 64, 0.25f);
+    YEnvelope& graph = m.GetGraphEnvelope();
+    auto draw = [&](double middle) {
+        graph.GetPoints().DeleteAll();
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{0.5, middle}, std::pair{1.0, 1.0}})
+            graph.AddPoint(new YEnvelopePoint(x, y, 0.0));
+        graph.IncreaseChangeCounter();
+    };
+    draw(0.0);
+    m.customShapeEnabled = true;
+    rig.Apply();
+    EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 1.0);
+    draw(0.5);
+    rig.driver.RunBlocks({64}, 0);
+    EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 1.0) << "nothing announced the change";
+    graph.changeEvent.ExecuteImmediately(YEnvelopeEventPayload{nullptr, &graph});
+    rig.driver.RunBlocks({64}, 0);
+    EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 0.25);
+}
+
+TEST(YDynamicsTest, TheLargeMultibandFormIsAlsoKnownByItsOwnName)
+{
+    for (const char* product : {"DynMB", "YDynamicsMBLarge"})
+    {
+        SCOPED_TRACE(product);
+        std::unique_ptr<YDynamicsMB> module(
+            new YDynamicsMB(YPluginCreationRecord{nullptr, YString(product), YString::Literal("Dynamics")}));
+        const bool large = std::string(product) == "YDynamicsMBLarge";
+        EXPECT_EQ(Text(module->GetIdentifierText(3)), large ? "YDynamicsMBLarge" : "YMultiBandDynamics");
+        EXPECT_EQ(Text(module->GetIdentifierText(4)), "YMultiBandDynamics");
+    }
 }
 
 } // namespace
