@@ -22,4 +22,24 @@ bool YLateStatus::TakeNew(YString& text)
     return true;
 }
 
+YString FormatLateStatusMarkup(const YString& error)
+{
+    if (error.IsEmpty())
+        return YString::Literal("Status: <cgreen>Ok");
+    YString text = YString::Literal("Status: <cred>");
+    for (int32_t i = 0; i < error.GetLength(); ++i)
+    {
+        const char16_t unit = error[i];
+        if (unit == u'&')
+            text.Append("&amp;");
+        else if (unit == u'<')
+            text.Append("&lt;");
+        else if (unit == u'>')
+            text.Append("&gt;");
+        else
+            text += unit;
+    }
+    return text;
+}
+
 } // namespace corvale

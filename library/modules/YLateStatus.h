@@ -35,4 +35,9 @@ private:
     YString lastPublished;
 };
 
+// The mark-up of a late generator's status line: "Status: <cgreen>Ok" without an error, else
+// "Status: <cred>" followed by the error. The error quotes algorithm text, so its "&", "<" and ">"
+// are written as entities and can never open a tag of the status line.
+YString FormatLateStatusMarkup(const YString& error);
+
 } // namespace corvale

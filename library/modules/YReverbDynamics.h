@@ -18,6 +18,7 @@ namespace corvale
 
 class YLockable;
 class YParameterOwner;
+class YStoreContext;
 struct YDynamicsStage;
 
 // The meters of the reverb's dynamics panel until the editor's meters panel exists: they take
@@ -28,6 +29,8 @@ class YReverbDynamicsMeters : public YMeterHost
 public:
     void Setup(int32_t channels, double rate) noexcept;
     void Reset() noexcept {}
+    // The panel's settings; nothing to store until the panel exists.
+    void Store(YStoreContext&) {}
 
     int32_t GetSamplesPerStep() const noexcept override { return 256; }
     int32_t GetMaximumChannels() const noexcept override { return channelCount; }

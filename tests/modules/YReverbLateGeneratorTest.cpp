@@ -252,5 +252,21 @@ TEST(YReverbLateGeneratorTest, ManyCrowdedDelaysAreDrawnAtOnce)
     EXPECT_GT(generator->algorithm.channels[0]->delays.Count(), 100);
 }
 
+TEST(YLateStatusTest, StatusMarkupShowsOkOrTheErrorWithItsTagCharactersEscaped)
+{
+    struct Case
+    {
+        const char* error;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"", "Status: <cgreen>Ok"},
+        {"Unknown name x", "Status: <cred>Unknown name x"},
+        {"Expected '>' in <cgreen>a&b", "Status: <cred>Expected '&gt;' in &lt;cgreen&gt;a&amp;b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatLateStatusMarkup(YString(c.error)), YString(c.markup)) << c.error;
+}
+
 } // namespace
 } // namespace corvale
