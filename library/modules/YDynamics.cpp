@@ -217,6 +217,7 @@ void YDynamics::DefineDynamicsParameters(bool)
     RaiseActivityOnChange(lookAhead);
 
     sideChainDefined = !SameName(productName, "YDynamicsMB");
+    secondaryDefined = false;
     if (sideChainDefined)
     {
         DefineSwitch(*this, sideChainPanel, "Side-chain", "SideChain", false, false,
@@ -235,7 +236,8 @@ void YDynamics::DefineDynamicsParameters(bool)
                      "makes the filter response steeper, therefore removes more of the frequency content outside of "
                      "desired range. The resonance of the high-pass (bottom of the frequency range) filter is kept to "
                      "0.5 for convenience.");
-        if (GetInputBusCount() >= 2)
+        secondaryDefined = GetInputBusCount() >= 2;
+        if (secondaryDefined)
         {
             DefineNumber(*this, sideChainGain, "Side-chain gain", "sidechaingain", -24.0, 24.0, 0.0,
                          "<name>Side-chain gain</name> defines gain applied to the metering signal, whether it is "
@@ -614,7 +616,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
             const double q = resonance.GetAppliedValue();
             side.resonance = q * q * q * 10.0 + 0.1;
         }
-        if (sideOn && GetInputBusCount() >= 2)
+        if (sideOn && secondaryDefined && GetInputBusCount() >= 2)
         {
             processor.sideChainSecondaryChannel = useSecondaryInput.IsOn();
             side.gain = DecibelsToFactor(sideChainGain.GetAppliedValue());
@@ -657,6 +659,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
     }
     settings.normalization = 0.0;
     processor.Setup(settings);
+    latencySamples.store(processor.bypassed ? 0 : processor.lookAheadDelay, std::memory_order_relaxed);
     for (int32_t c = 0; c < count; ++c)
     {
         YDynamicsChannel& channel = channels[c];
@@ -687,7 +690,7 @@ void YDynamics::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 
 int32_t YDynamics::GetProcessingLatency() const
 {
-    return processor.bypassed ? 0 : processor.lookAheadDelay;
+    return latencySamples.load(std::memory_order_relaxed);
 }
 
 bool YDynamics::MaySleep() const

@@ -11,6 +11,7 @@
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -169,6 +170,11 @@ private:
     YEnvelopeEvaluator curveEvaluator;
     YObjectArray<YEnvelopePoint, 8> pointPool;
     YString productName;
+    // The look-ahead in samples while a stage, the gate or the drawn shape is on, else 0: written
+    // by the deferred set-up, read by the latency queries of other threads.
+    std::atomic<int32_t> latencySamples{0};
+    // Whether the secondary input's gain and switch were defined (two input buses then).
+    bool secondaryDefined = false;
     ReadoutFunction graphReadout = nullptr;
     double previousLink = 1.0;
     bool sideChainDefined = false;

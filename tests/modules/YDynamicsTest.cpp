@@ -529,5 +529,39 @@ TEST(YDynamicsTest, TheLargeMultibandFormIsAlsoKnownByItsOwnName)
     }
 }
 
+TEST(YDynamicsTest, QuietTestAndReportedLatency)
+{
+    Rig rig;
+    YDynamics& m = *rig.module;
+    // Bypassed: quiet at once.
+    SetOn(m.stagePanel[0], false);
+    rig.Apply();
+    EXPECT_TRUE(m.MaySleep());
+    // A stage that has heard sound is not quiet until its level has fallen away.
+    SetOn(m.stagePanel[0], true);
+    SetValue(m.lookAhead, 0.005);
+    rig.Apply();
+    EXPECT_EQ(m.ComputeLatency(), 240);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(rig.driver.Input(ch), rig.driver.Input(ch) + 256, 0.5f);
+    rig.driver.RunBlocks({256}, 0);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(rig.driver.Input(ch), rig.driver.Input(ch) + 256, 0.0f);
+    rig.driver.RunBlocks({256}, 0);
+    EXPECT_FALSE(m.MaySleep());
+}
+
+TEST(YDynamicsTest, ASecondBusAddedAfterDefinitionLeavesTheSecondaryInputOff)
+{
+    std::unique_ptr<YDynamics> module(NewDynamics());
+    module->SetInputBusCount(1);
+    module->DefineParameters();
+    module->SetInputBusCount(2);
+    SetOn(module->sideChainPanel, true);
+    module->ApplySettings(48000.0, 48000.0);
+    EXPECT_FALSE(module->UsesSecondaryInput());
+    EXPECT_DOUBLE_EQ(module->GetProcessor().sideChain.gain, 1.0);
+}
+
 } // namespace
 } // namespace corvale
