@@ -563,5 +563,39 @@ TEST(YDynamicsTest, ASecondBusAddedAfterDefinitionLeavesTheSecondaryInputOff)
     EXPECT_DOUBLE_EQ(module->GetProcessor().sideChain.gain, 1.0);
 }
 
+TEST(YDynamicsTest, TheMultibandFormTakesTheTempGainBackByItsBandsFirstStageRatios)
+{
+    auto* module = new YDynamicsMB(YPluginCreationRecord{nullptr, YString("DynMB"), YString::Literal("Dynamics")});
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 256);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(driver.Input(ch), driver.Input(ch) + 256, 0.25f);
+    struct Case
+    {
+        double tempGain;
+        std::vector<double> activeRatios;
+        double factor;
+    };
+    const Case cases[] = {{6.0, {2.0, 4.0}, 1.0 / 3.0}, {6.0, {}, 1.0}, {-6.0, {8.0}, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.factor + c.tempGain);
+        module->TempGain.property.Write(c.tempGain);
+        module->TempGain.SyncAppliedValue();
+        for (int32_t b = 0; b < YProcessorModuleMB::kBandCount; ++b)
+        {
+            auto* band = dynamic_cast<YDynamics*>(module->BandPlugins[size_t(b)].get());
+            ASSERT_NE(band, nullptr);
+            const bool on = b < int32_t(c.activeRatios.size());
+            SetOn(band->stagePanel[0], on);
+            SetValue(band->ratio[0], on ? c.activeRatios[size_t(b)] : 16.0);
+        }
+        driver.RunBlocks({64, 64}, 1);
+        EXPECT_NEAR(module->TempGainReversal, c.factor, 1e-12);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_TRUE(std::isfinite(driver.Output(0)[i]));
+    }
+}
+
 } // namespace
 } // namespace corvale
