@@ -113,6 +113,83 @@ YReverbDynamics::YReverbDynamics(YParameterOwner* module)
     processor.InitSideChain(module);
 }
 
+void YReverbDynamics::Define(YParameterOwner* owner)
+{
+    const YTinyString none;
+    tab.Setup(owner, YString::Literal("Dynamics"));
+    dynamics.Setup(owner, YString::Literal("Dynamics"), YString(), YTinyString::Literal("Reverb_Dynamics"), false,
+                   false);
+    globals.Setup(owner, YString::Literal("Globals"), YString(), none, false);
+    pre.Setup(owner, YString::Literal("Pre"), YString::Literal("DPre"),
+              YTinyString::Literal("<name>Pre</name> switches between processing the input or reverbation signal. "
+                                   "By default it is on, so that the dynamics section is processing the input "
+                                   "signal allowing you to produce reveberation only to loud snare hits for "
+                                   "example."),
+              true, 1, 0);
+    sideChain.Setup(owner, YString::Literal("Side-chain"), YString::Literal("DSideChain"),
+                    YTinyString::Literal("<name>Side-chain</name> button activates the side-chain input as a "
+                                         "source for dynamics."),
+                    false, 1, 0);
+    drySideChain.Setup(
+        owner, YString::Literal("Dry as side-chain"), YString::Literal("DDrySideChain"),
+        YTinyString::Literal(
+            "<name>Dry as side-chain</name> button makes the plugin send the dry signal to the side-chain. When "
+            "<reference>Side-chain</reference> switch is enabled, the dynamics module is listening to whatever you "
+            "send to the side-chain. When it is disabled however, the dynamics processes the same signal it is "
+            "listening to. So either it is directly processing the dry input or the reverberation signal. Enabling "
+            "this option makes the plugin always listen to the dry signal. While that makes no difference when "
+            "<reference>Pre</reference> is enabled, when it is disabled, the dynamics will be processing the "
+            "reverbation signal, but listening to the dry input. This can be useful to duck the reverberation "
+            "while the input audio is loud enough, hence avoiding the 2 signals to collide and let the reverb fill "
+            "the gaps in the actual performance."),
+        false, 1, 0);
+    depth.Setup(owner, YString::Literal("Dry/Wet"), YString::Literal("DDepth"), YTinyString::Literal("D_DryWet"));
+    rmsLength.Setup(owner, YString::Literal("RMS length"), YString::Literal("DRMSLength"),
+                    YTinyString::Literal("D_RMSLength"));
+    gainIn.Setup(owner, YString::Literal("Input gain"), YString::Literal("DGainIn"),
+                 YTinyString::Literal("<name>Input gain</name> defines gain applied to the incoming signal."));
+    gainOut.Setup(owner, YString::Literal("Output gain"), YString::Literal("DGainOut"),
+                  YTinyString::Literal("<name>Output gain</name> defines gain applied to the output signal."));
+    attack.Setup(owner, YString::Literal("Attack"), YString::Literal("DAttack"), YTinyString::Literal("D_Attack"));
+    release.Setup(owner, YString::Literal("Release"), YString::Literal("DRelease"),
+                  YTinyString::Literal("D_Release"));
+    releaseMode.Setup(owner, YString::Literal("Release mode"), YString::Literal("DReleaseMode"),
+                      YTinyString::Literal("D_ReleaseMode"), 0);
+    peakHold.Setup(owner, YString::Literal("Peak hold"), YString::Literal("DPeakHold"),
+                   YTinyString::Literal("D_PeakHold"));
+    lookAhead.Setup(owner, YString::Literal("Look-ahead"), YString::Literal("DLookAhead"),
+                    YTinyString::Literal("D_LookAhead"));
+    bandPassMin.Setup(owner, YString::Literal("Frequency min"), YString::Literal("DBandPassMin"),
+                      YTinyString::Literal("<name>Frequency min</name> defines the cut-off frequency for the "
+                                           "detector's high pass filter - minimal frequency."));
+    bandPassMax.Setup(owner, YString::Literal("Frequency max"), YString::Literal("DBandPassMax"),
+                      YTinyString::Literal("<name>Frequency max</name> defines the cut-off frequency for the "
+                                           "detector's low pass filter - maximal frequency."));
+    const YTinyString kneeHelp = YTinyString::Literal("<name>Knee size</name> defines size of the knee.");
+    const YTinyString rangeHelp =
+        YTinyString::Literal("<name>Range</name> defines size of the interval above the threshold after which the "
+                             "original signal ratio is restored.");
+    gate.Setup(owner, YString::Literal("Gate"), YString::Literal("DGate"),
+               YTinyString::Literal("<name>Gate panel</name> contains the controls of the gate processor."), true,
+               true);
+    gateThreshold.Setup(owner, YString::Literal("Threshold"), YString::Literal("DGateThreshold"),
+                        YTinyString::Literal("D_GateThreshold"));
+    gateRatio.Setup(owner, YString::Literal("Ratio"), YString::Literal("DGateRatio"),
+                    YTinyString::Literal("D_GateRatio"));
+    gateKnee.Setup(owner, YString::Literal("Knee size"), YString::Literal("DGateKnee"), kneeHelp);
+    gateRange.Setup(owner, YString::Literal("Range"), YString::Literal("DGateRange"), rangeHelp);
+    compressor.Setup(owner, YString::Literal("Compressor"), YString::Literal("DCompressor"),
+                     YTinyString::Literal("<name>Processor 2 panel</name> contains parameters of the secondary "
+                                          "processor, which can behave like a compressor or expander."),
+                     true, false);
+    compThreshold.Setup(owner, YString::Literal("Threshold"), YString::Literal("DCompThreshold"),
+                        YTinyString::Literal("D_Threshold"));
+    comprRatio.Setup(owner, YString::Literal("Ratio"), YString::Literal("DComprRatio"),
+                     YTinyString::Literal("D_Ratio"));
+    compKnee.Setup(owner, YString::Literal("Knee size"), YString::Literal("DCompKnee"), kneeHelp);
+    compRange.Setup(owner, YString::Literal("Range"), YString::Literal("DCompRange"), rangeHelp);
+}
+
 int32_t YReverbDynamics::BuildStages(YDynamicsStage* stages) const noexcept
 {
     int32_t count = 0;

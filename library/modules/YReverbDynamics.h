@@ -84,6 +84,9 @@ public:
     // side chain, whose band parameters belong to the module.
     explicit YReverbDynamics(YParameterOwner* module);
 
+    // Names the group's parameters for the owner under their "D" keys, in the group's order, with
+    // their help texts; the switch starts off, the gate on and the compressor off.
+    void Define(YParameterOwner* owner);
     // Fills stages (room for two) from the switches and values, gate first, and answers their
     // number: thresholds squared (power), a ratio of 20 infinite (1.7e308), the gate's knee
     // squared, the compressor's knee 0 when its threshold is 1.

@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "dsp/YDynamicsCurve.h"
+#include "plugin/parameters/YParameterOwner.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,68 @@ TEST(YReverbDynamicsTest, ABusyCriticalSectionSkipsOnlyTheMeters)
     busy.criticalSection.Unlock(true);
     EXPECT_EQ(a, b);
     EXPECT_TRUE(std::isfinite(a));
+}
+
+TEST(YReverbDynamicsTest, DefinitionsGiveKeysDefaultsAndEndTexts)
+{
+    YParameterOwner owner;
+    YReverbDynamics d(nullptr);
+    d.Define(&owner);
+    struct Row
+    {
+        const YParameter* parameter;
+        const char* key;
+    };
+    const Row rows[] = {
+        {&d.pre, "DPre"},
+        {&d.sideChain, "DSideChain"},
+        {&d.drySideChain, "DDrySideChain"},
+        {&d.depth, "DDepth"},
+        {&d.rmsLength, "DRMSLength"},
+        {&d.gainIn, "DGainIn"},
+        {&d.gainOut, "DGainOut"},
+        {&d.attack, "DAttack"},
+        {&d.release, "DRelease"},
+        {&d.releaseMode, "DReleaseMode"},
+        {&d.peakHold, "DPeakHold"},
+        {&d.lookAhead, "DLookAhead"},
+        {&d.bandPassMin, "DBandPassMin"},
+        {&d.bandPassMax, "DBandPassMax"},
+        {&d.gate, "DGate"},
+        {&d.gateThreshold, "DGateThreshold"},
+        {&d.gateRatio, "DGateRatio"},
+        {&d.gateKnee, "DGateKnee"},
+        {&d.gateRange, "DGateRange"},
+        {&d.compressor, "DCompressor"},
+        {&d.compThreshold, "DCompThreshold"},
+        {&d.comprRatio, "DComprRatio"},
+        {&d.compKnee, "DCompKnee"},
+        {&d.compRange, "DCompRange"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(YString(row.parameter->ShortName), YString(row.key)) << row.key;
+    EXPECT_EQ(YString(d.dynamics.ShortName), YString("Dynamics"));
+
+    EXPECT_FALSE(d.dynamics.IsOn());
+    EXPECT_TRUE(d.pre.IsOn());
+    EXPECT_TRUE(d.gate.IsOn());
+    EXPECT_FALSE(d.compressor.IsOn());
+    EXPECT_EQ(d.depth.property.Get(), 1.0);
+    EXPECT_EQ(d.rmsLength.property.Get(), 0.001);
+    EXPECT_EQ(d.attack.property.Get(), 0.01);
+    EXPECT_EQ(d.release.property.Get(), 0.1);
+    EXPECT_EQ(d.gateThreshold.property.Get(), 0.4);
+    EXPECT_EQ(d.gateRatio.property.Get(), 8.0);
+    EXPECT_EQ(d.compThreshold.property.Get(), 0.5);
+    EXPECT_EQ(d.comprRatio.property.Get(), 2.0);
+    EXPECT_EQ(d.bandPassMax.property.Get(), 20000.0);
+    EXPECT_EQ(d.releaseMode.property.GetOptionName(5), YString("Opto"));
+
+    EXPECT_EQ(d.rmsLength.NormalizedToText(0.0), YString("Peak"));
+    EXPECT_EQ(d.lookAhead.NormalizedToText(0.0), YString("Off"));
+    EXPECT_EQ(d.compRange.NormalizedToText(1.0), YString("Off"));
+    EXPECT_NE(d.gateRange.NormalizedToText(1.0), YString("Off"));
+    EXPECT_EQ(d.gateRatio.NormalizedToText(1.0), YString("Infinity"));
 }
 
 } // namespace
