@@ -8,6 +8,18 @@
 namespace corvale
 {
 
+// The editor's status line of a late generator: shows the status as formatted mark-up
+// ("Status: <cgreen>Ok", "Status: <cred>" and the message) and repaints. The editor element that
+// shows it attaches itself to its generator and detaches before it goes. GUI thread.
+class YLateStatusDisplay
+{
+public:
+    virtual void ShowStatus(const YString& markup) = 0;
+
+protected:
+    ~YLateStatusDisplay() = default;
+};
+
 // Carries a late generator's status text and the "status changed" mark from the audio thread
 // (where the deferred set-up parses algorithms) to the editor's status update. Three slots: the
 // writer fills its own slot and swaps it with the shared one; the reader swaps the shared slot
@@ -20,6 +32,8 @@ public:
     void Publish(const YString& text);
     // Reader side: when a text was published since the last call, copies it and answers true.
     bool TakeNew(YString& text);
+    // Whether a text waits that the reader has not taken (either side).
+    bool HasNew() const noexcept { return (shared.load(std::memory_order_acquire) & kNewMark) != 0; }
     // Writer side: the text last published (empty before the first).
     const YString& GetPublished() const noexcept { return lastPublished; }
 

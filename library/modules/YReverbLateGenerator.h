@@ -23,7 +23,6 @@
 namespace corvale
 {
 
-class YParameterControl;
 
 // What decides whether a late generator's node tree is rebuilt: the algorithm text, the
 // complexity (the value of '#'), the three Params substituted for "$1" to "$3", and the Panic
@@ -170,8 +169,8 @@ public:
     YToggleParameter unrelated;
     YToggleParameter unrelatedSeed;
 
-    // The editor control that shows the status (not owned; the editor sets and clears it).
-    YParameterControl* statusDisplay = nullptr;
+    // The editor's status line that shows the status (not owned; the editor sets and clears it).
+    YLateStatusDisplay* statusDisplay = nullptr;
 
 private:
     void Rebuild(const YLateBuildInputs& inputs, bool& result);

@@ -465,6 +465,8 @@ void YAudioPlugin::AttachChildPlugin(YAudioPlugin& child, bool relaySetupChanges
     if ((options.featureFlags[1] & kChildrenKeepSidechain) == 0 && child.inputBusCount >= 2)
         child.inputBusCount = 1;
     child.channelMode = kChildChannelMode;
+    // The descriptor's switches reach the child before it defines its parameters.
+    child.options.featureSwitches = options.featureSwitches;
     children.Add(&child);
     child.Initialize();
     child.AfterInitialize();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/YFeatureSwitches.h"
+
 #include <cstdint>
 
 namespace corvale
@@ -52,6 +54,8 @@ struct YPluginOptions
     uint8_t editorFlags[5] = {0x78, 0x9D, 0x2B, 0x37, 0x0E};
     int32_t oversamplingFactor = 1;
     int32_t oversamplingBlockLimit = 1024;
+    // The product descriptor's feature switches (ReadFeatureSwitches); children get the parent's.
+    YFeatureSwitches featureSwitches;
 };
 
 } // namespace corvale

@@ -1,0 +1,158 @@
+#include "modules/YLumbrookPlugin.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YFormatter.h"
+#include "plugin/YModuleType.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace corvale
+{
+
+YAudioPlugin* YLumbrookPlugin::Create(const YPluginCreationRecord& record) { return new YLumbrookPlugin(record); }
+
+void RegisterReverbModule() { SetModuleFactory(YString::Literal(YLumbrookPlugin::kKindId), &YLumbrookPlugin::Create); }
+
+YLumbrookPlugin::YLumbrookPlugin(const YPluginCreationRecord& record) : YProcessorModule(record)
+{
+    // Provisional ranges and construction values; the definitions give the final ones.
+    gain.property.SetRange(-24.0, 24.0);
+    gain.property.origin = 0.5;
+    volume.property.SetRange(0.0, 2.0);
+    volume.property.SetDefault(1.0);
+    panorama.property.SetRange(-1.0, 1.0);
+    panorama.property.origin = 0.5;
+    rightDelay.property.SetRange(-0.1, 0.1);
+    exclusiveToggleGuard.exchange(0);
+
+    SetPluginType(YString::Literal("YLumbrook"), YString::Literal("Reverb"));
+    options.multiParameterCount = 64;
+    multiParameterIndexLimit = std::numeric_limits<int32_t>::max();
+    SetChannelCount(2);
+}
+
+YLumbrookPlugin::~YLumbrookPlugin() = default;
+
+void YLumbrookPlugin::SetupProcessing()
+{
+    YProcessorModule::SetupProcessing();
+    const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    modulationSpan = int32_t(GetProcessingSampleRate() * 0.005);
+
+    // One random state for all generators, in a fixed order, so that every set-up draws the same.
+    uint64_t seed = kSetupSeed;
+    for (YReverbEarlyGenerator& generator : earlyGenerators)
+        generator.Setup(channels, modulationSpan, seed);
+    SetupLateGenerators(seed);
+
+    predelayLines.SetCount(channels);
+    for (int32_t c = 0; c < predelayLines.Count(); ++c)
+        predelayLines[c].Empty();
+    rightDelayLine = YDelayLine();
+}
+
+void YLumbrookPlugin::SetupLateGenerators(uint64_t& seed)
+{
+    const double rate = GetProcessingSampleRate();
+    const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    // A failed text or expression stays with its generator (status text, no tree); the other
+    // generators and the rest of the set-up go on.
+    for (YReverbLateGenerator& generator : lateGenerators)
+        generator.Setup(modulationSpan, seed, rate, channels);
+    NoteLateStatus();
+}
+
+void YLumbrookPlugin::DeferredSetup()
+{
+    const double rate = GetProcessingSampleRate();
+    const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    for (YReverbLateGenerator& generator : lateGenerators)
+        generator.Update(rate, channels);
+    NoteLateStatus();
+    // The audio thread never waits for the global critical section: the post is skipped when
+    // someone holds it, and the next deferred set-up posts again.
+    if (definitionsDone)
+        ReverbChanged.PostOnceWithoutWaiting(&GetGlobalEventQueue(), {nullptr, this, 0});
+}
+
+void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+{
+    if (outputs == nullptr || n <= 0)
+        return;
+    for (int32_t c = 0; c < GetChannelCount(); ++c)
+    {
+        float* out = outputs[c];
+        if (out == nullptr)
+            continue;
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (in == nullptr)
+            std::memset(out, 0, size_t(n) * sizeof(float));
+        else if (in != out)
+            std::memmove(out, in, size_t(n) * sizeof(float));
+    }
+}
+
+void YLumbrookPlugin::NoteLateStatus() noexcept
+{
+    for (YReverbLateGenerator& generator : lateGenerators)
+    {
+        if (generator.GetStatus().HasNew())
+        {
+            lateStatusChanged.store(true, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+void YLumbrookPlugin::SetupGUI()
+{
+    YAudioPlugin::SetupGUI();
+    UpdateTapsGraphs();
+}
+
+void YLumbrookPlugin::ProcessUpdate()
+{
+    GuardedCall("YLumbrookPlugin::ProcessUpdate", [&] {
+        YAudioPlugin::ProcessUpdate();
+        if (lateStatusChanged.exchange(false, std::memory_order_acq_rel))
+            UpdateLateStatus();
+    });
+}
+
+void YLumbrookPlugin::UpdateLateStatus()
+{
+    for (YReverbLateGenerator& generator : lateGenerators)
+    {
+        YLateStatus& status = generator.GetStatus();
+        // Without a status line the text waits until one is attached.
+        YLateStatusDisplay* display = generator.statusDisplay;
+        if (display == nullptr)
+            continue;
+        YString text;
+        if (!status.TakeNew(text))
+            continue;
+        if (text.IsEmpty())
+            display->ShowStatus(YString::Literal("Status: <cgreen>Ok"));
+        else
+            display->ShowStatus(YFormatter("Status: <cred>{0}").AddString(text).GetResult());
+    }
+}
+
+int32_t YLumbrookPlugin::GetSleepDelaySamples() const
+{
+    double seconds = predelay.property.Get();
+    for (const YReverbLateGenerator& generator : lateGenerators)
+    {
+        if (generator.head.active != 0)
+            seconds += generator.predelay.property.Get();
+    }
+    const double samples = std::ceil(seconds * GetProcessingSampleRate());
+    if (!(samples > 0.0))
+        return 0;
+    return samples >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                   : int32_t(samples);
+}
+
+} // namespace corvale

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "dsp/YDelayLine.h"
+#include "modules/YChannelDelay.h"
+#include "modules/YProcessorModule.h"
+#include "modules/YReverbEarlyGenerator.h"
+#include "modules/YReverbLateGenerator.h"
+#include "modules/YReverbValueProperties.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YToggleParameter.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+// The reverb processor "Lumbrook": one plug-in that the modular host creates by name and runs as
+// one of its processors. It holds by value its global parameters, four early-reflection
+// generators, six late-reverberation generators, the per-channel predelay lines of its output
+// stage and the right channel's delay line. Its set-up sizes every per-channel state for the
+// channel count and sample rate; its deferred set-up (audio thread, before a block) keeps the late
+// generators' node trees in line with their parameters (a parameter that asks for the set-up
+// raises the module base's request); its update pass (editor side) refreshes the late
+// generators' status lines. Parameters are defined once, in the order Globals, Early, Late.
+class YLumbrookPlugin : public YProcessorModule
+{
+public:
+    static constexpr int32_t kEarlyGeneratorCount = 4;
+    static constexpr int32_t kLateGeneratorCount = 6;
+    // The random state every set-up starts the generators' draws from.
+    static constexpr uint64_t kSetupSeed = 0x27659335;
+    // The module kind's id and name in the modular host's registry.
+    static constexpr const char* kKindId = "Lumb";
+    static constexpr const char* kKindName = "Lumbrook";
+
+    // The module factory: a new reverb with the record of the plug-in that hosts it.
+    static YAudioPlugin* Create(const YPluginCreationRecord& record);
+
+    explicit YLumbrookPlugin(const YPluginCreationRecord& record);
+    ~YLumbrookPlugin() override;
+
+    // The base's definitions, the creation settings, then Globals, Early and Late in that order.
+    void DefineParameters() override;
+    // For a new sample rate, block size or channel count (under the processing lock): the
+    // modulation span, the generators' set-ups from one random state, and every predelay line
+    // sized to the channel count and emptied.
+    void SetupProcessing() override;
+    // Late generators 0 to 5 follow their panel switches and parameters (rebuild, reset or
+    // re-apply their node trees; an error stays with its generator); then the change event is
+    // posted once the definitions are done. Audio thread, before a block.
+    void DeferredSetup() override;
+    // Until the reverb renders, each channel passes through unchanged (silence without input).
+    // Audio thread.
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    // The base's editor set-up, then the taps graphs'.
+    void SetupGUI() override;
+    // The base's update pass, then the late generators' status lines when one changed. Nothing
+    // leaves it.
+    void ProcessUpdate() override;
+    // The silence the plug-in waits for before it sleeps: GetSleepDelaySamples.
+    int32_t GetSleepTail() const override { return GetSleepDelaySamples(); }
+
+    // The global predelay plus the predelays of the active late generators, in samples at the
+    // sample rate, rounded up.
+    int32_t GetSleepDelaySamples() const;
+    // Shows each late generator's new status on its status line, where one is attached. GUI
+    // thread.
+    void UpdateLateStatus();
+    // The late generators' part of the set-up, drawing from the set-up's random state.
+    void SetupLateGenerators(uint64_t& seed);
+    // The early generators' taps graphs follow their generators.
+    void UpdateTapsGraphs();
+
+    // Keep "Mid" and "Side" from being on together; the guard makes the callback that the other
+    // one's change fires return at once.
+    void OnMidChanged(const YParameterEventPayload& payload);
+    void OnSideChanged(const YParameterEventPayload& payload);
+
+    int32_t GetModulationSpan() const noexcept { return modulationSpan; }
+    bool AreDefinitionsDone() const noexcept { return definitionsDone; }
+    // Whether a late generator's status changed since the update pass last looked.
+    bool IsLateStatusChanged() const noexcept { return lateStatusChanged.load(std::memory_order_acquire); }
+
+    // --- Globals ---
+    YSwitchParameter globals;
+    YPercentParameter dryWet;
+    YTimeParameter predelay;
+    YPercentParameter earlyLate;
+    YWideningParameter widening;
+    YDecibelParameter gain;
+    YGainParameter volume;
+    YPanoramaParameter panorama;
+    YBipolarTimeParameter rightDelay;
+    YToggleParameter mid;
+    YToggleParameter side;
+    YToggleParameter swapLeftRight;
+    YToggleParameter invert;
+    YToggleParameter parallel;
+    YToggleParameter gainCompensation;
+
+    // One line per channel: the global predelay of the output stage (two inline, then a power of
+    // two on the heap).
+    YArray<YChannelDelay, 2> predelayLines;
+    // The right channel's delay ("Right delay").
+    YDelayLine rightDelayLine;
+
+    YReverbEarlyGenerator earlyGenerators[kEarlyGeneratorCount];
+    YReverbLateGenerator lateGenerators[kLateGeneratorCount];
+
+    // Posted (deferred, without payload) after every deferred set-up once the definitions are
+    // done; the editor subscribes.
+    YPluginEvent ReverbChanged;
+
+private:
+    // The Globals group, in its order.
+    void DefineGlobalParameters();
+    // The Early and Late groups.
+    void DefineEarlyParameters();
+    void DefineLateParameters();
+    // Raises the late-status mark when a generator published a status the editor has not taken.
+    void NoteLateStatus() noexcept;
+    // The exclusivity step shared by OnMidChanged and OnSideChanged: turns other off when on.
+    void TurnOffOther(YToggleParameter& other);
+
+    // Samples: (int)(sample rate x 0.005), written by the set-up.
+    int32_t modulationSpan = 0;
+    // Set by the deferred set-up when a status changed; taken by the editor's update pass.
+    std::atomic<bool> lateStatusChanged{false};
+    bool definitionsDone = false;
+    // 0 while no exclusivity callback runs.
+    std::atomic<int32_t> exclusiveToggleGuard{0};
+};
+
+// Enters the reverb ("Lumb", the modular host's kind "Lumbrook") in the process-wide module
+// factory table. The product's start-up calls it (beside RegisterProcessorModules), and tests;
+// calling it again changes nothing. Any thread.
+void RegisterReverbModule();
+
+} // namespace corvale
