@@ -51,6 +51,7 @@ void YLumbrookPlugin::SetupProcessing()
     for (int32_t c = 0; c < predelayLines.Count(); ++c)
         predelayLines[c].Empty();
     rightDelayLine = YDelayLine();
+    PrepareBlockProcessing();
 }
 
 void YLumbrookPlugin::SetupLateGenerators(uint64_t& seed)
@@ -75,23 +76,6 @@ void YLumbrookPlugin::DeferredSetup()
     // someone holds it, and the next deferred set-up posts again.
     if (definitionsDone)
         ReverbChanged.PostOnceWithoutWaiting(&GetGlobalEventQueue(), {nullptr, this, 0});
-}
-
-void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
-{
-    if (outputs == nullptr || n <= 0)
-        return;
-    for (int32_t c = 0; c < GetChannelCount(); ++c)
-    {
-        float* out = outputs[c];
-        if (out == nullptr)
-            continue;
-        const float* in = inputs != nullptr ? inputs[c] : nullptr;
-        if (in == nullptr)
-            std::memset(out, 0, size_t(n) * sizeof(float));
-        else if (in != out)
-            std::memmove(out, in, size_t(n) * sizeof(float));
-    }
 }
 
 void YLumbrookPlugin::NoteLateStatus() noexcept

@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "dsp/YDelayLine.h"
+#include "dsp/YSignalBlockArrays.h"
 #include "modules/YChannelDelay.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YReverbEarlyGenerator.h"
@@ -54,8 +55,9 @@ public:
     // re-apply their node trees; an error stays with its generator); then the change event is
     // posted once the definitions are done. Audio thread, before a block.
     void DeferredSetup() override;
-    // Until the reverb renders, each channel passes through unchanged (silence without input).
-    // Audio thread.
+    // The block process: the generators early and late, serially or in parallel, through the
+    // output chain and the dry/wet mix; at most 1,024 samples at a time through the scratch the
+    // set-up reserved (silence when none was reserved for the channel count). Audio thread.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     // The base's editor set-up, then the taps graphs'.
     void SetupGUI() override;
@@ -116,7 +118,52 @@ public:
     // done; the editor subscribes.
     YPluginEvent ReverbChanged;
 
+    // --- Block processing (YLumbrookPluginProcess.cpp) ---
+    // The longest sub-block the block scratch holds; longer calls run in pieces of this size.
+    static constexpr int32_t kMaxBlockSamples = 1024;
+    // The set-up's step for the block process: the scratch for the channel count and 1,024
+    // samples, and every predelay, tap line and the right delay sized for what its parameters ask
+    // now, so that the blocks after a set-up allocate nothing.
+    void PrepareBlockProcessing();
+    // Where an equalizer runs in the block (0 "Input", 1 "Input after dynamics", 2 "Reverb",
+    // 3 "Reverb after dynamics", 4 "Output"), or -1 while it has no place.
+    int32_t GetEqualizerLocation(int32_t index) const noexcept;
+    // Whether the dynamics section runs, and whether before the generators ("Pre").
+    bool IsDynamicsActive() const noexcept;
+    bool IsDynamicsPre() const noexcept;
+    // Equalizer 0 or 1 in place on the buffers; nothing while it is switched off.
+    void ProcessEqualizer(int32_t index, float* const* buffers, const float* const* sideChain, int32_t n);
+    // The dynamics section from in into out (in place when they are the same buffers).
+    void ProcessDynamics(const float* const* dry, const float* const* in, const float* const* sideChain,
+                         float* const* out, int32_t n);
+
 private:
+    // One sub-block of at most kMaxBlockSamples samples.
+    void ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs, int32_t n);
+    // One early or late generator's part of the block; see ProcessBlock.
+    struct YBlockLevels;
+    void ProcessEarlyGenerator(int32_t index, const float* const* source, float* const* outputs, int32_t n,
+                               YBlockLevels& levels);
+    void ProcessLateGenerator(int32_t index, const float* const* source, float* const* outputs, int32_t n,
+                              YBlockLevels& levels);
+    // The global steps after the generators: output stage, gain and volume, right delay, swap,
+    // mid or side.
+    void ProcessGlobalOutput(float* const* outputs, int32_t n);
+
+    // Block scratch reserved by PrepareBlockProcessing: per channel an input-mix, a generator
+    // output and a processed-input buffer of kMaxBlockSamples, the ring chunk and the
+    // modulation offsets.
+    YFloatArray blockScratch;
+    YArray<double> modulationOffsets;
+    YArray<float*, 2> mixBuffers;
+    YArray<float*, 2> generatorBuffers;
+    YArray<float*, 2> processedBuffers;
+    float* ringChunk = nullptr;
+    int32_t scratchChannels = 0;
+    // The pointer tables of a piece of a call longer than the scratch.
+    YArray<const float*, 4> pieceInputs;
+    YArray<float*, 2> pieceOutputs;
+
     // The Globals group, in its order.
     void DefineGlobalParameters();
     // The Early and Late groups.

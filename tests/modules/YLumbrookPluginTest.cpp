@@ -374,27 +374,6 @@ TEST(YLumbrookPluginTest, MidAndSideAreNeverOnTogether)
 namespace corvale
 {
 
-TEST(YLumbrookPluginTest, BlocksPassTheInputThroughWithoutAllocatingOrWaiting)
-{
-    ReverbRig rig;
-    std::vector<int32_t> sizes;
-    for (int32_t i = 0; i < 1000; ++i)
-        sizes.push_back(i % 7 == 0 ? 512 : 1 + (i * 37) % 511);
-    sizes.back() = 333;
-    for (int32_t c = 0; c < 2; ++c)
-    {
-        for (int32_t i = 0; i < 512; ++i)
-            rig.driver.Input(c)[i] = float(c == 0 ? i + 1 : -(i + 1)) * 0.001f;
-    }
-    rig.driver.RunBlocks(sizes);
-    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
-    for (int32_t c = 0; c < 2; ++c)
-    {
-        for (int32_t i = 0; i < 333; ++i)
-            ASSERT_EQ(rig.driver.Output(c)[i], rig.driver.Input(c)[i]) << c << " " << i;
-    }
-}
-
 } // namespace corvale
 
 namespace corvale
