@@ -75,8 +75,16 @@ public:
     void UpdateLateStatus();
     // The late generators' part of the set-up, drawing from the set-up's random state.
     void SetupLateGenerators(uint64_t& seed);
-    // The early generators' taps graphs follow their generators.
+    // The early generators' taps graphs follow their generators: each shows the taps below its
+    // complexity (rounded up, at most 64), set 1 only while the generator is not monophonic. GUI
+    // thread.
     void UpdateTapsGraphs();
+    // Change callbacks of the parameter groups: a generator's complexity, length or monophonic
+    // switch changed (the taps graphs follow); a tap changed (the taps graphs' displays repaint);
+    // a late generator's algorithm text changed (the plug-in and those that enclose it wake up).
+    void OnEarlyTapsChanged(const YParameterEventPayload& payload);
+    void InvalidateEarlyGraphs(const YParameterEventPayload& payload);
+    void OnAlgorithmChanged(const YParameterEventPayload& payload);
 
     // Keep "Mid" and "Side" from being on together; the guard makes the callback that the other
     // one's change fires return at once.

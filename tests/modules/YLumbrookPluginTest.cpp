@@ -220,8 +220,12 @@ TEST(YLumbrookPluginTest, DeferredSetupPostsTheChangeEventOnceDefined)
     EXPECT_EQ(reverb.ReverbChanged.GetPendingCount(), 1);
     GetGlobalEventQueue().ExecutePending();
     EXPECT_EQ(heard, 1);
-    for (const YReverbLateGenerator& generator : reverb.lateGenerators)
-        EXPECT_EQ(generator.head.active, 0);
+    // As defined only the first generator is on, with the text "reverb".
+    for (int32_t i = 0; i < YLumbrookPlugin::kLateGeneratorCount; ++i)
+    {
+        EXPECT_EQ(reverb.lateGenerators[i].head.active, i == 0 ? 1 : 0) << i;
+        EXPECT_EQ(reverb.lateGenerators[i].HasTree(), i == 0) << i;
+    }
     reverb.ReverbChanged.RemoveSubscriber(&listener);
 }
 
@@ -383,6 +387,11 @@ TEST(YLumbrookPluginTest, DeferredSetupKeepsAFailureWithItsGeneratorAndShowsEach
 {
     ReverbRig rig;
     YLumbrookPlugin& reverb = *rig.plugin;
+    // The first generator, on as defined, built its tree in the set-up; off, it keeps it, and its
+    // status from the set-up is taken here.
+    reverb.lateGenerators[0].lateSwitch.Write(false);
+    YString setupStatus;
+    reverb.lateGenerators[0].GetStatus().TakeNew(setupStatus);
     SwitchOn(reverb, 1, "{");
     SwitchOn(reverb, 2, "reverb");
     SwitchOn(reverb, 4, "nonsense(");
@@ -396,7 +405,7 @@ TEST(YLumbrookPluginTest, DeferredSetupKeepsAFailureWithItsGeneratorAndShowsEach
     for (int32_t i = 0; i < YLumbrookPlugin::kLateGeneratorCount; ++i)
     {
         EXPECT_EQ(reverb.lateGenerators[i].head.active, active[i]) << i;
-        EXPECT_EQ(reverb.lateGenerators[i].HasTree(), active[i] != 0) << i;
+        EXPECT_EQ(reverb.lateGenerators[i].HasTree(), active[i] != 0 || i == 0) << i;
     }
     const std::string expressionError = Text(reverb.lateGenerators[1].GetStatusText());
     EXPECT_NE(expressionError.find("Expression"), std::string::npos) << expressionError;
