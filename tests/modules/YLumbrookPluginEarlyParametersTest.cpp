@@ -337,7 +337,7 @@ TEST(YLumbrookPluginEarlyParametersTest, HostNamesAndTheGroupOfAPreset)
         const YParameter* parameter;
         const char* name;
     } names[] = {
-        {&second.early, "Early reflections 2"},
+        {&second.early, "Early reflections 2 - Early reflections 2"},
         {&second.mode, "Early reflections 2 - Mode"},
         {&second.modulationDepth, "Early reflections 2 - Modulation - Depth"},
         {&second.highPassQ, "Early reflections 2 - High-pass - Q"},

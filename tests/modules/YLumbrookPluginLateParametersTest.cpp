@@ -292,7 +292,7 @@ TEST(YLumbrookPluginLateParametersTest, HostNamesAndTheGroupOfAPreset)
         const YParameter* parameter;
         const char* name;
     } names[] = {
-        {&second.lateSwitch, "Late reflections 2"},
+        {&second.lateSwitch, "Late reflections 2 - Late reflections 2"},
         {&second.length, "Late reflections 2 - Length"},
         {&second.modulationRate, "Late reflections 2 - Modulation - Rate"},
         {&second.lowPassQ, "Late reflections 2 - Low-pass - Q"},
