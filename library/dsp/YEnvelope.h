@@ -14,11 +14,13 @@ namespace corvale
 class YStoreContext;
 class YEnvelope;
 
-// What the envelope's events carry: the envelope an owner or editor reports about.
+// What the envelope's events carry: the envelope an owner or editor reports about and the point
+// that changed (-1: any or all of them).
 struct YEnvelopeEventPayload
 {
     YEventQueue* queue = nullptr;
     YEnvelope* envelope = nullptr;
+    int32_t pointIndex = -1;
 };
 using YEnvelopeEvent = YEvent<YEnvelopeEventPayload>;
 
@@ -107,6 +109,9 @@ public:
 
     bool IsSnapshotMode() const { return (flags & kSnapshotMode) != 0; }
     const YEnvelopePoint& GetSnapshotPoint(int32_t index) const { return snapshot[index]; }
+    // For owners that edit the published copy directly (the processing side of exposed points),
+    // under the lock.
+    YEnvelopePoint& GetSnapshotPointForEdit(int32_t index) { return snapshot[index]; }
     // Copies the first min(count, 32) points into the snapshot.
     void RefreshSnapshot();
 

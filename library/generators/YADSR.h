@@ -162,6 +162,9 @@ public:
 
     // Resets the drawn shapes to their defaults.
     void ResetDrawnShapes();
+    // Copies the edited parameters over the ones the voices and the curve build read (the bound
+    // parameters' commit). GUI thread.
+    void CommitState() noexcept { working = stored; }
 
     YSignalGenerator& GetTremoloGenerator() noexcept { return *tremoloGenerator; }
     YPresetManager& GetPresetManager() noexcept { return presetManager; }

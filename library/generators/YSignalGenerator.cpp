@@ -942,6 +942,25 @@ void YSignalGenerator::OnPresetLoaded(const YPresetManagerEventPayload&)
     changed.store(true);
     harmonicsDirty.store(true);
     PostSettingsChanged();
+    AnnounceSettings();
+}
+
+void YSignalGenerator::AnnounceSettings()
+{
+    detail::YGlobalSectionHold hold;
+    const auto post = [this](YSignalGeneratorSettingEvent& event) {
+        if (event.GetSubscriptionCount() > 0 && event.GetPendingCount() == 0)
+            event.ExecuteLater(&GetGlobalEventQueue(), YSignalGeneratorSettingPayload{nullptr, this, -1});
+    };
+    for (YSignalGeneratorSettingEvent& event : settingChanged)
+        post(event);
+    for (YSignalGeneratorSettingEvent& event : indexedSettingChanged)
+        post(event);
+    for (YEnvelope* shape : {&customShape, &transformCurve, &amplitudeCurve})
+    {
+        if (shape->changeEvent.GetSubscriptionCount() > 0 && shape->changeEvent.GetPendingCount() == 0)
+            shape->changeEvent.ExecuteLater(&GetGlobalEventQueue(), YEnvelopeEventPayload{nullptr, shape, -1});
+    }
 }
 
 void YSignalGenerator::PostSettingsChanged()

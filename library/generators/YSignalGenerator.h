@@ -30,6 +30,18 @@ struct YSignalGeneratorEventPayload
 };
 using YSignalGeneratorEvent = YEvent<YSignalGeneratorEventPayload>;
 
+// What the per-setting events carry: the generator and, for the indexed settings, the index that
+// changed (-1: all of them).
+struct YSignalGeneratorSettingPayload
+{
+    YEventQueue* queue = nullptr;
+    YSignalGenerator* generator = nullptr;
+    int32_t index = -1;
+};
+using YSignalGeneratorSettingEvent = YEvent<YSignalGeneratorSettingPayload>;
+
+class YLFOShape;
+
 // One period of a periodic waveform as a table of 8192 floats (with one guard sample before and
 // two after), built from a morph through 16 stock shapes mixed with a drawn shape, a step
 // sequence and a custom sample and reshaped by a fixed chain of operations (shape mode), or from
@@ -53,6 +65,40 @@ public:
     {
         kShapeMode = 0,
         kHarmonicsMode = 1,
+    };
+    // The single settings that have a change event of their own.
+    enum Setting : int32_t
+    {
+        kSettingPosition = 0,
+        kSettingEnvelopeDepth,
+        kSettingStepDepth,
+        kSettingSmoothness,
+        kSettingSampleDepth,
+        kSettingPhase,
+        kSettingSkew,
+        kSettingFullSkew,
+        kSettingHalve,
+        kSettingInvert,
+        kSettingPostScale,
+        kSettingPostAdd,
+        kSettingCount,
+    };
+    // The settings arrays whose one event carries the index.
+    enum IndexedSetting : int32_t
+    {
+        kIndexedStepValues = 0,
+        kIndexedStepShapes,
+        kIndexedHarmonicLevels,
+        kIndexedHarmonicPhases,
+        kIndexedCount,
+    };
+    // The request events that parameters bound to the settings relay their changes to.
+    enum Request : int32_t
+    {
+        kRequestShape = 0,
+        kRequestSteps,
+        kRequestOperations,
+        kRequestCount,
     };
     enum : int32_t
     {
@@ -233,6 +279,19 @@ public:
     YSignalGeneratorEvent changedEvent;
     YSignalGeneratorEvent settingsChangedEvent;
     YSignalGeneratorEvent displayPositionEvent;
+    // Fired on the GUI tick after the generator changed its settings itself (a load, a preset):
+    // one event per single setting, one per settings array (index -1), and the three shapes'
+    // change events (point -1). Parameters bound to the settings listen to announce the change.
+    YSignalGeneratorSettingEvent settingChanged[kSettingCount];
+    YSignalGeneratorSettingEvent indexedSettingChanged[kIndexedCount];
+    // Where the bound parameters' changes are relayed: the morph and depths to the shape request,
+    // the steps to the step request, everything else to the operations request.
+    YSignalGeneratorSettingEvent requests[kRequestCount];
+    // The parameter set exposing the settings to the host (not owned; null when none).
+    YLFOShape* parameterSet = nullptr;
+    // Posts every per-setting event and the shapes' change events for the next GUI tick (each
+    // only when it has a subscriber and nothing pending). Any thread but the audio thread.
+    void AnnounceSettings();
 
 private:
     // The work memory of one rendering path: three 8192-float buffers, an FFT, a smoothing

@@ -256,6 +256,7 @@ bool YSignalGenerator::Store(YStoreContext& context)
         throw;
     }
     Update();
+    AnnounceSettings();
     return true;
 }
 
