@@ -48,6 +48,16 @@ struct YPluginQueuedPayload
 };
 using YPluginQueuedEvent = YEvent<YPluginQueuedPayload>;
 
+// The product's feature switches that decide which modulator settings become host parameters.
+enum class YProductSwitch : int32_t
+{
+    OscAutomateStepSequencer = 0,
+    OscAutomateCustomShape,
+    OscAutomateTransform,
+    OscAutomateShapeHarmonics,
+    ModulatorAutomateShape,
+};
+
 // The middle layer of every plug-in object (the product, each processor of the modular host,
 // each band): the parameter table that the host, automation, undo, MIDI controllers and
 // multiparameter links address by index, host-facing names, the plug-in's events and the
@@ -122,6 +132,12 @@ public:
     virtual bool IsParameterControlled(const YParameter* parameter) const
     {
         (void)parameter;
+        return false;
+    }
+    // Whether the product switches a feature on. Off until the product's feature record answers.
+    virtual bool GetProductSwitch(YProductSwitch which) const
+    {
+        (void)which;
         return false;
     }
     // A change inside the plug-in: sent to the host, recorded for undo, the cached value kept.

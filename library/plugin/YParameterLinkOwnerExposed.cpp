@@ -12,8 +12,7 @@ namespace corvale
 
 bool YParameterLinkOwner::ExposesAllLinkSettings() noexcept
 {
-    const YPluginConfiguration& configuration = YPluginConfiguration::Get();
-    return configuration.IsRead() && configuration.acm.load(std::memory_order_acquire) != 0;
+    return YPluginConfiguration::IsACMOn();
 }
 
 bool YParameterLinkOwner::UpdateExposedParameters()

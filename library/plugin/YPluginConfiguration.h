@@ -22,6 +22,12 @@ struct YPluginConfiguration
     std::atomic<uint8_t> allowStyleChangeToFit{kNotRead};
 
     bool IsRead() const noexcept { return acm.load(std::memory_order_acquire) != kNotRead; }
+    // Whether the file was read and switches "ACM" on: every optional parameter is exposed.
+    static bool IsACMOn() noexcept
+    {
+        const YPluginConfiguration& configuration = Get();
+        return configuration.IsRead() && configuration.acm.load(std::memory_order_acquire) != 0;
+    }
 
     // The switches of the process.
     static YPluginConfiguration& Get() noexcept;

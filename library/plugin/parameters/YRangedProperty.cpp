@@ -158,7 +158,17 @@ template <typename T>
 static bool ReadDefinitionValue(YXMLNode& element, const char* name, T& value)
 {
     if constexpr (std::is_same_v<T, double>)
+    {
         return property_text::ReadDefinitionDouble(element, name, value);
+    }
+    else if constexpr (std::is_same_v<T, float>)
+    {
+        double read = 0.0;
+        if (!property_text::ReadDefinitionDouble(element, name, read))
+            return false;
+        value = float(read);
+        return true;
+    }
     else if constexpr (std::is_same_v<T, uint8_t>)
         return property_text::ReadDefinitionBool(element, name, value);
     else
@@ -223,5 +233,6 @@ void YRangedProperty<T>::NormalizedToValuesFloat(float* values, int32_t count) c
 template class YRangedProperty<int32_t>;
 template class YRangedProperty<uint8_t>;
 template class YRangedProperty<double>;
+template class YRangedProperty<float>;
 
 } // namespace corvale

@@ -36,14 +36,17 @@ bool ReadDefinitionDouble(YXMLNode& element, const char* name, double& value);
 bool ReadDefinitionText(YXMLNode& element, const char* name, YString& value);
 } // namespace property_text
 
-// The numeric kinds: a value of type T (int32, an 8-bit truth value or double) in a range, with
+// The numeric kinds: a value of type T (int32, an 8-bit truth value, double or float) in a range, with
 // a default, fine and coarse increments, an origin, a display template and a law between the
 // value and its normalised position. The law operations allocate nothing and answer no NaN for a
 // range whose ends are equal.
 template <typename T>
 class YRangedProperty : public YValueProperty
 {
+    // Both floating-point types take the double kinds' rules; float values are computed in double
+    // and rounded once when written.
     static constexpr bool kIsDouble = std::is_floating_point_v<T>;
+    static constexpr bool kIsFloat = std::is_same_v<T, float>;
     static constexpr bool kIsBool = std::is_same_v<T, uint8_t>;
 
 public:
@@ -55,14 +58,14 @@ public:
         Validate();
         if constexpr (kIsDouble)
         {
-            fineIncrement = DerivedFineIncrement(minimum, maximum);
+            fineIncrement = T(DerivedFineIncrement(minimum, maximum));
         }
         else
         {
             const double fine = std::trunc((double(maximum) - double(minimum)) * 0.00025);
             fineIncrement = fine >= 1.0 ? T(std::min(fine, double(std::numeric_limits<T>::max()))) : T(1);
         }
-        coarseIncrement = kIsDouble ? T(10 * fineIncrement) : SaturatedTimesTen(fineIncrement);
+        coarseIncrement = kIsDouble ? T(10 * double(fineIncrement)) : SaturatedTimesTen(fineIncrement);
     }
     // The value at a normalised position (integers round the scaled fraction half up).
     virtual T NormalizedToValue(double normalized) const
@@ -70,7 +73,7 @@ public:
         const double fraction = NormalizedToFraction(normalized);
         if constexpr (kIsDouble)
         {
-            return fraction * (maximum - minimum) + minimum;
+            return T(fraction * (double(maximum) - double(minimum)) + double(minimum));
         }
         else
         {
@@ -86,7 +89,7 @@ public:
     YString GetStoredText() const override
     {
         if constexpr (kIsDouble)
-            return YString::FromDouble(Get(), 10);
+            return YString::FromDouble(double(Get()), kIsFloat ? 8 : 10);
         else if constexpr (kIsBool)
             return YString::Literal(Get() != 0 ? "1" : "0");
         else
@@ -97,7 +100,7 @@ public:
         if constexpr (kIsDouble)
         {
             const double read = text.ToDouble();
-            Write(std::isfinite(read) ? read : defaultValue);
+            Write(std::isfinite(read) ? T(read) : defaultValue);
         }
         else if constexpr (kIsBool)
         {
@@ -119,7 +122,7 @@ public:
     bool IsDefault() const override
     {
         if constexpr (kIsDouble)
-            return std::fabs(Get() - defaultValue) < 1e-10;
+            return std::fabs(double(Get()) - double(defaultValue)) < 1e-10;
         else if constexpr (kIsBool)
             return (Get() != 0) == (defaultValue != 0);
         else
@@ -178,8 +181,9 @@ public:
         const uint32_t shiftBits = uint32_t(shift) & 31u;
         if constexpr (kIsDouble)
         {
-            const double step = std::min(fineIncrement * double(uint64_t(1) << shiftBits), coarseIncrement);
-            const double value = before + double(count) * step;
+            const double step =
+                std::min(double(fineIncrement) * double(uint64_t(1) << shiftBits), double(coarseIncrement));
+            const T value = T(double(before) + double(count) * step);
             if (!Same(value, before))
                 Write(value);
         }
@@ -199,7 +203,7 @@ public:
         const T before = Get();
         if constexpr (kIsDouble)
         {
-            Write(before + double(count) * fineIncrement);
+            Write(T(double(before) + double(count) * double(fineIncrement)));
         }
         else
         {
@@ -308,7 +312,7 @@ protected:
     virtual YString FormatTypedValue(T value) const
     {
         if constexpr (kIsDouble)
-            return property_text::FormatDouble(format, value, 4);
+            return property_text::FormatDouble(format, double(value), 4);
         else if constexpr (kIsBool)
             return format.IsEmpty() ? YString::Literal(value != 0 ? "1" : "0")
                                     : property_text::FormatInteger(format, value);
@@ -321,12 +325,13 @@ protected:
     {
         if constexpr (kIsDouble)
         {
+            double read = 0.0;
             if (format.IsEmpty())
-            {
-                value = text.ToDouble();
-                return true;
-            }
-            return property_text::ScanDouble(format, text, value);
+                read = text.ToDouble();
+            else if (!property_text::ScanDouble(format, text, read))
+                return false;
+            value = T(read);
+            return true;
         }
         else if constexpr (kIsBool)
         {
@@ -391,5 +396,6 @@ protected:
 extern template class YRangedProperty<int32_t>;
 extern template class YRangedProperty<uint8_t>;
 extern template class YRangedProperty<double>;
+extern template class YRangedProperty<float>;
 
 } // namespace corvale
