@@ -188,7 +188,11 @@ void YFFTSpectrum::SeedFromAutocorrelation(int32_t n, const float* samples) noex
 void YFFTSpectrumAnalyzer::Setup()
 {
     YFFTFrameBuffer::Setup();
+    // Without a usable rate there is no spectrum to set up: the framer alone is ready.
+    if (sampleRate < 1.0)
+        return;
     spectrum.Setup(overlap, sampleRate, size);
+    YFFTFrameBuffer::Reset();
 }
 
 void YFFTSpectrumAnalyzer::ProcessFrame(int32_t count, const float* samples)

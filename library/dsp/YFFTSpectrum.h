@@ -151,7 +151,8 @@ class YFFTSpectrumAnalyzer : public YFFTFrameBuffer
 public:
     YFFTSpectrumAnalyzer() noexcept { overlap = 0.875; }
 
-    // The framer's set-up, then the spectrum's for the same size and overlap at the stored rate.
+    // The framer's set-up, then, at a stored rate of at least 1, the spectrum's for the same size
+    // and overlap and a reset of the framer's history.
     void Setup() override;
     // Stores the rate; takes effect at the next Setup.
     void SetSampleRate(double rate) noexcept { sampleRate = rate; }

@@ -70,6 +70,19 @@ YFFTSpectrumAnalyzer& Analyse(YFFTSpectrumAnalyzer& analyzer, const std::vector<
     return analyzer;
 }
 
+TEST(YSpectralPitchTest, AnAnalyserWithoutARateSetsUpTheFramerOnly)
+{
+    YFFTSpectrumAnalyzer analyzer;
+    analyzer.SetSize(1024);
+    analyzer.SetSampleRate(0.0);
+    analyzer.Setup();
+    EXPECT_EQ(analyzer.GetSpectrum().GetSize(), 0);
+    analyzer.SetSampleRate(48000.0);
+    analyzer.Setup();
+    EXPECT_EQ(analyzer.GetSpectrum().GetSize(), 1024);
+    EXPECT_DOUBLE_EQ(analyzer.GetSpectrum().GetSampleRate(), 48000.0);
+}
+
 TEST(YSpectralPitchTest, StrongSecondHarmonicStillSelectsTheFundamental)
 {
     const std::vector<float> tone = Tone(48000, 48000.0, {{220.0, 0.4}, {440.0, 1.0}, {660.0, 0.3}});
