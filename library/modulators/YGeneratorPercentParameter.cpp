@@ -22,27 +22,6 @@ void NotifyGenerator(YSignalGenerator* generator, bool harmonics) noexcept
     }
 }
 
-void YGeneratorPercentParameter::Bind(YSignalGenerator* owner, double* edited, double* rendering) noexcept
-{
-    generator = owner;
-    property.holder.Bind(edited);
-    property.holder.changed = true;
-    BindApplied(rendering);
-}
-
-void YGeneratorPercentParameter::ApplyNormalizedValue(double normalized)
-{
-    YPercentParameter::ApplyNormalizedValue(normalized);
-    NotifyGenerator(generator, false);
-}
-
-void YGeneratorPercentParameter::Commit()
-{
-    SyncAppliedValue();
-    if (generator != nullptr)
-        generator->CommitState();
-}
-
 bool YGeneratorListParameter::SetNormalizedValue(double normalized)
 {
     const bool changed = YListParameter::SetNormalizedValue(normalized);
@@ -80,6 +59,38 @@ bool YGeneratorHarmonicParameter::SetNormalizedValue(double normalized)
     if (generator != nullptr)
         generator->GenerateHarmonics(generator->editedHarmonics);
     return changed;
+}
+
+void YGeneratorFloatParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
+                                     const YTinyString& description)
+{
+    Initialize(owner, name, shortName, description);
+    Flags &= ~uint32_t(kImmediate);
+    committedValue = property.defaultValue;
+    property.Write(property.defaultValue);
+}
+
+void YGeneratorFloatParameter::Bind(YSignalGenerator* owner, float* edited, float* rendering) noexcept
+{
+    generator = owner;
+    property.holder.Bind(edited);
+    property.holder.changed = true;
+    BindApplied(rendering);
+}
+
+void YGeneratorFloatParameter::ApplyNormalizedValue(double normalized)
+{
+    YFloatParameter::ApplyNormalizedValue(normalized);
+    NotifyGenerator(generator, false);
+}
+
+void YGeneratorFloatParameter::Commit()
+{
+    SyncAppliedValue();
+    committedValue = property.Get();
+    property.holder.changed = true;
+    if (generator != nullptr)
+        generator->CommitState();
 }
 
 } // namespace corvale
