@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/YCascadeKernels.h"
 #include "platform/SignalKit.h"
+#include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,8 @@ void YCrumblet::DefineParameters()
         enableKey.Append(index);
         operationSwitches[k].Setup(this, YString(kOperationNames[k]), enableKey, Help(kOperationHelp[k]), false,
                                    k == YBitOperations::kXor);
+        // Each operation panel keeps presets of its own.
+        YPresetManagerPluginGroupBase::Attach(operationSwitches[k], YString("YCrumbletProcessor"), k);
         SetRequestsSetup(operationSwitches[k], false);
         YString shiftKey("Shift");
         shiftKey.Append(index);

@@ -1,4 +1,5 @@
 #include "modules/YCrumblet.h"
+#include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include "modules/YProcessorModules.h"
 #include "plugin/ModularTestSupport.h"
@@ -278,6 +279,14 @@ TEST(YCrumbletTest, ParametersComeInPanelOrderWithUniqueKeys)
     EXPECT_EQ(Text(YString(module->shifts[2].ShortName)), "Shift2");
     EXPECT_EQ(Text(YString(module->rotates[1].ShortName)), "Rotate1");
     EXPECT_EQ(Text(YString(module->operationSwitches[0].ShortName)), "Enable0");
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const YParameterPresetGroup* group = module->operationSwitches[k].presetGroup.get();
+        const auto* section = dynamic_cast<const YPresetManagerPluginGroupBase*>(group);
+        ASSERT_NE(section, nullptr) << k;
+        EXPECT_EQ(Text(section->GetTypeName()), "YCrumbletProcessor");
+        EXPECT_EQ(section->GetNumber(), k);
+    }
     EXPECT_EQ(Text(YString(module->inputGain.HostName)), "Input");
     EXPECT_EQ(Text(YString(module->lowPass.ShortName)), "LP");
     EXPECT_EQ(module->lowPass.Colour, 0xFF007F1Bu);
