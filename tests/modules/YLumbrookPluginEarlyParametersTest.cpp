@@ -1,5 +1,6 @@
 #include "modules/YLumbrookPlugin.h"
 
+#include "LumbrookParameterTestSupport.h"
 #include "core/YRandomGenerator.h"
 #include "io/YXMLNode.h"
 #include "plugin/TestHost.h"
@@ -15,53 +16,7 @@ namespace corvale
 namespace
 {
 
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
-
-std::string Text(const YTinyString& text)
-{
-    return Text(YString(text));
-}
-
-YPluginCreationRecord Record()
-{
-    return YPluginCreationRecord{nullptr, YString("Lumbrook test"), YString("Reverb")};
-}
-
-// A defined reverb in the test host (the host owns the plug-in).
-struct Reverb
-{
-    Reverb() : plugin(new YLumbrookPlugin(Record())), driver(plugin) { driver.Configure(48000.0, 2, 512); }
-
-    YLumbrookPlugin* plugin;
-    test::HostDriver driver;
-};
-
-int32_t IndexOf(const YAudioPluginBase& plugin, const YParameter* parameter)
-{
-    const YArray<YParameter*>& list = plugin.GetOwnedParameters();
-    for (int32_t i = 0; i < list.Count(); ++i)
-    {
-        if (list[i] == parameter)
-            return i;
-    }
-    return -1;
-}
-
-const YParameterRecord* RecordOf(const YAudioPluginBase& plugin, const YParameter* parameter)
-{
-    for (int32_t i = 0; i < plugin.GetParameterCount(); ++i)
-    {
-        if (plugin.GetRecord(i).parameter == parameter)
-            return &plugin.GetRecord(i);
-    }
-    return nullptr;
-}
+using namespace test::lumbrook;
 
 constexpr int32_t kPerGenerator = 282;
 
