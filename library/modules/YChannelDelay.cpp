@@ -121,33 +121,39 @@ void YChannelDelay::Unwrap(int32_t readIndex)
     glidePosition = std::fmod(glidePosition - readIndex + ring, static_cast<double>(ring));
 }
 
+int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept
+{
+    if (glideRemaining <= 0)
+        return 0;
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+    const int32_t glideCount = std::min(glideRemaining, count);
+    const double ringLength = ringSize;
+    for (int32_t i = 0; i < glideCount; ++i)
+    {
+        const double position = glidePosition;
+        const int32_t index = static_cast<int32_t>(position);
+        const float a = ring[index];
+        const float b = ring[(index + 1) & mask];
+        glidePosition = std::fmod(position + glideStep, ringLength);
+        if (glideRemaining - i <= 1)
+            readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
+        // The source sample is taken before the destination is written: both may be one buffer.
+        ring[writePosition] = source[i];
+        writePosition = (writePosition + 1) & mask;
+        destination[i] = a + static_cast<float>(position - index) * (b - a);
+    }
+    glideRemaining -= glideCount;
+    return glideCount;
+}
+
 void YChannelDelay::Process(float* samples, int32_t count) noexcept
 {
     if (length <= 0 || count <= 0)
         return;
     float* ring = storage.Data();
     const int32_t mask = ringSize - 1;
-    int32_t done = 0;
-    if (glideRemaining > 0)
-    {
-        const int32_t glideCount = std::min(glideRemaining, count);
-        const double ringLength = ringSize;
-        for (int32_t i = 0; i < glideCount; ++i)
-        {
-            const double position = glidePosition;
-            const int32_t index = static_cast<int32_t>(position);
-            const float a = ring[index];
-            const float b = ring[(index + 1) & mask];
-            glidePosition = std::fmod(position + glideStep, ringLength);
-            if (glideRemaining - i <= 1)
-                readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
-            ring[writePosition] = samples[i];
-            writePosition = (writePosition + 1) & mask;
-            samples[i] = a + static_cast<float>(position - index) * (b - a);
-        }
-        glideRemaining -= glideCount;
-        done = glideCount;
-    }
+    const int32_t done = Glide(samples, samples, count);
 
     const int32_t rest = count - done;
     int32_t chunk = 0;
@@ -206,29 +212,7 @@ void YChannelDelay::ProcessTo(const float* source, float* destination, int32_t c
         Process(destination, count);
         return;
     }
-    int32_t done = 0;
-    if (glideRemaining > 0)
-    {
-        float* ring = storage.Data();
-        const int32_t mask = ringSize - 1;
-        const int32_t glideCount = std::min(glideRemaining, count);
-        const double ringLength = ringSize;
-        for (int32_t i = 0; i < glideCount; ++i)
-        {
-            const double position = glidePosition;
-            const int32_t index = static_cast<int32_t>(position);
-            const float a = ring[index];
-            const float b = ring[(index + 1) & mask];
-            glidePosition = std::fmod(position + glideStep, ringLength);
-            if (glideRemaining - i <= 1)
-                readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
-            ring[writePosition] = source[i];
-            writePosition = (writePosition + 1) & mask;
-            destination[i] = static_cast<float>(position - index) * (b - a) + a;
-        }
-        glideRemaining -= glideCount;
-        done = glideCount;
-    }
+    const int32_t done = Glide(source, destination, count);
     if (done < count)
         ProcessPlainTo(source + done, destination + done, count - done);
 }

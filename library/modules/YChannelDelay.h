@@ -52,6 +52,9 @@ public:
     static constexpr int32_t kSmallChunkSamples = 16;
 
 private:
+    // Runs the glide that is under way over the first samples (at most count): reads the moving
+    // position between two stored samples while writing source. Answers how many samples it took.
+    int32_t Glide(const float* source, float* destination, int32_t count) noexcept;
     using YAlignedFloats = YArray<float, 0, YHeapKind::Aligned32>;
 
     // Makes at least count floats usable; new floats are zero, the capacity a power of two.

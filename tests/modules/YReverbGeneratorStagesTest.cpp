@@ -200,7 +200,9 @@ TEST(YReverbGeneratorStagesTest, OutputStagePanoramaWideningPredelayAndInvert)
                               buffers.Pointers(), c.channels, 32, 48000.0);
         EXPECT_NEAR(buffers.data[0][31], c.left, 1e-6);
         if (c.channels > 1)
+        {
             EXPECT_NEAR(buffers.data[1][31], c.right, 1e-6);
+        }
         EXPECT_EQ(delays[0].GetLength(), 0);
     }
 }
