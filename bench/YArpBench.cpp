@@ -32,7 +32,7 @@ public:
 // counter is the share of real time at 48 kHz that one block takes.
 void BM_Arp_DensePatternBlock(benchmark::State& state)
 {
-    YAudioPlugin plugin(YPluginCreationRecord{nullptr, YString::Literal("Bench"), YString::Literal("Reverb")});
+    YAudioPlugin plugin(YPluginCreateInfo{nullptr, YString::Literal("Bench"), YString::Literal("Reverb")});
     plugin.options.editorFlags[1] |= 0x20;
     plugin.Initialize();
     CountingSink sink;

@@ -27,7 +27,7 @@ constexpr int32_t kParameters = 20;
 class BenchPlugin final : public YAudioPlugin
 {
 public:
-    BenchPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Bench"), YString::Literal("Reverb")})
+    BenchPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")})
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);

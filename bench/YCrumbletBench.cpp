@@ -21,9 +21,9 @@ namespace corvale
 namespace
 {
 
-YPluginCreationRecord Record()
+YPluginCreateInfo Record()
 {
-    return YPluginCreationRecord{nullptr, YString("Crumblet"), YString::Literal("Reverb")};
+    return YPluginCreateInfo{nullptr, YString("Crumblet"), YString::Literal("Reverb")};
 }
 
 enum Stage : int32_t

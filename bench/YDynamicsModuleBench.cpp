@@ -17,9 +17,9 @@ namespace corvale
 namespace
 {
 
-YPluginCreationRecord Record(const char* product = "Dynamics")
+YPluginCreateInfo Record(const char* product = "Dynamics")
 {
-    return YPluginCreationRecord{nullptr, YString(product), YString::Literal("Dynamics")};
+    return YPluginCreateInfo{nullptr, YString(product), YString::Literal("Dynamics")};
 }
 
 template <typename Parameter>

@@ -14,7 +14,7 @@ namespace
 
 void BM_LumbrookCreateAndDefine(benchmark::State& state)
 {
-    const YPluginCreationRecord record{nullptr, YString("Lumbrook bench"), YString("Reverb")};
+    const YPluginCreateInfo record{nullptr, YString("Lumbrook bench"), YString("Reverb")};
     int32_t parameters = 0;
     for (auto _ : state)
     {

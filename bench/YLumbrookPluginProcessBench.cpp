@@ -30,7 +30,7 @@ void Set(Parameter& parameter, double value)
 
 std::unique_ptr<YLumbrookPlugin> MakeReverb(bool heavy)
 {
-    const YPluginCreationRecord record{nullptr, YString("Lumbrook bench"), YString("Reverb")};
+    const YPluginCreateInfo record{nullptr, YString("Lumbrook bench"), YString("Reverb")};
     std::unique_ptr<YLumbrookPlugin> reverb(static_cast<YLumbrookPlugin*>(YLumbrookPlugin::Create(record)));
     reverb->Initialize();
     reverb->SetHostSampleRate(kRate);

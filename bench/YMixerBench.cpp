@@ -17,7 +17,7 @@ void BM_MixerBlock(benchmark::State& state)
 {
     const auto mode = int32_t(state.range(0));
     const auto n = int32_t(state.range(1));
-    auto* mixer = new YMixer(YPluginCreationRecord{nullptr, YString("Mixer"), YString::Literal("Reverb")});
+    auto* mixer = new YMixer(YPluginCreateInfo{nullptr, YString("Mixer"), YString::Literal("Reverb")});
     mixer->SetInputBusCount(3);
     bench::ModuleRig rig(mixer, n, 3);
     for (int32_t k = 1; k < mixer->GetInputRecordCount(); ++k)

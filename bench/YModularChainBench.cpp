@@ -30,8 +30,8 @@ constexpr int32_t kMaxBlock = 256;
 class PassKind final : public YAudioPlugin
 {
 public:
-    explicit PassKind(const YPluginCreationRecord& record)
-        : YAudioPlugin(YPluginCreationRecord{record.module, YString("BenchPass"), record.category})
+    explicit PassKind(const YPluginCreateInfo& record)
+        : YAudioPlugin(YPluginCreateInfo{record.module, YString("BenchPass"), record.category})
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);
@@ -48,12 +48,12 @@ public:
     }
 };
 
-YAudioPlugin* CreatePassKind(const YPluginCreationRecord& record) { return new PassKind(record); }
+YAudioPlugin* CreatePassKind(const YPluginCreateInfo& record) { return new PassKind(record); }
 
 class BenchHost final : public YAudioPluginModular
 {
 public:
-    BenchHost() : YAudioPluginModular(YPluginCreationRecord{nullptr, YString("BenchModular"), YString::Literal("Reverb")})
+    BenchHost() : YAudioPluginModular(YPluginCreateInfo{nullptr, YString("BenchModular"), YString::Literal("Reverb")})
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);

@@ -28,7 +28,7 @@ constexpr double kRate = 48000.0;
 class BenchPlugin : public YAudioPlugin
 {
 public:
-    BenchPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Bench"), YString::Literal("Reverb")})
+    BenchPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")})
     {
         options.multiParameterCount = kMultiParameters;
         options.midiControllerCount = 0;

@@ -25,7 +25,7 @@ constexpr double kRate = 48000.0;
 class GainBand final : public YAudioPlugin
 {
 public:
-    GainBand() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Band"), YString::Literal("Reverb")})
+    GainBand() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Band"), YString::Literal("Reverb")})
     {
         options.midiControllerCount = 0;
     }
@@ -41,7 +41,7 @@ class BenchModule final : public YAudioPluginMB
 {
 public:
     explicit BenchModule(int32_t bands)
-        : YAudioPluginMB(YPluginCreationRecord{nullptr, YString("Bench MB"), YString::Literal("Reverb")})
+        : YAudioPluginMB(YPluginCreateInfo{nullptr, YString("Bench MB"), YString::Literal("Reverb")})
     {
         options.midiControllerCount = 0;
         DefaultBandCount = bands;

@@ -31,7 +31,7 @@ class NamedPlugin final : public YAudioPlugin
 {
 public:
     explicit NamedPlugin(const std::vector<std::string>& names)
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Bench"), YString()})
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString()})
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);

@@ -33,7 +33,7 @@ constexpr double kRate = 48000.0;
 class BenchPlugin : public YAudioPlugin
 {
 public:
-    BenchPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Bench"), YString::Literal("Reverb")}) {}
+    BenchPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")}) {}
     int32_t GetProcessingLatency() const override { return latencySamples; }
     using YAudioPlugin::ApplyOutputLimiter;
     using YAudioPlugin::SetupOutputLimiter;

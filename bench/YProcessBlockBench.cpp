@@ -32,7 +32,7 @@ class EmptyPlugin final : public YAudioPlugin
 {
 public:
     explicit EmptyPlugin(int32_t parameterCount)
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Bench"), YString::Literal("Reverb")}),
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")}),
           parameterCount(parameterCount)
     {
         options.editorFlags[0] &= uint8_t(~0x10);

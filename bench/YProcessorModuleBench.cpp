@@ -33,7 +33,7 @@ public:
     void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
 };
 
-YPluginCreationRecord Record() { return YPluginCreationRecord{nullptr, YString("Bench"), YString::Literal("Reverb")}; }
+YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")}; }
 
 // A module attached to a quiet host, set up for stereo blocks of n samples of a sine.
 template <typename Module>

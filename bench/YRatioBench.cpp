@@ -14,7 +14,7 @@ namespace corvale
 namespace
 {
 
-YPluginCreationRecord Record() { return YPluginCreationRecord{nullptr, YString("Ratio"), YString::Literal("Reverb")}; }
+YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Ratio"), YString::Literal("Reverb")}; }
 
 void BM_RatioBlock(benchmark::State& state)
 {

@@ -33,7 +33,7 @@ constexpr int32_t kParameterCount = 1000;
 class ChunkBenchPlugin final : public YAudioPlugin
 {
 public:
-    ChunkBenchPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Chunk Bench"), YString::Literal("Reverb")})
+    ChunkBenchPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Chunk Bench"), YString::Literal("Reverb")})
     {
         options.multiParameterCount = 0;
     }

@@ -53,7 +53,7 @@ struct Rig
     Rig()
     {
         platform::SetMessageBoxSink([](const std::string&) {});
-        module = new YDynamics(YPluginCreationRecord{nullptr, YString("Fuzz"), YString::Literal("Dynamics")});
+        module = new YDynamics(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Dynamics")});
         host.AttachPlugin(module, YString("VST3"));
         host.SetSampleRate(48000.0);
         host.SetChannels(2, 2);

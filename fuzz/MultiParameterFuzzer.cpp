@@ -40,7 +40,7 @@ constexpr int32_t kMultiParameterCount = 4;
 class MultiPlugin final : public YAudioPlugin
 {
 public:
-    MultiPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Fuzz Macro"), YString::Literal("Reverb")})
+    MultiPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Fuzz Macro"), YString::Literal("Reverb")})
     {
         options.midiControllerCount = 0;
         options.multiParameterCount = kMultiParameterCount;

@@ -34,7 +34,7 @@ void Check(bool condition)
 class HalfBand final : public YAudioPlugin
 {
 public:
-    HalfBand() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Band"), YString::Literal("Reverb")})
+    HalfBand() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Band"), YString::Literal("Reverb")})
     {
         options.midiControllerCount = 0;
     }
@@ -49,7 +49,7 @@ public:
 class FuzzModule final : public YAudioPluginMB
 {
 public:
-    FuzzModule() : YAudioPluginMB(YPluginCreationRecord{nullptr, YString("Fuzz MB"), YString::Literal("Reverb")})
+    FuzzModule() : YAudioPluginMB(YPluginCreateInfo{nullptr, YString("Fuzz MB"), YString::Literal("Reverb")})
     {
         options.midiControllerCount = 0;
         OptionBits1 = 0x68 | SeparateDryParameter | InputGainParameter | TempGainParameter;

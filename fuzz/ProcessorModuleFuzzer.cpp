@@ -55,7 +55,7 @@ struct ModuleRig
 
     explicit ModuleRig(const YProcessorModuleKind& kind)
     {
-        module = kind.factory(YPluginCreationRecord{nullptr, YString("Fuzz"), YString::Literal("Reverb")});
+        module = kind.factory(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Reverb")});
         YProcessorModule::SetEmbedded(*module, false);
         host.AttachPlugin(module, YString("VST3"));
         host.SetSampleRate(48000.0);

@@ -50,7 +50,7 @@ const char* const kModes[] = {"Hall", "Room", "Plate", "Spring"};
 class ChunkPlugin final : public YAudioPlugin
 {
 public:
-    ChunkPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Fuzz Verb"), YString::Literal("Reverb")})
+    ChunkPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Fuzz Verb"), YString::Literal("Reverb")})
     {
         options.maxChannelCount = 8;
         options.multiParameterCount = 0;

@@ -110,7 +110,7 @@ void YCrumbletState::Setup(int32_t channels, double sampleRate, int32_t maxBlock
     platform::ZeroFloats(silence.Data(), silence.Count());
 }
 
-YCrumblet::YCrumblet(const YPluginCreationRecord& record) : YProcessorModule(record)
+YCrumblet::YCrumblet(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
     inputGain.property.SetRange(-24.0, 24.0);
     outputGain.property.SetRange(-24.0, 24.0);
@@ -365,7 +365,7 @@ void YCrumblet::ProcessBits(YCrumbletState& processing, const float* const* main
         processing.gainCompensation.ProcessOutput(outputs, n, channels);
 }
 
-YCrumbletMB::YCrumbletMB(const YPluginCreationRecord& record)
+YCrumbletMB::YCrumbletMB(const YPluginCreateInfo& record)
     : YProcessorModuleMB(record, YString::Literal("YCrumbletMB"), YString::Literal("Distortion"),
                          YString::Literal("YMultiBandCrumblet"), &CreateBand<YCrumblet>)
 {

@@ -60,7 +60,7 @@ public:
     // The low-pass is never designed above this fraction of the sample rate.
     static constexpr double kLowPassRateLimit = 0.45;
 
-    explicit YCrumblet(const YPluginCreationRecord& record);
+    explicit YCrumblet(const YPluginCreateInfo& record);
 
     // The operation names, "XOR", "Replace", "AND" and "OR".
     static const char* GetOperationName(int32_t operation) noexcept;
@@ -130,7 +130,7 @@ private:
 class YCrumbletMB : public YProcessorModuleMB
 {
 public:
-    explicit YCrumbletMB(const YPluginCreationRecord& record);
+    explicit YCrumbletMB(const YPluginCreateInfo& record);
 };
 
 } // namespace corvale

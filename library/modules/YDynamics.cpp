@@ -113,7 +113,7 @@ YString FormatDynamicsReadout(double x, double y)
     return text;
 }
 
-YDynamics::YDynamics(const YPluginCreationRecord& record) : YProcessorModule(record), productName(record.productName)
+YDynamics::YDynamics(const YPluginCreateInfo& record) : YProcessorModule(record), productName(record.productName)
 {
     // Preliminary ranges; DefineParameters sets the final ones.
     for (YDecibelParameter* gain : {&inputGain, &outputGain, &tempGain, &sideChainGain, &gateSize})
@@ -751,7 +751,7 @@ void YDynamics::StoreDynamicsState(YStoreContext& context)
     }
 }
 
-YDynamicsMB::YDynamicsMB(const YPluginCreationRecord& record)
+YDynamicsMB::YDynamicsMB(const YPluginCreateInfo& record)
     : YProcessorModuleMB(record, YString::Literal("YDynamicsMB"), YString::Literal("Dynamics"),
                          YString::Literal("YMultiBandDynamics"), &CreateBand<YDynamics>)
 {

@@ -47,7 +47,7 @@ public:
     static constexpr double kMaxRMSSeconds = 0.1;
     static constexpr double kMaxPeakHoldSeconds = 1.0;
 
-    explicit YDynamics(const YPluginCreationRecord& record);
+    explicit YDynamics(const YPluginCreateInfo& record);
 
     // The attack and release shape names, in index order.
     static const char* GetShapeName(int32_t shape) noexcept;
@@ -185,7 +185,7 @@ private:
 class YDynamicsMB : public YProcessorModuleMB
 {
 public:
-    explicit YDynamicsMB(const YPluginCreationRecord& record);
+    explicit YDynamicsMB(const YPluginCreateInfo& record);
 };
 
 } // namespace corvale

@@ -11,11 +11,11 @@
 namespace corvale
 {
 
-YAudioPlugin* YLumbrookPlugin::Create(const YPluginCreationRecord& record) { return new YLumbrookPlugin(record); }
+YAudioPlugin* YLumbrookPlugin::Create(const YPluginCreateInfo& record) { return new YLumbrookPlugin(record); }
 
 void RegisterReverbModule() { SetModuleFactory(YString::Literal(YLumbrookPlugin::kKindId), &YLumbrookPlugin::Create); }
 
-YLumbrookPlugin::YLumbrookPlugin(const YPluginCreationRecord& record) : YProcessorModule(record)
+YLumbrookPlugin::YLumbrookPlugin(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
     // Provisional ranges and construction values; the definitions give the final ones.
     gain.property.SetRange(-24.0, 24.0);

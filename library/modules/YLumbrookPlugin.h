@@ -40,9 +40,9 @@ public:
     static constexpr const char* kKindName = "Lumbrook";
 
     // The module factory: a new reverb with the record of the plug-in that hosts it.
-    static YAudioPlugin* Create(const YPluginCreationRecord& record);
+    static YAudioPlugin* Create(const YPluginCreateInfo& record);
 
-    explicit YLumbrookPlugin(const YPluginCreationRecord& record);
+    explicit YLumbrookPlugin(const YPluginCreateInfo& record);
     ~YLumbrookPlugin() override;
 
     // The base's definitions, the creation settings, then Globals, Early and Late in that order.

@@ -121,7 +121,7 @@ void YMixerInput::ClearSetupRequests() noexcept
         YProcessorModule::SetRequestsSetup(*parameter, false);
 }
 
-YMixer::YMixer(const YPluginCreationRecord& record) : YProcessorModule(record)
+YMixer::YMixer(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
     SetPluginType(YString::Literal("YMixer"), YString::Literal("Tools"));
     // The mixer marks itself embedded; its factory does not.

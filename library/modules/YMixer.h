@@ -58,7 +58,7 @@ public:
 class YMixer : public YProcessorModule
 {
 public:
-    explicit YMixer(const YPluginCreationRecord& record);
+    explicit YMixer(const YPluginCreateInfo& record);
     ~YMixer() override;
 
     void DefineParameters() override;

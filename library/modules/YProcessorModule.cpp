@@ -5,7 +5,7 @@
 namespace corvale
 {
 
-YProcessorModule::YProcessorModule(const YPluginCreationRecord& record) : YAudioPlugin(record) {}
+YProcessorModule::YProcessorModule(const YPluginCreateInfo& record) : YAudioPlugin(record) {}
 
 void YProcessorModule::RunDeferredSetup()
 {

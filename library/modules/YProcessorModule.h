@@ -21,7 +21,7 @@ namespace corvale
 class YProcessorModule : public YAudioPlugin
 {
 public:
-    explicit YProcessorModule(const YPluginCreationRecord& record);
+    explicit YProcessorModule(const YPluginCreateInfo& record);
 
     // Whether the module runs embedded in a host (no multiparameters, modulators, settings
     // version or parameter locks of its own). The factories set it before initialisation.

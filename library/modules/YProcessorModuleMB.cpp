@@ -7,7 +7,7 @@
 namespace corvale
 {
 
-YProcessorModuleMB::YProcessorModuleMB(const YPluginCreationRecord& record, const YString& typeIdentifier,
+YProcessorModuleMB::YProcessorModuleMB(const YPluginCreateInfo& record, const YString& typeIdentifier,
                                        const YString& category, const YString& alternativeIdentifier,
                                        BandFactory createBand, uint8_t bandFlags)
     : YAudioPluginMB(record)

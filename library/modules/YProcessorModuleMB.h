@@ -24,13 +24,13 @@ public:
     static constexpr int32_t kBandCount = kMaxBands;
 
     // Builds one band module from the multiband module's creation record; the caller owns it.
-    using BandFactory = YAudioPlugin* (*)(const YPluginCreationRecord& record);
+    using BandFactory = YAudioPlugin* (*)(const YPluginCreateInfo& record);
 
     // Sets the type identifier and category, the alternative identifier (when not empty) that
     // older settings and presets were stored under, then creates the six bands. bandFlags are
     // plug-in flags given to every band besides the embedded flag. A band that fails to build
     // leaves the bands built so far to the base, which deletes them with this object.
-    YProcessorModuleMB(const YPluginCreationRecord& record, const YString& typeIdentifier, const YString& category,
+    YProcessorModuleMB(const YPluginCreateInfo& record, const YString& typeIdentifier, const YString& category,
                        const YString& alternativeIdentifier, BandFactory createBand, uint8_t bandFlags = 0);
 
     // The multiband dynamics form: the temporary gain is undone on the output in proportion to
@@ -46,7 +46,7 @@ public:
 
     // The band factory of a module class.
     template <typename Module>
-    static YAudioPlugin* CreateBand(const YPluginCreationRecord& record)
+    static YAudioPlugin* CreateBand(const YPluginCreateInfo& record)
     {
         return new Module(record);
     }

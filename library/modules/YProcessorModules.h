@@ -14,7 +14,7 @@ namespace corvale
 // single-band kinds, marks it embedded before it is initialised. A constructor that fails frees
 // what it built and passes the exception on.
 template <typename Module, bool kEmbedded>
-YAudioPlugin* CreateProcessorModule(const YPluginCreationRecord& record)
+YAudioPlugin* CreateProcessorModule(const YPluginCreateInfo& record)
 {
     std::unique_ptr<YAudioPlugin> module = std::make_unique<Module>(record);
     if (kEmbedded)

@@ -31,7 +31,7 @@ void DefineNumber(YProcessorModule& owner, Parameter& parameter, const char* nam
 
 } // namespace
 
-YRatio::YRatio(const YPluginCreationRecord& record) : YProcessorModule(record)
+YRatio::YRatio(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
     ratio.property.SetRange(0.0, 1.0);
     ratio.property.SetDefault(0.0);
@@ -167,7 +167,7 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
     }
 }
 
-YRatioMB::YRatioMB(const YPluginCreationRecord& record)
+YRatioMB::YRatioMB(const YPluginCreateInfo& record)
     : YProcessorModuleMB(record, YString::Literal("YRatioMB"), YString::Literal("Tools"), YString(),
                          &CreateBand<YRatio>)
 {

@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kLawCount = 8;
     static constexpr int32_t kDefaultLaw = 2;
 
-    explicit YRatio(const YPluginCreationRecord& record);
+    explicit YRatio(const YPluginCreateInfo& record);
 
     // The option names of the crossfade laws, in law order.
     static const char* GetLawName(int32_t law) noexcept;
@@ -61,7 +61,7 @@ private:
 class YRatioMB : public YProcessorModuleMB
 {
 public:
-    explicit YRatioMB(const YPluginCreationRecord& record);
+    explicit YRatioMB(const YPluginCreateInfo& record);
 };
 
 } // namespace corvale

@@ -23,7 +23,7 @@ YString SharedText(const char* name) { return YSharedResources::Get().GetText(YT
 
 } // namespace
 
-YSFVolumePanorama::YSFVolumePanorama(const YPluginCreationRecord& record) : YProcessorModule(record)
+YSFVolumePanorama::YSFVolumePanorama(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
     volume.property.SetRange(0.0, 1.0);
     volume.property.SetDefault(1.0);

@@ -16,7 +16,7 @@ namespace corvale
 class YSFVolumePanorama : public YProcessorModule
 {
 public:
-    explicit YSFVolumePanorama(const YPluginCreationRecord& record);
+    explicit YSFVolumePanorama(const YPluginCreateInfo& record);
 
     void DefineParameters() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;

@@ -118,7 +118,7 @@ void YUtilityExpressionVariables::AddNames(YExpressionVariables& table)
 
 // --- Construction and parameters ---
 
-YUtility::YUtility(const YPluginCreationRecord& record) : YProcessorModule(record)
+YUtility::YUtility(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
     gain.property.SetRange(-24.0, 24.0);
     YUtilityExpressionVariables::AddNames(compileTable);

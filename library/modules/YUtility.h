@@ -88,7 +88,7 @@ public:
     // while the math stage runs: its exponential can overflow.
     static constexpr float kOutputBound = 100000.0f;
 
-    explicit YUtility(const YPluginCreationRecord& record);
+    explicit YUtility(const YPluginCreateInfo& record);
     ~YUtility() override;
 
     void DefineParameters() override;

@@ -65,7 +65,7 @@ void SetupOversamplingList(YListParameter& parameter, const char* name)
 
 } // namespace
 
-YAudioPlugin::YAudioPlugin(const YPluginCreationRecord& record) : YAudioPluginBase(record)
+YAudioPlugin::YAudioPlugin(const YPluginCreateInfo& record) : YAudioPluginBase(record)
 {
     SetupOversamplingList(oversamplingNormal, "Oversampling (normal)");
     SetupOversamplingList(oversamplingOffline, "Oversampling (offline)");

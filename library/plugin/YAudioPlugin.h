@@ -123,7 +123,7 @@ public:
     // The add number of the parameters of late modulators.
     static constexpr uint32_t kLateModulatorAddNumber = 90000;
 
-    explicit YAudioPlugin(const YPluginCreationRecord& record);
+    explicit YAudioPlugin(const YPluginCreateInfo& record);
     ~YAudioPlugin() override;
 
     YAudioPlugin* GetParent() const noexcept { return static_cast<YAudioPlugin*>(parentPlugin); }

@@ -17,7 +17,7 @@ std::atomic<int32_t>& GetProcessUndoSuppression() noexcept
     return counter;
 }
 
-YAudioPluginBase::YAudioPluginBase(const YPluginCreationRecord& record) : YParameterOwner(record)
+YAudioPluginBase::YAudioPluginBase(const YPluginCreateInfo& record) : YParameterOwner(record)
 {
     midiOutputSink = this;
     midiProcessor.outputSink = this;

@@ -80,7 +80,7 @@ public:
     static constexpr double kChangeThreshold = 1e-8;
     static constexpr int32_t kNameBlockBytes = YStringSet::kBlockBytes;
 
-    explicit YAudioPluginBase(const YPluginCreationRecord& record);
+    explicit YAudioPluginBase(const YPluginCreateInfo& record);
     ~YAudioPluginBase() override;
 
     // --- Virtual operations -------------------------------------------------------------------

@@ -7,13 +7,13 @@
 namespace corvale
 {
 
-YAudioPluginModular::YAudioPluginModular(const YPluginCreationRecord& record) : YAudioPluginProcessorHost(record)
+YAudioPluginModular::YAudioPluginModular(const YPluginCreateInfo& record) : YAudioPluginProcessorHost(record)
 {
     // Processors relay no set-up-change requests of their own.
     fxOptions &= uint8_t(~kRelayEffectSetupChanges);
 }
 
-YAudioPluginModular::YAudioPluginModular(const YPluginCreationRecord& record, YRegisterModuleTypes)
+YAudioPluginModular::YAudioPluginModular(const YPluginCreateInfo& record, YRegisterModuleTypes)
     : YAudioPluginModular(record)
 {
     RegisterModuleTypes();

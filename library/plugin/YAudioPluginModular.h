@@ -31,11 +31,11 @@ public:
     };
 
     // A modular plug-in with an empty registry, six lanes and sixteen rows.
-    explicit YAudioPluginModular(const YPluginCreationRecord& record);
+    explicit YAudioPluginModular(const YPluginCreateInfo& record);
     // The plain construction, then the registration: the alias entries, the equivalence entries
     // and the kinds, in this order. Each kind's factory comes from the process-wide table
     // (SetModuleFactory) that the product's start-up fills.
-    YAudioPluginModular(const YPluginCreationRecord& record, YRegisterModuleTypes);
+    YAudioPluginModular(const YPluginCreateInfo& record, YRegisterModuleTypes);
 
     // The slot whose instance id equals the text (without regard to case and accents); raises
     // YException "Module with id {0} has not been found." when there is none.

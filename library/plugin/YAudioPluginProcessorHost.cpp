@@ -46,7 +46,7 @@ YCompositeVoiceRecord* CurrentRecord(YVoiceRecord& voice, int32_t generation) no
 
 } // namespace
 
-YAudioPluginProcessorHost::YAudioPluginProcessorHost(const YPluginCreationRecord& record) : YAudioPluginWithFX(record)
+YAudioPluginProcessorHost::YAudioPluginProcessorHost(const YPluginCreateInfo& record) : YAudioPluginWithFX(record)
 {
 }
 

@@ -23,7 +23,7 @@ namespace corvale
 class YAudioPluginProcessorHost : public YAudioPluginWithFX
 {
 public:
-    explicit YAudioPluginProcessorHost(const YPluginCreationRecord& record);
+    explicit YAudioPluginProcessorHost(const YPluginCreateInfo& record);
     // Deletes the registry's records; the processors go with the effect-chain layer.
     ~YAudioPluginProcessorHost() override;
 

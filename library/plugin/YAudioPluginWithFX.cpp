@@ -8,7 +8,7 @@
 namespace corvale
 {
 
-YAudioPluginWithFX::YAudioPluginWithFX(const YPluginCreationRecord& record) : YAudioPlugin(record) {}
+YAudioPluginWithFX::YAudioPluginWithFX(const YPluginCreateInfo& record) : YAudioPlugin(record) {}
 
 YAudioPluginWithFX::~YAudioPluginWithFX()
 {
@@ -24,9 +24,9 @@ void YAudioPluginWithFX::DeleteSlots() noexcept
     slots.Clear(false, true);
 }
 
-YPluginCreationRecord YAudioPluginWithFX::GetCreationRecord() const
+YPluginCreateInfo YAudioPluginWithFX::GetCreationRecord() const
 {
-    return YPluginCreationRecord{GetModule(), GetName(), GetCategory()};
+    return YPluginCreateInfo{GetModule(), GetName(), GetCategory()};
 }
 
 YSubPluginSlot* YAudioPluginWithFX::FindSlotOf(const YAudioPlugin& effect) const noexcept

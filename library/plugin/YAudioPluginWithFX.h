@@ -31,7 +31,7 @@ public:
         kMetersEnabled = 0x04,
     };
 
-    explicit YAudioPluginWithFX(const YPluginCreationRecord& record);
+    explicit YAudioPluginWithFX(const YPluginCreateInfo& record);
     // Deletes every slot (each deletes its effect) before the plug-in itself goes.
     ~YAudioPluginWithFX() override;
 
@@ -87,7 +87,7 @@ public:
     bool IsPassive() const noexcept { return (options.pluginFlags & YPluginOptions::kInheritedPluginFlag) != 0; }
     bool AreMetersEnabled() const noexcept { return (fxOptions & kMetersEnabled) != 0; }
     // The creation record this plug-in was made from, for the effects' factories.
-    YPluginCreationRecord GetCreationRecord() const;
+    YPluginCreateInfo GetCreationRecord() const;
 
     uint8_t fxOptions = kEffectParametersHidden | kRelayEffectSetupChanges;
 

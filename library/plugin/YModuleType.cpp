@@ -45,7 +45,7 @@ YModuleFactory YModuleType::GetFactory() const noexcept
     return factory != nullptr ? factory : FindModuleFactory(id);
 }
 
-YAudioPlugin* YModuleType::CreatePlugin(const YPluginCreationRecord& record) const
+YAudioPlugin* YModuleType::CreatePlugin(const YPluginCreateInfo& record) const
 {
     const YModuleFactory create = GetFactory();
     if (create == nullptr)

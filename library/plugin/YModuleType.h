@@ -12,7 +12,7 @@ class YAudioPlugin;
 
 // Builds a new plug-in object of one module kind from the creation record of the plug-in that
 // hosts it (so that the new plug-in shares the host's module); the caller owns the result.
-using YModuleFactory = YAudioPlugin* (*)(const YPluginCreationRecord& record);
+using YModuleFactory = YAudioPlugin* (*)(const YPluginCreateInfo& record);
 
 // One registered processor-module kind of a modular plug-in: the texts a stored or new processor
 // is named by, the counts of audio inputs and outputs a new processor starts with (negative:
@@ -37,7 +37,7 @@ public:
     bool HasFactory() const noexcept { return GetFactory() != nullptr; }
     // Builds a plug-in of the kind (with the module flag when the kind asks for it). A kind
     // without a factory raises YException "Module not found: " followed by the kind's name.
-    YAudioPlugin* CreatePlugin(const YPluginCreationRecord& record) const;
+    YAudioPlugin* CreatePlugin(const YPluginCreateInfo& record) const;
 
     YString id;
     YString name;

@@ -62,14 +62,14 @@ void YSubPluginSlot::Initialize(YAudioPluginWithFX& owner, const YModuleType& ty
                                 bool append)
 {
     InitializeWith(owner, type.id, newInstanceId, type.name,
-                   [&type](const YPluginCreationRecord& record) { return type.CreatePlugin(record); }, append);
+                   [&type](const YPluginCreateInfo& record) { return type.CreatePlugin(record); }, append);
 }
 
 void YSubPluginSlot::Initialize(YAudioPluginWithFX& owner, const YString& newKindId, const YString& newInstanceId,
                                 const YString& newKindName, YModuleFactory factory, bool append)
 {
     InitializeWith(owner, newKindId, newInstanceId, newKindName,
-                   [&](const YPluginCreationRecord& record) -> YAudioPlugin* {
+                   [&](const YPluginCreateInfo& record) -> YAudioPlugin* {
                        if (factory == nullptr)
                            throw YException(YString() + "Module not found: " + newKindName, 0);
                        return factory(record);

@@ -47,7 +47,7 @@ struct DefinedEqualizer
 
 YAudioPluginBase MakePlugin()
 {
-    return YAudioPluginBase(YPluginCreationRecord{nullptr, YString::Literal("Test"), YString::Literal("Reverb")});
+    return YAudioPluginBase(YPluginCreateInfo{nullptr, YString::Literal("Test"), YString::Literal("Reverb")});
 }
 
 } // namespace

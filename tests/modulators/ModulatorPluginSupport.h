@@ -18,7 +18,7 @@ class ModulatorPlugin : public YAudioPlugin
 {
 public:
     explicit ModulatorPlugin(int32_t inputBuses, int32_t modulatorCount = 1, int32_t targets = 4)
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Modulated"), YString::Literal("Reverb")}),
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Modulated"), YString::Literal("Reverb")}),
           targetCount(targets)
     {
         RegisterModulators();

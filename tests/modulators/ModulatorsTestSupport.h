@@ -12,7 +12,7 @@ namespace corvale::test
 class SwitchPlugin : public YAudioPlugin
 {
 public:
-    SwitchPlugin() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Test"), YString::Literal("Reverb")}) {}
+    SwitchPlugin() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Test"), YString::Literal("Reverb")}) {}
 
     bool GetProductSwitch(YProductSwitch) const override { return switchesOn; }
     bool IsParameterControlled(const YParameter* parameter) const override { return controlled.count(parameter) != 0; }

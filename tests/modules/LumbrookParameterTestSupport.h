@@ -23,9 +23,9 @@ inline std::string Text(const YTinyString& text)
     return Text(YString(text));
 }
 
-inline YPluginCreationRecord Record()
+inline YPluginCreateInfo Record()
 {
-    return YPluginCreationRecord{nullptr, YString("Lumbrook test"), YString("Reverb")};
+    return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")};
 }
 
 // A defined reverb in the test host (the host owns the plug-in).

@@ -32,7 +32,7 @@ std::string Text(const YString& text)
 
 YCrumblet* NewCrumblet()
 {
-    return new YCrumblet(YPluginCreationRecord{nullptr, YString("Crumblet"), YString::Literal("Reverb")});
+    return new YCrumblet(YPluginCreateInfo{nullptr, YString("Crumblet"), YString::Literal("Reverb")});
 }
 
 template <typename Parameter>
@@ -442,7 +442,7 @@ TEST(YCrumbletTest, TheMultibandFormRunsSixCrumbletBands)
     test::TestModularProduct product;
     const YModuleType* type = product.FindModuleType(YString("CrumbletMB"));
     ASSERT_NE(type, nullptr);
-    YAudioPlugin* created = type->CreatePlugin(YPluginCreationRecord{nullptr, YString("M"), YString::Literal("R")});
+    YAudioPlugin* created = type->CreatePlugin(YPluginCreateInfo{nullptr, YString("M"), YString::Literal("R")});
     auto* module = dynamic_cast<YCrumbletMB*>(created);
     ASSERT_NE(module, nullptr);
     HostDriver driver(created);

@@ -35,7 +35,7 @@ std::string Text(const YString& text)
 
 YDynamics* NewDynamics(const char* product = "Dynamics")
 {
-    return new YDynamics(YPluginCreationRecord{nullptr, YString(product), YString::Literal("Dynamics")});
+    return new YDynamics(YPluginCreateInfo{nullptr, YString(product), YString::Literal("Dynamics")});
 }
 
 template <typename Parameter>
@@ -370,7 +370,7 @@ TEST(YDynamicsTest, HostCreatesEachKindByName)
         if (id != "Dynamics" && id != "DynEx" && id != "DynMB")
             continue;
         ++found;
-        YAudioPlugin* plugin = kinds[i].factory(YPluginCreationRecord{nullptr, YString(kinds[i].kindId), YString()});
+        YAudioPlugin* plugin = kinds[i].factory(YPluginCreateInfo{nullptr, YString(kinds[i].kindId), YString()});
         ASSERT_NE(plugin, nullptr) << id;
         EXPECT_EQ(YProcessorModule::IsEmbeddedPlugin(*plugin), id == "Dynamics") << id;
         HostDriver driver(plugin);
@@ -522,7 +522,7 @@ TEST(YDynamicsTest, TheLargeMultibandFormIsAlsoKnownByItsOwnName)
     {
         SCOPED_TRACE(product);
         std::unique_ptr<YDynamicsMB> module(
-            new YDynamicsMB(YPluginCreationRecord{nullptr, YString(product), YString::Literal("Dynamics")}));
+            new YDynamicsMB(YPluginCreateInfo{nullptr, YString(product), YString::Literal("Dynamics")}));
         const bool large = std::string(product) == "YDynamicsMBLarge";
         EXPECT_EQ(Text(module->GetIdentifierText(3)), large ? "YDynamicsMBLarge" : "YMultiBandDynamics");
         EXPECT_EQ(Text(module->GetIdentifierText(4)), "YMultiBandDynamics");
@@ -565,7 +565,7 @@ TEST(YDynamicsTest, ASecondBusAddedAfterDefinitionLeavesTheSecondaryInputOff)
 
 TEST(YDynamicsTest, TheMultibandFormTakesTheTempGainBackByItsBandsFirstStageRatios)
 {
-    auto* module = new YDynamicsMB(YPluginCreationRecord{nullptr, YString("DynMB"), YString::Literal("Dynamics")});
+    auto* module = new YDynamicsMB(YPluginCreateInfo{nullptr, YString("DynMB"), YString::Literal("Dynamics")});
     HostDriver driver(module);
     driver.Configure(48000.0, 2, 256);
     for (int32_t ch = 0; ch < 2; ++ch)

@@ -24,7 +24,7 @@ void Set(Parameter& parameter, double value)
     parameter.SyncAppliedValue();
 }
 
-YPluginCreationRecord Record() { return YPluginCreationRecord{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
+YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
 
 // A reverb whose block process is called directly, with every generator off and a neutral output
 // chain (fully wet, no predelay, gain 0 dB, volume 1) until a test turns something on.

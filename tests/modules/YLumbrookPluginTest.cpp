@@ -24,7 +24,7 @@ std::string Text(const YString& text)
     return plain;
 }
 
-YPluginCreationRecord Record() { return YPluginCreationRecord{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
+YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
 
 // A reverb driven by the test host at a rate and channel count (the host owns the plug-in).
 struct ReverbRig

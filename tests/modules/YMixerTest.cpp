@@ -30,7 +30,7 @@ std::string Text(const YString& text)
 // A mixer on its own with the given number of input buses (set before it defines its inputs).
 YMixer* NewMixer(int32_t buses)
 {
-    auto* mixer = new YMixer(YPluginCreationRecord{nullptr, YString("Mixer"), YString::Literal("Reverb")});
+    auto* mixer = new YMixer(YPluginCreateInfo{nullptr, YString("Mixer"), YString::Literal("Reverb")});
     mixer->SetInputBusCount(buses);
     return mixer;
 }

@@ -33,9 +33,9 @@ std::string Text(const YString& text)
     return plain;
 }
 
-YPluginCreationRecord Record(const char* product = "Modules")
+YPluginCreateInfo Record(const char* product = "Modules")
 {
-    return YPluginCreationRecord{nullptr, YString(product), YString::Literal("Reverb")};
+    return YPluginCreateInfo{nullptr, YString(product), YString::Literal("Reverb")};
 }
 
 // The kinds of this library as the host's registry names them.
@@ -204,7 +204,7 @@ TEST(YProcessorModuleTest, OnlyParametersThatAskForItRaiseTheDeferredSetupBefore
 class TestBandModule : public YProcessorModule
 {
 public:
-    explicit TestBandModule(const YPluginCreationRecord& record) : YProcessorModule(record)
+    explicit TestBandModule(const YPluginCreateInfo& record) : YProcessorModule(record)
     {
         SetPluginType(YString::Literal("YTestBand"), YString::Literal("Tools"));
         options.pluginFlags |= YPluginOptions::kGainReductionData;
@@ -218,7 +218,7 @@ public:
 class TestModuleMB : public YProcessorModuleMB
 {
 public:
-    explicit TestModuleMB(const YPluginCreationRecord& record)
+    explicit TestModuleMB(const YPluginCreateInfo& record)
         : YProcessorModuleMB(record, YString::Literal("YTestBandMB"), YString::Literal("Tools"),
                              YString::Literal("YMultiBandTestBand"), &CreateBand<TestBandModule>)
     {
@@ -273,7 +273,7 @@ TEST(YProcessorModuleTest, TheMultibandFormOwnsSixEmbeddedBandsAndIsNotEmbeddedI
 class RatioBand : public YProcessorModule
 {
 public:
-    explicit RatioBand(const YPluginCreationRecord& record) : YProcessorModule(record)
+    explicit RatioBand(const YPluginCreateInfo& record) : YProcessorModule(record)
     {
         SetPluginType(YString::Literal("YRatioBand"), YString::Literal("Dynamics"));
     }
@@ -296,7 +296,7 @@ public:
 class RatioModuleMB : public YProcessorModuleMB
 {
 public:
-    explicit RatioModuleMB(const YPluginCreationRecord& record)
+    explicit RatioModuleMB(const YPluginCreateInfo& record)
         : YProcessorModuleMB(record, YString::Literal("YRatioBandMB"), YString::Literal("Dynamics"), YString(),
                              &CreateBand<RatioBand>)
     {

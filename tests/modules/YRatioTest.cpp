@@ -25,7 +25,7 @@ std::string Text(const YString& text)
 
 YRatio* NewRatio()
 {
-    return new YRatio(YPluginCreationRecord{nullptr, YString("Ratio"), YString::Literal("Reverb")});
+    return new YRatio(YPluginCreateInfo{nullptr, YString("Ratio"), YString::Literal("Reverb")});
 }
 
 template <typename Parameter>

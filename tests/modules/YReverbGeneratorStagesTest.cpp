@@ -31,7 +31,7 @@ class StagePlugin : public YAudioPlugin
 {
 public:
     explicit StagePlugin(int32_t channels)
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString::Literal("Stage"), YString::Literal("Reverb")})
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString::Literal("Stage"), YString::Literal("Reverb")})
     {
         channelCount = channels;
     }

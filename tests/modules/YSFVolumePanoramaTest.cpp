@@ -35,7 +35,7 @@ public:
 YSFVolumePanorama* NewModule(int32_t channels = 2)
 {
     auto* module =
-        new SurroundVolumePanorama(YPluginCreationRecord{nullptr, YString("VolPan"), YString::Literal("Reverb")});
+        new SurroundVolumePanorama(YPluginCreateInfo{nullptr, YString("VolPan"), YString::Literal("Reverb")});
     if (channels > 2)
         module->UseSurround();
     return module;

@@ -21,7 +21,7 @@ using test::HostDriver;
 class TestUtility : public YUtility
 {
 public:
-    TestUtility() : YUtility(YPluginCreationRecord{nullptr, YString("Utility"), YString::Literal("Reverb")}) {}
+    TestUtility() : YUtility(YPluginCreateInfo{nullptr, YString("Utility"), YString::Literal("Reverb")}) {}
     void UseSurround() { channelMode = kSurround; }
 };
 

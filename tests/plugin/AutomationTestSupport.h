@@ -71,7 +71,7 @@ class AutomationPlugin final : public YAudioPlugin
 {
 public:
     explicit AutomationPlugin(int32_t count, bool lastHidden = false)
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Automation"), YString::Literal("Reverb")}),
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Automation"), YString::Literal("Reverb")}),
           count(count), lastHidden(lastHidden)
     {
         options.multiParameterCount = 0;

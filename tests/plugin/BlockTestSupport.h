@@ -24,7 +24,7 @@ public:
     static constexpr size_t kRecordRoom = 65536;
 
     explicit BlockPlugin(int32_t parameterCount = 0, bool smoothed = false)
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Block"), YString::Literal("Reverb")}),
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Block"), YString::Literal("Reverb")}),
           parameterCount(parameterCount), smoothed(smoothed)
     {
         options.editorFlags[0] &= uint8_t(~0x10);

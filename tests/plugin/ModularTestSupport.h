@@ -22,8 +22,8 @@ class ModularTestKind : public YAudioPlugin
 public:
     static constexpr size_t kRecordRoom = 256;
 
-    explicit ModularTestKind(const YPluginCreationRecord& record, const char* kindName)
-        : YAudioPlugin(YPluginCreationRecord{record.module, YString(kindName), record.category})
+    explicit ModularTestKind(const YPluginCreateInfo& record, const char* kindName)
+        : YAudioPlugin(YPluginCreateInfo{record.module, YString(kindName), record.category})
     {
         // Keep "Bypass" and the oversampling parameters out of the tables the tests compare.
         options.editorFlags[0] &= uint8_t(~0x10);
@@ -146,7 +146,7 @@ public:
 class PassThroughKind : public ModularTestKind
 {
 public:
-    explicit PassThroughKind(const YPluginCreationRecord& record) : ModularTestKind(record, "PassThrough") {}
+    explicit PassThroughKind(const YPluginCreateInfo& record) : ModularTestKind(record, "PassThrough") {}
 };
 
 // Delays its input by a fixed latency (kLatency samples), reported as its processing latency.
@@ -156,7 +156,7 @@ public:
     static constexpr int32_t kLatency = 32;
     static constexpr int32_t kMaxChannels = 8;
 
-    explicit FixedLatencyKind(const YPluginCreationRecord& record) : ModularTestKind(record, "FixedLatency")
+    explicit FixedLatencyKind(const YPluginCreateInfo& record) : ModularTestKind(record, "FixedLatency")
     {
         latency = kLatency;
         for (auto& line : lines)
@@ -191,7 +191,7 @@ private:
 class TwoInputKind : public ModularTestKind
 {
 public:
-    explicit TwoInputKind(const YPluginCreationRecord& record) : ModularTestKind(record, "TwoInputs")
+    explicit TwoInputKind(const YPluginCreateInfo& record) : ModularTestKind(record, "TwoInputs")
     {
         SetInputBusCount(2);
     }
@@ -229,7 +229,7 @@ class NoInputKind : public ModularTestKind
 public:
     static constexpr float kLevel = 0.25f;
 
-    explicit NoInputKind(const YPluginCreationRecord& record) : ModularTestKind(record, "NoInputs")
+    explicit NoInputKind(const YPluginCreateInfo& record) : ModularTestKind(record, "NoInputs")
     {
         SetInputBusCount(0);
     }
@@ -247,18 +247,18 @@ public:
 class VariableInputKind : public TwoInputKind
 {
 public:
-    explicit VariableInputKind(const YPluginCreationRecord& record) : TwoInputKind(record) {}
+    explicit VariableInputKind(const YPluginCreateInfo& record) : TwoInputKind(record) {}
 };
 
 // Passes audio through and records the notes it receives (ModularTestKind::notes).
 class MIDIRecorderKind : public ModularTestKind
 {
 public:
-    explicit MIDIRecorderKind(const YPluginCreationRecord& record) : ModularTestKind(record, "MIDIRecorder") {}
+    explicit MIDIRecorderKind(const YPluginCreateInfo& record) : ModularTestKind(record, "MIDIRecorder") {}
 };
 
 template <typename Kind>
-YAudioPlugin* CreateTestKind(const YPluginCreationRecord& record)
+YAudioPlugin* CreateTestKind(const YPluginCreateInfo& record)
 {
     return new Kind(record);
 }
@@ -343,7 +343,7 @@ class TestProcessorHost : public TestHostOf<YAudioPluginProcessorHost>
 {
 public:
     explicit TestProcessorHost(const char* productName = "TestHost")
-        : TestHostOf(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")})
+        : TestHostOf(YPluginCreateInfo{nullptr, YString(productName), YString::Literal("Reverb")})
     {
     }
 };
@@ -354,7 +354,7 @@ class TestModularProduct : public TestHostOf<YAudioPluginModular>
 {
 public:
     explicit TestModularProduct(const char* productName = "TestModular")
-        : TestHostOf(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")},
+        : TestHostOf(YPluginCreateInfo{nullptr, YString(productName), YString::Literal("Reverb")},
                      YAudioPluginModular::YRegisterModuleTypes{})
     {
     }

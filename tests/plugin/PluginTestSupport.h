@@ -26,7 +26,7 @@ class TestPlugin : public YAudioPlugin
 {
 public:
     explicit TestPlugin(std::vector<ParameterSpec> specs = {}, const char* productName = "Test")
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString(productName), YString::Literal("Reverb")}),
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString(productName), YString::Literal("Reverb")}),
           parameterSpecs(std::move(specs))
     {
         // No MIDI controllers and no multiparameters unless a test asks for them: their records

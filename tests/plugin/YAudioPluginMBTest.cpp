@@ -38,7 +38,7 @@ bool InTime(Clock::time_point start)
 class MBTestBand : public YAudioPlugin
 {
 public:
-    MBTestBand() : YAudioPlugin(YPluginCreationRecord{nullptr, YString("Band"), YString::Literal("Reverb")})
+    MBTestBand() : YAudioPlugin(YPluginCreateInfo{nullptr, YString("Band"), YString::Literal("Reverb")})
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);
@@ -86,7 +86,7 @@ class MBTestModule : public YAudioPluginMB
 {
 public:
     explicit MBTestModule(uint8_t options1 = 0x68, uint8_t options2 = 0x41, int32_t defaultBands = 3)
-        : YAudioPluginMB(YPluginCreationRecord{nullptr, YString("MB"), YString::Literal("Reverb")})
+        : YAudioPluginMB(YPluginCreateInfo{nullptr, YString("MB"), YString::Literal("Reverb")})
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);

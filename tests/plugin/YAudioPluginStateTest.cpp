@@ -85,7 +85,7 @@ class StatePlugin : public YAudioPlugin
 {
 public:
     explicit StatePlugin(int32_t count = 3, const char* name = "State")
-        : YAudioPlugin(YPluginCreationRecord{nullptr, YString(name), YString::Literal("Reverb")}), count(count)
+        : YAudioPlugin(YPluginCreateInfo{nullptr, YString(name), YString::Literal("Reverb")}), count(count)
     {
         options.editorFlags[0] &= uint8_t(~0x10);
         options.editorFlags[2] &= uint8_t(~0x01);

@@ -28,7 +28,7 @@ Names WithBuiltIns(Names names)
 
 TEST(YAudioPluginTest, FreshPluginHasTheDocumentedDefaults)
 {
-    const YAudioPlugin plugin(YPluginCreationRecord{nullptr, YString("Test"), YString::Literal("Reverb")});
+    const YAudioPlugin plugin(YPluginCreateInfo{nullptr, YString("Test"), YString::Literal("Reverb")});
     const YPluginOptions& options = plugin.options;
     EXPECT_EQ(options.minChannelCount, 1);
     EXPECT_EQ(options.maxChannelCount, 8);

@@ -37,7 +37,7 @@ std::vector<std::string> TableNames(const YAudioPluginBase& plugin)
 class SilentStoreKind : public ModularTestKind
 {
 public:
-    explicit SilentStoreKind(const YPluginCreationRecord& record) : ModularTestKind(record, "SilentStore") {}
+    explicit SilentStoreKind(const YPluginCreateInfo& record) : ModularTestKind(record, "SilentStore") {}
     void Store(YStoreContext&) override {}
 };
 

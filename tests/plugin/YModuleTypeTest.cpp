@@ -55,7 +55,7 @@ TEST(YModuleTypeTest, TheRegisteringConstructorRegistersTheThirteenKindsWithThei
         {"Utility", "Utility", "Utility", "Utility", 1, true},
         {"Utility", "VolPan", "VolPan", "Volume & Panorama", 1, true},
     };
-    YAudioPluginModular product(YPluginCreationRecord{nullptr, YString("P"), YString("Reverb")},
+    YAudioPluginModular product(YPluginCreateInfo{nullptr, YString("P"), YString("Reverb")},
                                 YAudioPluginModular::YRegisterModuleTypes{});
     ASSERT_EQ(product.GetModuleTypeCount(), 13);
     for (int32_t i = 0; i < 13; ++i)
@@ -79,7 +79,7 @@ TEST(YModuleTypeTest, TheRegisteringConstructorRegistersTheThirteenKindsWithThei
     EXPECT_EQ(Text(*product.GetEquivalenceMap().Find("Filter")), "Equalizer");
 
     // The plain constructor leaves the registry empty.
-    YAudioPluginModular plain(YPluginCreationRecord{nullptr, YString("P"), YString("Reverb")});
+    YAudioPluginModular plain(YPluginCreateInfo{nullptr, YString("P"), YString("Reverb")});
     EXPECT_EQ(plain.GetModuleTypeCount(), 0);
     EXPECT_EQ(plain.GetAliasMap().Count(), 0);
 }
@@ -120,7 +120,7 @@ TEST(YModuleTypeTest, KindsAreFoundByNameIdOrCaptionAndThroughAliases)
 
 TEST(YModuleTypeTest, ANameMatchAnywhereWinsOverAnEarlierIdOrCaption)
 {
-    YAudioPluginProcessorHost host(YPluginCreationRecord{nullptr, YString("H"), YString("Reverb")});
+    YAudioPluginProcessorHost host(YPluginCreateInfo{nullptr, YString("H"), YString("Reverb")});
     host.AddModuleType(new YModuleType(YString("Echo"), YString("First"), YString("Shared"), YString(), nullptr, 1, 1,
                                        false));
     host.AddModuleType(new YModuleType(YString("Second"), YString("Echo"), YString(), YString(), nullptr, 1, 1, false));
@@ -138,7 +138,7 @@ TEST(YModuleTypeTest, ANameMatchAnywhereWinsOverAnEarlierIdOrCaption)
 
 TEST(YModuleTypeTest, AliasChainsThatLoopOrRunLongerThanTheKindListEndInNone)
 {
-    YAudioPluginProcessorHost host(YPluginCreationRecord{nullptr, YString("H"), YString("Reverb")});
+    YAudioPluginProcessorHost host(YPluginCreateInfo{nullptr, YString("H"), YString("Reverb")});
     host.AddModuleType(new YModuleType(YString("Target"), YString(), YString(), YString(), nullptr, 1, 1, false));
     host.AddModuleType(new YModuleType(YString("Other"), YString(), YString(), YString(), nullptr, 1, 1, false));
     host.GetAliasMap().Insert(YString("Self"), YString("self"));

@@ -179,7 +179,7 @@ class ModulePlugin : public YAudioPlugin
 {
 public:
     explicit ModulePlugin(YModule* module)
-        : YAudioPlugin(YPluginCreationRecord{module, YString::Literal("ConfigurationType"), YString::Literal("Reverb")})
+        : YAudioPlugin(YPluginCreateInfo{module, YString::Literal("ConfigurationType"), YString::Literal("Reverb")})
     {
     }
 };
@@ -290,7 +290,7 @@ TEST_F(YGlobalConfigurationTest, APluginWithoutModuleUsesItsTypesFolder)
     class Loose : public YAudioPlugin
     {
     public:
-        Loose() : YAudioPlugin(YPluginCreationRecord{nullptr, YString::Literal("ConfigurationType"), YString()}) {}
+        Loose() : YAudioPlugin(YPluginCreateInfo{nullptr, YString::Literal("ConfigurationType"), YString()}) {}
     } loose;
     YXMLNode document;
     document.SetAttribute("GUI", YVariant(int32_t(3)));

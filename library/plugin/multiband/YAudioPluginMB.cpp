@@ -108,7 +108,7 @@ private:
 
 // --- Construction ------------------------------------------------------------------------------
 
-YAudioPluginMB::YAudioPluginMB(const YPluginCreationRecord& record) : YAudioPlugin(record)
+YAudioPluginMB::YAudioPluginMB(const YPluginCreateInfo& record) : YAudioPlugin(record)
 {
     CrossoverTypeParameter.property.SetOptions(CrossoverTypeNames, 14);
     CrossoverModeParameter.property.SetOptions(CrossoverModeNames, 8);

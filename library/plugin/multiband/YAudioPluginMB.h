@@ -106,7 +106,7 @@ public:
     // The Alt bit of the editor window's key state.
     static constexpr int32_t kAltKey = 0x20;
 
-    explicit YAudioPluginMB(const YPluginCreationRecord& record);
+    explicit YAudioPluginMB(const YPluginCreateInfo& record);
     ~YAudioPluginMB() override;
 
     // The module's constructor hands its band plug-ins over here, one per possible band.

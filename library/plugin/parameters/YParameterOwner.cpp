@@ -38,7 +38,7 @@ YParameterOwner::YParameterOwner()
 {
 }
 
-YParameterOwner::YParameterOwner(const YPluginCreationRecord& record) : YParameterOwner()
+YParameterOwner::YParameterOwner(const YPluginCreateInfo& record) : YParameterOwner()
 {
     module = record.module;
     name = record.productName;

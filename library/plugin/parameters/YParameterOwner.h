@@ -25,7 +25,7 @@ class YParameterOwner;
 
 // What a plug-in is created from: its product's module (not owned), the product name and the
 // category.
-struct YPluginCreationRecord
+struct YPluginCreateInfo
 {
     YModule* module = nullptr;
     YString productName;
@@ -76,7 +76,7 @@ public:
     YParameterOwner();
     // A plug-in's owner part: module, name and category from the record, the type identifiers set
     // from the product name.
-    explicit YParameterOwner(const YPluginCreationRecord& record);
+    explicit YParameterOwner(const YPluginCreateInfo& record);
     YParameterOwner(const YParameterOwner&) = delete;
     YParameterOwner& operator=(const YParameterOwner&) = delete;
     ~YParameterOwner() override;
