@@ -1,9 +1,9 @@
 #include "modules/YLumbrookPlugin.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
 #include "plugin/YModuleType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -47,6 +47,19 @@ void YLumbrookPlugin::SetupProcessing()
         generator.Setup(channels, modulationSpan, seed);
     SetupLateGenerators(seed);
 
+    // The equalizers, the mid/side one for at most two channels; their analyzers take the
+    // parameter lock while they set themselves up and while they are fed.
+    const double rate = GetProcessingSampleRate();
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        YReverbEqualizer& stage = equalizers[index];
+        stage.equalizer.Setup(index == 0 ? channels : std::min(channels, 2), rate);
+        stage.analyzer.lock = &GetParameterLock();
+        stage.analyzer.Setup(rate);
+    }
+    // The dynamics channels; the meters take the editor's lock, which the block only tries.
+    dynamics.SetupChannels(channels, rate, &GetParameterLock(), &GetEditorLock());
+
     predelayLines.SetCount(channels);
     for (int32_t c = 0; c < predelayLines.Count(); ++c)
         predelayLines[c].Empty();
@@ -72,6 +85,7 @@ void YLumbrookPlugin::DeferredSetup()
     for (YReverbLateGenerator& generator : lateGenerators)
         generator.Update(rate, channels);
     NoteLateStatus();
+    dynamics.Configure(rate, &GetParameterLock());
     // The audio thread never waits for the global critical section: the post is skipped when
     // someone holds it, and the next deferred set-up posts again.
     if (definitionsDone)
@@ -117,10 +131,8 @@ void YLumbrookPlugin::UpdateLateStatus()
         YString text;
         if (!status.TakeNew(text))
             continue;
-        if (text.IsEmpty())
-            display->ShowStatus(YString::Literal("Status: <cgreen>Ok"));
-        else
-            display->ShowStatus(YFormatter("Status: <cred>{0}").AddString(text).GetResult());
+        // The error quotes algorithm text: it is escaped so that it cannot open a tag.
+        display->ShowStatus(FormatLateStatusMarkup(text));
     }
 }
 

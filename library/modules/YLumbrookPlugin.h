@@ -5,7 +5,9 @@
 #include "dsp/YSignalBlockArrays.h"
 #include "modules/YChannelDelay.h"
 #include "modules/YProcessorModule.h"
+#include "modules/YReverbDynamics.h"
 #include "modules/YReverbEarlyGenerator.h"
+#include "modules/YReverbEqualizer.h"
 #include "modules/YReverbLateGenerator.h"
 #include "modules/YReverbValueProperties.h"
 #include "plugin/YAudioPlugin.h"
@@ -22,12 +24,14 @@ namespace corvale
 
 // The reverb processor "Lumbrook": one plug-in that the modular host creates by name and runs as
 // one of its processors. It holds by value its global parameters, four early-reflection
-// generators, six late-reverberation generators, the per-channel predelay lines of its output
-// stage and the right channel's delay line. Its set-up sizes every per-channel state for the
-// channel count and sample rate; its deferred set-up (audio thread, before a block) keeps the late
-// generators' node trees in line with their parameters (a parameter that asks for the set-up
+// generators, six late-reverberation generators, the dynamics section, the two equalizer stages
+// (the second in mid/side), the per-channel predelay lines of its output stage and the right
+// channel's delay line. Its set-up sizes every per-channel state for the channel count and sample
+// rate; its deferred set-up (audio thread, before a block) keeps the late generators' node trees
+// and the dynamics settings in line with their parameters (a parameter that asks for the set-up
 // raises the module base's request); its update pass (editor side) refreshes the late
-// generators' status lines. Parameters are defined once, in the order Globals, Early, Late.
+// generators' status lines. Parameters are defined once, in the order Globals, Early, Late,
+// Dynamics, Equalizer, Equalizer M/S.
 class YLumbrookPlugin : public YProcessorModule
 {
 public:
@@ -45,15 +49,17 @@ public:
     explicit YLumbrookPlugin(const YPluginCreateInfo& record);
     ~YLumbrookPlugin() override;
 
-    // The base's definitions, the creation settings, then Globals, Early and Late in that order.
+    // The base's definitions, the creation settings, then Globals, Early, Late, Dynamics and the two
+    // Equalizer groups in that order.
     void DefineParameters() override;
     // For a new sample rate, block size or channel count (under the processing lock): the
-    // modulation span, the generators' set-ups from one random state, and every predelay line
-    // sized to the channel count and emptied.
+    // modulation span, the generators' set-ups from one random state, the equalizers (the mid/side
+    // one for at most two channels) with their analyzers, the dynamics channels, and every
+    // predelay line sized to the channel count and emptied.
     void SetupProcessing() override;
     // Late generators 0 to 5 follow their panel switches and parameters (rebuild, reset or
-    // re-apply their node trees; an error stays with its generator); then the change event is
-    // posted once the definitions are done. Audio thread, before a block.
+    // re-apply their node trees; an error stays with its generator); then the dynamics settings;
+    // then the change event is posted once the definitions are done. Audio thread, before a block.
     void DeferredSetup() override;
     // The block process: the generators early and late, serially or in parallel, through the
     // output chain and the dry/wet mix; at most 1,024 samples at a time through the scratch the
@@ -122,6 +128,11 @@ public:
     YReverbEarlyGenerator earlyGenerators[kEarlyGeneratorCount];
     YReverbLateGenerator lateGenerators[kLateGeneratorCount];
 
+    // The dynamics section; its side chain's band parameters belong to the plug-in.
+    YReverbDynamics dynamics{this};
+    // Equalizer 0 over the channels, equalizer 1 over the mid/side form of the first two.
+    YReverbEqualizer equalizers[2]{YReverbEqualizer(false), YReverbEqualizer(true)};
+
     // Posted (deferred, without payload) after every deferred set-up once the definitions are
     // done; the editor subscribes.
     YPluginEvent ReverbChanged;
@@ -177,6 +188,11 @@ private:
     // The Early and Late groups.
     void DefineEarlyParameters();
     void DefineLateParameters();
+    // The Dynamics group and the Equalizer group of equalizer 0 or 1.
+    void DefineDynamicsParameters();
+    void DefineEqualizerParameters(int32_t index);
+    // Whether the editor is shown (the analyzers are fed only then, or when they run hidden).
+    bool IsEditorShown() const noexcept;
     // Raises the late-status mark when a generator published a status the editor has not taken.
     void NoteLateStatus() noexcept;
     // The exclusivity step shared by OnMidChanged and OnSideChanged: turns other off when on.

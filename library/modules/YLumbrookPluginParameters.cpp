@@ -52,7 +52,14 @@ void YLumbrookPlugin::DefineParameters()
     DefineGlobalParameters();
     DefineEarlyParameters();
     DefineLateParameters();
+    DefineDynamicsParameters();
+    DefineEqualizerParameters(0);
+    DefineEqualizerParameters(1);
 }
+
+void YLumbrookPlugin::DefineDynamicsParameters() { dynamics.Define(this); }
+
+void YLumbrookPlugin::DefineEqualizerParameters(int32_t index) { equalizers[index].Define(this, &GetParameterLock()); }
 
 void YLumbrookPlugin::DefineGlobalParameters()
 {

@@ -103,30 +103,32 @@ void YLumbrookPlugin::PrepareBlockProcessing()
 
 int32_t YLumbrookPlugin::GetEqualizerLocation(int32_t index) const noexcept
 {
-    (void)index;
-    return -1;
+    return std::clamp(equalizers[index].location.property.Get(), 0, YReverbEqualizer::kLocationCount - 1);
 }
 
-bool YLumbrookPlugin::IsDynamicsActive() const noexcept { return false; }
+bool YLumbrookPlugin::IsDynamicsActive() const noexcept { return dynamics.IsActive(); }
 
-bool YLumbrookPlugin::IsDynamicsPre() const noexcept { return false; }
+bool YLumbrookPlugin::IsDynamicsPre() const noexcept { return dynamics.pre.IsOn(); }
+
+bool YLumbrookPlugin::IsEditorShown() const noexcept
+{
+    return (GetEditorWindow() != nullptr || GetSecondEditor() != nullptr) &&
+           GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
+}
 
 void YLumbrookPlugin::ProcessEqualizer(int32_t index, float* const* buffers, const float* const* sideChain,
                                        int32_t n)
 {
-    (void)index;
-    (void)buffers;
-    (void)sideChain;
-    (void)n;
+    equalizers[index].Process(buffers, sideChain, n, GetChannelCount(), IsEditorShown());
 }
 
 void YLumbrookPlugin::ProcessDynamics(const float* const* dry, const float* const* in,
                                       const float* const* sideChain, float* const* out, int32_t n)
 {
-    (void)dry;
-    (void)sideChain;
-    if (in != out)
-        CopyBuffers(in, out, uint32_t(n));
+    // The engine's tables are writable by type only; it reads dry, in and the side chain.
+    dynamics.Process(const_cast<float* const*>(dry), const_cast<float* const*>(in),
+                     const_cast<float* const*>(sideChain), out, n, GetChannelCount(), inputBusCount >= 2,
+                     &GetEditorLock());
 }
 
 void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)

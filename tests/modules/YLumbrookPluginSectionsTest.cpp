@@ -1,0 +1,326 @@
+#include "modules/YLumbrookPlugin.h"
+
+#include "eq/YEqualizerBand.h"
+#include "plugin/TestHost.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using Signal = std::vector<float>;
+
+template <typename Parameter>
+void Set(Parameter& parameter, double value)
+{
+    parameter.property.Write(value);
+    parameter.SyncAppliedValue();
+}
+
+YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
+
+// One static band of +12 dB at 1 kHz, every other band off.
+void BoostAt1kHz(YReverbIntegratedEqualizer& eq)
+{
+    eq.bandCount = 5;
+    eq.SetBandCount(false);
+    for (YEqualizerBand* band : eq.bands.Bands)
+        band->Enabled = false;
+    YEqualizerBand& band = *eq.bands[0];
+    band.Enabled = true;
+    band.type = kDynamicPeak;
+    band.X = 3.0;
+    band.Y = 12.0;
+    band.Dynamics.Depth = 0.0;
+    for (YEqualizerBand* b : eq.bands.Bands)
+        b->SyncApplied();
+    eq.needsUpdate = true;
+}
+
+Signal Sine(double frequency, int32_t n, double amplitude, double rate)
+{
+    Signal out(size_t(n), 0.0f);
+    for (int32_t i = 0; i < n; ++i)
+        out[size_t(i)] = float(amplitude * std::sin(2.0 * 3.141592653589793 * frequency * i / rate));
+    return out;
+}
+
+double Energy(const Signal& s, size_t from)
+{
+    double e = 0.0;
+    for (size_t k = from; k < s.size(); ++k)
+        e += double(s[k]) * s[k];
+    return e;
+}
+
+// A reverb whose block process is called directly, every generator off but late generator 0,
+// which passes its input through (serial, Early/late 1, output 2: the wet signal is the generator
+// source), with a neutral output chain. Both equalizers boost 1 kHz by 12 dB when switched on.
+struct Reverb
+{
+    explicit Reverb(int32_t channels = 2) : plugin(std::make_unique<YLumbrookPlugin>(Record()))
+    {
+        YLumbrookPlugin& r = *plugin;
+        r.SetChannelCount(channels);
+        for (YReverbEarlyGenerator& g : r.earlyGenerators)
+            g.early.Write(false);
+        for (YReverbLateGenerator& g : r.lateGenerators)
+            g.lateSwitch.Write(false);
+        Set(r.dryWet, 1.0);
+        Set(r.predelay, 0.0);
+        Set(r.earlyLate, 1.0);
+        Set(r.widening, 0.0);
+        Set(r.gain, 0.0);
+        Set(r.volume, 1.0);
+        Set(r.panorama, 0.0);
+        Set(r.rightDelay, 0.0);
+        r.parallel.Write(false);
+        r.gainCompensation.Write(false);
+        for (YReverbEqualizer& stage : r.equalizers)
+            BoostAt1kHz(stage.equalizer);
+        r.SetupProcessing();
+    }
+
+    // Late generator 0 passes its source through unchanged.
+    void PassThroughLate()
+    {
+        YReverbLateGenerator& late = plugin->lateGenerators[0];
+        late.algorithm.root = std::make_unique<YAlgorithmNode>();
+        late.head.active = 1;
+        late.early.Write(false);
+        late.modulationSwitch.Write(false);
+        late.highPass.Write(false);
+        late.lowPass.Write(false);
+        late.invert.Write(false);
+        Set(late.volume, 1.0);
+        Set(late.panorama, 0.0);
+        Set(late.widening, 0.0);
+        Set(late.predelay, 0.0);
+        Set(late.cross, 0.0);
+        Set(late.input, 0.0);
+        Set(late.output, 2.0);
+    }
+
+    // A gate that closes below an amplitude of 0.5 (peak detector, infinite ratio, 96 dB range),
+    // before the generators with pre.
+    void Gate(bool pre)
+    {
+        YReverbDynamics& d = plugin->dynamics;
+        d.dynamics.Write(true);
+        d.pre.Write(pre);
+        d.gate.Write(true);
+        d.compressor.Write(false);
+        Set(d.rmsLength, 0.0);
+        Set(d.attack, 0.0001);
+        Set(d.release, 0.01);
+        Set(d.gateThreshold, 0.5);
+        Set(d.gateRatio, 20.0);
+        Set(d.gateKnee, 0.0);
+        Set(d.gateRange, 96.0);
+        d.Configure(plugin->GetProcessingSampleRate(), nullptr);
+    }
+
+    std::vector<Signal> Run(const std::vector<Signal>& input, int32_t n)
+    {
+        const int32_t channels = int32_t(input.size());
+        const int32_t total = int32_t(input[0].size());
+        std::vector<Signal> in = input;
+        std::vector<Signal> out(static_cast<size_t>(channels), Signal(static_cast<size_t>(total), 0.0f));
+        std::vector<float*> inputs(static_cast<size_t>(channels), nullptr);
+        std::vector<float*> outputs(static_cast<size_t>(channels), nullptr);
+        for (int32_t done = 0; done < total; done += n)
+        {
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                inputs[size_t(c)] = in[size_t(c)].data() + done;
+                outputs[size_t(c)] = out[size_t(c)].data() + done;
+            }
+            plugin->ProcessBasicPlugin(inputs.data(), outputs.data(), std::min(n, total - done));
+        }
+        return out;
+    }
+
+    std::unique_ptr<YLumbrookPlugin> plugin;
+};
+
+// The same boost as a stage of its own, run over x in blocks of n: the reference of an equalizer
+// placed in the reverb.
+Signal Equalized(const Signal& x, int32_t n, double rate)
+{
+    YReverbEqualizer stage;
+    stage.enabled.Write(true);
+    BoostAt1kHz(stage.equalizer);
+    stage.equalizer.Setup(1, rate);
+    Signal y = x;
+    for (size_t done = 0; done < y.size(); done += size_t(n))
+    {
+        float* p = y.data() + done;
+        stage.Process(&p, nullptr, int32_t(std::min(y.size() - done, size_t(n))), 1, false);
+    }
+    return y;
+}
+
+// With the dynamics inactive, equalizer 0 at each of the five places: at the input ("Input", and
+// "Input after dynamics", which behaves the same without the dynamics) the generators hear the
+// equalized signal and the dry share does not; at "Reverb" (and "Reverb after dynamics") only the
+// wet signal is equalized; at "Output" the dry/wet mix is. Dry/wet 0.5, so both shares are heard.
+TEST(YLumbrookPluginSectionsTest, EqualizerPlacement)
+{
+    constexpr int32_t kBlock = 200;
+    const float c = float(std::cos(0.5 * 1.5707963267948966));
+    const float s = float(std::sin(0.5 * 1.5707963267948966));
+    for (int32_t location = 0; location < 5; ++location)
+    {
+        SCOPED_TRACE(location);
+        Reverb reverb;
+        reverb.PassThroughLate();
+        Set(reverb.plugin->dryWet, 0.5);
+        YReverbEqualizer& stage = reverb.plugin->equalizers[0];
+        stage.enabled.Write(true);
+        stage.location.property.Write(location);
+        const double rate = reverb.plugin->GetProcessingSampleRate();
+        const Signal x = Sine(1000.0, 2000, 0.1, rate);
+        const auto out = reverb.Run({x, x}, kBlock);
+        const Signal y = Equalized(x, kBlock, rate);
+        for (size_t k = 0; k < x.size(); ++k)
+        {
+            const float expected = location == 4 ? (c + s) * y[k] : c * x[k] + s * y[k];
+            ASSERT_NEAR(out[0][k], expected, 1e-5) << k;
+            ASSERT_NEAR(out[1][k], expected, 1e-5) << k;
+        }
+        EXPECT_GT(Energy(y, 1000), 10.0 * Energy(x, 1000));
+    }
+}
+
+// A gate that opens only for the boosted signal tells on which side of the dynamics an equalizer
+// sits: before it ("Input" with "Pre", "Reverb" without) the gate opens and the signal passes;
+// after it ("Input after dynamics" with "Pre", "Reverb after dynamics" or "Output" without) the
+// gate closes on the quiet input. Switched off, the dynamics let everything through.
+TEST(YLumbrookPluginSectionsTest, DynamicsPreAndPostAroundTheEqualizer)
+{
+    const struct
+    {
+        bool dynamicsOn;
+        bool pre;
+        int32_t location;
+        bool loud;
+    } cases[] = {
+        {true, true, 0, true},   {true, true, 1, false},  {true, false, 2, true},
+        {true, false, 3, false}, {true, false, 4, false}, {false, true, 1, true},
+        {false, false, 3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dynamicsOn << c.pre << " " << c.location);
+        Reverb reverb;
+        reverb.PassThroughLate();
+        YReverbEqualizer& stage = reverb.plugin->equalizers[0];
+        stage.enabled.Write(true);
+        stage.location.property.Write(c.location);
+        reverb.Gate(c.pre);
+        if (!c.dynamicsOn)
+        {
+            reverb.plugin->dynamics.dynamics.Write(false);
+            reverb.plugin->dynamics.Configure(reverb.plugin->GetProcessingSampleRate(), nullptr);
+        }
+        EXPECT_EQ(reverb.plugin->IsDynamicsActive(), c.dynamicsOn);
+        const double rate = reverb.plugin->GetProcessingSampleRate();
+        const Signal x = Sine(1000.0, 8192, 0.2, rate);
+        const auto out = reverb.Run({x, x}, 256);
+        // The boosted sine carries about 16 times the input's energy; a closed gate leaves far
+        // less than the input's.
+        const double ratio = Energy(out[0], 4096) / Energy(x, 4096);
+        if (c.loud)
+            EXPECT_GT(ratio, 4.0);
+        else
+            EXPECT_LT(ratio, 0.1);
+    }
+}
+
+// The mid/side equalizer works on the first two channels only: (x, -x) is all side, which is
+// equalized and comes back as (y, -y); a third channel passes. Placed at the output with dry/wet 0
+// the reverb's result is the input itself, so the stage alone is seen.
+TEST(YLumbrookPluginSectionsTest, MidSideEqualizerOnTheFirstPair)
+{
+    constexpr int32_t kBlock = 128;
+    Reverb reverb(3);
+    Set(reverb.plugin->dryWet, 0.0);
+    YReverbEqualizer& stage = reverb.plugin->equalizers[1];
+    stage.enabled.Write(true);
+    stage.location.property.Write(4);
+    EXPECT_EQ(stage.equalizer.channelCount, 2);
+    EXPECT_EQ(reverb.plugin->equalizers[0].equalizer.channelCount, 3);
+    const double rate = reverb.plugin->GetProcessingSampleRate();
+    const Signal x = Sine(1000.0, 1024, 0.1, rate);
+    Signal minus = x;
+    for (float& v : minus)
+        v = -v;
+    const auto out = reverb.Run({x, minus, x}, kBlock);
+    const Signal y = Equalized(x, kBlock, rate);
+    for (size_t k = 0; k < x.size(); ++k)
+    {
+        ASSERT_NEAR(out[0][k], y[k], 1e-5) << k;
+        ASSERT_NEAR(out[1][k], -y[k], 1e-5) << k;
+        ASSERT_EQ(out[2][k], x[k]) << k;
+    }
+}
+
+// Through the host with both equalizers (input and reverb places) and the dynamics (gate and
+// compressor, after the reverb) on: every block from the first after the set-up allocates nothing
+// and waits for nothing, whatever its size, and the output stays finite.
+TEST(YLumbrookPluginSectionsTest, BlocksWithBothEqualizersAndTheDynamicsAreRealtimeClean)
+{
+    constexpr int32_t kMaxBlock = 512;
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        YReverbEqualizer& stage = plugin->equalizers[i];
+        BoostAt1kHz(stage.equalizer);
+        stage.enabled.Write(true);
+        stage.location.property.Write(i == 0 ? 0 : 2);
+        Set(stage.equalizer.softSaturation, 0.3);
+    }
+    YReverbDynamics& d = plugin->dynamics;
+    d.dynamics.Write(true);
+    d.pre.Write(false);
+    d.compressor.Write(true);
+    Set(d.lookAhead, 0.002);
+    YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
+    early.early.Write(true);
+    early.mode.property.Write(3);
+    Set(early.complexity, 8.0);
+    driver.Configure(48000.0, 2, kMaxBlock);
+    EXPECT_TRUE(plugin->IsDynamicsActive());
+
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 1000; ++i)
+        sizes.push_back(i % 7 == 0 ? kMaxBlock : 1 + (i * 37) % kMaxBlock);
+    bool finite = true;
+    int32_t position = 0;
+    driver.RunBlocks(
+        sizes, 0,
+        [&](int32_t block, test::HostDriver& h) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t k = 0; k < sizes[size_t(block)]; ++k)
+                    h.Input(c)[k] = float(0.6 * std::sin(0.13 * (position + k)) * ((position / 4000) % 2));
+            position += sizes[size_t(block)];
+        },
+        [&](int32_t block, test::HostDriver& h) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t k = 0; k < sizes[size_t(block)]; ++k)
+                    finite = finite && std::isfinite(h.Output(c)[k]);
+        });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(finite);
+}
+
+} // namespace
+} // namespace corvale
