@@ -183,6 +183,14 @@ TEST(YStringOperationsTest, AbbreviateShortensWordsEvenly)
         {u"Pre Delay Time", 8, u"PrDeTi"},
         {u"Room  Size", 8, u"RoomSize"},
         {u"abc", 0, u""},
+        {u"Dry Wet Mix", 9, u"DryWetMix"},
+        {u"Early Reflections Level", 8, u"EaReLe"},
+        {u"Master Bypass", 6, u"MasByp"},
+        {u"Master Bypass", 3, u"MB"},
+        // A separator that does not follow a word is an empty word: it takes no room.
+        {u"  dry\t wet level", 8, u"DrWeLe"},
+        {u"a b c", 2, u"AB"},
+        {u"   ", 1, u""},
     };
     for (const Case& c : cases)
     {
