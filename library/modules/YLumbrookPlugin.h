@@ -65,6 +65,15 @@ public:
     // output chain and the dry/wet mix; at most 1,024 samples at a time through the scratch the
     // set-up reserved (silence when none was reserved for the channel count). Audio thread.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    // The base's state (every parameter), then the children "ERTaps0" to "ERTaps3" (the early
+    // generators' taps), "Eq" and "Analyzer", "EqMS" and "AnalyzerMS" (the equalizers' editor
+    // states and analyzer settings) and "DynamicMeters2" (the dynamics meters), each found in any
+    // letter case. A load leaves the part of a missing child as it is and adds nothing to the
+    // document. A failure ends it as the base's does (HasStoreFailure). Store thread.
+    void Store(YStoreContext& context) override;
+    // The base's store of one parameter with its section; an early generator's panel switch also
+    // carries the generator's taps in the same element, so its section presets keep them.
+    bool StoreParameter(YParameter* parameter, YStoreContext& context) override;
     // The base's editor set-up, then the taps graphs'.
     void SetupGUI() override;
     // The base's update pass, then the late generators' status lines when one changed. Nothing
