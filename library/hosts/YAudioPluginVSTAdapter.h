@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/YCriticalSection.h"
+#include "core/YString.h"
+#include "io/YMemoryStream.h"
+#include "platform/Vst2Interface.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+
+class YAudioPlugin;
+
+// The VST2 host adapter: one per host instance. It is the effect record the host holds (its
+// dispatcher, parameter and process entries lead here) and the plug-in's host-independent
+// interface. It turns the host's calls into operations of the plug-in and the plug-in's requests
+// (gestures, automation, latency, display refresh, MIDI output) into host callbacks. Created and
+// destroyed on the host's creating thread under the message lock (YHostMessageThread); the
+// dispatcher on the host's main thread; processReplacing on the audio thread, where it allocates
+// nothing and never waits; setParameter and getParameter on any thread. No exception leaves an
+// entry towards the host.
+class YAudioPluginVSTAdapter final : public YAudioPluginInterface
+{
+public:
+    using Effect = platform::vst2::Effect;
+    using HostCallback = platform::vst2::HostCallback;
+
+    // Identity texts and their bounds (characters before the terminator) for host buffers whose
+    // size the interface does not pass.
+    static constexpr const char* kVendor = "Quenfold";
+    static constexpr int32_t kVendorVersion = 0x30100;
+    static constexpr int32_t kParameterTextChars = 24;
+    static constexpr int32_t kEffectNameChars = 32;
+    static constexpr int32_t kVendorTextChars = 64;
+    static constexpr int32_t kProgramNameChars = platform::vst2::kProgramNameBytes - 1;
+    static constexpr int32_t kPinLabelChars = platform::vst2::kPinLabelBytes - 1;
+    static constexpr int32_t kKeyNameChars = platform::vst2::kKeyNameBytes - 1;
+    // Room of the MIDI queues, made at construction: events beyond it in one block are dropped.
+    static constexpr int32_t kMidiQueueRoom = 4096;
+    // The most channel pointers one block hands the plug-in (channels per bus x buses).
+    static constexpr int32_t kMaxChannelPointers = 512;
+    // The host's product name that reports an offline process level it does not mean.
+    static constexpr const char* kUntrustedOfflineHost = "Dream II";
+    // Echoes of this many parameters being sent at the same time can be told apart.
+    static constexpr int32_t kEchoSlots = 8;
+
+    // Attaches and initialises the plug-in (owned from here on), publishes the effect record and
+    // asks the host for its version and product name. A YException of the set-up is shown as a
+    // warning; the record then keeps what was set so far.
+    YAudioPluginVSTAdapter(HostCallback callback, std::unique_ptr<YAudioPlugin> plugin, int32_t uniqueId);
+    ~YAudioPluginVSTAdapter() override;
+
+    Effect* GetEffect() noexcept { return &effect; }
+    static YAudioPluginVSTAdapter* FromEffect(Effect* effect) noexcept;
+
+    // The dispatcher's work for one opcode (the static entry adds the guard and the locking).
+    intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float option);
+
+    // --- Instance, channel layout and set-up --------------------------------------------------
+    bool GetInputProperties(int32_t index, platform::vst2::PinProperties* properties);
+    bool GetOutputProperties(int32_t index, platform::vst2::PinProperties* properties);
+    bool SetSpeakerArrangement(const platform::vst2::SpeakerArrangement* input,
+                               const platform::vst2::SpeakerArrangement* output);
+    void SetSampleRate(float rate);
+    void Resume();
+
+    // --- Audio (audio thread) ------------------------------------------------------------------
+    void ProcessReplacing(float** inputs, float** outputs, int32_t frames);
+    // Queues the MIDI events of the block for the next process call; other event types are
+    // dropped. Any thread.
+    int32_t ProcessEvents(const platform::vst2::Events* events);
+
+    // --- Parameters, texts and state ---------------------------------------------------------
+    void SetParameter(int32_t index, float value);
+    float GetParameter(int32_t index);
+    void GetParameterName(int32_t index, char* text);
+    void GetParameterDisplay(int32_t index, char* text);
+    void GetParameterLabel(int32_t index, char* text);
+    void GetProgramName(char* text);
+    int32_t GetChunk(void** data);
+    int32_t SetChunk(const void* data, int32_t size);
+    bool GetEffectName(char* text);
+    bool GetVendorString(char* text);
+    bool GetProductString(char* text);
+    int32_t CanDo(const char* text) const;
+    bool GetMidiKeyName(int32_t channel, platform::vst2::MidiKeyName* keyName);
+
+    // --- The plug-in's side: host notifications ----------------------------------------------
+    void BeginEdit(int32_t index) override;
+    void PerformEdit(int32_t index, double value) override;
+    void UpdateParameterValue(int32_t index, double value) override { PerformEdit(index, value); }
+    void EndEdit(int32_t index) override;
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra) override;
+    void ReportLatency(int32_t latencySamples) override;
+    void UpdateParameterNames() override;
+    void NotifyPresetChanged() override;
+
+    // A program name as hosts see it: the part after its last "~", cut to the program-name size.
+    static YString ShortenProgramName(const YString& name);
+    // Copies text as zero-terminated 8-bit text of at most maxChars characters before the
+    // terminator; nothing for a null buffer.
+    static void CopyTextToHost(const YString& text, char* buffer, int32_t maxChars) noexcept;
+
+    // Read by tests and the loader: the layout the constructor chose.
+    int32_t GetChannelsPerBus() const noexcept { return channelsPerBus; }
+    int32_t GetHostVersion() const noexcept { return hostVersion; }
+    bool IsOfflineLevelTrusted() const noexcept { return offlineLevelTrusted; }
+    const std::vector<YString>& GetInputPinNames() const noexcept { return inputPinNames; }
+    const std::vector<YString>& GetOutputPinNames() const noexcept { return outputPinNames; }
+
+private:
+    // A fixed-room list of MIDI event records guarded by a lock that the audio thread only
+    // tries: filled by one side, swapped out whole by the other.
+    struct MidiQueue
+    {
+        YCriticalSection lock;
+        std::unique_ptr<platform::vst2::MidiEvent[]> events;
+        int32_t count = 0;
+    };
+
+    intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
+                      float option = 0.0f) const noexcept;
+    bool GetPinProperties(int32_t index, const std::vector<YString>& names, platform::vst2::PinProperties* properties) const;
+    bool IsOffline() const noexcept;
+    bool IsInstrument() const noexcept;
+    void FillTransport();
+    void DeliverMidiInput();
+    void SendMidiOutput();
+    // Takes a queue's lock: tries only on the audio thread, spins briefly elsewhere (the audio
+    // thread holds it only to swap two pointers).
+    static bool LockQueue(MidiQueue& queue, bool audioThread) noexcept;
+    bool IsEcho(int32_t index) const noexcept;
+
+    // The static entries in the effect record.
+    static intptr_t DispatcherEntry(Effect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                                    float option);
+    static void ProcessEntry(Effect* effect, float** inputs, float** outputs, int32_t frames);
+    static void ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames);
+    static void SetParameterEntry(Effect* effect, int32_t index, float value);
+    static float GetParameterEntry(Effect* effect, int32_t index);
+
+    Effect effect;
+    HostCallback hostCallback = nullptr;
+    YAudioPlugin* audio = nullptr;
+    int32_t hostVersion = 0;
+    float sampleRate = 44100.0f;
+    intptr_t blockSize = 1024;
+    YMemoryStream chunkStream;
+    MidiQueue midiIn;
+    MidiQueue midiOut;
+    // The lists the audio thread swaps in (so that it never allocates).
+    std::unique_ptr<platform::vst2::MidiEvent[]> midiInSpare;
+    std::unique_ptr<platform::vst2::MidiEvent[]> midiOutSpare;
+    // The outgoing event block: count, reserved word, then one pointer per event.
+    std::unique_ptr<uint8_t[]> midiOutBlock;
+    int32_t hostInputs = 0;
+    int32_t hostOutputs = 0;
+    int32_t channelsPerBus = 2;
+    bool fullLayout = true;
+    bool offlineLevelTrusted = true;
+    std::vector<YString> inputPinNames;
+    std::vector<YString> outputPinNames;
+    // Indices whose value the adapter is sending to the host right now (-1: free slot).
+    std::array<std::atomic<int32_t>, kEchoSlots> echoIndices;
+};
+
+} // namespace corvale
