@@ -45,15 +45,22 @@ double& LinkedField(YADSR::Parameters& p, int32_t index)
 constexpr int32_t kLinkRelease = 4;
 constexpr int32_t kLinkReleaseShape = 12;
 
-// Sets point index of a curve, reusing its point object when it has one, so that rebuilding a
-// curve of the same size allocates nothing.
-YEnvelopePoint* PlacePoint(YEnvelope& curve, int32_t index, double x, double y, double c)
+// Sets point index of a curve, reusing its point object when it has one, or else a spare one, so
+// that rebuilding a curve of the same or a former size allocates nothing.
+YEnvelopePoint* PlacePoint(YEnvelope& curve, YADSR::SparePoints* spares, int32_t index, double x, double y, double c)
 {
     YEnvelopePoint* point;
     if (index < curve.GetPointCount())
     {
         point = curve.GetPoint(index);
         *point = YEnvelopePoint(x, y, c);
+    }
+    else if (spares != nullptr && !spares->IsEmpty())
+    {
+        point = (*spares)[spares->Count() - 1];
+        spares->RemoveAt(spares->Count() - 1, true);
+        *point = YEnvelopePoint(x, y, c);
+        curve.AddPoint(point);
     }
     else
     {
@@ -62,22 +69,38 @@ YEnvelopePoint* PlacePoint(YEnvelope& curve, int32_t index, double x, double y, 
     return point;
 }
 
-void TrimPoints(YEnvelope& curve, int32_t count)
+// Drops the points from count on; their objects become spares while the spares have room.
+void TrimPoints(YEnvelope& curve, YADSR::SparePoints* spares, int32_t count)
 {
     while (curve.GetPointCount() > count)
-        curve.RemovePoint(curve.GetPointCount() - 1, false, false);
+    {
+        const int32_t last = curve.GetPointCount() - 1;
+        YEnvelopePoint* point = curve.GetPoint(last);
+        const bool keep = spares != nullptr && spares->Count() < YADSR::SparePoints::kInlineCount;
+        curve.RemovePoint(last, keep, false);
+        if (keep)
+            spares->Add(point);
+    }
+}
+
+// Makes the curve's points and its spares together at least as many as the spares hold inline
+// (the most a curve of stages has), so that rebuilds never allocate. Set-up paths.
+void TopUpSpares(const YEnvelope& curve, YADSR::SparePoints& spares)
+{
+    while (curve.GetPointCount() + spares.Count() < YADSR::SparePoints::kInlineCount)
+        spares.Add(new YEnvelopePoint(0.0, 0.0, 0.0));
 }
 
 // Copies the points of source into target from index start on (reusing point objects) and drops
 // any further points of target.
-void AssignPoints(YEnvelope& target, const YEnvelope& source, int32_t start)
+void AssignPoints(YEnvelope& target, YADSR::SparePoints* spares, const YEnvelope& source, int32_t start)
 {
     for (int32_t i = 0; i < source.GetPointCount(); ++i)
     {
-        YEnvelopePoint* point = PlacePoint(target, start + i, 0.0, 0.0, 0.0);
+        YEnvelopePoint* point = PlacePoint(target, spares, start + i, 0.0, 0.0, 0.0);
         *point = *source.GetPoint(i);
     }
-    TrimPoints(target, start + source.GetPointCount());
+    TrimPoints(target, spares, start + source.GetPointCount());
 }
 
 void CopyRanges(YEnvelope& target, const YEnvelope& source)
@@ -124,6 +147,7 @@ YADSR::YADSR() : tremoloGenerator(std::make_unique<YSignalGenerator>())
     attackCopy.Reserve(kReservedPoints);
     releaseCopy.Reserve(kReservedPoints);
     shared.evaluator.Reserve(kReservedPoints);
+    TopUpSpares(curve, curveSpares);
     presetManager.SetTarget(this, YString("YADSR"), nullptr, YString());
 }
 
@@ -249,13 +273,13 @@ bool YADSR::Update(bool noWait)
         YLockable* lock;
         ~Unlock() { lock->Unlock(true); }
     } unlock{held};
-    BuildEnvelope(shared, curve, working);
+    BuildEnvelope(shared, curve, working, &curveSpares);
     shared.evaluator.Prepare(curve, false, true);
     SetTempo(shared, GetTempo());
     return true;
 }
 
-void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters& p)
+void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters& p, SparePoints* spares)
 {
     YLockable* held = lock;
     // The owner's lock is recursive; on the audio thread it is already held or only tried.
@@ -276,7 +300,7 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
     const double R = QuantizeTime(p.Release) * r;
     if (CustomShape)
     {
-        BuildDrawnCurve(state, target, A, R);
+        BuildDrawnCurve(state, target, spares, A, R);
     }
     else
     {
@@ -293,7 +317,7 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
         const double smoothing = std::isfinite(p.Smoothing) ? p.Smoothing : 0.0;
         int32_t index = 0;
         const auto place = [&](double x, double y, double c, bool smoothed) {
-            YEnvelopePoint* point = PlacePoint(target, index++, x, std::isfinite(y) ? y : 0.0, std::isfinite(c) ? c : 0.0);
+            YEnvelopePoint* point = PlacePoint(target, spares, index++, x, std::isfinite(y) ? y : 0.0, std::isfinite(c) ? c : 0.0);
             point->flags = static_cast<uint8_t>(point->flags & ~(YEnvelopePoint::kSymmetricSmoothing | YEnvelopePoint::kCenteredSmoothing));
             if (smoothed)
             {
@@ -318,7 +342,7 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
         if (p.Sustain < 1e-5)
             place(state.sustainPoint, 0.5, p.ReleaseShape, false);
         place(state.releaseEnd, 0.0, 0.0, false);
-        TrimPoints(target, index);
+        TrimPoints(target, spares, index);
         target.minX = 0.0;
         target.maxX = state.releaseEnd;
         target.minY = 0.0;
@@ -329,7 +353,7 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
     state.tremoloActive = p.Tremolo > 1e-5;
 }
 
-void YADSR::BuildDrawnCurve(CurveState& state, YEnvelope& target, double A, double R)
+void YADSR::BuildDrawnCurve(CurveState& state, YEnvelope& target, SparePoints* spares, double A, double R)
 {
     const double r = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 0.0;
     state.delayEnd = 0.0;
@@ -339,10 +363,10 @@ void YADSR::BuildDrawnCurve(CurveState& state, YEnvelope& target, double A, doub
     state.sustainPoint = state.attackEnd + 0.05 * r;
     state.releaseEnd = state.sustainPoint + R;
 
-    AssignPoints(attackCopy, drawnAttack, 0);
+    AssignPoints(attackCopy, &attackSpares, drawnAttack, 0);
     CopyRanges(attackCopy, drawnAttack);
     attackCopy.ScaleX(state.attackEnd, true);
-    AssignPoints(releaseCopy, drawnRelease, 0);
+    AssignPoints(releaseCopy, &releaseSpares, drawnRelease, 0);
     CopyRanges(releaseCopy, drawnRelease);
     releaseCopy.ScaleX(R, true);
     const double firstX = releaseCopy.GetPointCount() > 0 ? releaseCopy.GetPoint(0)->x : 0.0;
@@ -357,9 +381,9 @@ void YADSR::BuildDrawnCurve(CurveState& state, YEnvelope& target, double A, doub
     }
     releaseCopy.NormalizeY(true);
 
-    AssignPoints(target, attackCopy, 0);
+    AssignPoints(target, spares, attackCopy, 0);
     CopyRanges(target, attackCopy);
-    AssignPoints(target, releaseCopy, attackCount);
+    AssignPoints(target, spares, releaseCopy, attackCount);
     target.minX = 0.0;
     target.maxX = std::max(state.releaseEnd, state.attackEnd);
     target.Update();
@@ -444,6 +468,7 @@ void YADSR::ResetVoice(Voice& voice)
     const int32_t points = std::max(kReservedPoints, drawnAttack.GetPointCount() + drawnRelease.GetPointCount() + 8);
     voice.evaluator.Reserve(points);
     voice.curve.Reserve(points);
+    TopUpSpares(voice.curve, voice.curveSpares);
     shared.evaluator.Reserve(points);
     voice.inRelease = false;
     voice.done = false;
@@ -487,7 +512,7 @@ void YADSR::ApplyOwnValues(Voice& voice, const YVoiceModulationSource* source, b
 
 void YADSR::RebuildVoiceCurve(Voice& voice)
 {
-    BuildEnvelope(voice, voice.curve, voice.own);
+    BuildEnvelope(voice, voice.curve, voice.own, &voice.curveSpares);
     voice.evaluator.Prepare(voice.curve, false, true);
     voice.ownTremolo = voice.own.Tremolo;
     voice.ownSustain = voice.own.Sustain;

@@ -58,6 +58,10 @@ public:
         double TremoloRate = 0.7781512503836436; // log10 of 6 Hz
     };
 
+    // Point objects a rebuilt curve dropped, kept (up to the eight held inline) for the next
+    // rebuild, so that a curve that grows back to its former size allocates nothing.
+    using SparePoints = YObjectArray<YEnvelopePoint, 8>;
+
     // The stage times of a built curve and the tremolo's step values.
     struct CurveState
     {
@@ -96,8 +100,10 @@ public:
         double tremoloPhase = 0.0;
         double fadeLevel = 0.0;
         Parameters own;
-        // The voice's own curve when per-voice modulation rebuilds it.
+        // The voice's own curve when per-voice modulation rebuilds it, and the point objects its
+        // last rebuild dropped.
         YEnvelope curve;
+        SparePoints curveSpares;
     };
 
     enum : int32_t
@@ -129,8 +135,10 @@ public:
     // Rebuilds the shared curve, its evaluator and the tremolo values under the lock; with noWait
     // it only tries the lock and answers false when busy (the rebuild request stays set).
     bool Update(bool noWait = false);
-    // Fills a curve state's stage times and release step and rebuilds the curve from parameters.
-    void BuildEnvelope(CurveState& state, YEnvelope& curve, const Parameters& parameters);
+    // Fills a curve state's stage times and release step and rebuilds the curve from parameters;
+    // with spares the dropped point objects go there and new ones come from there first.
+    void BuildEnvelope(CurveState& state, YEnvelope& curve, const Parameters& parameters,
+                       SparePoints* spares = nullptr);
     // Sets the tempo and the tremolo values of a curve state; a moved tempo rebuilds (under tempo
     // sync, without waiting) and posts the changed event. For the shared state the lock is only
     // tried: when the owner's side holds it, the rebuild request is set instead. Audio thread.
@@ -192,7 +200,8 @@ public:
 private:
     double QuantizeTimeAt(double seconds, double beatsPerMinute) const noexcept;
     double PlateauSeconds() const noexcept;
-    void BuildDrawnCurve(CurveState& state, YEnvelope& target, double attackSamples, double releaseSamples);
+    void BuildDrawnCurve(CurveState& state, YEnvelope& target, SparePoints* spares, double attackSamples,
+                         double releaseSamples);
     double OwnValue(int32_t linkIndex, double current, const YVoiceModulationSource* source) const;
     void ApplyOwnValues(Voice& voice, const YVoiceModulationSource* source, bool releaseOnly);
     void RebuildVoiceCurve(Voice& voice);
@@ -205,6 +214,9 @@ private:
     // Kept copies of the drawn shapes for building (their points are reused between builds).
     YEnvelope attackCopy;
     YEnvelope releaseCopy;
+    SparePoints curveSpares;
+    SparePoints attackSpares;
+    SparePoints releaseSpares;
     YSharedExclusiveLock ownLock;
     YLockable* lock = &ownLock;
     std::unique_ptr<YSignalGenerator> tremoloGenerator;

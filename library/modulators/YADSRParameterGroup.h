@@ -11,6 +11,7 @@ namespace corvale
 {
 
 class YADSRParameterGroup;
+class YAudioPluginBase;
 
 namespace detail
 {
@@ -27,19 +28,32 @@ void FinishEnvelopeSetup(YPropertyParameter& parameter, YADSRParameterGroup& gro
 class YADSRParameterGroup : public YEventSubscriber
 {
 public:
+    enum : uint8_t
+    {
+        // The parameters the group binds are automatable.
+        kAutomatable = 0x01,
+    };
+
     YADSRParameterGroup();
     ~YADSRParameterGroup() override;
     YADSRParameterGroup(const YADSRParameterGroup&) = delete;
     YADSRParameterGroup& operator=(const YADSRParameterGroup&) = delete;
 
-    // The envelope the parameters edit and the group's name.
+    // Binds the group to the envelope under the name and defines the fourteen parameters in the
+    // order of AddParameters: the times 0 to 10 s, the shapes -1 to 1, the tremolo rate -2 to 2
+    // (log10 Hz) with the envelope's values as defaults; the levels, "Smoothing" and "Tremolo"
+    // keep their ranges. Each parameter is automatable as the group's kAutomatable bit says.
+    // Without an envelope only the name is taken.
     void Setup(YADSR* envelope, const YString& groupName);
+    // Appends the fourteen parameters to the plug-in's table under the group's name, each with its
+    // own modulator's parameters when it has one.
+    virtual void AddParameters(YAudioPluginBase& plugin);
 
     // Copied into every parameter the group binds.
     uint32_t parameterFlags = YParameter::kDefaultFlags;
     YADSR* owner = nullptr;
     YString name;
-    // Bit 0 set and bit 1 cleared once constructed.
+    // Bit 0 (kAutomatable) set and bit 1 cleared once constructed.
     uint8_t flags = 0;
 
     YEnvelopeTimeParameter delay;

@@ -61,6 +61,13 @@ void DefineLogFrequency(YLogFrequencyParameter& parameter, const char* caption, 
     DefineNumber(parameter, caption, kLog10Of20, kLog10Of20000, value, help);
 }
 
+// An integer shift between -limit and limit, 0 by default.
+void DefineShift(YIntegerParameter& parameter, const char* caption, int32_t limit, const YTinyString& help)
+{
+    parameter.property.SetRange(-limit, limit);
+    parameter.Setup(nullptr, YString(caption), Tilde(), help, 0);
+}
+
 void DefinePhasePair(YPhaseParameter& phase, YPhaseParameter& interval)
 {
     DefineNumber(phase, "Phase", 0.0, 1.0, 0.75,
@@ -90,6 +97,9 @@ YAudioPlugin::YLFOInterface* CreateModulator(YAudioPlugin& plugin, int32_t index
 {
     auto modulator = std::make_unique<YAudioPlugin::YLFO>(&plugin);
     modulator->index = index;
+    // A late modulator has its version number before InitParameters hands it to the shape set.
+    if (index >= plugin.options.firstLateModulator)
+        modulator->versionNumber = YAudioPlugin::YLFO::kLateVersion;
     modulator->InitParameters();
     return modulator.release();
 }
@@ -176,6 +186,8 @@ void YAudioPlugin::YLFO::DefineParameters()
             self->OnEnabledChanged();
         });
     }
+    // The shape set keeps its optional block only while the generator is assignable.
+    generator.Assignable = false;
     restoreWhenDisabled = false;
     phaseSyncGroup = 0;
     DefineNumber(frequency, "Frequency", 0.001, 100.0, 1.0,
@@ -301,6 +313,14 @@ void YAudioPlugin::YLFO::DefineParameters()
         DefineNumber(pitch.lfoModulation, "LFO modulation", 0.0, 1.0, 0.0,
                      Help("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
                           "the pitch detector."));
+        DefineShift(pitch.shift.octaves, "Shift octaves", 10,
+                    Help("<name>Octaves</name> shifts the detected pitch by the specified number of octaves."));
+        DefineShift(pitch.shift.semitones, "Shift semitones", 24,
+                    Help("<name>Semitones</name> shifts the detected pitch by the specified number of semitones."));
+        pitch.shift.cents.property.SetFormat(YString::Literal("{+0.1}"));
+        DefineNumber(pitch.shift.cents, "Shift cents", -100.0, 100.0, 0.0,
+                     Help("<name>Cents</name> shifts the detected pitch by the specified number of cents of a "
+                          "semitone. The pitch change is the sum of octaves, semitones and cents."));
         DefineLogFrequency(pitch.minFrequency, "Min frequency", kLog10Of20, YLogFrequencyProperty::EndText::None,
                            Help("<name>Min frequency</name> defines the frequency, which will cause the modulated "
                                 "parameters to have their minimum values."));
@@ -347,6 +367,11 @@ void YAudioPlugin::YLFO::InitParameters()
 {
     envelope.adsr.SetSampleRate(plugin != nullptr ? plugin->GetProcessingSampleRate() : 44100.0);
     envelope.adsr.Update();
+    shape.versionNumber = std::max<uint32_t>(5, versionNumber);
+    shape.Setup(plugin, &generator, YString());
+    YADSRParameterGroup& group = envelope.adsrParameters;
+    group.flags = uint8_t((group.flags | YADSRParameterGroup::kAutomatable) & ~0x02);
+    group.Setup(&envelope.adsr, YString());
 }
 
 void YAudioPlugin::YLFO::OnEnabledChanged()
@@ -376,24 +401,32 @@ void YAudioPlugin::YLFO::OnEnabledChanged()
     }
 }
 
-bool YAudioPlugin::YLFO::UpdateRangeParameters() { return UpdateExposedParameters(); }
+bool YAudioPlugin::YLFO::UpdateRangeParameters()
+{
+    const bool exposedChanged = UpdateExposedParameters();
+    const bool shapeChanged = shape.UpdateAssignableParameters();
+    return exposedChanged || shapeChanged;
+}
 
 bool YAudioPlugin::YLFO::RegisterRangeParameters()
 {
-    ExposedLinkSettingBlock* block = GetExposedSettings();
-    if (!parameterRangesEnabled || block == nullptr || plugin == nullptr)
+    if (plugin == nullptr)
         return false;
-    parameterRangesEnabled = false;
     YAudioPlugin& root = plugin->GetTopPlugin();
-    for (ExposedLinkSettingParameter& parameter : *block)
+    ExposedLinkSettingBlock* block = GetExposedSettings();
+    if (parameterRangesEnabled && block != nullptr)
     {
-        if (root.IsParameterControlled(&parameter))
+        parameterRangesEnabled = false;
+        for (ExposedLinkSettingParameter& parameter : *block)
         {
-            parameterRangesEnabled = true;
-            break;
+            if (root.IsParameterControlled(&parameter))
+            {
+                parameterRangesEnabled = true;
+                break;
+            }
         }
     }
-    return false;
+    return shape.CheckAssignableParameters(root);
 }
 
 bool YAudioPlugin::YLFO::IsInUse() const
@@ -437,6 +470,11 @@ void YAudioPlugin::YLFO::AddParameters(YAudioPlugin& table)
     table.AddParameter(&tempoSync.count, base, std::max(v, 100200u), 1, false);
     table.AddParameter(&midiResetParameter, base, 120000, -1, true);
 
+    // The shape set under "Shape"; the points of its shapes only where the product automates them.
+    shape.SetName(JoinNameParts(base, YString::Literal("Shape")));
+    shape.registerPointLists = table.GetProductSwitch(YProductSwitch::ModulatorAutomateShape) ? 1 : 0;
+    shape.AddParameters(table);
+
     const bool audio = GetInputBusCount() != 0;
     if (audio)
     {
@@ -477,6 +515,8 @@ void YAudioPlugin::YLFO::AddParameters(YAudioPlugin& table)
         }
         add(envelope.phase, group, 5);
         add(envelope.intervalSize, group, 5);
+        envelope.adsrParameters.name = group;
+        envelope.adsrParameters.AddParameters(table);
     }
     {
         const YString group = JoinNameParts(base, YString::Literal("Randomizer"));
@@ -490,6 +530,9 @@ void YAudioPlugin::YLFO::AddParameters(YAudioPlugin& table)
     {
         const YString group = JoinNameParts(base, YString::Literal("Pitch"));
         add(pitch.lfoModulation, group, 50);
+        add(pitch.shift.octaves, group, 50);
+        add(pitch.shift.semitones, group, 50);
+        add(pitch.shift.cents, group, 50);
         add(pitch.minFrequency, group, 50);
         add(pitch.maxFrequency, group, 50);
         add(pitch.minRecognizedFrequency, group, 54);

@@ -5,7 +5,10 @@
 #include "eq/YLogFrequencyParameter.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
+#include "modulators/YADSRParameterGroup.h"
 #include "modulators/YLFODetector.h"
+#include "modulators/YLFOShape.h"
+#include "modulators/YPitchShiftParameters.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YParameterLinkOwner.h"
 #include "plugin/YTempoSync.h"
@@ -85,6 +88,10 @@ struct YLFOEnvelope
 
     YPercentParameter lfoModulation;
     YADSR adsr;
+    // The envelope's fourteen settings as parameters, bound to adsr by InitParameters.
+    YADSRParameterGroup adsrParameters;
+    // The run state of the envelope: stage ends at -1e50 until the first reset, the evaluator's
+    // three aligned work arrays with eight elements inline (heap only beyond that).
     YADSR::Voice voice;
     // With the audio trigger the gate (1 open, 0 closed); with MIDI the overlapping notes counted
     // for the single actions.
@@ -152,6 +159,8 @@ struct YLFOPitch
     bool autoTune = false;
     YPercentParameter autoTuneSpeed;
     YPercentParameter autoTuneDepth;
+    // "Shift octaves", "Shift semitones" and "Shift cents", added to the detected pitch.
+    YPitchShiftParameters shift;
     // The analyser, made on the set-up, mode-change and load paths when the pitch is needed.
     std::unique_ptr<YFFTSpectrumAnalyzer> analyser;
     YPitchQuantizer quantiser;
@@ -198,7 +207,9 @@ public:
 
     // Deletes the targets and gives every parameter and plain setting its initial value.
     void DefineParameters() override;
-    // After the plug-in created the modulator: the envelope and tempo sync parts are prepared.
+    // Once, after the plug-in created the modulator and gave it its index and version number:
+    // prepares the envelope, sets the LFO shape set up (version number at least 5) and binds the
+    // envelope's parameter group (automatable until the plug-in registers it).
     void InitParameters();
     // "Enabled" changed: remembers or restores the targets' values when "RestoreWhenDisabled".
     void OnEnabledChanged();
@@ -238,6 +249,8 @@ public:
     static int32_t AnalyserSize(double rate, int32_t exponent) noexcept;
     // The analyser's overlap for a "Detection accuracy".
     static double AnalyserOverlap(double accuracy) noexcept;
+    // The frequency ratio of a shift: 2^(octaves + semitones / 12 + cents / 1200).
+    static double ShiftRatio(int32_t octaves, int32_t semitones, double cents) noexcept;
     // The value of the LFO table at a position (cycles), linearly interpolated.
     double ShapeAt(double position) const noexcept;
 
@@ -248,10 +261,13 @@ public:
     void RunAction(int32_t action, int32_t offset) noexcept;
 
     // --- The plug-in's interface ---
-    // The exposed link settings follow their switches (none of the shape set's yet).
+    // The exposed link settings follow their switch, then the shape set's assignable block follows
+    // the generator's "Assignable" (both always run); true when either reports a change.
     bool UpdateRangeParameters() override;
     // The range parameters stay while some link of the root plug-in targets one of them:
     // otherwise "ParameterRangesEnabled" goes off and the next UpdateRangeParameters deletes them.
+    // Then the same for the shape set's block through the generator's "Assignable"; answers
+    // whether a parameter of that block is targeted.
     bool RegisterRangeParameters() override;
     // Appends the modulator's parameters under "Modulators - Mod n".
     void AddParameters(YAudioPlugin& plugin) override;
@@ -277,6 +293,9 @@ public:
     YToggleParameter enabled;
     bool enabledSeen = false;
     YSignalGenerator generator;
+    // The generator's settings as parameters ("Shape", "Custom morph", "Step sequencer",
+    // "Smoothness" and the assignable block); destroyed before the generator.
+    YLFOShape shape;
     YLFOFrequencyParameter frequency;
     YToggleParameter sideChain;
     int32_t feedbackChannel = 0;

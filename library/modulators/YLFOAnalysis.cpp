@@ -189,6 +189,11 @@ bool YAudioPlugin::YLFO::ApplyPitchAndTransients(const float* const* inputs, int
     return true;
 }
 
+double YAudioPlugin::YLFO::ShiftRatio(int32_t octaves, int32_t semitones, double cents) noexcept
+{
+    return std::exp2(double(octaves) + double(semitones) / 12.0 + cents / 1200.0);
+}
+
 double YAudioPlugin::YLFO::DetectPitch(const float* const* inputs, int32_t n, bool linear) noexcept
 {
     YFFTSpectrumAnalyzer* analyser = pitch.analyser.get();
@@ -247,6 +252,8 @@ double YAudioPlugin::YLFO::DetectPitch(const float* const* inputs, int32_t n, bo
         quantiser.Process(69.0 + 17.31234049066756 * std::log(frequencyHz / 440.0), n);
         frequencyHz = 440.0 * std::exp2(quantiser.GetOutputPitch() / 12.0 - 5.75);
     }
+    frequencyHz *= ShiftRatio(pitch.shift.octaves.property.Get(), pitch.shift.semitones.property.Get(),
+                              pitch.shift.cents.property.Get());
     double low = pitch.minFrequency.property.Get();
     double high = pitch.maxFrequency.property.Get();
     if (!(low + 1e-10 < high))

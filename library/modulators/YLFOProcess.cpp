@@ -212,7 +212,7 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
         case kMIDIEnvelope:
         {
             YADSR& adsr = envelope.adsr;
-            if (adsr.rebuildRequest.load(std::memory_order_acquire))
+            if (adsr.rebuildRequest.exchange(false, std::memory_order_acq_rel))
                 adsr.Update(true);
             if (detectorChanged.exchange(0, std::memory_order_acq_rel) != 0)
             {
@@ -267,7 +267,7 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
                 RunAction(t ? envelope.actionOn : envelope.actionOff, 0);
             envelope.triggerMemory = t;
             adsr.SetTempo(transport.tempo > 0.0 ? transport.tempo : adsr.GetTempo());
-            if (adsr.rebuildRequest.load(std::memory_order_acquire))
+            if (adsr.rebuildRequest.exchange(false, std::memory_order_acq_rel))
                 adsr.Update(true);
             const double e = std::clamp(Finite(adsr.StepVoice(envelope.voice, double(n)), 0.0), 0.0, 1.0);
             envelopeLevel = e;

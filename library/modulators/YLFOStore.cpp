@@ -375,6 +375,9 @@ void YAudioPlugin::YLFO::Store(YStoreContext& context)
         {
             YStoreContext child = Child(context, "Pitch");
             StoreNumber(child, pitch.lfoModulation, "LFOModulation", 0.0);
+            StoreInteger(child, pitch.shift.octaves, "ShiftOctaves", 0, -10, 10);
+            StoreInteger(child, pitch.shift.semitones, "ShiftSemitones", 0, -24, 24);
+            StoreNumber(child, pitch.shift.cents, "ShiftCents", 0.0);
             StoreNumber(child, pitch.minFrequency, "MinFrequency", kLog10Of20);
             StoreNumber(child, pitch.maxFrequency, "MaxFrequency", kLog10Of20000);
             StoreNumber(child, pitch.minRecognizedFrequency, "MinFrequencyRec", 1.6989700043360187);
@@ -399,8 +402,14 @@ void YAudioPlugin::YLFO::Store(YStoreContext& context)
                   static_cast<YPropertyParameter*>(&pitch.stabilization), static_cast<YPropertyParameter*>(&pitch.speed),
                   static_cast<YPropertyParameter*>(&pitch.threshold), static_cast<YPropertyParameter*>(&pitch.accuracy),
                   static_cast<YPropertyParameter*>(&pitch.autoTuneSpeed),
-                  static_cast<YPropertyParameter*>(&pitch.autoTuneDepth)})
+                  static_cast<YPropertyParameter*>(&pitch.autoTuneDepth),
+                  static_cast<YPropertyParameter*>(&pitch.shift.cents)})
                 ResetNumber(*parameter);
+            for (YIntegerParameter* parameter : {&pitch.shift.octaves, &pitch.shift.semitones})
+            {
+                YIntegerProperty& property = parameter->property;
+                property.Write(std::clamp(property.defaultValue, property.minimum, property.maximum));
+            }
             pitch.detectionMode.property.Write(pitch.detectionMode.property.defaultIndex);
             pitch.detectionMode.Validate();
             pitch.autoTune = false;

@@ -296,6 +296,47 @@ TEST(YADSRTest, PerVoiceModulationBuildsTheVoicesOwnCurveWithoutAllocating)
     adsr->SetParameterLinks(nullptr);
 }
 
+TEST(YADSRTest, RebuildsThatAddAndDropStagePointsDoNotAllocate)
+{
+    // From the four points of a full sustain to the eight of every stage and back: the dropped
+    // point objects are kept and reused, in the shared curve and in a voice's own curve.
+    auto adsr = MakeADSR();
+    FixedModulator modulator;
+    YADSRParameterLinks links;
+    const double sustain = 0.0;
+    links.entries[6] = YADSRParameterLink{&modulator, nullptr, nullptr, 0.0, 1.0, &sustain};
+    YADSR::Voice voice;
+    adsr->ResetVoice(voice);
+    YVoiceModulationSource source;
+    struct Stages
+    {
+        double delay;
+        double hold;
+        double sustain;
+        size_t points;
+    };
+    const Stages cases[] = {{0.0, 0.0, 1.0, 4}, {0.01, 0.01, 0.0, 8}, {0.0, 0.0, 1.0, 4}, {0.01, 0.0, 0.5, 6},
+                            {0.01, 0.01, 0.0, 8}};
+    int32_t counts[std::size(cases)] = {};
+    {
+        test::YRealtimeChecker checker;
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            adsr->working.Delay = cases[i].delay;
+            adsr->working.Hold = cases[i].hold;
+            adsr->working.Sustain = cases[i].sustain;
+            adsr->Update(true);
+            counts[i] = adsr->GetCurve().GetPointCount();
+            adsr->SetParameterLinks(&links);
+            adsr->Trigger(voice, 0.0, &source);
+            adsr->SetParameterLinks(nullptr);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(size_t(counts[i]), cases[i].points) << i;
+}
+
 TEST(YADSRTest, RandomPostProcessingDropsTheTremoloTwiceInThree)
 {
     auto adsr = MakeADSR();

@@ -55,6 +55,9 @@ public:
         Setup();
     }
 
+    // The product switches that are on: bit n for YProductSwitch n (all off by default).
+    bool GetProductSwitch(YProductSwitch which) const override { return ((productSwitches >> int32_t(which)) & 1u) != 0; }
+
     YAudioPlugin::YLFO& Modulator(int32_t index = 0) { return *static_cast<YAudioPlugin::YLFO*>(GetModulator(index)); }
     YNumberParameter& Target(int32_t index) { return *targets[size_t(index)]; }
 
@@ -73,8 +76,20 @@ public:
         return *link;
     }
 
+    // A link from the modulator to the parameter of the table index, named as the table names it.
+    YParameterLink& LinkParameter(YAudioPlugin::YLFO& modulator, int32_t tableIndex)
+    {
+        auto* link = new YParameterLink(this);
+        link->targetName = YString(GetRecord(tableIndex).name);
+        link->targetIndex = tableIndex;
+        modulator.GetLinks().Add(link);
+        modulator.BindLinks();
+        return *link;
+    }
+
     using YAudioPlugin::stateBitsB;
 
+    uint32_t productSwitches = 0;
     int32_t targetCount;
     std::vector<std::unique_ptr<YNumberParameter>> targets;
 };
