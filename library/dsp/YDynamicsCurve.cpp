@@ -255,4 +255,78 @@ double BuildDynamicsCurve(const YDynamicsStage* stages, int32_t stageCount, cons
     return smallest;
 }
 
+void YDynamicsCurveRoom::Reserve(int32_t pointCount)
+{
+    const int32_t n = std::max(pointCount, 4);
+    breakpoints.SetCapacity(std::max(breakpoints.Capacity(), n));
+    points.SetCapacity(std::max(points.Capacity(), n));
+    if (spare.Capacity() < 2 * n)
+        spare.SetCapacity(2 * n);
+    while (spare.Count() < n)
+        spare.Add(new YEnvelopePoint());
+}
+
+double RebuildDynamicsCurve(const YDynamicsStage* stages, int32_t stageCount,
+                            const YDynamicsOutputStage* outputStage, YEnvelope& target, double topX, bool extend,
+                            YDynamicsCurveRoom& room)
+{
+    YDynamicsCurvePointArray& points = room.points;
+    const double smallest = BuildDynamicsBreakpoints(stages, stageCount, outputStage, topX, room.breakpoints);
+    // The origin first: no level is negative, so the stable sort keeps it first, and it wins
+    // over the bottom breakpoint's point at the same place.
+    points.Clear(false, false);
+    points.Add(YDynamicsCurvePoint{});
+    AppendDynamicsCurvePoints(room.breakpoints, extend, points);
+    points.Sort(
+        [](const YDynamicsCurvePoint& a, const YDynamicsCurvePoint& b)
+        {
+            if (a.x == b.x)
+                return 0;
+            return a.x < b.x ? -1 : 1;
+        });
+    int32_t kept = 1;
+    for (int32_t i = 1; i < points.Count(); ++i)
+    {
+        const YDynamicsCurvePoint& previous = points[kept - 1];
+        if (std::abs(points[i].x - previous.x) <= kEpsilon && std::abs(points[i].y - previous.y) <= kEpsilon)
+            continue;
+        points[kept++] = points[i];
+    }
+
+    YObjectArray<YEnvelopePoint, 8>& objects = target.GetPoints();
+    while (objects.Count() > kept)
+    {
+        const int32_t last = objects.Count() - 1;
+        if (room.spare.Count() < room.spare.Capacity())
+        {
+            room.spare.Add(objects[last]);
+            objects.RemoveAt(last, true);
+        }
+        else
+            objects.RemoveAt(last);
+    }
+    for (int32_t i = 0; i < kept; ++i)
+    {
+        YEnvelopePoint* point = nullptr;
+        if (i < objects.Count())
+            point = objects[i];
+        else if (room.spare.Count() > 0)
+        {
+            point = objects.Add(room.spare[room.spare.Count() - 1]);
+            room.spare.RemoveAt(room.spare.Count() - 1, true);
+        }
+        else
+            point = objects.Add(new YEnvelopePoint());
+        const YDynamicsCurvePoint& p = points[i];
+        *point = YEnvelopePoint(p.x, p.y, p.knee);
+        point->cx = p.knee;
+    }
+    // The origin is free in y; both ends are locked in x.
+    objects[0]->flags &= ~uint8_t(YEnvelopePoint::kLockedX | YEnvelopePoint::kLockedY);
+    objects[0]->flags |= YEnvelopePoint::kLockedX;
+    objects[kept - 1]->flags |= YEnvelopePoint::kLockedX;
+    target.IncreaseChangeCounter();
+    return smallest;
+}
+
 } // namespace corvale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YEnvelopePoint.h"
 
 #include <cstdint>
 
@@ -82,5 +83,26 @@ void AppendDynamicsCurvePoints(const YDynamicsBreakpointArray& breakpoints, bool
 // threshold. Set-up path.
 double BuildDynamicsCurve(const YDynamicsStage* stages, int32_t stageCount, const YDynamicsOutputStage* outputStage,
                           YEnvelope& target, double topX, bool extend);
+
+// What RebuildDynamicsCurve works in: the breakpoint and point lists and the point objects a
+// shorter curve gave back for a longer one. Reserve it once on the set-up path.
+struct YDynamicsCurveRoom
+{
+    // Room for curves of up to pointCount points: the lists' capacity and as many spare point
+    // objects, with space to take back as many again. Set-up path; allocates.
+    void Reserve(int32_t pointCount);
+
+    YDynamicsBreakpointArray breakpoints;
+    YDynamicsCurvePointArray points;
+    YObjectArray<YEnvelopePoint, 8> spare;
+};
+
+// The same curve as BuildDynamicsCurve into an empty envelope, written over target's present
+// points: target's point objects are reused, missing ones come from the room's spares and
+// surplus ones go back to them, so that rebuilding within the room's reserve allocates nothing
+// (the audio thread's deferred set-up). Returns the smallest stage threshold.
+double RebuildDynamicsCurve(const YDynamicsStage* stages, int32_t stageCount,
+                            const YDynamicsOutputStage* outputStage, YEnvelope& target, double topX, bool extend,
+                            YDynamicsCurveRoom& room);
 
 } // namespace corvale

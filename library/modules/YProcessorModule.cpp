@@ -38,6 +38,12 @@ const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outp
     return outputs;
 }
 
+bool YProcessorModule::IsBandOfMultiband(const char* typeIdentifier) const
+{
+    const YAudioPlugin* parent = GetParent();
+    return parent != nullptr && parent->GetTypeName() == typeIdentifier;
+}
+
 void YProcessorModule::SetRequestsSetup(YParameter& parameter, bool on) noexcept
 {
     if (on)

@@ -38,6 +38,11 @@ public:
             plugin.options.pluginFlags &= uint8_t(~YPluginOptions::kProcessorModule);
     }
 
+    // Whether the plug-in this module is attached to (the multiband module whose band it is) has
+    // the type identifier; false for a module without a parent. The parent attaches its bands
+    // before they define their parameters.
+    bool IsBandOfMultiband(const char* typeIdentifier) const;
+
     // Asks for the deferred set-up before the next block (a drawn shape changed, a text was
     // edited). Any thread; never waits.
     void RequestDeferredSetup() noexcept { MarkSettingsChanged(); }

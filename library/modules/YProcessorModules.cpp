@@ -5,6 +5,7 @@
 #include "modules/YMixer.h"
 #include "modules/YRatio.h"
 #include "modules/YSFVolumePanorama.h"
+#include "modules/YSaturator.h"
 #include "modules/YUtility.h"
 
 #include <iterator>
@@ -27,6 +28,8 @@ const YProcessorModuleKind kKinds[] = {
     {"Mixer", &CreateProcessorModule<YMixer, false>, false},
     {"Ratio", &CreateProcessorModule<YRatio, true>, true},
     {"RatioMB", &CreateProcessorModule<YRatioMB, false>, false},
+    {"Saturator", &CreateProcessorModule<YSaturator, true>, true},
+    {"SatMB", &CreateProcessorModule<YSaturatorMB, false>, false},
     {"Utility", &CreateProcessorModule<YUtility, true>, true},
     {"VolPan", &CreateProcessorModule<YSFVolumePanorama, true>, true},
 };

@@ -1,6 +1,7 @@
 #include "dsp/YDynamicsCurve.h"
 
 #include "dsp/YEnvelope.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -165,4 +166,66 @@ TEST(YDynamicsCurveTest, BuildsASortedEnvelopeWithLockedEnds)
     EXPECT_NE(compressor.GetPoint(0)->flags & YEnvelopePoint::kLockedX, 0);
     EXPECT_NE(compressor.GetPoint(2)->flags & YEnvelopePoint::kLockedX, 0);
     EXPECT_EQ(compressor.GetPoint(1)->flags & YEnvelopePoint::kLockedX, 0);
+}
+
+TEST(YDynamicsCurveTest, RebuildingInPlaceGivesTheBuiltCurveWithoutAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<YDynamicsStage> stages;
+        bool gate;
+        double topX;
+        bool extend;
+    };
+    YDynamicsStage kneed = Stage(0.1, 4.0, true);
+    kneed.knee = 0.3;
+    const Case cases[] = {
+        {"no stage", {}, false, 0.0, false},
+        {"a limiter up to +20 dB", {Stage(0.01, 20.0, true)}, false, 20.0, false},
+        // 96 dB above a threshold at -80 dB lies below the top: one corner more.
+        {"a low limiter with its range end", {Stage(1e-4, 20.0, true)}, false, 20.0, false},
+        {"a kneed compressor, extended", {kneed}, false, 0.0, true},
+        {"an expander and a compressor with the gate", {Stage(0.01, 2.0, false), Stage(0.3, 3.0, true)}, true, 0.0,
+         false},
+    };
+    YDynamicsCurveRoom room;
+    room.Reserve(16);
+    YEnvelope rebuilt;
+    rebuilt.Reserve(16);
+    YDynamicsOutputStage gate;
+    gate.level = 0.001;
+    gate.range = 12.0;
+    gate.floor = 1e-6;
+    // Twice round, so that every count follows every other: surplus points go back to the room.
+    for (int32_t round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const int32_t count = static_cast<int32_t>(c.stages.size());
+            YEnvelope built;
+            const double expected =
+                BuildDynamicsCurve(c.stages.data(), count, c.gate ? &gate : nullptr, built, c.topX, c.extend);
+            const int32_t before = rebuilt.GetChangeCounter();
+            double smallest = 0.0;
+            {
+                test::YRealtimeChecker checker;
+                smallest = RebuildDynamicsCurve(c.stages.data(), count, c.gate ? &gate : nullptr, rebuilt, c.topX,
+                                                c.extend, room);
+                EXPECT_REALTIME_CLEAN(checker);
+            }
+            EXPECT_EQ(smallest, expected);
+            EXPECT_NE(rebuilt.GetChangeCounter(), before);
+            ASSERT_EQ(rebuilt.GetPointCount(), built.GetPointCount());
+            for (int32_t i = 0; i < built.GetPointCount(); ++i)
+            {
+                const YEnvelopePoint& a = *built.GetPoint(i);
+                const YEnvelopePoint& b = *rebuilt.GetPoint(i);
+                EXPECT_EQ(b.x, a.x) << i;
+                EXPECT_EQ(b.y, a.y) << i;
+                EXPECT_EQ(b.c, a.c) << i;
+                EXPECT_EQ(b.cx, a.cx) << i;
+                EXPECT_EQ(b.flags, a.flags) << i;
+            }
+        }
 }

@@ -58,6 +58,8 @@ const KindCase kKindCases[] = {
     {"Mixer", "YMixer", "Tools", false, true},
     {"Ratio", "YRatio", "Tools", true},
     {"RatioMB", "YRatioMB", "Tools", false},
+    {"Saturator", "YSaturator", "Distortion", true},
+    {"SatMB", "YSaturatorMB", "Distortion", false},
     {"Utility", "YUtility", "Tools", true},
     {"VolPan", "YSFVolumePanorama", "Filter", true},
 };
