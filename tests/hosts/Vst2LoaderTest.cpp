@@ -1,0 +1,322 @@
+// The shipped VST2 object seen as a host sees it: loaded from its file, used only through its
+// exports and the host callback. A third-party VST2 from the system (when installed) runs through
+// the same host, so that plug-in and host cannot share one mistake about the binary interface.
+
+#include "Vst2TestHost.h"
+
+#include "hosts/YVST2Dispatch.h"
+#include "platform/SharedLibrary.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/allocator_interface.h>) && defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#define CORVALE_HEAP_BYTES() int64_t(__sanitizer_get_current_allocated_bytes())
+#endif
+#endif
+#ifndef CORVALE_HEAP_BYTES
+#define CORVALE_HEAP_BYTES() int64_t(-1)
+#endif
+
+namespace corvale
+{
+namespace
+{
+
+namespace vst2 = platform::vst2;
+using test::Vst2TestHost;
+
+#ifdef CORVALE_VST2_PATH
+constexpr const char* kProductPath = CORVALE_VST2_PATH;
+#else
+constexpr const char* kProductPath = "";
+#endif
+constexpr const char* kThirdPartyPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+
+bool FileExists(const char* path)
+{
+    struct stat info;
+    return path != nullptr && path[0] != '\0' && ::stat(path, &info) == 0;
+}
+
+// One loaded object and its entry, found as hosts look for it.
+class LoadedPlugin
+{
+public:
+    explicit LoadedPlugin(const char* path)
+    {
+        library = platform::LoadSharedLibrary(path, &error);
+        // Older objects export the entry as "main" only.
+        for (const char* name : {"VSTPluginMain", "main"})
+        {
+            if (library != nullptr && entry == nullptr)
+                entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
+        }
+    }
+    ~LoadedPlugin() { platform::UnloadSharedLibrary(library); }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    platform::SharedLibrary* library = nullptr;
+    vst2::EntryProc entry = nullptr;
+    std::string error;
+};
+
+// Stereo buffers for blocks of up to 4,096 samples.
+struct StereoBuffers
+{
+    static constexpr int32_t kRoom = 4096;
+    std::vector<float> in[2] = {std::vector<float>(kRoom), std::vector<float>(kRoom)};
+    std::vector<float> out[2] = {std::vector<float>(kRoom), std::vector<float>(kRoom)};
+    float* inputs[2] = {in[0].data(), in[1].data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+
+    void Clear()
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::fill(in[c].begin(), in[c].end(), 0.0f);
+            std::fill(out[c].begin(), out[c].end(), 0.0f);
+        }
+    }
+    // Whether every output sample of the block is finite and not subnormal.
+    bool OutputIsClean(int32_t n) const
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const int kind = std::fpclassify(out[c][size_t(i)]);
+                if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+class Vst2LoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FileExists(kProductPath))
+            GTEST_SKIP() << "the shipped VST2 object was not built";
+    }
+};
+
+TEST_F(Vst2LoaderTest, TheObjectExportsItsEntryUnderThreeNamesAndNothingElse)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.library, nullptr) << plugin.error;
+    void* entry = platform::FindSharedLibrarySymbol(plugin.library, "VSTPluginMain");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, "main"), entry);
+    EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, "MAIN"), entry);
+    // The framework's own functions stay inside: the dispatch this test program also links, looked
+    // up under its symbol name here, is not found in the object.
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&CreateVST2Effect), &info), 0);
+    ASSERT_NE(info.dli_sname, nullptr);
+    EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, info.dli_sname), nullptr) << info.dli_sname;
+}
+
+TEST_F(Vst2LoaderTest, LoadingAndUnloadingAHundredTimesLeavesNothingBehind)
+{
+    const auto cycle = [] {
+        LoadedPlugin plugin(kProductPath);
+        ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+        Vst2TestHost host;
+        ASSERT_NE(host.Open(plugin.entry), nullptr);
+        host.Start(48000.0f, 256);
+        StereoBuffers buffers;
+        buffers.in[0][0] = 1.0f;
+        host.Process(buffers.inputs, buffers.outputs, 256);
+        EXPECT_TRUE(buffers.OutputIsClean(256));
+        host.Close();
+    };
+    // The first cycle may leave what the process keeps for good (the runtime's own caches).
+    cycle();
+    const int32_t threads = platform::CountThreads();
+    const int32_t descriptors = platform::CountOpenFileDescriptors();
+    const int64_t heap = CORVALE_HEAP_BYTES();
+    for (int32_t i = 0; i < 100 && !HasFatalFailure(); ++i)
+        cycle();
+    EXPECT_EQ(platform::CountThreads(), threads);
+    EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
+    if (heap >= 0)
+    {
+        EXPECT_LT(CORVALE_HEAP_BYTES() - heap, 256 * 1024) << "heap growth over 100 loads";
+    }
+}
+
+// Runs the checks that do not depend on the plug-in's own parameters against any VST2 object.
+void CheckParametersAndProcessing(const char* path, bool expectChunks)
+{
+    LoadedPlugin plugin(path);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    Vst2TestHost host;
+    vst2::Effect* effect = host.Open(plugin.entry);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->magic, vst2::kEffectMagic);
+    ASSERT_GT(effect->numParams, 0);
+    ASSERT_GE(effect->numOutputs, 2);
+    host.Start(48000.0f, 4096);
+
+    // Every host parameter: set, read back, set again to what was read (stable), shown.
+    for (int32_t index = 0; index < effect->numParams; ++index)
+    {
+        SCOPED_TRACE(index);
+        const float wanted = float((index * 37) % 100) / 99.0f;
+        host.SetParameter(index, wanted);
+        const float read = host.GetParameter(index);
+        EXPECT_TRUE(read >= 0.0f && read <= 1.0f);
+        host.SetParameter(index, read);
+        EXPECT_FLOAT_EQ(host.GetParameter(index), read);
+        const std::string name = host.GetText(vst2::kEffGetParamName, index);
+        EXPECT_FALSE(name.empty());
+        EXPECT_LE(name.size(), 24u);
+        EXPECT_LE(host.GetText(vst2::kEffGetParamDisplay, index).size(), 24u);
+        EXPECT_LE(host.GetText(vst2::kEffGetParamLabel, index).size(), 24u);
+    }
+
+    // Blocks of 1 to 4,096 samples, sizes changing within the run, over several sample rates.
+    StereoBuffers buffers;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (const float rate : {48000.0f, 44100.0f, 96000.0f, 22050.0f})
+    {
+        SCOPED_TRACE(rate);
+        host.Dispatch(vst2::kEffMainsChanged, 0, 0);
+        host.Dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, rate);
+        host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+        for (const int32_t n : {1, 4096, 2, 1000, 3, 4095, 17, 512, 64, 1})
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < n; ++i)
+                    buffers.in[c][size_t(i)] = noise(random);
+            host.Process(buffers.inputs, buffers.outputs, n);
+            ASSERT_TRUE(buffers.OutputIsClean(n)) << "block of " << n;
+        }
+    }
+
+    if (expectChunks)
+    {
+        ASSERT_NE(effect->flags & vst2::kFlagProgramChunks, 0);
+        const std::vector<uint8_t> saved = host.GetChunk();
+        ASSERT_FALSE(saved.empty());
+        std::vector<float> values;
+        for (int32_t index = 0; index < effect->numParams; ++index)
+            values.push_back(host.GetParameter(index));
+
+        // A second instance takes the state exactly.
+        Vst2TestHost other;
+        ASSERT_NE(other.Open(plugin.entry), nullptr);
+        other.Start(48000.0f, 4096);
+        EXPECT_EQ(other.SetChunk(saved), 1);
+        EXPECT_EQ(other.GetChunk(), saved);
+        for (int32_t index = 0; index < effect->numParams; ++index)
+            EXPECT_EQ(other.GetParameter(index), values[size_t(index)]) << index;
+        other.Close();
+        Vst2TestHost::Current() = &host;
+    }
+}
+
+TEST_F(Vst2LoaderTest, ParametersStateAndBlocksOfEverySizeThroughTheShippedObject)
+{
+    CheckParametersAndProcessing(kProductPath, true);
+}
+
+TEST_F(Vst2LoaderTest, CorruptChunksAreRefusedAndTheStateStays)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    Vst2TestHost host;
+    vst2::Effect* effect = host.Open(plugin.entry);
+    ASSERT_NE(effect, nullptr);
+    host.Start(48000.0f, 512);
+    host.SetParameter(0, 0.25f);
+    const std::vector<uint8_t> saved = host.GetChunk();
+    ASSERT_GT(saved.size(), 8u);
+
+    std::vector<std::vector<uint8_t>> corrupt;
+    corrupt.emplace_back(saved.begin(), saved.begin() + long(saved.size() / 2)); // truncated
+    corrupt.emplace_back(saved.begin(), saved.begin() + 3);
+    std::mt19937 random(11);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        std::vector<uint8_t> bytes(size_t(16 + i * 97));
+        for (uint8_t& byte : bytes)
+            byte = uint8_t(random());
+        corrupt.push_back(bytes); // random
+    }
+    for (size_t at : {saved.size() / 3, saved.size() / 2, saved.size() - 5})
+    {
+        std::vector<uint8_t> broken = saved;
+        broken[at] ^= 0xA5;
+        corrupt.push_back(broken); // broken body
+    }
+    for (size_t i = 0; i < corrupt.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.SetChunk(corrupt[i]), 0);
+        EXPECT_EQ(host.GetChunk(), saved);
+    }
+}
+
+TEST_F(Vst2LoaderTest, AnImpulseDiesAwayIntoFiniteSilenceWithoutSubnormals)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    Vst2TestHost host;
+    ASSERT_NE(host.Open(plugin.entry), nullptr);
+    host.Start(48000.0f, 512);
+    StereoBuffers buffers;
+    buffers.Clear();
+    buffers.in[0][0] = 1.0f;
+    buffers.in[1][0] = 1.0f;
+    host.Process(buffers.inputs, buffers.outputs, 512);
+    ASSERT_TRUE(buffers.OutputIsClean(512));
+    buffers.Clear();
+    bool clean = true;
+    std::string report;
+    // Thirty seconds of silence, the blocks after the first second under the realtime checker.
+    const int32_t blocks = 30 * 48000 / 512;
+    for (int32_t block = 0; block < blocks && clean; ++block)
+    {
+        if (block == 94)
+        {
+            test::YRealtimeChecker checker;
+            for (; block < blocks && clean; ++block)
+            {
+                host.Process(buffers.inputs, buffers.outputs, 512);
+                clean = buffers.OutputIsClean(512);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+            break;
+        }
+        host.Process(buffers.inputs, buffers.outputs, 512);
+        clean = buffers.OutputIsClean(512);
+    }
+    EXPECT_TRUE(clean);
+}
+
+TEST(Vst2ThirdPartyTest, AnotherMakersReverbRunsThroughTheSameHost)
+{
+    if (!FileExists(kThirdPartyPath))
+        GTEST_SKIP() << "no third-party VST2 installed (Debian package dragonfly-reverb-vst)";
+    CheckParametersAndProcessing(kThirdPartyPath, false);
+}
+
+} // namespace
+} // namespace corvale

@@ -1,0 +1,199 @@
+// Renders through the shipped VST2 plug-in as a host would (loaded from its file, default state,
+// 48 kHz stereo): an impulse and a noise burst into a 32-bit float WAV file, then the processing
+// load in percent of real time (mean and worst block) for blocks of 64 and 256 samples, beside a
+// third-party VST2 reverb through the same loader when one is installed, with the ratio.
+//
+// Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
+
+#include "WavWriter.h"
+#include "hosts/Vst2TestHost.h"
+#include "platform/SharedLibrary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using corvale::test::Vst2TestHost;
+namespace vst2 = corvale::platform::vst2;
+namespace platform = corvale::platform;
+
+constexpr float kRate = 48000.0f;
+constexpr int32_t kMaxBlock = 4096;
+constexpr double kLoadSeconds = 10.0;
+
+struct Load
+{
+    double meanPercent = 0.0;
+    double worstPercent = 0.0;
+};
+
+// One plug-in loaded and opened, ready to process stereo blocks.
+class Instance
+{
+public:
+    explicit Instance(const std::string& path)
+    {
+        std::string error;
+        library = platform::LoadSharedLibrary(path, &error);
+        if (library == nullptr)
+        {
+            std::fprintf(stderr, "Could not load %s: %s\n", path.c_str(), error.c_str());
+            return;
+        }
+        // Older objects export the entry as "main" only.
+        vst2::EntryProc entry = nullptr;
+        for (const char* name : {"VSTPluginMain", "main"})
+        {
+            if (entry == nullptr)
+                entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
+        }
+        if (entry == nullptr || host.Open(entry) == nullptr || host.effect->numOutputs < 2)
+        {
+            std::fprintf(stderr, "%s gives no stereo VST2 effect\n", path.c_str());
+            host.Close();
+            return;
+        }
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            in[c].assign(kMaxBlock, 0.0f);
+            out[c].assign(kMaxBlock, 0.0f);
+        }
+        ok = true;
+    }
+    ~Instance()
+    {
+        host.Close();
+        platform::UnloadSharedLibrary(library);
+    }
+
+    void Start(int32_t block) { host.Start(kRate, block); }
+    void Stop() { host.Dispatch(vst2::kEffMainsChanged, 0, 0); }
+    void Process(int32_t n)
+    {
+        float* inputs[2] = {in[0].data(), in[1].data()};
+        float* outputs[2] = {out[0].data(), out[1].data()};
+        host.Process(inputs, outputs, n);
+    }
+
+    bool ok = false;
+    std::vector<float> in[2];
+    std::vector<float> out[2];
+
+private:
+    platform::SharedLibrary* library = nullptr;
+    Vst2TestHost host;
+};
+
+// Renders the input through the instance in blocks of 256.
+std::vector<std::vector<float>> Render(Instance& instance, const std::vector<float>& input)
+{
+    constexpr int32_t kBlock = 256;
+    instance.Start(kBlock);
+    std::vector<std::vector<float>> output(2, std::vector<float>(input.size()));
+    for (size_t at = 0; at < input.size(); at += kBlock)
+    {
+        const int32_t n = int32_t(std::min<size_t>(kBlock, input.size() - at));
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(input.begin() + long(at), input.begin() + long(at) + n, instance.in[c].begin());
+        instance.Process(n);
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(instance.out[c].begin(), instance.out[c].begin() + n, output[size_t(c)].begin() + long(at));
+    }
+    instance.Stop();
+    return output;
+}
+
+Load MeasureLoad(Instance& instance, int32_t block)
+{
+    instance.Start(block);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+    const int32_t blocks = int32_t(kLoadSeconds * kRate / block);
+    const double blockSeconds = block / double(kRate);
+    double total = 0.0;
+    double worst = 0.0;
+    for (int32_t i = 0; i < blocks; ++i)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t s = 0; s < block; ++s)
+                instance.in[c][size_t(s)] = noise(random);
+        const auto start = std::chrono::steady_clock::now();
+        instance.Process(block);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        worst = std::max(worst, seconds);
+    }
+    instance.Stop();
+    return {100.0 * total / (blocks * blockSeconds), 100.0 * worst / blockSeconds};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "Usage: %s PLUGIN.so OUTPUT.wav [OTHER.so]\n", argv[0]);
+        return 2;
+    }
+    Instance product(argv[1]);
+    if (!product.ok)
+        return 1;
+
+    // An impulse, three seconds of its tail, a quarter second of noise and three seconds more.
+    const int32_t rate = int32_t(kRate);
+    std::vector<float> input(size_t(rate) * 25 / 4, 0.0f);
+    input[0] = 1.0f;
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+    for (size_t i = size_t(rate) * 3; i < size_t(rate) * 13 / 4; ++i)
+        input[i] = noise(random);
+    const std::vector<std::vector<float>> rendered = Render(product, input);
+    if (!corvale::tools::WriteFloatWav(argv[2], rate, rendered))
+    {
+        std::fprintf(stderr, "Could not write %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("Wrote %s (impulse and noise burst, 48 kHz stereo, 32-bit float)\n", argv[2]);
+
+    std::unique_ptr<Instance> other;
+    std::string otherName = "other";
+    if (argc > 3)
+    {
+        otherName = argv[3];
+        otherName = otherName.substr(otherName.find_last_of('/') + 1);
+        otherName = otherName.substr(0, otherName.find('.'));
+        other = std::make_unique<Instance>(argv[3]);
+        if (!other->ok)
+            other.reset();
+    }
+    std::printf("\nCPU load at 48 kHz stereo (%% of real time, %.0f s of noise)\n", kLoadSeconds);
+    std::printf("%-8s %14s %14s %26s %14s %8s\n", "block", "Corvale mean", "Corvale worst",
+                (otherName + " mean").c_str(), "worst", "ratio");
+    for (const int32_t block : {64, 256})
+    {
+        const Load mine = MeasureLoad(product, block);
+        if (other)
+        {
+            const Load theirs = MeasureLoad(*other, block);
+            std::printf("%-8d %13.2f%% %13.2f%% %25.2f%% %13.2f%% %7.2fx\n", block, mine.meanPercent,
+                        mine.worstPercent, theirs.meanPercent, theirs.worstPercent,
+                        theirs.meanPercent > 0.0 ? mine.meanPercent / theirs.meanPercent : 0.0);
+        }
+        else
+        {
+            std::printf("%-8d %13.2f%% %13.2f%% %26s %14s %8s\n", block, mine.meanPercent, mine.worstPercent, "-", "-",
+                        "-");
+        }
+    }
+    if (!other)
+        std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
+    return 0;
+}
