@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/YCriticalSection.h"
+#include "core/YString.h"
+#include "platform/Vst3BusList.h"
+#include "platform/Vst3EditController.h"
+#include "platform/Vst3Interfaces.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+
+class YAudioPlugin;
+
+// What a VST3 host holds for one instance: the component, its audio processor and its edit
+// controller in one object (the host sees a single-component effect), over the host-independent
+// interface that owns the plug-in. Host set-up, state and controller calls come on the host's
+// main (GUI) thread, process on its audio thread; the plug-in's calls toward the host (edits,
+// latency, MIDI output) come from the thread it is on. Nothing leaves a host entry: each runs
+// guarded and answers its failure result.
+class YAudioPluginVST3Adapter final : public platform::vst3::EditControllerEx1,
+                                      public platform::vst3::IComponent,
+                                      public platform::vst3::IAudioProcessor,
+                                      public platform::vst3::IMidiMapping,
+                                      public platform::vst3::IInfoListener,
+                                      public YAudioPluginInterface
+{
+public:
+    using tresult = platform::vst3::tresult;
+    using ParamID = platform::vst3::ParamID;
+    using ParamValue = platform::vst3::ParamValue;
+    using TBool = platform::vst3::TBool;
+    using TChar = platform::vst3::TChar;
+    using TUID = platform::vst3::TUID;
+    using MediaType = platform::vst3::MediaType;
+    using BusDirection = platform::vst3::BusDirection;
+    using SpeakerArrangement = platform::vst3::SpeakerArrangement;
+
+    // Parameter identifiers beside the plug-in's table indices (0 to n - 1).
+    static constexpr ParamID kMidiControllerBase = 10000;
+    // Controllers 0 to 127, then channel pressure (128) and pitch bend (129), per MIDI channel.
+    static constexpr int32_t kMidiControllersPerChannel = 130;
+    static constexpr int32_t kMidiChannels = 16;
+    static constexpr ParamID kProgramChangeId = 32766;
+    static constexpr ParamID kBypassId = 32767;
+    static constexpr int32_t kProgramCount = 128;
+    // Events the plug-in can send in one block; more are dropped (the audio thread allocates
+    // nothing).
+    static constexpr int32_t kOutputEventCapacity = 1024;
+    // Parameters whose values can be on their way to the host at the same time, each with its
+    // echo told apart.
+    static constexpr int32_t kEchoSlots = 8;
+
+    // Attaches the plug-in (which is initialised and owned from here on) under the format name
+    // "VST3". The host's reference is the one the object starts with.
+    explicit YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> plugin);
+    ~YAudioPluginVST3Adapter() override;
+
+    // The object as the host's first interface pointer.
+    platform::vst3::FUnknown* AsUnknown() noexcept { return static_cast<platform::vst3::IComponent*>(this); }
+
+    // --- FUnknown and class names ---------------------------------------------------------------
+    // Every interface of the object shares one count; IConnectionPoint is refused.
+    tresult queryInterface(const TUID iid, void** obj) override;
+    uint32_t addRef() override { return FObject::addRef(); }
+    uint32_t release() override { return FObject::release(); }
+    const char* isA() const override { return "YAudioPluginVST3Adapter"; }
+    bool isTypeOf(const char* name, bool askBaseClass = true) const override;
+
+    // --- IPluginBase ----------------------------------------------------------------------------
+    tresult initialize(platform::vst3::FUnknown* context) override;
+    tresult terminate() override;
+
+    // --- IComponent -----------------------------------------------------------------------------
+    tresult getControllerClassId(TUID classId) override;
+    tresult setIoMode(platform::vst3::IoMode mode) override;
+    int32_t getBusCount(MediaType type, BusDirection dir) override;
+    tresult getBusInfo(MediaType type, BusDirection dir, int32_t index, platform::vst3::BusInfo& bus) override;
+    tresult getRoutingInfo(platform::vst3::RoutingInfo& inInfo, platform::vst3::RoutingInfo& outInfo) override;
+    tresult activateBus(MediaType type, BusDirection dir, int32_t index, TBool state) override;
+    tresult setActive(TBool state) override;
+    // The settings chunk, for the component and the controller alike.
+    tresult setState(platform::vst3::IBStream* state) override;
+    tresult getState(platform::vst3::IBStream* state) override;
+
+    // --- IAudioProcessor ------------------------------------------------------------------------
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numIns, SpeakerArrangement* outputs,
+                               int32_t numOuts) override;
+    tresult getBusArrangement(BusDirection dir, int32_t index, SpeakerArrangement& arr) override;
+    tresult canProcessSampleSize(int32_t symbolicSampleSize) override;
+    uint32_t getLatencySamples() override;
+    tresult setupProcessing(platform::vst3::ProcessSetup& setup) override;
+    tresult setProcessing(TBool state) override;
+    // Audio thread: parameter points, events and transport to the plug-in, one block, the
+    // plug-in's MIDI output to the host. Allocates nothing and never waits.
+    tresult process(platform::vst3::ProcessData& data) override;
+    uint32_t getTailSamples() override;
+
+    // --- IEditController (YAudioPluginVST3AdapterController.cpp) -------------------------------
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, platform::vst3::String128 string) override;
+    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
+    ParamValue getParamNormalized(ParamID id) override;
+    // The listed parameter takes the value, and the value waits in the pending list for the next
+    // process call, which hands it to the plug-in through the host's parameter changes.
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    tresult setComponentHandler(platform::vst3::IComponentHandler* handler) override;
+    // No view until the editor exists: hosts show their generic editor.
+    platform::vst3::IPlugView* createView(platform::vst3::FIDString name) override;
+
+    // --- IUnitInfo ------------------------------------------------------------------------------
+    tresult getProgramName(platform::vst3::ProgramListID listId, int32_t programIndex,
+                           platform::vst3::String128 name) override;
+
+    // --- IMidiMapping and the channel-context listener -----------------------------------------
+    tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, platform::vst3::CtrlNumber midiControllerNumber,
+                                        ParamID& id) override;
+    tresult setChannelContextInfos(platform::vst3::IAttributeList* list) override;
+
+    // --- The plug-in's calls toward the host (YAudioPluginInterface) ----------------------------
+    void BeginEdit(int32_t index) override;
+    void PerformEdit(int32_t index, double value) override;
+    void EndEdit(int32_t index) override;
+    // The plug-in's bypass state as an automation value of the Bypass parameter.
+    void SendBypassAutomation() override;
+    // Queues one event for the host's output event list of the coming process call.
+    void GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra) override;
+    void ReportLatency(int32_t latencySamples) override;
+    void UpdateParameterNames() override;
+
+    // --- For tests ------------------------------------------------------------------------------
+    SpeakerArrangement GetInputArrangement() const noexcept { return inputArrangement; }
+    SpeakerArrangement GetOutputArrangement() const noexcept { return outputArrangement; }
+    int32_t GetQueuedOutputEventCount();
+    const YString& GetTrackName() const noexcept { return trackName; }
+    int32_t GetTrackColour() const noexcept { return trackColour; }
+    // Counts the changes of the host's track name or colour.
+    int32_t GetHostInfoChangeCount() const noexcept { return hostInfoChanges; }
+
+private:
+    struct PendingValue
+    {
+        int32_t id;
+        double value;
+    };
+
+    // The host-bound events of one block with the bytes their data events point to. Two of them
+    // take turns, so that the bytes handed to the host in one process call stay untouched until
+    // the next process call has ended.
+    struct OutputEventBlock
+    {
+        std::vector<platform::vst3::Event> events;
+        std::vector<std::array<uint8_t, 4>> bytes;
+        int32_t count = 0;
+    };
+
+    platform::vst3::BusList* GetBusList(MediaType type, BusDirection dir);
+    // Rebuilds the audio bus lists from the plug-in's buses and the current arrangements.
+    void UpdateAudioBuses();
+    // Registers the plug-in's host parameters, Bypass and the MIDI controller parameters.
+    void DefineParameters();
+    // Sizes the channel pointer arrays of process for the plug-in's buses.
+    void ReservePointerArrays();
+    // Runs the set-up step of setActive and setProcessing under the busy flag.
+    void SwitchState(bool state, bool& flag, bool onlyWhenChanged);
+    bool HasAudioInputs() const;
+    int32_t GetHostCount() const;
+
+    // Process steps (YAudioPluginVST3AdapterProcess.cpp), audio thread.
+    void ApplyParameterPoint(ParamID id, int32_t offset, double value);
+    void ReadParameterChanges(platform::vst3::IParameterChanges& changes, int32_t sampleCount);
+    void FillTransport(const platform::vst3::ProcessContext* context);
+    void ReadEvents(platform::vst3::IEventList& events);
+    void HandOverOutputEvents(platform::vst3::IEventList& outputEvents);
+    bool IsEcho(int32_t index) const noexcept;
+
+    YAudioPlugin* audio = nullptr;
+    SpeakerArrangement inputArrangement = platform::vst3::kSpeakerStereo;
+    SpeakerArrangement outputArrangement = platform::vst3::kSpeakerStereo;
+    // The host's component handler, uncounted (the base holds the counted reference).
+    std::atomic<platform::vst3::IComponentHandler*> handler{nullptr};
+    bool resizing = false;
+    bool processing = false;
+    bool active = false;
+    std::atomic<int32_t> busy{0};
+
+    YCriticalSection outputEventLock;
+    OutputEventBlock outputBlocks[2];
+    int32_t fillingBlock = 0;
+    // The thread of the latest process call: MIDI output from it never waits for the lock.
+    std::atomic<uint64_t> processThread{0};
+
+    YCriticalSection pendingLock;
+    std::vector<PendingValue> pendingValues;
+
+    std::array<std::atomic<int32_t>, kEchoSlots> echoIndices;
+
+    platform::vst3::BusList audioInputs{platform::vst3::kAudio, platform::vst3::kInput};
+    platform::vst3::BusList audioOutputs{platform::vst3::kAudio, platform::vst3::kOutput};
+    platform::vst3::BusList eventInputs{platform::vst3::kEvent, platform::vst3::kInput};
+    platform::vst3::BusList eventOutputs{platform::vst3::kEvent, platform::vst3::kOutput};
+
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+
+    // The host's track (channel) name and colour.
+    YString trackName;
+    int32_t trackColour = 0;
+    int32_t hostInfoChanges = 0;
+};
+
+} // namespace corvale

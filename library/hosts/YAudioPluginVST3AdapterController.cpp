@@ -1,0 +1,336 @@
+// The VST3 adapter's edit controller: the parameter list over the plug-in's table, Bypass and the
+// MIDI controllers; values and texts in both directions; the values the host sets between
+// blocks; title refreshes; program names; the MIDI controller mapping; the host's track name and
+// colour. Host GUI thread; reads of the plug-in's table never wait for its parameter lock.
+
+#include "hosts/YAudioPluginVST3Adapter.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "platform/Vst3Text.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/parameters/YParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace corvale
+{
+
+namespace vst3 = platform::vst3;
+using tresult = vst3::tresult;
+using ParamID = vst3::ParamID;
+using ParamValue = vst3::ParamValue;
+
+namespace
+{
+
+constexpr size_t kTitleCharacters = 127;
+
+// Holds the plug-in's parameter lock only when it is free.
+class YTriedParameterLock
+{
+public:
+    explicit YTriedParameterLock(YAudioPlugin* plugin)
+        : lock(plugin != nullptr ? &plugin->GetParameterLock() : nullptr),
+          held(lock != nullptr && lock->Lock(false, true, false))
+    {
+    }
+    ~YTriedParameterLock()
+    {
+        if (held)
+            lock->Unlock(true);
+    }
+    YTriedParameterLock(const YTriedParameterLock&) = delete;
+    YTriedParameterLock& operator=(const YTriedParameterLock&) = delete;
+    bool IsHeld() const noexcept { return held; }
+
+private:
+    YLockable* lock;
+    bool held;
+};
+
+int32_t HostStepCount(const YParameter& parameter)
+{
+    const int32_t steps = parameter.GetStepCount();
+    return steps < 2 ? 0 : steps - 1;
+}
+
+std::u16string Widen(const char* text)
+{
+    std::u16string wide;
+    for (const char* c = text; *c != '\0'; ++c)
+        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    return wide;
+}
+
+} // namespace
+
+int32_t YAudioPluginVST3Adapter::GetHostCount() const
+{
+    return audio != nullptr ? audio->GetAutomatableCount() : 0;
+}
+
+void YAudioPluginVST3Adapter::DefineParameters()
+{
+    vst3::ParameterContainer& list = GetParameters();
+    list.RemoveAll();
+    int32_t count = 0;
+    {
+        YScopedLock hold(audio != nullptr ? &audio->GetParameterLock() : nullptr);
+        count = GetHostCount();
+    }
+    const int32_t channels = HasAudioInputs() ? 1 : kMidiChannels;
+    list.Reserve(static_cast<size_t>(count) + 1 + static_cast<size_t>(channels * kMidiControllersPerChannel));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        vst3::ParameterInfo info{};
+        info.id = static_cast<ParamID>(i);
+        info.unitId = vst3::kRootUnitId;
+        info.flags = vst3::kCanAutomate;
+        {
+            YTriedParameterLock hold(audio);
+            if (hold.IsHeld() && i < GetHostCount() && i < audio->GetParameterCount())
+            {
+                vst3::CopyToString(audio->GetHostParameterName(i, false).ToU16String(), info.title);
+                const YParameter* parameter = audio->GetParameter(i);
+                if (parameter != nullptr)
+                {
+                    info.stepCount = HostStepCount(*parameter);
+                    info.defaultNormalizedValue =
+                        static_cast<double>(static_cast<float>(std::clamp(parameter->GetDefaultNormalizedValue(), 0.0, 1.0)));
+                }
+            }
+        }
+        list.Add(info);
+    }
+
+    vst3::ParameterInfo bypass{};
+    bypass.id = kBypassId;
+    vst3::CopyToString(u"Bypass", bypass.title);
+    bypass.stepCount = 1;
+    bypass.flags = vst3::kCanAutomate | vst3::kIsBypass;
+    list.Add(bypass);
+
+    char title[64];
+    for (int32_t k = 0; k < kMidiControllersPerChannel; ++k)
+    {
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            vst3::ParameterInfo info{};
+            info.id = kMidiControllerBase + static_cast<ParamID>(kMidiControllersPerChannel * c + k);
+            if (channels == 1)
+                std::snprintf(title, sizeof title, "MIDI CC %d", static_cast<int>(k));
+            else
+                std::snprintf(title, sizeof title, "MIDI CC %d channel %d", static_cast<int>(k), static_cast<int>(c + 1));
+            vst3::CopyToString(Widen(title), info.title);
+            list.Add(info);
+        }
+    }
+}
+
+ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
+{
+    return GuardedCall("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&] {
+        if (audio == nullptr)
+            return 0.0;
+        if (id == kBypassId)
+            return audio->IsBypassed() ? 1.0 : 0.0;
+        if (id >= kMidiControllerBase)
+            return 0.0;
+        {
+            YScopedLock hold(pendingLock);
+            for (const PendingValue& pending : pendingValues)
+            {
+                if (pending.id == static_cast<int32_t>(id))
+                    return pending.value;
+            }
+        }
+        YTriedParameterLock hold(audio);
+        const int32_t index = static_cast<int32_t>(id);
+        if (!hold.IsHeld() || index >= GetHostCount())
+            return 0.0;
+        const YParameter* parameter = audio->GetParameter(index);
+        if (parameter == nullptr)
+            return 0.0;
+        const double value = parameter->GetNormalizedValue();
+        return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    });
+}
+
+tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
+{
+    return GuardedCall("YAudioPluginVST3Adapter::setParamNormalized", vst3::kResultFalse, [&] {
+        const tresult answer = EditControllerEx1::setParamNormalized(id, value);
+        YScopedLock hold(pendingLock);
+        for (PendingValue& pending : pendingValues)
+        {
+            if (pending.id == static_cast<int32_t>(id))
+            {
+                pending.value = value;
+                return answer;
+            }
+        }
+        pendingValues.push_back({static_cast<int32_t>(id), value});
+        return answer;
+    });
+}
+
+tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue valueNormalized, vst3::String128 string)
+{
+    if (string == nullptr)
+        return vst3::kInvalidArgument;
+    string[0] = 0;
+    return GuardedCall("YAudioPluginVST3Adapter::getParamStringByValue", vst3::kResultFalse, [&] {
+        std::u16string text;
+        if (id == kBypassId)
+            text = valueNormalized > 0.5 ? u"On" : u"Off";
+        else if (id >= kMidiControllerBase)
+        {
+            char number[64];
+            std::snprintf(number, sizeof number, "%.4f", std::fabs(valueNormalized) < 1e-6 ? 0.0 : valueNormalized);
+            text = Widen(number);
+        }
+        else
+        {
+            YTriedParameterLock hold(audio);
+            const int32_t index = static_cast<int32_t>(id);
+            if (hold.IsHeld() && index < GetHostCount())
+            {
+                if (const YParameter* parameter = audio->GetParameter(index))
+                    text = parameter->NormalizedToText(valueNormalized).ToU16String();
+            }
+        }
+        vst3::CopyToString(text, string);
+        return vst3::kResultOk;
+    });
+}
+
+tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    valueNormalized = 0.0;
+    return GuardedCall("YAudioPluginVST3Adapter::getParamValueByString", vst3::kResultFalse, [&] {
+        if (string == nullptr || audio == nullptr || id >= kMidiControllerBase)
+            return vst3::kResultOk;
+        // Only the host's parameters, and only while the lock is free: the audio thread may be
+        // rebuilding what the text is read against.
+        YTriedParameterLock hold(audio);
+        const int32_t index = static_cast<int32_t>(id);
+        if (!hold.IsHeld() || index >= GetHostCount())
+            return vst3::kResultOk;
+        const YParameter* parameter = audio->GetParameter(index);
+        if (parameter == nullptr)
+            return vst3::kResultOk;
+        const std::u16string_view text = vst3::ReadString(string, 128);
+        YString value;
+        value.AssignWide(text.data(), static_cast<int32_t>(text.size()));
+        const double normalized = parameter->TextToNormalized(value);
+        valueNormalized = std::isfinite(normalized) ? std::clamp(normalized, 0.0, 1.0) : 0.0;
+        return vst3::kResultOk;
+    });
+}
+
+tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* componentHandler)
+{
+    const tresult answer = EditControllerEx1::setComponentHandler(componentHandler);
+    handler.store(componentHandler, std::memory_order_release);
+    return answer == vst3::kResultTrue ? vst3::kResultOk : answer;
+}
+
+vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString name)
+{
+    (void)name;
+    return nullptr;
+}
+
+tresult YAudioPluginVST3Adapter::getProgramName(vst3::ProgramListID listId, int32_t programIndex, vst3::String128 name)
+{
+    if (name == nullptr || listId != static_cast<vst3::ProgramListID>(kProgramChangeId) || programIndex < 0
+        || programIndex >= kProgramCount)
+        return vst3::kResultFalse;
+    vst3::CopyToString(Widen(std::to_string(programIndex).c_str()), name);
+    return vst3::kResultOk;
+}
+
+tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                                             vst3::CtrlNumber midiControllerNumber, ParamID& id)
+{
+    (void)busIndex;
+    if (midiControllerNumber < 0 || midiControllerNumber >= kMidiControllersPerChannel || channel < 0
+        || channel >= kMidiChannels)
+        return vst3::kResultFalse;
+    if (HasAudioInputs())
+        id = kMidiControllerBase + static_cast<ParamID>(midiControllerNumber);
+    else
+        id = kMidiControllerBase + static_cast<ParamID>(kMidiControllersPerChannel * channel + midiControllerNumber);
+    return vst3::kResultOk;
+}
+
+tresult YAudioPluginVST3Adapter::setChannelContextInfos(vst3::IAttributeList* list)
+{
+    if (list == nullptr)
+        return vst3::kResultFalse;
+    GuardedCall("YAudioPluginVST3Adapter::setChannelContextInfos", [&] {
+        bool changed = false;
+        vst3::String128 name{};
+        if (list->getString(vst3::kChannelNameKey, name, sizeof name) == vst3::kResultOk)
+        {
+            const std::u16string_view text = vst3::ReadString(name, 128);
+            YString received;
+            received.AssignWide(text.data(), static_cast<int32_t>(text.size()));
+            const bool same = received.GetLength() == trackName.GetLength()
+                              && received.CompareNoCase(0, trackName.GetRef(), 0, received.GetLength()) == 0;
+            if (!same)
+            {
+                trackName = received;
+                changed = true;
+            }
+        }
+        int64_t colour = 0;
+        if (list->getInt(vst3::kChannelColorKey, colour) == vst3::kResultOk)
+        {
+            const auto low = static_cast<int32_t>(static_cast<uint32_t>(colour & 0xFFFFFFFF));
+            if (low != trackColour)
+            {
+                trackColour = low;
+                changed = true;
+            }
+        }
+        if (changed)
+            ++hostInfoChanges;
+    });
+    return vst3::kResultOk;
+}
+
+void YAudioPluginVST3Adapter::UpdateParameterNames()
+{
+    vst3::IComponentHandler* host = handler.load(std::memory_order_acquire);
+    if (host == nullptr || audio == nullptr)
+        return;
+    GuardedCall("YAudioPluginVST3Adapter::UpdateParameterNames", [&] {
+        int32_t count = 0;
+        {
+            YScopedLock hold(audio->GetParameterLock());
+            count = GetHostCount();
+        }
+        vst3::ParameterContainer& list = GetParameters();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            vst3::Parameter* entry = list.GetById(static_cast<ParamID>(i));
+            if (entry == nullptr)
+                continue;
+            YTriedParameterLock hold(audio);
+            if (!hold.IsHeld() || i >= GetHostCount() || i >= audio->GetParameterCount())
+                continue;
+            vst3::CopyToString(audio->GetHostParameterName(i, false).ToU16String(), entry->GetInfo().title,
+                               kTitleCharacters + 1);
+            if (const YParameter* parameter = audio->GetParameter(i))
+                entry->GetInfo().stepCount = HostStepCount(*parameter);
+        }
+        host->restartComponent(vst3::kParamValuesChanged | vst3::kParamTitlesChanged);
+    });
+}
+
+} // namespace corvale
