@@ -6,6 +6,7 @@
 #include "core/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
+#include "hosts/YHostMessageThread.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "platform/Vst3Text.h"
@@ -74,6 +75,18 @@ YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
     eventOutputs.Clear();
 }
 
+void YAudioPluginVST3Adapter::DestroyObject()
+{
+    const bool user = messageThreadUser;
+    GuardedCall("YAudioPluginVST3Adapter::release", [this] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        delete this;
+    });
+    // Outside the message lock: the last instance waits here for the message thread's end.
+    if (user)
+        YHostMessageThread::RemoveUser();
+}
+
 tresult YAudioPluginVST3Adapter::queryInterface(const TUID iid, void** obj)
 {
     if (obj == nullptr)
@@ -98,6 +111,7 @@ bool YAudioPluginVST3Adapter::isTypeOf(const char* name, bool askBaseClass) cons
 
 tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context)
 {
+    YScopedLock hold(YHostMessageThread::GetLock());
     const tresult base = EditControllerEx1::initialize(context);
     if (base == vst3::kResultFalse)
         return vst3::kResultOk;
@@ -140,6 +154,7 @@ tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context)
 
 tresult YAudioPluginVST3Adapter::terminate()
 {
+    YScopedLock hold(YHostMessageThread::GetLock());
     handler.store(nullptr, std::memory_order_release);
     return EditControllerEx1::terminate();
 }
@@ -226,6 +241,7 @@ tresult YAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangement* inputs, 
                                                     SpeakerArrangement* outputs, int32_t numOuts)
 {
     return GuardedCall("YAudioPluginVST3Adapter::setBusArrangements", vst3::kResultFalse, [&] {
+        YScopedLock hold(YHostMessageThread::GetLock());
         if (audio == nullptr || numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr)
             || (numOuts > 0 && outputs == nullptr))
             return vst3::kResultFalse;
@@ -301,6 +317,7 @@ tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup)
     if (canProcessSampleSize(setup.symbolicSampleSize) != vst3::kResultOk)
         return vst3::kResultFalse;
     GuardedCall("YAudioPluginVST3Adapter::setupProcessing", [&] {
+        YScopedLock hold(YHostMessageThread::GetLock());
         SetOfflineMode(setup.processMode == vst3::kOffline);
         if (setup.sampleRate > kLowestSampleRate)
         {
@@ -339,13 +356,19 @@ void YAudioPluginVST3Adapter::SwitchState(bool state, bool& flag, bool onlyWhenC
 
 tresult YAudioPluginVST3Adapter::setActive(TBool state)
 {
-    GuardedCall("YAudioPluginVST3Adapter::setActive", [&] { SwitchState(state != 0, active, true); });
+    GuardedCall("YAudioPluginVST3Adapter::setActive", [&] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        SwitchState(state != 0, active, true);
+    });
     return vst3::kResultOk;
 }
 
 tresult YAudioPluginVST3Adapter::setProcessing(TBool state)
 {
-    GuardedCall("YAudioPluginVST3Adapter::setProcessing", [&] { SwitchState(state != 0, processing, false); });
+    GuardedCall("YAudioPluginVST3Adapter::setProcessing", [&] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        SwitchState(state != 0, processing, false);
+    });
     return vst3::kResultOk;
 }
 
@@ -375,7 +398,10 @@ tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state)
         if (state == nullptr)
             return vst3::kInvalidArgument;
         YMemoryStream chunk;
-        SaveSettingsChunk(chunk);
+        {
+            YScopedLock hold(YHostMessageThread::GetLock());
+            SaveSettingsChunk(chunk);
+        }
         const int64_t size = chunk.GetSize();
         if (size > std::numeric_limits<int32_t>::max())
             return vst3::kInternalError;
@@ -404,6 +430,7 @@ tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state)
             chunk.Write(piece, read);
         }
         const YBuffer bytes = YBuffer::Borrow(chunk.GetData(), chunk.GetSize());
+        YScopedLock hold(YHostMessageThread::GetLock());
         return LoadSettingsChunk(bytes) ? vst3::kResultOk : vst3::kInternalError;
     });
 }

@@ -133,6 +133,10 @@ public:
     void ReportLatency(int32_t latencySamples) override;
     void UpdateParameterNames() override;
 
+    // Marks the instance as a user of the host message thread (the dispatch counted it): the
+    // last release gives the use back.
+    void MarkMessageThreadUser() noexcept { messageThreadUser = true; }
+
     // --- For tests ------------------------------------------------------------------------------
     SpeakerArrangement GetInputArrangement() const noexcept { return inputArrangement; }
     SpeakerArrangement GetOutputArrangement() const noexcept { return outputArrangement; }
@@ -141,6 +145,10 @@ public:
     int32_t GetTrackColour() const noexcept { return trackColour; }
     // Counts the changes of the host's track name or colour.
     int32_t GetHostInfoChangeCount() const noexcept { return hostInfoChanges; }
+
+protected:
+    // Frees the adapter under the message lock, then gives its message-thread use back.
+    void DestroyObject() override;
 
 private:
     struct PendingValue
@@ -212,6 +220,7 @@ private:
     YString trackName;
     int32_t trackColour = 0;
     int32_t hostInfoChanges = 0;
+    bool messageThreadUser = false;
 };
 
 } // namespace corvale

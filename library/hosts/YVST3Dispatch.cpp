@@ -1,6 +1,9 @@
 #include "hosts/YVST3Dispatch.h"
 
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
 #include "hosts/YAudioPluginVST3Adapter.h"
+#include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "platform/Vst3PluginFactory.h"
 #include "platform/Vst3Text.h"
@@ -66,11 +69,25 @@ vst3::PluginFactory* BuildFactory()
 vst3::FUnknown* YVST3DispatchCreateInstance(void* context, const char* productName, const char* category)
 {
     (void)context;
-    return DispatchCreateInstance(productName, category, "VST3 Plugin main",
-                                  [](std::unique_ptr<YAudioPlugin> plugin) -> vst3::FUnknown* {
-                                      auto* adapter = new YAudioPluginVST3Adapter(std::move(plugin));
-                                      return adapter->AsUnknown();
-                                  });
+    // The message thread runs the GUI tick for the instance from its creation on.
+    const bool counted = GuardedCall("VST3 Plugin main", false, [] {
+        YHostMessageThread::AddUser();
+        return true;
+    });
+    if (!counted)
+        return nullptr;
+    vst3::FUnknown* instance = GuardedCall<vst3::FUnknown*>("VST3 Plugin main", nullptr, [&] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        return DispatchCreateInstance(productName, category, "VST3 Plugin main",
+                                      [](std::unique_ptr<YAudioPlugin> plugin) -> vst3::FUnknown* {
+                                          auto* adapter = new YAudioPluginVST3Adapter(std::move(plugin));
+                                          adapter->MarkMessageThreadUser();
+                                          return adapter->AsUnknown();
+                                      });
+    });
+    if (instance == nullptr)
+        YHostMessageThread::RemoveUser();
+    return instance;
 }
 
 vst3::IPluginFactory* YVST3GetPluginFactory()

@@ -24,7 +24,7 @@ uint32_t FObject::release()
 {
     const uint32_t remaining = referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining == 0)
-        delete this;
+        DestroyObject();
     return remaining;
 }
 

@@ -36,6 +36,9 @@ public:
 protected:
     // Whether a class-name query for name is answered by the class name given.
     static bool IsClassName(const char* name, const char* className) noexcept;
+    // Frees the object after its last release; a derived class may free it under a lock of its
+    // own.
+    virtual void DestroyObject() { delete this; }
 
 private:
     std::atomic<uint32_t> referenceCount{1};

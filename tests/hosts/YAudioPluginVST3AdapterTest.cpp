@@ -1,6 +1,7 @@
 #include "Vst3TestHost.h"
 
 #include "hosts/YAudioPluginVST3Adapter.h"
+#include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST3Dispatch.h"
 #include "io/YXMLNode.h"
@@ -77,6 +78,8 @@ protected:
         SetProductPluginFactory(previous);
         EXPECT_EQ(YModuleCount(), modulesBefore);
         EXPECT_EQ(vst3::PluginFactory::PeekProcessFactory(), nullptr);
+        // The last instance stopped the message thread.
+        EXPECT_FALSE(YHostMessageThread::IsRunning());
     }
 
     void Create(bool initialise = true)
@@ -238,6 +241,7 @@ TEST_F(YAudioPluginVST3AdapterTest, OneObjectAnswersEveryInterfaceButTheConnecti
         if (found != nullptr)
             static_cast<vst3::FUnknown*>(found)->release();
     }
+    EXPECT_TRUE(YHostMessageThread::IsRunning());
     // The host's component, processor and controller references share one count.
     EXPECT_EQ(adapter->GetReferenceCount(), 3u);
     EXPECT_STREQ(adapter->isA(), "YAudioPluginVST3Adapter");
