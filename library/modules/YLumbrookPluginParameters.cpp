@@ -1,6 +1,8 @@
 #include "modules/YLumbrookPlugin.h"
 
 #include "module/YSharedResources.h"
+#include "modules/YLumbrookDefinitions.h"
+#include "plugin/YPresetManagerPluginGroupBase.h"
 
 namespace corvale
 {
@@ -57,7 +59,19 @@ void YLumbrookPlugin::DefineParameters()
     DefineEqualizerParameters(1);
 }
 
-void YLumbrookPlugin::DefineDynamicsParameters() { dynamics.Define(this); }
+void YLumbrookPlugin::DefineDynamicsParameters()
+{
+    dynamics.Define(this);
+    YPresetManagerPluginGroupBase::Attach(dynamics.dynamics, YString::Literal("YLumbrookDynamics"),
+                                          lumbrook_definitions::kPresetGroupNumber);
+    // A new look-ahead starts the latency check: the base reports the latency again a quarter
+    // second of audio later, when it changed.
+    YLumbrookPlugin* self = this;
+    dynamics.lookAhead.Applied.Subscribe(
+        this, [self](const YParameterEventPayload&) { self->SetupChangeRequested.ExecuteImmediately({nullptr, self, 1}); });
+    // The plug-in layer's meters enter "Meters - Gain reduction" and "Meters - Level detector".
+    options.pluginFlags |= YPluginOptions::kGainReductionData | YPluginOptions::kLevelData;
+}
 
 void YLumbrookPlugin::DefineEqualizerParameters(int32_t index) { equalizers[index].Define(this, &GetParameterLock()); }
 

@@ -3,9 +3,12 @@
 #include "core/YLockable.h"
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YDynamicsSettings.h"
+#include "modules/YDynamics.h"
+#include "modules/YLumbrookDefinitions.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace corvale
 {
@@ -115,11 +118,19 @@ YReverbDynamics::YReverbDynamics(YParameterOwner* module)
 
 void YReverbDynamics::Define(YParameterOwner* owner)
 {
+    using namespace lumbrook_definitions;
     const YTinyString none;
     tab.Setup(owner, YString::Literal("Dynamics"));
-    dynamics.Setup(owner, YString::Literal("Dynamics"), YString(), YTinyString::Literal("Reverb_Dynamics"), false,
-                   false);
+    tab.tabFlags |= 0x01;
+    tab.panelSwitch = &dynamics;
+    dynamics.Setup(owner, YString::Literal("Dynamics"), YString(), SharedHelp("Reverb_Dynamics"), false, false);
+    dynamics.switchFlags |= 0x02;
+    dynamics.Colour = kColour;
     globals.Setup(owner, YString::Literal("Globals"), YString(), none, false);
+    globals.ViewFlags &= uint8_t(~YParameter::kGroupHead);
+    globals.Colour = kColour;
+    globals.Style = 2;
+    globals.PresentationNumber = 200;
     pre.Setup(owner, YString::Literal("Pre"), YString::Literal("DPre"),
               YTinyString::Literal("<name>Pre</name> switches between processing the input or reverbation signal. "
                                    "By default it is on, so that the dynamics section is processing the input "
@@ -143,22 +154,29 @@ void YReverbDynamics::Define(YParameterOwner* owner)
             "while the input audio is loud enough, hence avoiding the 2 signals to collide and let the reverb fill "
             "the gaps in the actual performance."),
         false, 1, 0);
-    depth.Setup(owner, YString::Literal("Dry/Wet"), YString::Literal("DDepth"), YTinyString::Literal("D_DryWet"));
+    depth.Setup(owner, YString::Literal("Dry/Wet"), YString::Literal("DDepth"), SharedHelp("D_DryWet"));
+    depth.Flags |= YParameter::kSmoothed;
     rmsLength.Setup(owner, YString::Literal("RMS length"), YString::Literal("DRMSLength"),
-                    YTinyString::Literal("D_RMSLength"));
+                    SharedHelp("D_RMSLength"));
+    rmsLength.Flags |= kFlag4000;
     gainIn.Setup(owner, YString::Literal("Input gain"), YString::Literal("DGainIn"),
                  YTinyString::Literal("<name>Input gain</name> defines gain applied to the incoming signal."));
+    gainIn.HostName = YTinyString::Literal("Input");
     gainOut.Setup(owner, YString::Literal("Output gain"), YString::Literal("DGainOut"),
                   YTinyString::Literal("<name>Output gain</name> defines gain applied to the output signal."));
-    attack.Setup(owner, YString::Literal("Attack"), YString::Literal("DAttack"), YTinyString::Literal("D_Attack"));
-    release.Setup(owner, YString::Literal("Release"), YString::Literal("DRelease"),
-                  YTinyString::Literal("D_Release"));
+    gainOut.HostName = YTinyString::Literal("Output");
+    for (YPropertyParameter* gain : {static_cast<YPropertyParameter*>(&gainIn), static_cast<YPropertyParameter*>(&gainOut)})
+        gain->Flags = (gain->Flags & ~kFlag0080) | YParameter::kSmoothed;
+    attack.Setup(owner, YString::Literal("Attack"), YString::Literal("DAttack"), SharedHelp("D_Attack"));
+    release.Setup(owner, YString::Literal("Release"), YString::Literal("DRelease"), SharedHelp("D_Release"));
     releaseMode.Setup(owner, YString::Literal("Release mode"), YString::Literal("DReleaseMode"),
-                      YTinyString::Literal("D_ReleaseMode"), 0);
-    peakHold.Setup(owner, YString::Literal("Peak hold"), YString::Literal("DPeakHold"),
-                   YTinyString::Literal("D_PeakHold"));
+                      SharedHelp("D_ReleaseMode"), 0);
+    releaseMode.PresentationByte = 2;
+    peakHold.Setup(owner, YString::Literal("Peak hold"), YString::Literal("DPeakHold"), SharedHelp("D_PeakHold"));
+    peakHold.Flags |= kFlag4000;
     lookAhead.Setup(owner, YString::Literal("Look-ahead"), YString::Literal("DLookAhead"),
-                    YTinyString::Literal("D_LookAhead"));
+                    SharedHelp("D_LookAhead"));
+    lookAhead.Flags |= YParameter::kImmediate;
     bandPassMin.Setup(owner, YString::Literal("Frequency min"), YString::Literal("DBandPassMin"),
                       YTinyString::Literal("<name>Frequency min</name> defines the cut-off frequency for the "
                                            "detector's high pass filter - minimal frequency."));
@@ -173,9 +191,8 @@ void YReverbDynamics::Define(YParameterOwner* owner)
                YTinyString::Literal("<name>Gate panel</name> contains the controls of the gate processor."), true,
                true);
     gateThreshold.Setup(owner, YString::Literal("Threshold"), YString::Literal("DGateThreshold"),
-                        YTinyString::Literal("D_GateThreshold"));
-    gateRatio.Setup(owner, YString::Literal("Ratio"), YString::Literal("DGateRatio"),
-                    YTinyString::Literal("D_GateRatio"));
+                        SharedHelp("D_GateThreshold"));
+    gateRatio.Setup(owner, YString::Literal("Ratio"), YString::Literal("DGateRatio"), SharedHelp("D_GateRatio"));
     gateKnee.Setup(owner, YString::Literal("Knee size"), YString::Literal("DGateKnee"), kneeHelp);
     gateRange.Setup(owner, YString::Literal("Range"), YString::Literal("DGateRange"), rangeHelp);
     compressor.Setup(owner, YString::Literal("Compressor"), YString::Literal("DCompressor"),
@@ -183,11 +200,38 @@ void YReverbDynamics::Define(YParameterOwner* owner)
                                           "processor, which can behave like a compressor or expander."),
                      true, false);
     compThreshold.Setup(owner, YString::Literal("Threshold"), YString::Literal("DCompThreshold"),
-                        YTinyString::Literal("D_Threshold"));
-    comprRatio.Setup(owner, YString::Literal("Ratio"), YString::Literal("DComprRatio"),
-                     YTinyString::Literal("D_Ratio"));
+                        SharedHelp("D_Threshold"));
+    comprRatio.Setup(owner, YString::Literal("Ratio"), YString::Literal("DComprRatio"), SharedHelp("D_Ratio"));
     compKnee.Setup(owner, YString::Literal("Knee size"), YString::Literal("DCompKnee"), kneeHelp);
     compRange.Setup(owner, YString::Literal("Range"), YString::Literal("DCompRange"), rangeHelp);
+
+    // The gate and compressor panels stay inside the group (one group preset, one host-name
+    // prefix).
+    for (YSwitchParameter* head : {&gate, &compressor})
+    {
+        head->ViewFlags &= uint8_t(~YParameter::kGroupHead);
+        head->Colour = kColour;
+        head->Style = 1;
+    }
+    for (YParameter* stage : std::initializer_list<YParameter*>{&gateThreshold, &gateRatio, &gateKnee, &gateRange,
+                                                                 &compThreshold, &comprRatio, &compKnee, &compRange})
+        stage->Flags |= YParameter::kSmoothed;
+    gateRatio.property.origin = 0.0;
+    comprRatio.property.origin = 0.0;
+    gateRange.property.origin = 0.0;
+    compRange.property.origin = 0.0;
+    // Dragging a threshold handle moves its parameter: the change is announced as an edit.
+    for (YThresholdMarker* marker : {&gateMarker, &compressorMarker})
+    {
+        YParameter* parameter = marker->parameter;
+        marker->Moved.Subscribe(parameter, [parameter](const YParameterEventPayload&) {
+            parameter->NotifyValueChanged(true, false, true);
+        });
+        marker->displaySetting = 2;
+        marker->displayFlag = 0;
+    }
+    graphReadout = &FormatDynamicsReadout;
+    graphOwner = owner;
 }
 
 int32_t YReverbDynamics::BuildStages(YDynamicsStage* stages) const noexcept

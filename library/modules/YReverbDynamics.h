@@ -63,13 +63,18 @@ public:
 };
 
 // A threshold handle of the dynamics graph: shown while its stage is on; both value mappings hold
-// a value to 0.01..1.
+// a value to 0.01..1. Dragging it fires Moved, to which the definitions subscribe the
+// announcement of its parameter's change.
 struct YThresholdMarker
 {
     static double MapValue(double value) noexcept;
 
     bool shown = false;
     YParameter* parameter = nullptr;
+    YParameterEvent Moved;
+    // Display settings for the editor.
+    int32_t displaySetting = 0;
+    uint8_t displayFlag = 0;
 };
 
 // The reverb's dynamics section: a gate and a compressor or expander over one level detector, with
@@ -85,7 +90,10 @@ public:
     explicit YReverbDynamics(YParameterOwner* module);
 
     // Names the group's parameters for the owner under their "D" keys, in the group's order, with
-    // their help texts; the switch starts off, the gate on and the compressor off.
+    // their help texts, flags, colours and display bytes; the switch starts off, the gate on and
+    // the compressor off; the sub-panels (Globals, Gate, Compressor) stay inside the group. Then
+    // each threshold handle announces its parameter's change when dragged, and the graph reads
+    // out its points with FormatDynamicsReadout for the owner.
     void Define(YParameterOwner* owner);
     // Fills stages (room for two) from the switches and values, gate first, and answers their
     // number: thresholds squared (power), a ratio of 20 infinite (1.7e308), the gate's knee
@@ -157,6 +165,12 @@ public:
     YReverbDynamicsMeterItem outputItem{"Output", 0.8};
     YThresholdMarker gateMarker;
     YThresholdMarker compressorMarker;
+    // The transfer-curve graph's read-out text of a point and its owner, set by the definitions.
+    using ReadoutFunction = YString (*)(double x, double y);
+    ReadoutFunction graphReadout = nullptr;
+    YParameterOwner* graphOwner = nullptr;
+    // The colour of the group's heads.
+    static constexpr uint32_t kColour = 0xFF7F5D00;
 
     static constexpr double kInfiniteRatio = 1.7e308;
     static constexpr int32_t kReleaseModeCount = 6;

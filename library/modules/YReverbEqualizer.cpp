@@ -1,6 +1,7 @@
 #include "modules/YReverbEqualizer.h"
 
 #include "core/YLockable.h"
+#include "module/YSharedResources.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +14,9 @@ namespace
 {
 
 constexpr double kSemitoneFactor = 0.057762265046662105;
+// The colours of the panel head and of the saturation knob.
+constexpr uint32_t kHeadColour = 0xFF007F1B;
+constexpr uint32_t kSaturationColour = 0xFF7F0000;
 
 const char* const kLocationNames[YReverbEqualizer::kLocationCount] = {
     "Input", "Input after dynamics", "Reverb", "Reverb after dynamics", "Output",
@@ -121,24 +125,56 @@ void YReverbEqualizer::Define(YParameterOwner* parameterOwner, YLockable* parame
     equalizer.saturation.mix = 0.5f;
 
     tab.Setup(parameterOwner, YString::Literal(midSide ? "EQ M/S" : "EQ"));
-    enabled.Setup(parameterOwner, equalizer.equalizerName, YString::Literal(midSide ? "EqMS" : "Eq"),
-                  YTinyString(), false, false);
+    tab.Description = YTinyString::Literal("<name>EQ tab</name> contains the integrated dynamic equalizer you can "
+                                           "use to post-process the reverberation signal.");
+    tab.tabFlags |= 0x01;
+    tab.panelSwitch = &enabled;
+    enabled.Setup(
+        parameterOwner, equalizer.equalizerName, YString::Literal(midSide ? "EqMS" : "Eq"),
+        YTinyString::Literal(
+            "<name>Equalizer panel</name> contains the integrated dynamic equalizer you can use to pre-process the "
+            "input or post-process the output. There are 2 independent equalizers, one processing the standard "
+            "input channels (depending on the channel configuration, typically left and right, etc.), the other "
+            "one is processing the mid/side channels, which are transformed from the left and right channels."),
+        false, false);
+    enabled.switchFlags |= 0x02;
+    enabled.Colour = kHeadColour;
+    enabled.Style = 4;
 
     const YString key(prefix);
-    equalizer.depthParameter.Setup(parameterOwner, YString::Literal("Dry/Wet"), key + "Depth",
-                                   YTinyString());
+    equalizer.depthParameter.Setup(
+        parameterOwner, YString::Literal("Dry/Wet"), key + "Depth",
+        YTinyString::Literal("<name>Dry/Wet</name> defines ratio between dry and wet signals. 100% means fully "
+                             "processed, 0% means no processing at all. In normal mode only peak and shelf filters "
+                             "are affected correctly, other filters are left at 100% unless the ratio is set to 0%, "
+                             "in which case the equalizer is bypassed."));
+    equalizer.depthParameter.Flags |= YParameter::kSmoothed;
+    equalizer.depthParameter.PresentationNumber = 0;
     equalizer.depthParameter.Applied.Subscribe(static_cast<YIntegratedEqualizer*>(&equalizer),
                                                &YIntegratedEqualizer::OnPassParameterChanged);
     equalizer.shift.property.SetRange(-24.0, 24.0);
     equalizer.shift.property.SetDefault(0.0);
-    equalizer.shift.Setup(parameterOwner, YString::Literal("Shift"), key + "Shift", YTinyString());
+    equalizer.shift.Setup(
+        parameterOwner, YString::Literal("Shift"), key + "Shift",
+        YTinyString::Literal("<name>Shift</name> lets you pitch shift all bands by specified number of semitones. "
+                             "It doesn't change the actual band points, but changes the resulting EQ shape "
+                             "appropriately."));
+    equalizer.shift.Flags &= ~uint32_t(0x0080);
+    equalizer.shift.PresentationNumber = 150200;
     equalizer.shift.Applied.Subscribe(static_cast<YIntegratedEqualizer*>(&equalizer),
                                       &YIntegratedEqualizer::OnPassParameterChanged);
-    equalizer.softSaturation.Setup(parameterOwner, YString::Literal("Soft saturation"),
-                                   key + "SoftSaturation", YTinyString());
+    equalizer.softSaturation.Setup(
+        parameterOwner, YString::Literal("Soft saturation"), key + "SoftSaturation",
+        YTinyString::Literal("<name>Soft saturation</name> defines amount of saturation simulating analog "
+                             "equalizers."));
+    equalizer.softSaturation.HostName = YTinyString::Literal("Saturation");
+    equalizer.softSaturation.Colour = kSaturationColour;
+    equalizer.softSaturation.PresentationNumber = 0;
 
     location.Setup(parameterOwner, YString::Literal("Location"),
-                   YString::Literal(midSide ? "EqLocationMS" : "EqLocation"), YTinyString(), kDefaultLocation);
+                   YString::Literal(midSide ? "EqLocationMS" : "EqLocation"),
+                   YTinyString(YSharedResources::Get().GetText(YTextRef::FromBytes("Reverb_EQ_Location"))),
+                   kDefaultLocation);
 
     equalizer.DefineHighPassParameters(parameterOwner, key);
     equalizer.DefineLowPassParameters(parameterOwner, key);

@@ -1,12 +1,18 @@
 #include "modules/YLumbrookPlugin.h"
 
+#include "core/YValueText.h"
 #include "eq/YEqualizerBand.h"
+#include "io/YStoreContext.h"
+#include "modules/YDynamics.h"
+#include "plugin/YPresetManagerPluginGroupBase.h"
 #include "plugin/TestHost.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -320,6 +326,92 @@ TEST(YLumbrookPluginSectionsTest, BlocksWithBothEqualizersAndTheDynamicsAreRealt
         });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);
+}
+
+// The Dynamics group: its preset group stores the whole group, sub-panels included, up to the
+// first Equalizer group; the sub-panels do not open groups of their own.
+TEST(YLumbrookPluginSectionsTest, DynamicsGroupPresetsStoreTheWholeGroup)
+{
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 256);
+    YReverbDynamics& d = plugin->dynamics;
+    auto* group = dynamic_cast<YPresetManagerPluginGroupBase*>(d.dynamics.presetGroup.get());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetTypeName(), YString("YLumbrookDynamics"));
+    EXPECT_EQ(group->GetNumber(), 39);
+    for (const YParameter* head : std::initializer_list<const YParameter*>{&d.globals, &d.gate, &d.compressor})
+        EXPECT_EQ(head->ViewFlags & YParameter::kGroupHead, 0);
+    EXPECT_EQ(d.tab.panelSwitch, &d.dynamics);
+
+    YXMLNode preset("Preset");
+    YStoreContext storing(YStoreContext::kStoring, &preset);
+    ASSERT_TRUE(plugin->StoreParameter(&d.dynamics, storing));
+    auto stored = [&](const YParameter& parameter) {
+        return preset.FindAttribute(YHashedName(parameter.GetStoreKey(true, false))) != nullptr;
+    };
+    for (const YParameter* inside : std::initializer_list<const YParameter*>{
+             &d.dynamics, &d.pre, &d.lookAhead, &d.gate, &d.gateRange, &d.compressor, &d.compRange})
+        EXPECT_TRUE(stored(*inside)) ;
+    for (const YParameter* outside : std::initializer_list<const YParameter*>{
+             &plugin->equalizers[0].enabled, &plugin->equalizers[0].location, &plugin->earlyLate})
+        EXPECT_FALSE(stored(*outside));
+    EXPECT_EQ(preset.GetSubItemCount(), 0);
+}
+
+// Dragging a threshold handle announces its parameter's change; the graph reads its points out
+// in decibels of their squares.
+TEST(YLumbrookPluginSectionsTest, ThresholdHandlesAndReadout)
+{
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 256);
+    YReverbDynamics& d = plugin->dynamics;
+    EXPECT_EQ(d.gateMarker.parameter, &d.gateThreshold);
+    EXPECT_EQ(d.compressorMarker.parameter, &d.compThreshold);
+    EXPECT_EQ(d.gateMarker.displaySetting, 2);
+    int32_t gateChanges = 0, compressorChanges = 0;
+    YEventSubscriber counter;
+    d.gateThreshold.Changed.Subscribe(&counter, [&](const YParameterEventPayload&) { ++gateChanges; });
+    d.compThreshold.Changed.Subscribe(&counter, [&](const YParameterEventPayload&) { ++compressorChanges; });
+    d.gateMarker.Moved.ExecuteImmediately({nullptr, &d.gateThreshold, 0});
+    EXPECT_EQ(gateChanges, 1);
+    EXPECT_EQ(compressorChanges, 0);
+    d.compressorMarker.Moved.ExecuteImmediately({nullptr, &d.compThreshold, 0});
+    EXPECT_EQ(compressorChanges, 1);
+
+    ASSERT_EQ(d.graphReadout, &FormatDynamicsReadout);
+    EXPECT_EQ(d.graphOwner, plugin);
+    YString expected("In : ");
+    expected.Append(FormatDecibels(1.0));
+    expected.Append(YString("\nOut : "));
+    expected.Append(FormatDecibels(0.25));
+    EXPECT_EQ(d.graphReadout(1.0, 0.5), expected);
+    EXPECT_NE(plugin->options.pluginFlags & YPluginOptions::kGainReductionData, 0);
+    EXPECT_NE(plugin->options.pluginFlags & YPluginOptions::kLevelData, 0);
+}
+
+// The reverb's latency check, visible to the test.
+struct LatencyProbe : YLumbrookPlugin
+{
+    using YLumbrookPlugin::YLumbrookPlugin;
+    int32_t Countdown() const { return latencyRecheckCountdown.load(); }
+};
+
+// A change of "Look-ahead" starts the quarter-second latency check; the reverb reports no latency
+// of its own, so the host is told nothing new when the check has run.
+TEST(YLumbrookPluginSectionsTest, LookAheadStartsTheLatencyCheck)
+{
+    auto* plugin = new LatencyProbe(Record());
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    const size_t reports = driver.host.latencies.size();
+    plugin->dynamics.lookAhead.ApplyNormalizedValue(0.5);
+    EXPECT_EQ(plugin->Countdown(), 12000);
+    driver.RunBlocks(std::vector<int32_t>(30, 512));
+    driver.Tick();
+    EXPECT_LT(plugin->Countdown(), 12000);
+    EXPECT_EQ(driver.host.latencies.size(), reports);
 }
 
 } // namespace

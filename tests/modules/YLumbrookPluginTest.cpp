@@ -110,9 +110,12 @@ TEST(YLumbrookPluginTest, TheDescriptorSwitchesGiveModulatorsAndTheRangeFeature)
     EXPECT_EQ(reverb.options.modulatorCount, 5);
     EXPECT_NE(reverb.options.pluginFlags & YPluginOptions::kGainReductionData, 0);
 
+    // Without the switches: no modulators; the Dynamics group, defined later, sets both meter
+    // data bits whatever the switch said.
     ReverbRig plain;
     EXPECT_EQ(plain.plugin->options.modulatorCount, 0);
-    EXPECT_EQ(plain.plugin->options.pluginFlags & YPluginOptions::kGainReductionData, 0);
+    EXPECT_NE(plain.plugin->options.pluginFlags & YPluginOptions::kGainReductionData, 0);
+    EXPECT_NE(plain.plugin->options.pluginFlags & YPluginOptions::kLevelData, 0);
 }
 
 TEST(YLumbrookPluginTest, SetupSizesTheModulationSpanAndTheDelayLines)
