@@ -1,0 +1,45 @@
+// The exported entries of the VST3 module, the only symbols the shared object shows: the
+// module's load and unload calls, the plug-in factory, and the two calls older hosts make.
+
+#include "hosts/YVST3Dispatch.h"
+
+namespace
+{
+
+namespace vst3 = corvale::platform::vst3;
+
+} // namespace
+
+extern "C" {
+
+// Called by the host after loading the module, before anything else; answers whether the
+// module is ready.
+__attribute__((visibility("default"))) bool ModuleEntry(void* sharedLibraryHandle)
+{
+    (void)sharedLibraryHandle;
+    return true;
+}
+
+// Called by the host before it unloads the module.
+__attribute__((visibility("default"))) bool ModuleExit()
+{
+    return true;
+}
+
+// The module's factory; the caller owns one reference.
+__attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
+{
+    return corvale::YVST3GetPluginFactory();
+}
+
+__attribute__((visibility("default"))) bool InitDll()
+{
+    return corvale::YVST3ModuleCall();
+}
+
+__attribute__((visibility("default"))) bool ExitDll()
+{
+    return corvale::YVST3ModuleCall();
+}
+
+} // extern "C"
