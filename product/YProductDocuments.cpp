@@ -10,11 +10,18 @@ namespace embedded
 {
 extern const uint8_t kProductDescriptor[];
 extern const int64_t kProductDescriptorSize;
+extern const uint8_t kProcessorConfiguration[];
+extern const int64_t kProcessorConfigurationSize;
 } // namespace embedded
 
 YEmbeddedDocument GetProductDescriptor() noexcept
 {
     return {embedded::kProductDescriptor, embedded::kProductDescriptorSize};
+}
+
+YEmbeddedDocument GetProcessorConfiguration() noexcept
+{
+    return {embedded::kProcessorConfiguration, embedded::kProcessorConfigurationSize};
 }
 
 void LoadEmbeddedDocument(const YEmbeddedDocument& document, YXMLNode& root)

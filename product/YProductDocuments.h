@@ -16,6 +16,9 @@ struct YEmbeddedDocument
 };
 
 YEmbeddedDocument GetProductDescriptor() noexcept;
+// The built-in processor configuration: the modular host's settings with the product's chain,
+// multiparameters and links.
+YEmbeddedDocument GetProcessorConfiguration() noexcept;
 
 // Replaces the tree by the embedded document, read through a memory stream that borrows the
 // bytes. Raises the reader's YException should the bytes be damaged (the root stays as it was).

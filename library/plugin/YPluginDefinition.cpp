@@ -1,7 +1,13 @@
 #include "plugin/YPluginDefinition.h"
 
 #include "core/YHashedName.h"
+#include "io/YStoreContext.h"
 #include "io/YXMLAttribute.h"
+#include "plugin/YAudioPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace corvale
 {
@@ -67,6 +73,123 @@ int32_t YPluginDefinition::GetIntAttribute(const char* name, int32_t absent) con
 {
     const YVariant* value = FindAttribute(name);
     return value != nullptr ? value->GetInt() : absent;
+}
+
+int32_t YPluginDefinition::ReadSlotValues(int32_t slot, const void* bytes, int64_t byteCount,
+                                          const std::vector<double>& fallback)
+{
+    if (slot < 0 || slot > 1 || bytes == nullptr || byteCount < 1)
+        return -1;
+    std::vector<double>& values = abSlots[slot];
+    const int64_t whole = std::min<int64_t>(byteCount / int64_t(sizeof(double)), int64_t(values.size()));
+    const auto* source = static_cast<const uint8_t*>(bytes);
+    for (int64_t i = 0; i < whole; ++i)
+    {
+        double value = 0.0;
+        std::memcpy(&value, source + i * int64_t(sizeof(double)), sizeof(double));
+        if (std::isfinite(value))
+            values[size_t(i)] = std::clamp(value, 0.0, 1.0);
+        else
+            values[size_t(i)] = size_t(i) < fallback.size() ? fallback[size_t(i)] : 0.0;
+    }
+    return int32_t(whole);
+}
+
+void YPluginDefinition::ReadPresetIDs()
+{
+    YXMLSubItemIterator items(root, YString::Literal("presetid"));
+    while (items.Next())
+    {
+        YXMLNode* element = items.GetCurrent();
+        const int32_t id = AddPresetID(element->GetAttributeString(YHashedName("name"), YString()));
+        YStringArray modules;
+        element->GetAttributeString(YHashedName("Modules"), YString()).Split(u',', modules);
+        for (YString& module : modules)
+        {
+            module.TrimLeft();
+            module.TrimRight();
+            if (!module.IsEmpty())
+                presetProcessors[size_t(id)].Add(module);
+        }
+        YStringArray numbers;
+        element->GetValue().GetString().Split(u',', numbers);
+        for (YString& number : numbers)
+        {
+            number.TrimLeft();
+            number.TrimRight();
+            if (number.IsEmpty() || number.GetAt(0) < u'0' || number.GetAt(0) > u'9')
+                continue;
+            presetMultiParameters[size_t(id)].push_back(int32_t(number.ToDouble()));
+        }
+    }
+}
+
+void YPluginDefinition::ApplyDescriptorOptions()
+{
+    const size_t count = size_t(std::max(GetPublicMultiCount(*this), 0));
+    for (std::vector<double>& slot : abSlots)
+        slot.assign(count, 0.0);
+    int32_t largest = GetIntAttribute("maxoversampling", 8);
+    int32_t halvings = 0;
+    while (largest >= 2)
+    {
+        largest /= 2;
+        ++halvings;
+    }
+    oversamplingChoice.minimum = 0;
+    oversamplingChoice.maximum = halvings;
+    oversamplingChoice.RangeChanged();
+    resizableEditor = GetIntAttribute("resizable", 1) != 0;
+}
+
+void YPluginDefinition::UpdateABButtons() noexcept
+{
+    aButton.Write(activeSlot == 0 ? 1 : 0);
+    bButton.Write(activeSlot != 0 ? 1 : 0);
+}
+
+void YPluginDefinition::StoreABState(const YAudioPlugin& plugin)
+{
+    const int32_t count = std::min(GetPublicMultiCount(*this), plugin.GetMultiParameterCount());
+    std::vector<double>& active = abSlots[activeSlot != 0 ? 1 : 0];
+    if (int32_t(active.size()) < count)
+        active.resize(size_t(std::max(count, 0)), 0.0);
+    for (int32_t i = 0; i < count; ++i)
+        active[size_t(i)] = plugin.GetMultiParameter(i)->GetCurrentValue();
+    if (!abInitialized)
+    {
+        abSlots[activeSlot != 0 ? 0 : 1] = active;
+        abInitialized = true;
+    }
+}
+
+void YPluginDefinition::ApplyABState(YAudioPlugin& plugin) const
+{
+    const std::vector<double>& active = abSlots[activeSlot != 0 ? 1 : 0];
+    const int32_t count = std::min({GetPublicMultiCount(*this), plugin.GetMultiParameterCount(), int32_t(active.size())});
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double value = active[size_t(i)];
+        YMultiParameter& multiParameter = *plugin.GetMultiParameter(i);
+        multiParameter.SetLoadedValue(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0);
+        multiParameter.ResetTransition();
+        multiParameter.PropagateValue(true, true);
+    }
+}
+
+void YPluginDefinition::StorePresetObjects(YStoreContext& context)
+{
+    for (YPresetObject& object : presetObjects)
+    {
+        if (object.processor == nullptr || object.name.IsEmpty())
+            continue;
+        YXMLNode* child = context.IsStoring() ? context.node->GetOrAddSubItem(object.name.GetRef())
+                                              : context.node->FindSubItem(object.name.GetRef());
+        if (child == nullptr)
+            continue;
+        YStoreContext childContext = context.ChildContext(child);
+        object.processor->StoreInto(childContext);
+    }
 }
 
 int32_t GetPublicMultiCount(const YPluginDefinition& definition)

@@ -15,6 +15,7 @@ namespace corvale
 {
 
 class YAudioPlugin;
+class YStoreContext;
 
 // Sixteen owned polymorphic objects that users of a definition hand to it; emptied from the last
 // slot to the first when the block goes.
@@ -79,6 +80,35 @@ public:
     bool HasAttribute(const char* name) const { return FindAttribute(name) != nullptr; }
     // The attribute converted to an integer, or the default when absent.
     int32_t GetIntAttribute(const char* name, int32_t absent) const;
+
+    // --- What the product's store and the preset code do with it ---------------------------------
+    // Reads the descriptor's <presetid> elements into preset IDs after the default one: "name",
+    // "Modules" (processor names separated by commas) and the value text (1-based multiparameter
+    // numbers separated by commas; pieces that are not numbers are skipped).
+    void ReadPresetIDs();
+    // Sizes both A/B slots to the public multiparameter count and zeroes them; sets the
+    // oversampling choice's range to 0..k, k the number of halvings of "maxoversampling" (8 when
+    // absent) down to 2 or 3 (0 below 2); sets the resizable-editor option from "resizable" (on
+    // when absent).
+    void ApplyDescriptorOptions();
+    // Lights the A or the B button after the active slot.
+    void UpdateABButtons() noexcept;
+    // Copies the public multiparameters' values into the active slot; the first time also into the
+    // other one, and marks the slots initialised.
+    void StoreABState(const YAudioPlugin& plugin);
+    // Sets the public multiparameters from the active slot (each held in 0..1; a slot shorter
+    // than the count leaves the rest as they are) and propagates them to their targets.
+    void ApplyABState(YAudioPlugin& plugin) const;
+    // Stores or loads each preset object's processor under a child named after the object.
+    void StorePresetObjects(YStoreContext& context);
+    // Takes a slot's values from stored bytes: only whole doubles count, at most as many as the
+    // slot holds; a finite one is held in 0..1, one that is not finite takes its fallback entry.
+    // Refuses null bytes and a size below 1 (answers -1, the slot unchanged); else answers how
+    // many entries were taken from the front.
+    int32_t ReadSlotValues(int32_t slot, const void* bytes, int64_t byteCount, const std::vector<double>& fallback);
+
+    // The editor's size may change and is stored as "EditorSize2".
+    bool resizableEditor = true;
 
     // The descriptor's <plugin> element.
     YXMLNode root;

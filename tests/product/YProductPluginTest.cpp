@@ -1,0 +1,408 @@
+#include "ProductTestSupport.h"
+
+#include "core/YException.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/YParameterLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace corvale
+{
+
+using test::Plain;
+using test::ProductRig;
+
+namespace
+{
+
+// The processors of the built-in chain in grid order; the saturators join once their kind exists.
+const char* const kChain[] = {"Utility 1",   "Lumbrook 1", "Lumbrook 2", "Lumbrook 3",  "Dry",
+                              "Crumblet 1",  "Crumblet 2", "Crumblet 3", "Saturator 1", "Saturator 2",
+                              "Saturator 3", "Dynamics 1", "Dynamics 2", "Dynamics 3",  "Mixer 1",
+                              "Ratio 1",     "Volume & Panorama 1"};
+
+bool KindExists(YAudioPluginModular& host, const char* processor)
+{
+    const YString name(processor);
+    for (const char* kind : {"Saturator"})
+    {
+        if (name.CompareNoCase(0, YTextRef(kind), 0, int32_t(std::strlen(kind))) == 0)
+            return host.FindModuleTypeWithAliases(YString(kind))->HasFactory();
+    }
+    return true;
+}
+
+// Loads the element into the product's own keys, as the chunk load does.
+void LoadKeys(YProductPlugin& product, YXMLNode& element)
+{
+    YStoreContext context(0, &element);
+    product.Store(context);
+}
+
+} // namespace
+
+TEST(YProductPluginTest, InitialisedProductHoldsItsChainMultiParametersAndVoices)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    EXPECT_EQ(product.GetTypeName(), "Corvale");
+    EXPECT_EQ(product.GetInputBusCount(), 1);
+    EXPECT_EQ(product.options.minChannelCount, 1);
+    EXPECT_EQ(product.options.maxChannelCount, 2);
+    EXPECT_FALSE(product.IsBypassed());
+    EXPECT_FALSE(product.MayOpenEditor());
+
+    // The chain in the stored order, voices 2 and 3 switched off.
+    for (const char* name : kChain)
+    {
+        SCOPED_TRACE(name);
+        if (!KindExists(product, name))
+        {
+            EXPECT_THROW(product.FindModule(YString(name)), YException);
+            continue;
+        }
+        const YSubPluginSlot& slot = product.FindModule(YString(name));
+        ASSERT_NE(slot.GetPlugin(), nullptr);
+        const std::string text(name);
+        const bool laterVoice = text.ends_with(" 2") || text.ends_with(" 3");
+        EXPECT_EQ(slot.enabled.IsOn(), !laterVoice);
+    }
+
+    // 25 multiparameters; the first 21 are what hosts automate, in index order at the front.
+    ASSERT_EQ(product.GetMultiParameterCount(), 25);
+    EXPECT_EQ(product.GetAutomatableCount(), 21);
+    for (int32_t i = 0; i < 25; ++i)
+    {
+        SCOPED_TRACE(i);
+        const YMultiParameter& multiParameter = *product.GetMultiParameter(i);
+        EXPECT_EQ((multiParameter.value.Flags & YParameter::kAutomatable) != 0, i < 21);
+        if (i < 21)
+            EXPECT_EQ(product.GetParameter(i), &multiParameter.value);
+    }
+    EXPECT_EQ(Plain(product.GetMultiParameter(0)->name), "Predelay");
+    EXPECT_EQ(Plain(product.GetMultiParameter(16)->name), "Mode");
+    EXPECT_EQ(product.GetMultiParameter(16)->bankCount, 3);
+    EXPECT_EQ(Plain(product.GetMultiParameter(24)->name), "OUT");
+    EXPECT_EQ(product.GetDefinition().abSlots[0].size(), 21u);
+    EXPECT_EQ(product.GetDefinition().abSlots[1].size(), 21u);
+
+    // Three reverb voices, fully wet (the ratio processor mixes dry and wet), each with the
+    // multiparameters the macros drive.
+    for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
+    {
+        SCOPED_TRACE(voice);
+        EXPECT_DOUBLE_EQ(rig.Value((std::string(voice) + " - Globals - Dry/Wet").c_str()), 1.0);
+        YAudioPlugin& reverb = *product.FindModule(YString(voice)).GetPlugin();
+        EXPECT_EQ(Plain(reverb.GetMultiParameter(2)->name), "Length");
+        EXPECT_EQ(reverb.GetMultiParameter(2)->GetLinks().Count(), 3);
+        EXPECT_EQ(Plain(reverb.GetMultiParameter(46)->name), "Modulation");
+    }
+    // "DRY/WET" at 0.3 stands for the ratio processor's 0.7 (inverted link).
+    EXPECT_NEAR(product.GetMultiParameter(2)->GetCurrentValue(), 0.3, 1e-12);
+    EXPECT_NEAR(rig.Value("Ratio 1 - Ratio"), 0.7, 1e-9);
+}
+
+TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    std::vector<YAudioPlugin*> owners = {&product};
+    for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
+        owners.push_back(product.FindModule(YString(voice)).GetPlugin());
+    int32_t links = 0;
+    for (YAudioPlugin* owner : owners)
+    {
+        for (int32_t m = 0; m < owner->GetMultiParameterCount(); ++m)
+        {
+            for (YParameterLink* link : owner->GetMultiParameter(m)->GetLinks())
+            {
+                SCOPED_TRACE(Plain(link->targetName));
+                ++links;
+                ASSERT_TRUE(link->HasValidTarget());
+                // Reached by its own name, never by a look-alike.
+                EXPECT_EQ(Plain(owner->GetParameterName(link->GetTargetIndex())), Plain(link->targetName));
+            }
+        }
+    }
+    // The macros' links (those of the saturators only once that kind exists) and the reverbs'.
+    const bool saturators = product.FindModuleTypeWithAliases(YString("Saturator"))->HasFactory();
+    EXPECT_EQ(links, (saturators ? 84 : 78) + 3 * 32);
+}
+
+TEST(YProductPluginTest, ModeEnablesOneVoiceAndUnmutesItsMixerInput)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    struct Case
+    {
+        double value;
+        int voice;
+    };
+    const Case cases[] = {{0.5, 2}, {1.0, 3}, {0.0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.voice);
+        rig.SetMacro(16, c.value);
+        for (int voice = 1; voice <= 3; ++voice)
+        {
+            const std::string n = std::to_string(voice);
+            for (const char* kind : {"Lumbrook ", "Crumblet ", "Dynamics ", "Saturator "})
+                if (KindExists(product, kind))
+                    EXPECT_EQ(rig.IsOn((kind + n + " - Enabled").c_str()), voice == c.voice) << kind << n;
+            EXPECT_EQ(rig.IsOn(("Mixer 1 - Input " + n + " - Mute").c_str()), voice != c.voice);
+        }
+        // The full-size background of bank 2 and of bank 3.
+        EXPECT_EQ(rig.IsOn("MultiParameters - Param 22 - Enabled"), c.voice == 2);
+        EXPECT_EQ(rig.IsOn("MultiParameters - Param 23 - Enabled"), c.voice == 3);
+    }
+}
+
+TEST(YProductPluginTest, TwelveBitTakesTheCrushersAndSaturatorsOutOfBypassAtOnce)
+{
+    ProductRig rig;
+    std::vector<std::string> switches;
+    for (const char* kind : {"Crumblet ", "Saturator "})
+    {
+        if (!KindExists(*rig.product, kind))
+            continue;
+        for (const char* voice : {"1", "2", "3"})
+            switches.push_back(std::string(kind) + voice + " - Bypass");
+    }
+    EXPECT_GE(switches.size(), 3u);
+    rig.SetMacro(15, 1.0);
+    for (const std::string& name : switches)
+        EXPECT_FALSE(rig.IsOn(name.c_str())) << name;
+    rig.SetMacro(15, 0.0);
+    for (const std::string& name : switches)
+        EXPECT_TRUE(rig.IsOn(name.c_str())) << name;
+}
+
+TEST(YProductPluginTest, OwnKeysRoundTripThroughTheHostChunkWithoutTheChain)
+{
+    std::vector<uint8_t> chunk;
+    {
+        ProductRig rig;
+        YProductPlugin& product = *rig.product;
+        rig.SetMacro(0, 0.25);
+        rig.SetMacro(2, 0.6);
+        rig.SetMacro(16, 1.0);
+        YPluginDefinition& definition = product.GetDefinition();
+        definition.presetNames[0][0] = YString("Cathedral");
+        definition.presetFolders[1][0] = YString("Halls");
+        product.storedEditorWidth = 1200;
+        product.storedEditorHeight = 700;
+        product.SetBypass(true);
+        chunk = rig.SaveChunk();
+        ASSERT_FALSE(chunk.empty());
+
+        // The stored element holds the product's keys and the two slots, not the processors.
+        YXMLNode element("Corvalesettings");
+        YStoreContext storing(YStoreContext::kStoring, &element);
+        product.Store(storing);
+        EXPECT_EQ(element.FindSubItem(YTextRef("Plugins")), nullptr);
+        EXPECT_EQ(element.FindSubItem(YTextRef("MultiParameters")), nullptr);
+        ASSERT_NE(element.FindSubItem(YTextRef("a")), nullptr);
+        EXPECT_EQ(element.GetAttributeString(YHashedName("EditorSize2"), YString()), "1200.000000,700.000000");
+        EXPECT_EQ(element.GetAttributeString(YHashedName("Bypass"), YString()), "1");
+    }
+
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    ASSERT_TRUE(rig.LoadChunk(chunk));
+    EXPECT_NEAR(product.GetMultiParameter(0)->GetCurrentValue(), 0.25, 1e-12);
+    EXPECT_NEAR(product.GetMultiParameter(2)->GetCurrentValue(), 0.6, 1e-12);
+    EXPECT_NEAR(rig.Value("Ratio 1 - Ratio"), 0.4, 1e-9);
+    EXPECT_TRUE(rig.IsOn("Lumbrook 3 - Enabled"));
+    EXPECT_FALSE(rig.IsOn("Lumbrook 1 - Enabled"));
+    EXPECT_TRUE(product.IsBypassed());
+    EXPECT_EQ(product.storedEditorWidth, 1200);
+    EXPECT_EQ(product.storedEditorHeight, 700);
+    const YPluginDefinition& definition = product.GetDefinition();
+    EXPECT_EQ(definition.presetNames[0][0], "Cathedral");
+    EXPECT_EQ(definition.presetNames[1][0], "INIT");
+    EXPECT_EQ(definition.presetFolders[1][0], "Halls");
+    EXPECT_TRUE(definition.abInitialized);
+    // The chain is the built-in one whatever the state held.
+    EXPECT_EQ(product.FindModule(YString("Ratio 1")).GetPlugin() != nullptr, true);
+}
+
+TEST(YProductPluginTest, StateOfAnotherPluginLoadsOnlyTheProductKeys)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    const int32_t processors = product.GetProcessorCount();
+    YXMLNode element("Corvalesettings");
+    element.SetAttribute(YHashedName("AB"), YVariant(int8_t(1)));
+    YXMLNode* plugins = element.GetOrAddSubItem(YTextRef("Plugins"));
+    YXMLNode* foreign = plugins->AddSubItem(YTextRef("Plugin"));
+    foreign->SetAttribute(YHashedName("X"), YVariant(int32_t(4)));
+    foreign->SetAttribute(YHashedName("Y"), YVariant(int32_t(4)));
+    foreign->SetAttribute(YHashedName("Name"), YVariant(YString("Utility")));
+    LoadKeys(product, element);
+    EXPECT_FALSE(product.HasStoreFailure());
+    EXPECT_EQ(product.GetProcessorCount(), processors);
+    EXPECT_EQ(product.GetCell(4, 4), nullptr);
+    EXPECT_EQ(product.GetDefinition().activeSlot, 1);
+    EXPECT_EQ(product.GetDefinition().bButton.Get(), 1);
+    EXPECT_EQ(product.GetDefinition().aButton.Get(), 0);
+}
+
+TEST(YProductPluginTest, ShortOrDamagedSlotsFillFromTheCurrentValues)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    std::vector<double> before;
+    for (int32_t i = 0; i < 21; ++i)
+        before.push_back(product.GetMultiParameter(i)->GetCurrentValue());
+
+    // Three values and half of a fourth: one in range, one above it, one not finite.
+    const double stored[4] = {0.125, 7.0, std::numeric_limits<double>::quiet_NaN(), 0.5};
+    YXMLNode element("Corvalesettings");
+    element.GetOrAddSubItem(YTextRef("a"))->SetValueData(stored, int64_t(3 * sizeof(double) + 4), false);
+    LoadKeys(product, element);
+    ASSERT_FALSE(product.HasStoreFailure());
+    const std::vector<double>& slot = product.GetDefinition().abSlots[0];
+    ASSERT_EQ(slot.size(), 21u);
+    EXPECT_DOUBLE_EQ(slot[0], 0.125);
+    EXPECT_DOUBLE_EQ(slot[1], 1.0);
+    EXPECT_DOUBLE_EQ(slot[2], before[2]);
+    for (size_t i = 3; i < slot.size(); ++i)
+        EXPECT_DOUBLE_EQ(slot[i], before[i]) << i;
+    EXPECT_DOUBLE_EQ(product.GetMultiParameter(0)->GetCurrentValue(), 0.125);
+    EXPECT_DOUBLE_EQ(product.GetMultiParameter(1)->GetCurrentValue(), 1.0);
+    // The slot B child held nothing: it takes every value as it was before slot A was applied.
+    EXPECT_DOUBLE_EQ(product.GetDefinition().abSlots[1][0], before[0]);
+}
+
+TEST(YProductPluginTest, EditorSizeReadsBothSeparators)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    struct Case
+    {
+        const char* text;
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {{"800,600", 800, 600},        {"1024.000000,768.000000", 1024, 768},
+                          {"640;480", 640, 480},        {"900", 900, 0},
+                          {"wide", 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        product.storedEditorWidth = 5;
+        product.storedEditorHeight = 5;
+        YXMLNode element("Corvalesettings");
+        element.SetAttribute(YHashedName("EditorSize2"), YVariant(YString(c.text)));
+        LoadKeys(product, element);
+        EXPECT_EQ(product.storedEditorWidth, c.width);
+        EXPECT_EQ(product.storedEditorHeight, c.height);
+    }
+}
+
+TEST(YProductPluginTest, PresetFoldersStayOutWhenTheDescriptorTurnsThemOff)
+{
+    ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    YPluginDefinition& definition = product.GetDefinition();
+    definition.root.SetAttribute(YHashedName("presetfolders"), YVariant(YString("0")));
+    definition.presetFolders[0][0] = YString("Kept");
+    YXMLNode element("Corvalesettings");
+    element.SetAttribute(YHashedName("PresetFolderA"), YVariant(YString("Loaded")));
+    LoadKeys(product, element);
+    EXPECT_EQ(definition.presetFolders[0][0], "Kept");
+
+    YXMLNode stored("Corvalesettings");
+    YStoreContext storing(YStoreContext::kStoring, &stored);
+    product.Store(storing);
+    EXPECT_EQ(stored.FindAttribute(YHashedName("PresetFolderA")), nullptr);
+}
+
+namespace
+{
+
+// A product whose bypass switch fails while armed, standing in for any failure inside the store.
+class FailingProduct : public YProductPlugin
+{
+public:
+    using YProductPlugin::YProductPlugin;
+    bool SetBypass(bool on) override
+    {
+        if (armed)
+            throw YException(YString("The switch broke."));
+        return YProductPlugin::SetBypass(on);
+    }
+    bool armed = false;
+};
+
+} // namespace
+
+TEST(YProductPluginTest, FailureInsideTheStoreReachesTheChunkLoadWhichReportsIt)
+{
+    RegisterProductKinds();
+    auto* failing = new FailingProduct(test::ProductRecord());
+    ProductRig rig(failing);
+
+    // A direct load stops at the failure, keeps it for StoreLock and leaves the slots unmarked.
+    YXMLNode element("Corvalesettings");
+    element.SetAttribute(YHashedName("AB"), YVariant(int8_t(1)));
+    failing->armed = true;
+    LoadKeys(*failing, element);
+    EXPECT_TRUE(failing->HasStoreFailure());
+    EXPECT_EQ(Plain(failing->GetStoreFailure()), "The switch broke.");
+    EXPECT_FALSE(failing->GetDefinition().abInitialized);
+    EXPECT_EQ(failing->GetDefinition().activeSlot, 0);
+
+    failing->armed = false;
+    const std::vector<uint8_t> chunk = rig.SaveChunk();
+    ASSERT_FALSE(chunk.empty());
+    failing->armed = true;
+    test::WarningRecorder warnings;
+    EXPECT_FALSE(rig.LoadChunk(chunk));
+    ASSERT_EQ(warnings.shown.size(), 1u);
+    EXPECT_NE(warnings.shown[0].find("Error loading plugin settings for Corvale."), std::string::npos);
+    EXPECT_NE(warnings.shown[0].find("The switch broke."), std::string::npos);
+}
+
+TEST(YProductPluginTest, DescriptorSwitchesShapeThePlugin)
+{
+    RegisterProductKinds();
+    {
+        // A side chain gives a second input bus named "Sidechain".
+        auto* product = new YProductPlugin(test::ProductRecord());
+        product->GetDefinition().root.SetAttribute(YHashedName("sidechain"), YVariant(YString("1")));
+        ProductRig rig(product);
+        EXPECT_EQ(product->GetInputBusCount(), 2);
+        ASSERT_EQ(product->inputNames.Count(), 2);
+        EXPECT_EQ(product->inputNames[1], "Sidechain");
+    }
+    {
+        // Multiparameters 2 and 5 stay out of stored documents.
+        auto* product = new YProductPlugin(test::ProductRecord());
+        YXMLNode* ignored = product->GetDefinition().root.AddSubItem(YTextRef("ignoremultiparameters"));
+        ignored->SetValue(YVariant(YString("2,5")));
+        ProductRig rig(product);
+        for (int32_t i = 0; i < 25; ++i)
+            EXPECT_EQ(product->GetMultiParameter(i)->storable, i != 1 && i != 4) << i;
+        EXPECT_FALSE(product->GetMultiParameter(4)->storableInPresets);
+    }
+    {
+        // A number outside 1..25 stops the feature creation after the numbers before it.
+        auto* product = new YProductPlugin(test::ProductRecord());
+        YXMLNode* ignored = product->GetDefinition().root.AddSubItem(YTextRef("ignoremultiparameters"));
+        ignored->SetValue(YVariant(YString("3,0")));
+        test::WarningRecorder warnings;
+        ProductRig rig(product);
+        EXPECT_FALSE(product->GetMultiParameter(2)->storable);
+        ASSERT_FALSE(warnings.shown.empty());
+        EXPECT_NE(warnings.shown[0].find("Incorrect ignore multiparameters settings."), std::string::npos);
+    }
+}
+
+} // namespace corvale
