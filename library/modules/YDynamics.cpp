@@ -8,6 +8,7 @@
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
+#include "plugin/YPluginConfiguration.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +103,15 @@ constexpr uint32_t kSideChainGainNumber = 110000;
 
 void KeepNumber(YParameter& parameter, uint32_t number) { parameter.AddNumber = std::max(parameter.AddNumber, number); }
 
+// Appends a compound parameter object to a definer list once.
+void AddDefiner(YArray<YParameterDefiner*>& definers, YParameterDefiner* definer)
+{
+    for (YParameterDefiner* present : definers)
+        if (present == definer)
+            return;
+    definers.Add(definer);
+}
+
 } // namespace
 
 YString FormatDynamicsReadout(double x, double y)
@@ -152,7 +162,7 @@ void YDynamics::DefineParameters()
     DefineDynamicsParameters(true);
 }
 
-void YDynamics::DefineDynamicsParameters(bool)
+void YDynamics::DefineDynamicsParameters(bool sideChainBandParameters)
 {
     expander[0] = expander[1] = false;
     customShapeEnabled = false;
@@ -163,7 +173,27 @@ void YDynamics::DefineDynamicsParameters(bool)
     graphEnvelope.editEvent.Subscribe(this, &YDynamics::OnCustomShapeChanged);
     graphEnvelope.SetLock(&GetParameterLock());
     processor.processLock = &GetParameterLock();
-    processor.InitSideChain(nullptr);
+    // The configuration's "ACM" makes the optional parameters automatable.
+    const bool automatable = YPluginConfiguration::IsACMOn();
+    if ((options.featureSwitches.dynamicsAutomateCustomShape & 1) != 0)
+    {
+        customShapePoints.versionNumber = kCustomShapeNumber;
+        customShapePoints.automatable = automatable ? 1 : 0;
+        // Edits through the point parameters publish the points to the copy that the deferred
+        // set-up reads.
+        graphEnvelope.flags &= uint8_t(~YEnvelope::kOwnerFlag8);
+        customShapePoints.Attach(this, &graphEnvelope, YString::Literal("Custom shape"));
+        AddDefiner(featureDefiners, &customShapePoints);
+    }
+    if (sideChainBandParameters && (options.featureSwitches.dynamicsAutomateEq & 1) != 0)
+    {
+        // The band parameters are made by the side chain's set-up below with this tag and flag.
+        YBandParameterSet& bands = processor.sideChain.equalizer.bandParameters;
+        bands.Tag = std::max(bands.Tag, kSideChainBandNumber);
+        bands.Automatable = automatable;
+        AddDefiner(featureDefiners, &bands);
+    }
+    processor.InitSideChain(this);
     ResetCustomShape();
 
     DefineSwitch(*this, generalPanel, "General parameters", "General", true, false,
@@ -356,10 +386,24 @@ void YDynamics::SetupProcessing()
     ApplySettings(rate, rate);
 }
 
+void YDynamics::RunDeferredSetup()
+{
+    if (customShapeEnabled && graphEnvelope.GetChangeCounter() != appliedShapeCounter)
+        RequestDeferredSetup();
+    YProcessorModule::RunDeferredSetup();
+}
+
 void YDynamics::DeferredSetup()
 {
     if (!ApplySettings(GetProcessingSampleRate(), GetProcessingSampleRate()))
+    {
         RequestDeferredSetup();
+        return;
+    }
+    // The side-chain bus is in use only while the secondary input drives the detector.
+    if (GetInputBusCount() == 2)
+        SetActiveInputBusCount(UsesSecondaryInput() ? 2 : 1);
+    graphEditable.store(customShapeEnabled, std::memory_order_relaxed);
 }
 
 void YDynamics::RecyclePoints(YEnvelope& envelope) noexcept
@@ -553,6 +597,14 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
         if (customShapeEnabled)
         {
             CopyPoints(settings.firstCurve, graphEnvelope);
+            // With its points exposed as parameters, automation moves the published copy of the
+            // first points: that copy is the shape the processing follows.
+            if (graphEnvelope.IsSnapshotMode())
+            {
+                const int32_t published = std::min(settings.firstCurve.GetPointCount(), YEnvelope::kSnapshotSize);
+                for (int32_t i = 0; i < published; ++i)
+                    *settings.firstCurve.GetPoint(i) = graphEnvelope.GetSnapshotPoint(i);
+            }
             bool found = false;
             for (int32_t i = 0; i < settings.firstCurve.GetPointCount(); ++i)
             {
@@ -658,6 +710,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
         settings.outputGain *= settings.normalization / std::max(v, 1e-5) + (1.0 - settings.normalization);
     }
     settings.normalization = 0.0;
+    appliedShapeCounter = graphEnvelope.GetChangeCounter();
     processor.Setup(settings);
     latencySamples.store(processor.bypassed ? 0 : processor.lookAheadDelay, std::memory_order_relaxed);
     for (int32_t c = 0; c < count; ++c)
@@ -713,6 +766,12 @@ void YDynamics::StoreDynamicsState(YStoreContext& context)
     {
         YStoreContext child = context.ChildContext(graph);
         graphEnvelope.Store(child, false);
+    }
+    if (context.IsLoading())
+    {
+        // The loaded points are also the published copy the processing reads.
+        YScopedLock hold(GetParameterLock());
+        graphEnvelope.RefreshSnapshot();
     }
     if (graphEnvelope.GetPointCount() <= 1)
         ResetCustomShape();

@@ -4,8 +4,10 @@
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "eq/YDynamicsProcessor.h"
+#include "modulators/YShapePointList.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YProcessorModuleMB.h"
+#include "plugin/YParameterRecord.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
@@ -46,6 +48,18 @@ public:
     static constexpr double kMaxLookAheadSeconds = 1.0;
     static constexpr double kMaxRMSSeconds = 0.1;
     static constexpr double kMaxPeakHoldSeconds = 1.0;
+    // Parameter numbers of the drawn shape's point parameters and of the side-chain equalizer's
+    // band parameters.
+    static constexpr uint32_t kCustomShapeNumber = 61;
+    static constexpr int32_t kSideChainBandNumber = 100100;
+
+    // The drawn shape's points as parameters ("Custom shape"), offered to the plug-in's table
+    // among its compound parameters when the product's feature switch asks for them.
+    class YCustomShapePoints final : public YShapePointList, public YParameterDefiner
+    {
+    public:
+        void DefineTableParameters(YAudioPluginBase& plugin) override { RegisterParameters(plugin); }
+    };
 
     explicit YDynamics(const YPluginCreateInfo& record);
 
@@ -57,9 +71,16 @@ public:
 
     void DefineParameters() override;
     // Defines the parameters; the side-chain panel is left out under the product name
-    // "YDynamicsMB", its gain and input switch without a second input bus.
+    // "YDynamicsMB", its gain and input switch without a second input bus. The drawn shape's
+    // point parameters and (when allowed) the side-chain equalizer's band parameters join the
+    // compound parameters when the product's feature switches ask for them; the configuration's
+    // "ACM" makes them automatable.
     void DefineDynamicsParameters(bool sideChainBandParameters);
     void SetupProcessing() override;
+    // A drawn shape whose change counter moved since it was last applied asks for the deferred
+    // set-up first: point edits through its parameters (host automation on the audio thread
+    // included) count the change without an event reaching this thread.
+    void RunDeferredSetup() override;
     void DeferredSetup() override;
     // Turns the parameters and mode switches into the processor's settings and transfer curve.
     // Runs on the audio thread: allocates nothing once set-up reserved the curves, windows and
@@ -89,6 +110,10 @@ public:
     YEnvelope& GetGraphEnvelope() noexcept { return graphEnvelope; }
     // Whether the secondary input drives the detector.
     bool UsesSecondaryInput() const noexcept { return processor.sideChainSecondaryChannel; }
+    YCustomShapePoints& GetCustomShapePoints() noexcept { return customShapePoints; }
+    // Whether the graph lets the user edit the drawn shape (the custom shape is on); written by
+    // the deferred set-up, read by the editor.
+    bool IsGraphEditable() const noexcept { return graphEditable.load(std::memory_order_relaxed); }
 
     // General parameters.
     YSwitchParameter generalPanel;
@@ -160,6 +185,8 @@ private:
 
     // The custom shape (editable while the custom shape is on) and, otherwise, the drawn curve.
     YEnvelope graphEnvelope;
+    // Declared after the envelope it listens to, so that it goes first.
+    YCustomShapePoints customShapePoints;
     YDynamicsProcessor processor;
     YDynamicsChannelArray channels;
     // The record handed to the processor, kept so that its curves keep their storage.
@@ -178,6 +205,9 @@ private:
     ReadoutFunction graphReadout = nullptr;
     double previousLink = 1.0;
     bool sideChainDefined = false;
+    std::atomic<bool> graphEditable{false};
+    // The drawn shape's change counter when the deferred set-up last read it.
+    int32_t appliedShapeCounter = 0;
 };
 
 // The multiband dynamics module ("DynamicsMB"): six dynamics bands; a positive temporary gain is

@@ -259,6 +259,10 @@ public:
     int32_t GetInputBusCount() const noexcept { return inputBusCount; }
     void SetInputBusCount(int32_t count) noexcept { inputBusCount = count; }
     void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }
+    // The input buses in use: a plug-in with a side-chain bus lowers it to 1 while nothing reads
+    // the side chain. Written by the plug-in's set-up (audio thread too), read by hosts.
+    int32_t GetActiveInputBusCount() const noexcept { return activeInputBusCount.load(std::memory_order_relaxed); }
+    void SetActiveInputBusCount(int32_t count) noexcept { activeInputBusCount.store(count, std::memory_order_relaxed); }
 
     // Parameter definers: the first list is joined by modulator envelopes and tempo-sync
     // settings; the other list is walked first when the table is defined.
@@ -462,6 +466,7 @@ protected:
     // Bus layout.
     int32_t inputBusCount = 1;
     int32_t outputBusCount = 1;
+    std::atomic<int32_t> activeInputBusCount{1};
     int32_t busLayout[4] = {2, 1, 1, -1};
     // The channels the plug-in processes.
     int32_t channelCount = 1;

@@ -1,5 +1,6 @@
 #include "modules/YDynamics.h"
 
+#include "core/YScopedLock.h"
 #include "core/YValueText.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
@@ -7,6 +8,7 @@
 #include "io/YXMLNode.h"
 #include "modules/YProcessorModules.h"
 #include "plugin/TestHost.h"
+#include "plugin/YPluginConfiguration.h"
 
 #include <gtest/gtest.h>
 
@@ -253,7 +255,7 @@ double OutputLevel(Rig& rig, float main, float side, bool secondary, bool nullSi
         SetOn(m.sideChainPanel, secondary);
         SetOn(m.useSecondaryInput, secondary);
     }
-    rig.Apply();
+    m.DeferredSetup();
     const int32_t n = 256;
     std::vector<float> in0(n, main), in1(n, main), key0(n, side), key1(n, side), out0(n), out1(n);
     std::vector<float*> inputs = {in0.data(), in1.data(), nullSide ? nullptr : key0.data(),
@@ -292,6 +294,8 @@ TEST(YDynamicsTest, DetectorReadsTheSecondaryInputOnlyWhenItExistsAndIsChosen)
         else
             EXPECT_NEAR(level, 0.05, 1e-3);
         EXPECT_EQ(rig.module->UsesSecondaryInput(), c.secondary && c.buses == 2);
+        // The side-chain bus counts as active only while it drives the detector.
+        EXPECT_EQ(rig.module->GetActiveInputBusCount(), c.secondary && c.buses == 2 ? 2 : 1);
     }
 }
 
@@ -477,7 +481,9 @@ TEST(YDynamicsTest, ParameterNumbersAndTheCompactProductsFlag)
         EXPECT_EQ(module->stagePanel[0].ExtraFlags & 0x01, 0);
         EXPECT_EQ(module->ratio[0].ExtraFlags & 0x01, 0);
         if (HasKey(*module, "sidechaingain"))
+        {
             EXPECT_GE(module->sideChainGain.AddNumber, 110000u);
+        }
     }
 }
 
@@ -498,22 +504,167 @@ TEST(YDynamicsTest, AChangedShapeIsAppliedBeforeTheNextBlock)
     for (int32_t ch = 0; ch < 2; ++ch)
         std::fill(rig.driver.Input(ch), rig.driver.Input(ch) + 64, 0.25f);
     YEnvelope& graph = m.GetGraphEnvelope();
-    auto draw = [&](double middle) {
+    auto draw = [&](double middle, bool count) {
         graph.GetPoints().DeleteAll();
         for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{0.5, middle}, std::pair{1.0, 1.0}})
             graph.AddPoint(new YEnvelopePoint(x, y, 0.0));
-        graph.IncreaseChangeCounter();
+        if (count)
+            graph.IncreaseChangeCounter();
     };
-    draw(0.0);
+    draw(0.0, true);
     m.customShapeEnabled = true;
     rig.Apply();
     EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 1.0);
-    draw(0.5);
+    draw(0.5, false);
     rig.driver.RunBlocks({64}, 0);
     EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 1.0) << "nothing announced the change";
     graph.changeEvent.ExecuteImmediately(YEnvelopeEventPayload{nullptr, &graph});
     rig.driver.RunBlocks({64}, 0);
     EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 0.25);
+    // A counted change is applied without an event.
+    draw(0.0, true);
+    rig.driver.RunBlocks({64}, 0);
+    EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 1.0);
+    EXPECT_TRUE(m.IsGraphEditable());
+    m.customShapeEnabled = false;
+    m.RequestDeferredSetup();
+    rig.driver.RunBlocks({64}, 0);
+    EXPECT_FALSE(m.IsGraphEditable());
+}
+
+// Sets the configuration's "ACM" for the life of the object (a stored value counts as read).
+class ScopedACM
+{
+public:
+    explicit ScopedACM(bool on) : saved(YPluginConfiguration::Get().acm.load())
+    {
+        YPluginConfiguration::Get().acm.store(on ? 1 : 0);
+    }
+    ~ScopedACM() { YPluginConfiguration::Get().acm.store(saved); }
+
+private:
+    uint8_t saved;
+};
+
+// The table records whose full name starts with the prefix.
+std::vector<YParameterRecord*> RecordsNamed(YDynamics& module, const std::string& prefix)
+{
+    std::vector<YParameterRecord*> found;
+    for (int32_t i = 0; i < module.GetParameterCount(); ++i)
+        if (Text(module.GetParameterName(i)).rfind(prefix, 0) == 0)
+            found.push_back(&module.GetRecord(i));
+    return found;
+}
+
+TEST(YDynamicsTest, FeatureSwitchesOfferTheShapePointsAndTheSideChainBandsAsParameters)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t shapeSwitch;
+        uint8_t eqSwitch;
+        bool acm;
+    };
+    const Case cases[] = {
+        {"neither switch", 0, 0, true},
+        {"both switches", 1, 1, false},
+        {"both switches with ACM", 1, 1, true},
+        {"the shape only", 1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedACM acm(c.acm);
+        YDynamics* module = NewDynamics();
+        module->options.featureSwitches.dynamicsAutomateCustomShape = c.shapeSwitch;
+        module->options.featureSwitches.dynamicsAutomateEq = c.eqSwitch;
+        HostDriver driver(module);
+        driver.Configure(48000.0, 2, 64);
+
+        const std::vector<YParameterRecord*> points = RecordsNamed(*module, "Custom shape - Point ");
+        ASSERT_EQ(points.size(), c.shapeSwitch != 0 ? size_t(128) : size_t(0));
+        int32_t automatable = 0;
+        for (const YParameterRecord* record : points)
+        {
+            EXPECT_EQ(record->parameter->AddNumber, YDynamics::kCustomShapeNumber);
+            automatable += (record->parameter->Flags & YParameter::kAutomatable) != 0 ? 1 : 0;
+        }
+        // The first five points are automatable with "ACM".
+        EXPECT_EQ(automatable, c.acm && c.shapeSwitch != 0 ? 20 : 0);
+        EXPECT_EQ(module->FindParameter(YString("Custom shape - Point 1 Y")) >= 0, c.shapeSwitch != 0);
+
+        const std::vector<YParameterRecord*> bands = RecordsNamed(*module, "EQ ");
+        ASSERT_EQ(bands.size(), c.eqSwitch != 0 ? size_t(6 * 7) : size_t(0));
+        for (const YParameterRecord* record : bands)
+        {
+            EXPECT_GE(record->parameter->AddNumber, uint32_t(YDynamics::kSideChainBandNumber));
+            EXPECT_EQ((record->parameter->Flags & YParameter::kAutomatable) != 0, c.acm);
+        }
+    }
+}
+
+TEST(YDynamicsTest, TheSideChainBandsStayOutWhenTheDefinitionDoesNotAllowThem)
+{
+    std::unique_ptr<YDynamics> module(NewDynamics());
+    module->options.featureSwitches.dynamicsAutomateEq = 1;
+    module->DefineDynamicsParameters(false);
+    for (YParameterDefiner* definer : module->featureDefiners)
+        EXPECT_NE(definer, static_cast<YParameterDefiner*>(&module->GetProcessor().sideChain.equalizer.bandParameters));
+}
+
+TEST(YDynamicsTest, EditedShapePointsReachTheProcessing)
+{
+    // Automation moves the published copy on the audio thread; an editor edit moves the point
+    // itself. Either way the next deferred set-up follows the shape.
+    for (const bool fromHost : {true, false})
+    {
+        SCOPED_TRACE(fromHost ? "automation" : "editor edit");
+        ScopedACM acm(true);
+        YDynamics* module = NewDynamics();
+        module->options.featureSwitches.dynamicsAutomateCustomShape = 1;
+        HostDriver driver(module);
+        driver.Configure(48000.0, 2, 64);
+        for (int32_t ch = 0; ch < 2; ++ch)
+            std::fill(driver.Input(ch), driver.Input(ch) + 64, 0.25f);
+        YDynamics& m = *module;
+        YEnvelope& graph = m.GetGraphEnvelope();
+        {
+            YScopedLock hold(m.GetParameterLock());
+            graph.GetPoints().DeleteAll();
+            for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{0.5, 0.0}, std::pair{1.0, 1.0}})
+                graph.AddPoint(new YEnvelopePoint(x, y, 0.0));
+            graph.Update();
+        }
+        m.customShapeEnabled = true;
+        m.RequestDeferredSetup();
+        driver.RunBlocks({64}, 0);
+        EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 1.0);
+
+        const int32_t index = m.FindParameter(YString("Custom shape - Point 2 Y"));
+        ASSERT_GE(index, 0);
+        YParameter& pointY = *m.GetParameter(index);
+        if (fromHost)
+        {
+            // The queued automation's apply step, as the block loop runs it.
+            std::vector<int32_t> sizes;
+            for (int32_t b = 0; b < 1200; ++b)
+                sizes.push_back(1 + (b * 37) % 64);
+            driver.RunBlocks(sizes, 2, [&](int32_t block, HostDriver&) {
+                if (block == 500)
+                    pointY.ApplyNormalizedValue(0.5);
+            });
+            EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+            EXPECT_DOUBLE_EQ(graph.GetPoint(1)->y, 0.0) << "the editor's points stay";
+        }
+        else
+        {
+            // No GUI tick: the counted change alone brings the set-up.
+            pointY.SetNormalizedValue(0.5);
+            driver.RunBlocks({64}, 0);
+            EXPECT_DOUBLE_EQ(graph.GetPoint(1)->y, 0.5);
+        }
+        EXPECT_DOUBLE_EQ(m.GetProcessor().releaseTime.threshold, 0.25);
+    }
 }
 
 TEST(YDynamicsTest, TheLargeMultibandFormIsAlsoKnownByItsOwnName)
