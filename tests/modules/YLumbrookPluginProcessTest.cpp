@@ -316,6 +316,10 @@ TEST(YLumbrookPluginProcessTest, ImpulseGivesAFiniteDecayingStereoTail)
     Set(plugin->volume, 1.0);
     Set(plugin->gain, 0.0);
     driver.Configure(48000.0, 2, kBlock);
+    // The defaults: early generator 1 and late generator 1 on, the late one with a node tree.
+    EXPECT_TRUE(plugin->earlyGenerators[0].early.IsOn());
+    EXPECT_TRUE(plugin->lateGenerators[0].HasTree());
+    EXPECT_NE(plugin->lateGenerators[0].head.active, 0);
     std::vector<float> out[2] = {std::vector<float>(size_t(kBlocks) * kBlock),
                                  std::vector<float>(size_t(kBlocks) * kBlock)};
     driver.Input(0)[0] = 1.0f;
@@ -344,6 +348,54 @@ TEST(YLumbrookPluginProcessTest, ImpulseGivesAFiniteDecayingStereoTail)
         EXPECT_GT(seconds[0], 1e-6) << c;
         EXPECT_LT(seconds[3], seconds[0]) << c;
         EXPECT_LT(seconds[11], 1e-3 * seconds[0]) << c;
+    }
+    EXPECT_NE(out[0], out[1]);
+}
+
+// Through the host, the reverb exactly as defined (the default state): an impulse gives a finite,
+// decaying stereo tail; the long silence after it holds no NaN and no subnormal number; and blocks
+// allocate nothing and wait for nothing from the first one after the set-up on.
+TEST(YLumbrookPluginProcessTest, ImpulseThroughTheDefaultState)
+{
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kSeconds = 12;
+    constexpr int32_t kBlocks = 48000 * kSeconds / kBlock;
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, kBlock);
+    // The defaults: early generator 1 and late generator 1 on, the late one with a node tree.
+    EXPECT_TRUE(plugin->earlyGenerators[0].early.IsOn());
+    EXPECT_TRUE(plugin->lateGenerators[0].HasTree());
+    EXPECT_NE(plugin->lateGenerators[0].head.active, 0);
+    std::vector<float> out[2] = {std::vector<float>(size_t(kBlocks) * kBlock),
+                                 std::vector<float>(size_t(kBlocks) * kBlock)};
+    driver.Input(0)[0] = 1.0f;
+    driver.Input(1)[0] = 1.0f;
+    driver.RunBlocks(std::vector<int32_t>(kBlocks, kBlock), 0, nullptr, [&](int32_t block, test::HostDriver& d) {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::copy(d.Output(c), d.Output(c) + kBlock, out[c].begin() + ptrdiff_t(block) * kBlock);
+            d.Input(c)[0] = 0.0f;
+        }
+    });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    // Energy per second after the dry impulse: a tail on both channels, less in each later second
+    // up to the fourth, and the last seconds far below the first.
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        double seconds[kSeconds] = {};
+        for (size_t k = 0; k < out[c].size(); ++k)
+        {
+            const float v = out[c][k];
+            ASSERT_TRUE(std::isfinite(v)) << c << " " << k;
+            ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL) << c << " " << k;
+            if (k >= 1)
+                seconds[k / 48000] += double(v) * v;
+        }
+        EXPECT_GT(seconds[0], 1e-4) << c;
+        for (int32_t s = 1; s < 4; ++s)
+            EXPECT_LT(seconds[s], seconds[s - 1]) << c << " " << s;
+        EXPECT_LT(seconds[kSeconds - 1], 1e-3 * seconds[0]) << c;
     }
     EXPECT_NE(out[0], out[1]);
 }
