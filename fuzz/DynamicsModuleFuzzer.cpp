@@ -1,13 +1,15 @@
-// Loads fuzzed document bytes (XML or YBX) as the settings of a dynamics module, then runs the
-// deferred set-up and one block. Whatever the bytes hold (drawn shapes, custom attack and release
-// shapes, shape names, view range, look-ahead, side-chain settings), nothing crashes, a load
-// fails only with YException, and the block's output is finite.
+// Loads fuzzed document bytes (XML or YBX) as the settings of a dynamics module and of a
+// saturator, then runs each one's deferred set-up and one block. Whatever the bytes hold (drawn
+// shapes, custom attack and release shapes, shape names, view range, look-ahead, side-chain
+// settings; curve kinds, clipping switches, harmonics and compander settings), nothing crashes, a
+// load fails only with YException, and the block's output is finite.
 
 #include "core/YException.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "modules/YDynamics.h"
+#include "modules/YSaturator.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPluginInterface.h"
 
@@ -45,15 +47,14 @@ constexpr int32_t kBlock = 256;
 struct Rig
 {
     SilentHost host;
-    YDynamics* module = nullptr;
+    YAudioPlugin* module = nullptr;
     std::unique_ptr<YXMLNode> baseline;
     std::vector<std::vector<float>> inputs;
     std::vector<std::vector<float>> outputs;
 
-    Rig()
+    explicit Rig(YAudioPlugin* plugin) : module(plugin)
     {
         platform::SetMessageBoxSink([](const std::string&) {});
-        module = new YDynamics(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Dynamics")});
         host.AttachPlugin(module, YString("VST3"));
         host.SetSampleRate(48000.0);
         host.SetChannels(2, 2);
@@ -93,11 +94,19 @@ struct Rig
 
 Rig& GetRig()
 {
-    static Rig* rig = new Rig();
+    static Rig* rig =
+        new Rig(new YDynamics(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Dynamics")}));
     return *rig;
 }
 
-void AddState(fuzz::SeedWriter& writer, YDynamics& module)
+Rig& GetSaturatorRig()
+{
+    static Rig* rig =
+        new Rig(new YSaturator(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Distortion")}));
+    return *rig;
+}
+
+void AddState(fuzz::SeedWriter& writer, YAudioPlugin& module)
 {
     YXMLNode state(YString("state"));
     YStoreContext context(YStoreContext::kStoring, &state);
@@ -113,11 +122,12 @@ void AddState(fuzz::SeedWriter& writer, YDynamics& module)
 }
 
 // Seeds: the defaults; every stage, the gate, the side chain and look-ahead with custom attack and
-// release shapes and expanders; the drawn shape.
+// release shapes and expanders; the drawn shape; a saturator folding with clipping at the end,
+// harmonics and the compander as a limiter.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Rig& rig = GetRig();
-    YDynamics& m = *rig.module;
+    YDynamics& m = *static_cast<YDynamics*>(rig.module);
     AddState(writer, m);
     for (YOnOffParameter* on : {static_cast<YOnOffParameter*>(&m.gatePanel),
                                 static_cast<YOnOffParameter*>(&m.stagePanel[1]),
@@ -134,6 +144,18 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     m.customShapeEnabled = true;
     AddState(writer, m);
     rig.Restore();
+
+    Rig& saturatorRig = GetSaturatorRig();
+    YSaturator& s = *static_cast<YSaturator*>(saturatorRig.module);
+    s.mode.property.Write(8);
+    s.clipAtEnd.Write(true);
+    s.harmonics.Write(true);
+    s.harmonicAmounts[1].property.Write(0.7);
+    s.companderSwitch.Write(true);
+    s.companderRatio.property.Write(20.0);
+    s.inputGain.property.Write(24.0);
+    AddState(writer, s);
+    saturatorRig.Restore();
 }
 
 } // namespace
@@ -143,8 +165,6 @@ CORVALE_FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PoolKeeper();
-    Rig& rig = GetRig();
-    rig.Restore();
     YMemoryStream input;
     input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
     YXMLNode document(YString("state"));
@@ -156,9 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    YStoreContext context(0, &document);
-    StoreLock(*rig.module, context);
-    rig.module->Setup();
-    rig.RunBlock();
+    for (Rig* rig : {&GetRig(), &GetSaturatorRig()})
+    {
+        rig->Restore();
+        YStoreContext context(0, &document);
+        StoreLock(*rig->module, context);
+        rig->module->Setup();
+        rig->RunBlock();
+    }
     return 0;
 }
