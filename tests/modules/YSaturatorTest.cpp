@@ -583,9 +583,23 @@ TEST(YSaturatorTest, TheHostCreatesBothFormsByNameAndTheLimiterAsASaturator)
         driver.Input(0)[i] = float(1.5 * std::sin(0.05 * i));
         driver.Input(1)[i] = float(std::cos(0.03 * i));
     }
-    driver.RunBlocks({256, 256, 100, 256}, 1);
-    for (int32_t i = 0; i < 256; ++i)
-        ASSERT_TRUE(std::isfinite(driver.Output(0)[i]) && std::isfinite(driver.Output(1)[i]));
+    // Every parameter the host sees, the bands' among them, automated block by block.
+    const int32_t count = multiband->GetParameterCount();
+    ASSERT_GT(count, 6 * 20);
+    std::vector<int32_t> sizes;
+    for (int32_t b = 0; b < 300; ++b)
+        sizes.push_back(1 + (b * 97) % 256);
+    bool finite = true;
+    driver.RunBlocks(
+        sizes, 2,
+        [&](int32_t block, HostDriver& d) {
+            d.Automate(0, (block * 53) % count, double((block * 7) % 11) / 10.0);
+        },
+        [&](int32_t block, HostDriver& d) {
+            for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
+                finite = finite && std::isfinite(d.Output(0)[i]) && std::isfinite(d.Output(1)[i]);
+        });
+    EXPECT_TRUE(finite);
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
 }
 
