@@ -3,8 +3,9 @@
 // of them as a percentage of the block's period ("pct_of_block"). "AnalyseInput": the follower's
 // analysis per sample at 1, 2 and 8 channels beside a plain scalar loop of the sum of squares
 // with a one-pole follower built at the same optimisation, and beside copying the block with
-// memcpy. "PitchSource": the pitch source per sample at analysis sizes 4096 and 16384 beside
-// FFTW's real transform of the same size run once per hop.
+// memcpy. "ProcessWithMetersShown": "Process" while every follower's and envelope's meters are
+// looked at, which adds the feeding of their meters. "PitchSource": the pitch source per sample
+// at analysis sizes 4096 and 16384 beside FFTW's real transform of the same size run once per hop.
 #include "../tests/modulators/ModulatorPluginSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +44,9 @@ struct Noise
     std::vector<const float*> pointers;
 };
 
-void Process(benchmark::State& state)
+// The blocks of the 16 modulators; with metersShown every follower's and envelope's meters are
+// looked at, so the blocks also feed their level, value and history meters.
+void RunModulators(benchmark::State& state, bool metersShown)
 {
     test::ModulatorPlugin plugin(1, 16, 64);
     plugin.Start(kRate, kBlock, 2);
@@ -56,6 +59,12 @@ void Process(benchmark::State& state)
         m.enabled.SetNormalizedValue(1.0);
         for (int32_t t = 0; t < 64; ++t)
             plugin.Link(m, t, t % 5, 0.25, 0.5, 0.75);
+        for (YLFOMeters* meters : {&m.follower.meters, &m.envelope.meters})
+        {
+            meters->active.store(metersShown);
+            meters->historyLength = 512;
+            meters->Update();
+        }
     }
     Noise input(2);
     for (auto _ : state)
@@ -68,7 +77,13 @@ void Process(benchmark::State& state)
     state.counters["pct_of_block"] =
         benchmark::Counter(period / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void Process(benchmark::State& state) { RunModulators(state, false); }
 BENCHMARK(Process);
+
+// The same blocks while the editor shows every modulator's meters: the cost of feeding them.
+void ProcessWithMetersShown(benchmark::State& state) { RunModulators(state, true); }
+BENCHMARK(ProcessWithMetersShown);
 
 void AnalyseInput(benchmark::State& state)
 {

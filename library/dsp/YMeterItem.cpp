@@ -192,6 +192,162 @@ YString YTimeGraph::ValueText(double value, bool decibels) const
     return dataSource != nullptr ? dataSource->ValueText(value, decibels) : YString();
 }
 
+YMeterHost::YMeterHost() = default;
+
+YMeterHost::~YMeterHost() = default;
+
+void YMeterHost::AddSource(std::unique_ptr<YMeterProcessor> part)
+{
+    if (part == nullptr)
+        return;
+    part->SetHost(this);
+    sources.push_back(std::move(part));
+}
+
+void YMeterHost::AddCurve(std::unique_ptr<YTimeGraph> part)
+{
+    if (part != nullptr)
+        curves.push_back(std::move(part));
+}
+
+void YMeterHost::AddMeterView(std::unique_ptr<YMeterSource> part)
+{
+    if (part != nullptr)
+        views.push_back(std::move(part));
+}
+
+void FeedConstantValue(YMeterProcessor& processor, int32_t index, float value, int32_t count) noexcept
+{
+    float buffer[kValuePiece];
+    std::fill(buffer, buffer + kValuePiece, value);
+    for (int32_t offset = 0; offset < count; offset += kValuePiece)
+        processor.FeedChannel(index, buffer, std::min(kValuePiece, count - offset));
+}
+
+YMeterItem::~YMeterItem() = default;
+
+void YMeterItem::SetParts(std::unique_ptr<YMeterProcessor> newCurve, std::unique_ptr<YMeterSource> newView,
+                          std::unique_ptr<YTimeGraph> newSource) noexcept
+{
+    ownedCurve = std::move(newCurve);
+    ownedView = std::move(newView);
+    ownedSource = std::move(newSource);
+    curve = ownedCurve.get();
+    view = ownedView.get();
+    source = ownedSource.get();
+    if (source != nullptr)
+        source->dataSource = curve;
+    if (view != nullptr)
+        view->dataSource = curve;
+}
+
+void YMeterItem::Register(YMeterHost& host)
+{
+    if (IsRegistered() || curve == nullptr)
+        return;
+    meters = &host;
+    // The data object first: the meters set it up with their channels and rate.
+    if (ownedCurve != nullptr)
+        host.AddSource(std::move(ownedCurve));
+    if (ownedSource != nullptr)
+        host.AddCurve(std::move(ownedSource));
+    if (ownedView != nullptr)
+        host.AddMeterView(std::move(ownedView));
+    registered.store(true, std::memory_order_release);
+}
+
+void YMeterItem::Detach() noexcept
+{
+    registered.store(false, std::memory_order_release);
+    // Parts that were never handed over are still the item's to delete.
+    ownedCurve.reset();
+    ownedView.reset();
+    ownedSource.reset();
+    curve = nullptr;
+    view = nullptr;
+    source = nullptr;
+    meters = nullptr;
+}
+
+void YMeterItem::SetShown(bool shown) noexcept
+{
+    if (!IsRegistered())
+        return;
+    for (YMeterSource* part : {static_cast<YMeterSource*>(source), view})
+        if (part != nullptr)
+        {
+            part->firstFlag = shown;
+            part->visible = shown;
+        }
+}
+
+void YMeterItem::SetIndex(int32_t value) noexcept
+{
+    if (!IsRegistered() || source == nullptr)
+        return;
+    source->index = value;
+    source->resetIndex = value;
+}
+
+void YMeterItem::SetStyle(uint8_t style) noexcept
+{
+    if (IsRegistered() && source != nullptr)
+        source->style = style;
+}
+
+void YMeterItem::SetMode(uint8_t mode) noexcept
+{
+    if (IsRegistered() && source != nullptr)
+        source->mode = mode;
+}
+
+void YMeterItem::SetName(const YString& text)
+{
+    if (!IsRegistered())
+        return;
+    for (YMeterSource* part : {static_cast<YMeterSource*>(source), view})
+        if (part != nullptr)
+            part->name = text;
+}
+
+void YMeterItem::SetDescription(const YString& text)
+{
+    if (!IsRegistered())
+        return;
+    for (YMeterSource* part : {static_cast<YMeterSource*>(source), view})
+        if (part != nullptr)
+            part->displayTexts[1] = text;
+}
+
+bool YMeterItem::WantsData() const noexcept
+{
+    if (!IsRegistered() || meters == nullptr || curve == nullptr)
+        return false;
+    return (view != nullptr && meters->IsActive(view)) || (source != nullptr && meters->NeedsData(source));
+}
+
+void YMeterItem::Feed(int32_t channel, const float* samples, int32_t count) noexcept
+{
+    if (!WantsData())
+        return;
+    // The data object copies a channel's block into a buffer sized for its longest block.
+    const int32_t piece = std::max(curve->maximumBlock, 1);
+    for (int32_t offset = 0; offset < count; offset += piece)
+        curve->FeedChannel(channel, samples != nullptr ? samples + offset : nullptr, std::min(piece, count - offset));
+}
+
+void YMeterItem::FeedConstant(int32_t channel, float value, int32_t count) noexcept
+{
+    if (WantsData())
+        FeedConstantValue(*curve, channel, value, count);
+}
+
+void YMeterItem::FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept
+{
+    if (WantsData())
+        curve->FeedChannels(pointers, count, std::min(channels, meters->GetMaximumChannels()));
+}
+
 YDynamicsMeterItem::~YDynamicsMeterItem() = default;
 
 void YDynamicsMeterItem::CreateParts(const YString& name, const YString& timeGraphName)
@@ -260,12 +416,8 @@ void YDynamicsMeterItem::FeedChannel(int32_t index, const float* samples, int32_
 
 void YDynamicsMeterItem::FeedValue(int32_t index, float value, int32_t count) noexcept
 {
-    if (!WantsData())
-        return;
-    float buffer[kValuePiece];
-    std::fill(buffer, buffer + kValuePiece, value);
-    for (int32_t offset = 0; offset < count; offset += kValuePiece)
-        processor->FeedChannel(index, buffer, std::min(kValuePiece, count - offset));
+    if (WantsData())
+        FeedConstantValue(*processor, index, value, count);
 }
 
 void YDynamicsMeterItem::FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept

@@ -5,6 +5,7 @@
 #include "dsp/YMeterProcessor.h"
 #include "dsp/YSignalBlockArrays.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,13 @@ public:
     bool colorStored = true;
     // The flag word the item forwards; its meaning is the panel's.
     uint32_t flags = 0;
+    // What a meter item stores for the panel: a value with its reset copy, a style and a mode
+    // byte, and whether the display factors were set by the item.
+    int32_t index = 0;
+    int32_t resetIndex = 0;
+    uint8_t style = 0;
+    uint8_t mode = 0;
+    bool displayFactorsSet = false;
 };
 
 // The pair of colours a graph is painted with.
@@ -138,9 +146,11 @@ public:
 
     // Stores or loads "Visible", "Alpha" and (when the colour is stored) "Color".
     void Store(YStoreContext& context);
+    virtual ~YTimeGraph() = default;
+
     // Asks the processor for historyLength values and copies its history oldest first into the
     // value arrays (one zero without history).
-    void Refresh(int32_t historyLength);
+    virtual void Refresh(int32_t historyLength);
     // Resets the processor's history.
     void ResetHistory() noexcept;
     YString ValueText(double value, bool decibels) const;
@@ -152,6 +162,75 @@ public:
 
 private:
     YFloatArray copy;
+};
+
+// Feeds a constant value to one channel of a meter processor in pieces of at most 64 samples
+// through one stack buffer (no block-long buffer). Audio thread.
+void FeedConstantValue(YMeterProcessor& processor, int32_t index, float value, int32_t count) noexcept;
+
+// A meter item: the audio-side entry of a meters panel. It creates its parts (a data object that
+// measures the fed blocks, a level-meter view and a stored time-graph entry that both show it),
+// hands them to the meters when it registers and from then on only forwards: settings to the
+// parts, blocks to the data object, and only while registered. Blocks go through only while the
+// meters show the view (IsActive) or want the entry's data (NeedsData), so hidden meters cost the
+// audio thread nothing. Create, Register and the setters run on the GUI or set-up path; the
+// feeders on the audio thread, where they never allocate.
+class YMeterItem
+{
+public:
+    YMeterItem() = default;
+    virtual ~YMeterItem();
+    YMeterItem(const YMeterItem&) = delete;
+    YMeterItem& operator=(const YMeterItem&) = delete;
+
+    // Creates the parts: the view named after the first text, the entry after the second.
+    virtual void CreateParts(const YString& viewName, const YString& sourceName) = 0;
+    // Hands the parts to the meters (nothing without parts or when already registered).
+    virtual void Register(YMeterHost& meters);
+    // Stops forwarding; the meters keep and delete the parts.
+    virtual void Detach() noexcept;
+    // Both display flags of the entry and of the view.
+    virtual void SetShown(bool shown) noexcept;
+    // The entry's value and its reset copy.
+    virtual void SetIndex(int32_t value) noexcept;
+    virtual void SetStyle(uint8_t style) noexcept;
+    // The name of the entry and of the view.
+    virtual void SetName(const YString& text);
+    // The second display text of the entry and of the view.
+    virtual void SetDescription(const YString& text);
+    // One channel's block (the data object measures once its last channel was fed); a block
+    // longer than the data object was set up for goes in pieces.
+    virtual void Feed(int32_t channel, const float* samples, int32_t count) noexcept;
+    // A constant value for count samples, in pieces of 64.
+    virtual void FeedConstant(int32_t channel, float value, int32_t count) noexcept;
+    // All channels at once, at most as many as the meters show.
+    virtual void FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept;
+    virtual void SetMode(uint8_t mode) noexcept;
+
+    bool IsRegistered() const noexcept { return registered.load(std::memory_order_acquire); }
+    // The parts (null before CreateParts; after Detach too).
+    YMeterProcessor* GetCurve() const noexcept { return curve; }
+    YMeterSource* GetView() const noexcept { return view; }
+    YTimeGraph* GetSource() const noexcept { return source; }
+    YMeterHost* GetMeters() const noexcept { return meters; }
+
+    // Registered, and the meters show the view or want the entry's data. Audio thread.
+    bool WantsData() const noexcept;
+
+protected:
+    // Keeps freshly made parts until Register hands them over.
+    void SetParts(std::unique_ptr<YMeterProcessor> newCurve, std::unique_ptr<YMeterSource> newView,
+                  std::unique_ptr<YTimeGraph> newSource) noexcept;
+
+private:
+    std::unique_ptr<YMeterProcessor> ownedCurve;
+    std::unique_ptr<YMeterSource> ownedView;
+    std::unique_ptr<YTimeGraph> ownedSource;
+    YMeterProcessor* curve = nullptr;
+    YMeterSource* view = nullptr;
+    YTimeGraph* source = nullptr;
+    YMeterHost* meters = nullptr;
+    std::atomic<bool> registered{false};
 };
 
 // The meter of the reverb's dynamics section: a gain-reduction processor, the level-meter view's

@@ -47,7 +47,9 @@ void ResetValues(YMeterChannel& record, float resetValue) noexcept
     record.holdCounter = 0;
 }
 
-void RealignHistory(YRingBuffer& history, int32_t position) noexcept
+} // namespace
+
+void YMeterProcessor::RealignHistory(YRingBuffer& history, int32_t position) noexcept
 {
     const int32_t length = history.GetLength();
     if (position < length)
@@ -56,8 +58,6 @@ void RealignHistory(YRingBuffer& history, int32_t position) noexcept
         history.Clear();
     history.SetPosition(position);
 }
-
-} // namespace
 
 YMeterChannel::~YMeterChannel() = default;
 
@@ -165,11 +165,16 @@ void YMeterProcessor::ApplyHistoryLength() noexcept
     // The storage was reserved for every length SetHistoryLength lets through.
     try
     {
-        total.history.SetLength(length, inPlace, resetValue);
+        SetRingLengths(length, inPlace);
     }
     catch (...)
     {
     }
+}
+
+void YMeterProcessor::SetRingLengths(int32_t length, bool plain)
+{
+    total.history.SetLength(length, plain, resetValue);
 }
 
 void YMeterProcessor::FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept

@@ -7,11 +7,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace corvale
 {
 
+class YMeterProcessor;
 class YMeterSource;
+class YTimeGraph;
 
 // What the meter processors and items need of the meters panel that shows them: the samples per
 // time step, the channels shown, the decibel range of gain displays, whether the panel takes the
@@ -20,7 +24,10 @@ class YMeterSource;
 class YMeterHost
 {
 public:
-    virtual ~YMeterHost() = default;
+    YMeterHost();
+    virtual ~YMeterHost();
+    YMeterHost(const YMeterHost&) = delete;
+    YMeterHost& operator=(const YMeterHost&) = delete;
     virtual int32_t GetSamplesPerStep() const noexcept = 0;
     virtual int32_t GetMaximumChannels() const noexcept = 0;
     virtual double GetDecibelRange() const noexcept = 0;
@@ -32,6 +39,24 @@ public:
     virtual bool IsActive(const YMeterSource* source) const noexcept = 0;
     // As IsActive, or the panel processes hidden graphs, or the source asks for data.
     virtual bool NeedsData(const YMeterSource* source) const noexcept = 0;
+
+    // The parts that meter items hand over when they register (GUI or set-up path): the data
+    // objects the audio thread measures into, the stored time-graph entries and the level-meter
+    // views. The meters own them from then on and delete them with themselves.
+    void AddSource(std::unique_ptr<YMeterProcessor> source);
+    void AddCurve(std::unique_ptr<YTimeGraph> curve);
+    void AddMeterView(std::unique_ptr<YMeterSource> view);
+    int32_t GetSourceCount() const noexcept { return int32_t(sources.size()); }
+    int32_t GetCurveCount() const noexcept { return int32_t(curves.size()); }
+    int32_t GetViewCount() const noexcept { return int32_t(views.size()); }
+    YMeterProcessor& GetSource(int32_t index) const noexcept { return *sources[size_t(index)]; }
+    YTimeGraph& GetCurve(int32_t index) const noexcept { return *curves[size_t(index)]; }
+    YMeterSource& GetView(int32_t index) const noexcept { return *views[size_t(index)]; }
+
+private:
+    std::vector<std::unique_ptr<YMeterProcessor>> sources;
+    std::vector<std::unique_ptr<YTimeGraph>> curves;
+    std::vector<std::unique_ptr<YMeterSource>> views;
 };
 
 // One channel's meter values (and, in the processor's total record, the combined value): the
@@ -131,6 +156,12 @@ public:
 protected:
     int32_t GetSamplesPerStep() const noexcept;
     void ApplyHistoryLength() noexcept;
+    // Gives the history rings a length asked for by SetHistoryLength (the feeder applies it; plain
+    // as YRingBuffer::SetLength takes it). Within the reserved storage nothing allocates.
+    virtual void SetRingLengths(int32_t length, bool plain);
+    // Rotates a history so that its newest position values come first and position becomes its
+    // write position; a history not longer than position is emptied.
+    static void RealignHistory(YRingBuffer& history, int32_t position) noexcept;
 
     YMeterHost* host = nullptr;
     float resetValue = 0.0f;

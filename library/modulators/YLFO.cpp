@@ -116,6 +116,7 @@ YAudioPlugin::YLFO::YLFO(YAudioPlugin* owner) : YParameterLinkOwner(owner)
     tempoSync.DefineParameters(nullptr);
     tempoSync.UpdateLength();
     Subscribe();
+    CreateMeters();
 }
 
 YAudioPlugin::YLFO::~YLFO()

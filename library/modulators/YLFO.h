@@ -6,8 +6,12 @@
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
 #include "modulators/YADSRParameterGroup.h"
+#include "modulators/YHistoryMeterItem.h"
 #include "modulators/YLFODetector.h"
+#include "modulators/YLFOMeters.h"
 #include "modulators/YLFOShape.h"
+#include "modulators/YLevelMeterItem.h"
+#include "modulators/YLevelValueGraph.h"
 #include "modulators/YPitchShiftParameters.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YParameterLinkOwner.h"
@@ -58,11 +62,20 @@ struct YLFOFollower
     int32_t followerMode = kLogarithmic;
     YDecibelParameter levelMin;
     YDecibelParameter levelMax;
+    // The two levels' lines in the time graph.
+    YLevelValueGraph levelMinLine;
+    YLevelValueGraph levelMaxLine;
     YLinearGainParameter threshold;
     // log10 of the band-pass edges in Hz.
     YLogFrequencyParameter bandpassMin;
     YLogFrequencyParameter bandpassMax;
     YLFOQParameter bandpassQ;
+    // The follower's meters ("Meters2"): the raw level in decibels, the modulation value and the
+    // analysed input's band over time.
+    YLFOMeters meters;
+    YLevelMeterItem levelItem;
+    YLinearMeterItem linearItem;
+    YHistoryMeterItem historyItem;
 };
 
 // The triggered envelope of a modulator (mode 2, "MIDI Envelope").
@@ -109,6 +122,9 @@ struct YLFOEnvelope
     int32_t noteMax = 127;
     YDecibelParameter thresholdOn;
     YDecibelParameter thresholdOff;
+    // The two thresholds' lines in the time graph.
+    YLevelValueGraph thresholdOnLine;
+    YLevelValueGraph thresholdOffLine;
     YTimeParameter detectorAttack;
     YTimeParameter detectorRelease;
     YTimeParameter detectorHold;
@@ -117,6 +133,12 @@ struct YLFOEnvelope
     YLogFrequencyParameter bandpassMin;
     YLogFrequencyParameter bandpassMax;
     YLFOQParameter bandpassQ;
+    // The envelope's meters ("Meters2"): the detected level of the audio trigger, the modulation
+    // value and the input's band over time.
+    YLFOMeters meters;
+    YLevelMeterItem levelItem;
+    YLinearMeterItem linearItem;
+    YHistoryMeterItem historyItem;
 };
 
 // The randomizer of a modulator (mode 3, "Random").
@@ -345,6 +367,16 @@ private:
     double RandomValue(int32_t slots, double v, int32_t n) noexcept;
     void MoveTargets(double value, bool perTarget) noexcept;
     void Subscribe();
+    // The meters: their parts and level lines (construction), their channel and rate with the
+    // plug-in's processing lock (set-up), the follower's and the envelope's feeds (block).
+    void CreateMeters();
+    void SetupMeters(double rate);
+    void FeedFollowerMeters(const float* const* inputs, int32_t n, int32_t channels, double value) noexcept;
+    // The detected levels (made square roots in place while the level meter looks) or, without
+    // them, silence for n samples.
+    void FeedEnvelopeLevels(float* levels, int32_t count, int32_t n) noexcept;
+    void FeedEnvelopeMeters(const float* const* inputs, int32_t inputLength, int32_t n, int32_t channels,
+                            double value) noexcept;
 
     std::atomic<int32_t> mode{kNormal};
     std::atomic<bool> deferredSetupWanted{false};

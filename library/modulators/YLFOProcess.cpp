@@ -181,6 +181,7 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
                              std::pow(10.0, follower.bandpassMin.property.Get()),
                              std::pow(10.0, follower.bandpassMax.property.Get()), follower.bandpassQ.property.Get(),
                              follower.maximize);
+                FeedFollowerMeters(analysed, analysedLength, channels, value);
             }
             // The level mapping, also when nothing was analysed.
             const double minimum = follower.levelMin.property.Get();
@@ -230,7 +231,7 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
                 {
                     const double on = std::exp(envelope.thresholdOn.property.Get() * kDecibelToLog);
                     const double off = std::exp(envelope.thresholdOff.property.Get() * kDecibelToLog);
-                    const float* levels =
+                    float* levels =
                         analysedLength >= 1
                             ? AnalyseInput(analysed, analysedLength, channels, false,
                                            std::pow(10.0, envelope.bandpassMin.property.Get()),
@@ -256,9 +257,15 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
                             }
                         }
                     }
+                    if (levels != nullptr)
+                        FeedEnvelopeLevels(levels, std::min(analysedLength, detector->GetLevelCapacity()), n);
                     if (open != wasOpen)
                         OnGateChange(open);
                     envelope.gateOrNotes = open ? 1 : 0;
+                }
+                else
+                {
+                    FeedEnvelopeLevels(nullptr, 0, n);
                 }
             }
             // The button's edges.
@@ -275,6 +282,8 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
                                  ? ShapeAt(e * envelope.intervalSize.property.Get() + envelope.phase.property.Get())
                                  : std::clamp(2.0 * e - 1.0, -1.0, 1.0);
             value = s + (v - s) * envelope.lfoModulation.property.Get();
+            if (n >= 1)
+                FeedEnvelopeMeters(buses > 0 ? analysed : nullptr, std::min(analysedLength, n), n, channels, value);
             break;
         }
         case kRandom:
@@ -431,6 +440,8 @@ void YAudioPlugin::YLFO::MoveTargets(double value, bool perTarget) noexcept
 void YAudioPlugin::YLFO::ProcessUpdate()
 {
     GuardedCall("YAudioPlugin::YLFO::ProcessUpdate", [&] {
+        follower.meters.Update();
+        envelope.meters.Update();
         if (IsDeferredSetupWanted())
             ServeDeferredSetup();
     });

@@ -154,6 +154,7 @@ void YAudioPlugin::YLFO::Setup()
             detector->Bind(*plugin);
             UpdateDetector();
         }
+        SetupMeters(rate);
     }
     envelope.adsr.SetSampleRate(rate);
     envelope.adsr.SetLock(lock);

@@ -122,6 +122,15 @@ YStoreContext Child(YStoreContext& context, const char* name)
     return context.ChildContext(context.node->GetOrAddSubItem(YString(name).GetRef()));
 }
 
+// The meters' display settings in the child "Meters2" (left out when they hold nothing).
+void StoreMeters(YStoreContext& context, YLFOMeters& meters)
+{
+    YStoreContext child = Child(context, "Meters2");
+    meters.Store(child);
+    if (context.IsStoring())
+        DeleteIfEmpty(child.node);
+}
+
 } // namespace
 
 void YAudioPlugin::YLFO::Store(YStoreContext& context)
@@ -191,6 +200,7 @@ void YAudioPlugin::YLFO::Store(YStoreContext& context)
             StoreNumber(child, follower.levelMin, "LevelMin", -50.0);
             StoreNumber(child, follower.levelMax, "LevelMax", 0.0);
             StoreNumber(child, follower.threshold, "Threshold", 0.025);
+            StoreMeters(child, follower.meters);
             StoreEdge(child, follower.bandpassMin, "BandPassMin");
             StoreEdge(child, follower.bandpassMax, "BandPassMax");
             StoreNumber(child, follower.bandpassQ, "BandPassQ", 0.7071067811865476);
@@ -313,6 +323,7 @@ void YAudioPlugin::YLFO::Store(YStoreContext& context)
         StoreSparseFlag(child, "Project", envelope.project, true);
         StoreNumber(child, envelope.phase, "PhaseShift", 0.75);
         StoreNumber(child, envelope.intervalSize, "IntervalSize", 0.5);
+        StoreMeters(child, envelope.meters);
     }
     else if (!storing)
     {
