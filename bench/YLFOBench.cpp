@@ -1,4 +1,5 @@
-// Plug-in modulators. "Process": 16 modulators of 64 links each over 256-sample blocks at 48 kHz
+// Plug-in modulators; every row's name starts with "LFO". "Process": 16 modulators of 64 links
+// each over 256-sample blocks at 48 kHz
 // (LFO, follower, triggered envelope and randomizer in turn), with the time of one block of all
 // of them as a percentage of the block's period ("pct_of_block"). "AnalyseInput": the follower's
 // analysis per sample at 1, 2 and 8 channels beside a plain scalar loop of the sum of squares
@@ -79,11 +80,11 @@ void RunModulators(benchmark::State& state, bool metersShown)
 }
 
 void Process(benchmark::State& state) { RunModulators(state, false); }
-BENCHMARK(Process);
+BENCHMARK(Process)->Name("LFOProcess");
 
 // The same blocks while the editor shows every modulator's meters: the cost of feeding them.
 void ProcessWithMetersShown(benchmark::State& state) { RunModulators(state, true); }
-BENCHMARK(ProcessWithMetersShown);
+BENCHMARK(ProcessWithMetersShown)->Name("LFOProcessWithMetersShown");
 
 void AnalyseInput(benchmark::State& state)
 {
@@ -101,7 +102,7 @@ void AnalyseInput(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
-BENCHMARK(AnalyseInput)->Arg(1)->Arg(2)->Arg(8);
+BENCHMARK(AnalyseInput)->Name("LFOAnalyseInput")->Arg(1)->Arg(2)->Arg(8);
 
 void AnalyseScalar(benchmark::State& state)
 {
@@ -126,7 +127,7 @@ void AnalyseScalar(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
-BENCHMARK(AnalyseScalar)->Arg(1)->Arg(2)->Arg(8);
+BENCHMARK(AnalyseScalar)->Name("LFOAnalyseScalar")->Arg(1)->Arg(2)->Arg(8);
 
 void AnalyseMemcpy(benchmark::State& state)
 {
@@ -142,7 +143,7 @@ void AnalyseMemcpy(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
-BENCHMARK(AnalyseMemcpy)->Arg(1)->Arg(2)->Arg(8);
+BENCHMARK(AnalyseMemcpy)->Name("LFOAnalyseMemcpy")->Arg(1)->Arg(2)->Arg(8);
 
 // The exponent whose size at 48 kHz is the argument.
 int32_t ExponentOf(int32_t size)
@@ -168,7 +169,7 @@ void PitchSource(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
     state.counters["hop"] = double(m.pitch.analyser != nullptr ? m.pitch.analyser->GetHop() : 0);
 }
-BENCHMARK(PitchSource)->Arg(4096)->Arg(16384);
+BENCHMARK(PitchSource)->Name("LFOPitchSource")->Arg(4096)->Arg(16384);
 
 // FFTW's real transform of the same size once per hop of the analyser at its default accuracy.
 void PitchFFTW(benchmark::State& state)
@@ -195,7 +196,7 @@ void PitchFFTW(benchmark::State& state)
     fftwf_free(out);
     fftwf_free(in);
 }
-BENCHMARK(PitchFFTW)->Arg(4096)->Arg(16384);
+BENCHMARK(PitchFFTW)->Name("LFOPitchFFTW")->Arg(4096)->Arg(16384);
 
 } // namespace
 } // namespace corvale

@@ -66,7 +66,8 @@ Target& GetTarget()
     return target;
 }
 
-// Seeds: every mode with its settings moved from their defaults and a link each.
+// Seeds: every mode with its settings moved from their defaults (pitch shift, envelope stages and
+// an assignable shape among them) and a link each.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Target& target = GetTarget();
@@ -88,6 +89,12 @@ void WriteSeeds(fuzz::SeedWriter& writer)
             m.transientModulation.property.Write(0.5);
             m.transientMode = i;
             m.arpReset = true;
+            m.pitch.shift.octaves.property.Write(i - 2);
+            m.pitch.shift.semitones.property.Write(5 * i);
+            m.pitch.shift.cents.property.Write(-30.0 * i);
+            m.envelope.adsrParameters.sustain.SetNormalizedValue(0.25 * i);
+            m.envelope.adsrParameters.hold.SetNormalizedValue(0.01 * i);
+            m.generator.Assignable = i % 2 == 0;
             m.enabled.SetNormalizedValue(1.0);
             plugin.Link(m, i % plugin.targetCount, i % 5, 0.3, 0.6, 0.9);
         }

@@ -172,8 +172,9 @@ TEST(YLFOParameterSetsTest, TheEnvelopeGroupEditsTheModulatorsEnvelope)
         EXPECT_DOUBLE_EQ(c.minimum, e.minimum);
         EXPECT_DOUBLE_EQ(c.maximum, e.maximum);
         EXPECT_DOUBLE_EQ(c.defaultValue, e.defaultValue);
-        // The parameter edits the envelope's field in place.
+        // The parameter edits the envelope's field in place and has no modulator of its own.
         EXPECT_EQ(c.bound, c.field);
+        EXPECT_EQ(c.parameter->GetModulator(), nullptr);
         c.parameter->SetNormalizedValue(0.75);
         EXPECT_NE(*c.field, e.defaultValue);
         c.parameter->SetNormalizedValue(c.parameter->GetDefaultNormalizedValue());
