@@ -1,7 +1,7 @@
 // Plug-in modulators; every row's name starts with "LFO". "Process": 16 modulators of 64 links
-// each over 256-sample blocks at 48 kHz
-// (LFO, follower, triggered envelope and randomizer in turn), with the time of one block of all
-// of them as a percentage of the block's period ("pct_of_block"). "AnalyseInput": the follower's
+// each over 256-sample blocks at 48 kHz (LFO, follower, triggered envelope and randomizer in
+// turn), with the time of one block of all of them as a percentage of the block's period
+// ("pct_of_block"). "AnalyseInput": the follower's
 // analysis per sample at 1, 2 and 8 channels beside a plain scalar loop of the sum of squares
 // with a one-pole follower built at the same optimisation, and beside copying the block with
 // memcpy. "ProcessWithMetersShown": "Process" while every follower's and envelope's meters are
