@@ -546,8 +546,11 @@ TEST_F(YAudioPluginVST3AdapterTest, ParameterTextsInBothDirections)
     ASSERT_EQ(controller->getParamValueByString(2, text, value), vst3::kResultOk);
     EXPECT_NEAR(value, 0.25, 0.01);
 
+    // Only the host's parameters are read from texts, not the rest of the plug-in's table.
     vst3::TChar anything[] = u"1";
-    for (vst3::ParamID id : {32767u, 10000u, 9999u})
+    const int32_t hostCount = plugin->GetAutomatableCount();
+    ASSERT_GT(plugin->GetParameterCount(), hostCount);
+    for (vst3::ParamID id : {32767u, 10000u, 9999u, vst3::ParamID(hostCount)})
     {
         value = -1.0;
         EXPECT_EQ(controller->getParamValueByString(id, anything, value), vst3::kResultOk);
