@@ -1,17 +1,34 @@
 // The shipped VST3 module seen as a host sees it: its bundle path, the symbols it exports, and the
 // factory reached only through those exports.
 
+#include "Vst2TestHost.h"
+#include "Vst3TestHost.h"
+
 #include "platform/SharedLibrary.h"
+#include "platform/Vst2Interface.h"
 #include "platform/Vst3Interfaces.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <elf.h>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/allocator_interface.h>) && defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#define CORVALE_VST3_HEAP_BYTES() int64_t(__sanitizer_get_current_allocated_bytes())
+#endif
+#endif
+#ifndef CORVALE_VST3_HEAP_BYTES
+#define CORVALE_VST3_HEAP_BYTES() int64_t(-1)
+#endif
 
 namespace corvale
 {
@@ -19,11 +36,17 @@ namespace
 {
 
 namespace vst3 = platform::vst3;
+using namespace test::vst3host;
 
 #ifdef CORVALE_VST3_PATH
 constexpr const char* kModulePath = CORVALE_VST3_PATH;
 #else
 constexpr const char* kModulePath = "";
+#endif
+#ifdef CORVALE_VST2_PATH
+constexpr const char* kVst2Path = CORVALE_VST2_PATH;
+#else
+constexpr const char* kVst2Path = "";
 #endif
 
 using ModuleEntryProc = bool (*)(void*);
@@ -95,6 +118,152 @@ public:
     ModuleCallProc initDll = nullptr;
     ModuleCallProc exitDll = nullptr;
     std::string error;
+};
+
+
+// A VST3 host as small as a test needs: one instance of the module's class created through the
+// factory, set up for stereo and driven only through its interfaces.
+class Vst3ModuleHost
+{
+public:
+    static constexpr int32_t kRoom = 4096;
+
+    Vst3ModuleHost()
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            in[c].assign(size_t(kRoom), 0.0f);
+            out[c].assign(size_t(kRoom), 0.0f);
+            inputs[c] = in[c].data();
+            outputs[c] = out[c].data();
+        }
+    }
+    ~Vst3ModuleHost() { Close(); }
+    Vst3ModuleHost(const Vst3ModuleHost&) = delete;
+    Vst3ModuleHost& operator=(const Vst3ModuleHost&) = delete;
+
+    bool Open(GetFactoryProc getFactory)
+    {
+        vst3::IPluginFactory* factory = getFactory();
+        if (factory == nullptr)
+            return false;
+        vst3::PClassInfo record{};
+        void* object = nullptr;
+        if (factory->getClassInfo(0, &record) == vst3::kResultOk)
+            factory->createInstance(record.cid, vst3::kIComponentIid.bytes, &object);
+        factory->release();
+        if (object == nullptr)
+            return false;
+        component = static_cast<vst3::IComponent*>(object);
+        processor = Query<vst3::IAudioProcessor>(vst3::kIAudioProcessorIid);
+        controller = Query<vst3::IEditController>(vst3::kIEditControllerIid);
+        return processor != nullptr && controller != nullptr && component->initialize(&application) == vst3::kResultOk
+               && controller->setComponentHandler(&handler) == vst3::kResultOk;
+    }
+
+    template <typename Interface>
+    Interface* Query(const vst3::InterfaceId& id)
+    {
+        void* found = nullptr;
+        if (component->queryInterface(id.bytes, &found) != vst3::kResultOk)
+            return nullptr;
+        return static_cast<Interface*>(found);
+    }
+
+    void Start(double rate, int32_t maxBlock)
+    {
+        if (active)
+        {
+            processor->setProcessing(0);
+            component->setActive(0);
+        }
+        vst3::SpeakerArrangement stereo[1] = {vst3::kSpeakerStereo};
+        vst3::SpeakerArrangement stereoOut[1] = {vst3::kSpeakerStereo};
+        EXPECT_EQ(processor->setBusArrangements(stereo, 1, stereoOut, 1), vst3::kResultOk);
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, maxBlock, rate};
+        EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultOk);
+        EXPECT_EQ(component->setActive(1), vst3::kResultOk);
+        EXPECT_EQ(processor->setProcessing(1), vst3::kResultOk);
+        active = true;
+    }
+
+    void Process(int32_t n, vst3::IParameterChanges* changes = nullptr, vst3::IEventList* events = nullptr)
+    {
+        vst3::AudioBusBuffers inBus{};
+        inBus.numChannels = 2;
+        inBus.channelBuffers32 = inputs;
+        vst3::AudioBusBuffers outBus{};
+        outBus.numChannels = 2;
+        outBus.channelBuffers32 = outputs;
+        vst3::ProcessData data{};
+        data.numSamples = n;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = changes;
+        data.inputEvents = events;
+        data.processContext = &context;
+        EXPECT_EQ(processor->process(data), vst3::kResultOk);
+        context.projectTimeSamples += n;
+    }
+
+    std::vector<uint8_t> GetState()
+    {
+        MemoryStream stream;
+        EXPECT_EQ(component->getState(&stream), vst3::kResultOk);
+        return stream.bytes;
+    }
+
+    vst3::tresult SetState(const std::vector<uint8_t>& bytes)
+    {
+        MemoryStream stream;
+        stream.bytes = bytes;
+        return component->setState(&stream);
+    }
+
+    bool OutputIsClean(int32_t n) const
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const int kind = std::fpclassify(out[c][size_t(i)]);
+                if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void Close()
+    {
+        if (component == nullptr)
+            return;
+        if (active)
+        {
+            processor->setProcessing(0);
+            component->setActive(0);
+        }
+        controller->setComponentHandler(nullptr);
+        component->terminate();
+        processor->release();
+        controller->release();
+        EXPECT_EQ(component->release(), 0u);
+        component = nullptr;
+    }
+
+    HostApplication application{u"Loader Host"};
+    ComponentHandler handler;
+    vst3::ProcessContext context{};
+    vst3::IComponent* component = nullptr;
+    vst3::IAudioProcessor* processor = nullptr;
+    vst3::IEditController* controller = nullptr;
+    bool active = false;
+    std::vector<float> in[2];
+    std::vector<float> out[2];
+    float* inputs[2] = {};
+    float* outputs[2] = {};
 };
 
 class Vst3LoaderTest : public ::testing::Test
@@ -179,6 +348,276 @@ TEST_F(Vst3LoaderTest, LoadingAndUnloadingLeavesNoThreadOrDescriptor)
     }
     EXPECT_EQ(platform::CountThreads(), threads);
     EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
+}
+
+
+TEST_F(Vst3LoaderTest, InstanceAnswersItsInterfacesAndBypassesThroughItsOwnParameter)
+{
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        for (const vst3::InterfaceId* id : {&vst3::kFUnknownIid, &vst3::kIPluginBaseIid, &vst3::kIComponentIid,
+                                            &vst3::kIAudioProcessorIid, &vst3::kIEditControllerIid,
+                                            &vst3::kIEditController2Iid, &vst3::kIUnitInfoIid, &vst3::kIMidiMappingIid,
+                                            &vst3::kIInfoListenerIid})
+        {
+            auto* found = host.Query<vst3::FUnknown>(*id);
+            ASSERT_NE(found, nullptr);
+            found->release();
+        }
+        EXPECT_EQ(host.Query<vst3::FUnknown>(vst3::kIConnectionPointIid), nullptr);
+        EXPECT_EQ(host.application.name, u"Loader Host");
+
+        ASSERT_GE(host.component->getBusCount(vst3::kAudio, vst3::kInput), 1);
+        ASSERT_GE(host.component->getBusCount(vst3::kAudio, vst3::kOutput), 1);
+        vst3::BusInfo bus{};
+        ASSERT_EQ(host.component->getBusInfo(vst3::kAudio, vst3::kOutput, 0, bus), vst3::kResultOk);
+        EXPECT_EQ(std::u16string(vst3::ReadString(bus.name)), u"Out");
+        EXPECT_EQ(bus.channelCount, 2);
+        EXPECT_EQ(host.processor->canProcessSampleSize(vst3::kSample64), vst3::kResultFalse);
+
+        // Host parameters, Bypass, then one channel of MIDI controllers.
+        const int32_t count = host.controller->getParameterCount();
+        int32_t bypassPosition = -1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            vst3::ParameterInfo info{};
+            ASSERT_EQ(host.controller->getParameterInfo(i, info), vst3::kResultOk);
+            if (info.id == 32767)
+            {
+                bypassPosition = i;
+                EXPECT_EQ(info.flags, vst3::kCanAutomate | vst3::kIsBypass);
+            }
+        }
+        ASSERT_GT(bypassPosition, 0);
+        EXPECT_EQ(count, bypassPosition + 1 + 130);
+
+        host.Start(48000.0, 512);
+        ParameterChanges on;
+        on.Add(32767, 0, 1.0);
+        host.Process(256, &on);
+        EXPECT_EQ(host.controller->getParamNormalized(32767), 1.0);
+        EXPECT_TRUE(host.OutputIsClean(256));
+        ParameterChanges off;
+        off.Add(32767, 0, 0.0);
+        host.Process(256, &off);
+        EXPECT_EQ(host.controller->getParamNormalized(32767), 0.0);
+    }
+    EXPECT_TRUE(module.exit());
+}
+
+TEST_F(Vst3LoaderTest, LoadingAndUnloadingAHundredTimesWithAnInstanceLeavesNothingBehind)
+{
+    const auto cycle = [] {
+        LoadedModule module;
+        ASSERT_NE(module.library, nullptr) << module.error;
+        ASSERT_TRUE(module.entry(nullptr));
+        {
+            Vst3ModuleHost host;
+            ASSERT_TRUE(host.Open(module.getFactory));
+            host.Start(48000.0, 256);
+            host.in[0][0] = 1.0f;
+            host.Process(256);
+            EXPECT_TRUE(host.OutputIsClean(256));
+        }
+        ASSERT_TRUE(module.exit());
+    };
+    // The first cycle may leave what the process keeps for good (the runtime's own caches).
+    cycle();
+    const int32_t threads = platform::CountThreads();
+    const int32_t descriptors = platform::CountOpenFileDescriptors();
+    const int64_t heap = CORVALE_VST3_HEAP_BYTES();
+    for (int32_t i = 0; i < 100 && !HasFatalFailure(); ++i)
+        cycle();
+    EXPECT_EQ(platform::CountThreads(), threads);
+    EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
+    if (heap >= 0)
+    {
+        EXPECT_LT(CORVALE_VST3_HEAP_BYTES() - heap, 256 * 1024) << "heap growth over 100 loads";
+    }
+}
+
+TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
+{
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    Vst3ModuleHost host;
+    ASSERT_TRUE(host.Open(module.getFactory));
+    host.Start(48000.0, Vst3ModuleHost::kRoom);
+
+    // Every plug-in parameter: sent as a parameter change, read back, shown and read from its text.
+    std::vector<vst3::ParamID> ids;
+    for (int32_t i = 0; i < host.controller->getParameterCount(); ++i)
+    {
+        vst3::ParameterInfo info{};
+        host.controller->getParameterInfo(i, info);
+        if (info.id < 10000)
+            ids.push_back(info.id);
+    }
+    ASSERT_FALSE(ids.empty());
+    ParameterChanges changes;
+    for (size_t k = 0; k < ids.size(); ++k)
+        changes.Add(ids[k], 0, double((k * 37) % 100) / 99.0);
+    host.Process(64, &changes);
+    std::vector<double> values;
+    for (vst3::ParamID id : ids)
+    {
+        SCOPED_TRACE(id);
+        const double read = host.controller->getParamNormalized(id);
+        EXPECT_TRUE(read >= 0.0 && read <= 1.0);
+        values.push_back(read);
+        vst3::String128 text{};
+        ASSERT_EQ(host.controller->getParamStringByValue(id, read, text), vst3::kResultOk);
+        EXPECT_FALSE(vst3::ReadString(text).empty());
+        double parsed = -1.0;
+        ASSERT_EQ(host.controller->getParamValueByString(id, text, parsed), vst3::kResultOk);
+        vst3::String128 again{};
+        ASSERT_EQ(host.controller->getParamStringByValue(id, parsed, again), vst3::kResultOk);
+        EXPECT_EQ(vst3::ReadString(again), vst3::ReadString(text));
+    }
+
+    // Blocks of 1 to 4,096 samples, sizes changing within the run, over several sample rates.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (const double rate : {48000.0, 44100.0, 96000.0, 22050.0})
+    {
+        SCOPED_TRACE(rate);
+        host.Start(rate, Vst3ModuleHost::kRoom);
+        for (const int32_t n : {1, 4096, 2, 1000, 3, 4095, 17, 512, 64, 1})
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < n; ++i)
+                    host.in[c][size_t(i)] = noise(random);
+            host.Process(n);
+            ASSERT_TRUE(host.OutputIsClean(n)) << "block of " << n;
+        }
+    }
+
+    // A second instance takes the state exactly.
+    const std::vector<uint8_t> saved = host.GetState();
+    ASSERT_FALSE(saved.empty());
+    Vst3ModuleHost other;
+    ASSERT_TRUE(other.Open(module.getFactory));
+    other.Start(48000.0, 512);
+    EXPECT_EQ(other.SetState(saved), vst3::kResultOk);
+    EXPECT_EQ(other.GetState(), saved);
+    for (size_t k = 0; k < ids.size(); ++k)
+        EXPECT_EQ(other.controller->getParamNormalized(ids[k]), values[k]) << ids[k];
+}
+
+TEST_F(Vst3LoaderTest, CorruptStateIsRefusedAndTheStateStays)
+{
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    Vst3ModuleHost host;
+    ASSERT_TRUE(host.Open(module.getFactory));
+    host.Start(48000.0, 512);
+    ParameterChanges changes;
+    changes.Add(0, 0, 0.25);
+    host.Process(64, &changes);
+    const std::vector<uint8_t> saved = host.GetState();
+    ASSERT_GT(saved.size(), 8u);
+
+    std::vector<std::vector<uint8_t>> corrupt;
+    corrupt.emplace_back();
+    corrupt.emplace_back(saved.begin(), saved.begin() + long(saved.size() / 2));
+    corrupt.emplace_back(saved.begin(), saved.begin() + 3);
+    std::mt19937 random(11);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        std::vector<uint8_t> bytes(size_t(16 + i * 97));
+        for (uint8_t& byte : bytes)
+            byte = uint8_t(random());
+        corrupt.push_back(bytes);
+    }
+    for (size_t at : {saved.size() / 3, saved.size() / 2, saved.size() - 5})
+    {
+        std::vector<uint8_t> broken = saved;
+        broken[at] ^= 0xA5;
+        corrupt.push_back(broken);
+    }
+    for (size_t i = 0; i < corrupt.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.SetState(corrupt[i]), vst3::kInternalError);
+        EXPECT_EQ(host.GetState(), saved);
+    }
+}
+
+TEST_F(Vst3LoaderTest, AnImpulseDiesAwayIntoFiniteSilenceWithoutSubnormals)
+{
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    Vst3ModuleHost host;
+    ASSERT_TRUE(host.Open(module.getFactory));
+    host.Start(48000.0, 512);
+    host.in[0][0] = 1.0f;
+    host.in[1][0] = 1.0f;
+    host.Process(512);
+    ASSERT_TRUE(host.OutputIsClean(512));
+    host.in[0][0] = 0.0f;
+    host.in[1][0] = 0.0f;
+    ParameterChanges none;
+    // Thirty seconds of silence, the blocks after the first second under the realtime checker.
+    const int32_t blocks = 30 * 48000 / 512;
+    bool clean = true;
+    int32_t block = 0;
+    for (; block < 94 && clean; ++block)
+    {
+        host.Process(512, &none);
+        clean = host.OutputIsClean(512);
+    }
+    test::YRealtimeChecker checker;
+    for (; block < blocks && clean; ++block)
+    {
+        host.Process(512, &none);
+        clean = host.OutputIsClean(512);
+    }
+    EXPECT_REALTIME_CLEAN(checker);
+    EXPECT_TRUE(clean);
+}
+
+TEST_F(Vst3LoaderTest, TheVst2ObjectAndTheVst3BundleRunInOneProcess)
+{
+    if (kVst2Path[0] == '\0')
+        GTEST_SKIP() << "the VST2 object is not part of this build";
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    platform::SharedLibrary* vst2Library = platform::LoadSharedLibrary(kVst2Path);
+    ASSERT_NE(vst2Library, nullptr);
+    auto vst2Entry = reinterpret_cast<platform::vst2::EntryProc>(platform::FindSharedLibrarySymbol(vst2Library, "VSTPluginMain"));
+    ASSERT_NE(vst2Entry, nullptr);
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 256);
+        test::Vst2TestHost vst2Host;
+        ASSERT_NE(vst2Host.Open(vst2Entry), nullptr);
+        vst2Host.Start(48000.0f, 256);
+        std::vector<float> in(256, 0.1f);
+        std::vector<float> outLeft(256);
+        std::vector<float> outRight(256);
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            host.Process(256);
+            EXPECT_TRUE(host.OutputIsClean(256));
+            vst2Host.Process(inputs, outputs, 256);
+            for (float sample : outLeft)
+                EXPECT_TRUE(std::isfinite(sample));
+        }
+        vst2Host.Close();
+    }
+    platform::UnloadSharedLibrary(vst2Library);
+    EXPECT_TRUE(module.exit());
 }
 
 } // namespace
