@@ -509,4 +509,24 @@ TEST(YLumbrookPluginTest, OnlyParallelAndGainCompensationAskForTheDeferredSetup)
     reverb.ReverbChanged.RemoveSubscriber(&listener);
 }
 
+// An error that quotes mark-up from the algorithm text shows it as text: the status line keeps its
+// one colour tag and the quoted "<" arrives as an entity.
+TEST(YLumbrookPluginTest, StatusLinesShowAnErrorsMarkUpAsText)
+{
+    ReverbRig rig;
+    YLumbrookPlugin& reverb = *rig.plugin;
+    SwitchOn(reverb, 3, "{<cgreen>}");
+    RecordingStatusLine line;
+    reverb.lateGenerators[3].statusDisplay = &line;
+    reverb.DeferredSetup();
+    const std::string error = Text(reverb.lateGenerators[3].GetStatusText());
+    ASSERT_NE(error.find('<'), std::string::npos) << error;
+    reverb.ProcessUpdate();
+    ASSERT_EQ(line.shown.size(), 1u);
+    const std::string& shown = line.shown[0];
+    EXPECT_EQ(shown.rfind("Status: <cred>", 0), 0u) << shown;
+    EXPECT_EQ(shown.find('<', 9), std::string::npos) << shown;
+    EXPECT_NE(shown.find("&lt;cgreen&gt;"), std::string::npos) << shown;
+}
+
 } // namespace corvale
