@@ -270,13 +270,12 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
         return;
     transferCurve.SetLock(parameterLock);
 
-    YDynamicsSettings settings;
     settings.Reset();
     settings.sampleRate = sampleRate;
     settings.attackSeconds = attack.property.Get();
     settings.releaseSeconds = release.property.Get();
-    settings.rmsLengthSeconds = rmsLength.property.Get();
-    settings.peakHoldSeconds = peakHold.property.Get();
+    settings.rmsLengthSeconds = std::min(rmsLength.property.Get(), kMaxWindowSeconds);
+    settings.peakHoldSeconds = std::min(peakHold.property.Get(), kMaxWindowSeconds);
     settings.releaseTimeMode = std::clamp(releaseMode.property.Get(), 0, kReleaseModeCount - 1);
     settings.threshold = 0.3;
     settings.trueHold = true;
@@ -290,15 +289,17 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
     settings.useSecondCurve = true;
     processor.bypassed = false;
 
+    // The curves are rebuilt over the points they hold, so that nothing is allocated: the first,
+    // the same again as the second, and the display's in amplitudes.
     YDynamicsStage stages[2];
     const int32_t stageCount = BuildStages(stages);
-    const double lowest = BuildDynamicsCurve(stages, stageCount, nullptr, settings.firstCurve, 0.0, false);
+    const double lowest =
+        RebuildDynamicsCurve(stages, stageCount, nullptr, settings.firstCurve, 0.0, false, curveRoom);
     if (lowest <= 1.0)
         settings.threshold = lowest;
-
-    settings.secondCurve.CopyFrom(settings.firstCurve);
+    RebuildDynamicsCurve(stages, stageCount, nullptr, settings.secondCurve, 0.0, false, curveRoom);
     const int32_t counter = transferCurve.GetChangeCounter();
-    transferCurve.CopyFrom(settings.firstCurve);
+    RebuildDynamicsCurve(stages, stageCount, nullptr, transferCurve, 0.0, false, curveRoom);
     for (int32_t i = 0; i < transferCurve.GetPointCount(); ++i)
     {
         YEnvelopePoint* point = transferCurve.GetPoint(i);
@@ -313,13 +314,17 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
     processor.sideChain.maximumFrequency = bandPassMax.property.Get();
     processor.sideChain.resonance = 0.7071067811865476;
     processor.sideChainSecondaryChannel = sideChain.IsOn() || drySideChain.IsOn();
+    const double longest = std::min(std::floor(sampleRate * kMaxWindowSeconds), double(YDynamicsProcessor::kMaxLookAhead));
     const double lookAheadSamples = std::nearbyint(lookAhead.property.Get() * sampleRate);
-    processor.lookAheadDelay =
-        static_cast<int32_t>(std::clamp(lookAheadSamples, 0.0, double(YDynamicsProcessor::kMaxLookAhead)));
+    processor.lookAheadDelay = static_cast<int32_t>(std::clamp(lookAheadSamples, 0.0, std::max(longest, 0.0)));
 
     processor.Setup(settings);
+    // The detector windows and the look-ahead change length within the room SetupChannels made.
     for (YDynamicsChannel& channel : channelRecords)
-        processor.InitChannelState(channel);
+    {
+        processor.BindDetectorState(channel.detector);
+        channel.lookAhead.ResetLength(processor.lookAheadDelay);
+    }
 }
 
 void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock,
@@ -328,9 +333,30 @@ void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockab
     channels = std::max(channels, 0);
     channelRecords.SetCount(channels);
     processor.SetSideChainSampleRate(sampleRate);
-    for (YDynamicsChannel& channel : channelRecords)
-        processor.ResetChannelState(channel);
     processor.processLock = parameterLock;
+    const int32_t lookAheadRoom =
+        int32_t(std::min(std::ceil(std::max(sampleRate, 0.0) * kMaxWindowSeconds), double(YDynamicsProcessor::kMaxLookAhead))) + 1;
+    for (YDynamicsChannel& channel : channelRecords)
+    {
+        // Buffers for the largest block, then room for the longest windows and look-ahead, all
+        // emptied.
+        processor.InitChannelState(channel);
+        YDynamicsProcessor::ReserveDetectorWindows(channel.detector, sampleRate, kMaxWindowSeconds,
+                                                   kMaxWindowSeconds);
+        channel.lookAhead.Reserve(lookAheadRoom);
+        processor.ResetDetectorState(channel.detector);
+        processor.sideChain.ResetState(channel.sideChain);
+        channel.lookAhead.Empty();
+    }
+    // Room for the curves Configure rebuilds and for the evaluators that read them.
+    curveRoom.Reserve(kCurvePointRoom);
+    settings.firstCurve.Reserve(kCurvePointRoom);
+    settings.secondCurve.Reserve(kCurvePointRoom);
+    for (YEnvelopeEvaluator& evaluator : processor.transfer)
+        evaluator.Reserve(kCurvePointRoom);
+    processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
+    processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
+    transferCurve.Reserve(kCurvePointRoom);
     meters.lock = criticalSection;
     meters.Setup(channels, sampleRate);
     meters.Reset();

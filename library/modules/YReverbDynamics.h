@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/YDynamicsCurve.h"
+#include "dsp/YDynamicsSettings.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YMeterItem.h"
 #include "dsp/YMeterProcessor.h"
@@ -101,10 +103,13 @@ public:
     int32_t BuildStages(YDynamicsStage* stages) const noexcept;
     // Turns the parameters into the engine's settings: the threshold handles follow their stage
     // switches always; with the section off nothing else changes. parameterLock guards the
-    // transfer-curve display. Allocates (set-up path).
+    // transfer-curve display. Runs in the deferred set-up on the audio thread: after
+    // SetupChannels it allocates nothing (curves, windows and look-ahead within their room).
     void Configure(double sampleRate, YLockable* parameterLock);
-    // Sizes and resets the per-channel records for channels at the rate; the engine takes
-    // parameterLock, the meters criticalSection. Set-up path.
+    // Sizes and resets the per-channel records for channels at the rate, with room for the
+    // longest RMS window, peak hold and look-ahead the parameters allow and for the curves that
+    // Configure rebuilds; the engine takes parameterLock, the meters criticalSection. Set-up
+    // path; allocates.
     void SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock, YLockable* criticalSection);
     // One block over channels channels: in to out (they may be the same), listening to dry with
     // "DDrySideChain", else to side when hasSideChain, else to in (the engine uses that source
@@ -174,8 +179,15 @@ public:
 
     static constexpr double kInfiniteRatio = 1.7e308;
     static constexpr int32_t kReleaseModeCount = 6;
+    // The longest RMS window, peak hold and look-ahead the parameters allow, in seconds.
+    static constexpr double kMaxWindowSeconds = 1.0;
+    // Points a rebuilt curve may hold without allocating.
+    static constexpr int32_t kCurvePointRoom = 64;
 
 private:
+    // What Configure fills and rebuilds the curves in, reserved by SetupChannels.
+    YDynamicsSettings settings;
+    YDynamicsCurveRoom curveRoom;
     // The copy of the "Dynamics" switch the last Configure took; the block stage runs only while set.
     bool active = false;
 };

@@ -414,5 +414,40 @@ TEST(YLumbrookPluginSectionsTest, LookAheadStartsTheLatencyCheck)
     EXPECT_EQ(driver.host.latencies.size(), reports);
 }
 
+// Moving the dynamics settings while blocks run (each change applies them again in the deferred
+// set-up before the next block) allocates nothing and waits for nothing on the audio thread.
+TEST(YLumbrookPluginSectionsTest, ChangingTheDynamicsSettingsBetweenBlocksIsRealtimeClean)
+{
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    YReverbDynamics& d = plugin->dynamics;
+    d.dynamics.Write(true);
+    d.compressor.Write(true);
+    driver.Configure(48000.0, 2, 256);
+    const int32_t threshold = plugin->GetParameterIndex(&d.gateThreshold);
+    const int32_t ratio = plugin->GetParameterIndex(&d.comprRatio);
+    const int32_t knee = plugin->GetParameterIndex(&d.compKnee);
+    // The windows and the look-ahead up to their longest.
+    const int32_t windows[] = {plugin->GetParameterIndex(&d.lookAhead), plugin->GetParameterIndex(&d.rmsLength),
+                               plugin->GetParameterIndex(&d.peakHold)};
+    ASSERT_GE(threshold, 0);
+    ASSERT_GE(ratio, 0);
+    std::vector<int32_t> sizes(300, 256);
+    driver.RunBlocks(sizes, 0, [&](int32_t block, test::HostDriver& h) {
+        h.Automate(0, threshold, 0.2 + 0.6 * ((block % 10) / 10.0));
+        h.Automate(0, ratio, (block % 7) / 7.0);
+        if (knee >= 0)
+            h.Automate(0, knee, (block % 3) / 3.0);
+        for (int32_t window : windows)
+            if (window >= 0)
+                h.Automate(0, window, (block % 11) / 10.0);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t k = 0; k < 256; ++k)
+                h.Input(c)[k] = float(0.5 * std::sin(0.01 * (block * 256 + k)));
+    });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(plugin->IsDynamicsActive());
+}
+
 } // namespace
 } // namespace corvale
