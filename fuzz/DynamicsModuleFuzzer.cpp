@@ -92,10 +92,18 @@ struct Rig
     }
 };
 
+// The dynamics module with its drawn shape's points and side-chain bands as parameters as well.
+YDynamics* NewDynamics()
+{
+    auto* module = new YDynamics(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Dynamics")});
+    module->options.featureSwitches.dynamicsAutomateCustomShape = 1;
+    module->options.featureSwitches.dynamicsAutomateEq = 1;
+    return module;
+}
+
 Rig& GetRig()
 {
-    static Rig* rig =
-        new Rig(new YDynamics(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Dynamics")}));
+    static Rig* rig = new Rig(NewDynamics());
     return *rig;
 }
 
