@@ -1,0 +1,181 @@
+#include "ProductTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace corvale
+{
+
+using test::ProductRig;
+
+namespace
+{
+
+// Every processor of the built-in chain.
+const char* const kChain[] = {"Utility 1",   "Lumbrook 1", "Lumbrook 2", "Lumbrook 3",  "Dry",
+                              "Crumblet 1",  "Crumblet 2", "Crumblet 3", "Saturator 1", "Saturator 2",
+                              "Saturator 3", "Dynamics 1", "Dynamics 2", "Dynamics 3",  "Mixer 1",
+                              "Ratio 1",     "Volume & Panorama 1"};
+
+// Block sizes from 1 to the set-up maximum, odd ones and the maximum among them.
+std::vector<int32_t> VaryingSizes(int32_t count, int32_t largest)
+{
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < count; ++i)
+        sizes.push_back(i % 50 == 49 ? largest : 1 + (i * 37) % 97);
+    return sizes;
+}
+
+bool AllFinite(const test::HostDriver& driver, int32_t n)
+{
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const float* out = driver.Output(c);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            if (!std::isfinite(out[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(YProductRenderTest, EveryProcessorOfTheChainLoads)
+{
+    ProductRig rig;
+    YXMLNode configuration;
+    EXPECT_EQ(rig.product->ReadProcessorConfiguration(configuration), 0);
+    for (const char* name : kChain)
+        EXPECT_NE(rig.product->FindModule(YString(name)).GetPlugin(), nullptr) << name;
+}
+
+TEST(YProductRenderTest, RendersThroughEveryVoiceFiniteAndRealtimeClean)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    // The crushers and saturators in, the ducking on, so that every processor of a voice works.
+    rig.SetMacro(15, 1.0);
+    rig.SetMacro(17, 0.7);
+    rig.SetMacro(2, 0.5);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    bool finite = true;
+    const auto feed = [&](int32_t, test::HostDriver& host) {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            float* in = host.Input(c);
+            for (int32_t i = 0; i < host.capacity; ++i)
+                in[i] = noise(random);
+        }
+    };
+    const std::vector<int32_t> sizes = VaryingSizes(1000, 512);
+    for (const double mode : {0.0, 0.5, 1.0})
+    {
+        SCOPED_TRACE(mode);
+        rig.SetMacro(16, mode);
+        // The routing follows the processors' switches on the next GUI tick.
+        driver.Tick();
+        size_t block = 0;
+        float change = 0.0f;
+        driver.RunBlocks(sizes, 2, feed, [&](int32_t, test::HostDriver& host) {
+            const int32_t n = sizes[block++];
+            finite = finite && AllFinite(host, n);
+            for (int32_t i = 0; i < n; ++i)
+                change = std::max(change, std::fabs(host.Output(0)[i] - host.Input(0)[i]));
+        });
+        EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+        EXPECT_TRUE(finite);
+        // The chain did work on the signal.
+        EXPECT_GT(change, 1e-3f);
+    }
+}
+
+TEST(YProductRenderTest, DryWetAtTheEndsGivesTheDryPathOrTheVoicesAlone)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    const int32_t latency = rig.product->GetProcessingLatency();
+    ASSERT_GE(latency, 0);
+    ASSERT_LT(latency, 256);
+    // 200 ms of output after an impulse: the reverbs' own predelay (20 ms) keeps their first
+    // reflections out of the first 10 ms.
+    const int32_t length = 9600;
+    const auto render = [&](double dryWet) {
+        rig.SetMacro(2, dryWet);
+        // Silence first, so that the ratio's ramp and the voices' tails are done.
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+        for (int32_t i = 0; i < 200; ++i)
+            driver.RunBlockHere(480);
+        std::vector<float> output;
+        for (int32_t block = 0; block < length / 480; ++block)
+        {
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+                if (block == 0)
+                    driver.Input(c)[0] = 1.0f;
+            }
+            driver.RunBlockHere(480);
+            output.insert(output.end(), driver.Output(0), driver.Output(0) + 480);
+        }
+        return output;
+    };
+
+    const std::vector<float> dry = render(0.0);
+    for (int32_t i = 0; i < length; ++i)
+        EXPECT_NEAR(dry[size_t(i)], i == latency ? 1.0f : 0.0f, 1e-5f) << i;
+
+    // Each voice's reverb alone, whichever "Mode" selects.
+    for (const double mode : {0.0, 0.5, 1.0})
+    {
+        SCOPED_TRACE(mode);
+        rig.SetMacro(16, mode);
+        driver.Tick();
+        const std::vector<float> wet = render(1.0);
+        float early = 0.0f;
+        float late = 0.0f;
+        for (int32_t i = 0; i < length; ++i)
+        {
+            float& peak = i < 480 ? early : late;
+            peak = std::max(peak, std::fabs(wet[size_t(i)]));
+        }
+        EXPECT_LT(early, 1e-5f);
+        EXPECT_GT(late, 1e-4f);
+    }
+}
+
+} // namespace corvale
+
+namespace corvale
+{
+
+TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    const std::vector<int32_t> sizes = VaryingSizes(1000, 512);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < driver.capacity; ++i)
+            driver.Input(c)[i] = float(std::sin(0.01 * i)) * 0.3f;
+    // The public macros move now and then from the host's audio thread. Left out: "Mode", whose
+    // voices follow on the GUI tick, and the macros that reach the reverbs' delay lengths, their
+    // late generators' structure and their modulator's switch ("Predelay", "Decay", "LR
+    // Modulation", "LR Size", "LR Predelay", "LR Damp"), whose set-up in the reverb still
+    // allocates or waits on the audio thread.
+    const std::vector<int32_t> macros = {2, 3, 4, 5, 6, 8, 12, 13, 14, 15, 17, 18, 19, 20};
+    driver.RunBlocks(sizes, 2, [&macros](int32_t block, test::HostDriver& host) {
+        const int32_t index = macros[size_t(block) % macros.size()];
+        host.Automate(0, index, double((block * 7) % 11) / 10.0);
+    });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+}
+
+} // namespace corvale
