@@ -115,10 +115,17 @@ void BM_DirectProcessAudio(benchmark::State& state)
     host.SetChannels(2, 2);
     plugin->SetHostMaxBlockSize(n);
     host.UpdateSetup(false);
+    // The transport the adapter's host gives, so that the plug-in does the same work.
+    host.transport.tempo = 120.0;
+    host.transport.musicalPosition = 0.0;
+    host.transport.samplePosition = 0;
+    host.transport.flags = YTransportInfo::kPlaying;
     Buffers buffers(n);
     for (auto _ : state)
     {
         host.ProcessAudio(buffers.inputs, buffers.outputs, n);
+        host.transport.samplePosition += n;
+        host.transport.musicalPosition += n / 24000.0;
         benchmark::DoNotOptimize(buffers.data[2][0]);
     }
 }
