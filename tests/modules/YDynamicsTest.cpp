@@ -667,6 +667,37 @@ TEST(YDynamicsTest, EditedShapePointsReachTheProcessing)
     }
 }
 
+TEST(YDynamicsTest, ALoadedShapeWithExposedPointsIsTheOneProcessed)
+{
+    // The stored shape: the first level above silence at x = 0.8 (threshold 0.64).
+    YXMLNode stored("Dynamics");
+    {
+        std::unique_ptr<YDynamics> source(NewDynamics());
+        source->DefineParameters();
+        YEnvelope& graph = source->GetGraphEnvelope();
+        graph.GetPoints().DeleteAll();
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{0.3, 0.0}, std::pair{0.8, 0.5}, std::pair{1.0, 1.0}})
+            graph.AddPoint(new YEnvelopePoint(x, y, 0.0));
+        graph.Update();
+        source->customShapeEnabled = true;
+        YStoreContext context(YStoreContext::kStoring, &stored);
+        source->StoreDynamicsState(context);
+    }
+    YDynamics* module = NewDynamics();
+    module->options.featureSwitches.dynamicsAutomateCustomShape = 1;
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 64);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(driver.Input(ch), driver.Input(ch) + 64, 0.25f);
+    ASSERT_TRUE(module->GetGraphEnvelope().IsSnapshotMode());
+    YStoreContext context(0, &stored);
+    module->StoreDynamicsState(context);
+    module->RequestDeferredSetup();
+    driver.RunBlocks({64}, 0);
+    EXPECT_TRUE(module->customShapeEnabled);
+    EXPECT_DOUBLE_EQ(module->GetProcessor().releaseTime.threshold, 0.8 * 0.8);
+}
+
 TEST(YDynamicsTest, TheLargeMultibandFormIsAlsoKnownByItsOwnName)
 {
     for (const char* product : {"DynMB", "YDynamicsMBLarge"})
