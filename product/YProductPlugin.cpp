@@ -210,14 +210,6 @@ void YProductPlugin::Initialize()
         definition->presetObjects.push_back(object);
     }
 
-    if (const YVariant* ceiling = definition->FindAttribute("CeilingParam"))
-    {
-        const int32_t index = FindParameter(ceiling->GetString());
-        if (index < 0)
-            throw YException(YString::Literal("Ceiling parameter has not been found."));
-        ceilingParameter = GetParameter(index);
-    }
-
     definition->ReadPresetIDs();
 
     restore.wasBuilding = false;
@@ -225,6 +217,15 @@ void YProductPlugin::Initialize()
     {
         stateBitsC |= kBuildsTable;
         UpdateParameterList(true);
+    }
+
+    // Looked up in the table as the loaded chain left it, which the update above completes.
+    if (const YVariant* ceiling = definition->FindAttribute("CeilingParam"))
+    {
+        const int32_t index = FindParameter(ceiling->GetString());
+        if (index < 0)
+            throw YException(YString::Literal("Ceiling parameter has not been found."));
+        ceilingParameter = GetParameter(index);
     }
 }
 

@@ -403,6 +403,74 @@ TEST(YProductPluginTest, DescriptorSwitchesShapeThePlugin)
         ASSERT_FALSE(warnings.shown.empty());
         EXPECT_NE(warnings.shown[0].find("Incorrect ignore multiparameters settings."), std::string::npos);
     }
+    {
+        // A processor stored with presets of its own, by id and by value text, and a ceiling.
+        auto* product = new YProductPlugin(test::ProductRecord());
+        YXMLNode& root = product->GetDefinition().root;
+        YXMLNode* byId = root.AddSubItem(YTextRef("storemodule"));
+        byId->SetAttribute(YHashedName("id"), YVariant(YString("Ratio 1")));
+        byId->SetAttribute(YHashedName("presets"), YVariant(YString("0")));
+        root.AddSubItem(YTextRef("storemodule"))->SetValue(YVariant(YString("Mixer 1")));
+        root.SetAttribute(YHashedName("CeilingParam"), YVariant(YString("Ratio 1 - Ratio")));
+        ProductRig rig(product);
+        const std::vector<YPluginDefinition::YPresetObject>& objects = product->GetDefinition().presetObjects;
+        ASSERT_EQ(objects.size(), 2u);
+        EXPECT_EQ(objects[0].processor, product->FindModule(YString("Ratio 1")).GetPlugin());
+        EXPECT_FALSE(objects[0].storedInPresets);
+        EXPECT_EQ(objects[1].processor, product->FindModule(YString("Mixer 1")).GetPlugin());
+        EXPECT_TRUE(objects[1].storedInPresets);
+        ASSERT_NE(product->GetCeilingParameter(), nullptr);
+        EXPECT_NEAR(product->GetOutputClipLevel(), 0.7, 1e-9);
+
+        // The preset objects travel with the product's keys.
+        YXMLNode stored("Corvalesettings");
+        YStoreContext storing(YStoreContext::kStoring, &stored);
+        product->Store(storing);
+        EXPECT_NE(stored.FindSubItem(YTextRef("Ratio 1")), nullptr);
+        EXPECT_NE(stored.FindSubItem(YTextRef("Mixer 1")), nullptr);
+    }
+    {
+        // Names of what the chain does not hold stop the initialisation with their messages.
+        struct Case
+        {
+            const char* element;
+            const char* attribute;
+            const char* message;
+        };
+        const Case cases[] = {{"storemodule", "Reverb 9", "Module with id Reverb 9 has not been found."},
+                              {nullptr, "Missing - Ceiling", "Ceiling parameter has not been found."}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.message);
+            auto* product = new YProductPlugin(test::ProductRecord());
+            YXMLNode& root = product->GetDefinition().root;
+            if (c.element != nullptr)
+                root.AddSubItem(YTextRef(c.element))->SetAttribute(YHashedName("id"), YVariant(YString(c.attribute)));
+            else
+                root.SetAttribute(YHashedName("CeilingParam"), YVariant(YString(c.attribute)));
+            test::WarningRecorder warnings;
+            ProductRig rig(product);
+            ASSERT_FALSE(warnings.shown.empty());
+            EXPECT_NE(warnings.shown[0].find(c.message), std::string::npos) << warnings.shown[0];
+            EXPECT_EQ(product->GetCeilingParameter(), nullptr);
+        }
+    }
+}
+
+TEST(YProductPluginTest, ModulesStoreEntryStoresTheChain)
+{
+    ProductRig rig;
+    YXMLNode stored("YXXXsettings");
+    YStoreContext storing(YStoreContext::kStoring, &stored);
+    rig.product->StoreSettings(storing);
+    const YXMLNode* plugins = stored.FindSubItem(YTextRef("Plugins"));
+    ASSERT_NE(plugins, nullptr);
+    int32_t count = 0;
+    YXMLSubItemIterator items(*plugins, YString("Plugin"));
+    while (items.Next())
+        ++count;
+    EXPECT_EQ(count, 17);
+    EXPECT_NE(stored.FindSubItem(YTextRef("MultiParameters")), nullptr);
 }
 
 } // namespace corvale
