@@ -405,6 +405,27 @@ TEST_F(Vst3LoaderTest, InstanceAnswersItsInterfacesAndBypassesThroughItsOwnParam
         off.Add(32767, 0, 0.0);
         host.Process(256, &off);
         EXPECT_EQ(host.controller->getParamNormalized(32767), 0.0);
+
+        // Notes and MIDI controller parameters in the same block as the host's automation.
+        EventList events;
+        vst3::Event note{};
+        note.type = vst3::kNoteOnEvent;
+        note.sampleOffset = 10;
+        note.noteOn.pitch = 60;
+        note.noteOn.velocity = 0.8f;
+        events.events.push_back(note);
+        note.type = vst3::kNoteOffEvent;
+        note.sampleOffset = 200;
+        note.noteOff.pitch = 60;
+        events.events.push_back(note);
+        ParameterChanges controllers;
+        controllers.Add(10007, 0, 1.0);
+        controllers.Add(10129, 100, 0.25);
+        controllers.Add(0, 255, 0.75);
+        host.in[0][0] = 1.0f;
+        host.Process(256, &controllers, &events);
+        EXPECT_TRUE(host.OutputIsClean(256));
+        EXPECT_NEAR(host.controller->getParamNormalized(0), 0.75, 1e-6);
     }
     EXPECT_TRUE(module.exit());
 }
