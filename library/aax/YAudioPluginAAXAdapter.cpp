@@ -90,6 +90,10 @@ YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(std::unique_ptr<YAudioPlugin> plu
         EffectParameters::GetNumberOfChunks(&inheritedChunkCount);
         texts[1] = YString("ProTools");
         SetSampleRate(kSetupSampleRate);
+        // The plug-in sizes its buffers for the longest block, so that no block needs memory on
+        // the audio thread.
+        if (audio != nullptr)
+            audio->SetHostMaxBlockSize(kMaxHostBlock);
         UpdateSetup(false);
         ready = true;
     });

@@ -42,6 +42,8 @@ public:
     // Parameters whose values can be on their way to the host at the same time, each with its
     // echo told apart.
     static constexpr int32_t kEchoSlots = 8;
+    // The longest block the plug-in is set up for; longer host blocks are processed in pieces.
+    static constexpr int32_t kMaxHostBlock = 4096;
     // The most channel pointers one block's bus layout holds.
     static constexpr int32_t kMaxChannelSlots = 256;
     // 960,000 host ticks to a quarter note.

@@ -46,33 +46,45 @@ void YAudioPluginAAXAdapter::Process(const YAAXAlgorithmContext& context)
         }
 
         // The bus layout on the stack: the host's main channels on the first bus, the side-chain
-        // channel first on the second; the interface fills the gaps.
+        // channel first on the second; the interface fills the gaps. The host's output array holds
+        // its channels only, so the plug-in's slots (every bus, every channel) are a copy too.
         const int32_t stride = std::max(audio->GetBusStride(), 1);
         const int32_t buses = std::min(audio->GetInputBusCount(), 2);
         const int32_t outputBuses = std::max(audio->GetOutputBusCount(), 1);
-        std::array<float*, kMaxChannelSlots> inputs{};
-        std::array<float*, kMaxChannelSlots> outputs{};
         if (buses * stride > kMaxChannelSlots || outputBuses * stride > kMaxChannelSlots)
             return;
+        std::array<float*, kMaxChannelSlots> hostInputs{};
+        std::array<float*, kMaxChannelSlots> hostOutputs{};
         if (buses >= 1 && context.audioInput != nullptr)
         {
             const int32_t n = std::min(inputChannels, stride);
             for (int32_t c = 0; c < n; ++c)
-                inputs[size_t(c)] = context.audioInput[c];
+                hostInputs[size_t(c)] = context.audioInput[c];
         }
         if (buses == 2 && context.audioInput != nullptr && context.sideChainIndex != nullptr)
         {
             // The side-chain channel sits in the input array after the main channels.
             const int32_t index = *context.sideChainIndex;
             if (index >= 0 && index <= inputChannels)
-                inputs[size_t(stride)] = context.audioInput[index];
+                hostInputs[size_t(stride)] = context.audioInput[index];
         }
-        // The host's output array holds its channels only; the interface completes the plug-in's
-        // slots (every bus, every channel) in this copy.
         const int32_t outputCount = std::min(outputChannels, stride);
         for (int32_t c = 0; c < outputCount; ++c)
-            outputs[size_t(c)] = context.audioOutput[c];
-        ProcessAudio(buses >= 1 ? inputs.data() : nullptr, outputs.data(), samples);
+            hostOutputs[size_t(c)] = context.audioOutput[c];
+
+        // The plug-in is sized for blocks of kMaxHostBlock samples; a longer block is processed in
+        // pieces so that nothing is allocated for it.
+        std::array<float*, kMaxChannelSlots> inputs{};
+        std::array<float*, kMaxChannelSlots> outputs{};
+        for (int32_t offset = 0; offset < samples; offset += kMaxHostBlock)
+        {
+            const int32_t piece = std::min(samples - offset, kMaxHostBlock);
+            for (size_t slot = 0; slot < size_t(buses * stride); ++slot)
+                inputs[slot] = hostInputs[slot] != nullptr ? hostInputs[slot] + offset : nullptr;
+            for (size_t slot = 0; slot < size_t(outputBuses * stride); ++slot)
+                outputs[slot] = hostOutputs[slot] != nullptr ? hostOutputs[slot] + offset : nullptr;
+            ProcessAudio(buses >= 1 ? inputs.data() : nullptr, outputs.data(), piece);
+        }
 
         if ((audio->options.pluginFlags & YPluginOptions::kEmitsMIDI) != 0)
             PostMidiOutput(context.midiOutput);

@@ -438,6 +438,32 @@ TEST_F(YAudioPluginAAXAdapterTest, ProcessBlocksAreRealtimeCleanAndSkipContextsW
     }
 }
 
+TEST_F(YAudioPluginAAXAdapterTest, EveryBlockLengthWithoutAllocation)
+{
+    Create();
+    plugin->gain = 0.5f;
+    constexpr int32_t kLongest = 9000;
+    TestContext context(2, 0, kLongest);
+    adapter->ResetFieldData(YAAXAlgorithmContext::kPrivateData, context.privateData, sizeof context.privateData);
+    void* const instances[] = {&context.context};
+    context.length = 64;
+    YAAXProcessCallback(instances, instances + 1);
+    const int32_t lengths[] = {1, 2, 3, 17, 64, 255, 256, 1000, 1024, 4095, 4096, 4097, 8192, kLongest, 5, 333};
+    int64_t total = plugin->samplesProcessed;
+    YRealtimeChecker checker;
+    for (int32_t length : lengths)
+    {
+        context.length = length;
+        YAAXProcessCallback(instances, instances + 1);
+        total += length;
+    }
+    EXPECT_REALTIME_CLEAN(checker);
+    EXPECT_EQ(plugin->samplesProcessed, total);
+    // The longest block was processed to its last sample.
+    EXPECT_FLOAT_EQ(context.outputs[0][kLongest - 1], 0.125f);
+    EXPECT_FLOAT_EQ(context.outputs[1][4096], 0.125f);
+}
+
 TEST_F(YAudioPluginAAXAdapterTest, SideChainIndexIsCheckedAndIgnoredWithOneInputBus)
 {
     ProductChoice::inputBuses = 2;

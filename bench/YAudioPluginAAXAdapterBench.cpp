@@ -1,0 +1,149 @@
+// What the AAX adapter adds to a block: a light plug-in (gain on two channels) processed through
+// the native process procedure with one instance context and a transport, as a host calls it.
+// Compare with BM_DirectProcessAudio (the same plug-in through the interface's ProcessAudio): the
+// difference of the rows is the adapter's overhead. Blocks of 64 and 256 samples at 48 kHz.
+#include "aax/YAAXAlgorithmContext.h"
+#include "aax/YAAXDispatch.h"
+#include "aax/YAudioPluginAAXAdapter.h"
+#include "hosts/YPluginDispatch.h"
+#include "platform/AaxController.h"
+#include "plugin/YAudioPlugin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+namespace aax = platform::aax;
+
+class HalfGainPlugin final : public YAudioPlugin
+{
+public:
+    explicit HalfGainPlugin(const YPluginCreateInfo& record) : YAudioPlugin(record)
+    {
+        options.editorFlags[0] &= uint8_t(~0x10);
+        options.editorFlags[2] &= uint8_t(~0x01);
+        options.multiParameterCount = 0;
+    }
+
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        for (int32_t c = 0; c < GetChannelCount(); ++c)
+        {
+            for (int32_t i = 0; i < n; ++i)
+                outputs[c][i] = inputs != nullptr ? inputs[c][i] * 0.5f : 0.0f;
+        }
+    }
+};
+
+YAudioPlugin* CreateHalfGainPlugin(const YPluginCreateInfo& record) { return new HalfGainPlugin(record); }
+
+class PlayingTransport final : public aax::Transport
+{
+public:
+    aax::Result GetCurrentNativeSampleLocation(int64_t* samples) const override
+    {
+        *samples = location;
+        return aax::kSuccess;
+    }
+    aax::Result GetCurrentTempo(double* tempo) const override
+    {
+        *tempo = 120.0;
+        return aax::kSuccess;
+    }
+    aax::Result GetCurrentTickPosition(int64_t* ticks) const override
+    {
+        *ticks = location * 40;
+        return aax::kSuccess;
+    }
+    aax::Result GetCurrentMeter(int32_t* numerator, int32_t* denominator) const override
+    {
+        *numerator = 4;
+        *denominator = 4;
+        return aax::kSuccess;
+    }
+    aax::Result GetCurrentLoopPosition(bool* looping, int64_t* start, int64_t* end) const override
+    {
+        *looping = false;
+        *start = 0;
+        *end = 0;
+        return aax::kSuccess;
+    }
+    aax::Result IsTransportPlaying(bool* playing) const override
+    {
+        *playing = true;
+        return aax::kSuccess;
+    }
+
+    int64_t location = 0;
+};
+
+class StereoController final : public aax::Controller
+{
+public:
+    aax::Result GetSampleRate(float* rate) const override
+    {
+        *rate = 48000.0f;
+        return aax::kSuccess;
+    }
+    aax::Result GetInputStemFormat(uint32_t* format) const override
+    {
+        *format = 0x00010002u;
+        return aax::kSuccess;
+    }
+    aax::Result GetOutputStemFormat(uint32_t* format) const override
+    {
+        *format = 0x00010002u;
+        return aax::kSuccess;
+    }
+    aax::Result SetSignalLatency(int32_t) override { return aax::kSuccess; }
+    aax::Transport* GetTransport() override { return &transport; }
+    aax::Result PostPacket(int32_t, const void*, uint32_t) override { return aax::kSuccess; }
+    aax::Result TouchParameter(const char*) override { return aax::kSuccess; }
+    aax::Result PostSetValueRequest(const char*, double) override { return aax::kSuccess; }
+    aax::Result ReleaseParameter(const char*) override { return aax::kSuccess; }
+
+    PlayingTransport transport;
+};
+
+void BM_AAXAdapterProcess(benchmark::State& state)
+{
+    const int32_t n = int32_t(state.range(0));
+    const YProductPluginFactory previous = SetProductPluginFactory(&CreateHalfGainPlugin);
+    YAudioPluginAAXAdapter* adapter = YAAXDispatchCreateInstance("Bench", "Reverb");
+    StereoController controller;
+    adapter->Initialize(&controller);
+
+    std::vector<std::vector<float>> data(4, std::vector<float>(size_t(n), 0.25f));
+    float* inputs[2] = {data[0].data(), data[1].data()};
+    float* outputs[2] = {data[2].data(), data[3].data()};
+    int32_t length = n;
+    float bypass = 0.0f;
+    alignas(8) unsigned char privateData[YAAXAlgorithmContext::kPrivateDataBytes] = {};
+    adapter->ResetFieldData(YAAXAlgorithmContext::kPrivateData, privateData, sizeof privateData);
+    YAAXAlgorithmContext context{};
+    context.audioInput = inputs;
+    context.audioOutput = outputs;
+    context.bufferLength = &length;
+    context.bypass = &bypass;
+    context.privateData = privateData;
+    void* const instances[] = {&context};
+    for (auto _ : state)
+    {
+        YAAXProcessCallback(instances, instances + 1);
+        controller.transport.location += n;
+        benchmark::DoNotOptimize(data[2][0]);
+    }
+    adapter->Uninitialize();
+    adapter->Release();
+    SetProductPluginFactory(previous);
+}
+BENCHMARK(BM_AAXAdapterProcess)->Arg(64)->Arg(256);
+
+} // namespace
+} // namespace corvale
