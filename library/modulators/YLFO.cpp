@@ -432,13 +432,22 @@ bool YAudioPlugin::YLFO::RegisterRangeParameters()
 
 bool YAudioPlugin::YLFO::IsInUse() const
 {
-    YScopedLock hold(linkLock);
+    // Also asked on the audio thread, when an automated "Enabled" switch refreshes the plug-in's
+    // activity, so the link lock is only tried. While another thread edits the links the
+    // modulator counts as in use: at worst it runs without targets until the next check.
+    if (!linkLock.Lock(false, true, false))
+        return true;
+    bool used = false;
     for (const YParameterLink* link : links)
     {
         if (link->assigned)
-            return true;
+        {
+            used = true;
+            break;
+        }
     }
-    return false;
+    linkLock.Unlock(true);
+    return used;
 }
 
 void YAudioPlugin::YLFO::AddParameters(YAudioPlugin& table)

@@ -1,6 +1,7 @@
 #include "ModulatorPluginSupport.h"
 
 #include "core/YHashedName.h"
+#include "core/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
@@ -11,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -617,6 +621,37 @@ TEST(YLFOTest, BlocksAfterSetUpNeitherAllocateNorWaitAndKeepTargetsInRange)
         }
         EXPECT_TRUE(std::isfinite(m.lastValue));
     }
+}
+
+TEST(YLFOTest, AnAutomatedEnabledSwitchDoesNotWaitForTheLinks)
+{
+    // Applying "Enabled" on the audio thread refreshes the plug-in's activity, which asks each
+    // modulator whether it is in use. While another thread holds the links the answer is "in use"
+    // at once instead of a wait.
+    ModulatorPlugin plugin(0);
+    plugin.Start();
+    Modulator& m = plugin.Modulator();
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread editor([&] {
+        YScopedLock hold(m.GetLinkLock());
+        held.set_value();
+        release.get_future().wait_for(std::chrono::seconds(2));
+    });
+    held.get_future().wait();
+    bool inUseWhileHeld = false;
+    {
+        test::YRealtimeChecker checker;
+        m.enabled.ApplyNormalizedValue(1.0);
+        inUseWhileHeld = m.IsInUse();
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    release.set_value();
+    editor.join();
+    EXPECT_TRUE(inUseWhileHeld);
+    EXPECT_FALSE(m.IsInUse()) << "no links";
+    plugin.Link(m, 0);
+    EXPECT_TRUE(m.IsInUse());
 }
 
 TEST(YLFOTest, ASettingsChunkWithModulatorsRoundTrips)
