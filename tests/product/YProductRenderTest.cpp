@@ -166,11 +166,10 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
         for (int32_t i = 0; i < driver.capacity; ++i)
             driver.Input(c)[i] = float(std::sin(0.01 * i)) * 0.3f;
     // The public macros move now and then from the host's audio thread. Left out: "Mode", whose
-    // voices follow on the GUI tick, and the macros that reach the reverbs' delay lengths, their
-    // late generators' structure and their modulator's switch ("Predelay", "Decay", "LR
-    // Modulation", "LR Size", "LR Predelay", "LR Damp"), whose set-up in the reverb still
-    // allocates or waits on the audio thread.
-    const std::vector<int32_t> macros = {2, 3, 4, 5, 6, 8, 12, 13, 14, 15, 17, 18, 19, 20};
+    // voices follow on the GUI tick, and the macros that reach the reverbs' delay lengths and
+    // their late generators' structure ("Predelay", "Decay", "LR Size", "LR Predelay", "LR
+    // Damp"), whose set-up in the reverb still allocates on the audio thread.
+    const std::vector<int32_t> macros = {2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 17, 18, 19, 20};
     driver.RunBlocks(sizes, 2, [&macros](int32_t block, test::HostDriver& host) {
         const int32_t index = macros[size_t(block) % macros.size()];
         host.Automate(0, index, double((block * 7) % 11) / 10.0);
