@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
 #include <vector>
 
 namespace corvale
@@ -109,6 +108,62 @@ void DrawCoefficients(YNodeValues& values, Array& list, const Array* previousLis
     }
 }
 
+// A set of delays over open-addressed slots owned by the caller: sized to a power of two at least
+// twice the expected count (grown only when that count grows) and cleared. Delays are stored
+// shifted by one past zero so that 0 marks a free slot for any delay value.
+class TakenDelays
+{
+public:
+    TakenDelays(YArray<int32_t, 0>& storage, int32_t expected) : slots(storage)
+    {
+        int32_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        if (slots.Count() < size)
+            slots.SetCount(size);
+        mask = slots.Count() - 1;
+        for (int32_t i = 0; i < slots.Count(); ++i)
+            slots[i] = 0;
+    }
+
+    bool Contains(int32_t delay) const noexcept
+    {
+        const int32_t key = Key(delay);
+        for (int32_t i = Hash(key);; i = (i + 1) & mask)
+        {
+            if (slots[i] == 0)
+                return false;
+            if (slots[i] == key)
+                return true;
+        }
+    }
+
+    void Insert(int32_t delay) noexcept
+    {
+        const int32_t key = Key(delay);
+        int32_t i = Hash(key);
+        while (slots[i] != 0 && slots[i] != key)
+            i = (i + 1) & mask;
+        slots[i] = key;
+    }
+
+private:
+    // Any delay but INT32_MAX maps to a non-zero key; INT32_MAX shares its key with INT32_MIN,
+    // neither of which a snapped delay reaches.
+    static int32_t Key(int32_t delay) noexcept
+    {
+        const int32_t key = static_cast<int32_t>(static_cast<uint32_t>(delay) + 1u);
+        return key != 0 ? key : INT32_MIN;
+    }
+    int32_t Hash(int32_t key) const noexcept
+    {
+        return static_cast<int32_t>((static_cast<uint32_t>(key) * 2654435761u) >> 7) & mask;
+    }
+
+    YArray<int32_t, 0>& slots;
+    int32_t mask = 0;
+};
+
 void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channelOffset)
 {
     auto& list = values.delays;
@@ -134,23 +189,23 @@ void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channe
     const int32_t span = PrimeIndexAt(settings.delayRangeEnd) - first;
     const double exponent = std::exp2(settings.delayShape);
     // The delays drawn so far: a drawn prime already in the list moves on to the next prime that
-    // is not (the last prime of the table stays). A set keeps this linear in the list's length
-    // where drawn primes crowd together.
-    std::unordered_set<int32_t> taken;
-    taken.reserve(static_cast<size_t>(n));
+    // is not (the last prime of the table stays). A hash set keeps this linear in the list's
+    // length where drawn primes crowd together; its slots live in the record, so that a refresh
+    // of as many delays as before allocates nothing on the audio thread.
+    TakenDelays taken(values.takenDelays, n);
     for (int32_t k = 0; k < n; ++k)
     {
         const double u = NodeUnitValue(state);
         const double offset = std::nearbyint(std::pow(u, exponent) * span);
         int32_t j = first + (std::isfinite(offset) ? static_cast<int32_t>(offset) : 0);
         j = j < 0 ? 0 : j > kNodePrimeCount - 1 ? kNodePrimeCount - 1 : j;
-        while (j < kNodePrimeCount - 1 && taken.count(primes[j]) != 0)
+        while (j < kNodePrimeCount - 1 && taken.Contains(primes[j]))
             ++j;
         int32_t delay = primes[j];
         if (scaled)
             delay = SnapDelayToPrime(RoundSamples(delay * scale));
         list[k] = delay;
-        taken.insert(delay);
+        taken.Insert(delay);
     }
     Reorder(list, settings.delayOrder, [](int32_t v) { return static_cast<double>(v); }, 0.0);
     if (previous && weight < kFullVariation)

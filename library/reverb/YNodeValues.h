@@ -117,6 +117,10 @@ public:
     double decayCoefficient = 0.0; // natural-log gain per sample of a 60 dB decay
     uint64_t randomState = 0;
     YNodeCounters counters;
+    // Open-addressed slots of the delays drawn so far in a refresh (0 = free), a power of two at
+    // least twice the delay count; kept between refreshes so that redrawing the same number of
+    // delays allocates nothing.
+    YArray<int32_t, 0> takenDelays;
 
 private:
     bool filled = false; // the first refresh always draws

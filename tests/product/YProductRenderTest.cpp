@@ -168,7 +168,7 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
     // The public macros move now and then from the host's audio thread. Left out: "Mode", whose
     // voices follow on the GUI tick, and the macros that reach the reverbs' delay lengths and
     // their late generators' structure ("Predelay", "Decay", "LR Size", "LR Predelay", "LR
-    // Damp"), whose set-up in the reverb still allocates on the audio thread.
+    // Damp"): a longer line is allocated by the block or deferred set-up that applies it.
     const std::vector<int32_t> macros = {2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 17, 18, 19, 20};
     driver.RunBlocks(sizes, 2, [&macros](int32_t block, test::HostDriver& host) {
         const int32_t index = macros[size_t(block) % macros.size()];

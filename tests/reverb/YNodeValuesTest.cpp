@@ -1,4 +1,5 @@
 #include "ReverbTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <algorithm>
 #include <vector>
@@ -142,6 +143,34 @@ TEST(YNodeValues, DelaysScaleWithRateAndReorder)
     TreeFixture beyond("3d", 1, settings);
     for (int32_t d : beyond.values[0].delays)
         EXPECT_LE(d, 104729);
+}
+
+TEST(YNodeValues, CrowdedDrawsTakeTheNextFreePrimesAndRedrawsAllocateNothing)
+{
+    // A range of one prime: every draw lands on it and moves on to the next prime not yet taken.
+    YNodeSettings settings = TreeFixture::DefaultSettings();
+    settings.size = 0.475; // scale exactly 1 at 48 kHz
+    settings.delayRangeStart = 0.1;
+    settings.delayRangeEnd = 0.1;
+    TreeFixture crowded("40d", 1, settings);
+    YNodeValues& v = crowded.values[0];
+    auto drawn = Delays(v);
+    std::sort(drawn.begin(), drawn.end());
+    const int32_t* primes = GetNodePrimes();
+    const int32_t* start = std::find(primes, primes + kNodePrimeCount, drawn[0]);
+    ASSERT_NE(start, primes + kNodePrimeCount);
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), start));
+
+    // Redrawing as many delays for another decay or size (the reverb does it on the audio thread
+    // when those are automated) allocates nothing.
+    test::YRealtimeChecker checker;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        settings.decayTimeSeconds = 1.0 + i;
+        settings.size = 0.3 + 0.01 * i;
+        EXPECT_TRUE(YNodeValues::Refresh(v, crowded.root.get(), settings, 0, nullptr));
+    }
+    EXPECT_REALTIME_CLEAN(checker);
 }
 
 TEST(YNodeValues, ReadingPastAListIsCaught)
