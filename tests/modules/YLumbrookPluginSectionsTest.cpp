@@ -414,16 +414,25 @@ TEST(YLumbrookPluginSectionsTest, LookAheadStartsTheLatencyCheck)
     EXPECT_EQ(driver.host.latencies.size(), reports);
 }
 
-// Moving the dynamics settings while blocks run (each change applies them again in the deferred
-// set-up before the next block) allocates nothing and waits for nothing on the audio thread.
-TEST(YLumbrookPluginSectionsTest, ChangingTheDynamicsSettingsBetweenBlocksIsRealtimeClean)
+// Moving the dynamics and equalizer settings while blocks run (each change applies them again in
+// the deferred set-up or the equalizer's update before the next block) allocates nothing and
+// waits for nothing on the audio thread.
+TEST(YLumbrookPluginSectionsTest, ChangingTheSectionSettingsBetweenBlocksIsRealtimeClean)
 {
     auto* plugin = new YLumbrookPlugin(Record());
     test::HostDriver driver(plugin);
     YReverbDynamics& d = plugin->dynamics;
     d.dynamics.Write(true);
     d.compressor.Write(true);
+    for (YReverbEqualizer& stage : plugin->equalizers)
+    {
+        BoostAt1kHz(stage.equalizer);
+        stage.enabled.Write(true);
+    }
     driver.Configure(48000.0, 2, 256);
+    const int32_t equalizerSettings[] = {plugin->GetParameterIndex(&plugin->equalizers[0].equalizer.depthParameter),
+                                         plugin->GetParameterIndex(&plugin->equalizers[1].equalizer.shift),
+                                         plugin->GetParameterIndex(&plugin->equalizers[1].equalizer.softSaturation)};
     const int32_t threshold = plugin->GetParameterIndex(&d.gateThreshold);
     const int32_t ratio = plugin->GetParameterIndex(&d.comprRatio);
     const int32_t knee = plugin->GetParameterIndex(&d.compKnee);
@@ -441,12 +450,16 @@ TEST(YLumbrookPluginSectionsTest, ChangingTheDynamicsSettingsBetweenBlocksIsReal
         for (int32_t window : windows)
             if (window >= 0)
                 h.Automate(0, window, (block % 11) / 10.0);
+        for (int32_t setting : equalizerSettings)
+            if (setting >= 0)
+                h.Automate(0, setting, (block % 13) / 12.0);
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t k = 0; k < 256; ++k)
                 h.Input(c)[k] = float(0.5 * std::sin(0.01 * (block * 256 + k)));
     });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(plugin->IsDynamicsActive());
+    EXPECT_GT(plugin->equalizers[1].equalizer.updateCounter, 10);
 }
 
 } // namespace
