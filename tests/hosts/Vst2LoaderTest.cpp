@@ -2,6 +2,7 @@
 // exports and the host callback. A third-party VST2 from the system (when installed) runs through
 // the same host, so that plug-in and host cannot share one mistake about the binary interface.
 
+#include "AskedAgain.h"
 #include "Vst2TestHost.h"
 
 #include "hosts/YVST2Dispatch.h"
@@ -183,8 +184,10 @@ void CheckParametersAndProcessing(const char* path, bool expectChunks)
         EXPECT_TRUE(read >= 0.0f && read <= 1.0f);
         host.SetParameter(index, read);
         EXPECT_FLOAT_EQ(host.GetParameter(index), read);
-        const std::string name = host.GetText(vst2::kEffGetParamName, index);
-        EXPECT_FALSE(name.empty());
+        // Read under a tried parameter lock: empty while the plug-in's message thread holds it,
+        // so asked again as a host does at its next redraw.
+        std::string name;
+        EXPECT_TRUE(test::AskedAgain([&] { return !(name = host.GetText(vst2::kEffGetParamName, index)).empty(); }));
         EXPECT_LE(name.size(), 24u);
         EXPECT_LE(host.GetText(vst2::kEffGetParamDisplay, index).size(), 24u);
         EXPECT_LE(host.GetText(vst2::kEffGetParamLabel, index).size(), 24u);

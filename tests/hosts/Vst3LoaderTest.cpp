@@ -1,6 +1,7 @@
 // The shipped VST3 module seen as a host sees it: its bundle path, the symbols it exports, and the
 // factory reached only through those exports.
 
+#include "AskedAgain.h"
 #include "Vst2TestHost.h"
 #include "Vst3TestHost.h"
 
@@ -491,14 +492,20 @@ TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
         const double read = host.controller->getParamNormalized(id);
         EXPECT_TRUE(read >= 0.0 && read <= 1.0);
         values.push_back(read);
+        // Texts are read under a tried parameter lock: while the plug-in's message thread holds
+        // it the answers are empty, as for any host, which asks again at its next redraw.
         vst3::String128 text{};
-        ASSERT_EQ(host.controller->getParamStringByValue(id, read, text), vst3::kResultOk);
-        EXPECT_FALSE(vst3::ReadString(text).empty());
-        double parsed = -1.0;
-        ASSERT_EQ(host.controller->getParamValueByString(id, text, parsed), vst3::kResultOk);
         vst3::String128 again{};
-        ASSERT_EQ(host.controller->getParamStringByValue(id, parsed, again), vst3::kResultOk);
-        EXPECT_EQ(vst3::ReadString(again), vst3::ReadString(text));
+        double parsed = -1.0;
+        const bool shown = test::AskedAgain([&] {
+            return host.controller->getParamStringByValue(id, read, text) == vst3::kResultOk &&
+                   !vst3::ReadString(text).empty() &&
+                   host.controller->getParamValueByString(id, text, parsed) == vst3::kResultOk &&
+                   host.controller->getParamStringByValue(id, parsed, again) == vst3::kResultOk &&
+                   vst3::ReadString(again) == vst3::ReadString(text);
+        });
+        EXPECT_TRUE(shown) << "shown \"" << std::string(vst3::ReadString(text).begin(), vst3::ReadString(text).end())
+                           << "\", read back " << parsed;
     }
 
     // Blocks of 1 to 4,096 samples, sizes changing within the run, over several sample rates.
