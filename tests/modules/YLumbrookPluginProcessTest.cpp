@@ -392,7 +392,13 @@ TEST(YLumbrookPluginProcessTest, ImpulseThroughTheDefaultState)
             if (k >= 1)
                 seconds[k / 48000] += double(v) * v;
         }
-        EXPECT_GT(seconds[0], 1e-4) << c;
+        // The tail's level is of the order of the input's: the early and the late generator are
+        // each scaled by 0.7071 (Early/late at 0.5), the late one is blended in with the
+        // compensation of 0.7071, and the equal-power dry/wet at 0.5 keeps half the wet energy,
+        // which leaves about a fifth of the input's energy in the first second; one of those
+        // factors applied twice or left out halves or doubles it and leaves the band.
+        EXPECT_GT(seconds[0], 0.11) << c;
+        EXPECT_LT(seconds[0], 0.33) << c;
         for (int32_t s = 1; s < 4; ++s)
             EXPECT_LT(seconds[s], seconds[s - 1]) << c << " " << s;
         EXPECT_LT(seconds[kSeconds - 1], 1e-3 * seconds[0]) << c;
