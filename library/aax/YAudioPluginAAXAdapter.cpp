@@ -9,6 +9,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
+#include "hosts/YTriedParameterLock.h"
 #include "platform/AaxController.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
@@ -31,29 +32,6 @@ constexpr char kBypassName[] = "Master Bypass";
 constexpr double kSetupSampleRate = 44100.0;
 // The plug-in's parameter as any host parameter, whatever its sample position.
 constexpr int32_t kNoSamplePosition = 0x7FFFFFFF;
-
-// Holds the plug-in's parameter lock only when it is free.
-class YTriedParameterLock
-{
-public:
-    explicit YTriedParameterLock(YAudioPlugin* plugin)
-        : lock(plugin != nullptr ? &plugin->GetParameterLock() : nullptr),
-          held(lock != nullptr && lock->Lock(false, true, false))
-    {
-    }
-    ~YTriedParameterLock()
-    {
-        if (held)
-            lock->Unlock(true);
-    }
-    YTriedParameterLock(const YTriedParameterLock&) = delete;
-    YTriedParameterLock& operator=(const YTriedParameterLock&) = delete;
-    bool IsHeld() const noexcept { return held; }
-
-private:
-    YLockable* lock;
-    bool held;
-};
 
 // The 8-bit form of a framework text (characters above 255 folded to their base letters).
 std::string ToAnsi(const YString& text)

@@ -4,6 +4,7 @@
 // colour. Host GUI thread; reads of the plug-in's table never wait for its parameter lock.
 
 #include "hosts/YAudioPluginVST3Adapter.h"
+#include "hosts/YTriedParameterLock.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
@@ -28,29 +29,6 @@ namespace
 {
 
 constexpr size_t kTitleCharacters = 127;
-
-// Holds the plug-in's parameter lock only when it is free.
-class YTriedParameterLock
-{
-public:
-    explicit YTriedParameterLock(YAudioPlugin* plugin)
-        : lock(plugin != nullptr ? &plugin->GetParameterLock() : nullptr),
-          held(lock != nullptr && lock->Lock(false, true, false))
-    {
-    }
-    ~YTriedParameterLock()
-    {
-        if (held)
-            lock->Unlock(true);
-    }
-    YTriedParameterLock(const YTriedParameterLock&) = delete;
-    YTriedParameterLock& operator=(const YTriedParameterLock&) = delete;
-    bool IsHeld() const noexcept { return held; }
-
-private:
-    YLockable* lock;
-    bool held;
-};
 
 int32_t HostStepCount(const YParameter& parameter)
 {

@@ -3,6 +3,7 @@
 // and capabilities, and the plug-in's gestures, automation, latency and refresh requests.
 
 #include "hosts/YAudioPluginVSTAdapter.h"
+#include "hosts/YTriedParameterLock.h"
 
 #include "core/YBuffer.h"
 #include "core/YErrorReporting.h"
@@ -23,29 +24,6 @@ namespace
 
 // A change of a host value without a sample position in the block.
 constexpr int32_t kNoSamplePosition = 0x7FFFFFFF;
-
-// Holds the plug-in's parameter lock when it is free; host queries never wait for it.
-class YTriedParameterLock
-{
-public:
-    explicit YTriedParameterLock(YAudioPlugin* plugin)
-        : lock(plugin != nullptr ? &plugin->GetParameterLock() : nullptr),
-          held(lock != nullptr && lock->Lock(false, true, false))
-    {
-    }
-    ~YTriedParameterLock()
-    {
-        if (held)
-            lock->Unlock(true);
-    }
-    YTriedParameterLock(const YTriedParameterLock&) = delete;
-    YTriedParameterLock& operator=(const YTriedParameterLock&) = delete;
-    bool IsHeld() const noexcept { return held; }
-
-private:
-    YLockable* lock;
-    bool held;
-};
 
 struct YCanDoAnswer
 {
