@@ -57,8 +57,6 @@ double Clamp01(double value) noexcept
 
 YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(std::unique_ptr<YAudioPlugin> plugin)
 {
-    for (std::atomic<int32_t>& slot : echoIndices)
-        slot.store(-1, std::memory_order_relaxed);
     midiOutput = std::make_unique<aax::MidiPacket[]>(kMidiOutputCapacity);
     audio = plugin.get();
     YAudioPlugin* attached = plugin.release();
@@ -132,14 +130,21 @@ int32_t YAudioPluginAAXAdapter::GetHostCount() const
     return audio != nullptr ? audio->GetAutomatableCount() : 0;
 }
 
+template <typename Read>
+Result YAudioPluginAAXAdapter::ReadParameter(const char* id, Read&& read) const
+{
+    const int32_t index = ParseIndex(id);
+    if (index < 0)
+        return aax::kErrorInvalidParameterId;
+    YTriedParameterLock tried(audio);
+    if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
+        read(index);
+    return aax::kSuccess;
+}
+
 bool YAudioPluginAAXAdapter::IsEcho(int32_t index) const noexcept
 {
-    for (const std::atomic<int32_t>& slot : echoIndices)
-    {
-        if (slot.load(std::memory_order_acquire) == index)
-            return true;
-    }
-    return false;
+    return echoes.Contains(index);
 }
 
 // --- Set-up -------------------------------------------------------------------------------------
@@ -282,13 +287,9 @@ Result YAudioPluginAAXAdapter::GetParameterName(const char* id, std::string& nam
             name = kBypassName;
             return aax::kSuccess;
         }
-        const int32_t index = ParseIndex(id);
-        if (index < 0)
-            return aax::kErrorInvalidParameterId;
-        YTriedParameterLock tried(audio);
-        if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
+        return ReadParameter(id, [&](int32_t index) {
             name = ToAnsi(audio->GetHostParameterName(index, false).Abbreviate(kParameterNameChars));
-        return aax::kSuccess;
+        });
     });
 }
 
@@ -301,13 +302,9 @@ Result YAudioPluginAAXAdapter::GetParameterNameOfLength(const char* id, std::str
             name = length >= 13 ? kBypassName : length >= 8 ? "Mast Byp" : length >= 6 ? "MstByp" : "MByp";
             return aax::kSuccess;
         }
-        const int32_t index = ParseIndex(id);
-        if (index < 0)
-            return aax::kErrorInvalidParameterId;
-        YTriedParameterLock tried(audio);
-        if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
+        return ReadParameter(id, [&](int32_t index) {
             name = ToAnsi(audio->GetHostParameterName(index, false).Abbreviate(std::max(length, 0)));
-        return aax::kSuccess;
+        });
     });
 }
 
@@ -321,19 +318,13 @@ Result YAudioPluginAAXAdapter::GetParameterStringFromValue(const char* id, doubl
             text = value != 0.0 ? (maxLength >= 8 ? "Bypassed" : "Byp") : "Off";
             return aax::kSuccess;
         }
-        const int32_t index = ParseIndex(id);
-        if (index < 0)
-            return aax::kErrorInvalidParameterId;
-        YTriedParameterLock tried(audio);
-        if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
-        {
+        return ReadParameter(id, [&](int32_t index) {
             YString shown = audio->GetParameter(index)->NormalizedToText(Clamp01(value));
             const int32_t limit = std::max(maxLength, 0);
             if (shown.GetLength() > limit)
                 shown.Delete(limit, shown.GetLength() - limit);
             text = ToAnsi(shown);
-        }
-        return aax::kSuccess;
+        });
     });
 }
 
@@ -345,13 +336,8 @@ Result YAudioPluginAAXAdapter::GetParameterNormalizedValue(const char* id, doubl
     return GuardedCall("YAudioPluginAAXAdapter::GetParameterNormalizedValue", aax::kErrorNullObject, [&]() -> Result {
         if (IsBypass(id))
             return EffectParameters::GetParameterNormalizedValue(id, value);
-        const int32_t index = ParseIndex(id);
-        if (index < 0)
-            return aax::kErrorInvalidParameterId;
-        YTriedParameterLock tried(audio);
-        if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
-            *value = Clamp01(audio->GetParameter(index)->GetNormalizedValue());
-        return aax::kSuccess;
+        return ReadParameter(
+            id, [&](int32_t index) { *value = Clamp01(audio->GetParameter(index)->GetNormalizedValue()); });
     });
 }
 
@@ -364,14 +350,10 @@ Result YAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue(const char* id
                        [&]() -> Result {
                            if (IsBypass(id))
                                return aax::kSuccess;
-                           const int32_t index = ParseIndex(id);
-                           if (index < 0)
-                               return aax::kErrorInvalidParameterId;
                            // The current value: hosts reset to what the instance started with.
-                           YTriedParameterLock tried(audio);
-                           if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
+                           return ReadParameter(id, [&](int32_t index) {
                                *value = Clamp01(audio->GetParameter(index)->GetNormalizedValue());
-                           return aax::kSuccess;
+                           });
                        });
 }
 
@@ -465,25 +447,7 @@ Result YAudioPluginAAXAdapter::ResetFieldData(int32_t fieldIndex, void* block, u
 Result YAudioPluginAAXAdapter::SendValue(int32_t echoIndex, const char* id, double value)
 {
     // While the value travels, the host's echo of this parameter is dropped.
-    std::atomic<int32_t>* claimed = nullptr;
-    for (std::atomic<int32_t>& slot : echoIndices)
-    {
-        int32_t expected = -1;
-        if (slot.compare_exchange_strong(expected, echoIndex, std::memory_order_acq_rel))
-        {
-            claimed = &slot;
-            break;
-        }
-    }
-    struct Unclaim
-    {
-        std::atomic<int32_t>* slot;
-        ~Unclaim()
-        {
-            if (slot != nullptr)
-                slot->store(-1, std::memory_order_release);
-        }
-    } unclaim{claimed};
+    const YHostEchoSlots::YClaim claim = echoes.Claim(echoIndex);
     return EffectParameters::SetParameterNormalizedValue(id, value);
 }
 

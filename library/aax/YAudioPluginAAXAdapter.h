@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
+#include "hosts/YHostEchoSlots.h"
 #include "io/YMemoryStream.h"
 #include "platform/AaxController.h"
 #include "platform/AaxEffectParameters.h"
@@ -39,9 +40,6 @@ public:
     // MIDI messages the plug-in can send in one block; more are dropped (the audio thread
     // allocates nothing).
     static constexpr int32_t kMidiOutputCapacity = 1024;
-    // Parameters whose values can be on their way to the host at the same time, each with its
-    // echo told apart.
-    static constexpr int32_t kEchoSlots = 8;
     // The longest block the plug-in is set up for; longer host blocks are processed in pieces.
     static constexpr int32_t kMaxHostBlock = 4096;
     // The most channel pointers one block's bus layout holds.
@@ -124,6 +122,11 @@ private:
     static bool IsBypass(const char* id) noexcept;
     static std::string IndexText(int32_t index);
     int32_t GetHostCount() const;
+    // A host query of the plug-in parameter an identifier names: kErrorInvalidParameterId when
+    // the identifier is no index; otherwise success, with read(index) run only when the
+    // parameter lock is free and the index names one of the host's parameters.
+    template <typename Read>
+    Result ReadParameter(const char* id, Read&& read) const;
     bool IsEcho(int32_t index) const noexcept;
     // Sends a value to the host as the plug-in's own change with its echo marked.
     Result SendValue(int32_t echoIndex, const char* id, double value);
@@ -144,9 +147,10 @@ private:
     std::unique_ptr<platform::aax::MidiPacket[]> midiOutput;
     int32_t midiOutputCount = 0;
 
-    // -1 free; the bypass echo uses kBypassEcho.
+    // Parameters whose values are on their way to the host, each with its echo told apart; the
+    // bypass echo uses kBypassEcho.
     static constexpr int32_t kBypassEcho = -2;
-    std::array<std::atomic<int32_t>, kEchoSlots> echoIndices;
+    YHostEchoSlots echoes;
 
     YString trackName;
     YString sessionPath;

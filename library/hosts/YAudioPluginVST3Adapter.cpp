@@ -54,8 +54,6 @@ vst3::ProgramListInfo MakeProgramList()
 
 YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> plugin)
 {
-    for (std::atomic<int32_t>& slot : echoIndices)
-        slot.store(-1, std::memory_order_relaxed);
     for (OutputEventBlock& block : outputBlocks)
     {
         block.events.resize(kOutputEventCapacity);

@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
+#include "hosts/YHostEchoSlots.h"
 #include "platform/Vst3BusList.h"
 #include "platform/Vst3EditController.h"
 #include "platform/Vst3Interfaces.h"
@@ -53,9 +54,6 @@ public:
     // Events the plug-in can send in one block; more are dropped (the audio thread allocates
     // nothing).
     static constexpr int32_t kOutputEventCapacity = 1024;
-    // Parameters whose values can be on their way to the host at the same time, each with its
-    // echo told apart.
-    static constexpr int32_t kEchoSlots = 8;
 
     // Attaches the plug-in (which is initialised and owned from here on) under the format name
     // "VST3". The host's reference is the one the object starts with.
@@ -206,7 +204,8 @@ private:
     YCriticalSection pendingLock;
     std::vector<PendingValue> pendingValues;
 
-    std::array<std::atomic<int32_t>, kEchoSlots> echoIndices;
+    // Parameters whose values are on their way to the host, each with its echo told apart.
+    YHostEchoSlots echoes;
 
     platform::vst3::BusList audioInputs{platform::vst3::kAudio, platform::vst3::kInput};
     platform::vst3::BusList audioOutputs{platform::vst3::kAudio, platform::vst3::kOutput};

@@ -62,12 +62,7 @@ private:
 
 bool YAudioPluginVST3Adapter::IsEcho(int32_t index) const noexcept
 {
-    for (const std::atomic<int32_t>& slot : echoIndices)
-    {
-        if (slot.load(std::memory_order_acquire) == index)
-            return true;
-    }
-    return false;
+    return echoes.Contains(index);
 }
 
 tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data)
@@ -400,19 +395,8 @@ void YAudioPluginVST3Adapter::PerformEdit(int32_t index, double value)
         return;
     // While the value travels, the host's points for this parameter are its echo and are
     // dropped; other parameters pass.
-    std::atomic<int32_t>* claimed = nullptr;
-    for (std::atomic<int32_t>& slot : echoIndices)
-    {
-        int32_t expected = -1;
-        if (slot.compare_exchange_strong(expected, index, std::memory_order_acq_rel))
-        {
-            claimed = &slot;
-            break;
-        }
-    }
+    const YHostEchoSlots::YClaim claim = echoes.Claim(index);
     GuardedCall("YAudioPluginVST3Adapter::PerformEdit", [&] { host->performEdit(static_cast<ParamID>(index), value); });
-    if (claimed != nullptr)
-        claimed->store(-1, std::memory_order_release);
 }
 
 void YAudioPluginVST3Adapter::EndEdit(int32_t index)

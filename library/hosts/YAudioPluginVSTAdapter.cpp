@@ -78,8 +78,6 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
                                                int32_t uniqueId)
     : hostCallback(callback)
 {
-    for (std::atomic<int32_t>& slot : echoIndices)
-        slot.store(-1, std::memory_order_relaxed);
     effect.object = this;
     effect.dispatcher = &DispatcherEntry;
     effect.process = &ProcessEntry;

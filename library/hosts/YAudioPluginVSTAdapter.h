@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
+#include "hosts/YHostEchoSlots.h"
 #include "io/YMemoryStream.h"
 #include "platform/Vst2Interface.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -47,8 +48,6 @@ public:
     static constexpr int32_t kMaxChannelPointers = 512;
     // The host's product name that reports an offline process level it does not mean.
     static constexpr const char* kUntrustedOfflineHost = "Dream II";
-    // Echoes of this many parameters being sent at the same time can be told apart.
-    static constexpr int32_t kEchoSlots = 8;
 
     // Attaches and initialises the plug-in (owned from here on), publishes the effect record and
     // asks the host for its version and product name. A YException of the set-up is shown as a
@@ -167,8 +166,8 @@ private:
     bool offlineLevelTrusted = true;
     std::vector<YString> inputPinNames;
     std::vector<YString> outputPinNames;
-    // Indices whose value the adapter is sending to the host right now (-1: free slot).
-    std::array<std::atomic<int32_t>, kEchoSlots> echoIndices;
+    // Indices whose value the adapter is sending to the host right now.
+    YHostEchoSlots echoes;
 };
 
 } // namespace corvale

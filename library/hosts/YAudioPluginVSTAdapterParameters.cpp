@@ -42,12 +42,7 @@ constexpr YCanDoAnswer kCanDoAnswers[] = {
 
 bool YAudioPluginVSTAdapter::IsEcho(int32_t index) const noexcept
 {
-    for (const std::atomic<int32_t>& slot : echoIndices)
-    {
-        if (slot.load(std::memory_order_acquire) == index)
-            return true;
-    }
-    return false;
+    return echoes.Contains(index);
 }
 
 void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
@@ -248,20 +243,9 @@ void YAudioPluginVSTAdapter::PerformEdit(int32_t index, double value)
         YAudioPluginBase::YSendingHold sending(*audio);
         // While the value travels, the host's echo of this parameter is dropped; other
         // parameters still reach the plug-in.
-        std::atomic<int32_t>* claimed = nullptr;
-        for (std::atomic<int32_t>& slot : echoIndices)
-        {
-            int32_t expected = -1;
-            if (slot.compare_exchange_strong(expected, index, std::memory_order_acq_rel))
-            {
-                claimed = &slot;
-                break;
-            }
-        }
+        const YHostEchoSlots::YClaim claim = echoes.Claim(index);
         const float sent = std::isfinite(value) ? float(std::clamp(value, 0.0, 1.0)) : 0.0f;
         CallHost(vst2::kHostAutomate, index, 0, nullptr, sent);
-        if (claimed != nullptr)
-            claimed->store(-1, std::memory_order_release);
     });
 }
 
