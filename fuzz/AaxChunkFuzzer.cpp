@@ -11,9 +11,8 @@
 #include "platform/AaxController.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/parameters/YPropertyParameter.h"
 
-#include "FuzzSupport.h"
+#include "PluginFuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -29,50 +28,9 @@ namespace
 
 namespace aax = platform::aax;
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
+using fuzz::CreateStatePlugin;
 
-// A plug-in with a few number parameters: output = input x the first one.
-class StatePlugin final : public YAudioPlugin
-{
-public:
-    explicit StatePlugin(const YPluginCreateInfo& record) : YAudioPlugin(record)
-    {
-        options.editorFlags[0] &= uint8_t(~0x10);
-        options.editorFlags[2] &= uint8_t(~0x01);
-    }
-
-    void DefineParameters() override
-    {
-        YAudioPlugin::DefineParameters();
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            auto parameter = std::make_unique<YNumberParameter>();
-            parameter->property.SetRange(0.0, 1.0);
-            parameter->property.SetDefault(0.5);
-            const char name[] = {'P', char('0' + i), '\0'};
-            parameter->Setup(this, YString(name), YString(name), YTinyString());
-            parameters.push_back(std::move(parameter));
-        }
-    }
-
-    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
-    {
-        const float gain = float(parameters[0]->GetNormalizedValue());
-        for (int32_t c = 0; c < GetChannelCount(); ++c)
-        {
-            for (int32_t i = 0; i < n; ++i)
-                outputs[c][i] = inputs != nullptr ? inputs[c][i] * gain : 0.0f;
-        }
-    }
-
-    std::vector<std::unique_ptr<YNumberParameter>> parameters;
-};
-
-YAudioPlugin* CreateStatePlugin(const YPluginCreateInfo& record) { return new StatePlugin(record); }
 
 class StereoController final : public aax::Controller
 {

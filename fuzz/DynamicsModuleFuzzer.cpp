@@ -4,93 +4,30 @@
 // settings; curve kinds, clipping switches, harmonics and compander settings), nothing crashes, a
 // load fails only with YException, and the block's output is finite.
 
-#include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "modules/YDynamics.h"
 #include "modules/YSaturator.h"
 #include "platform/MessageBox.h"
-#include "plugin/YAudioPluginInterface.h"
 
-#include "FuzzSupport.h"
+#include "PluginFuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace corvale;
 
 namespace
 {
 
-void Check(bool condition)
+using Rig = fuzz::PluginRig<YAudioPlugin>;
+
+// A module at 48 kHz, fed a sine of its own pitch on each channel.
+Rig* NewRig(YAudioPlugin* module)
 {
-    if (!condition)
-        std::abort();
+    platform::SetMessageBoxSink([](const std::string&) {});
+    return new Rig(module, 48000.0, [](size_t c, int32_t i) { return float(std::sin(0.05 * i * double(c + 1))); });
 }
-
-class SilentHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
-
-constexpr int32_t kBlock = 256;
-
-struct Rig
-{
-    SilentHost host;
-    YAudioPlugin* module = nullptr;
-    std::unique_ptr<YXMLNode> baseline;
-    std::vector<std::vector<float>> inputs;
-    std::vector<std::vector<float>> outputs;
-
-    explicit Rig(YAudioPlugin* plugin) : module(plugin)
-    {
-        platform::SetMessageBoxSink([](const std::string&) {});
-        host.AttachPlugin(module, YString("VST3"));
-        host.SetSampleRate(48000.0);
-        host.SetChannels(2, 2);
-        module->SetHostMaxBlockSize(kBlock);
-        host.UpdateSetup(false);
-        baseline = std::make_unique<YXMLNode>(YString("state"));
-        YStoreContext context(YStoreContext::kStoring, baseline.get());
-        Check(StoreLock(*module, context));
-        const int32_t stride = std::max(module->GetBusStride(), 2);
-        inputs.assign(size_t(stride * std::max(module->GetInputBusCount(), 1)), std::vector<float>(kBlock));
-        outputs.assign(size_t(stride * std::max(module->GetOutputBusCount(), 1)), std::vector<float>(kBlock));
-        for (size_t c = 0; c < inputs.size(); ++c)
-            for (int32_t i = 0; i < kBlock; ++i)
-                inputs[c][size_t(i)] = float(std::sin(0.05 * i * double(c + 1)));
-    }
-
-    void Restore()
-    {
-        YStoreContext context(0, baseline.get());
-        StoreLock(*module, context);
-    }
-
-    void RunBlock()
-    {
-        std::vector<float*> in;
-        std::vector<float*> out;
-        for (auto& channel : inputs)
-            in.push_back(channel.data());
-        for (auto& channel : outputs)
-            out.push_back(channel.data());
-        host.ProcessAudio(in.data(), out.data(), kBlock);
-        for (auto& channel : outputs)
-            for (float value : channel)
-                Check(std::isfinite(value));
-    }
-};
 
 // The dynamics module with its drawn shape's points and side-chain bands as parameters as well.
 YDynamics* NewDynamics()
@@ -103,30 +40,15 @@ YDynamics* NewDynamics()
 
 Rig& GetRig()
 {
-    static Rig* rig = new Rig(NewDynamics());
+    static Rig* rig = NewRig(NewDynamics());
     return *rig;
 }
 
 Rig& GetSaturatorRig()
 {
     static Rig* rig =
-        new Rig(new YSaturator(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Distortion")}));
+        NewRig(new YSaturator(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Distortion")}));
     return *rig;
-}
-
-void AddState(fuzz::SeedWriter& writer, YAudioPlugin& module)
-{
-    YXMLNode state(YString("state"));
-    YStoreContext context(YStoreContext::kStoring, &state);
-    StoreLock(module, context);
-    YMemoryStream stream;
-    YXMLNode::SaveYBX(state, stream, true);
-    writer.Add(stream.GetData(), size_t(stream.GetSize()));
-    const YString text = YXMLNode::SaveToText(state);
-    std::string bytes;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        bytes.push_back(char(text.GetAt(i) & 0xFF));
-    writer.Add(bytes.data(), bytes.size());
 }
 
 // Seeds: the defaults; every stage, the gate, the side chain and look-ahead with custom attack and
@@ -135,8 +57,8 @@ void AddState(fuzz::SeedWriter& writer, YAudioPlugin& module)
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Rig& rig = GetRig();
-    YDynamics& m = *static_cast<YDynamics*>(rig.module);
-    AddState(writer, m);
+    YDynamics& m = *static_cast<YDynamics*>(rig.plugin);
+    fuzz::AddStoredState(writer, m);
     for (YOnOffParameter* on : {static_cast<YOnOffParameter*>(&m.gatePanel),
                                 static_cast<YOnOffParameter*>(&m.stagePanel[1]),
                                 static_cast<YOnOffParameter*>(&m.sideChainPanel),
@@ -148,13 +70,13 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     m.expander[1] = true;
     m.attackShape = 6;
     m.releaseShape = 7;
-    AddState(writer, m);
+    fuzz::AddStoredState(writer, m);
     m.customShapeEnabled = true;
-    AddState(writer, m);
+    fuzz::AddStoredState(writer, m);
     rig.Restore();
 
     Rig& saturatorRig = GetSaturatorRig();
-    YSaturator& s = *static_cast<YSaturator*>(saturatorRig.module);
+    YSaturator& s = *static_cast<YSaturator*>(saturatorRig.plugin);
     s.mode.property.Write(8);
     s.clipAtEnd.Write(true);
     s.harmonics.Write(true);
@@ -162,7 +84,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     s.companderSwitch.Write(true);
     s.companderRatio.property.Write(20.0);
     s.inputGain.property.Write(24.0);
-    AddState(writer, s);
+    fuzz::AddStoredState(writer, s);
     saturatorRig.Restore();
 }
 
@@ -173,23 +95,13 @@ CORVALE_FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PoolKeeper();
-    YMemoryStream input;
-    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
     YXMLNode document(YString("state"));
-    try
-    {
-        YXMLNode::LoadFromStream(document, input);
-    }
-    catch (const YException&)
-    {
+    if (!fuzz::LoadDocument(data, size, document))
         return 0;
-    }
     for (Rig* rig : {&GetRig(), &GetSaturatorRig()})
     {
-        rig->Restore();
-        YStoreContext context(0, &document);
-        StoreLock(*rig->module, context);
-        rig->module->Setup();
+        rig->Load(document);
+        rig->plugin->Setup();
         rig->RunBlock();
     }
     return 0;

@@ -20,6 +20,13 @@
 namespace corvale::fuzz
 {
 
+// Ends the run as a finding when a condition every input must keep does not hold.
+inline void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
 // The block pools hand their chunks back to the heap when their last block returns; one element
 // with an attribute and a buffer value kept for the whole run spares every input that cost.
 inline const YXMLNode& PoolKeeper()
@@ -132,6 +139,16 @@ public:
 private:
     int count = 0;
 };
+
+// The bytes of a document's XML text, one per character (its low 8 bits), after prefix: for seeds.
+inline std::string TextSeed(const YXMLNode& document, const std::string& prefix = {})
+{
+    const YString text = YXMLNode::SaveToText(document);
+    std::string bytes = prefix;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        bytes.push_back(char(text.GetAt(i) & 0xFF));
+    return bytes;
+}
 
 // The seed of a target whose input is an options byte (none when options is negative) followed by
 // a stored document in YBX form.

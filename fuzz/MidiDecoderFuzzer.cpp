@@ -5,6 +5,8 @@
 
 #include "plugin/midi/YMIDIProcessor.h"
 
+#include "FuzzSupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,11 +15,7 @@ using namespace corvale;
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
 
 void CheckTables(const YMIDIProcessorBase& midi)
 {

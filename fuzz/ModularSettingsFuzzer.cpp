@@ -25,11 +25,7 @@ using namespace corvale;
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
 
 constexpr int32_t kBlock = 128;
 

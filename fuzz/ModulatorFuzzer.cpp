@@ -123,11 +123,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     writer.Add(fuzz::DocumentSeed(root));
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
 
 } // namespace
 

@@ -28,11 +28,7 @@ using namespace corvale;
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
 
 constexpr int32_t kMultiParameterCount = 4;
 
@@ -153,11 +149,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         plugin.GetMultiParameter(index)->Store(context);
         plugin.GetMultiParameter(index)->StoreParameters(context);
     }
-    const YString text = YXMLNode::SaveToText(document);
-    std::string bytes;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        bytes.push_back(char(text.GetAt(i) & 0xFF));
-    writer.Add(bytes);
+    writer.Add(fuzz::TextSeed(document));
     for (int32_t index = 0; index < kMultiParameterCount; ++index)
         plugin.GetMultiParameter(index)->ResetSettings();
 }

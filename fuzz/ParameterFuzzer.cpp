@@ -29,11 +29,7 @@ namespace
 
 constexpr int32_t kMaxElements = 64;
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
 
 template <typename T>
 void CheckRanged(YRangedProperty<T>& property)

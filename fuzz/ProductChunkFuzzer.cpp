@@ -25,11 +25,7 @@ namespace vst2 = platform::vst2;
 
 constexpr int32_t kBlock = 256;
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
 
 intptr_t HostCallback(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {

@@ -4,99 +4,28 @@
 // 256 characters and their complexity to 4 in the document before it loads: longer ones can build
 // trees of thousands of nodes, which only measure the engine's speed.
 
-#include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "modules/YLumbrookPlugin.h"
 #include "platform/MessageBox.h"
-#include "plugin/YAudioPluginInterface.h"
 
-#include "FuzzSupport.h"
+#include "PluginFuzzSupport.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace corvale;
 
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-class SilentHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
-
-constexpr int32_t kBlock = 256;
-constexpr double kRate = 8000.0;
 constexpr int32_t kMaxTextLength = 256;
 constexpr int32_t kMaxComplexity = 4;
 
-// The reverb in a host of its own, with its default state kept to go back to before each input.
-struct Rig
-{
-    SilentHost host;
-    YLumbrookPlugin* reverb = nullptr;
-    std::unique_ptr<YXMLNode> baseline;
-    std::vector<std::vector<float>> inputs;
-    std::vector<std::vector<float>> outputs;
-
-    Rig()
-    {
-        reverb = new YLumbrookPlugin(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Reverb")});
-        YProcessorModule::SetEmbedded(*reverb, false);
-        host.AttachPlugin(reverb, YString("VST3"));
-        host.SetSampleRate(kRate);
-        host.SetChannels(2, 2);
-        reverb->SetHostMaxBlockSize(kBlock);
-        host.UpdateSetup(false);
-        baseline = std::make_unique<YXMLNode>(YString("state"));
-        YStoreContext context(YStoreContext::kStoring, baseline.get());
-        Check(StoreLock(*reverb, context));
-        const int32_t stride = std::max(reverb->GetBusStride(), 2);
-        inputs.assign(size_t(stride * std::max(reverb->GetInputBusCount(), 1)), std::vector<float>(kBlock));
-        outputs.assign(size_t(stride * std::max(reverb->GetOutputBusCount(), 1)), std::vector<float>(kBlock));
-        for (auto& channel : inputs)
-            for (int32_t i = 0; i < kBlock; ++i)
-                channel[size_t(i)] = i == 0 ? 1.0f : float(0.3 * std::sin(0.05 * i));
-    }
-
-    void Restore()
-    {
-        YStoreContext context(0, baseline.get());
-        StoreLock(*reverb, context);
-    }
-
-    void RunBlock()
-    {
-        std::vector<float*> in;
-        std::vector<float*> out;
-        for (auto& channel : inputs)
-            in.push_back(channel.data());
-        for (auto& channel : outputs)
-            out.push_back(channel.data());
-        host.ProcessAudio(in.data(), out.data(), kBlock);
-        for (auto& channel : outputs)
-            for (float value : channel)
-                Check(std::isfinite(value));
-    }
-};
+// The reverb at a low rate, fed an impulse over a soft sine.
+using Rig = fuzz::PluginRig<YLumbrookPlugin>;
 
 bool NameHas(const YXMLAttribute& attribute, const char* stem)
 {
@@ -136,24 +65,12 @@ Rig& GetRig()
 {
     static Rig* rig = [] {
         platform::SetMessageBoxSink([](const std::string&) {});
-        return new Rig();
+        auto* reverb = new YLumbrookPlugin(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Reverb")});
+        YProcessorModule::SetEmbedded(*reverb, false);
+        return new Rig(reverb, 8000.0,
+                       [](size_t, int32_t i) { return i == 0 ? 1.0f : float(0.3 * std::sin(0.05 * i)); });
     }();
     return *rig;
-}
-
-void AddState(fuzz::SeedWriter& writer, YAudioPlugin& plugin)
-{
-    YXMLNode state(YString("state"));
-    YStoreContext context(YStoreContext::kStoring, &state);
-    StoreLock(plugin, context);
-    YMemoryStream stream;
-    YXMLNode::SaveYBX(state, stream, true);
-    writer.Add(stream.GetData(), size_t(stream.GetSize()));
-    const YString text = YXMLNode::SaveToText(state);
-    std::string bytes;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        bytes.push_back(char(text.GetAt(i) & 0xFF));
-    writer.Add(bytes.data(), bytes.size());
 }
 
 // Seeds: the default state, and one with both equalizers, the dynamics and every early
@@ -161,8 +78,8 @@ void AddState(fuzz::SeedWriter& writer, YAudioPlugin& plugin)
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Rig& rig = GetRig();
-    AddState(writer, *rig.reverb);
-    YLumbrookPlugin& reverb = *rig.reverb;
+    fuzz::AddStoredState(writer, *rig.plugin);
+    YLumbrookPlugin& reverb = *rig.plugin;
     for (YReverbEqualizer& stage : reverb.equalizers)
         stage.enabled.Write(true);
     reverb.dynamics.dynamics.Write(true);
@@ -172,7 +89,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         reverb.earlyGenerators[g].early.Write(true);
         reverb.earlyGenerators[g].mode.property.Write(g + 2);
     }
-    AddState(writer, reverb);
+    fuzz::AddStoredState(writer, reverb);
     rig.Restore();
 }
 
@@ -184,22 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PoolKeeper();
     Rig& rig = GetRig();
-    rig.Restore();
-    YMemoryStream input;
-    input.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
     YXMLNode document(YString("state"));
-    try
-    {
-        YXMLNode::LoadFromStream(document, input);
-    }
-    catch (const YException&)
-    {
+    if (!fuzz::LoadDocument(data, size, document))
         return 0;
-    }
     CapLateAlgorithms(document);
-    YStoreContext context(0, &document);
-    StoreLock(*rig.reverb, context);
-    rig.reverb->Setup();
+    rig.Load(document);
+    rig.plugin->Setup();
     rig.RunBlock();
     return 0;
 }

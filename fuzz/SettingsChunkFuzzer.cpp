@@ -25,7 +25,7 @@
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
-#include "FuzzSupport.h"
+#include "PluginFuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,11 +38,8 @@ using namespace corvale;
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::Check;
+using fuzz::SilentHost;
 
 const char* const kModes[] = {"Hall", "Room", "Plate", "Spring"};
 
@@ -93,15 +90,6 @@ public:
     YLogFrequencyOffLog10Parameter cut;
     YRatioParameter ratio;
     YNumberParameter mix;
-};
-
-class SilentHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
 };
 
 std::unique_ptr<YXMLNode> StoreState(ChunkPlugin& plugin);
@@ -280,11 +268,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     }
     SetYBXDisabled(false);
     const std::unique_ptr<YXMLNode> state = StoreState(*target.plugin);
-    const YString text = YXMLNode::SaveToText(*state);
-    std::string bytes;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        bytes.push_back(char(text.GetAt(i) & 0xFF));
-    writer.Add(bytes);
+    writer.Add(fuzz::TextSeed(*state));
 }
 
 } // namespace
