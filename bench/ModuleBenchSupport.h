@@ -1,11 +1,15 @@
 #pragma once
 
-// Shared pieces of the processor-module benchmarks: a host interface that answers nothing, a rig
-// that sets a module up at 48 kHz for a block size and holds its buses, and the timing of one
-// call per block.
+// Shared pieces of the processor-module benchmarks: a rig that sets a module up in a silent host
+// at 48 kHz for a block size and holds its buses, the timing of one call per block, and the timing
+// of a multiband module's block beside its plain form's.
+#include "PluginBenchSupport.h"
+
 #include "platform/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,15 +21,6 @@ namespace corvale::bench
 {
 
 inline constexpr double kModuleRate = 48000.0;
-
-class SilentHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
 
 // A module attached to a silent host and set up for stereo blocks of n samples, with `buses`
 // input buses of sine inputs (one pointer per channel of the bus stride) and a stereo output.
@@ -90,6 +85,32 @@ inline double SecondsPerCall(const std::function<void()>& call)
 inline double CorePercent(double secondsPerBlock, int32_t n)
 {
     return 100.0 * secondsPerBlock / (double(n) / kModuleRate);
+}
+
+// Times whole blocks of state.range(0) samples of a multiband module (two input buses) through
+// the host's block entry, beside single, the plain module on the whole input (singleBuses input
+// buses): "core_pct" the multiband block's share of one core, "x_single" its time over the plain
+// module's.
+inline void TimeMultibandBlock(benchmark::State& state, YAudioPlugin* multiband, YAudioPlugin* single,
+                               int32_t singleBuses)
+{
+    const auto n = int32_t(state.range(0));
+    ModuleRig rig(multiband, n, 2);
+    ModuleRig plain(single, n, singleBuses);
+    auto run = [&] {
+        rig.RunHostBlock();
+        benchmark::DoNotOptimize(rig.out[0]);
+    };
+    for (auto _ : state)
+        run();
+    state.SetItemsProcessed(state.iterations() * n);
+    auto whole = [&] {
+        plain.RunHostBlock();
+        benchmark::DoNotOptimize(plain.out[0]);
+    };
+    const double time = SecondsPerCall(run);
+    state.counters["core_pct"] = CorePercent(time, n);
+    state.counters["x_single"] = time / SecondsPerCall(whole);
 }
 
 } // namespace corvale::bench

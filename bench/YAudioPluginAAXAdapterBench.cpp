@@ -2,12 +2,13 @@
 // the native process procedure with one instance context and a transport, as a host calls it.
 // Compare with BM_DirectProcessAudio (the same plug-in through the interface's ProcessAudio): the
 // difference of the rows is the adapter's overhead. Blocks of 64 and 256 samples at 48 kHz.
+#include "PluginBenchSupport.h"
+
 #include "aax/YAAXAlgorithmContext.h"
 #include "aax/YAAXDispatch.h"
 #include "aax/YAudioPluginAAXAdapter.h"
 #include "hosts/YPluginDispatch.h"
 #include "platform/AaxController.h"
-#include "plugin/YAudioPlugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,28 +21,6 @@ namespace
 {
 
 namespace aax = platform::aax;
-
-class HalfGainPlugin final : public YAudioPlugin
-{
-public:
-    explicit HalfGainPlugin(const YPluginCreateInfo& record) : YAudioPlugin(record)
-    {
-        options.editorFlags[0] &= uint8_t(~0x10);
-        options.editorFlags[2] &= uint8_t(~0x01);
-        options.multiParameterCount = 0;
-    }
-
-    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
-    {
-        for (int32_t c = 0; c < GetChannelCount(); ++c)
-        {
-            for (int32_t i = 0; i < n; ++i)
-                outputs[c][i] = inputs != nullptr ? inputs[c][i] * 0.5f : 0.0f;
-        }
-    }
-};
-
-YAudioPlugin* CreateHalfGainPlugin(const YPluginCreateInfo& record) { return new HalfGainPlugin(record); }
 
 class PlayingTransport final : public aax::Transport
 {
@@ -114,7 +93,7 @@ public:
 void BM_AAXAdapterProcess(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
-    const YProductPluginFactory previous = SetProductPluginFactory(&CreateHalfGainPlugin);
+    const YProductPluginFactory previous = SetProductPluginFactory(&bench::CreateHalfGainPlugin);
     YAudioPluginAAXAdapter* adapter = YAAXDispatchCreateInstance("Bench", "Reverb");
     StereoController controller;
     adapter->Initialize(&controller);

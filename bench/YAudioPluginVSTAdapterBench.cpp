@@ -2,11 +2,11 @@
 // processed through the effect record's processReplacing with the host's time information, and
 // the same plug-in through a direct call of the interface's ProcessAudio; the difference of the two
 // rows is the adapter's overhead. Blocks of 64 and 256 samples at 48 kHz.
+#include "PluginBenchSupport.h"
+
 #include "hosts/YAudioPluginVSTAdapter.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST2Dispatch.h"
-#include "plugin/YAudioPlugin.h"
-#include "plugin/YAudioPluginInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,28 +23,6 @@ namespace
 namespace vst2 = platform::vst2;
 
 constexpr float kRate = 48000.0f;
-
-class GainPlugin final : public YAudioPlugin
-{
-public:
-    explicit GainPlugin(const YPluginCreateInfo& record) : YAudioPlugin(record)
-    {
-        options.editorFlags[0] &= uint8_t(~0x10);
-        options.editorFlags[2] &= uint8_t(~0x01);
-        options.multiParameterCount = 0;
-    }
-
-    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
-    {
-        for (int32_t c = 0; c < GetChannelCount(); ++c)
-        {
-            for (int32_t i = 0; i < n; ++i)
-                outputs[c][i] = inputs != nullptr ? inputs[c][i] * 0.5f : 0.0f;
-        }
-    }
-};
-
-YAudioPlugin* CreateGainPlugin(const YPluginCreateInfo& record) { return new GainPlugin(record); }
 
 vst2::TimeInfo hostTime{};
 
@@ -63,16 +41,6 @@ intptr_t BenchHost(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, floa
     }
 }
 
-// A host interface that ignores what the plug-in tells it.
-class QuietInterface final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
-
 struct Buffers
 {
     explicit Buffers(int32_t n) : data(4, std::vector<float>(size_t(n), 0.25f)) {}
@@ -84,7 +52,7 @@ struct Buffers
 void BM_VST2AdapterProcessReplacing(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
-    const YProductPluginFactory previous = SetProductPluginFactory(&CreateGainPlugin);
+    const YProductPluginFactory previous = SetProductPluginFactory(&bench::CreateHalfGainPlugin);
     vst2::Effect* effect = CreateVST2Effect(&BenchHost, "Bench", "Reverb", vst2::FourCharCode('B', 'n', 'c', 'h'));
     effect->dispatcher(effect, vst2::kEffSetSampleRate, 0, 0, nullptr, kRate);
     effect->dispatcher(effect, vst2::kEffSetBlockSize, 0, n, nullptr, 0.0f);
@@ -108,8 +76,8 @@ BENCHMARK(BM_VST2AdapterProcessReplacing)->Arg(64)->Arg(256);
 void BM_DirectProcessAudio(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
-    auto* plugin = new GainPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")});
-    QuietInterface host;
+    auto* plugin = new bench::HalfGainPlugin(YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")});
+    bench::SilentHost host;
     host.AttachPlugin(plugin, YString("VST"));
     host.SetSampleRate(kRate);
     host.SetChannels(2, 2);

@@ -139,25 +139,9 @@ BENCHMARK(BM_CrumbletBlock)->Arg(64)->Arg(256);
 
 void BM_CrumbletMBBlock(benchmark::State& state)
 {
-    const auto n = int32_t(state.range(0));
     auto* multiband = new YCrumbletMB(Record());
     multiband->DefaultBandCount = 3;
-    bench::ModuleRig rig(multiband, n, 2);
-    bench::ModuleRig single(new YCrumblet(Record()), n, 2);
-    auto run = [&] {
-        rig.RunHostBlock();
-        benchmark::DoNotOptimize(rig.out[0]);
-    };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
-    auto whole = [&] {
-        single.RunHostBlock();
-        benchmark::DoNotOptimize(single.out[0]);
-    };
-    const double time = bench::SecondsPerCall(run);
-    state.counters["core_pct"] = bench::CorePercent(time, n);
-    state.counters["x_single"] = time / bench::SecondsPerCall(whole);
+    bench::TimeMultibandBlock(state, multiband, new YCrumblet(Record()), 2);
 }
 BENCHMARK(BM_CrumbletMBBlock)->Arg(64)->Arg(256);
 

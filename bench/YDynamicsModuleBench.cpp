@@ -108,25 +108,9 @@ BENCHMARK(BM_DynamicsApplySettings);
 
 void BM_DynamicsMBBlock(benchmark::State& state)
 {
-    const auto n = int32_t(state.range(0));
     auto* multiband = new YDynamicsMB(Record("DynMB"));
     multiband->DefaultBandCount = 3;
-    bench::ModuleRig rig(multiband, n, 2);
-    bench::ModuleRig single(new YDynamics(Record()), n, 2);
-    auto run = [&] {
-        rig.RunHostBlock();
-        benchmark::DoNotOptimize(rig.out[0]);
-    };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
-    auto whole = [&] {
-        single.RunHostBlock();
-        benchmark::DoNotOptimize(single.out[0]);
-    };
-    const double time = bench::SecondsPerCall(run);
-    state.counters["core_pct"] = bench::CorePercent(time, n);
-    state.counters["x_single"] = time / bench::SecondsPerCall(whole);
+    bench::TimeMultibandBlock(state, multiband, new YDynamics(Record()), 2);
 }
 BENCHMARK(BM_DynamicsMBBlock)->Arg(64)->Arg(256);
 

@@ -3,8 +3,9 @@
 // Panorama, Spectrum), beside the plain bands (the same band plug-ins on the whole input, summed:
 // the Parallel kind). "x_plain" is the row's time over the plain bands' (the cost of split and
 // sum); "core_pct" the share of one core the block takes in real time.
+#include "PluginBenchSupport.h"
+
 #include "platform/SignalKit.h"
-#include "plugin/YAudioPluginInterface.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 
 #include <benchmark/benchmark.h>
@@ -50,15 +51,6 @@ public:
     }
 };
 
-class QuietHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
-
 struct Rig
 {
     Rig(int32_t type, int32_t mode, int32_t bands, int32_t block) : n(block)
@@ -95,7 +87,7 @@ struct Rig
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / blocks;
     }
 
-    QuietHost host;
+    bench::SilentHost host;
     BenchModule* module = nullptr;
     int32_t n;
     std::vector<float> inputs[2];

@@ -5,11 +5,11 @@
 // every parameter away from neutral; the utility with nothing switched on; the utility with DC
 // blocker, RMS and envelope; the utility's expression stage against a lambda of the same formula.
 #include "KernelBenchSupport.h"
+#include "PluginBenchSupport.h"
 
 #include "modules/YSFVolumePanorama.h"
 #include "modules/YUtility.h"
 #include "platform/SignalKit.h"
-#include "plugin/YAudioPluginInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,15 +23,6 @@ namespace
 {
 
 constexpr double kRate = 48000.0;
-
-class QuietHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
 
 YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Bench"), YString::Literal("Reverb")}; }
 
@@ -67,7 +58,7 @@ struct Rig
     }
 
     int32_t n;
-    QuietHost host;
+    bench::SilentHost host;
     Module* module;
     std::vector<float> inputs[2];
     std::vector<float> outputs[2];

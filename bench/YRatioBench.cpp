@@ -61,25 +61,9 @@ BENCHMARK(BM_RatioBlock)->ArgsProduct({{0, 1}, {64, 256}});
 
 void BM_RatioMBBlock(benchmark::State& state)
 {
-    const auto n = int32_t(state.range(0));
     auto* multiband = new YRatioMB(Record());
     multiband->DefaultBandCount = 3;
-    bench::ModuleRig rig(multiband, n, 2);
-    bench::ModuleRig single(new YRatio(Record()), n, 2);
-    auto run = [&] {
-        rig.RunHostBlock();
-        benchmark::DoNotOptimize(rig.out[0]);
-    };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
-    auto whole = [&] {
-        single.RunHostBlock();
-        benchmark::DoNotOptimize(single.out[0]);
-    };
-    const double time = bench::SecondsPerCall(run);
-    state.counters["core_pct"] = bench::CorePercent(time, n);
-    state.counters["x_single"] = time / bench::SecondsPerCall(whole);
+    bench::TimeMultibandBlock(state, multiband, new YRatio(Record()), 2);
 }
 BENCHMARK(BM_RatioMBBlock)->Arg(64)->Arg(256);
 

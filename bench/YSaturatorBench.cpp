@@ -110,25 +110,9 @@ BENCHMARK(BM_SaturatorDeferredSetup);
 
 void BM_SaturatorMBBlock(benchmark::State& state)
 {
-    const auto n = int32_t(state.range(0));
     auto* multiband = new YSaturatorMB(Record("SatMB"));
     multiband->DefaultBandCount = 3;
-    bench::ModuleRig rig(multiband, n, 2);
-    bench::ModuleRig single(new YSaturator(Record()), n);
-    auto run = [&] {
-        rig.RunHostBlock();
-        benchmark::DoNotOptimize(rig.out[0]);
-    };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
-    auto whole = [&] {
-        single.RunHostBlock();
-        benchmark::DoNotOptimize(single.out[0]);
-    };
-    const double time = bench::SecondsPerCall(run);
-    state.counters["core_pct"] = bench::CorePercent(time, n);
-    state.counters["x_single"] = time / bench::SecondsPerCall(whole);
+    bench::TimeMultibandBlock(state, multiband, new YSaturator(Record()), 1);
 }
 BENCHMARK(BM_SaturatorMBBlock)->Arg(64)->Arg(256);
 

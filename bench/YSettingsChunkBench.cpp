@@ -4,13 +4,14 @@
 // (compress2 at level 9, uncompress). Counters: the chunk's size, zlib's time per call
 // ("zlib_us") and the ratio of the two times ("x_zlib").
 
+#include "PluginBenchSupport.h"
+
 #include "core/YBuffer.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <benchmark/benchmark.h>
@@ -57,15 +58,6 @@ public:
     std::vector<std::unique_ptr<YNumberParameter>> parameters;
 };
 
-class SilentHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
-
 struct Sample
 {
     Sample()
@@ -90,7 +82,7 @@ struct Sample
         attributes = document.GetAttributeCount();
     }
 
-    SilentHost host;
+    bench::SilentHost host;
     std::vector<uint8_t> chunk;
     std::vector<uint8_t> plain;
     std::vector<uint8_t> compressed;
