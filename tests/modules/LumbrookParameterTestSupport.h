@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModulesTestSupport.h"
 #include "modules/YLumbrookPlugin.h"
 #include "plugin/TestHost.h"
 
@@ -10,13 +11,7 @@
 namespace corvale::test::lumbrook
 {
 
-inline std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using modules::Text;
 
 inline std::string Text(const YTinyString& text)
 {

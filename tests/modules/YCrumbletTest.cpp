@@ -5,6 +5,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,14 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
+using test::modules::SetSettledValue;
+using test::modules::OutputIsFinite;
+using test::modules::UnevenBlockSizes;
 
 YCrumblet* NewCrumblet()
 {
     return new YCrumblet(YPluginCreateInfo{nullptr, YString("Crumblet"), YString::Literal("Reverb")});
-}
-
-template <typename Parameter>
-void SetValue(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
-    parameter.SetLastValue(parameter.GetAppliedValue());
 }
 
 // The value a sample comes back as after coding to `bits` bits and back.
@@ -59,7 +48,7 @@ void MakePlain(YCrumblet& module)
     for (int32_t k = 0; k < YCrumblet::kOperationCount; ++k)
         module.operationSwitches[k].Write(false);
     module.dcBlocker.Write(false);
-    SetValue(module.lowPass, 20000.0);
+    SetSettledValue(module.lowPass, 20000.0);
     module.DeferredSetup();
 }
 
@@ -143,7 +132,7 @@ TEST(YCrumbletTest, BitProcessingCodesOperatesAndDecodesEachSample)
          [](YCrumblet& m) {
              m.operationSwitches[YBitOperations::kAnd].Write(true);
              m.tempoSync.synchronization.Write(true);
-             SetValue(m.delay, 1.0);
+             SetSettledValue(m.delay, 1.0);
          },
          main, {}, std::vector<float>(6, -1.0f)},
         {"NaN and infinities are held at the ends", [](YCrumblet&) {}, {nan, inf, -inf, 0.0f, 2.0f, -2.0f}, {},
@@ -175,7 +164,7 @@ TEST(YCrumbletTest, TheDelayedControlSignalMatchesASampleWiseDelay)
     MakePlain(*module);
     module->operationSwitches[YBitOperations::kReplace].Write(true);
     SelectAllBits(*module, YBitOperations::kReplace);
-    SetValue(module->delay, 0.001);
+    SetSettledValue(module->delay, 0.001);
     ASSERT_EQ(module->ComputeDelaySamples(), 48);
     std::vector<float> input(2000);
     for (size_t i = 0; i < input.size(); ++i)
@@ -231,7 +220,7 @@ TEST(YCrumbletTest, DelayLengthsFollowTimeOrTempoUpToTenSeconds)
     YCrumblet* module = NewCrumblet();
     HostDriver driver(module);
     driver.Configure(48000.0, 2, 256);
-    SetValue(module->delay, 0.25);
+    SetSettledValue(module->delay, 0.25);
     EXPECT_EQ(module->ComputeDelaySamples(), 12000);
     // The silence test waits for what the control delay still holds.
     EXPECT_EQ(module->GetSleepTail(), 12000);
@@ -342,7 +331,7 @@ TEST(YCrumbletTest, LowPassIsDesignedBelowNyquistAndSwitchesOffAtItsTop)
     EXPECT_EQ(Text(module->lowPass.GetValueText()), "Off");
 
     // A new rate designs both sections for it and empties the delay lines.
-    SetValue(module->delay, 0.01);
+    SetSettledValue(module->delay, 0.01);
     driver.RunBlocks({64}, 1);
     EXPECT_GT(module->GetState().delays[0].GetLength(), 0);
     driver.Configure(48000.0, 2, 256);
@@ -382,7 +371,7 @@ TEST(YCrumbletTest, AutomatedBlocksRunRealtimeCleanAndFinite)
     HostDriver driver(module);
     driver.Configure(48000.0, 2, 512);
     // A control delay that stays put: a line that grows may take its ring in that block.
-    SetValue(module->delay, 0.004);
+    SetSettledValue(module->delay, 0.004);
     std::vector<int32_t> indices;
     for (YParameter* parameter : module->GetOwnedParameters())
     {
@@ -399,11 +388,7 @@ TEST(YCrumbletTest, AutomatedBlocksRunRealtimeCleanAndFinite)
         for (int32_t ch = 0; ch < 2; ++ch)
             for (int32_t i = 0; i < 512; ++i)
                 driver.Input(ch, bus)[i] = float(std::sin(0.002 * (i + 1) * (bus + 2) * (ch + 1)));
-    std::vector<int32_t> sizes;
-    for (int32_t b = 0; b < 1000; ++b)
-        sizes.push_back(1 + (b * 131) % 512);
-    sizes.push_back(512);
-    sizes.push_back(1);
+    const std::vector<int32_t> sizes = UnevenBlockSizes();
     bool finite = true;
     driver.RunBlocks(
         sizes, 2,
@@ -411,10 +396,7 @@ TEST(YCrumbletTest, AutomatedBlocksRunRealtimeCleanAndFinite)
             d.Automate(0, indices[size_t(block * 37) % indices.size()], double((block * 7) % 11) / 10.0);
         },
         [&](int32_t block, HostDriver& d) {
-            const int32_t n = sizes[size_t(block)];
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    finite = finite && std::isfinite(d.Output(ch)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);
@@ -428,7 +410,7 @@ TEST(YCrumbletTest, ALongerDelayAllocatesOnlyInTheBlockThatAppliesIt)
     for (int32_t ch = 0; ch < 2; ++ch)
         std::fill(driver.Input(ch), driver.Input(ch) + 256, 0.25f);
     driver.RunBlocks({256, 256}, 2);
-    SetValue(module->delay, 0.5);
+    SetSettledValue(module->delay, 0.5);
     driver.RunBlocks({256}, 1);
     EXPECT_GE(module->GetState().delays[0].GetRingSize(), 24000);
     std::vector<int32_t> steady(200, 256);

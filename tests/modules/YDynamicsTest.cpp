@@ -9,6 +9,7 @@
 #include "modules/YProcessorModules.h"
 #include "plugin/TestHost.h"
 #include "plugin/YPluginConfiguration.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +27,13 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::OutputIsFinite;
+using test::modules::Text;
+using test::modules::SetValue;
 
 YDynamics* NewDynamics(const char* product = "Dynamics")
 {
     return new YDynamics(YPluginCreateInfo{nullptr, YString(product), YString::Literal("Dynamics")});
-}
-
-template <typename Parameter>
-void SetValue(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
 }
 
 void SetOn(YOnOffParameter& parameter, bool on)
@@ -428,9 +417,7 @@ TEST(YDynamicsTest, AutomatedBlocksRunRealtimeCleanAndFinite)
             }
         },
         [&](int32_t block, HostDriver& d) {
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
-                    finite = finite && std::isfinite(d.Output(ch)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
     EXPECT_TRUE(finite);

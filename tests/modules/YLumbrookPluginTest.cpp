@@ -3,6 +3,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace corvale
 namespace
 {
 
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
 
 YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
 

@@ -4,6 +4,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,10 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
+using test::modules::SetSettledValue;
+using test::modules::OutputIsFinite;
+using test::modules::UnevenBlockSizes;
 
 // A mixer on its own with the given number of input buses (set before it defines its inputs).
 YMixer* NewMixer(int32_t buses)
@@ -33,14 +30,6 @@ YMixer* NewMixer(int32_t buses)
     auto* mixer = new YMixer(YPluginCreateInfo{nullptr, YString("Mixer"), YString::Literal("Reverb")});
     mixer->SetInputBusCount(buses);
     return mixer;
-}
-
-template <typename Parameter>
-void SetValue(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
-    parameter.SetLastValue(parameter.GetAppliedValue());
 }
 
 void SetMode(YMixerInput& input, int32_t mode) { input.mode.property.Write(mode); }
@@ -63,7 +52,7 @@ TEST(YMixerTest, InputsAreAddedOrMergedOntoTheRunningOutputInOrder)
     const double twice = 20.0 * std::log10(2.0);
     const MixCase cases[] = {
         {"one input passes", 1, {0.25f}, [](YMixer&) {}, 0.25f, -0.25f},
-        {"one input with its gain", 1, {0.25f}, [&](YMixer& m) { SetValue(m.GetInput(0).gain, twice); }, 0.5f,
+        {"one input with its gain", 1, {0.25f}, [&](YMixer& m) { SetSettledValue(m.GetInput(0).gain, twice); }, 0.5f,
          -0.5f},
         {"three inputs mixed", 3, {0.25f, 0.125f, 0.5f}, [](YMixer&) {}, 0.875f, -0.875f},
         {"solo on input 3 drops the others", 3, {0.25f, 0.125f, 0.5f},
@@ -72,7 +61,7 @@ TEST(YMixerTest, InputsAreAddedOrMergedOntoTheRunningOutputInOrder)
          [](YMixer& m) {
              m.GetInput(2).solo.Write(true);
              SetMode(m.GetInput(2), YSignalMerger::kMaximization);
-             SetValue(m.GetInput(2).dryWet, 2.0);
+             SetSettledValue(m.GetInput(2).dryWet, 2.0);
          },
          0.5f, 0.0f},
         {"muted first input and ring modulation stay silent", 2, {0.25f, 0.5f},
@@ -83,14 +72,14 @@ TEST(YMixerTest, InputsAreAddedOrMergedOntoTheRunningOutputInOrder)
          0.0f, 0.0f},
         {"mix ignores dry/wet and depth", 2, {0.25f, 0.5f},
          [](YMixer& m) {
-             SetValue(m.GetInput(1).dryWet, -2.0);
-             SetValue(m.GetInput(1).depth, 1.0);
+             SetSettledValue(m.GetInput(1).dryWet, -2.0);
+             SetSettledValue(m.GetInput(1).depth, 1.0);
          },
          0.75f, -0.75f},
         {"ring modulation at dry/wet 0 leaves the output", 2, {0.25f, 0.5f},
          [](YMixer& m) {
              SetMode(m.GetInput(1), YSignalMerger::kRingModulation);
-             SetValue(m.GetInput(1).dryWet, 0.0);
+             SetSettledValue(m.GetInput(1).dryWet, 0.0);
          },
          0.25f, -0.25f},
         {"ring modulation at dry/wet 1 adds the product", 2, {0.25f, 0.5f},
@@ -98,23 +87,23 @@ TEST(YMixerTest, InputsAreAddedOrMergedOntoTheRunningOutputInOrder)
         {"ring modulation at dry/wet 2 replaces by the product", 2, {0.25f, 0.5f},
          [](YMixer& m) {
              SetMode(m.GetInput(1), YSignalMerger::kRingModulation);
-             SetValue(m.GetInput(1).dryWet, 2.0);
+             SetSettledValue(m.GetInput(1).dryWet, 2.0);
          },
          0.125f, 0.125f},
         {"ring modulation at dry/wet -1 subtracts the product", 2, {0.25f, 0.5f},
          [](YMixer& m) {
              SetMode(m.GetInput(1), YSignalMerger::kRingModulation);
-             SetValue(m.GetInput(1).dryWet, -1.0);
+             SetSettledValue(m.GetInput(1).dryWet, -1.0);
          },
          0.125f, -0.375f},
-        {"volume 0 silences an input", 2, {0.25f, 0.5f}, [](YMixer& m) { SetValue(m.GetInput(1).volume, 0.0); },
+        {"volume 0 silences an input", 2, {0.25f, 0.5f}, [](YMixer& m) { SetSettledValue(m.GetInput(1).volume, 0.0); },
          0.25f, -0.25f},
-        {"volume 2 is four times", 2, {0.25f, 0.0625f}, [](YMixer& m) { SetValue(m.GetInput(1).volume, 2.0); },
+        {"volume 2 is four times", 2, {0.25f, 0.0625f}, [](YMixer& m) { SetSettledValue(m.GetInput(1).volume, 2.0); },
          0.5f, -0.5f},
         {"one channel: panorama has no effect", 2, {0.25f, 0.125f},
          [&](YMixer& m) {
-             SetValue(m.GetInput(1).panorama, -1.0);
-             SetValue(m.GetInput(1).gain, twice);
+             SetSettledValue(m.GetInput(1).panorama, -1.0);
+             SetSettledValue(m.GetInput(1).gain, twice);
          },
          0.5f, 0.0f, 1},
     };
@@ -253,8 +242,7 @@ TEST(YMixerTest, ChangingAModeBetweenBlocksStartsItFreshWithoutAllocating)
             const int32_t mode = (block / 2) % YSignalMerger::kModeCount;
             if (mode != YSignalMerger::kMix)
                 modesSeen = modesSeen && mixer->GetMerger(1).GetMode() == mode;
-            for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
-                finite = finite && std::isfinite(d.Output(0)[i]) && std::isfinite(d.Output(1)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);
@@ -287,11 +275,7 @@ TEST(YMixerTest, AutomatedBlocksRunRealtimeCleanAndFinite)
         for (int32_t ch = 0; ch < 2; ++ch)
             for (int32_t i = 0; i < 512; ++i)
                 driver.Input(ch, bus)[i] = float(std::sin(0.003 * (i + 1) * (bus + 2) * (ch + 1)));
-    std::vector<int32_t> sizes;
-    for (int32_t b = 0; b < 1000; ++b)
-        sizes.push_back(1 + (b * 131) % 512);
-    sizes.push_back(512);
-    sizes.push_back(1);
+    const std::vector<int32_t> sizes = UnevenBlockSizes();
     bool finite = true;
     driver.RunBlocks(
         sizes, 2,
@@ -299,10 +283,7 @@ TEST(YMixerTest, AutomatedBlocksRunRealtimeCleanAndFinite)
             d.Automate(0, indices[size_t(block) % indices.size()], double((block * 7) % 11) / 10.0);
         },
         [&](int32_t block, HostDriver& d) {
-            const int32_t n = sizes[size_t(block)];
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    finite = finite && std::isfinite(d.Output(ch)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);

@@ -10,6 +10,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,7 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
 
 YPluginCreateInfo Record(const char* product = "Modules")
 {

@@ -1,6 +1,7 @@
 #include "modules/YRatio.h"
 
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,14 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
+using test::modules::SetValue;
+using test::modules::OutputIsFinite;
+using test::modules::UnevenBlockSizes;
 
 YRatio* NewRatio()
 {
     return new YRatio(YPluginCreateInfo{nullptr, YString("Ratio"), YString::Literal("Reverb")});
-}
-
-template <typename Parameter>
-void SetValue(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
 }
 
 // A user edit between blocks: heard from the next block on, ramped where the module ramps.
@@ -220,11 +210,7 @@ TEST(YRatioTest, AutomatedBlocksRunRealtimeCleanAndFinite)
         driver.Input(0, 1)[i] = float(std::sin(0.03 * i));
         driver.Input(1, 1)[i] = float(std::cos(0.05 * i));
     }
-    std::vector<int32_t> sizes;
-    for (int32_t b = 0; b < 1000; ++b)
-        sizes.push_back(1 + (b * 131) % 512);
-    sizes.push_back(512);
-    sizes.push_back(1);
+    const std::vector<int32_t> sizes = UnevenBlockSizes();
     bool finite = true;
     driver.RunBlocks(
         sizes, 2,
@@ -232,10 +218,7 @@ TEST(YRatioTest, AutomatedBlocksRunRealtimeCleanAndFinite)
             d.Automate(0, indices[size_t(block) % indices.size()], double((block * 7) % 11) / 10.0);
         },
         [&](int32_t block, HostDriver& d) {
-            const int32_t n = sizes[size_t(block)];
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    finite = finite && std::isfinite(d.Output(ch)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);

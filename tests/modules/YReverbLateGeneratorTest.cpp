@@ -1,6 +1,7 @@
 #include "modules/YReverbLateGenerator.h"
 
 #include "core/YException.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace corvale
 namespace
 {
 
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
 
 YString Y(const char* text) { return YString(YTextRef::FromBytes(text)); }
 

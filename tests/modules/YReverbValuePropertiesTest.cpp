@@ -1,5 +1,7 @@
 #include "modules/YReverbValueProperties.h"
 
+#include "ModulesTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +12,7 @@ namespace corvale
 namespace
 {
 
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
 
 TEST(YReverbValuePropertiesTest, TwoDecimalNumberClampsAndDerivesIncrements)
 {

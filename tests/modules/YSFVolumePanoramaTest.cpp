@@ -1,6 +1,7 @@
 #include "modules/YSFVolumePanorama.h"
 
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,10 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
+using test::modules::SetValue;
+using test::modules::OutputIsFinite;
+using test::modules::UnevenBlockSizes;
 
 // The module in the surround channel mode for more than two channels (as inside the modular host).
 class SurroundVolumePanorama : public YSFVolumePanorama
@@ -39,13 +36,6 @@ YSFVolumePanorama* NewModule(int32_t channels = 2)
     if (channels > 2)
         module->UseSurround();
     return module;
-}
-
-template <typename Parameter>
-void SetValue(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
 }
 
 // One constant setting: the inputs per channel and the outputs expected.
@@ -193,11 +183,7 @@ TEST(YSFVolumePanoramaTest, AutomatedBlocksRunRealtimeCleanAndFinite)
         driver.Input(0)[i] = float(std::sin(0.01 * i));
         driver.Input(1)[i] = float(std::cos(0.02 * i));
     }
-    std::vector<int32_t> sizes;
-    for (int32_t b = 0; b < 1000; ++b)
-        sizes.push_back(1 + (b * 131) % 512);
-    sizes.push_back(512);
-    sizes.push_back(1);
+    const std::vector<int32_t> sizes = UnevenBlockSizes();
     bool finite = true;
     driver.RunBlocks(
         sizes, 2,
@@ -205,10 +191,7 @@ TEST(YSFVolumePanoramaTest, AutomatedBlocksRunRealtimeCleanAndFinite)
             d.Automate(0, indices[size_t(block) % indices.size()], double((block * 7) % 11) / 10.0);
         },
         [&](int32_t block, HostDriver& d) {
-            const int32_t n = sizes[size_t(block)];
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    finite = finite && std::isfinite(d.Output(ch)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);

@@ -7,6 +7,7 @@
 #include "modules/YProcessorModules.h"
 #include "plugin/ModularTestSupport.h"
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +25,14 @@ namespace
 {
 
 using test::HostDriver;
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+using test::modules::Text;
+using test::modules::SetSettledValue;
+using test::modules::OutputIsFinite;
+using test::modules::UnevenBlockSizes;
 
 YSaturator* NewSaturator()
 {
     return new YSaturator(YPluginCreateInfo{nullptr, YString("Saturator"), YString::Literal("Reverb")});
-}
-
-template <typename Parameter>
-void SetValue(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
-    parameter.SetLastValue(parameter.GetAppliedValue());
 }
 
 double Decibels(double db) { return std::pow(10.0, db / 20.0); }
@@ -69,20 +58,20 @@ struct Settings
 void Apply(YSaturator& module, const Settings& s)
 {
     module.mode.property.Write(s.mode);
-    SetValue(module.inputGain, s.inputDb);
-    SetValue(module.dryWet, s.dryWet);
+    SetSettledValue(module.inputGain, s.inputDb);
+    SetSettledValue(module.dryWet, s.dryWet);
     module.dryWet.SetLastValue(s.lastDryWet);
     // The threshold parameter holds the square root of the level.
-    SetValue(module.threshold, std::sqrt(std::max(Decibels(s.thresholdDb), 1e-40)));
-    SetValue(module.evenHarmonics, s.even);
+    SetSettledValue(module.threshold, std::sqrt(std::max(Decibels(s.thresholdDb), 1e-40)));
+    SetSettledValue(module.evenHarmonics, s.even);
     module.clipping.Write(s.clip);
     module.clipAtEnd.Write(s.clipAtEnd);
     module.antialiasing.Write(false);
     module.harmonics.Write(s.harmonics);
-    SetValue(module.harmonicsGain, s.harmonicsDb);
+    SetSettledValue(module.harmonicsGain, s.harmonicsDb);
     for (int32_t k = 0; k < 4; ++k)
-        SetValue(module.harmonicAmounts[k], s.amounts[k]);
-    SetValue(module.outputGain, s.outputDb);
+        SetSettledValue(module.harmonicAmounts[k], s.amounts[k]);
+    SetSettledValue(module.outputGain, s.outputDb);
     module.companderSwitch.Write(false);
     module.DeferredSetup();
 }
@@ -307,10 +296,10 @@ TEST(YSaturatorTest, TheCompanderIsUndoneAfterTheShapingAndNeverDividesByZero)
         s.inputDb = c.inputDb;
         Apply(*rig.module, s);
         rig.module->companderSwitch.Write(true);
-        SetValue(rig.module->companderRatio, c.ratio);
-        SetValue(rig.module->companderAttack, 0.0);
-        SetValue(rig.module->companderThreshold, c.threshold);
-        SetValue(rig.module->companderOutput, c.outputDb);
+        SetSettledValue(rig.module->companderRatio, c.ratio);
+        SetSettledValue(rig.module->companderAttack, 0.0);
+        SetSettledValue(rig.module->companderThreshold, c.threshold);
+        SetSettledValue(rig.module->companderOutput, c.outputDb);
         rig.module->DeferredSetup();
         ASSERT_TRUE(rig.module->IsCompanderActive());
         const std::vector<std::vector<float>> inputs = {Sine(256, c.amplitude, 0.05), Sine(256, c.amplitude, 0.02)};
@@ -352,8 +341,8 @@ TEST(YSaturatorTest, TheCompanderCurveLimitsAtRatio20AndMakesUpHalfTheLoss)
         SCOPED_TRACE(c.ratio);
         Rig rig;
         rig.module->companderSwitch.Write(true);
-        SetValue(rig.module->companderRatio, c.ratio);
-        SetValue(rig.module->companderOutput, 6.0);
+        SetSettledValue(rig.module->companderRatio, c.ratio);
+        SetSettledValue(rig.module->companderOutput, 6.0);
         rig.module->DeferredSetup();
         const YDynamicsSettings& settings = rig.module->GetCompanderSettings();
         const YEnvelope& curve = settings.firstCurve;
@@ -520,11 +509,7 @@ TEST(YSaturatorTest, AutomatedBlocksRunRealtimeCleanAndFinite)
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 512; ++i)
             rig.driver.Input(ch)[i] = float(1.3 * std::sin(0.003 * (i + 1) * (ch + 2)));
-    std::vector<int32_t> sizes;
-    for (int32_t b = 0; b < 1000; ++b)
-        sizes.push_back(1 + (b * 131) % 512);
-    sizes.push_back(512);
-    sizes.push_back(1);
+    const std::vector<int32_t> sizes = UnevenBlockSizes();
     bool finite = true;
     rig.driver.RunBlocks(
         sizes, 2,
@@ -534,10 +519,7 @@ TEST(YSaturatorTest, AutomatedBlocksRunRealtimeCleanAndFinite)
             d.Automate(0, compander, (block / 5) % 2 == 0 ? 1.0 : 0.0);
         },
         [&](int32_t block, HostDriver& d) {
-            const int32_t n = sizes[size_t(block)];
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    finite = finite && std::isfinite(d.Output(ch)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
     EXPECT_TRUE(finite);
@@ -596,8 +578,7 @@ TEST(YSaturatorTest, TheHostCreatesBothFormsByNameAndTheLimiterAsASaturator)
             d.Automate(0, (block * 53) % count, double((block * 7) % 11) / 10.0);
         },
         [&](int32_t block, HostDriver& d) {
-            for (int32_t i = 0; i < sizes[size_t(block)]; ++i)
-                finite = finite && std::isfinite(d.Output(0)[i]) && std::isfinite(d.Output(1)[i]);
+            finite = finite && OutputIsFinite(d, sizes[size_t(block)]);
         });
     EXPECT_TRUE(finite);
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;

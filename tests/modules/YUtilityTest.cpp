@@ -1,6 +1,7 @@
 #include "modules/YUtility.h"
 
 #include "plugin/TestHost.h"
+#include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace
 {
 
 using test::HostDriver;
+using test::modules::OutputIsFinite;
 
 // The utility with access to its channel mode, for the surround (more than two channels) cases.
 class TestUtility : public YUtility
@@ -458,10 +460,7 @@ TEST(YUtilityTest, AutomatedBlocksRunRealtimeCleanAndFinite)
         d.Automate(0, indices[size_t(block) % indices.size()], double((block * 7) % 11) / 10.0);
     };
     const auto check = [&](int32_t block, HostDriver& d) {
-        const int32_t n = sizes[size_t(block) % sizes.size()];
-        for (int32_t ch = 0; ch < 2; ++ch)
-            for (int32_t i = 0; i < n; ++i)
-                finite = finite && std::isfinite(d.Output(ch)[i]);
+        finite = finite && OutputIsFinite(d, sizes[size_t(block) % sizes.size()]);
     };
     rig.driver.RunBlocks(sizes, 2, automate, check);
     EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
