@@ -3,6 +3,7 @@
 // the same host, so that plug-in and host cannot share one mistake about the binary interface.
 
 #include "AskedAgain.h"
+#include "LoaderTestSupport.h"
 #include "Vst2TestHost.h"
 
 #include "hosts/YVST2Dispatch.h"
@@ -19,22 +20,14 @@
 #include <sys/stat.h>
 #include <vector>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/allocator_interface.h>) && defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#define CORVALE_HEAP_BYTES() int64_t(__sanitizer_get_current_allocated_bytes())
-#endif
-#endif
-#ifndef CORVALE_HEAP_BYTES
-#define CORVALE_HEAP_BYTES() int64_t(-1)
-#endif
-
 namespace corvale
 {
 namespace
 {
 
 namespace vst2 = platform::vst2;
+using test::ExpectRepeatedLoadsLeaveNothingBehind;
+using test::SamplesAreClean;
 using test::Vst2TestHost;
 
 #ifdef CORVALE_VST2_PATH
@@ -91,19 +84,7 @@ struct StereoBuffers
         }
     }
     // Whether every output sample of the block is finite and not subnormal.
-    bool OutputIsClean(int32_t n) const
-    {
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const int kind = std::fpclassify(out[c][size_t(i)]);
-                if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
-                    return false;
-            }
-        }
-        return true;
-    }
+    bool OutputIsClean(int32_t n) const { return SamplesAreClean(out, 2, n); }
 };
 
 class Vst2LoaderTest : public ::testing::Test
@@ -146,19 +127,7 @@ TEST_F(Vst2LoaderTest, LoadingAndUnloadingAHundredTimesLeavesNothingBehind)
         EXPECT_TRUE(buffers.OutputIsClean(256));
         host.Close();
     };
-    // The first cycle may leave what the process keeps for good (the runtime's own caches).
-    cycle();
-    const int32_t threads = platform::CountThreads();
-    const int32_t descriptors = platform::CountOpenFileDescriptors();
-    const int64_t heap = CORVALE_HEAP_BYTES();
-    for (int32_t i = 0; i < 100 && !HasFatalFailure(); ++i)
-        cycle();
-    EXPECT_EQ(platform::CountThreads(), threads);
-    EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
-    if (heap >= 0)
-    {
-        EXPECT_LT(CORVALE_HEAP_BYTES() - heap, 256 * 1024) << "heap growth over 100 loads";
-    }
+    ExpectRepeatedLoadsLeaveNothingBehind(cycle);
 }
 
 // Runs the checks that do not depend on the plug-in's own parameters against any VST2 object.

@@ -2,6 +2,7 @@
 // factory reached only through those exports.
 
 #include "AskedAgain.h"
+#include "LoaderTestSupport.h"
 #include "Vst2TestHost.h"
 #include "Vst3TestHost.h"
 
@@ -21,16 +22,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/allocator_interface.h>) && defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#define CORVALE_VST3_HEAP_BYTES() int64_t(__sanitizer_get_current_allocated_bytes())
-#endif
-#endif
-#ifndef CORVALE_VST3_HEAP_BYTES
-#define CORVALE_VST3_HEAP_BYTES() int64_t(-1)
-#endif
-
 namespace corvale
 {
 namespace
@@ -38,6 +29,8 @@ namespace
 
 namespace vst3 = platform::vst3;
 using namespace test::vst3host;
+using test::ExpectRepeatedLoadsLeaveNothingBehind;
+using test::SamplesAreClean;
 
 #ifdef CORVALE_VST3_PATH
 constexpr const char* kModulePath = CORVALE_VST3_PATH;
@@ -223,19 +216,7 @@ public:
         return component->setState(&stream);
     }
 
-    bool OutputIsClean(int32_t n) const
-    {
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const int kind = std::fpclassify(out[c][size_t(i)]);
-                if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
-                    return false;
-            }
-        }
-        return true;
-    }
+    bool OutputIsClean(int32_t n) const { return SamplesAreClean(out, 2, n); }
 
     void Close()
     {
@@ -447,19 +428,7 @@ TEST_F(Vst3LoaderTest, LoadingAndUnloadingAHundredTimesWithAnInstanceLeavesNothi
         }
         ASSERT_TRUE(module.exit());
     };
-    // The first cycle may leave what the process keeps for good (the runtime's own caches).
-    cycle();
-    const int32_t threads = platform::CountThreads();
-    const int32_t descriptors = platform::CountOpenFileDescriptors();
-    const int64_t heap = CORVALE_VST3_HEAP_BYTES();
-    for (int32_t i = 0; i < 100 && !HasFatalFailure(); ++i)
-        cycle();
-    EXPECT_EQ(platform::CountThreads(), threads);
-    EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
-    if (heap >= 0)
-    {
-        EXPECT_LT(CORVALE_VST3_HEAP_BYTES() - heap, 256 * 1024) << "heap growth over 100 loads";
-    }
+    ExpectRepeatedLoadsLeaveNothingBehind(cycle);
 }
 
 TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
