@@ -6,6 +6,7 @@
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST2Dispatch.h"
 #include "module/YModule.h"
+#include "plugin/AutomationTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -245,22 +246,12 @@ TEST_F(YAudioPluginVSTAdapterTest, QueriesDoNotWaitForABusyParameterLock)
 {
     YAudioPluginVSTAdapter& adapter = Open();
     YLockable& lock = adapter.GetAttachedPlugin()->GetParameterLock();
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread gui([&] {
-        lock.Lock(true, true, false);
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-        lock.Unlock(true);
-    });
-    while (!held)
-        std::this_thread::yield();
-    EXPECT_EQ(host.GetParameter(0), 0.0f);
-    EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "");
-    EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "");
-    release = true;
-    gui.join();
+    {
+        test::LockHeldElsewhere gui(lock);
+        EXPECT_EQ(host.GetParameter(0), 0.0f);
+        EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "");
+        EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "");
+    }
     EXPECT_EQ(host.GetParameter(0), 0.5f);
 }
 

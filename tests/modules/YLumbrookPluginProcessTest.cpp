@@ -1,10 +1,12 @@
 #include "modules/YLumbrookPlugin.h"
 
+#include "LumbrookProcessTestSupport.h"
 #include "plugin/TestHost.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,16 +17,12 @@ namespace corvale
 namespace
 {
 
-using Signal = std::vector<float>;
-
-template <typename Parameter>
-void Set(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
-}
-
-YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
+using test::lumbrook::Record;
+using test::lumbrook::RecordImpulse;
+using test::lumbrook::RunInBlocks;
+using test::lumbrook::SetNeutral;
+using test::lumbrook::Signal;
+using test::modules::SetValue;
 
 // A reverb whose block process is called directly, with every generator off and a neutral output
 // chain (fully wet, no predelay, gain 0 dB, volume 1) until a test turns something on.
@@ -35,18 +33,8 @@ struct Reverb
     {
         YLumbrookPlugin& r = *plugin;
         r.SetChannelCount(channels);
-        for (YReverbEarlyGenerator& g : r.earlyGenerators)
-            g.early.Write(false);
-        for (YReverbLateGenerator& g : r.lateGenerators)
-            g.lateSwitch.Write(false);
-        Set(r.dryWet, 1.0);
-        Set(r.predelay, 0.0);
-        Set(r.earlyLate, 0.0);
-        Set(r.widening, 0.0);
-        Set(r.gain, 0.0);
-        Set(r.volume, 1.0);
-        Set(r.panorama, 0.0);
-        Set(r.rightDelay, 0.0);
+        SetNeutral(r);
+        SetValue(r.earlyLate, 0.0);
         r.mid.Write(false);
         r.side.Write(false);
         r.swapLeftRight.Write(false);
@@ -63,22 +51,22 @@ struct Reverb
         YReverbEarlyGenerator& e = plugin->earlyGenerators[g];
         e.early.Write(true);
         e.mode.property.Write(0);
-        Set(e.complexity, 1.0);
-        Set(e.length, 0.01);
-        Set(e.decay, 0.0);
-        Set(e.deform, 0.0);
+        SetValue(e.complexity, 1.0);
+        SetValue(e.length, 0.01);
+        SetValue(e.decay, 0.0);
+        SetValue(e.deform, 0.0);
         for (int32_t s = 0; s < 2; ++s)
         {
-            Set(e.Time(s, 0), delay / (0.01 * plugin->GetProcessingSampleRate()));
-            Set(e.Level(s, 0), level);
+            SetValue(e.Time(s, 0), delay / (0.01 * plugin->GetProcessingSampleRate()));
+            SetValue(e.Level(s, 0), level);
         }
-        Set(e.volume, 1.0);
-        Set(e.panorama, 0.0);
-        Set(e.widening, 0.0);
-        Set(e.predelay, 0.0);
-        Set(e.cross, 0.0);
-        Set(e.input, 0.0);
-        Set(e.output, 2.0);
+        SetValue(e.volume, 1.0);
+        SetValue(e.panorama, 0.0);
+        SetValue(e.widening, 0.0);
+        SetValue(e.predelay, 0.0);
+        SetValue(e.cross, 0.0);
+        SetValue(e.input, 0.0);
+        SetValue(e.output, 2.0);
         e.invert.Write(false);
         e.monophonic.Write(false);
         e.modulationSwitch.Write(false);
@@ -87,23 +75,7 @@ struct Reverb
     }
 
     // Runs the input through blocks of n; answers the output.
-    std::vector<Signal> Run(const std::vector<Signal>& input, int32_t n)
-    {
-        const int32_t channels = int32_t(input.size());
-        const int32_t total = int32_t(input[0].size());
-        std::vector<Signal> in = input, out(channels, Signal(total));
-        std::vector<float*> inputs(channels), outputs(channels);
-        for (int32_t done = 0; done < total; done += n)
-        {
-            for (int32_t c = 0; c < channels; ++c)
-            {
-                inputs[c] = in[c].data() + done;
-                outputs[c] = out[c].data() + done;
-            }
-            plugin->ProcessBasicPlugin(inputs.data(), outputs.data(), std::min(n, total - done));
-        }
-        return out;
-    }
+    std::vector<Signal> Run(const std::vector<Signal>& input, int32_t n) { return RunInBlocks(*plugin, input, n); }
 
     std::unique_ptr<YLumbrookPlugin> plugin;
 };
@@ -122,7 +94,7 @@ TEST(YLumbrookPluginProcessTest, EveryGeneratorOffLeavesTheDryShare)
     for (double v : {1.0, 0.5, 0.0})
     {
         Reverb reverb;
-        Set(reverb.plugin->dryWet, v);
+        SetValue(reverb.plugin->dryWet, v);
         Signal left(300), right(300);
         for (int32_t k = 0; k < 300; ++k)
         {
@@ -169,7 +141,7 @@ TEST(YLumbrookPluginProcessTest, TopologyAndCompensation)
         reverb.DirectTap(1, 20, -0.8);
         reverb.DirectTap(2, 30, 0.3);
         for (int32_t g = 1; g < 3; ++g)
-            Set(reverb.plugin->earlyGenerators[g].output, c.output);
+            SetValue(reverb.plugin->earlyGenerators[g].output, c.output);
         const auto out = reverb.Run({Impulse(256), Impulse(256)}, 256);
         for (int32_t c2 = 0; c2 < 2; ++c2)
             for (int32_t i = 0; i < 3; ++i)
@@ -182,7 +154,7 @@ TEST(YLumbrookPluginProcessTest, TopologyAndCompensation)
 TEST(YLumbrookPluginProcessTest, EarlyLateRemovesTheEarlySignal)
 {
     Reverb reverb;
-    Set(reverb.plugin->earlyLate, 1.0);
+    SetValue(reverb.plugin->earlyLate, 1.0);
     reverb.DirectTap(0, 10, 1.0);
     const auto out = reverb.Run({Impulse(64), Impulse(64)}, 64);
     EXPECT_FLOAT_EQ(out[0][10], std::cos(1.5707964f));
@@ -205,7 +177,7 @@ public:
 TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilence)
 {
     Reverb reverb;
-    Set(reverb.plugin->earlyLate, 1.0);
+    SetValue(reverb.plugin->earlyLate, 1.0);
     YReverbLateGenerator& late = reverb.plugin->lateGenerators[0];
     late.algorithm.root = std::make_unique<LoudNode>();
     late.head.active = 1;
@@ -214,13 +186,13 @@ TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilen
     late.highPass.Write(false);
     late.lowPass.Write(false);
     late.invert.Write(false);
-    Set(late.volume, 1.0);
-    Set(late.panorama, 0.0);
-    Set(late.widening, 0.0);
-    Set(late.predelay, 0.0);
-    Set(late.cross, 0.0);
-    Set(late.input, 0.0);
-    Set(late.output, 2.0);
+    SetValue(late.volume, 1.0);
+    SetValue(late.panorama, 0.0);
+    SetValue(late.widening, 0.0);
+    SetValue(late.predelay, 0.0);
+    SetValue(late.cross, 0.0);
+    SetValue(late.input, 0.0);
+    SetValue(late.output, 2.0);
     const auto out = reverb.Run({Signal(30), Signal(30)}, 30);
     for (int32_t k = 0; k < 30; ++k)
         ASSERT_EQ(out[1][k], k % 3 == 0 ? 100.0f : (k % 3 == 1 ? -100.0f : 0.0f)) << k;
@@ -250,7 +222,7 @@ TEST(YLumbrookPluginProcessTest, RightDelaySwapMidAndSide)
     {
         SCOPED_TRACE(testing::Message() << c.rightDelay << c.swap << c.mid << c.side);
         Reverb reverb;
-        Set(reverb.plugin->rightDelay, c.rightDelay);
+        SetValue(reverb.plugin->rightDelay, c.rightDelay);
         reverb.plugin->swapLeftRight.Write(c.swap);
         reverb.plugin->mid.Write(c.mid);
         reverb.plugin->side.Write(c.side);
@@ -270,9 +242,9 @@ TEST(YLumbrookPluginProcessTest, RightDelaySwapMidAndSide)
 TEST(YLumbrookPluginProcessTest, OneChannel)
 {
     Reverb reverb(1);
-    Set(reverb.plugin->rightDelay, 0.01);
+    SetValue(reverb.plugin->rightDelay, 0.01);
     reverb.plugin->mid.Write(true);
-    Set(reverb.plugin->panorama, 1.0);
+    SetValue(reverb.plugin->panorama, 1.0);
     reverb.DirectTap(0, 5, -0.4);
     const auto out = reverb.Run({Impulse(64)}, 64);
     EXPECT_FLOAT_EQ(out[0][5], -1.0f);
@@ -302,35 +274,25 @@ TEST(YLumbrookPluginProcessTest, ImpulseGivesAFiniteDecayingStereoTail)
     YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
     early.early.Write(true);
     early.mode.property.Write(3);
-    Set(early.complexity, 8.0);
-    Set(early.length, 0.08);
-    Set(early.volume, 1.0);
-    Set(early.output, 2.0);
+    SetValue(early.complexity, 8.0);
+    SetValue(early.length, 0.08);
+    SetValue(early.volume, 1.0);
+    SetValue(early.output, 2.0);
     for (int32_t s = 0; s < 2; ++s)
         for (int32_t i = 0; i < 8; ++i)
         {
-            Set(early.Time(s, i), 0.1 + 0.11 * i + 0.03 * s);
-            Set(early.Level(s, i), (i % 2 ? -0.9 : 0.9));
+            SetValue(early.Time(s, i), 0.1 + 0.11 * i + 0.03 * s);
+            SetValue(early.Level(s, i), (i % 2 ? -0.9 : 0.9));
         }
-    Set(plugin->dryWet, 1.0);
-    Set(plugin->volume, 1.0);
-    Set(plugin->gain, 0.0);
+    SetValue(plugin->dryWet, 1.0);
+    SetValue(plugin->volume, 1.0);
+    SetValue(plugin->gain, 0.0);
     driver.Configure(48000.0, 2, kBlock);
     // The defaults: early generator 1 and late generator 1 on, the late one with a node tree.
     EXPECT_TRUE(plugin->earlyGenerators[0].early.IsOn());
     EXPECT_TRUE(plugin->lateGenerators[0].HasTree());
     EXPECT_NE(plugin->lateGenerators[0].head.active, 0);
-    std::vector<float> out[2] = {std::vector<float>(size_t(kBlocks) * kBlock),
-                                 std::vector<float>(size_t(kBlocks) * kBlock)};
-    driver.Input(0)[0] = 1.0f;
-    driver.Input(1)[0] = 1.0f;
-    driver.RunBlocks(std::vector<int32_t>(kBlocks, kBlock), 0, nullptr, [&](int32_t block, test::HostDriver& d) {
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            std::copy(d.Output(c), d.Output(c) + kBlock, out[c].begin() + ptrdiff_t(block) * kBlock);
-            d.Input(c)[0] = 0.0f;
-        }
-    });
+    const std::array<Signal, 2> out = RecordImpulse(driver, kBlocks, kBlock);
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     // Energy per second: some tail after the first 10 ms on both channels, less in each later
     // second, and the last seconds silent enough to have settled.
@@ -367,17 +329,7 @@ TEST(YLumbrookPluginProcessTest, ImpulseThroughTheDefaultState)
     EXPECT_TRUE(plugin->earlyGenerators[0].early.IsOn());
     EXPECT_TRUE(plugin->lateGenerators[0].HasTree());
     EXPECT_NE(plugin->lateGenerators[0].head.active, 0);
-    std::vector<float> out[2] = {std::vector<float>(size_t(kBlocks) * kBlock),
-                                 std::vector<float>(size_t(kBlocks) * kBlock)};
-    driver.Input(0)[0] = 1.0f;
-    driver.Input(1)[0] = 1.0f;
-    driver.RunBlocks(std::vector<int32_t>(kBlocks, kBlock), 0, nullptr, [&](int32_t block, test::HostDriver& d) {
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            std::copy(d.Output(c), d.Output(c) + kBlock, out[c].begin() + ptrdiff_t(block) * kBlock);
-            d.Input(c)[0] = 0.0f;
-        }
-    });
+    const std::array<Signal, 2> out = RecordImpulse(driver, kBlocks, kBlock);
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     // Energy per second after the dry impulse: a tail on both channels, less in each later second
     // up to the fourth, and the last seconds far below the first.

@@ -1,5 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 
+#include "LumbrookProcessTestSupport.h"
+#include "ReverbEqualizerTestSupport.h"
 #include "core/YValueText.h"
 #include "eq/YEqualizerBand.h"
 #include "io/YStoreContext.h"
@@ -21,32 +23,16 @@ namespace corvale
 namespace
 {
 
-using Signal = std::vector<float>;
-
-template <typename Parameter>
-void Set(Parameter& parameter, double value)
-{
-    parameter.property.Write(value);
-    parameter.SyncAppliedValue();
-}
-
-YPluginCreateInfo Record() { return YPluginCreateInfo{nullptr, YString("Lumbrook test"), YString("Reverb")}; }
+using test::lumbrook::Record;
+using test::lumbrook::RunInBlocks;
+using test::lumbrook::SetNeutral;
+using test::lumbrook::Signal;
+using test::modules::SetValue;
 
 // One static band of +12 dB at 1 kHz, every other band off.
 void BoostAt1kHz(YReverbIntegratedEqualizer& eq)
 {
-    eq.bandCount = 5;
-    eq.SetBandCount(false);
-    for (YEqualizerBand* band : eq.bands.Bands)
-        band->Enabled = false;
-    YEqualizerBand& band = *eq.bands[0];
-    band.Enabled = true;
-    band.type = kDynamicPeak;
-    band.X = 3.0;
-    band.Y = 12.0;
-    band.Dynamics.Depth = 0.0;
-    for (YEqualizerBand* b : eq.bands.Bands)
-        b->SyncApplied();
+    test::modules::SetBoostAt1kHz(eq);
     eq.needsUpdate = true;
 }
 
@@ -75,18 +61,8 @@ struct Reverb
     {
         YLumbrookPlugin& r = *plugin;
         r.SetChannelCount(channels);
-        for (YReverbEarlyGenerator& g : r.earlyGenerators)
-            g.early.Write(false);
-        for (YReverbLateGenerator& g : r.lateGenerators)
-            g.lateSwitch.Write(false);
-        Set(r.dryWet, 1.0);
-        Set(r.predelay, 0.0);
-        Set(r.earlyLate, 1.0);
-        Set(r.widening, 0.0);
-        Set(r.gain, 0.0);
-        Set(r.volume, 1.0);
-        Set(r.panorama, 0.0);
-        Set(r.rightDelay, 0.0);
+        SetNeutral(r);
+        SetValue(r.earlyLate, 1.0);
         r.parallel.Write(false);
         r.gainCompensation.Write(false);
         for (YReverbEqualizer& stage : r.equalizers)
@@ -105,13 +81,13 @@ struct Reverb
         late.highPass.Write(false);
         late.lowPass.Write(false);
         late.invert.Write(false);
-        Set(late.volume, 1.0);
-        Set(late.panorama, 0.0);
-        Set(late.widening, 0.0);
-        Set(late.predelay, 0.0);
-        Set(late.cross, 0.0);
-        Set(late.input, 0.0);
-        Set(late.output, 2.0);
+        SetValue(late.volume, 1.0);
+        SetValue(late.panorama, 0.0);
+        SetValue(late.widening, 0.0);
+        SetValue(late.predelay, 0.0);
+        SetValue(late.cross, 0.0);
+        SetValue(late.input, 0.0);
+        SetValue(late.output, 2.0);
     }
 
     // A gate that closes below an amplitude of 0.5 (peak detector, infinite ratio, 96 dB range),
@@ -123,35 +99,17 @@ struct Reverb
         d.pre.Write(pre);
         d.gate.Write(true);
         d.compressor.Write(false);
-        Set(d.rmsLength, 0.0);
-        Set(d.attack, 0.0001);
-        Set(d.release, 0.01);
-        Set(d.gateThreshold, 0.5);
-        Set(d.gateRatio, 20.0);
-        Set(d.gateKnee, 0.0);
-        Set(d.gateRange, 96.0);
+        SetValue(d.rmsLength, 0.0);
+        SetValue(d.attack, 0.0001);
+        SetValue(d.release, 0.01);
+        SetValue(d.gateThreshold, 0.5);
+        SetValue(d.gateRatio, 20.0);
+        SetValue(d.gateKnee, 0.0);
+        SetValue(d.gateRange, 96.0);
         d.Configure(plugin->GetProcessingSampleRate(), nullptr);
     }
 
-    std::vector<Signal> Run(const std::vector<Signal>& input, int32_t n)
-    {
-        const int32_t channels = int32_t(input.size());
-        const int32_t total = int32_t(input[0].size());
-        std::vector<Signal> in = input;
-        std::vector<Signal> out(static_cast<size_t>(channels), Signal(static_cast<size_t>(total), 0.0f));
-        std::vector<float*> inputs(static_cast<size_t>(channels), nullptr);
-        std::vector<float*> outputs(static_cast<size_t>(channels), nullptr);
-        for (int32_t done = 0; done < total; done += n)
-        {
-            for (int32_t c = 0; c < channels; ++c)
-            {
-                inputs[size_t(c)] = in[size_t(c)].data() + done;
-                outputs[size_t(c)] = out[size_t(c)].data() + done;
-            }
-            plugin->ProcessBasicPlugin(inputs.data(), outputs.data(), std::min(n, total - done));
-        }
-        return out;
-    }
+    std::vector<Signal> Run(const std::vector<Signal>& input, int32_t n) { return RunInBlocks(*plugin, input, n); }
 
     std::unique_ptr<YLumbrookPlugin> plugin;
 };
@@ -187,7 +145,7 @@ TEST(YLumbrookPluginSectionsTest, EqualizerPlacement)
         SCOPED_TRACE(location);
         Reverb reverb;
         reverb.PassThroughLate();
-        Set(reverb.plugin->dryWet, 0.5);
+        SetValue(reverb.plugin->dryWet, 0.5);
         YReverbEqualizer& stage = reverb.plugin->equalizers[0];
         stage.enabled.Write(true);
         stage.location.property.Write(location);
@@ -257,7 +215,7 @@ TEST(YLumbrookPluginSectionsTest, MidSideEqualizerOnTheFirstPair)
 {
     constexpr int32_t kBlock = 128;
     Reverb reverb(3);
-    Set(reverb.plugin->dryWet, 0.0);
+    SetValue(reverb.plugin->dryWet, 0.0);
     YReverbEqualizer& stage = reverb.plugin->equalizers[1];
     stage.enabled.Write(true);
     stage.location.property.Write(4);
@@ -292,17 +250,17 @@ TEST(YLumbrookPluginSectionsTest, BlocksWithBothEqualizersAndTheDynamicsAreRealt
         BoostAt1kHz(stage.equalizer);
         stage.enabled.Write(true);
         stage.location.property.Write(i == 0 ? 0 : 2);
-        Set(stage.equalizer.softSaturation, 0.3);
+        SetValue(stage.equalizer.softSaturation, 0.3);
     }
     YReverbDynamics& d = plugin->dynamics;
     d.dynamics.Write(true);
     d.pre.Write(false);
     d.compressor.Write(true);
-    Set(d.lookAhead, 0.002);
+    SetValue(d.lookAhead, 0.002);
     YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
     early.early.Write(true);
     early.mode.property.Write(3);
-    Set(early.complexity, 8.0);
+    SetValue(early.complexity, 8.0);
     driver.Configure(48000.0, 2, kMaxBlock);
     EXPECT_TRUE(plugin->IsDynamicsActive());
 

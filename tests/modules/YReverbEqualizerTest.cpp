@@ -1,15 +1,15 @@
 #include "modules/YReverbEqualizer.h"
 
+#include "ReverbEqualizerTestSupport.h"
 #include "core/YCriticalSection.h"
 #include "eq/YEqualizerBand.h"
+#include "plugin/AutomationTestSupport.h"
 #include "plugin/parameters/YParameterOwner.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace corvale
@@ -38,18 +38,7 @@ struct Stage
         holder.Define(&owner, nullptr);
         holder.enabled.Write(true);
         YReverbIntegratedEqualizer& eq = holder.equalizer;
-        eq.bandCount = 5;
-        eq.SetBandCount(false);
-        for (YEqualizerBand* band : eq.bands.Bands)
-            band->Enabled = false;
-        YEqualizerBand& band = *eq.bands[0];
-        band.Enabled = true;
-        band.type = kDynamicPeak;
-        band.X = 3.0;
-        band.Y = 12.0;
-        band.Dynamics.Depth = 0.0;
-        for (YEqualizerBand* b : eq.bands.Bands)
-            b->SyncApplied();
+        test::modules::SetBoostAt1kHz(eq);
         eq.Setup(midSide ? std::min(channels, 2) : channels, kRate);
     }
     void Run(std::vector<std::vector<float>>& buffers, bool editorVisible = false)
@@ -210,24 +199,14 @@ TEST(YReverbEqualizerTest, ABusyParameterLockKeepsTheUpdatePendingForTheNextBloc
     s.holder.equalizer.shift.property.Write(12.0);
     s.holder.equalizer.needsUpdate = true;
 
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread editor([&] {
-        lock.Lock(true, true, false);
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-        lock.Unlock(true);
-    });
-    while (!held)
-        std::this_thread::yield();
     std::vector<std::vector<float>> buffers{Sine(1000.0, kBlock, 0.25)};
-    s.Run(buffers);
-    EXPECT_TRUE(s.holder.equalizer.needsUpdate.load());
-    EXPECT_EQ(s.holder.equalizer.frequencyFactor, 1.0);
-    EXPECT_EQ(s.holder.equalizer.updateCounter, 0);
-    release = true;
-    editor.join();
+    {
+        test::LockHeldElsewhere editor(lock);
+        s.Run(buffers);
+        EXPECT_TRUE(s.holder.equalizer.needsUpdate.load());
+        EXPECT_EQ(s.holder.equalizer.frequencyFactor, 1.0);
+        EXPECT_EQ(s.holder.equalizer.updateCounter, 0);
+    }
     s.Run(buffers);
     EXPECT_FALSE(s.holder.equalizer.needsUpdate.load());
     EXPECT_EQ(s.holder.equalizer.frequencyFactor, 2.0);
