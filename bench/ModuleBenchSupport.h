@@ -87,6 +87,15 @@ inline double CorePercent(double secondsPerBlock, int32_t n)
     return 100.0 * secondsPerBlock / (double(n) / kModuleRate);
 }
 
+// Runs call once per benchmark iteration, counting n samples an iteration.
+template <typename Call>
+void TimeBlocks(benchmark::State& state, int32_t n, Call& call)
+{
+    for (auto _ : state)
+        call();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // Times whole blocks of state.range(0) samples of a multiband module (two input buses) through
 // the host's block entry, beside single, the plain module on the whole input (singleBuses input
 // buses): "core_pct" the multiband block's share of one core, "x_single" its time over the plain
@@ -101,9 +110,7 @@ inline void TimeMultibandBlock(benchmark::State& state, YAudioPlugin* multiband,
         rig.RunHostBlock();
         benchmark::DoNotOptimize(rig.out[0]);
     };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
+    TimeBlocks(state, n, run);
     auto whole = [&] {
         plain.RunHostBlock();
         benchmark::DoNotOptimize(plain.out[0]);

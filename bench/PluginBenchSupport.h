@@ -1,8 +1,9 @@
 #pragma once
 
-// Shared pieces of the benchmarks that drive whole plug-ins: a host interface that answers
-// nothing, a light plug-in for the format adapters to wrap, and a VST3 instance with the process
-// data of a stereo block as hosts give it.
+// Shared pieces of the benchmarks (and fuzz targets) that drive whole plug-ins: a host interface
+// that answers nothing, a light plug-in for the format adapters to wrap, an AAX host's controller,
+// and a VST3 instance with the process data of a stereo block as hosts give it.
+#include "platform/AaxController.h"
 #include "platform/Vst3Interfaces.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -44,7 +45,38 @@ public:
 
 inline YAudioPlugin* CreateHalfGainPlugin(const YPluginCreateInfo& record) { return new HalfGainPlugin(record); }
 
+namespace aax = platform::aax;
 namespace vst3 = platform::vst3;
+
+// An AAX host's controller of a stereo instance at 48 kHz that accepts every request; its
+// transport is the one set here (none by default).
+class StereoController final : public aax::Controller
+{
+public:
+    aax::Result GetSampleRate(float* rate) const override
+    {
+        *rate = 48000.0f;
+        return aax::kSuccess;
+    }
+    aax::Result GetInputStemFormat(uint32_t* format) const override
+    {
+        *format = 0x00010002u;
+        return aax::kSuccess;
+    }
+    aax::Result GetOutputStemFormat(uint32_t* format) const override
+    {
+        *format = 0x00010002u;
+        return aax::kSuccess;
+    }
+    aax::Result SetSignalLatency(int32_t) override { return aax::kSuccess; }
+    aax::Transport* GetTransport() override { return transport; }
+    aax::Result PostPacket(int32_t, const void*, uint32_t) override { return aax::kSuccess; }
+    aax::Result TouchParameter(const char*) override { return aax::kSuccess; }
+    aax::Result PostSetValueRequest(const char*, double) override { return aax::kSuccess; }
+    aax::Result ReleaseParameter(const char*) override { return aax::kSuccess; }
+
+    aax::Transport* transport = nullptr;
+};
 
 template <typename Interface>
 class StackObject : public Interface
@@ -87,7 +119,7 @@ struct Vst3Instance
         object->queryInterface(vst3::kIAudioProcessorIid.bytes, &found);
         processor = static_cast<vst3::IAudioProcessor*>(found);
         object->release();
-        component->initialize(nullptr);
+        initialized = component->initialize(nullptr);
         vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, n, rate};
         processor->setupProcessing(setup);
         component->setActive(1);
@@ -108,6 +140,7 @@ struct Vst3Instance
 
     vst3::IComponent* component = nullptr;
     vst3::IAudioProcessor* processor = nullptr;
+    vst3::tresult initialized = vst3::kResultFalse;
 };
 
 // The process data of a stereo block of n samples as hosts give it: one input and one output bus

@@ -62,40 +62,14 @@ public:
     int64_t location = 0;
 };
 
-class StereoController final : public aax::Controller
-{
-public:
-    aax::Result GetSampleRate(float* rate) const override
-    {
-        *rate = 48000.0f;
-        return aax::kSuccess;
-    }
-    aax::Result GetInputStemFormat(uint32_t* format) const override
-    {
-        *format = 0x00010002u;
-        return aax::kSuccess;
-    }
-    aax::Result GetOutputStemFormat(uint32_t* format) const override
-    {
-        *format = 0x00010002u;
-        return aax::kSuccess;
-    }
-    aax::Result SetSignalLatency(int32_t) override { return aax::kSuccess; }
-    aax::Transport* GetTransport() override { return &transport; }
-    aax::Result PostPacket(int32_t, const void*, uint32_t) override { return aax::kSuccess; }
-    aax::Result TouchParameter(const char*) override { return aax::kSuccess; }
-    aax::Result PostSetValueRequest(const char*, double) override { return aax::kSuccess; }
-    aax::Result ReleaseParameter(const char*) override { return aax::kSuccess; }
-
-    PlayingTransport transport;
-};
-
 void BM_AAXAdapterProcess(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
     const YProductPluginFactory previous = SetProductPluginFactory(&bench::CreateHalfGainPlugin);
     YAudioPluginAAXAdapter* adapter = YAAXDispatchCreateInstance("Bench", "Reverb");
-    StereoController controller;
+    PlayingTransport transport;
+    bench::StereoController controller;
+    controller.transport = &transport;
     adapter->Initialize(&controller);
 
     std::vector<std::vector<float>> data(4, std::vector<float>(size_t(n), 0.25f));
@@ -115,7 +89,7 @@ void BM_AAXAdapterProcess(benchmark::State& state)
     for (auto _ : state)
     {
         YAAXProcessCallback(instances, instances + 1);
-        controller.transport.location += n;
+        transport.location += n;
         benchmark::DoNotOptimize(data[2][0]);
     }
     adapter->Uninitialize();

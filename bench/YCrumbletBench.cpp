@@ -68,9 +68,7 @@ void BM_BitOperations(benchmark::State& state)
         benchmark::DoNotOptimize(work.data());
         benchmark::DoNotOptimize(back.data());
     };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
+    bench::TimeBlocks(state, n, run);
     auto plain = [&] {
         for (int32_t i = 0; i < n; ++i)
         {
@@ -115,9 +113,7 @@ void BM_CrumbletBlock(benchmark::State& state)
         rig.RunOperation();
         benchmark::DoNotOptimize(rig.out[0]);
     };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
+    bench::TimeBlocks(state, n, run);
     auto plain = [&] {
         for (int32_t c = 0; c < 2; ++c)
         {

@@ -55,9 +55,7 @@ void BM_DynamicsBlock(benchmark::State& state)
         rig.RunOperation();
         benchmark::DoNotOptimize(rig.out[0]);
     };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
+    bench::TimeBlocks(state, n, run);
 
     // The scalar compressor: squared level, one-pole follower, 4 : 1 above -10.5 dB in decibels.
     const double attack = std::exp(-1.0 / (0.01 * bench::kModuleRate));

@@ -26,9 +26,7 @@ void BM_MixerBlock(benchmark::State& state)
         rig.RunOperation();
         benchmark::DoNotOptimize(rig.out[0]);
     };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
+    bench::TimeBlocks(state, n, run);
     const int32_t stride = mixer->GetBusStride();
     auto plain = [&] {
         for (int32_t c = 0; c < 2; ++c)

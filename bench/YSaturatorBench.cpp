@@ -60,9 +60,7 @@ void BM_SaturatorBlock(benchmark::State& state)
         rig.RunOperation();
         benchmark::DoNotOptimize(rig.out[0]);
     };
-    for (auto _ : state)
-        run();
-    state.SetItemsProcessed(state.iterations() * n);
+    bench::TimeBlocks(state, n, run);
 
     // The yardstick: the same curve sample by sample through its per-sample operation.
     YWaveshaper shaper = module->GetCore().shaper;

@@ -29,34 +29,9 @@ namespace
 namespace aax = platform::aax;
 
 using fuzz::Check;
+using bench::StereoController;
 using fuzz::CreateStatePlugin;
 
-
-class StereoController final : public aax::Controller
-{
-public:
-    aax::Result GetSampleRate(float* rate) const override
-    {
-        *rate = 48000.0f;
-        return aax::kSuccess;
-    }
-    aax::Result GetInputStemFormat(uint32_t* format) const override
-    {
-        *format = 0x00010002u;
-        return aax::kSuccess;
-    }
-    aax::Result GetOutputStemFormat(uint32_t* format) const override
-    {
-        *format = 0x00010002u;
-        return aax::kSuccess;
-    }
-    aax::Result SetSignalLatency(int32_t) override { return aax::kSuccess; }
-    aax::Transport* GetTransport() override { return nullptr; }
-    aax::Result PostPacket(int32_t, const void*, uint32_t) override { return aax::kSuccess; }
-    aax::Result TouchParameter(const char*) override { return aax::kSuccess; }
-    aax::Result PostSetValueRequest(const char*, double) override { return aax::kSuccess; }
-    aax::Result ReleaseParameter(const char*) override { return aax::kSuccess; }
-};
 
 struct Instance
 {

@@ -7,9 +7,9 @@
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
+#include "../bench/PluginBenchSupport.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>
@@ -24,14 +24,7 @@
 namespace corvale::fuzz
 {
 
-class SilentHost final : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
-};
+using bench::SilentHost;
 
 // A plug-in with a few number parameters: output = input x the first one.
 class StatePlugin final : public YAudioPlugin

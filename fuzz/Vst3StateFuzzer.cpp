@@ -71,34 +71,20 @@ private:
     size_t position = 0;
 };
 
-struct Instance
+vst3::FUnknown* CreateInstance()
 {
-    Instance()
-    {
-        platform::SetMessageBoxSink([](const std::string&) {});
-        SetProductPluginFactory(&CreateStatePlugin);
-        vst3::FUnknown* object = YVST3DispatchCreateInstance(nullptr, "Fuzz Verb", "Reverb");
-        Check(object != nullptr);
-        void* found = nullptr;
-        object->queryInterface(vst3::kIComponentIid.bytes, &found);
-        component = static_cast<vst3::IComponent*>(found);
-        object->queryInterface(vst3::kIAudioProcessorIid.bytes, &found);
-        processor = static_cast<vst3::IAudioProcessor*>(found);
-        object->release();
-        Check(component->initialize(nullptr) == vst3::kResultOk);
-        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 256, 48000.0};
-        processor->setupProcessing(setup);
-        component->setActive(1);
-        processor->setProcessing(1);
-    }
+    platform::SetMessageBoxSink([](const std::string&) {});
+    SetProductPluginFactory(&CreateStatePlugin);
+    vst3::FUnknown* object = YVST3DispatchCreateInstance(nullptr, "Fuzz Verb", "Reverb");
+    Check(object != nullptr);
+    return object;
+}
 
-    // The last release also stops the host message thread, which must not outlive the input.
-    ~Instance()
-    {
-        component->terminate();
-        processor->release();
-        component->release();
-    }
+// A new instance, processing blocks of 256 samples at 48 kHz. The last release also stops the
+// host message thread, which must not outlive the input.
+struct Instance : bench::Vst3Instance
+{
+    Instance() : bench::Vst3Instance(CreateInstance(), 256, 48000.0) { Check(initialized == vst3::kResultOk); }
 
     std::vector<uint8_t> Save()
     {
@@ -106,9 +92,6 @@ struct Instance
         component->getState(&stream);
         return stream.written;
     }
-
-    vst3::IComponent* component = nullptr;
-    vst3::IAudioProcessor* processor = nullptr;
 };
 
 // The state a fresh instance saves, read in pieces of 1, 7 and 64 bytes.
