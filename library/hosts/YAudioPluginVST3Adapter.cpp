@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace corvale
 {
@@ -243,23 +244,19 @@ tresult YAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangement* inputs, 
         if (audio == nullptr || numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr)
             || (numOuts > 0 && outputs == nullptr))
             return vst3::kResultFalse;
-        constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
-        int32_t largestIn = 0;
-        int32_t smallestIn = kNone;
-        for (int32_t i = 0; i < numIns; ++i)
-        {
-            const int32_t count = vst3::CountSpeakers(inputs[i]);
-            largestIn = std::max(largestIn, count);
-            smallestIn = std::min(smallestIn, count);
-        }
-        int32_t largestOut = 0;
-        int32_t smallestOut = kNone;
-        for (int32_t i = 0; i < numOuts; ++i)
-        {
-            const int32_t count = vst3::CountSpeakers(outputs[i]);
-            largestOut = std::max(largestOut, count);
-            smallestOut = std::min(smallestOut, count);
-        }
+        // The largest and smallest channel count of the buses (smallest: the most int32_t when none).
+        const auto countRange = [](const vst3::SpeakerArrangement* buses, int32_t count) {
+            std::pair<int32_t, int32_t> range{0, std::numeric_limits<int32_t>::max()};
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const int32_t speakers = vst3::CountSpeakers(buses[i]);
+                range.first = std::max(range.first, speakers);
+                range.second = std::min(range.second, speakers);
+            }
+            return range;
+        };
+        const auto [largestIn, smallestIn] = countRange(inputs, numIns);
+        const auto [largestOut, smallestOut] = countRange(outputs, numOuts);
         const int32_t perBus = audio->options.maxChannelCount;
         if (largestIn > perBus || (HasAudioInputs() && smallestIn < 1) || largestOut > perBus || smallestOut < 1)
             return vst3::kResultFalse;

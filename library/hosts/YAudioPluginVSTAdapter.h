@@ -135,6 +135,9 @@ private:
     // Takes a queue's lock: tries only on the audio thread, spins briefly elsewhere (the audio
     // thread holds it only to swap two pointers).
     static bool LockQueue(MidiQueue& queue, bool audioThread) noexcept;
+    // On the audio thread: swaps a queue's events with the spare list when its lock is free and
+    // answers how many events the spare list now holds (0 when the lock is busy).
+    static int32_t TakeQueue(MidiQueue& queue, std::unique_ptr<platform::vst2::MidiEvent[]>& spare) noexcept;
     bool IsEcho(int32_t index) const noexcept;
 
     // The static entries in the effect record.

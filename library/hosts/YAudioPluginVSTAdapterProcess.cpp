@@ -50,6 +50,20 @@ bool YAudioPluginVSTAdapter::LockQueue(MidiQueue& queue, bool audioThread) noexc
     }
 }
 
+int32_t YAudioPluginVSTAdapter::TakeQueue(MidiQueue& queue, std::unique_ptr<vst2::MidiEvent[]>& spare) noexcept
+{
+    if (!LockQueue(queue, true))
+        return 0;
+    const int32_t count = queue.count;
+    if (count > 0)
+    {
+        std::swap(queue.events, spare);
+        queue.count = 0;
+    }
+    queue.lock.Unlock(true);
+    return count;
+}
+
 void YAudioPluginVSTAdapter::FillTransport()
 {
     const bool offline = IsOffline();
@@ -98,17 +112,7 @@ void YAudioPluginVSTAdapter::FillTransport()
 
 void YAudioPluginVSTAdapter::DeliverMidiInput()
 {
-    int32_t count = 0;
-    if (LockQueue(midiIn, true))
-    {
-        count = midiIn.count;
-        if (count > 0)
-        {
-            std::swap(midiIn.events, midiInSpare);
-            midiIn.count = 0;
-        }
-        midiIn.lock.Unlock(true);
-    }
+    const int32_t count = TakeQueue(midiIn, midiInSpare);
     for (int32_t i = 0; i < count; ++i)
     {
         const vst2::MidiEvent& event = midiInSpare[size_t(i)];
@@ -120,17 +124,7 @@ void YAudioPluginVSTAdapter::DeliverMidiInput()
 
 void YAudioPluginVSTAdapter::SendMidiOutput()
 {
-    int32_t count = 0;
-    if (LockQueue(midiOut, true))
-    {
-        count = midiOut.count;
-        if (count > 0)
-        {
-            std::swap(midiOut.events, midiOutSpare);
-            midiOut.count = 0;
-        }
-        midiOut.lock.Unlock(true);
-    }
+    const int32_t count = TakeQueue(midiOut, midiOutSpare);
     if (count == 0 || hostCallback == nullptr)
         return;
     auto* block = reinterpret_cast<vst2::Events*>(midiOutBlock.get());
