@@ -105,7 +105,7 @@ public:
     YToggleParameter dcBlocker;
     YIntegerParameter bits;
     YTimeParameter delay;
-    YLogFrequencyMaxTextParameter lowPass;
+    YLogFrequencyMaxTextLog10Parameter lowPass;
     YSwitchParameter operationSwitches[kOperationCount];
     YIntegerParameter shifts[kOperationCount];
     YToggleParameter rotates[kOperationCount];

@@ -1,4 +1,8 @@
 #include "modules/YCrumblet.h"
+#include "io/YStoreContext.h"
+#include "io/YVariant.h"
+#include "io/YXMLAttribute.h"
+#include "io/YXMLNode.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include "modules/YProcessorModules.h"
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,6 +343,27 @@ TEST(YCrumbletTest, LowPassIsDesignedBelowNyquistAndSwitchesOffAtItsTop)
     EXPECT_DOUBLE_EQ(module->GetDCBlockerSection().sampleRate, 48000.0);
     EXPECT_EQ(module->GetState().delays[0].GetLength(), 0);
     EXPECT_EQ(module->GetState().delays[0].GetCapacity(), 0);
+}
+
+TEST(YCrumbletTest, LowPassIsStoredAsTheLogarithmOfItsFrequency)
+{
+    // The product's built-in chain stores "LP" as log10 of the frequency (4.0792 for 12 kHz); read
+    // as hertz it would clamp to 20 Hz and all but silence the processed signal.
+    std::unique_ptr<YCrumblet> module(NewCrumblet());
+    module->DefineParameters();
+    YXMLNode element("PluginSettings");
+    element.SetAttribute(YHashedName("LP"), YVariant(4.079181246050001));
+    YStoreContext loading(0, &element);
+    module->lowPass.StoreValue(loading);
+    EXPECT_NEAR(module->lowPass.property.Get(), 12000.0, 1e-6);
+
+    module->lowPass.property.Write(1000.0);
+    YXMLNode stored("PluginSettings");
+    YStoreContext storing(YStoreContext::kStoring, &stored);
+    module->lowPass.StoreValue(storing);
+    const YXMLAttribute* written = stored.FindAttribute(YHashedName("LP"));
+    ASSERT_NE(written, nullptr);
+    EXPECT_NEAR(written->GetValue().GetDouble(), 3.0, 1e-12);
 }
 
 TEST(YCrumbletTest, ANewModuleOnlyCodesToEightBitsAndFilters)

@@ -142,13 +142,20 @@ TEST(YProductRenderTest, DryWetAtTheEndsGivesTheDryPathOrTheVoicesAlone)
         const std::vector<float> wet = render(1.0);
         float early = 0.0f;
         float late = 0.0f;
+        double energy = 0.0;
         for (int32_t i = 0; i < length; ++i)
         {
             float& peak = i < 480 ? early : late;
             peak = std::max(peak, std::fabs(wet[size_t(i)]));
+            energy += double(wet[size_t(i)]) * wet[size_t(i)];
         }
-        EXPECT_LT(early, 1e-5f);
+        // No dry leak: what comes before the reflections is at most about a step of the voices'
+        // 12-bit crusher (2^-11), which rounds their faintest first samples.
+        EXPECT_LT(early, 2e-3f);
         EXPECT_GT(late, 1e-4f);
+        // The tail carries energy of the order of the impulse's (about -6 to -9 dB in 200 ms), not a
+        // trace of it: a voice's filter cut at its floor left about -37 dB.
+        EXPECT_GT(energy, 0.03);
     }
 }
 
