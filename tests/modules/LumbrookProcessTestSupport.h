@@ -35,6 +35,25 @@ inline void SetNeutral(YLumbrookPlugin& r)
     r.gainCompensation.Write(false);
 }
 
+// A late generator that passes its tree's output on as it is: no early part, no modulation or
+// filters, not inverted, volume 1, centred, no widening, predelay or cross feed, with the input and
+// output amounts of a plain serial chain.
+inline void SetNeutralLate(YReverbLateGenerator& late)
+{
+    late.early.Write(false);
+    late.modulationSwitch.Write(false);
+    late.highPass.Write(false);
+    late.lowPass.Write(false);
+    late.invert.Write(false);
+    modules::SetValue(late.volume, 1.0);
+    modules::SetValue(late.panorama, 0.0);
+    modules::SetValue(late.widening, 0.0);
+    modules::SetValue(late.predelay, 0.0);
+    modules::SetValue(late.cross, 0.0);
+    modules::SetValue(late.input, 0.0);
+    modules::SetValue(late.output, 2.0);
+}
+
 // Runs the input through the reverb's block process in blocks of n; answers the output.
 inline std::vector<Signal> RunInBlocks(YLumbrookPlugin& plugin, const std::vector<Signal>& input, int32_t n)
 {

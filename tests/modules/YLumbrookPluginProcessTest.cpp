@@ -21,6 +21,7 @@ using test::lumbrook::Record;
 using test::lumbrook::RecordImpulse;
 using test::lumbrook::RunInBlocks;
 using test::lumbrook::SetNeutral;
+using test::lumbrook::SetNeutralLate;
 using test::lumbrook::Signal;
 using test::modules::SetValue;
 
@@ -181,18 +182,7 @@ TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilen
     YReverbLateGenerator& late = reverb.plugin->lateGenerators[0];
     late.algorithm.root = std::make_unique<LoudNode>();
     late.head.active = 1;
-    late.early.Write(false);
-    late.modulationSwitch.Write(false);
-    late.highPass.Write(false);
-    late.lowPass.Write(false);
-    late.invert.Write(false);
-    SetValue(late.volume, 1.0);
-    SetValue(late.panorama, 0.0);
-    SetValue(late.widening, 0.0);
-    SetValue(late.predelay, 0.0);
-    SetValue(late.cross, 0.0);
-    SetValue(late.input, 0.0);
-    SetValue(late.output, 2.0);
+    SetNeutralLate(late);
     const auto out = reverb.Run({Signal(30), Signal(30)}, 30);
     for (int32_t k = 0; k < 30; ++k)
         ASSERT_EQ(out[1][k], k % 3 == 0 ? 100.0f : (k % 3 == 1 ? -100.0f : 0.0f)) << k;

@@ -26,6 +26,7 @@ namespace
 using test::lumbrook::Record;
 using test::lumbrook::RunInBlocks;
 using test::lumbrook::SetNeutral;
+using test::lumbrook::SetNeutralLate;
 using test::lumbrook::Signal;
 using test::modules::SetValue;
 
@@ -76,18 +77,7 @@ struct Reverb
         YReverbLateGenerator& late = plugin->lateGenerators[0];
         late.algorithm.root = std::make_unique<YAlgorithmNode>();
         late.head.active = 1;
-        late.early.Write(false);
-        late.modulationSwitch.Write(false);
-        late.highPass.Write(false);
-        late.lowPass.Write(false);
-        late.invert.Write(false);
-        SetValue(late.volume, 1.0);
-        SetValue(late.panorama, 0.0);
-        SetValue(late.widening, 0.0);
-        SetValue(late.predelay, 0.0);
-        SetValue(late.cross, 0.0);
-        SetValue(late.input, 0.0);
-        SetValue(late.output, 2.0);
+        SetNeutralLate(late);
     }
 
     // A gate that closes below an amplitude of 0.5 (peak detector, infinite ratio, 96 dB range),
