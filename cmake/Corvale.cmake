@@ -57,7 +57,8 @@ function(corvale_tests area)
   add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # The sanitizer options the suite relies on go after any the caller set: extra options pass
   # through, and a report still fails the test. Tests keep the files the product writes to the
-  # user's data folders (the FFT wisdom) inside the build folder.
+  # user's data folders (the FFT wisdom, configuration and settings files) inside the build folder,
+  # one folder per test executable, since CTest runs the executables side by side.
   set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
-    "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1;CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root")
+    "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1;CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
 endfunction()
