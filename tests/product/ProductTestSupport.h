@@ -83,4 +83,10 @@ struct WarningRecorder
     platform::MessageBoxSink previous;
 };
 
+// The processors of the built-in chain in grid order.
+inline const char* const kChain[] = {"Utility 1",   "Lumbrook 1", "Lumbrook 2", "Lumbrook 3",  "Dry",
+                                     "Crumblet 1",  "Crumblet 2", "Crumblet 3", "Saturator 1", "Saturator 2",
+                                     "Saturator 3", "Dynamics 1", "Dynamics 2", "Dynamics 3",  "Mixer 1",
+                                     "Ratio 1",     "Volume & Panorama 1"};
+
 } // namespace corvale::test

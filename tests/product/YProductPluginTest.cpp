@@ -21,11 +21,7 @@ using test::ProductRig;
 namespace
 {
 
-// The processors of the built-in chain in grid order; the saturators join once their kind exists.
-const char* const kChain[] = {"Utility 1",   "Lumbrook 1", "Lumbrook 2", "Lumbrook 3",  "Dry",
-                              "Crumblet 1",  "Crumblet 2", "Crumblet 3", "Saturator 1", "Saturator 2",
-                              "Saturator 3", "Dynamics 1", "Dynamics 2", "Dynamics 3",  "Mixer 1",
-                              "Ratio 1",     "Volume & Panorama 1"};
+using test::kChain;
 
 bool KindExists(YAudioPluginModular& host, const char* processor)
 {

@@ -16,11 +16,7 @@ using test::ProductRig;
 namespace
 {
 
-// Every processor of the built-in chain.
-const char* const kChain[] = {"Utility 1",   "Lumbrook 1", "Lumbrook 2", "Lumbrook 3",  "Dry",
-                              "Crumblet 1",  "Crumblet 2", "Crumblet 3", "Saturator 1", "Saturator 2",
-                              "Saturator 3", "Dynamics 1", "Dynamics 2", "Dynamics 3",  "Mixer 1",
-                              "Ratio 1",     "Volume & Panorama 1"};
+using test::kChain;
 
 // Block sizes from 1 to the set-up maximum, odd ones and the maximum among them.
 std::vector<int32_t> VaryingSizes(int32_t count, int32_t largest)
