@@ -142,7 +142,9 @@ TEST(YReverbEqualizerTest, MidSideStageWorksOnTheFirstPairOnly)
         flat.Run(pair);
         EXPECT_EQ(pair[0], std::vector<float>(kBlock, 1.0f));
         if (channels == 2)
+        {
             EXPECT_EQ(pair[1], std::vector<float>(kBlock, -1.0f));
+        }
     }
 }
 
