@@ -5,7 +5,7 @@
 // SSE2, AVX2 and AVX-512 bodies and of the dispatched one at 64, 512 and 8,192 samples, with the
 // bytes each row moves per second).
 #include "core/YProcessorInfo.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // of a multiband module's block beside its plain form's.
 #include "PluginBenchSupport.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 

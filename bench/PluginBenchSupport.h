@@ -3,8 +3,8 @@
 // Shared pieces of the benchmarks (and fuzz targets) that drive whole plug-ins: a host interface
 // that answers nothing, a light plug-in for the format adapters to wrap, an AAX host's controller,
 // and a VST3 instance with the process data of a stereo block as hosts give it.
-#include "platform/AaxController.h"
-#include "platform/Vst3Interfaces.h"
+#include "platform/aax/AaxController.h"
+#include "platform/vst3/Vst3Interfaces.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 

@@ -8,7 +8,7 @@
 #include "aax/YAAXDispatch.h"
 #include "aax/YAudioPluginAAXAdapter.h"
 #include "hosts/YPluginDispatch.h"
-#include "platform/AaxController.h"
+#include "platform/aax/AaxController.h"
 
 #include <benchmark/benchmark.h>
 

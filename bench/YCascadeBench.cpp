@@ -8,7 +8,7 @@
 #include "core/YProcessorInfo.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/kernels/YCascadeKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"
 

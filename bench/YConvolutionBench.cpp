@@ -10,7 +10,7 @@
 #include "KernelBenchSupport.h"
 
 #include "dsp/YConvolution.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/YAlgorithmParser.h"
 #include "reverb/YConvoNoiseNode.h"
 #include "reverb/YNodeValues.h"

@@ -9,7 +9,7 @@
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YSignalMerger.h"
 #include "eq/YDynamicsProcessor.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "dsp/kernels/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"
 

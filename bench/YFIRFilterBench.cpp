@@ -7,7 +7,7 @@
 // plain loop.
 #include "dsp/YFIRFilter.h"
 #include "dsp/kernels/YConvolutionKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"
 

@@ -5,9 +5,9 @@
 #include "KernelBenchSupport.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
-#include "plugin/YAudioPluginModular.h"
-#include "plugin/YAudioPluginModularProcessor.h"
-#include "plugin/YModuleType.h"
+#include "plugin/modular/YAudioPluginModular.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YModuleType.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // samples per iteration. "%block" is the time of one such block step for all 25 as a share of the
 // period of a 512-sample block at 48 kHz.
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <benchmark/benchmark.h>

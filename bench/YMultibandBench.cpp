@@ -5,7 +5,7 @@
 // sum); "core_pct" the share of one core the block takes in real time.
 #include "PluginBenchSupport.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 
 #include <benchmark/benchmark.h>

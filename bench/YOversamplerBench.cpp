@@ -6,7 +6,7 @@
 #include "dsp/YFIRFilter.h"
 #include "dsp/YOversampler.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 // inverse of the items rate; the rows of the operations also show the scalar loop's time per
 // sample ("scalar_ns") and the ratio of the two ("x_scalar", below 1 when the operation is faster).
 #include "KernelBenchSupport.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YModulationContext.h"
-#include "plugin/YModulationHost.h"
+#include "plugin/modulation/YModulationContext.h"
+#include "plugin/modulation/YModulationHost.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

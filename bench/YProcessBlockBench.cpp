@@ -4,7 +4,7 @@
 // same input buffers into the outputs. Each row reports the block's cost as a percentage of the
 // audio time it covers at 48 kHz, mean ("rt_mean%") and worst block ("rt_worst%"); the block path
 // rows also give their ratio to the memcpy row of the same size ("xMemcpy").
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -9,7 +9,7 @@
 
 #include "modules/YSFVolumePanorama.h"
 #include "modules/YUtility.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <benchmark/benchmark.h>
 

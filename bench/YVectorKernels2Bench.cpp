@@ -4,7 +4,7 @@
 // YVectorKernelsBench.cpp.
 #include "core/YProcessorInfo.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"
 

@@ -3,7 +3,7 @@
 // second, to set against the memcpy rows.
 #include "core/YProcessorInfo.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"
 

@@ -8,8 +8,8 @@
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
-#include "plugin/YAudioPluginModular.h"
-#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModular.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
 
 #include "../tests/plugin/ModularTestSupport.h"
 #include "FuzzSupport.h"

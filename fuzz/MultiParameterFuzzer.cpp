@@ -11,7 +11,7 @@
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include "FuzzSupport.h"

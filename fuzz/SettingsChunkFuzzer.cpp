@@ -18,7 +18,7 @@
 #include "plugin/midi/YArp.h"
 #include "plugin/midi/YMIDIController.h"
 #include "plugin/midi/YMIDINoteController.h"
-#include "plugin/YParameterLinkOwner.h"
+#include "plugin/multiparameters/YParameterLinkOwner.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"

@@ -6,7 +6,7 @@
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST3Dispatch.h"
 #include "platform/MessageBox.h"
-#include "platform/Vst3Interfaces.h"
+#include "platform/vst3/Vst3Interfaces.h"
 #include "plugin/YAudioPlugin.h"
 
 #include "PluginFuzzSupport.h"

@@ -12,7 +12,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "module/YModule.h"
-#include "plugin/YModuleType.h"
+#include "plugin/modular/YModuleType.h"
 #include "plugin/YFeatureSwitches.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/YAudioPluginModular.h"
+#include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/YPluginDefinition.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AaxController.h"
+#include "platform/aax/AaxController.h"
 
 #include <cstddef>
 #include <cstdint>

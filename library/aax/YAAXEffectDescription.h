@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AaxDescriptionCollection.h"
-#include "platform/AaxTypes.h"
+#include "platform/aax/AaxDescriptionCollection.h"
+#include "platform/aax/AaxTypes.h"
 
 #include <cstdint>
 

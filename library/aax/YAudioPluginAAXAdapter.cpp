@@ -10,7 +10,7 @@
 #include "core/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YTriedParameterLock.h"
-#include "platform/AaxController.h"
+#include "platform/aax/AaxController.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
 

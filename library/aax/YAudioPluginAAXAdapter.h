@@ -4,9 +4,9 @@
 #include "core/YString.h"
 #include "hosts/YHostEchoSlots.h"
 #include "io/YMemoryStream.h"
-#include "platform/AaxController.h"
-#include "platform/AaxEffectParameters.h"
-#include "platform/AaxTypes.h"
+#include "platform/aax/AaxController.h"
+#include "platform/aax/AaxEffectParameters.h"
+#include "platform/aax/AaxTypes.h"
 #include "plugin/YAudioPluginInterface.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 
 #include "aax/YAAXAlgorithmContext.h"
 #include "core/YErrorReporting.h"
-#include "platform/AaxController.h"
+#include "platform/aax/AaxController.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>

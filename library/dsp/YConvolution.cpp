@@ -4,7 +4,7 @@
 #include "dsp/kernels/YConvolutionKernels.h"
 #include "module/YSharedResources.h"
 #include "module/YTaskScheduler.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "platform/Sync.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "dsp/YDelayLine.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "dsp/YEnvelopeSegment.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <emmintrin.h>
 

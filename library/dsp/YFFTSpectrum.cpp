@@ -2,7 +2,7 @@
 
 #include "dsp/YSignalBlockArrays.h"
 #include "dsp/YSpectralPitch.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

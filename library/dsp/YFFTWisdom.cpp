@@ -7,7 +7,7 @@
 #include "io/YFileStream.h"
 #include "module/YDataFolders.h"
 #include "platform/ProcessorId.h"
-#include "platform/RealFft.h"
+#include "platform/signalkit/RealFft.h"
 
 #include <cstdint>
 #include <cstring>

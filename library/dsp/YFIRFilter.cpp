@@ -2,7 +2,7 @@
 
 #include "core/YProcessorInfo.h"
 #include "dsp/kernels/YConvolutionKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <emmintrin.h>
 

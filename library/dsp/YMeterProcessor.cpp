@@ -1,7 +1,7 @@
 #include "dsp/YMeterProcessor.h"
 
 #include "core/YValueText.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

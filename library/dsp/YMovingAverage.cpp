@@ -1,6 +1,6 @@
 #include "dsp/YMovingAverage.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 

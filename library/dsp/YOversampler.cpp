@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <bit>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RealFft.h"
+#include "platform/signalkit/RealFft.h"
 
 #include <bit>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dsp/YSignalWindow.h"
 
 #include "core/YException.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "dsp/YFFT.h"
 #include "dsp/YFFTSpectrum.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "dsp/YSpectralPitchShifter.h"
 
 #include "dsp/YSignalBlockArrays.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "dsp/YWaveshaper.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

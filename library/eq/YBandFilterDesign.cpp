@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "dsp/YBiquad.h"
 #include "dsp/kernels/YCascadeKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "eq/YEqualizerBand.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "dsp/kernels/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YDynamicsProcessor.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

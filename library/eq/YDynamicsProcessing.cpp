@@ -9,7 +9,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "eq/YDynamicsProcessor.h"
 
 #include "dsp/kernels/YCascadeKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

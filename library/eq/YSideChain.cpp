@@ -8,7 +8,7 @@
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

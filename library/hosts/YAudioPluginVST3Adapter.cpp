@@ -9,7 +9,7 @@
 #include "hosts/YHostMessageThread.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
-#include "platform/Vst3Text.h"
+#include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>

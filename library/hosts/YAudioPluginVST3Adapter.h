@@ -3,9 +3,9 @@
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "hosts/YHostEchoSlots.h"
-#include "platform/Vst3BusList.h"
-#include "platform/Vst3EditController.h"
-#include "platform/Vst3Interfaces.h"
+#include "platform/vst3/Vst3BusList.h"
+#include "platform/vst3/Vst3EditController.h"
+#include "platform/vst3/Vst3Interfaces.h"
 #include "plugin/YAudioPluginInterface.h"
 
 #include <array>

@@ -8,7 +8,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
-#include "platform/Vst3Text.h"
+#include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
 

@@ -4,7 +4,7 @@
 #include "core/YString.h"
 #include "hosts/YHostEchoSlots.h"
 #include "io/YMemoryStream.h"
-#include "platform/Vst2Interface.h"
+#include "platform/vst2/Vst2Interface.h"
 #include "plugin/YAudioPluginInterface.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Vst2Interface.h"
+#include "platform/vst2/Vst2Interface.h"
 
 #include <cstdint>
 

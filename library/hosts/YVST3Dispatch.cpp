@@ -5,8 +5,8 @@
 #include "hosts/YAudioPluginVST3Adapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
-#include "platform/Vst3PluginFactory.h"
-#include "platform/Vst3Text.h"
+#include "platform/vst3/Vst3PluginFactory.h"
+#include "platform/vst3/Vst3Text.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Vst3Interfaces.h"
+#include "platform/vst3/Vst3Interfaces.h"
 
 namespace corvale
 {

@@ -8,7 +8,7 @@
 #include "core/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "module/YSharedResources.h"
-#include "plugin/ExposedLinkSettingParameter.h"
+#include "plugin/multiparameters/ExposedLinkSettingParameter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "modules/YCrumblet.h"
 
 #include "dsp/kernels/YCascadeKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include <algorithm>

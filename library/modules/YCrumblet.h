@@ -8,7 +8,7 @@
 #include "modules/YChannelDelay.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YProcessorModuleMB.h"
-#include "plugin/YTempoSync.h"
+#include "plugin/modulation/YTempoSync.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"

@@ -1,7 +1,7 @@
 #include "modules/YEarlyReflectionRenderer.h"
 
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

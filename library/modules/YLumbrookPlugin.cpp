@@ -1,7 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 
 #include "core/YErrorReporting.h"
-#include "plugin/YModuleType.h"
+#include "plugin/modular/YModuleType.h"
 
 #include <algorithm>
 #include <cmath>

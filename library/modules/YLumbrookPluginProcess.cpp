@@ -2,7 +2,7 @@
 
 #include "modules/YEarlyReflectionRenderer.h"
 #include "modules/YReverbGeneratorStages.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

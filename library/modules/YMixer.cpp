@@ -1,8 +1,8 @@
 #include "modules/YMixer.h"
 
 #include "module/YSharedResources.h"
-#include "plugin/YAudioPluginModular.h"
-#include "platform/SignalKit.h"
+#include "plugin/modular/YAudioPluginModular.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

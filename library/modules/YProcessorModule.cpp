@@ -1,6 +1,6 @@
 #include "modules/YProcessorModule.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YString.h"
-#include "plugin/YModuleType.h"
+#include "plugin/modular/YModuleType.h"
 #include "modules/YProcessorModule.h"
 
 #include <cstdint>

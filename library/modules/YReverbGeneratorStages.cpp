@@ -4,7 +4,7 @@
 #include "dsp/kernels/YVectorKernels.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YPropertyParameter.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "module/YSharedResources.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "plugin/midi/YArp.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <bit>

@@ -11,7 +11,7 @@
 #include "plugin/YAudioThreadEditQueue.h"
 #include "plugin/YAutomationQueue.h"
 #include "plugin/YPendingHostValues.h"
-#include "plugin/YUndoList.h"
+#include "plugin/undo/YUndoList.h"
 #include "plugin/YWordList.h"
 #include "plugin/midi/YMIDIEventQueue.h"
 #include "plugin/midi/YPluginMIDIProcessor.h"

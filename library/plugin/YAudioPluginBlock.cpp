@@ -6,7 +6,7 @@
 
 #include "core/YErrorReporting.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // gains with ramps, balance and panorama, crossfades, stereo width and meter ballistics.
 
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -4,7 +4,7 @@
 #include "core/YScopedLock.h"
 #include "module/YModule.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>

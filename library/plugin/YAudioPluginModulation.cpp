@@ -1,5 +1,5 @@
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YModulationHost.h"
+#include "plugin/modulation/YModulationHost.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 namespace corvale

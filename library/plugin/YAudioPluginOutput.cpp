@@ -4,7 +4,7 @@
 // limiter and the audition of the difference.
 
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginDialogs.h"
 #include "plugin/midi/YArp.h"
-#include "plugin/YParameterLinkOwner.h"
+#include "plugin/multiparameters/YParameterLinkOwner.h"
 #include "plugin/parameters/YParameter.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "module/YTaskScheduler.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

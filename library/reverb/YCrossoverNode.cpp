@@ -1,7 +1,7 @@
 #include "reverb/YCrossoverNode.h"
 
 #include "core/YStringArray.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/YNodeSupport.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "reverb/YFDN4Node.h"
 
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 

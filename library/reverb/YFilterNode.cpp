@@ -2,7 +2,7 @@
 
 #include "core/YNameIndex.h"
 #include "dsp/kernels/YCascadeKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 #include <numbers>

@@ -4,7 +4,7 @@
 #include "dsp/YSignalMerger.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/YNodeSupport.h"
 
 #include <algorithm>

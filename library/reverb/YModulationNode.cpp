@@ -1,7 +1,7 @@
 #include "reverb/YModulationNode.h"
 
 #include "core/YRandomGenerator.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "reverb/YNodeSupport.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeValues.h"
 

@@ -1,7 +1,7 @@
 #include "reverb/YReverbNode.h"
 
 #include "dsp/kernels/YCascadeKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 

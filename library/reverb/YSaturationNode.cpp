@@ -1,6 +1,6 @@
 #include "reverb/YSaturationNode.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/YNodeSupport.h"
 
 #include <cmath>

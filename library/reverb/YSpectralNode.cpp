@@ -4,7 +4,7 @@
 #include "core/YStringArray.h"
 #include "dsp/YBiquad.h"
 #include "dsp/YSignalBlockArrays.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/YNodeSupport.h"
 #include "reverb/YNodeValues.h"
 

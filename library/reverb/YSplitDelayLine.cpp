@@ -1,7 +1,7 @@
 #include "reverb/YSplitDelayLine.h"
 
 #include "dsp/YDelayLine.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 

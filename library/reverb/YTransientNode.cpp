@@ -1,6 +1,6 @@
 #include "reverb/YTransientNode.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "reverb/YVibratoNode.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <bit>
 #include <cmath>

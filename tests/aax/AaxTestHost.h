@@ -4,8 +4,8 @@
 // nodes and instance contexts, over the platform stand-ins only.
 
 #include "aax/YAAXAlgorithmContext.h"
-#include "platform/AaxController.h"
-#include "platform/AaxTypes.h"
+#include "platform/aax/AaxController.h"
+#include "platform/aax/AaxTypes.h"
 
 #include <cstring>
 #include <functional>

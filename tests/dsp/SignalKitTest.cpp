@@ -1,4 +1,4 @@
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <gtest/gtest.h>
 

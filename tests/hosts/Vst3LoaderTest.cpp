@@ -7,8 +7,8 @@
 #include "Vst3TestHost.h"
 
 #include "platform/SharedLibrary.h"
-#include "platform/Vst2Interface.h"
-#include "platform/Vst3Interfaces.h"
+#include "platform/vst2/Vst2Interface.h"
+#include "platform/vst3/Vst3Interfaces.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

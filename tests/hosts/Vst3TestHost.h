@@ -2,8 +2,8 @@
 
 #include "HostsTestSupport.h"
 
-#include "platform/Vst3Interfaces.h"
-#include "platform/Vst3Text.h"
+#include "platform/vst3/Vst3Interfaces.h"
+#include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/midi/YMIDIEvent.h"
 

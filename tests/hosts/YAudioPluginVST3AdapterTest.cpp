@@ -6,7 +6,7 @@
 #include "hosts/YVST3Dispatch.h"
 #include "io/YXMLNode.h"
 #include "module/YModule.h"
-#include "platform/Vst3PluginFactory.h"
+#include "platform/vst3/Vst3PluginFactory.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

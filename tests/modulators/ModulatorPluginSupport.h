@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modulators/YLFO.h"
-#include "plugin/YParameterLink.h"
+#include "plugin/multiparameters/YParameterLink.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <memory>

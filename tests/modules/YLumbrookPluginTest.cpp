@@ -1,7 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 
 #include "plugin/ModularTestSupport.h"
-#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
 #include "ModulesTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "modules/YProcessorModules.h"
 #include "plugin/ModularTestSupport.h"
-#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
 #include "ModulesTestSupport.h"
 

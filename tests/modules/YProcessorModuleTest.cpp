@@ -8,7 +8,7 @@
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "plugin/ModularTestSupport.h"
-#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
 #include "ModulesTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Vst2Interface.h"
+#include "platform/vst2/Vst2Interface.h"
 
 #include <gtest/gtest.h>
 

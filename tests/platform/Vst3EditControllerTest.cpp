@@ -1,6 +1,6 @@
-#include "platform/Vst3BusList.h"
-#include "platform/Vst3EditController.h"
-#include "platform/Vst3Text.h"
+#include "platform/vst3/Vst3BusList.h"
+#include "platform/vst3/Vst3EditController.h"
+#include "platform/vst3/Vst3Text.h"
 
 #include <gtest/gtest.h>
 

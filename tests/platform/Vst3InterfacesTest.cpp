@@ -1,6 +1,6 @@
-#include "platform/Vst3FObject.h"
-#include "platform/Vst3Interfaces.h"
-#include "platform/Vst3Text.h"
+#include "platform/vst3/Vst3FObject.h"
+#include "platform/vst3/Vst3Interfaces.h"
+#include "platform/vst3/Vst3Text.h"
 
 #include <gtest/gtest.h>
 

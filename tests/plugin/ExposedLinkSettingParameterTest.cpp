@@ -3,10 +3,10 @@
 #include "PluginTestSupport.h"
 #include "BlockTestSupport.h"
 
-#include "plugin/ExposedLinkSettingParameter.h"
-#include "plugin/YMultiParameter.h"
-#include "plugin/YParameterLink.h"
-#include "plugin/YParameterLinkOwner.h"
+#include "plugin/multiparameters/ExposedLinkSettingParameter.h"
+#include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/multiparameters/YParameterLink.h"
+#include "plugin/multiparameters/YParameterLinkOwner.h"
 #include "plugin/YPluginConfiguration.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/YAudioPluginModular.h"
-#include "plugin/YModuleType.h"
+#include "plugin/modular/YAudioPluginModular.h"
+#include "plugin/modular/YModuleType.h"
 #include "plugin/YPluginOptions.h"
 
 #include <algorithm>

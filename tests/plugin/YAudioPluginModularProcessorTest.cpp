@@ -3,7 +3,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLNodeCompare.h"
-#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "io/YMemoryStream.h"
 #include "io/YXMLNodeCompare.h"
 #include "platform/MessageBox.h"
-#include "plugin/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
 
 #include <gtest/gtest.h>
 

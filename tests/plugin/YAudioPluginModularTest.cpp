@@ -2,9 +2,9 @@
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
-#include "plugin/YAudioPluginModularProcessor.h"
-#include "plugin/YAudioPluginModularRouting.h"
-#include "plugin/YModularVoiceRecord.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YAudioPluginModularRouting.h"
+#include "plugin/modular/YModularVoiceRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "io/YXMLNode.h"
 #include "io/YZlibStream.h"
 #include "platform/MessageBox.h"
-#include "plugin/YParameterLinkOwner.h"
+#include "plugin/multiparameters/YParameterLinkOwner.h"
 
 #include <gtest/gtest.h>
 

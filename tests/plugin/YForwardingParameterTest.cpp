@@ -5,7 +5,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YLockable.h"
-#include "plugin/YForwardingParameter.h"
+#include "plugin/multiparameters/YForwardingParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ControllerTestSupport.h"
 #include "core/YException.h"
 #include "core/YScopedLock.h"
-#include "plugin/YLinkExpression.h"
-#include "plugin/YParameterLink.h"
+#include "plugin/multiparameters/YLinkExpression.h"
+#include "plugin/multiparameters/YParameterLink.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "core/YLockable.h"
 #include "core/YRandomGenerator.h"
 #include "core/YValueText.h"
-#include "plugin/YLinkSettingParameter.h"
-#include "plugin/YMultiParameterStepCount.h"
+#include "plugin/multiparameters/YLinkSettingParameter.h"
+#include "plugin/multiparameters/YMultiParameterStepCount.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/YModularRoutingCompiler.h"
+#include "plugin/modular/YModularRoutingCompiler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "plugin/YModularLaneBuffers.h"
-#include "plugin/YModularRowDelay.h"
+#include "plugin/modular/YModularLaneBuffers.h"
+#include "plugin/modular/YModularRowDelay.h"
 #include "plugin/YPluginSharedRecord.h"
 
 #include "support/YRealtimeChecker.h"

@@ -1,7 +1,7 @@
 #include "ModulatorTestSupport.h"
 
-#include "plugin/YModulationContext.h"
-#include "plugin/YPluginModulationContext.h"
+#include "plugin/modulation/YModulationContext.h"
+#include "plugin/modulation/YPluginModulationContext.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
 

@@ -2,9 +2,9 @@
 #include "PluginTestSupport.h"
 
 #include "io/YXMLNode.h"
-#include "plugin/YModulationContext.h"
-#include "plugin/YModulationHost.h"
-#include "plugin/YPluginModulationContext.h"
+#include "plugin/modulation/YModulationContext.h"
+#include "plugin/modulation/YModulationHost.h"
+#include "plugin/modulation/YPluginModulationContext.h"
 #include "plugin/parameters/YModulator.h"
 #include "support/YRealtimeChecker.h"
 

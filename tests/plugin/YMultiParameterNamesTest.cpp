@@ -1,5 +1,5 @@
 #include "BlockTestSupport.h"
-#include "plugin/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YValueListProperty.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/YHashedName.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
-#include "plugin/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 
 #include <gtest/gtest.h>
 

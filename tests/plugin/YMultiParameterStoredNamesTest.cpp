@@ -1,4 +1,4 @@
-#include "plugin/YMultiParameterStoredNames.h"
+#include "plugin/multiparameters/YMultiParameterStoredNames.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/YRandomGenerator.h"
 #include "core/YValueText.h"
 #include "dsp/XYBankWeights.h"
-#include "plugin/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
-#include "plugin/YParameterLinkOwner.h"
+#include "plugin/multiparameters/YParameterLinkOwner.h"
 
 #include <gtest/gtest.h>
 

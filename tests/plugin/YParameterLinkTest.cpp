@@ -9,8 +9,8 @@
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "core/YCriticalSection.h"
-#include "plugin/YMultiParameter.h"
-#include "plugin/YParameterLink.h"
+#include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/multiparameters/YParameterLink.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "module/YEvent.h"
-#include "plugin/YAudioPluginModularProcessor.h"
-#include "plugin/YMultiParameter.h"
-#include "plugin/YProcessorBanks.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
+#include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/modular/YProcessorBanks.h"
 
 #include <gtest/gtest.h>
 

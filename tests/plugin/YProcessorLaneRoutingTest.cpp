@@ -1,6 +1,6 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
-#include "plugin/YProcessorLaneRouting.h"
+#include "plugin/modular/YProcessorLaneRouting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/YRandomGenerator.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
-#include "plugin/YProcessorMIDIFilter.h"
+#include "plugin/modular/YProcessorMIDIFilter.h"
 #include "support/FakeClock.h"
 #include "support/YRealtimeChecker.h"
 

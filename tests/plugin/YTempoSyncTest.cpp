@@ -1,4 +1,4 @@
-#include "plugin/YTempoSync.h"
+#include "plugin/modulation/YTempoSync.h"
 
 #include "io/YXMLNode.h"
 

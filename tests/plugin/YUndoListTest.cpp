@@ -1,4 +1,4 @@
-#include "plugin/YUndoList.h"
+#include "plugin/undo/YUndoList.h"
 
 #include "core/YException.h"
 

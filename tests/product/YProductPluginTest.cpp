@@ -3,8 +3,8 @@
 #include "core/YException.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
-#include "plugin/YAudioPluginModularProcessor.h"
-#include "plugin/YParameterLink.h"
+#include "plugin/modular/YAudioPluginModularProcessor.h"
+#include "plugin/multiparameters/YParameterLink.h"
 
 #include <gtest/gtest.h>
 

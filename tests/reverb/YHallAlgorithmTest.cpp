@@ -1,6 +1,6 @@
 #include "NodeReferenceSupport.h"
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "support/YRealtimeChecker.h"
 
 #include <cmath>

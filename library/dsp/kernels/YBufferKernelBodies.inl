@@ -4,7 +4,7 @@
 // the same results everywhere; the moving average keeps its window sums in double, several
 // outputs side by side, and agrees between levels within float rounding.
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cstddef>

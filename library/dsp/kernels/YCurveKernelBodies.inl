@@ -9,7 +9,7 @@
 
 #include "dsp/kernels/YCurveKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {

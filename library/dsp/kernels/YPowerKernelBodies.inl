@@ -1,7 +1,7 @@
 // Bodies of the complex-conjugate product, fourth power, channel power sums and mid/side
 // kernels, compiled once per instruction-set level.
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {

@@ -4,7 +4,7 @@
 // neighbouring samples at that level) and then includes this file.
 
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

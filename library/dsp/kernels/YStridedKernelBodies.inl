@@ -1,7 +1,7 @@
 // Bodies of the pair-splitting and strided kernels, compiled once per instruction-set level.
 // Pure moves and single additions: every level gives the same bits.
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {

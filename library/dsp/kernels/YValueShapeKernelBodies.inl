@@ -10,7 +10,7 @@
 // a second block of values work in chunks of 256 samples with two scratch blocks on their own
 // stack and pass the chunk's first sample index as the control offset.
 
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #if defined(__AVX512F__) && defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics fill their unused results with a self-initialised value, which its

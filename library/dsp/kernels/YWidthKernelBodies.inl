@@ -4,7 +4,7 @@
 // round them once, so every level mixes with the same coefficients.
 
 #include "dsp/kernels/YStereoMix.inl"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
 #include <type_traits>

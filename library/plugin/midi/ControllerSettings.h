@@ -8,7 +8,7 @@
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPluginBase.h"
-#include "plugin/YLinkSettingParameter.h"
+#include "plugin/multiparameters/YLinkSettingParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 

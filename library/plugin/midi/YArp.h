@@ -3,7 +3,7 @@
 #include "module/YEvent.h"
 #include "plugin/midi/YArpTempoParameter.h"
 #include "plugin/midi/YMIDIProcessorBase.h"
-#include "plugin/YMultiParameterStepCount.h"
+#include "plugin/multiparameters/YMultiParameterStepCount.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YToggleParameter.h"

@@ -2,7 +2,7 @@
 
 #include "core/YString.h"
 #include "io/YStoreContext.h"
-#include "plugin/YLinkSettingParameter.h"
+#include "plugin/multiparameters/YLinkSettingParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/YParameterLinkOwner.h"
+#include "plugin/multiparameters/YParameterLinkOwner.h"
 
 #include <cstdint>
 

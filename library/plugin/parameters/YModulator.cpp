@@ -8,9 +8,9 @@
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "plugin/YAudioPluginBase.h"
-#include "plugin/YModulationContext.h"
-#include "plugin/YModulationHost.h"
-#include "platform/SignalKit.h"
+#include "plugin/modulation/YModulationContext.h"
+#include "plugin/modulation/YModulationHost.h"
+#include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
 #include <cmath>

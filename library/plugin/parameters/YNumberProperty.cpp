@@ -5,7 +5,7 @@
 #include "core/YScopedLock.h"
 #include "core/YValueText.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/parameters/YParameter.h"
 
 namespace corvale

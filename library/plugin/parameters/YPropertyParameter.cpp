@@ -3,7 +3,7 @@
 #include "dsp/kernels/YVectorKernels.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YModulator.h"
-#include "platform/SignalKit.h"
+#include "platform/signalkit/SignalKit.h"
 
 namespace corvale
 {

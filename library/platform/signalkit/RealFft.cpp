@@ -1,0 +1,579 @@
+#include "platform/signalkit/RealFft.h"
+
+#include "platform/signalkit/RealFftPasses.h"
+#include "platform/signalkit/RealFftPasses.inl"
+
+#include <fftw3.h>
+
+#include <emmintrin.h>
+
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace corvale::platform
+{
+
+namespace
+{
+
+// FFTW's planner and plan destruction share global state and are not thread-safe; execution with
+// the new-array functions is.
+std::mutex& PlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Measured plans run 1.1 to 1.5 times faster than estimated ones. Their trial runs are bounded
+// in time (hosts wait for set-up), and a size measured once is taken from the wisdom afterwards,
+// so that one process (and, with the wisdom file, every later one) runs the same algorithm for a
+// size and renders repeat bit for bit.
+constexpr unsigned kForwardFlags = FFTW_PRESERVE_INPUT;
+constexpr unsigned kInverseFlags = FFTW_DESTROY_INPUT;
+
+std::atomic<uint64_t> measuredPlans{0};
+
+template <typename T>
+struct Fftw;
+
+template <>
+struct Fftw<float>
+{
+    using Plan = fftwf_plan;
+    using Complex = fftwf_complex;
+    static void* Allocate(size_t bytes) { return fftwf_malloc(bytes); }
+    static void Free(void* block) { fftwf_free(block); }
+    static Plan PlanComplex(int n, float* in, float* out, int sign, unsigned flags)
+    {
+        return fftwf_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
+    }
+    static void Destroy(void* plan) { fftwf_destroy_plan(static_cast<Plan>(plan)); }
+    static void Execute(void* plan, float* in, float* out)
+    {
+        fftwf_execute_dft(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out));
+    }
+    static int AlignmentOf(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)); }
+    static void SetTimeLimit(double seconds) { fftwf_set_timelimit(seconds); }
+};
+
+template <>
+struct Fftw<double>
+{
+    using Plan = fftw_plan;
+    using Complex = fftw_complex;
+    static void* Allocate(size_t bytes) { return fftw_malloc(bytes); }
+    static void Free(void* block) { fftw_free(block); }
+    static Plan PlanComplex(int n, double* in, double* out, int sign, unsigned flags)
+    {
+        return fftw_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
+    }
+    static void Destroy(void* plan) { fftw_destroy_plan(static_cast<Plan>(plan)); }
+    static void Execute(void* plan, double* in, double* out)
+    {
+        fftw_execute_dft(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out));
+    }
+    static int AlignmentOf(const double* p) { return fftw_alignment_of(const_cast<double*>(p)); }
+    static void SetTimeLimit(double seconds) { fftw_set_timelimit(seconds); }
+};
+
+// Both complex plans of half the real size (samples to spectrum forward, spectrum to samples
+// backward) with the planner flags; false (and no plans) unless both exist.
+template <typename T>
+bool PlanBoth(int n, T* samples, T* spectrum, unsigned rigor, void*& forward, void*& inverse)
+{
+    using Kit = Fftw<T>;
+    forward = Kit::PlanComplex(n / 2, samples, spectrum, FFTW_FORWARD, rigor | kForwardFlags);
+    inverse = forward != nullptr ? Kit::PlanComplex(n / 2, spectrum, samples, FFTW_BACKWARD, rigor | kInverseFlags)
+                                 : nullptr;
+    if (forward != nullptr && inverse != nullptr)
+        return true;
+    if (forward != nullptr)
+        Kit::Destroy(forward);
+    forward = inverse = nullptr;
+    return false;
+}
+
+// Frees a text FFTW allocated.
+void FreeWisdomText(char* text)
+{
+    std::free(text);
+}
+
+// The lanes of the pass at the SSE2 level: two complex values per vector for float, one for
+// double.
+template <typename T>
+struct LanesSSE2;
+
+template <>
+struct LanesSSE2<float>
+{
+    using V = __m128;
+    static constexpr size_t kCount = 2;
+    static V Load(const float* p) noexcept { return _mm_loadu_ps(p); }
+    static void Store(float* p, V v) noexcept { _mm_storeu_ps(p, v); }
+    // The complex values at p and p - 1, in that order.
+    static V LoadReversed(const float* p) noexcept
+    {
+        const V v = _mm_loadu_ps(p - 2);
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    }
+    static void StoreReversed(float* p, V v) noexcept { _mm_storeu_ps(p - 2, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2))); }
+    static V Splat(float x) noexcept { return _mm_set1_ps(x); }
+    static V Conjugate(V v) noexcept { return _mm_xor_ps(v, _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0))); }
+    // (re, im) -> (-im, re): times i.
+    static V TimesI(V v) noexcept
+    {
+        return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)), _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
+    }
+    static V Add(V a, V b) noexcept { return _mm_add_ps(a, b); }
+    static V Sub(V a, V b) noexcept { return _mm_sub_ps(a, b); }
+    static V Mul(V a, V b) noexcept { return _mm_mul_ps(a, b); }
+    static V Twiddle(V t, V x, V y) noexcept { return _mm_add_ps(_mm_mul_ps(x, t), TimesI(_mm_mul_ps(y, t))); }
+    // Complex products of the values in a and b.
+    static V MulComplex(V a, V b) noexcept
+    {
+        const V real = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 2, 0, 0));
+        const V imaginary = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 1, 1));
+        return _mm_add_ps(_mm_mul_ps(a, real), TimesI(_mm_mul_ps(a, imaginary)));
+    }
+};
+
+template <>
+struct LanesSSE2<double>
+{
+    using V = __m128d;
+    static constexpr size_t kCount = 1;
+    static V Load(const double* p) noexcept { return _mm_loadu_pd(p); }
+    static void Store(double* p, V v) noexcept { _mm_storeu_pd(p, v); }
+    static V LoadReversed(const double* p) noexcept { return _mm_loadu_pd(p); }
+    static void StoreReversed(double* p, V v) noexcept { _mm_storeu_pd(p, v); }
+    static V Splat(double x) noexcept { return _mm_set1_pd(x); }
+    static V Conjugate(V v) noexcept { return _mm_xor_pd(v, _mm_set_pd(-0.0, 0.0)); }
+    static V TimesI(V v) noexcept { return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(0.0, -0.0)); }
+    static V Add(V a, V b) noexcept { return _mm_add_pd(a, b); }
+    static V Sub(V a, V b) noexcept { return _mm_sub_pd(a, b); }
+    static V Mul(V a, V b) noexcept { return _mm_mul_pd(a, b); }
+    static V Twiddle(V t, V x, V y) noexcept { return _mm_add_pd(_mm_mul_pd(x, t), TimesI(_mm_mul_pd(y, t))); }
+    static V MulComplex(V a, V b) noexcept
+    {
+        const V real = _mm_unpacklo_pd(b, b);
+        const V imaginary = _mm_unpackhi_pd(b, b);
+        return _mm_add_pd(_mm_mul_pd(a, real), TimesI(_mm_mul_pd(a, imaginary)));
+    }
+};
+
+// The pass bodies of the level the transform was created for.
+template <typename T>
+void RunTransformPairs(bool avx2, fftpass::PassMode mode, const T* in, T* out, const T* table, size_t stride,
+                       size_t m, T s) noexcept
+{
+    if (avx2)
+        fftpass::TransformPairsAVX2(mode, in, out, table, stride, m, s);
+    else
+        fftpass::TransformPairsOfMode<LanesSSE2<T>>(mode, in, out, table, stride, m, s);
+}
+
+template <typename T>
+void RunConvolvePairs(bool avx2, T* z, const T* kernel, const T* table, size_t stride, size_t m) noexcept
+{
+    if (avx2)
+        fftpass::ConvolvePairsAVX2(z, kernel, table, stride, m);
+    else
+        fftpass::ConvolvePairs<LanesSSE2<T>>(z, kernel, table, stride, m);
+}
+
+// The length of each run of the pass table for a size: two values for each of the bins 0 to
+// size / 4, and room for the widest vector read from the last group.
+size_t PassTableStride(int32_t size) noexcept
+{
+    return (static_cast<size_t>(size) / 2 + 2 + 7) / 8 * 8;
+}
+
+} // namespace
+
+template <typename T>
+RealFft<T>::~RealFft()
+{
+    Destroy();
+}
+
+template <typename T>
+RealFft<T>::RealFft(RealFft&& other) noexcept
+    : size(std::exchange(other.size, 0)),
+      forwardPlan(std::exchange(other.forwardPlan, nullptr)),
+      inversePlan(std::exchange(other.inversePlan, nullptr)),
+      spectrum(std::exchange(other.spectrum, nullptr)),
+      samples(std::exchange(other.samples, nullptr)),
+      twiddles(std::exchange(other.twiddles, nullptr)),
+      avx2Passes(other.avx2Passes)
+{
+}
+
+template <typename T>
+RealFft<T>& RealFft<T>::operator=(RealFft&& other) noexcept
+{
+    if (this != &other)
+    {
+        Destroy();
+        size = std::exchange(other.size, 0);
+        forwardPlan = std::exchange(other.forwardPlan, nullptr);
+        inversePlan = std::exchange(other.inversePlan, nullptr);
+        spectrum = std::exchange(other.spectrum, nullptr);
+        samples = std::exchange(other.samples, nullptr);
+        twiddles = std::exchange(other.twiddles, nullptr);
+        avx2Passes = other.avx2Passes;
+    }
+    return *this;
+}
+
+template <typename T>
+bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) noexcept
+{
+    using Kit = Fftw<T>;
+    if (newSize < 1 || !std::has_single_bit(static_cast<uint32_t>(newSize)))
+        return false;
+
+    // One point needs nothing; two points are a sum and a difference, without a plan.
+    void* newForward = nullptr;
+    void* newInverse = nullptr;
+    T* newSpectrum = nullptr;
+    T* newSamples = nullptr;
+    T* newTwiddles = nullptr;
+    if (newSize > 1)
+    {
+        const size_t n = static_cast<size_t>(newSize);
+        newSpectrum = static_cast<T*>(Kit::Allocate((n + 2) * sizeof(T)));
+        newSamples = static_cast<T*>(Kit::Allocate(n * sizeof(T)));
+        newTwiddles = static_cast<T*>(Kit::Allocate(4 * PassTableStride(newSize) * sizeof(T)));
+        bool planned = newSize == 2;
+        if (newSpectrum != nullptr && newSamples != nullptr && newTwiddles != nullptr && !planned)
+        {
+            std::lock_guard<std::mutex> guard(PlannerLock());
+            if (planning == RealFftPlanning::kMeasured)
+            {
+                planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE | FFTW_WISDOM_ONLY, newForward,
+                                   newInverse);
+                if (!planned)
+                {
+                    Kit::SetTimeLimit(kRealFftPlanningSeconds);
+                    planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE, newForward, newInverse);
+                    if (planned)
+                        measuredPlans.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+            if (!planned)
+                planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_ESTIMATE, newForward, newInverse);
+        }
+        if (!planned || newSpectrum == nullptr || newSamples == nullptr || newTwiddles == nullptr)
+        {
+            Kit::Free(newSpectrum);
+            Kit::Free(newSamples);
+            Kit::Free(newTwiddles);
+            return false;
+        }
+        // The pass's coefficients for k = 0 to n / 4, computed in double (see RealFftPasses.inl).
+        const size_t stride = PassTableStride(newSize);
+        std::memset(newTwiddles, 0, 4 * stride * sizeof(T));
+        for (size_t k = 0; k <= n / 4; ++k)
+        {
+            const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(n);
+            const T values[4] = {static_cast<T>(-0.5 * std::sin(angle)), static_cast<T>(-0.5 * std::cos(angle)),
+                                 static_cast<T>(-std::sin(angle)), static_cast<T>(std::cos(angle))};
+            for (size_t run = 0; run < 4; ++run)
+            {
+                newTwiddles[run * stride + 2 * k] = values[run];
+                newTwiddles[run * stride + 2 * k + 1] = values[run];
+            }
+        }
+    }
+
+    Destroy();
+    size = newSize;
+    forwardPlan = newForward;
+    inversePlan = newInverse;
+    spectrum = newSpectrum;
+    samples = newSamples;
+    twiddles = newTwiddles;
+    avx2Passes = avx2;
+    return true;
+}
+
+template <typename T>
+void RealFft<T>::Destroy() noexcept
+{
+    using Kit = Fftw<T>;
+    if (forwardPlan != nullptr || inversePlan != nullptr)
+    {
+        std::lock_guard<std::mutex> guard(PlannerLock());
+        if (forwardPlan != nullptr)
+            Kit::Destroy(forwardPlan);
+        if (inversePlan != nullptr)
+            Kit::Destroy(inversePlan);
+    }
+    Kit::Free(spectrum);
+    Kit::Free(samples);
+    Kit::Free(twiddles);
+    forwardPlan = inversePlan = nullptr;
+    spectrum = samples = twiddles = nullptr;
+    size = 0;
+}
+
+template <typename T>
+void RealFft<T>::ForwardToScratch(const T* src, int32_t count) noexcept
+{
+    using Kit = Fftw<T>;
+    const size_t n = static_cast<size_t>(size);
+    const size_t used = static_cast<size_t>(count < 0 ? 0 : (count > size ? size : count));
+    // A whole input of the planning arrays' alignment is transformed where it is (the plan
+    // preserves its input); a plan runs on other arrays only when their alignment matches.
+    const T* in = src;
+    if (used != n || Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
+    {
+        std::memmove(samples, src, used * sizeof(T));
+        std::memset(samples + used, 0, (n - used) * sizeof(T));
+        in = samples;
+    }
+    if (size == 2)
+    {
+        spectrum[0] = in[0];
+        spectrum[1] = in[1];
+        return;
+    }
+    Kit::Execute(forwardPlan, const_cast<T*>(in), spectrum);
+}
+
+template <typename T>
+void RealFft<T>::Forward(const T* src, T* dst) noexcept
+{
+    if (size <= 1)
+    {
+        if (size == 1)
+            dst[0] = src[0];
+        return;
+    }
+    ForwardToScratch(src, size);
+    // Bins 1 to n/2 - 1 stand where the packed layout wants them; the real Nyquist value takes
+    // the place of DC's zero imaginary.
+    const T re = spectrum[0], im = spectrum[1];
+    dst[0] = re + im;
+    dst[1] = re - im;
+    RunTransformPairs(avx2Passes, fftpass::PassMode::kForward, spectrum, dst, twiddles, PassTableStride(size),
+                      static_cast<size_t>(size / 2), T(1));
+}
+
+template <typename T>
+void RealFft<T>::Inverse(const T* src, T* dst, bool divideBySize) noexcept
+{
+    if (size <= 1)
+    {
+        if (size == 1)
+            dst[0] = src[0];
+        return;
+    }
+    // The 1/n scaling (a power of two, hence exact) rides along with the pass into the scratch.
+    const T scale = divideBySize ? T(1) / static_cast<T>(size) : T(1);
+    const T dc = src[0], nyquist = src[1];
+    spectrum[0] = scale * (dc + nyquist);
+    spectrum[1] = scale * (dc - nyquist);
+    RunTransformPairs(avx2Passes, divideBySize ? fftpass::PassMode::kInverseScaled : fftpass::PassMode::kInverse, src,
+                      spectrum, twiddles, PassTableStride(size), static_cast<size_t>(size / 2), scale);
+    InverseFromScratch(dst);
+}
+
+template <typename T>
+void RealFft<T>::ForwardUnpacked(const T* src, int32_t count, T* dst) noexcept
+{
+    if (size <= 1)
+        return;
+    const size_t n = static_cast<size_t>(size);
+    ForwardToScratch(src, count);
+    const T re = spectrum[0], im = spectrum[1];
+    dst[0] = re + im;
+    dst[1] = T(0);
+    dst[n] = re - im;
+    dst[n + 1] = T(0);
+    RunTransformPairs(avx2Passes, fftpass::PassMode::kForward, spectrum, dst, twiddles, PassTableStride(size), n / 2,
+                      T(1));
+}
+
+template <typename T>
+void RealFft<T>::InverseUnpacked(T* src, T* dst) noexcept
+{
+    if (size <= 1)
+        return;
+    const size_t n = static_cast<size_t>(size);
+    const T dc = src[0], nyquist = src[n];
+    spectrum[0] = dc + nyquist;
+    spectrum[1] = dc - nyquist;
+    RunTransformPairs(avx2Passes, fftpass::PassMode::kInverse, src, spectrum, twiddles, PassTableStride(size), n / 2,
+                      T(1));
+    InverseFromScratch(dst);
+}
+
+template <typename T>
+void RealFft<T>::ConvolveBlock(const T* input, int32_t count, const T* kernelSpectrum, T* output) noexcept
+{
+    if (size <= 1)
+        return;
+    const size_t n = static_cast<size_t>(size);
+    ForwardToScratch(input, count);
+    // DC and Nyquist are real: their products take the kernel's real parts.
+    const T dc = (spectrum[0] + spectrum[1]) * kernelSpectrum[0];
+    const T nyquist = (spectrum[0] - spectrum[1]) * kernelSpectrum[n];
+    spectrum[0] = dc + nyquist;
+    spectrum[1] = dc - nyquist;
+    RunConvolvePairs(avx2Passes, spectrum, kernelSpectrum, twiddles, PassTableStride(size), n / 2);
+    InverseFromScratch(output);
+}
+
+template <typename T>
+void RealFft<T>::ForwardHalfComplex(const T* src, T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size <= 1)
+        return;
+    if (size == 2 || Kit::AlignmentOf(dst) != Kit::AlignmentOf(spectrum))
+    {
+        ForwardToScratch(src, size);
+        std::memcpy(dst, spectrum, static_cast<size_t>(size) * sizeof(T));
+        return;
+    }
+    const T* in = src;
+    if (Kit::AlignmentOf(src) != Kit::AlignmentOf(samples))
+    {
+        std::memcpy(samples, src, static_cast<size_t>(size) * sizeof(T));
+        in = samples;
+    }
+    Kit::Execute(forwardPlan, const_cast<T*>(in), dst);
+}
+
+template <typename T>
+void RealFft<T>::InverseHalfComplex(T* src, T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size <= 1)
+        return;
+    if (size > 2 && Kit::AlignmentOf(src) == Kit::AlignmentOf(spectrum) &&
+        Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
+    {
+        Kit::Execute(inversePlan, src, dst);
+        return;
+    }
+    std::memcpy(spectrum, src, static_cast<size_t>(size) * sizeof(T));
+    InverseFromScratch(dst);
+}
+
+template <typename T>
+void RealFft<T>::InverseFromScratch(T* dst) noexcept
+{
+    using Kit = Fftw<T>;
+    if (size == 2)
+    {
+        dst[0] = spectrum[0];
+        dst[1] = spectrum[1];
+        return;
+    }
+    // A plan runs on other arrays only when their alignment matches the planning arrays'.
+    if (Kit::AlignmentOf(dst) == Kit::AlignmentOf(samples))
+    {
+        Kit::Execute(inversePlan, spectrum, dst);
+    }
+    else
+    {
+        Kit::Execute(inversePlan, spectrum, samples);
+        std::memcpy(dst, samples, static_cast<size_t>(size) * sizeof(T));
+    }
+}
+
+template <typename T>
+void MultiplyPacked(const T* a, const T* b, T* dst, int32_t size) noexcept
+{
+    if (size < 1)
+        return;
+    dst[0] = a[0] * b[0];
+    if (size < 2)
+        return;
+    dst[1] = a[1] * b[1];
+    for (int32_t i = 2; i + 1 < size; i += 2)
+    {
+        const T ar = a[i], ai = a[i + 1], br = b[i], bi = b[i + 1];
+        dst[i] = ar * br - ai * bi;
+        dst[i + 1] = ar * bi + ai * br;
+    }
+}
+
+template <typename T>
+void MultiplyAddPacked(const T* a, const T* b, T* srcDst, int32_t size) noexcept
+{
+    if (size < 1)
+        return;
+    srcDst[0] += a[0] * b[0];
+    if (size < 2)
+        return;
+    srcDst[1] += a[1] * b[1];
+    for (int32_t i = 2; i + 1 < size; i += 2)
+    {
+        const T ar = a[i], ai = a[i + 1], br = b[i], bi = b[i + 1];
+        srcDst[i] += ar * br - ai * bi;
+        srcDst[i + 1] += ar * bi + ai * br;
+    }
+}
+
+bool ImportRealFftWisdom(const std::string& floatWisdom, const std::string& doubleWisdom)
+{
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    char* oldFloat = fftwf_export_wisdom_to_string();
+    char* oldDouble = fftw_export_wisdom_to_string();
+    const bool imported = fftwf_import_wisdom_from_string(floatWisdom.c_str()) != 0 &&
+                          fftw_import_wisdom_from_string(doubleWisdom.c_str()) != 0;
+    if (!imported)
+    {
+        // A text that fails halfway may have left part of itself behind.
+        fftwf_forget_wisdom();
+        fftw_forget_wisdom();
+        if (oldFloat != nullptr)
+            fftwf_import_wisdom_from_string(oldFloat);
+        if (oldDouble != nullptr)
+            fftw_import_wisdom_from_string(oldDouble);
+    }
+    FreeWisdomText(oldFloat);
+    FreeWisdomText(oldDouble);
+    return imported;
+}
+
+void ExportRealFftWisdom(std::string& floatWisdom, std::string& doubleWisdom)
+{
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    char* floatText = fftwf_export_wisdom_to_string();
+    char* doubleText = fftw_export_wisdom_to_string();
+    floatWisdom = floatText != nullptr ? floatText : "";
+    doubleWisdom = doubleText != nullptr ? doubleText : "";
+    FreeWisdomText(floatText);
+    FreeWisdomText(doubleText);
+}
+
+uint64_t GetMeasuredRealFftPlanCount() noexcept
+{
+    return measuredPlans.load(std::memory_order_relaxed);
+}
+
+const char* GetRealFftVersion() noexcept
+{
+    return fftwf_version;
+}
+
+template class RealFft<float>;
+template class RealFft<double>;
+template void MultiplyPacked<float>(const float*, const float*, float*, int32_t) noexcept;
+template void MultiplyPacked<double>(const double*, const double*, double*, int32_t) noexcept;
+template void MultiplyAddPacked<float>(const float*, const float*, float*, int32_t) noexcept;
+template void MultiplyAddPacked<double>(const double*, const double*, double*, int32_t) noexcept;
+
+} // namespace corvale::platform

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "plugin/modular/YAudioPluginProcessorHost.h"
+#include "plugin/modular/YModularLaneBuffers.h"
+#include "plugin/modular/YModularRoutingCompiler.h"
+#include "plugin/modular/YModularRowDelay.h"
+#include "plugin/modular/YProcessorMIDIFilter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+
+// The modular plug-in: the processor host whose processors run in a grid of lanes and rows,
+// compiled into a processing order. The product's plug-in class is built on the registering
+// constructor, which fills the module registry with the product's thirteen kinds.
+class YAudioPluginModular : public YAudioPluginProcessorHost
+{
+public:
+    // One processor of the grid: a sub-plug-in slot with its routing, banks and MIDI settings.
+    class Processor;
+
+    // Selects the registering constructor.
+    struct YRegisterModuleTypes
+    {
+    };
+
+    // A modular plug-in with an empty registry, six lanes and sixteen rows.
+    explicit YAudioPluginModular(const YPluginCreateInfo& record);
+    // The plain construction, then the registration: the alias entries, the equivalence entries
+    // and the kinds, in this order. Each kind's factory comes from the process-wide table
+    // (SetModuleFactory) that the product's start-up fills.
+    YAudioPluginModular(const YPluginCreateInfo& record, YRegisterModuleTypes);
+
+    // The slot whose instance id equals the text (without regard to case and accents); raises
+    // YException "Module with id {0} has not been found." when there is none.
+    YSubPluginSlot& FindModule(const YString& id) const;
+
+    // --- What the processors use of the host (YAudioPluginModularProcessor.cpp) ------------------
+    // The lanes (grid columns) every processor's lane lists are sized for; fixed at construction.
+    int32_t GetLaneCount() const noexcept { return laneCount; }
+    // The voice filter: processor i's MIDI channel, note range, pedal and velocity layers against
+    // the note and this plug-in's sustain pedal, and its plug-in not bypassed. Audio thread.
+    bool AcceptsNote(int32_t processorIndex, const YMIDIEvent& note, YVoiceRecord& voice) override;
+    // The velocity and time of the last note-on of each note, which every processor's note-off
+    // trigger reads.
+    YNoteMemory noteMemory;
+
+    // === Processor chain, routing and stored grid (YAudioPluginModularRouting.cpp,
+    // YAudioPluginModularStore.cpp, YAudioPluginModularVoices.cpp) =================================
+    // The processors sit in a grid of lanes (signal paths, columns) and rows; the routing rebuild
+    // compiles it into routing nodes that the block runs in order, with lane buffers between them,
+    // each row aligned to its slowest processor and the live lanes mixed into the output.
+    // Everything that changes the routing holds the topmost plug-in's processing and parameter
+    // locks (the store lock first where there is one), so the audio thread, which only tries the
+    // processing lock, passes a block through rather than see a half-built routing.
+    class RoutingNode;
+    using RowDelay = YModularRowDelay;
+
+    static constexpr int32_t kDefaultLaneCount = 6;
+    static constexpr int32_t kDefaultRowCount = 16;
+    // Lane buffers hold at least this many samples.
+    static constexpr int32_t kMinLaneBufferSamples = 1024;
+
+    ~YAudioPluginModular() override;
+
+    // Sizes the lane output switches (new ones on) and the grid (new cells empty).
+    void DefineParameters() override;
+    // The effect-chain set-up, the display feeds and lane buffers for the longest block, then the
+    // routing compiled again.
+    void Setup_Locked() override;
+    // The plug-in's own shutdown, then every processor deleted.
+    void Shutdown() override;
+    // The base update only: each processor's plug-in runs its own inside its block. Guarded.
+    void ProcessUpdate() override;
+    // The audio operation: the routing nodes in order, then the final mix. Audio thread.
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    int32_t GetProcessingLatency() const override { return latency; }
+    // Tries the processing lock without waiting (false when busy: the latency update is skipped),
+    // then compiles the routing again and reports a changed latency.
+    bool MayReportLatency() override;
+    // The routed processors in processing order; switched-off and unheard ones are not counted.
+    int32_t GetProcessorCount() const override;
+    YSubPluginSlot* GetProcessor(int32_t index) const override;
+
+    // Deletes the routing nodes, the final mix and every processor, and empties the grid.
+    void ClearProcessors();
+    // Places a new processor of the kind in the cell (replacing one that is there) under the
+    // topmost plug-in's store, processing and parameter locks. Interactive: with an undo step,
+    // the change events and the routing rebuilt; quiet (loading): none of them. Answers null for
+    // a cell outside the grid. A kind without a factory raises YException "Module not found: ".
+    Processor* CreateProcessorAt(int32_t lane, int32_t row, const YModuleType& type, bool interactive);
+    // Compiles the routing now under the topmost plug-in's locks and reports a changed latency.
+    void RebuildRouting();
+    // The routing compiler: with notify every routed processor and then the plug-in itself are
+    // set up again. Returns at once before the first set-up and inside a rebuild.
+    void UpdateRouting(bool notify);
+    // The lane buffers: ownedSlots channels per lane with both halves of at least length samples.
+    void ResizeLaneBuffers(int32_t lanes, int32_t ownedSlots, int32_t stride, int32_t length);
+
+    int32_t GetRowCount() const noexcept { return rowCount; }
+    // The processor in a cell, or null (also outside the grid).
+    Processor* GetCell(int32_t lane, int32_t row) const noexcept;
+    bool GetLaneOutput(int32_t lane) const noexcept;
+    void SetLaneOutput(int32_t lane, bool on) noexcept;
+    int32_t GetRoutingNodeCount() const noexcept { return int32_t(routingNodes.size()); }
+    const RoutingNode& GetRoutingNode(int32_t index) const noexcept;
+    bool IsDirectInput() const noexcept { return !directInput.empty() && directInput[0] != 0; }
+    bool IsZeroBeforeMix() const noexcept { return zeroBeforeMix; }
+    const std::vector<YModularRoutingCompiler::MixEntry>& GetFinalMix() const noexcept { return finalMix; }
+    YModularLaneBuffers& GetLaneBuffers() noexcept { return laneBuffers; }
+
+    // The lane output switches and the placed processors ("Output" + lane, "Plugins"), then the
+    // plug-in's own settings. Loading replaces every processor; settings of another plug-in are
+    // converted into one processor of the matching kind.
+    void Store(YStoreContext& context) override;
+    // "Enabled" = 0 on an "Output" element only for a switch that is off; absent means on.
+    static void StoreLaneOutput(uint8_t& on, YStoreContext& context);
+
+    // The voice interface: one sub-record per routing node, stamped with the layout generation.
+    int32_t CreateVoiceRecord(void* memory) override;
+    // One voice through the chain with its record (private: lane buffers of the record's own);
+    // answers 0, or 3 for a stale record or when a processor answered 3.
+    int32_t ProcessVoice(intptr_t argument, YVoiceRecord& voice, float** inputs, float** outputs, int32_t n,
+                         bool privateBuffers);
+    // Hands the value to the plug-in of every routing node, without locks.
+    void ForwardValue(int32_t value) override;
+
+    // The names of the plug-in's inputs that the routing places on lanes (the product's "Input",
+    // and the side-chain's name with two input buses); none counts as one.
+    YArray<YString> inputNames;
+    // === end of processor chain ====================================================================
+
+protected:
+    int32_t laneCount = 6;
+
+private:
+    void RegisterModuleTypes();
+
+    // === Processor chain: state ======================================================================
+    void StoreGrid(YStoreContext& context);
+    void LoadGrid(YStoreContext& context);
+    void ConvertForeignSettings(YXMLNode& element, YStoreContext& context);
+    // Deletes one processor (its cell is emptied by the caller) and the nodes that referred to it.
+    void RemoveProcessor(Processor* processor);
+    // Points every node's and row delay's lane pointers at the lane buffers as they are now.
+    void ResolveRoutingPointers() noexcept;
+    void ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
+    // What one pass through the routing nodes is handed: the channel arrays and counts, the
+    // silence and scratch blocks.
+    YModularBlockContext MakeBlockContext(float** inputs, float** outputs, int32_t n, int32_t channels, int32_t stride,
+                                          int32_t inputBuses, int32_t outputBuses) noexcept;
+    // The longest block the chain is handed: the maximum block at the oversampling factor.
+    int32_t GetLongestBlock() const noexcept;
+    int32_t GetVoiceTableSize() const noexcept;
+
+    int32_t latency = 0;
+    int32_t rowCount = kDefaultRowCount;
+    std::vector<std::unique_ptr<RoutingNode>> routingNodes;
+    bool zeroBeforeMix = false;
+    std::vector<uint8_t> directInput;
+    std::vector<YModularRoutingCompiler::MixEntry> finalMix;
+    YModularLaneBuffers laneBuffers;
+    // Cell (lane, row) at lane x rows + row; not owning.
+    std::vector<Processor*> grid;
+    // The row masks of the last compilation (rows + 1 each).
+    std::vector<uint64_t> rowLive;
+    std::vector<uint64_t> rowSteal;
+    std::vector<uint64_t> rowWritten;
+    std::atomic<int32_t> rebuildGuard{0};
+    std::vector<uint8_t> laneOutputs;
+    // Silence read for host channels that are missing, and the scratch for a second channel
+    // nobody reads; both sized at set-up for the longest block.
+    std::vector<float> silence;
+    std::vector<float> scratch;
+    // === end of processor chain: state ===============================================================
+};
+
+} // namespace corvale

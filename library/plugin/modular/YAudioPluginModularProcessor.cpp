@@ -1,0 +1,133 @@
+#include "plugin/modular/YAudioPluginModularProcessor.h"
+
+#include "core/YHashedName.h"
+#include "io/YStoreKeys.h"
+#include "io/YVariant.h"
+#include "io/YXMLNode.h"
+#include "plugin/YPluginOptions.h"
+
+#include <cstdlib>
+
+namespace corvale
+{
+
+namespace
+{
+
+// The kind's name and the instance id: always written, read as text (a number or other variant
+// converted), unchanged when absent.
+void StoreName(YStoreContext& context, const char* key, YString& field)
+{
+    if (context.IsStoring())
+    {
+        context.node->SetAttribute(YHashedName(key), YVariant(field));
+        return;
+    }
+    if (const YVariant* value = FindStoredValue(context.node, key))
+        field = value->GetString();
+}
+
+} // namespace
+
+YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModuleType& type,
+                                          const YString& newInstanceId)
+    : modularHost(&host), moduleType(&type)
+{
+    Initialize(host, type, newInstanceId, true);
+
+    midiFilter.Attach(effect.get(), &host.noteMemory);
+    routing.Reset(host.GetLaneCount(), type.inputCount, type.outputCount);
+    midiFilter.midiInput = type.midiInput;
+
+    enabled.Setup(nullptr, YString::Literal("Enabled"), YString::Literal("~"), YTinyString(), true, 0, 0);
+    YAudioPluginModular* modular = &host;
+    // Switching the processor on or off changes the routing.
+    enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) { modular->RebuildRouting(); });
+
+    if (type.inputCount == 0)
+        effect->SetInputBusCount(0);
+    // The plug-in's latency changes reach the host, which reports its own a little later.
+    effect->SetupChangeRequested.Subscribe(this, [modular](const YPluginEventPayload& payload) {
+        modular->SetupChangeRequested.ExecuteImmediately(payload);
+    });
+    effect->GetMIDIProcessor().eventFilter = &midiFilter;
+    banks.Attach(effect.get(), &host);
+}
+
+YAudioPluginModular::Processor::~Processor()
+{
+    UnsubscribeAll();
+    if (effect != nullptr)
+        effect->GetMIDIProcessor().eventFilter = nullptr;
+}
+
+void YAudioPluginModular::Processor::RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix)
+{
+    YSubPluginSlot::RegisterMeters(owner, prefix);
+    owner.AddParameter(&enabled, prefix);
+    owner.AddParameter(&banks.bankParameter, prefix);
+}
+
+bool YAudioPluginModular::Processor::IsActive() const
+{
+    return enabled.IsOn() && YSubPluginSlot::IsActive();
+}
+
+void YAudioPluginModular::Processor::OnPluginChanged()
+{
+    YSubPluginSlot::OnPluginChanged();
+    modularHost->SetupGUI();
+}
+
+void YAudioPluginModular::Processor::ComputeLaneMasks(int32_t ownLane)
+{
+    routing.ComputeLaneMasks(ownLane, moduleType->inputCount);
+    midiFilter.ClearTriggerStates();
+    if (moduleType->inputCount < 0)
+        effect->SetInputBusCount(routing.inputCount);
+    effect->SetOutputBusCount(routing.outputCount);
+}
+
+void YAudioPluginModular::Processor::ApplyMIDIInputSettings()
+{
+    midiFilter.ApplyInputSettings(effect->GetMIDIProcessor());
+}
+
+bool YAudioPluginModular::Processor::AcceptsNote(const YMIDIEvent& note, bool hostPedalDown) const noexcept
+{
+    return midiFilter.AcceptsNote(note.note, note.channel, note.value, hostPedalDown) && !effect->IsBypassed();
+}
+
+void YAudioPluginModular::Processor::Store(YStoreContext& context)
+{
+    StoreName(context, "Name", kindName);
+    kindId = kindName;
+    StoreName(context, "FullName", instanceId);
+    enabled.StoreValue(context, YString::Literal("Enabled"), true);
+    StoreSparseFlag(context, "Mute", mute, false);
+    StoreSparseFlag(context, "DWB", skipWhenBypassed, false);
+    banks.Store(context);
+
+    routing.Store(context, moduleType->inputCount, moduleType->outputCount);
+    midiFilter.StoreInputSettings(context);
+    StoreSparseInt(context, "SynchronizePhaseIndex", synchronizePhaseIndex, -1);
+    StoreSparseText(context, "Notes", notes, YString());
+    midiFilter.StoreTriggerSettings(context, modularHost->IsPassive());
+
+    YSubPluginSlot::Store(context);
+
+    if (context.IsLoading() && effect != nullptr)
+    {
+        if (const YVariant* bypassed = FindStoredValue(context.node, "Bypass"))
+            effect->bypass.Write(bypassed->GetBool());
+    }
+}
+
+bool YAudioPluginModular::AcceptsNote(int32_t processorIndex, const YMIDIEvent& note, YVoiceRecord& voice)
+{
+    (void)voice;
+    const auto* processor = dynamic_cast<const Processor*>(GetProcessor(processorIndex));
+    return processor == nullptr || processor->AcceptsNote(note, midiProcessor.IsSustainDown());
+}
+
+} // namespace corvale

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/YString.h"
+#include "io/YStoreContext.h"
+#include "plugin/modular/YAudioPluginModular.h"
+#include "plugin/modular/YModuleType.h"
+#include "plugin/modular/YProcessorBanks.h"
+#include "plugin/modular/YProcessorLaneRouting.h"
+#include "plugin/modular/YProcessorMIDIFilter.h"
+#include "plugin/modular/YSubPluginSlot.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// One processor of the modular host: a sub-plug-in slot whose plug-in a module kind's factory
+// made, with what the host needs to place, route, switch and trigger it: the lanes it reads,
+// steals and writes (YProcessorLaneRouting), mute and skip-when-bypassed, the display feed, the
+// MIDI filter and note triggers its plug-in's MIDI part asks (YProcessorMIDIFilter), the banks of
+// stored plug-in states that "Bank" selects (YProcessorBanks) and a free notes text. Its store routine writes and reads every setting on the processor's element.
+// Built, stored and deleted on the GUI or loading thread under the host's locks; the routing
+// rebuild reads it there; the audio thread reads what the last rebuild derived, and the MIDI hook
+// runs inside the plug-in's MIDI handling.
+class YAudioPluginModular::Processor : public YSubPluginSlot
+{
+public:
+    // Builds the slot (its plug-in from the kind's factory, attached to the host and appended to
+    // its processor list), sizes the lane lists to the host's lanes, sets "Enabled" up (a change
+    // rebuilds the host's routing), relays the plug-in's latency changes to the host and installs
+    // the MIDI hook. A kind without a factory raises YException "Module not found: " and the name,
+    // and nothing is appended.
+    Processor(YAudioPluginModular& host, const YModuleType& type, const YString& instanceId);
+    ~Processor() override;
+
+    // The slot's meters, then "Enabled" and "Bank", under the prefix.
+    void RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix) override;
+    // "Enabled" is on and the plug-in is not passive.
+    bool IsActive() const override;
+    // Marks the name changed and repaints (as every slot does), then lets the host's editor show
+    // the change.
+    void OnPluginChanged() override;
+
+    // Derives the lane masks and lists for the lane the processor sits in, forgets the triggers'
+    // pedal and controller states and gives the plug-in the bus counts of its inputs and outputs.
+    // Routing rebuild, under the host's locks.
+    void ComputeLaneMasks(int32_t ownLane);
+    // Copies the MIDI input settings into the plug-in's MIDI part. Routing rebuild.
+    void ApplyMIDIInputSettings();
+    // The host's voice filter for this processor: the MIDI channel, note range, pedal and velocity
+    // layers, and the plug-in not bypassed. Audio thread.
+    bool AcceptsNote(const YMIDIEvent& note, bool hostPedalDown) const noexcept;
+
+    // Writes or reads every setting of the processor on the context's element (the kind's name
+    // and instance id, switches, routing, MIDI, notes, triggers, the slot's "Renamed" and plug-in
+    // state, and the read-only "Bypass"). Element-tree failures pass to the caller.
+    void Store(YStoreContext& context);
+
+    // The block of the processor's routing node (YAudioPluginModularRouting.cpp): the mapped
+    // pointers refreshed from the host, the input meters, the plug-in's block entry, mute, the
+    // output meters, the display feed and the node's row delay; nothing at all while the plug-in
+    // is bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
+    // Audio thread.
+    void Process(RoutingNode& node, const YModularBlockContext& context) noexcept;
+    // One voice's block of the node (YAudioPluginModularVoices.cpp) with the processor's
+    // sub-record of the voice, reading and writing the given lane buffers where private is set:
+    // answers 1 when skipped ("DWB"), 3 when the plug-in failed or answered 3, else its answer.
+    int32_t Process(RoutingNode& node, intptr_t argument, YVoiceRecord& subRecord, const YModularBlockContext& context,
+                    YModularLaneBuffers& store, bool privateBuffers) noexcept;
+
+    YAudioPluginModular& GetModularHost() const noexcept { return *modularHost; }
+    const YModuleType& GetModuleType() const noexcept { return *moduleType; }
+    int32_t GetFeedIndex() const noexcept { return routing.GetFeedIndex(); }
+
+    // The plug-in's latency in samples, recorded by the routing compiler.
+    int32_t latency = 0;
+    YProcessorLaneRouting routing;
+    // "Mute": the host silences the outputs after processing.
+    bool mute = false;
+    // "DWB": while the plug-in is bypassed the host does not process it at all.
+    bool skipWhenBypassed = false;
+    // The MIDI hook with the MIDI input, trigger and velocity-layer settings.
+    YProcessorMIDIFilter midiFilter;
+    // "Notes": a free text kept with the processor.
+    YString notes;
+    // "SynchronizePhaseIndex": kept with the processor's stored element, -1 when unset.
+    int32_t synchronizePhaseIndex = -1;
+    // The banks and "Bank".
+    YProcessorBanks banks;
+
+private:
+    YAudioPluginModular* modularHost;
+    const YModuleType* moduleType;
+};
+
+} // namespace corvale

@@ -1,0 +1,580 @@
+// The modular host's processor chain: the grid, set-up, the routing rebuild that compiles the grid
+// into routing nodes, the block processing through the nodes, creating processors in cells and
+// the latency entry points.
+
+#include "plugin/modular/YAudioPluginModularRouting.h"
+
+#include "plugin/modular/YAudioPluginModularProcessor.h"
+#include "plugin/modular/YModularRoutingCompiler.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "platform/signalkit/SignalKit.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace corvale
+{
+namespace
+{
+
+// Clears the guard as the rebuild leaves, also by an exception.
+struct YRebuildGuardRelease
+{
+    std::atomic<int32_t>& guard;
+    ~YRebuildGuardRelease() { guard.store(0, std::memory_order_release); }
+};
+
+void CopyOrSilence(const float* source, float* destination, int32_t n) noexcept
+{
+    if (destination == nullptr || source == destination)
+        return;
+    if (source == nullptr)
+        platform::ZeroFloats(destination, n);
+    else
+        platform::MoveFloats(source, destination, n);
+}
+
+} // namespace
+
+// --- Grid -------------------------------------------------------------------------------------------
+
+YAudioPluginModular::Processor* YAudioPluginModular::GetCell(int32_t lane, int32_t row) const noexcept
+{
+    if (lane < 0 || lane >= laneCount || row < 0 || row >= rowCount || grid.size() < size_t(laneCount) * size_t(rowCount))
+        return nullptr;
+    return grid[size_t(lane) * size_t(rowCount) + size_t(row)];
+}
+
+bool YAudioPluginModular::GetLaneOutput(int32_t lane) const noexcept
+{
+    return lane >= 0 && size_t(lane) < laneOutputs.size() && laneOutputs[size_t(lane)] != 0;
+}
+
+void YAudioPluginModular::SetLaneOutput(int32_t lane, bool on) noexcept
+{
+    if (lane >= 0 && size_t(lane) < laneOutputs.size())
+        laneOutputs[size_t(lane)] = on ? 1 : 0;
+}
+
+const YAudioPluginModular::RoutingNode& YAudioPluginModular::GetRoutingNode(int32_t index) const noexcept
+{
+    return *routingNodes[size_t(index)];
+}
+
+int32_t YAudioPluginModular::GetProcessorCount() const { return int32_t(routingNodes.size()); }
+
+YSubPluginSlot* YAudioPluginModular::GetProcessor(int32_t index) const { return routingNodes[size_t(index)]->processor; }
+
+void YAudioPluginModular::DefineParameters()
+{
+    YAudioPlugin::DefineParameters();
+    laneOutputs.resize(size_t(laneCount), 1);
+    grid.resize(size_t(laneCount) * size_t(rowCount), nullptr);
+}
+
+// --- Life cycle ------------------------------------------------------------------------------------
+
+YAudioPluginModular::~YAudioPluginModular()
+{
+    // The processors go before the members they refer to (the note memory, the grid).
+    routingNodes.clear();
+    DeleteSlots();
+}
+
+void YAudioPluginModular::Shutdown()
+{
+    YAudioPlugin::Shutdown();
+    ClearProcessors();
+}
+
+void YAudioPluginModular::ClearProcessors()
+{
+    routingNodes.clear();
+    finalMix.clear();
+    DeleteSlots();
+    std::fill(grid.begin(), grid.end(), nullptr);
+}
+
+void YAudioPluginModular::Setup_Locked()
+{
+    YAudioPluginWithFX::Setup_Locked();
+    const int32_t channels = std::max(GetChannelCount(), 1);
+    const int32_t length = std::max(kMinLaneBufferSamples, GetLongestBlock());
+    YHostSideTable& table = EnsureHostSideTable();
+    for (YDisplayFeed& feed : table.feeds)
+    {
+        feed.Reserve(std::max(channels, 2), length);
+        feed.Reset();
+    }
+    ResizeLaneBuffers(laneCount, std::max(2, channels), GetBusStride(), length);
+    UpdateRouting(false);
+}
+
+int32_t YAudioPluginModular::GetLongestBlock() const noexcept
+{
+    return std::max(GetMaxBlockSize(), 1) * std::max(GetOversamplingFactor(), 1);
+}
+
+void YAudioPluginModular::ResizeLaneBuffers(int32_t lanes, int32_t ownedSlots, int32_t stride, int32_t length)
+{
+    laneBuffers.Resize(lanes, ownedSlots, stride, length);
+    const int32_t samples = laneBuffers.GetLength();
+    if (int32_t(silence.size()) < samples)
+        silence.assign(size_t(samples), 0.0f);
+    if (int32_t(scratch.size()) < samples)
+        scratch.assign(size_t(samples), 0.0f);
+    // Buffers that moved are found again by every node and row delay.
+    ResolveRoutingPointers();
+}
+
+void YAudioPluginModular::ProcessUpdate()
+{
+    GuardedCall("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
+}
+
+// --- Routing rebuild ---------------------------------------------------------------------------------
+
+void YAudioPluginModular::UpdateRouting(bool notify)
+{
+    if (laneBuffers.GetSlotCount() == 0)
+        return;
+    int32_t idle = 0;
+    if (!rebuildGuard.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
+        return;
+    YRebuildGuardRelease release{rebuildGuard};
+
+    YAudioPlugin& owner = IsPassive() ? GetTopPlugin() : *this;
+    YScopedLock processingHold(owner.GetProcessingLock());
+    YScopedLock parameterHold(owner.GetParameterLock());
+
+    routingNodes.clear();
+    finalMix.clear();
+    directInput.assign(size_t(laneCount), 0);
+
+    bool anyActive = false;
+    for (YSubPluginSlot* slot : slots)
+    {
+        // Only processors take part; a plain slot has no cell.
+        if (auto* processor = dynamic_cast<Processor*>(slot))
+        {
+            processor->routing.active = processor->enabled.IsOn();
+            anyActive = anyActive || processor->routing.active;
+        }
+    }
+    if (!anyActive)
+    {
+        std::fill(directInput.begin(), directInput.end(), uint8_t(1));
+        latency = 0;
+        zeroBeforeMix = false;
+        AdvanceLayoutGeneration();
+        return;
+    }
+
+    YModularRoutingCompiler::Layout layout;
+    layout.laneCount = laneCount;
+    layout.rowCount = rowCount;
+    layout.channelCount = std::max(GetChannelCount(), 1);
+    layout.stride = GetBusStride();
+    layout.inputBusCount = GetInputBusCount();
+    layout.outputBusCount = GetOutputBusCount();
+    layout.inputNameCount = std::max(inputNames.Count(), 1);
+    layout.laneOutputs = laneOutputs;
+
+    std::vector<YModularRoutingCompiler::Cell> cells(size_t(laneCount) * size_t(rowCount));
+    for (int32_t lane = 0; lane < laneCount; ++lane)
+    {
+        for (int32_t row = 0; row < rowCount; ++row)
+        {
+            Processor* processor = GetCell(lane, row);
+            if (processor == nullptr || !processor->routing.active)
+                continue;
+            processor->ComputeLaneMasks(lane);
+            const YProcessorLaneRouting& routing = processor->routing;
+            YModularRoutingCompiler::Cell& cell = cells[size_t(lane) * size_t(rowCount) + size_t(row)];
+            cell.active = true;
+            cell.typeInputCount = processor->GetModuleType().inputCount;
+            cell.inputCount = routing.inputCount;
+            cell.outputCount = routing.outputCount;
+            cell.inputMask = routing.inputMask;
+            cell.stealMask = routing.inputStealMask;
+            cell.outputMask = routing.outputMask;
+            cell.inputIndexes.assign(routing.inputIndexes.begin(), routing.inputIndexes.end());
+            cell.outputIndexes.assign(routing.outputIndexes.begin(), routing.outputIndexes.end());
+        }
+    }
+
+    YModularRoutingCompiler::Plan plan;
+    YModularRoutingCompiler::Compile(layout, cells,
+                                     [&](int32_t lane, int32_t row) {
+                                         Processor& processor = *GetCell(lane, row);
+                                         if (notify)
+                                             processor.Setup();
+                                         processor.latency = processor.GetPlugin()->ComputeLatency();
+                                         return processor.latency;
+                                     },
+                                     plan);
+
+    for (const YModularRoutingCompiler::Node& compiled : plan.nodes)
+    {
+        Processor& processor = *GetCell(compiled.lane, compiled.row);
+        auto node = std::make_unique<RoutingNode>();
+        node->host = this;
+        node->processor = &processor;
+        const int32_t stride = layout.stride;
+        node->inputPointers.SetCount(compiled.inputCount * stride);
+        node->inputMap.SetCount(compiled.inputCount * stride);
+        node->lanePointersIn.SetCount(compiled.inputCount * stride);
+        for (int32_t k = 0; k < compiled.inputCount * stride; ++k)
+            node->inputMap[k] = compiled.inputMap[size_t(k)];
+        node->outputPointers.SetCount(compiled.outputCount * stride);
+        node->outputMap.SetCount(compiled.outputCount * stride);
+        node->lanePointersOut.SetCount(compiled.outputCount * stride);
+        for (int32_t k = 0; k < compiled.outputCount * stride; ++k)
+            node->outputMap[k] = compiled.outputMap[size_t(k)];
+        for (int32_t i = 0; i < compiled.inputCount; ++i)
+        {
+            node->inputBases.Add(compiled.inputBases[size_t(i)]);
+            node->inputHalves.Add(compiled.inputHalves[size_t(i)]);
+        }
+        for (int32_t j = 0; j < compiled.outputCount; ++j)
+        {
+            node->outputBases.Add(compiled.outputBases[size_t(j)]);
+            node->outputHalves.Add(compiled.outputHalves[size_t(j)]);
+        }
+        if (compiled.rowDelay >= 0)
+        {
+            const YModularRoutingCompiler::RowDelay& delay = plan.rowDelays[size_t(compiled.rowDelay)];
+            node->rowDelay = std::make_unique<RowDelay>();
+            for (const YModularRoutingCompiler::RowDelayLane& lane : delay.lanes)
+                node->rowDelay->AddLane(lane.delay, lane.hostBus, lane.base, lane.half, layout.channelCount, laneBuffers);
+        }
+        processor.routing.workingInputCount = compiled.inputCount;
+        processor.routing.workingOutputCount = compiled.outputCount;
+        processor.ApplyMIDIInputSettings();
+        routingNodes.push_back(std::move(node));
+    }
+    directInput = plan.directInput;
+    finalMix = plan.finalMix;
+    rowLive = plan.live;
+    rowSteal = plan.steal;
+    rowWritten = plan.written;
+    latency = plan.latency;
+    zeroBeforeMix = plan.zeroBeforeMix;
+    ResolveRoutingPointers();
+    AdvanceLayoutGeneration();
+
+    // The full set-up runs this rebuild's set-up step again, which returns at the guard.
+    if (notify)
+        Setup();
+}
+
+void YAudioPluginModular::ResolveRoutingPointers() noexcept
+{
+    const int32_t stride = GetBusStride();
+    const int32_t channels = std::min(std::max(GetChannelCount(), 1), stride);
+    for (const std::unique_ptr<RoutingNode>& node : routingNodes)
+    {
+        auto resolve = [&](YArray<float*, 12>& pointers, const YArray<int32_t, 12>& map, const YArray<int32_t, 6>& bases,
+                           const YArray<int32_t, 6>& halves) {
+            for (int32_t k = 0; k < pointers.Count(); ++k)
+                pointers[k] = nullptr;
+            for (int32_t i = 0; i < bases.Count(); ++i)
+            {
+                if (bases[i] < 0)
+                    continue;
+                for (int32_t c = 0; c < channels && i * stride + c < pointers.Count(); ++c)
+                    if (map[i * stride + c] < 0)
+                        pointers[i * stride + c] = laneBuffers.GetBuffer(bases[i] + c, halves[i]);
+            }
+        };
+        resolve(node->lanePointersIn, node->inputMap, node->inputBases, node->inputHalves);
+        resolve(node->lanePointersOut, node->outputMap, node->outputBases, node->outputHalves);
+        for (int32_t k = 0; k < node->inputPointers.Count(); ++k)
+            node->inputPointers[k] = node->lanePointersIn[k];
+        for (int32_t k = 0; k < node->outputPointers.Count(); ++k)
+            node->outputPointers[k] = node->lanePointersOut[k];
+        if (node->rowDelay != nullptr)
+            node->rowDelay->ResolveChannels(laneBuffers);
+    }
+}
+
+void YAudioPluginModular::RebuildRouting()
+{
+    YAudioPlugin& top = GetTopPlugin();
+    const int32_t before = latency;
+    {
+        YScopedLock processingHold(top.GetProcessingLock());
+        YScopedLock parameterHold(top.GetParameterLock());
+        UpdateRouting(true);
+    }
+    if (latency != before)
+        SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
+}
+
+bool YAudioPluginModular::MayReportLatency()
+{
+    YLockable& processingLock = GetProcessingLock();
+    if (!processingLock.Lock(false, true, false))
+        return false;
+    struct YRelease
+    {
+        YLockable& lock;
+        ~YRelease() { lock.Unlock(true); }
+    } release{processingLock};
+    const int32_t before = latency;
+    {
+        YScopedLock processingHold(processingLock);
+        YScopedLock parameterHold(GetParameterLock());
+        UpdateRouting(false);
+    }
+    if (latency != before)
+        SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
+    return true;
+}
+
+YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessorAt(int32_t lane, int32_t row, const YModuleType& type,
+                                                                     bool interactive)
+{
+    if (lane < 0 || lane >= laneCount || row < 0 || row >= rowCount ||
+        grid.size() < size_t(laneCount) * size_t(rowCount))
+        return nullptr;
+    YAudioPlugin& top = GetTopPlugin();
+    if (interactive && top.GetSuppressionCount() == 0)
+        top.UndoStoreSettings(false);
+    YScopedLock storeHold(top.GetTableLock());
+    YScopedLock processingHold(top.GetProcessingLock());
+    YScopedLock parameterHold(top.GetParameterLock());
+    if (interactive)
+        ParametersAboutToChange.ExecuteImmediately({nullptr, this, 0});
+
+    Processor*& cell = grid[size_t(lane) * size_t(rowCount) + size_t(row)];
+    if (cell != nullptr)
+    {
+        RemoveProcessor(cell);
+        cell = nullptr;
+    }
+    // The constructor appends the processor to the slots, which own it.
+    Processor* processor = new Processor(*this, type, MakeUniqueId(type.caption));
+    cell = processor;
+
+    if (interactive)
+    {
+        ParameterSetChanged.ExecuteImmediately({nullptr, this, 0});
+        RebuildRouting();
+        top.WakeUp();
+        if (IsPassive())
+            top.Setup();
+    }
+    return processor;
+}
+
+void YAudioPluginModular::RemoveProcessor(Processor* processor)
+{
+    // No node may point at a processor that goes; the next rebuild makes them again.
+    routingNodes.clear();
+    finalMix.clear();
+    for (int32_t i = 0; i < slots.Count(); ++i)
+    {
+        if (slots[i] == processor)
+        {
+            slots.RemoveAt(i);
+            delete processor;
+            return;
+        }
+    }
+}
+
+// --- Block processing ---------------------------------------------------------------------------------
+
+void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+{
+    // The lane buffers hold the longest block set-up expects; anything longer runs in pieces,
+    // with the caller's arrays moved along and set back afterwards.
+    const int32_t piece = std::max(laneBuffers.GetLength(), 1);
+    if (n <= piece || routingNodes.empty())
+    {
+        ProcessBlockPiece(inputs, outputs, n);
+        return;
+    }
+    const int32_t stride = GetBusStride();
+    const int32_t inputSlots = inputs != nullptr ? GetInputBusCount() * stride : 0;
+    const int32_t outputSlots = std::max(GetOutputBusCount(), 1) * stride;
+    auto advance = [&](int32_t offset) {
+        for (int32_t k = 0; k < inputSlots; ++k)
+            if (inputs[k] != nullptr)
+                inputs[k] += offset;
+        for (int32_t k = 0; k < outputSlots; ++k)
+            if (outputs[k] != nullptr)
+                outputs[k] += offset;
+    };
+    int32_t done = 0;
+    while (done < n)
+    {
+        const int32_t length = std::min(piece, n - done);
+        ProcessBlockPiece(inputs, outputs, length);
+        advance(length);
+        done += length;
+    }
+    advance(-done);
+}
+
+YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float** outputs, int32_t n,
+                                                          int32_t channels, int32_t stride, int32_t inputBuses,
+                                                          int32_t outputBuses) noexcept
+{
+    YModularBlockContext context;
+    context.host = this;
+    context.inputs = inputs;
+    context.outputs = outputs;
+    context.sampleCount = n;
+    context.channelCount = channels;
+    context.stride = stride;
+    context.silence = silence.data();
+    context.scratch = scratch.data();
+    context.inputBusCount = inputBuses;
+    context.outputBusCount = outputBuses;
+    return context;
+}
+
+void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
+{
+    const int32_t stride = GetBusStride();
+    const int32_t channels = std::min(std::max(GetChannelCount(), 1), stride);
+    const int32_t inputBuses = GetInputBusCount();
+    const int32_t outputBuses = std::max(GetOutputBusCount(), 1);
+    auto inputChannel = [&](int32_t bus, int32_t c) -> const float* {
+        return inputs != nullptr && bus < inputBuses ? inputs[bus * stride + c] : nullptr;
+    };
+
+    if (slots.Count() == 0)
+    {
+        for (int32_t bus = 0; bus < outputBuses; ++bus)
+            for (int32_t c = 0; c < channels; ++c)
+                CopyOrSilence(bus < inputBuses ? inputChannel(bus, c) : nullptr, outputs[bus * stride + c], n);
+        return;
+    }
+
+    if (!directInput.empty() && directInput[0] != 0)
+    {
+        for (int32_t c = 0; c < channels; ++c)
+            CopyOrSilence(inputChannel(0, c), outputs[c], n);
+    }
+    else if (routingNodes.empty())
+    {
+        for (int32_t k = 0; k < outputBuses * stride; ++k)
+            if (outputs[k] != nullptr)
+                platform::ZeroFloats(outputs[k], n);
+        return;
+    }
+
+    const YModularBlockContext context =
+        MakeBlockContext(inputs, outputs, n, channels, stride, inputBuses, outputBuses);
+    for (const std::unique_ptr<RoutingNode>& node : routingNodes)
+        node->processor->Process(*node, context);
+
+    if (zeroBeforeMix)
+        for (int32_t c = 0; c < channels; ++c)
+            if (outputs[c] != nullptr)
+                platform::ZeroFloats(outputs[c], n);
+    for (const YModularRoutingCompiler::MixEntry& entry : finalMix)
+    {
+        const int32_t bus = entry.destinationLane % outputBuses;
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const float* source = laneBuffers.GetBuffer(entry.sourceLane * stride + c, entry.half);
+            float* destination = outputs[bus * stride + c];
+            if (source != nullptr && destination != nullptr)
+                platform::AddInPlace(source, destination, n);
+        }
+    }
+}
+
+void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBlockContext& context) noexcept
+{
+    YAudioPlugin& plugin = *GetPlugin();
+    const bool bypassed = plugin.IsBypassed();
+    if (bypassed && skipWhenBypassed)
+        return;
+    const int32_t n = context.sampleCount;
+    const int32_t channels = context.channelCount;
+    const int32_t stride = context.stride;
+    auto hostInput = [&](int32_t index) -> float* {
+        float* channel = context.inputs != nullptr && index < context.inputBusCount * stride ? context.inputs[index] : nullptr;
+        return channel != nullptr ? channel : const_cast<float*>(context.silence);
+    };
+    auto hostOutput = [&](int32_t index) -> float* {
+        float* channel = index < context.outputBusCount * stride ? context.outputs[index] : nullptr;
+        return channel != nullptr ? channel : context.scratch;
+    };
+
+    const int32_t inputs = node.GetInputCount();
+    for (int32_t i = 0; i < inputs; ++i)
+    {
+        const int32_t k = i * stride;
+        for (int32_t c = 0; c < stride; ++c)
+            node.inputPointers[k + c] = node.inputMap[k + c] >= 0 ? hostInput(node.inputMap[k + c]) : node.lanePointersIn[k + c];
+        if (channels == 1 && stride > 1)
+            node.inputPointers[k + 1] = node.inputPointers[k];
+    }
+    const int32_t outputs = node.GetOutputCount();
+    const bool wantsTwo = plugin.options.minChannelCount >= 2;
+    for (int32_t j = 0; j < outputs; ++j)
+    {
+        const int32_t k = j * stride;
+        for (int32_t c = 0; c < stride; ++c)
+            node.outputPointers[k + c] =
+                node.outputMap[k + c] >= 0 ? hostOutput(node.outputMap[k + c]) : node.lanePointersOut[k + c];
+        if (channels == 1 && stride > 1)
+            node.outputPointers[k + 1] = node.outputMap[k] >= 0 && wantsTwo ? context.scratch : node.outputPointers[k];
+    }
+
+    float** inputPointers = inputs > 0 ? node.inputPointers.Data() : nullptr;
+    float** outputPointers = node.outputPointers.Data();
+    GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
+        if (!bypassed && inputs > 0)
+            MeasureInput(inputPointers, n, channels);
+        plugin.ProcessBlock(inputPointers, outputPointers, n, context.host->GetTopPlugin().GetTransport());
+        if (mute)
+        {
+            for (int32_t j = 0; j < outputs; ++j)
+                for (int32_t c = 0; c < channels; ++c)
+                    if (outputPointers[j * stride + c] != nullptr)
+                        platform::ZeroFloats(outputPointers[j * stride + c], n);
+        }
+        if (!bypassed)
+            MeasureOutput(outputPointers, n, channels);
+    });
+
+    const int32_t feedIndex = GetFeedIndex();
+    YHostSideTable* table = plugin.GetSharedRecord().hostSide.get();
+    if (feedIndex >= 0 && table != nullptr && outputs > 0)
+    {
+        YDisplayFeed& feed = table->feeds[feedIndex];
+        if (feed.Fits(n, channels))
+        {
+            const float gain = float(routing.feedGain);
+            const bool overwrite = feed.PrepareWrite(n, channels);
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                const float* source = outputPointers[c];
+                float* destination = feed.channels[size_t(c)].Data();
+                if (source == nullptr)
+                    continue;
+                if (overwrite)
+                    platform::MultiplyByConstant(source, gain, destination, n);
+                else
+                {
+                    for (int32_t i = 0; i < n; ++i)
+                        destination[i] += source[i] * gain;
+                }
+            }
+        }
+    }
+
+    if (node.rowDelay != nullptr)
+        node.rowDelay->Process(context);
+}
+
+} // namespace corvale

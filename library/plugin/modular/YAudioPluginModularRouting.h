@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "plugin/modular/YAudioPluginModular.h"
+#include "plugin/modular/YModularRowDelay.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace corvale
+{
+
+// One routed processor of the modular host, in processing order: the channel pointers its plug-in
+// receives (input or output i x S + channel), which of them are taken from the host's channel
+// arrays in every block (the maps: -1, or the host channel bus x S + channel), where each input
+// and output lives in the lane buffers (first slot and half, -1 for an input read from the host),
+// and the row delay run after it.
+// Built by the routing rebuild under the host's locks; the audio thread only reads it and
+// refreshes the mapped pointers.
+class YAudioPluginModular::RoutingNode
+{
+public:
+    YAudioPluginModular* host = nullptr;
+    Processor* processor = nullptr;
+    YArray<float*, 12> inputPointers;
+    YArray<float*, 12> outputPointers;
+    YArray<int32_t, 6> inputBases;
+    YArray<int32_t, 6> inputHalves;
+    YArray<int32_t, 6> outputBases;
+    YArray<int32_t, 6> outputHalves;
+    YArray<int32_t, 12> inputMap;
+    YArray<int32_t, 12> outputMap;
+    // The lane-buffer pointers as the rebuild resolved them (null where a map is 0 or more): every
+    // block starts the pointers above from these, since a plug-in may rewrite its arrays.
+    YArray<float*, 12> lanePointersIn;
+    YArray<float*, 12> lanePointersOut;
+    std::unique_ptr<RowDelay> rowDelay;
+
+    int32_t GetInputCount() const noexcept { return inputBases.Count(); }
+    int32_t GetOutputCount() const noexcept { return outputBases.Count(); }
+};
+
+} // namespace corvale
