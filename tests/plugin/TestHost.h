@@ -179,7 +179,7 @@ public:
     void Tick(int64_t milliseconds = YAudioPluginInterface::kTimerMilliseconds)
     {
         clock.Advance(milliseconds);
-        RunGuiTick();
+        corvale::RunGuiTick();
     }
 
     FakeClock clock; // first: the host's timers run on it
