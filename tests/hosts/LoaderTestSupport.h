@@ -45,9 +45,19 @@ inline bool SamplesAreClean(const std::vector<float>* channels, int32_t channelC
     return true;
 }
 
-// Runs a load, use and unload cycle a hundred times after a first one (which may leave what the
-// process keeps for good, the runtime's own caches) and expects the threads and open files as
-// they were and, where it can be measured, the heap grown by less than 256 KiB.
+// How many load, use and unload cycles the repeated-load checks run. A cycle loads, creates and
+// releases the whole product, which takes about a second under the sanitizers: there 20 cycles
+// show the same faults (a thread, a descriptor or a per-cycle heap growth above the same rate, and
+// LeakSanitizer reports what a single unload loses), while the other builds run a hundred.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int32_t kRepeatedLoads = 20;
+#else
+constexpr int32_t kRepeatedLoads = 100;
+#endif
+
+// Runs a load, use and unload cycle kRepeatedLoads times after a first one (which may leave what
+// the process keeps for good, the runtime's own caches) and expects the threads and open files as
+// they were and, where it can be measured, the heap grown by less than 2.5 KiB per cycle.
 template <typename Cycle>
 void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
 {
@@ -55,13 +65,13 @@ void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
     const int32_t threads = platform::CountThreads();
     const int32_t descriptors = platform::CountOpenFileDescriptors();
     const int64_t heap = HeapBytes();
-    for (int32_t i = 0; i < 100 && !::testing::Test::HasFatalFailure(); ++i)
+    for (int32_t i = 0; i < kRepeatedLoads && !::testing::Test::HasFatalFailure(); ++i)
         cycle();
     EXPECT_EQ(platform::CountThreads(), threads);
     EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
     if (heap >= 0)
     {
-        EXPECT_LT(HeapBytes() - heap, 256 * 1024) << "heap growth over 100 loads";
+        EXPECT_LT(HeapBytes() - heap, kRepeatedLoads * 2560) << "heap growth over " << kRepeatedLoads << " loads";
     }
 }
 

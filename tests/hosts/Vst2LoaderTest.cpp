@@ -113,7 +113,7 @@ TEST_F(Vst2LoaderTest, TheObjectExportsItsEntryUnderThreeNamesAndNothingElse)
     EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, info.dli_sname), nullptr) << info.dli_sname;
 }
 
-TEST_F(Vst2LoaderTest, LoadingAndUnloadingAHundredTimesLeavesNothingBehind)
+TEST_F(Vst2LoaderTest, LoadingAndUnloadingRepeatedlyLeavesNothingBehind)
 {
     const auto cycle = [] {
         LoadedPlugin plugin(kProductPath);

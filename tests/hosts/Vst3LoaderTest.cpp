@@ -317,7 +317,7 @@ TEST_F(Vst3LoaderTest, LoadingAndUnloadingLeavesNoThreadOrDescriptor)
     }
     const int32_t threads = platform::CountThreads();
     const int32_t descriptors = platform::CountOpenFileDescriptors();
-    for (int32_t i = 0; i < 100; ++i)
+    for (int32_t i = 0; i < test::kRepeatedLoads; ++i)
     {
         LoadedModule module;
         ASSERT_NE(module.library, nullptr) << module.error;
@@ -412,7 +412,7 @@ TEST_F(Vst3LoaderTest, InstanceAnswersItsInterfacesAndBypassesThroughItsOwnParam
     EXPECT_TRUE(module.exit());
 }
 
-TEST_F(Vst3LoaderTest, LoadingAndUnloadingAHundredTimesWithAnInstanceLeavesNothingBehind)
+TEST_F(Vst3LoaderTest, LoadingAndUnloadingRepeatedlyWithAnInstanceLeavesNothingBehind)
 {
     const auto cycle = [] {
         LoadedModule module;
