@@ -1,8 +1,68 @@
-# corvale_area(NAME [DEPS ...] [LIBS ...] [SUBDIRS ...]): one static library per folder of library/,
+# Unity builds: the C++ sources of a target are compiled in batches, each batch one translation
+# unit that includes its files by their path from the checkout's root, so a clone in another folder
+# produces the same batch files and reuses the compiler cache. Kernel bodies compiled for one
+# instruction-set level, and the files an area or test list names after NO_UNITY (file-local names
+# that clash with another file's), stay on their own.
+option(CORVALE_UNITY "Compile the sources of each library and test executable in batches" ON)
+set(CORVALE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity build")
+
+function(corvale_unity target)
+  cmake_parse_arguments(ARG "" "" "NO_UNITY" ${ARGN})
+  if(NOT CORVALE_UNITY)
+    return()
+  endif()
+  foreach(file ${ARG_NO_UNITY})
+    get_filename_component(path ${file} ABSOLUTE)
+    set_source_files_properties(${path} PROPERTIES CORVALE_NO_UNITY TRUE)
+  endforeach()
+  get_target_property(sources ${target} SOURCES)
+  set(batched)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE)
+    get_source_file_property(no_unity ${path} CORVALE_NO_UNITY)
+    if(path MATCHES "\\.cpp$" AND NOT path MATCHES "_AVX(2|512)\\.cpp$" AND NOT no_unity
+       AND path MATCHES "^${PROJECT_SOURCE_DIR}/")
+      list(APPEND batched ${path})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT batched)
+  set(index 0)
+  set(batch 0)
+  set(content "")
+  set(outputs)
+  foreach(path ${batched})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR index "${index} + 1")
+    if(index EQUAL CORVALE_UNITY_BATCH)
+      set(output ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${batch}.cpp)
+      file(CONFIGURE OUTPUT ${output} CONTENT "${content}")
+      list(APPEND outputs ${output})
+      math(EXPR batch "${batch} + 1")
+      set(index 0)
+      set(content "")
+    endif()
+  endforeach()
+  if(index GREATER 0)
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${batch}.cpp)
+    file(CONFIGURE OUTPUT ${output} CONTENT "${content}")
+    list(APPEND outputs ${output})
+  endif()
+  # The originals stay in the target (for editors) but are compiled only through their batch.
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${outputs} PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
+  target_sources(${target} PRIVATE ${outputs})
+endfunction()
+
+# corvale_area(NAME [DEPS ...] [LIBS ...] [SUBDIRS ...] [NO_UNITY ...]): one static library per folder of library/,
 # built from every source file in that folder and in the listed subfolders that belong to it, so
 # adding a file needs no edit here.
 function(corvale_area name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;SUBDIRS;NO_UNITY" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(subdir ${ARG_SUBDIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.c)
@@ -24,6 +84,7 @@ function(corvale_area name)
   # An area whose files are all headers so far is an interface library.
   if(sources)
     add_library(corvale_${name} STATIC ${sources})
+    corvale_unity(corvale_${name} NO_UNITY ${ARG_NO_UNITY})
     set(scope PUBLIC)
   else()
     add_library(corvale_${name} INTERFACE)
@@ -35,10 +96,10 @@ function(corvale_area name)
   set_property(GLOBAL APPEND PROPERTY CORVALE_AREA_TARGETS corvale_${name})
 endfunction()
 
-# corvale_tests(AREA [LIBS ...]): one test executable per area from every file in tests/AREA, with
+# corvale_tests(AREA [LIBS ...] [NO_UNITY ...]): one test executable per area from every file in tests/AREA, with
 # the shared test support of tests/support (the realtime checker and its allocation hooks).
 function(corvale_tests area)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
@@ -50,6 +111,11 @@ function(corvale_tests area)
     target_link_libraries(corvale_test_support PUBLIC corvale_core GTest::gtest)
   endif()
   add_executable(${area}_tests ${sources})
+  set(no_unity)
+  foreach(file ${ARG_NO_UNITY})
+    list(APPEND no_unity ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${file})
+  endforeach()
+  corvale_unity(${area}_tests NO_UNITY ${no_unity})
   target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Exported symbols let the realtime checker name the functions of a call stack.
   set_target_properties(${area}_tests PROPERTIES ENABLE_EXPORTS ON)
