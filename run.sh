@@ -1,19 +1,65 @@
 #!/usr/bin/env bash
-# Builds the Release configuration and runs the product's main job: the benchmark suite, printed
-# as a table.
+# Builds the Release configuration and shows the product's result first: an impulse and a noise
+# burst rendered through the shipped VST2 plug-in, its processing load beside a third-party reverb,
+# and where the built plug-ins are; then a short selection of benchmarks.
+#   ./run.sh                  the product's result and the short benchmark selection
+#   ./run.sh install          also copies the plug-ins into ~/.vst and ~/.vst3, where Linux hosts look
+#   ./run.sh --all            the whole benchmark suite (thousands of rows, over ten minutes)
+#   ./run.sh --benchmark_filter=REGEX   the benchmarks that match (any runner argument passes on)
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/setup.sh"
+
+install=0
+all=0
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    install) install=1 ;;
+    --all) all=1 ;;
+    *) args+=("$arg") ;;
+  esac
+done
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
   -DCORVALE_TESTS=OFF -DCORVALE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 RenderVst2
-"$build/bench/corvale_bench" --benchmark_min_time=0.05 "$@"
+cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2
+
+# The product keeps its settings, presets and FFT wisdom under the build folder here, never in the
+# user's own folders.
+export CORVALE_DATA_ROOT="$build/data-root"
+mkdir -p "$CORVALE_DATA_ROOT"
 
 # The shipped VST2 object through a host's loader: a rendered WAV and its processing load beside a
-# third-party reverb (Debian's dragonfly-reverb-vst) when that is installed.
+# third-party reverb (Debian's dragonfly-reverb-vst).
 echo
 other=/usr/lib/lxvst/DragonflyHallReverb-vst.so
 "$build/tools/RenderVst2" "$build/vst2/Corvale.so" "$build/Corvale-render.wav" $( [ -f "$other" ] && echo "$other" )
+
+echo
+echo "Built plug-ins:"
+echo "  VST2: $build/vst2/Corvale.so"
+echo "  VST3: $build/Corvale.vst3"
+if [ "$install" -eq 1 ]; then
+  cmake --install "$build" --prefix "$HOME" >/dev/null
+  echo "Installed into $HOME/.vst/Corvale.so and $HOME/.vst3/Corvale.vst3 (hosts scan these folders)."
+else
+  echo "Install them where Linux hosts look (~/.vst, ~/.vst3) with: ./run.sh install"
+  echo "  (or: cmake --install $build --prefix ~)"
+fi
+
+echo
+bench="$build/bench/corvale_bench"
+if [ "$all" -eq 1 ]; then
+  "$bench" --benchmark_min_time=0.05 "${args[@]}"
+elif [ ${#args[@]} -gt 0 ]; then
+  "$bench" --benchmark_min_time=0.05 "${args[@]}"
+else
+  # The product through the VST3 adapter, the reverb's block beside STK's reverbs, convolution
+  # beside zita-convolver and a few vector kernels beside memcpy. The whole suite: ./run.sh --all.
+  echo "Benchmark selection (the whole suite: ./run.sh --all)"
+  "$bench" --benchmark_min_time=0.05 \
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|1024)$|(MultiplyAdd|Mix)[^/]*/[^/]*/(64|1024)$)'
+fi
