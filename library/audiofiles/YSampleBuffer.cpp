@@ -1,12 +1,16 @@
 #include "audiofiles/YSampleBuffer.h"
 
+#include "audiofiles/YRIFFChunkList.h"
 #include "core/YException.h"
 #include "dsp/YDelayBuffer.h"
+#include "io/YPath.h"
+#include "module/YDataFolders.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace corvale
 {
@@ -88,6 +92,44 @@ void YSampleBuffer::Clear() noexcept
     length = 0;
     allocatedLength = 0;
     borrowed = false;
+    customChunks.reset();
+}
+
+namespace
+{
+
+std::mutex& SamplesRootLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+YString& SamplesRootText()
+{
+    static YString root;
+    return root;
+}
+
+} // namespace
+
+YString YSampleBuffer::GetDefaultSamplesFolder()
+{
+    // The program-files folder of other systems has no counterpart here: samples live in the
+    // machine's data folder. Built on first use, after the data folders are set up.
+    static const YString folder = CombinePath(GetSystemFolderPath(kFolderCommonAppData), YString("Samples"));
+    return folder;
+}
+
+YString YSampleBuffer::GetSamplesRoot()
+{
+    std::lock_guard<std::mutex> guard(SamplesRootLock());
+    return SamplesRootText();
+}
+
+void YSampleBuffer::SetSamplesRoot(const YString& root)
+{
+    std::lock_guard<std::mutex> guard(SamplesRootLock());
+    SamplesRootText() = root;
 }
 
 void YSampleBuffer::AllocateChannel(int32_t index, int32_t newLength)
