@@ -229,7 +229,7 @@ void YSampleBuffer::SetFormat(int32_t count, double rate, int32_t newLength, boo
     }
 }
 
-void YSampleBuffer::ResampleToLength(int32_t newLength, bool, bool compensateGain)
+void YSampleBuffer::ResampleToLength(int32_t newLength, bool sinc, bool compensateGain)
 {
     if (newLength == length || newLength < 0)
         return;
@@ -237,17 +237,22 @@ void YSampleBuffer::ResampleToLength(int32_t newLength, bool, bool compensateGai
     const float gain = compensateGain ? static_cast<float>(ratio) : 1.0f;
     YSampleBuffer resampled;
     resampled.SetFormat(channelCount, sampleRate, newLength, false);
-    for (int32_t c = 0; c < resampled.channelData.Count() && c < channelData.Count(); ++c)
+    if (sinc)
     {
-        SincResample(channelData[c], length, resampled.channelData[c], newLength, ratio);
-        if (compensateGain && std::abs(gain - 1.0f) >= 1e-10f)
+        for (int32_t c = 0; c < resampled.channelData.Count() && c < channelData.Count(); ++c)
         {
-            for (int32_t i = 0; i < newLength; ++i)
-                resampled.channelData[c][i] *= gain;
+            SincResample(channelData[c], length, resampled.channelData[c], newLength, ratio);
+            if (compensateGain && std::abs(gain - 1.0f) >= 1e-10f)
+            {
+                for (int32_t i = 0; i < newLength; ++i)
+                    resampled.channelData[c][i] *= gain;
+            }
         }
+        for (int32_t c = channelData.Count(); c < resampled.channelData.Count(); ++c)
+            std::memset(resampled.channelData[c], 0, sizeof(float) * static_cast<size_t>(newLength));
     }
-    for (int32_t c = channelData.Count(); c < resampled.channelData.Count(); ++c)
-        std::memset(resampled.channelData[c], 0, sizeof(float) * static_cast<size_t>(newLength));
+    else
+        resampled.RenderResampled(0, newLength, *this, 0.0, ratio, gain, 0.0f, 1.0f, nullptr, false);
     AttachRange(resampled, std::numeric_limits<int32_t>::max(), 0);
     resampled.Detach();
     borrowed = false;

@@ -133,6 +133,12 @@ private:
     bool borrowed = false;
 };
 
+// destination = source x gain, or with add destination += source x gain; destination may be the
+// source.
+void WriteScaled(float* destination, const float* source, int32_t count, float gain, bool add) noexcept;
+// destination[i] = source[i] x gains[i], or with add destination[i] += source[i] x gains[i].
+void WriteModulated(float* destination, const float* source, const float* gains, int32_t count, bool add) noexcept;
+
 // Fills the buffer from interleaved little-endian frames of channels samples of bits (8 unsigned,
 // 16, 24, 32 and 64 signed, or with isFloat 32- and 64-bit IEEE): byteCount / frame size frames,
 // the bytes after the last whole frame unread. Throws "Invalid source bitrate." (code 0) for any

@@ -4,6 +4,7 @@
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
 #include "io/YMemoryStream.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,42 @@ TEST(YAudioFileReadersTest, YAFScalesChannelsInTurn)
     UnsizedStream unsizedCut(cut);
     EXPECT_EQ(ThrownMessage([&] { buffer.ReadYAF(unsizedCut); }), "Invalid file contents. Could not load samples.");
     EXPECT_EQ(buffer.GetStoredChannelCount(), 0);
+}
+
+TEST(YAudioFileReadersTest, SmallFilesClaimingGigabytesFailFastAndSmall)
+{
+    FixtureBytes wav = WAVFormatChunk(1, 2, 48000, 16);
+    wav.Text("data").LE(0x7FFFFFF0, 4).Zeros(8);
+    FixtureBytes aiff = AIFFFile("AIFF", 2, 16, kRate44100, nullptr, FixtureBytes().Zeros(8));
+    aiff.bytes[12 + 8 + 18 + 4] = 0x7F;
+    const FixtureBytes files[3] = {WAVFile(wav), aiff, YAFFile(44100, 1000, 1000000, 1.0f, {1, 2, 3})};
+    for (int32_t kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        ASSERT_LT(files[kind].Size(), 100u);
+        YMemoryStream stream;
+        AttachFixture(stream, files[kind]);
+        YSampleBuffer buffer;
+        size_t largest = 0;
+        {
+            YRealtimeChecker checker;
+            try
+            {
+                if (kind == 0)
+                    buffer.ReadWAV(stream);
+                else if (kind == 1)
+                    buffer.ReadAIFF(stream);
+                else
+                    buffer.ReadYAF(stream);
+            }
+            catch (const YException&)
+            {
+            }
+            largest = checker.GetLargestAllocationBytes();
+        }
+        EXPECT_LT(largest, 1024u); // the exception and its message, nothing for the samples
+        EXPECT_EQ(buffer.GetStoredChannelCount(), 0);
+    }
 }
 
 TEST(YAudioFileReadersTest, LoadFileChoosesByExtensionAndFallsBack)
