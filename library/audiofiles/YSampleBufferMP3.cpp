@@ -83,8 +83,11 @@ mad_flow MP3ErrorCallback(void*, mad_stream*, mad_frame*) { return MAD_FLOW_CONT
 void YSampleBuffer::ReadMP3(YStream& stream)
 {
     Clear();
+    // The whole encoded stream, read to its end (also from a stream that hands out short pieces).
     YMemoryStream encoded;
-    CopyStream(stream, encoded, std::numeric_limits<int64_t>::max());
+    uint8_t piece[65536];
+    for (int64_t got; (got = stream.Read(piece, sizeof(piece))) > 0;)
+        encoded.Write(piece, got);
     const int64_t size = encoded.GetSize();
     // libmad decodes the last frame only when zero guard bytes follow it.
     const uint8_t guard[MAD_BUFFER_GUARD] = {};

@@ -29,7 +29,7 @@ void YSampleBuffer::ReadYAF(YStream& stream)
 {
     Clear();
     uint8_t header[kYAFHeaderBytes];
-    if (stream.Read(header, kYAFHeaderBytes) < kYAFHeaderBytes)
+    if (audiofile::ReadFully(stream, header, kYAFHeaderBytes) < kYAFHeaderBytes)
         audiofile::RaiseInvalidContents("No YAF header found.");
     const int32_t rate = ReadLittleEndian<int32_t>(header + 36);
     const int32_t channels = ReadLittleEndian<int32_t>(header + 40);

@@ -17,14 +17,15 @@ namespace corvale::test
 namespace
 {
 
-// A stream that cannot tell its size: the readers must grow with the data that arrives.
+// A stream that cannot tell its size and hands out at most 3 bytes per read: the readers must
+// gather their fields across reads and grow with the data that arrives.
 class UnsizedStream : public YStream
 {
 public:
     explicit UnsizedStream(const FixtureBytes& file) : bytes(file.bytes) {}
     int64_t Read(void* buffer, int64_t count) override
     {
-        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position);
+        const int64_t n = std::min<int64_t>({count, 3, static_cast<int64_t>(bytes.size()) - position});
         std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
         position += n;
         return n;
