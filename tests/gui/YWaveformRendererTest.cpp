@@ -4,6 +4,8 @@
 #include "core/YException.h"
 #include "core/YProcessorInfo.h"
 #include "gui/YBitmap.h"
+#include "module/YSharedResources.h"
+#include "module/YTaskScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -188,12 +190,18 @@ TEST(YWaveformRendererTest, SpectrogramColoursLevelsAcrossTasks)
     // near 40 Hz.
     YSampleBuffer tone;
     ToneAt(tone, 1000.0, 48000, 48000.0);
+    // The workers are shared with the convolution engine: a running pool is kept as it is.
+    YTaskScheduler& scheduler = YSharedResources::Get().GetMainScheduler();
+    if (scheduler.GetThreadCount() == 0)
+        scheduler.SetThreadCount(3);
+    const int32_t workers = scheduler.GetThreadCount();
     SetHardwareThreadCountForTesting(8);
     YWaveformRenderer threaded;
     threaded.lastSample = tone.GetLength() - 1;
     YBitmap many(16, 1024);
     threaded.Render(tone, many);
     EXPECT_EQ(threaded.GetTaskCount(), 7);
+    EXPECT_EQ(scheduler.GetThreadCount(), workers);
     EXPECT_EQ(Pixel(many, 8, 1023 - 579), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(many, 8, 1023 - 100), 0x00000000u);
 
