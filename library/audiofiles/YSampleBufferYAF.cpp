@@ -6,6 +6,7 @@
 #include "io/YStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace corvale
@@ -39,15 +40,18 @@ void YSampleBuffer::ReadYAF(YStream& stream)
         audiofile::RaiseInvalidContents("Invalid YAF header.");
     const double factor = headerScale * (1.0 / 2147483647.0);
     const int64_t channelBytes = int64_t{4} * samples;
-    const int64_t needed = channelBytes * channels;
+    // Below 2^33 bytes per channel times below 2^31 channels: the product fits in 64 unsigned
+    // bits.
+    const uint64_t needed = static_cast<uint64_t>(channelBytes) * static_cast<uint64_t>(channels);
     const int64_t available = GetAvailableBytes(stream);
     // A header claiming more samples than the stream holds is refused before anything is made
     // for it; a stream that cannot tell its size delivers its samples before the channels are
     // made.
-    if (available >= 0 && needed > available)
+    if (available >= 0 && needed > static_cast<uint64_t>(available))
         audiofile::RaiseInvalidContents("Could not load samples.");
     YBuffer unsizedBytes;
-    if (available < 0 && !audiofile::ReadGrowing(stream, needed, unsizedBytes))
+    if (available < 0 &&
+        !audiofile::ReadGrowing(stream, static_cast<int64_t>(std::min<uint64_t>(needed, INT64_MAX)), unsizedBytes))
         audiofile::RaiseInvalidContents("Could not load samples.");
     sampleRate = rate;
     scale = headerScale;

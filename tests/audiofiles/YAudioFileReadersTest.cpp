@@ -414,6 +414,9 @@ TEST(YAudioFileReadersTest, YAFScalesChannelsInTurn)
         {"negative rate", YAFFile(-1, 1, 1, 1.0f, {0}), "Invalid file contents. Invalid YAF header."},
         {"cut", cut, "Invalid file contents. Could not load samples."},
         {"claims gigabytes", huge, "Invalid file contents. Could not load samples."},
+        // Channels times bytes per channel beyond 64 signed bits (a fuzzer's find).
+        {"claims beyond 64 bits", YAFFile(44100, 2071690107, 2071690107, 1.0f, {1}),
+         "Invalid file contents. Could not load samples."},
     };
     for (const Case& c : cases)
     {
@@ -424,6 +427,8 @@ TEST(YAudioFileReadersTest, YAFScalesChannelsInTurn)
         EXPECT_EQ(buffer.GetStoredChannelCount(), 0);
         EXPECT_EQ(buffer.GetLength(), 0);
     }
+    UnsizedStream unsizedHuge(YAFFile(44100, 2071690107, 2071690107, 1.0f, {1}));
+    EXPECT_EQ(ThrownMessage([&] { buffer.ReadYAF(unsizedHuge); }), "Invalid file contents. Could not load samples.");
     UnsizedStream unsizedCut(cut);
     EXPECT_EQ(ThrownMessage([&] { buffer.ReadYAF(unsizedCut); }), "Invalid file contents. Could not load samples.");
     EXPECT_EQ(buffer.GetStoredChannelCount(), 0);
