@@ -3,8 +3,10 @@
 # libeigen3-dev is a benchmark yardstick only; the product never links it. dragonfly-reverb-vst is
 # a third-party VST2 that the loader tests and run.sh put beside the product; nothing links it.
 # libstk-dev (STK's NRev and FreeVerb) is another benchmark yardstick only.
+# libmp3lame-dev encodes the MP3 test files and libsndfile1-dev is the audio readers' benchmark
+# yardstick; the product links neither.
 # mold links the executables; without it the build falls back to lld or the default linker.
-packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libstk-dev dragonfly-reverb-vst)
+packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev dragonfly-reverb-vst)
 
 missing=()
 for p in "${packages[@]}"; do

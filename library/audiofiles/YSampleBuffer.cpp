@@ -1,12 +1,16 @@
 #include "audiofiles/YSampleBuffer.h"
 
+#include "audiofiles/YRIFFChunkList.h"
 #include "core/YException.h"
 #include "dsp/YDelayBuffer.h"
+#include "io/YPath.h"
+#include "module/YDataFolders.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace corvale
 {
@@ -88,6 +92,44 @@ void YSampleBuffer::Clear() noexcept
     length = 0;
     allocatedLength = 0;
     borrowed = false;
+    customChunks.reset();
+}
+
+namespace
+{
+
+std::mutex& SamplesRootLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+YString& SamplesRootText()
+{
+    static YString root;
+    return root;
+}
+
+} // namespace
+
+YString YSampleBuffer::GetDefaultSamplesFolder()
+{
+    // The program-files folder of other systems has no counterpart here: samples live in the
+    // machine's data folder. Built on first use, after the data folders are set up.
+    static const YString folder = CombinePath(GetSystemFolderPath(kFolderCommonAppData), YString("Samples"));
+    return folder;
+}
+
+YString YSampleBuffer::GetSamplesRoot()
+{
+    std::lock_guard<std::mutex> guard(SamplesRootLock());
+    return SamplesRootText();
+}
+
+void YSampleBuffer::SetSamplesRoot(const YString& root)
+{
+    std::lock_guard<std::mutex> guard(SamplesRootLock());
+    SamplesRootText() = root;
 }
 
 void YSampleBuffer::AllocateChannel(int32_t index, int32_t newLength)
@@ -187,7 +229,7 @@ void YSampleBuffer::SetFormat(int32_t count, double rate, int32_t newLength, boo
     }
 }
 
-void YSampleBuffer::ResampleToLength(int32_t newLength, bool, bool compensateGain)
+void YSampleBuffer::ResampleToLength(int32_t newLength, bool sinc, bool compensateGain)
 {
     if (newLength == length || newLength < 0)
         return;
@@ -195,17 +237,22 @@ void YSampleBuffer::ResampleToLength(int32_t newLength, bool, bool compensateGai
     const float gain = compensateGain ? static_cast<float>(ratio) : 1.0f;
     YSampleBuffer resampled;
     resampled.SetFormat(channelCount, sampleRate, newLength, false);
-    for (int32_t c = 0; c < resampled.channelData.Count() && c < channelData.Count(); ++c)
+    if (sinc)
     {
-        SincResample(channelData[c], length, resampled.channelData[c], newLength, ratio);
-        if (compensateGain && std::abs(gain - 1.0f) >= 1e-10f)
+        for (int32_t c = 0; c < resampled.channelData.Count() && c < channelData.Count(); ++c)
         {
-            for (int32_t i = 0; i < newLength; ++i)
-                resampled.channelData[c][i] *= gain;
+            SincResample(channelData[c], length, resampled.channelData[c], newLength, ratio);
+            if (compensateGain && std::abs(gain - 1.0f) >= 1e-10f)
+            {
+                for (int32_t i = 0; i < newLength; ++i)
+                    resampled.channelData[c][i] *= gain;
+            }
         }
+        for (int32_t c = channelData.Count(); c < resampled.channelData.Count(); ++c)
+            std::memset(resampled.channelData[c], 0, sizeof(float) * static_cast<size_t>(newLength));
     }
-    for (int32_t c = channelData.Count(); c < resampled.channelData.Count(); ++c)
-        std::memset(resampled.channelData[c], 0, sizeof(float) * static_cast<size_t>(newLength));
+    else
+        resampled.RenderResampled(0, newLength, *this, 0.0, ratio, gain, 0.0f, 1.0f, nullptr, false);
     AttachRange(resampled, std::numeric_limits<int32_t>::max(), 0);
     resampled.Detach();
     borrowed = false;

@@ -29,6 +29,9 @@ struct YFLACDecoderClient
     int32_t sampleFactor = 1;
     int64_t sampleLimit = 0;
     bool limitReached = false;
+    // No C++ exception may cross libFLAC's C frames: a failed allocation is noted here and
+    // aborts the decoding.
+    bool outOfMemory = false;
 };
 
 FLAC__StreamDecoderReadStatus DecoderRead(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
@@ -41,7 +44,7 @@ FLAC__StreamDecoderReadStatus DecoderRead(const FLAC__StreamDecoder*, FLAC__byte
         const int64_t got = client->stream->Read(buffer, static_cast<int64_t>(*bytes));
         *bytes = got > 0 ? static_cast<size_t>(got) : 0;
     }
-    catch (const YException&)
+    catch (...)
     {
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
@@ -54,7 +57,7 @@ FLAC__StreamDecoderSeekStatus DecoderSeek(const FLAC__StreamDecoder*, FLAC__uint
     {
         static_cast<YFLACDecoderClient*>(data)->stream->Seek(static_cast<int64_t>(offset), YStream::kSeekFromStart);
     }
-    catch (const YException&)
+    catch (...)
     {
         return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     }
@@ -63,19 +66,40 @@ FLAC__StreamDecoderSeekStatus DecoderSeek(const FLAC__StreamDecoder*, FLAC__uint
 
 FLAC__StreamDecoderTellStatus DecoderTell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
 {
-    *offset = static_cast<FLAC__uint64>(static_cast<YFLACDecoderClient*>(data)->stream->GetPosition());
+    try
+    {
+        *offset = static_cast<FLAC__uint64>(static_cast<YFLACDecoderClient*>(data)->stream->GetPosition());
+    }
+    catch (...)
+    {
+        return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
+    }
     return FLAC__STREAM_DECODER_TELL_STATUS_OK;
 }
 
 FLAC__StreamDecoderLengthStatus DecoderLength(const FLAC__StreamDecoder*, FLAC__uint64* length, void* data)
 {
-    *length = static_cast<FLAC__uint64>(static_cast<YFLACDecoderClient*>(data)->stream->GetSize());
+    try
+    {
+        *length = static_cast<FLAC__uint64>(static_cast<YFLACDecoderClient*>(data)->stream->GetSize());
+    }
+    catch (...)
+    {
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_UNSUPPORTED;
+    }
     return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
 }
 
 FLAC__bool DecoderEof(const FLAC__StreamDecoder*, void* data)
 {
-    return static_cast<YFLACDecoderClient*>(data)->stream->IsEnd();
+    try
+    {
+        return static_cast<YFLACDecoderClient*>(data)->stream->IsEnd();
+    }
+    catch (...)
+    {
+        return true;
+    }
 }
 
 FLAC__StreamDecoderWriteStatus DecoderWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -89,14 +113,25 @@ FLAC__StreamDecoderWriteStatus DecoderWrite(const FLAC__StreamDecoder*, const FL
     // Only as many samples as the limit allows are kept.
     const int64_t room = client->sampleLimit - static_cast<int64_t>(client->channels[0].size());
     const int32_t take = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(n, room)));
-    for (int32_t c = 0; c < static_cast<int32_t>(client->channels.size()); ++c)
+    try
     {
-        std::vector<int32_t>& out = client->channels[c];
-        for (int32_t i = 0; i < take; ++i)
+        for (int32_t c = 0; c < static_cast<int32_t>(client->channels.size()); ++c)
         {
-            const int32_t value = c < frameChannels ? buffer[c][i] : 0;
-            out.push_back(static_cast<int32_t>(static_cast<int64_t>(value) * client->sampleFactor));
+            std::vector<int32_t>& out = client->channels[c];
+            const size_t start = out.size();
+            out.resize(start + static_cast<size_t>(take));
+            for (int32_t i = 0; i < take; ++i)
+            {
+                const int32_t value = c < frameChannels ? buffer[c][i] : 0;
+                out[start + static_cast<size_t>(i)] =
+                    static_cast<int32_t>(static_cast<int64_t>(value) * client->sampleFactor);
+            }
         }
+    }
+    catch (...)
+    {
+        client->outOfMemory = true;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     if (static_cast<int64_t>(client->channels[0].size()) >= client->sampleLimit)
     {
@@ -118,22 +153,17 @@ void DecoderMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* met
         client->channelCount = static_cast<int32_t>(info.channels);
     if (info.bits_per_sample != 0)
         client->bitsPerSample = static_cast<int32_t>(info.bits_per_sample);
-    client->channels.resize(static_cast<size_t>(client->channelCount));
-    switch (client->bitsPerSample)
+    try
     {
-    case 8:
-        client->sampleFactor = 1 << 24;
-        break;
-    case 16:
-        client->sampleFactor = 1 << 16;
-        break;
-    case 24:
-        client->sampleFactor = 1 << 8;
-        break;
-    default:
-        client->sampleFactor = 1;
-        break;
+        client->channels.resize(static_cast<size_t>(std::max(client->channelCount, 0)));
     }
+    catch (...)
+    {
+        client->outOfMemory = true;
+    }
+    // Every depth is brought to full scale of 32 bits.
+    const int32_t bits = client->bitsPerSample;
+    client->sampleFactor = bits >= 1 && bits < 32 ? int32_t{1} << (32 - bits) : 1;
 }
 
 void DecoderError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
@@ -147,7 +177,7 @@ FLAC__StreamEncoderWriteStatus EncoderWrite(const FLAC__StreamEncoder*, const FL
     {
         static_cast<YStream*>(data)->Write(buffer, static_cast<int64_t>(bytes));
     }
-    catch (const YException&)
+    catch (...)
     {
         return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     }
@@ -160,7 +190,7 @@ FLAC__StreamEncoderSeekStatus EncoderSeek(const FLAC__StreamEncoder*, FLAC__uint
     {
         static_cast<YStream*>(data)->Seek(static_cast<int64_t>(offset), YStream::kSeekFromStart);
     }
-    catch (const YException&)
+    catch (...)
     {
         return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
     }
@@ -208,6 +238,8 @@ void YSampleBuffer::ReadFLAC(YStream& stream, int64_t maxSamples)
     }
     bool ok = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
     FLAC__stream_decoder_delete(decoder);
+    if (client.outOfMemory)
+        throw YException("Out of memory.");
     // Stopping at the caller's limit keeps what was decoded up to it.
     ok = ok || client.limitReached;
     if (!ok || client.bitsPerSample < 8 || client.bitsPerSample > 64 || client.sampleRate < 11000 ||

@@ -204,6 +204,11 @@ public:
     // Reverses the row order (index rows for a palette bitmap).
     void FlipVertical();
 
+    // One anti-aliased line of the waveform view from one point to the other, clipped to the
+    // clip rectangle, blended towards the average of colour and pixel (see BlendWaveformPixel)
+    // with the alpha level given.
+    void DrawWaveformLine(YPoint from, YPoint to, uint32_t colour, int32_t level);
+
     // Image readers. Each replaces the bitmap's size and pixels and raises YException on failure
     // (see the implementations for the messages). Storage grows with the pixels the data really
     // delivers, so a small file claiming a huge size costs no more than its data. After a failure
