@@ -3,7 +3,7 @@
 # libeigen3-dev is a benchmark yardstick only; the product never links it. dragonfly-reverb-vst is
 # a third-party VST2 that the loader tests and run.sh put beside the product; nothing links it.
 # libstk-dev (STK's NRev and FreeVerb) is another benchmark yardstick only.
-packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libstk-dev dragonfly-reverb-vst)
+packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libstk-dev fonts-dejavu-core libpixman-1-dev dragonfly-reverb-vst)
 
 missing=()
 for p in "${packages[@]}"; do
