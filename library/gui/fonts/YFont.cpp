@@ -109,10 +109,10 @@ void YGlyphMap::Insert(uint16_t code, YGlyph* glyph)
     if (!buckets)
         buckets = std::make_unique<std::vector<std::pair<uint16_t, YGlyph*>>[]>(kBuckets);
     auto& bucket = buckets[code & (kBuckets - 1)];
-    auto it = std::lower_bound(bucket.begin(), bucket.end(), code,
-                               [](const auto& pair, uint16_t wanted) { return pair.first < wanted; });
     if (bucket.capacity() == bucket.size())
         bucket.reserve(std::max<size_t>(4, bucket.size() * 2));
+    auto it = std::lower_bound(bucket.begin(), bucket.end(), code,
+                               [](const auto& pair, uint16_t wanted) { return pair.first < wanted; });
     bucket.insert(it, {code, owned.release()});
     ++count;
 }
