@@ -13,26 +13,6 @@ class YControl;
 class YFont;
 class YString;
 
-// A rectangle of double coordinates (left, top, right, bottom), inclusive like YRect.
-struct YRectF
-{
-    double left = 0.0;
-    double top = 0.0;
-    double right = -1.0;
-    double bottom = -1.0;
-
-    bool operator==(const YRectF&) const = default;
-};
-
-// A position of double coordinates.
-struct YPointF
-{
-    double x = 0.0;
-    double y = 0.0;
-
-    bool operator==(const YPointF&) const = default;
-};
-
 // The pen of the line operations: colour 0xAARRGGBB, width in pixels and blend mode (1 to 26).
 struct YPen
 {
