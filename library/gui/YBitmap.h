@@ -281,6 +281,10 @@ public:
     // A sub-pixel line added in the Add blend mode (alpha unchanged), clipped to the clip rect.
     void DrawAntialiasedLine(YPointF first, YPointF second, const uint32_t& color);
 
+    // Releases the storage and records a size without pixels: an image known by its size before
+    // it is loaded (like ReadYIMGHeader). Empty clip rectangle until the pixels come.
+    void SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept;
+
     // Loads one image file, the format by the extension, TGA last. Raises "Could not load image
     // "{0}"." when no format reads it.
     void LoadImageFile(const YString& path);
