@@ -60,6 +60,23 @@ public:
     virtual double GetScaleFactor() = 0;
 };
 
+// A style element's frame: rectangle, blend modes, border width, corner size, outline and fill
+// colours (alpha 0: not drawn), the gradient end colour and type, and the shape (0 square, 1
+// rounded, 2 quarter-disc corners, 3 to 8 single sides, 9 chamfered, 10 bevelled).
+struct YStyleFrame
+{
+    YRect rect;
+    int32_t outlineBlendMode = 1;
+    int32_t fillBlendMode = 1;
+    int32_t borderWidth = 1;
+    int32_t cornerSize = 0;
+    uint32_t outlineColor = 0;
+    uint32_t fillColor = 0;
+    uint32_t secondFillColor = 0;
+    int32_t gradientType = 0;
+    int32_t shape = 0;
+};
+
 // The one drawing interface of the GUI: 48 virtual operations that every painter calls and that
 // the OpenGL and software back-ends implement. A drawer also carries the paint context (style,
 // control, paint state), so painters ask the drawer for icons, fonts, colours and scaled sizes.
@@ -180,6 +197,10 @@ public:
                             int32_t blendMode);
     void FillMirroredGradient(const YRect& rect, uint32_t first, uint32_t second, int32_t direction,
                               int32_t blendMode);
+    // Style frames: border strips and the whole frame.
+    void PaintFrameSidesV(const YStyleFrame& frame, int32_t inset, bool first, bool second);
+    void PaintFrameSidesH(const YStyleFrame& frame, int32_t inset, bool first, bool second);
+    void PaintStyleFrame(const YStyleFrame& frame);
 
     // --- Fields -------------------------------------------------------------------------------
 
