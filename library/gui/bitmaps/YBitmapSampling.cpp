@@ -51,13 +51,13 @@ uint32_t BlendSamplePixels(uint32_t first, uint32_t second, uint32_t weight) noe
     return result;
 }
 
-float CatmullRom(float p0, float p1, float p2, float p3, float t) noexcept
+float SampleCatmullRom(float p0, float p1, float p2, float p3, float t) noexcept
 {
     return ((2.0f * p2 + p0 + 0.5f * (-5.0f * p1 - p3 + t * (p3 - p0 + 3.0f * (p1 - p2)))) * t +
             0.5f * (p2 - p0)) * t + p1;
 }
 
-uint32_t ClampCubic(float v) noexcept
+uint32_t SampleClampCubic(float v) noexcept
 {
     if (v <= 0.0f)
         return 0;
@@ -66,12 +66,12 @@ uint32_t ClampCubic(float v) noexcept
     return uint32_t(v);
 }
 
-uint8_t RoundWeight(float fraction) noexcept
+uint8_t SampleRoundWeight(float fraction) noexcept
 {
     return uint8_t(int32_t(std::nearbyint(255.0f * fraction)));
 }
 
-int32_t ClampChannel(int32_t value) noexcept
+int32_t AdjustClampChannel(int32_t value) noexcept
 {
     return std::clamp(value, 0, 255);
 }
@@ -92,8 +92,8 @@ uint32_t YBitmap::SampleBilinear(float x, float y) const noexcept
         ix = width - 2;
     if (height >= 2 && iy > height - 2)
         iy = height - 2;
-    const uint32_t wx = RoundWeight(x - float(ix));
-    const uint32_t wy = RoundWeight(y - float(iy));
+    const uint32_t wx = SampleRoundWeight(x - float(ix));
+    const uint32_t wy = SampleRoundWeight(y - float(iy));
     const uint32_t* row = pixels + int64_t(iy) * width + ix;
     const uint32_t a = row[0];
     const uint32_t upper = width >= 2 ? BlendSamplePixels(a, row[1], wx) : a;
@@ -127,12 +127,12 @@ uint32_t YBitmap::SampleCubic(float x, float y) const noexcept
         for (int r = 0; r < 4; ++r)
         {
             const uint32_t* row = pixels + int64_t(rows[r]) * width;
-            rowValues[r] = float(ClampCubic(CatmullRom(float(SampleByte(row[columns[0]], shift)),
+            rowValues[r] = float(SampleClampCubic(SampleCatmullRom(float(SampleByte(row[columns[0]], shift)),
                                                        float(SampleByte(row[columns[1]], shift)),
                                                        float(SampleByte(row[columns[2]], shift)),
                                                        float(SampleByte(row[columns[3]], shift)), tx)));
         }
-        result |= ClampCubic(CatmullRom(rowValues[0], rowValues[1], rowValues[2], rowValues[3], ty)) << shift;
+        result |= SampleClampCubic(SampleCatmullRom(rowValues[0], rowValues[1], rowValues[2], rowValues[3], ty)) << shift;
     }
     return result;
 }
@@ -283,7 +283,7 @@ void YBitmap::AdjustBrightnessContrast(double contrast, double brightness)
             for (int shift = 0; shift < 24; shift += 8)
             {
                 const int32_t v = int32_t(SampleByte(pixel, shift));
-                result |= uint32_t(ClampChannel((c * (v - 127)) / 255 + b + 127)) << shift;
+                result |= uint32_t(AdjustClampChannel((c * (v - 127)) / 255 + b + 127)) << shift;
             }
             pixel = result;
         }
@@ -305,8 +305,8 @@ void YBitmap::AdjustHueSaturation(double hue, double saturation, double valueShi
             uint8_t pixelValue = 0;
             RGBToHSV(pixel, pixelHue, pixelSaturation, pixelValue);
             const uint8_t newHue = uint8_t((pixelHue + h) & 0xFF);
-            const uint8_t newSaturation = uint8_t(ClampChannel((pixelSaturation * (s + 256)) / 256));
-            const uint8_t newValue = uint8_t(ClampChannel(pixelValue + v));
+            const uint8_t newSaturation = uint8_t(AdjustClampChannel((pixelSaturation * (s + 256)) / 256));
+            const uint8_t newValue = uint8_t(AdjustClampChannel(pixelValue + v));
             HSVToRGB(pixel, newHue, newSaturation, newValue);
         }
     }
@@ -321,7 +321,7 @@ void YBitmap::TransformSaturation(int32_t offset, float factor)
         uint8_t saturation = 0;
         uint8_t value = 0;
         RGBToHSV(pixel, hue, saturation, value);
-        HSVToRGB(pixel, hue, uint8_t(ClampChannel(offset + int32_t(float(saturation) * factor))), value);
+        HSVToRGB(pixel, hue, uint8_t(AdjustClampChannel(offset + int32_t(float(saturation) * factor))), value);
     }
     SetChanged(true);
 }

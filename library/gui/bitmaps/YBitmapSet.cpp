@@ -54,7 +54,7 @@ bool IsPlainImageName(const YString& name)
     return true;
 }
 
-YBitmapSetEntry* FindImage(YImageMap* map, const YString& name)
+YBitmapSetEntry* FindImageEntry(YImageMap* map, const YString& name)
 {
     if (map == nullptr)
         return nullptr;
@@ -212,9 +212,9 @@ void YBitmapSet::InsertEntry(int32_t index, YBitmapSetEntry* entry, bool owned)
 bool YBitmapSet::AddImage(const YString& name, YImageMap* ownMap, const YImageAdjustment& adjustment,
                           const YString& folder)
 {
-    YBitmapSetEntry* entry = FindImage(ownMap, name);
+    YBitmapSetEntry* entry = FindImageEntry(ownMap, name);
     if (entry == nullptr)
-        entry = FindImage(&GetSharedImageMap(), name);
+        entry = FindImageEntry(&GetSharedImageMap(), name);
     if (entry == nullptr)
     {
         if (ownMap == nullptr || folder.IsEmpty() || !IsPlainImageName(name))
@@ -236,9 +236,9 @@ bool YBitmapSet::AddImage(const YString& name, YImageMap* ownMap, const YImageAd
         YString adjustedName = name;
         adjustedName.Append(u'#');
         adjustedName.Append(adjustment.GetKey());
-        YBitmapSetEntry* adjusted = FindImage(ownMap, adjustedName);
+        YBitmapSetEntry* adjusted = FindImageEntry(ownMap, adjustedName);
         if (adjusted == nullptr)
-            adjusted = FindImage(&GetSharedImageMap(), adjustedName);
+            adjusted = FindImageEntry(&GetSharedImageMap(), adjustedName);
         if (adjusted == nullptr)
         {
             auto copy = std::make_unique<YBitmapSetEntry>();

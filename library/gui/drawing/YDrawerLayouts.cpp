@@ -10,7 +10,7 @@ namespace corvale
 namespace
 {
 
-bool NearOne(double value) noexcept
+bool LayoutScaleNearOne(double value) noexcept
 {
     return std::abs(value - 1.0) <= 1e-10;
 }
@@ -63,7 +63,7 @@ double YDrawer::PaintBitmapLayout(const YRect& d, YBitmap& bitmap, const YRect& 
     const int32_t dWidth = d.right - d.left;
     const int32_t dHeight = d.bottom - d.top;
     if (dWidth == s.right - s.left && dHeight == s.bottom - s.top &&
-        ((cornerWidth == 0 && cornerHeight == 0) || NearOne(scale)))
+        ((cornerWidth == 0 && cornerHeight == 0) || LayoutScaleNearOne(scale)))
     {
         BitBlt(d, bitmap, YPoint{s.left, s.top}, alpha, blendMode);
         return 1.0;
@@ -78,7 +78,7 @@ double YDrawer::PaintBitmapLayout(const YRect& d, YBitmap& bitmap, const YRect& 
     int32_t m = h;
     int32_t n = l;
     bool scaled = false;
-    if (dWidth + 1 < 2 * h || dHeight + 1 < 2 * l || !NearOne(scale))
+    if (dWidth + 1 < 2 * h || dHeight + 1 < 2 * l || !LayoutScaleNearOne(scale))
     {
         if (h >= 1)
             scale = std::min(scale, double(dWidth) / double(2 * h));

@@ -13,7 +13,7 @@ namespace
 // The rectangle of the unbounded measures.
 constexpr int32_t kTextLayoutFar = 2147483645;
 
-int32_t FloorHalf(int32_t value) noexcept
+int32_t TextLayoutFloorHalf(int32_t value) noexcept
 {
     return value >= 0 ? value / 2 : -((-value + 1) / 2);
 }
@@ -266,7 +266,7 @@ bool YTextLayout::StartLine()
     }
     else if ((flags & kTextCentre) != 0)
     {
-        penX = x0 + FloorHalf(spare + 1);
+        penX = x0 + TextLayoutFloorHalf(spare + 1);
     }
     else if ((flags & kTextRight) != 0)
     {
