@@ -1,5 +1,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 
+#include "gui/bitmaps/YStretchSetup.h"
+
 #include "core/YException.h"
 #include "io/YMemoryStream.h"
 #include "io/YStream.h"
@@ -187,48 +189,13 @@ void YAlphaMask::StretchCopy(YRect& d, const YAlphaMask& source, float x0, float
 {
     if (filter < 0 || filter > 2 || source.IsEmpty())
         return;
-    if (d.right < d.left || d.bottom < d.top || x0 > x1 || y0 > y1)
+    YStretchSetup setup;
+    if (!setup.Prepare(d, clip, source.width, source.height, x0, y0, x1, y1))
         return;
-    const float sx = d.left == d.right ? 0.0f : (x1 - x0) / float(d.right - d.left);
-    const float sy = d.top == d.bottom ? 0.0f : (y1 - y0) / float(d.bottom - d.top);
-    const float ix = sx != 0.0f ? 1.0f / sx : 0.0f;
-    const float iy = sy != 0.0f ? 1.0f / sy : 0.0f;
-    if (d.left < clip.left)
-    {
-        x0 += float(clip.left - d.left) * sx;
-        d.left = clip.left;
-    }
-    if (d.top < clip.top)
-    {
-        y0 += float(clip.top - d.top) * sy;
-        d.top = clip.top;
-    }
-    if (!(x0 >= 0.0f))
-    {
-        d.left -= int32_t(x0 * ix);
-        x0 = 0.0f;
-    }
-    if (!(y0 >= 0.0f))
-    {
-        d.top -= int32_t(y0 * iy);
-        y0 = 0.0f;
-    }
-    if (d.right > clip.right)
-    {
-        x1 -= float(d.right - clip.right) * sx;
-        d.right = clip.right;
-    }
-    if (d.bottom > clip.bottom)
-    {
-        y1 -= float(d.bottom - clip.bottom) * sy;
-        d.bottom = clip.bottom;
-    }
-    if (float(source.width) <= x1)
-        d.right = d.left + int32_t((float(source.width - 1) - x0) * ix);
-    if (float(source.height) <= y1)
-        d.bottom = d.top + int32_t((float(source.height - 1) - y0) * iy);
-    if (d.right < d.left || d.bottom < d.top)
-        return;
+    const float sx = setup.stepX;
+    const float sy = setup.stepY;
+    x0 = setup.startX;
+    y0 = setup.startY;
     const uint8_t* src = source.coverage.get();
     const int32_t sw = source.width;
     const int32_t sh = source.height;

@@ -1,4 +1,5 @@
 #include "gui/YBitmap.h"
+#include "gui/bitmaps/YStretchSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,21 +26,15 @@ uint32_t TransformByte(uint32_t pixel, int shift) noexcept
 
 } // namespace
 
-void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1,
-                          const uint32_t* opacity, int32_t filter)
+bool YStretchSetup::Prepare(YRect& d, const YRect& clip, int32_t sourceWidth, int32_t sourceHeight, float areaX0,
+                            float areaY0, float areaX1, float areaY1) noexcept
 {
-    if (filter < 0 || filter > 2 || GetPixels() == nullptr || source.IsEmpty())
-        return;
-    if (source.IsPalette())
-    {
-        // The samplers read 32-bit pixels: a palette source is expanded on a copy first.
-        YBitmap expanded(source);
-        expanded.ExpandPalette();
-        StretchCopy(d, expanded, x0, y0, x1, y1, opacity, filter);
-        return;
-    }
+    float x0 = areaX0;
+    float y0 = areaY0;
+    float x1 = areaX1;
+    float y1 = areaY1;
     if (d.right < d.left || d.bottom < d.top || x0 > x1 || y0 > y1)
-        return;
+        return false;
     const float sx = d.left == d.right ? 0.0f : (x1 - x0) / float(d.right - d.left);
     const float sy = d.top == d.bottom ? 0.0f : (y1 - y0) / float(d.bottom - d.top);
     const float ix = sx != 0.0f ? 1.0f / sx : 0.0f;
@@ -74,12 +69,39 @@ void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, f
         y1 -= float(d.bottom - clip.bottom) * sy;
         d.bottom = clip.bottom;
     }
-    if (float(source.width) <= x1)
-        d.right = d.left + int32_t((float(source.width - 1) - x0) * ix);
-    if (float(source.height) <= y1)
-        d.bottom = d.top + int32_t((float(source.height - 1) - y0) * iy);
+    if (float(sourceWidth) <= x1)
+        d.right = d.left + int32_t((float(sourceWidth - 1) - x0) * ix);
+    if (float(sourceHeight) <= y1)
+        d.bottom = d.top + int32_t((float(sourceHeight - 1) - y0) * iy);
     if (d.right < d.left || d.bottom < d.top)
+        return false;
+    startX = x0;
+    startY = y0;
+    stepX = sx;
+    stepY = sy;
+    return true;
+}
+
+void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1,
+                          const uint32_t* opacity, int32_t filter)
+{
+    if (filter < 0 || filter > 2 || GetPixels() == nullptr || source.IsEmpty())
         return;
+    if (source.IsPalette())
+    {
+        // The samplers read 32-bit pixels: a palette source is expanded on a copy first.
+        YBitmap expanded(source);
+        expanded.ExpandPalette();
+        StretchCopy(d, expanded, x0, y0, x1, y1, opacity, filter);
+        return;
+    }
+    YStretchSetup setup;
+    if (!setup.Prepare(d, clip, source.width, source.height, x0, y0, x1, y1))
+        return;
+    const float sx = setup.stepX;
+    const float sy = setup.stepY;
+    x0 = setup.startX;
+    y0 = setup.startY;
     const uint32_t opacityAlpha = opacity != nullptr ? (*opacity >> 24) : 255u;
     const uint32_t* src = source.GetPixels();
     const bool nearest = filter == 0 || source.width < 2 || source.height < 2;

@@ -107,34 +107,60 @@ void WalkAntialiasedLine(YPointF first, YPointF second, const YRect& clip, Touch
 
 } // namespace
 
-bool ClipLineToRect(const YRect& rect, YPoint& first, YPoint& second) noexcept
+namespace
 {
-    if (rect.right < rect.left || rect.bottom < rect.top)
-        return false;
+
+// a x b / c with the precision of the point type: 64-bit products truncated toward zero for
+// integer points (far coordinates overflow 32 bits), plain doubles otherwise.
+int32_t ClipLineScale(int64_t a, int64_t b, int64_t c) noexcept
+{
+    return int32_t(a * b / c);
+}
+
+double ClipLineScale(double a, double b, double c) noexcept
+{
+    return a * b / c;
+}
+
+int64_t ClipLineSpan(int32_t to, int32_t from) noexcept
+{
+    return int64_t(to) - from;
+}
+
+double ClipLineSpan(double to, double from) noexcept
+{
+    return to - from;
+}
+
+// The clipping steps both clippers share, after their own emptiness tests: order by x, one pass
+// on the x axis, one on the y axis.
+template <typename Point, typename Rect>
+bool ClipLineSteps(const Rect& rect, Point& first, Point& second) noexcept
+{
+    using Value = decltype(first.x);
     if (second.x < first.x)
         std::swap(first, second);
     if ((LineOutcode(first, rect) & LineOutcode(second, rect)) != 0)
         return false;
-    // 64-bit products: a far coordinate times a span overflows 32 bits.
     if (first.x < rect.left)
     {
-        first.y += int32_t(int64_t(second.y - int64_t(first.y)) * (int64_t(rect.left) - first.x) /
-                           (int64_t(second.x) - first.x));
+        first.y += ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(rect.left, first.x),
+                         ClipLineSpan(second.x, first.x));
         first.x = rect.left;
     }
     if (second.x > rect.right)
     {
-        second.y -= int32_t(int64_t(second.y - int64_t(first.y)) * (int64_t(second.x) - rect.right) /
-                            (int64_t(second.x) - first.x));
+        second.y -= ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(second.x, rect.right),
+                          ClipLineSpan(second.x, first.x));
         second.x = rect.right;
     }
     if ((LineOutcode(first, rect) & LineOutcode(second, rect)) != 0)
         return false;
     for (const bool topEdge : {true, false})
     {
-        const int32_t edge = topEdge ? rect.top : rect.bottom;
-        YPoint* moving = nullptr;
-        YPoint* other = nullptr;
+        const Value edge = topEdge ? rect.top : rect.bottom;
+        Point* moving = nullptr;
+        Point* other = nullptr;
         if (topEdge ? first.y < rect.top : first.y > rect.bottom)
         {
             moving = &first;
@@ -147,11 +173,20 @@ bool ClipLineToRect(const YRect& rect, YPoint& first, YPoint& second) noexcept
         }
         if (moving == nullptr)
             continue;
-        moving->x += int32_t((int64_t(other->x) - moving->x) * (int64_t(edge) - moving->y) /
-                             (int64_t(other->y) - moving->y));
+        moving->x += ClipLineScale(ClipLineSpan(other->x, moving->x), ClipLineSpan(edge, moving->y),
+                           ClipLineSpan(other->y, moving->y));
         moving->y = edge;
     }
     return true;
+}
+
+} // namespace
+
+bool ClipLineToRect(const YRect& rect, YPoint& first, YPoint& second) noexcept
+{
+    if (rect.right < rect.left || rect.bottom < rect.top)
+        return false;
+    return ClipLineSteps(rect, first, second);
 }
 
 bool ClipLineToRectF(const YRectF& rect, YPointF& first, YPointF& second) noexcept
@@ -160,43 +195,7 @@ bool ClipLineToRectF(const YRectF& rect, YPointF& first, YPointF& second) noexce
         return false;
     if (std::isnan(first.x) || std::isnan(first.y) || std::isnan(second.x) || std::isnan(second.y))
         return false;
-    if (second.x < first.x)
-        std::swap(first, second);
-    if ((LineOutcode(first, rect) & LineOutcode(second, rect)) != 0)
-        return false;
-    if (first.x < rect.left)
-    {
-        first.y += (second.y - first.y) * (rect.left - first.x) / (second.x - first.x);
-        first.x = rect.left;
-    }
-    if (second.x > rect.right)
-    {
-        second.y -= (second.y - first.y) * (second.x - rect.right) / (second.x - first.x);
-        second.x = rect.right;
-    }
-    if ((LineOutcode(first, rect) & LineOutcode(second, rect)) != 0)
-        return false;
-    for (const bool topEdge : {true, false})
-    {
-        const double edge = topEdge ? rect.top : rect.bottom;
-        YPointF* moving = nullptr;
-        YPointF* other = nullptr;
-        if (topEdge ? first.y < rect.top : first.y > rect.bottom)
-        {
-            moving = &first;
-            other = &second;
-        }
-        else if (topEdge ? second.y < rect.top : second.y > rect.bottom)
-        {
-            moving = &second;
-            other = &first;
-        }
-        if (moving == nullptr)
-            continue;
-        moving->x += (other->x - moving->x) * (edge - moving->y) / (other->y - moving->y);
-        moving->y = edge;
-    }
-    return true;
+    return ClipLineSteps(rect, first, second);
 }
 
 void YAlphaMask::DrawAntialiasedLine(YPointF first, YPointF second, uint8_t value)
