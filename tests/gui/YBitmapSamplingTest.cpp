@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvale
 {
 namespace
@@ -19,6 +21,35 @@ TEST(YBitmapSamplingTest, BilinearWeightsSumTo255)
     EXPECT_EQ(bitmap.SampleBilinear(0.5f, 0.0f), 0xFE7F7F7Fu);
     EXPECT_EQ(bitmap.SampleBilinear(1.0f, 0.0f), 0xFFFFFFFFu);
     EXPECT_EQ(bitmap.SampleBilinear(0.0f, 0.0f), 0xFF000000u);
+}
+
+TEST(YBitmapSamplingTest, BilinearMatchesTheByteRuleForEveryWeight)
+{
+    YBitmap bitmap(2, 1);
+    uint32_t seed = 12345;
+    for (int trial = 0; trial < 64; ++trial)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t a = seed;
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t b = seed;
+        bitmap.GetPixels()[0] = a;
+        bitmap.GetPixels()[1] = b;
+        for (int w = 0; w <= 255; w += 5)
+        {
+            const float x = float(w) / 255.0f;
+            const uint32_t weight = uint32_t(std::nearbyint(255.0f * x));
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                const uint32_t first = (a >> shift) & 0xFF;
+                const uint32_t second = (b >> shift) & 0xFF;
+                const uint32_t blended = weight == 255 ? second : weight == 0 ? first : (second * weight + first * (255 - weight)) >> 8;
+                expected |= blended << shift;
+            }
+            ASSERT_EQ(bitmap.SampleBilinear(x, 0.0f), expected) << trial << " " << w;
+        }
+    }
 }
 
 TEST(YBitmapSamplingTest, CubicHitsPixelsAtIntegers)

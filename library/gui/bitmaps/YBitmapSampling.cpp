@@ -33,22 +33,21 @@ uint32_t SampleByte(uint32_t pixel, int shift) noexcept
     return (pixel >> shift) & 0xFFu;
 }
 
-// Blends two bytes with an 8-bit weight that sums to 255 with its complement.
-uint32_t BlendSampleBytes(uint32_t first, uint32_t second, uint32_t weight) noexcept
+// Blending two bytes with an 8-bit weight: the second byte at 255, the first at 0, otherwise
+// (second x w + first x (255 - w)) >> 8 (the weights sum to 255).
+// The same blend on all four bytes at once, two bytes per 32-bit lane pair: each lane's sum stays
+// below 65536, so the lanes never carry into each other.
+uint32_t BlendSamplePixels(uint32_t first, uint32_t second, uint32_t weight) noexcept
 {
     if (weight == 255)
         return second;
     if (weight == 0)
         return first;
-    return (second * weight + first * (255 - weight)) >> 8;
-}
-
-uint32_t BlendSamplePixels(uint32_t first, uint32_t second, uint32_t weight) noexcept
-{
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        result |= BlendSampleBytes(SampleByte(first, shift), SampleByte(second, shift), weight) << shift;
-    return result;
+    const uint32_t inverse = 255 - weight;
+    const uint32_t blueRed = (((first & 0x00FF00FFu) * inverse + (second & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const uint32_t greenAlpha =
+        ((((first >> 8) & 0x00FF00FFu) * inverse + ((second >> 8) & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    return blueRed | (greenAlpha << 8);
 }
 
 float SampleCatmullRom(float p0, float p1, float p2, float p3, float t) noexcept
