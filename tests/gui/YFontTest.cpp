@@ -116,6 +116,27 @@ TEST_F(YFontTest, SecondScanOpensNoFontAndKeepsTheCache)
     document->Delete();
 }
 
+TEST_F(YFontTest, SystemFontFoldersOnlyWhenTheDataFolderHasNoFont)
+{
+    const YString systemFonts = GetSystemFolderPath(kFolderFonts);
+    ASSERT_FALSE(systemFonts.IsEmpty());
+    YFile::CreatePath(systemFonts);
+    const YString systemMono = CombinePath(systemFonts, YString("DejaVuSansMono.ttf"));
+    YFile::CopyFile(YString(kDejaVuFolder) + YString("DejaVuSansMono.ttf"), systemMono);
+
+    Rescan();
+    ASSERT_EQ(GetSystemFontList().size(), 1u);
+    EXPECT_EQ(GetSystemFontList()[0]->Face, "DejaVu Sans Mono Book");
+
+    if (YFile::Exists(cachePath))
+        YFile::Delete(cachePath);
+    AddFont("DejaVuSans.ttf");
+    Rescan();
+    ASSERT_EQ(GetSystemFontList().size(), 1u);
+    EXPECT_EQ(GetSystemFontList()[0]->Face, "DejaVu Sans Book");
+    YFile::Delete(systemMono);
+}
+
 TEST_F(YFontTest, FindsFacesByNameAndStyle)
 {
     AddFont("DejaVuSans.ttf");
@@ -190,6 +211,14 @@ TEST_F(YFontTest, MissingStylesAreSynthesised)
     const double ratio = double(bold.GetGlyph(u'm')->advanceX) / double(regular.GetGlyph(u'm')->advanceX);
     EXPECT_NEAR(ratio, 1.25, 0.02);
     EXPECT_EQ(italic.GetGlyph(u'm')->advanceX, regular.GetGlyph(u'm')->advanceX);
+
+    // Upper case measures a to z as capitals.
+    YFont upper;
+    upper.Select(Request("DejaVu Sans Mono Book", 20));
+    upper.upperCase = true;
+    EXPECT_EQ(upper.GetTextWidth(YString("abc")), regular.GetTextWidth(YString("ABC")));
+    EXPECT_EQ(upper.GetGlyph(u'q'), regular.GetGlyph(u'Q'));
+    EXPECT_EQ(upper.GetGlyph(u'\u00E9'), regular.GetGlyph(u'\u00E9')); // accented letters stay
 }
 
 TEST_F(YFontTest, SizesAreReducedUntilAcceptedAndNegativeSizesArePixels)
