@@ -43,6 +43,41 @@ TEST(YBitmapTransformsTest, NearestStretchRoundsPositions)
     EXPECT_EQ(clipped.GetPixels()[4], 0xFFFFFFFFu);
 }
 
+TEST(YBitmapTransformsTest, BilinearStretchGivesTheSamplerBytes)
+{
+    YBitmap source(37, 23);
+    uint32_t seed = 99;
+    for (int32_t k = 0; k < 37 * 23; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        source.GetPixels()[k] = seed;
+    }
+    for (const uint32_t opacity : {0xFFFFFFFFu, 0x80000000u})
+    {
+        YBitmap target(300, 90);
+        target.SetClipRect(YRect{3, 2, 290, 80});
+        YRect destination{-7, -5, 310, 95};
+        const float x0 = 1.25f, y0 = 0.5f, x1 = 35.5f, y1 = 21.75f;
+        target.StretchCopy(destination, source, x0, y0, x1, y1, &opacity, 1);
+        // The same mapping by hand through the sampler.
+        const float sx = (x1 - x0) / float(310 - -7);
+        const float sy = (y1 - y0) / float(95 - -5);
+        const float startX = x0 + float(3 - -7) * sx;
+        const float startY = y0 + float(2 - -5) * sy;
+        ASSERT_EQ(destination.left, 3);
+        ASSERT_EQ(destination.top, 2);
+        for (int32_t y = destination.top; y <= destination.bottom; ++y)
+            for (int32_t x = destination.left; x <= destination.right; ++x)
+            {
+                uint32_t expected = source.SampleBilinear(float(x - destination.left) * sx + startX,
+                                                          float(y - destination.top) * sy + startY);
+                if (opacity != 0xFFFFFFFFu)
+                    expected = (expected & 0x00FFFFFFu) | ((((expected >> 24) + 1) * 0x80u) >> 8 << 24);
+                ASSERT_EQ(target.GetPixels()[y * 300 + x], expected) << x << "," << y;
+            }
+    }
+}
+
 TEST(YBitmapTransformsTest, HalvingAveragesByAlpha)
 {
     YBitmap odd(5, 3);

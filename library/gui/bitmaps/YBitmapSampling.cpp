@@ -3,6 +3,7 @@
 #include "core/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/bitmaps/YStretchSetup.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 
@@ -103,6 +104,48 @@ uint32_t YBitmap::SampleBilinear(float x, float y) const noexcept
         lower = width >= 2 ? BlendSamplePixels(next[0], next[1], wx) : next[0];
     }
     return BlendSamplePixels(upper, lower, wy);
+}
+
+void StretchBilinearRows(const YBitmap& source, uint32_t* target, int32_t targetWidth, const YRect& d,
+                         const YStretchSetup& setup, uint32_t opacityAlpha) noexcept
+{
+    constexpr int32_t kColumnsPerPass = 256;
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    const uint32_t* pixels = source.GetPixels();
+    int32_t columnIndex[kColumnsPerPass];
+    uint32_t columnWeight[kColumnsPerPass];
+    for (int32_t first = d.left; first <= d.right; first += kColumnsPerPass)
+    {
+        const int32_t last = std::min(d.right, first + kColumnsPerPass - 1);
+        for (int32_t x = first; x <= last; ++x)
+        {
+            const float position = float(x - d.left) * setup.stepX + setup.startX;
+            const int32_t ix = std::min(std::max(int32_t(position), 0), width - 2);
+            columnIndex[x - first] = ix;
+            columnWeight[x - first] = SampleRoundWeight(position - float(ix));
+        }
+        for (int32_t y = d.top; y <= d.bottom; ++y)
+        {
+            const float position = float(y - d.top) * setup.stepY + setup.startY;
+            const int32_t iy = std::min(std::max(int32_t(position), 0), height - 2);
+            const uint32_t wy = SampleRoundWeight(position - float(iy));
+            const uint32_t* upperRow = pixels + int64_t(iy) * width;
+            const uint32_t* lowerRow = upperRow + width;
+            uint32_t* out = target + int64_t(y) * targetWidth;
+            for (int32_t x = first; x <= last; ++x)
+            {
+                const int32_t ix = columnIndex[x - first];
+                const uint32_t wx = columnWeight[x - first];
+                const uint32_t upper = BlendSamplePixels(upperRow[ix], upperRow[ix + 1], wx);
+                const uint32_t lower = BlendSamplePixels(lowerRow[ix], lowerRow[ix + 1], wx);
+                uint32_t pixel = BlendSamplePixels(upper, lower, wy);
+                if (opacityAlpha != 255)
+                    pixel = (pixel & 0x00FFFFFFu) | ((((pixel >> 24) + 1) * opacityAlpha) >> 8 << 24);
+                out[x] = pixel;
+            }
+        }
+    }
 }
 
 uint32_t YBitmap::SampleCubic(float x, float y) const noexcept

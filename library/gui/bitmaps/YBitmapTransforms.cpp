@@ -106,6 +106,11 @@ void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, f
     const uint32_t* src = source.GetPixels();
     const bool nearest = filter == 0 || source.width < 2 || source.height < 2;
     uint32_t* out = GetPixels();
+    if (!nearest && filter == 1)
+    {
+        StretchBilinearRows(source, out, width, d, setup, opacityAlpha);
+        return;
+    }
     for (int32_t y = d.top; y <= d.bottom; ++y)
     {
         const float sourceY = float(y - d.top) * sy + y0;

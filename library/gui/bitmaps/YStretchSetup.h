@@ -21,4 +21,10 @@ struct YStretchSetup
                  float areaY0, float areaX1, float areaY1) noexcept;
 };
 
+// Writes the bilinear samples of a prepared stretch (source at least 2 x 2) into the rectangle of
+// the target pixels, alpha scaled by opacityAlpha: the same bytes as YBitmap::SampleBilinear per
+// pixel, with the column weights worked out once per call.
+void StretchBilinearRows(const YBitmap& source, uint32_t* target, int32_t targetWidth, const YRect& destination,
+                         const YStretchSetup& setup, uint32_t opacityAlpha) noexcept;
+
 } // namespace corvale
