@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(wrapped >= 0 && used >= 0);
     fuzz::Check(YTextLayout::GetWidthForHeight(source, 30, 0) >= 0);
 
+    // Rendering costs time in proportion to the pixels; larger texts (a damaged font can claim
+    // enormous metrics) are only measured.
+    if (int64_t(extentWidth) * extentHeight > (int64_t(1) << 22))
+        return 0;
     YAlphaMask mask;
     try
     {

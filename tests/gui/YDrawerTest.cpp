@@ -175,7 +175,9 @@ TEST(YDrawerAlignedTextTest, MovesTheRectangleAndDrawsTheContrastShadow)
         EXPECT_EQ(rect, (YRect{5, 7, 104, 26}));
         ASSERT_EQ(drawer.calls.size(), c.shadow != nullptr ? 2u : 1u);
         if (c.shadow != nullptr)
+        {
             EXPECT_EQ(drawer.calls[0], c.shadow);
+        }
         EXPECT_EQ(drawer.calls.back(), "Text(5,7,104,26)" + test::ColorText(c.color) + "/1");
     }
 }

@@ -3,6 +3,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace corvale::test
@@ -10,7 +11,7 @@ namespace corvale::test
 
 // A face of fixed metrics without FreeType, so layouts can be checked to the pixel: every
 // character from '!' on is advance pixels wide and has a full mask of glyphWidth x ascent pixels
-// standing on the baseline; a blank and a tab advance blankAdvance pixels and have no mask;
+// standing on the baseline (at most 64 x 64); a blank and a tab advance blankAdvance pixels and have no mask;
 // 'i' is narrow (1 pixel).
 class YFakeFontFace : public YFontFace
 {
@@ -42,8 +43,9 @@ protected:
         glyph.advanceX = width * 64;
         glyph.leftBearing = 0;
         glyph.topBearing = ascent;
+        // Masks of enormous fake glyphs stay small: only the metrics matter there.
         glyph.mask = std::make_unique<YAlphaMask>();
-        glyph.mask->SetSize(width, ascent);
+        glyph.mask->SetSize(std::min(width, 64), std::min(ascent, 64));
         glyph.mask->Fill(255);
     }
 };

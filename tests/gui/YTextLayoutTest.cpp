@@ -189,6 +189,11 @@ TEST(YTextLayoutTest, RenderTextTurnsTheTextByAQuarter)
     font->RenderText(YString(" a"), turned, false);
     EXPECT_EQ(turned.GetCoverage()[1 * 12 + 11], 0);
     EXPECT_EQ(turned.GetCoverage()[6 * 12 + 11], 255);
+
+    // Metrics no text can have (a damaged font) render nothing instead of allocating without bound.
+    auto huge = test::MakeFakeFont(20000, 2, 100000, 3);
+    huge->RenderText(YString("abcdefghijklmnopqrst"), turned, true);
+    EXPECT_TRUE(turned.IsEmpty());
 }
 
 } // namespace

@@ -444,6 +444,13 @@ void YFont::RenderText(const YString& text, YAlphaMask& mask, bool counterClockw
     int32_t width = 0;
     int32_t height = 0;
     GetTextExtent(text, width, height);
+    // A damaged font can claim metrics that make a short text gigantic: beyond the pixel limit of
+    // the image readers nothing is rendered, rather than allocating without bound.
+    if (int64_t(width) * int64_t(height) > YBitmap::kMaxImagePixels)
+    {
+        mask.Free();
+        return;
+    }
     YAlphaMask upright;
     upright.SetSize(width, height);
     upright.Fill(0);
