@@ -5,8 +5,10 @@
 # libstk-dev (STK's NRev and FreeVerb) is another benchmark yardstick only.
 # libmp3lame-dev encodes the MP3 test files and libsndfile1-dev is the audio readers' benchmark
 # yardstick; the product links neither.
+# libpixman-1-dev is the bitmap transforms' benchmark yardstick only; fonts-dejavu-core gives the
+# font tests a known face.
 # mold links the executables; without it the build falls back to lld or the default linker.
-packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev dragonfly-reverb-vst)
+packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev fonts-dejavu-core libpixman-1-dev dragonfly-reverb-vst)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@ namespace corvale
 
 class YStream;
 class YResourceEntry;
+struct YImageAdjustment;
 
 // An inclusive rectangle of pixels: empty when right < left or bottom < top. The empty
 // rectangle is (0, 0, -1, -1).
@@ -32,6 +33,26 @@ struct YPoint
     int32_t y = 0;
 
     bool operator==(const YPoint&) const = default;
+};
+
+// A rectangle of double coordinates (left, top, right, bottom), inclusive like YRect.
+struct YRectF
+{
+    double left = 0.0;
+    double top = 0.0;
+    double right = -1.0;
+    double bottom = -1.0;
+
+    bool operator==(const YRectF&) const = default;
+};
+
+// A position of double coordinates.
+struct YPointF
+{
+    double x = 0.0;
+    double y = 0.0;
+
+    bool operator==(const YPointF&) const = default;
 };
 
 // Base of the texture descriptor that a drawer keeps for a raster (the OpenGL drawer's
@@ -231,6 +252,47 @@ public:
     // Undoes whole-pixel frame deltas in place: each byte of every pixel from frameRows rows on
     // is stored relative to the pixel frameRows rows above. A palette bitmap is expanded first.
     void DecodeRowDeltas(int32_t frameRows);
+
+    // --- Sampling and colour adjustment (bitmaps/YBitmapSampling.cpp) -------------------------
+    // Samples of a 32-bit bitmap at a position in source pixels (centres at integers), 0 <= x <=
+    // width - 1 and 0 <= y <= height - 1; the bytes blue, green, red, alpha as a pixel value.
+    uint32_t SampleBilinear(float x, float y) const noexcept;
+    uint32_t SampleCubic(float x, float y) const noexcept;
+    // Each works on the 256 palette entries of a palette bitmap and sets the changed flag.
+    void ApplyAdjustment(const YImageAdjustment& adjustment);
+    void AdjustBrightnessContrast(double contrast, double brightness);
+    void AdjustHueSaturation(double hue, double saturation, double valueShift);
+    void TransformSaturation(int32_t offset, float factor);
+    void InvertBrightness();
+    void InvertColors();
+
+    // --- Transforms and filters (bitmaps/YBitmapTransforms.cpp) ------------------------------
+    // Filter codes: 0 nearest, 1 bilinear, 2 cubic; others draw nothing. The opacity colour's
+    // alpha scales the alpha of every written pixel. Written pixels replace the destination.
+    // Neither StretchCopy nor RotateFrom sets the changed flag.
+    void StretchCopy(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
+                     const uint32_t* opacity, int32_t filter);
+    void RotateFrom(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1, float angle,
+                    const uint32_t* opacity);
+    void HalveFrom(const YBitmap& source);
+    void ScaleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality);
+    void ResizeScaled(int32_t newWidth, int32_t newHeight, int32_t quality);
+    // Quarter turn clockwise.
+    void Rotate90();
+    // One-pixel vertical line with alpha accumulation; does not set the changed flag.
+    void VerticalLine_Overlay(int32_t x, int32_t y0, int32_t y1, const uint32_t* color);
+    // Gives fully transparent pixels the colour of nearby visible pixels (alpha stays 0).
+    void FillTransparentColors();
+    // A sub-pixel line added in the Add blend mode (alpha unchanged), clipped to the clip rect.
+    void DrawAntialiasedLine(YPointF first, YPointF second, const uint32_t& color);
+
+    // Releases the storage and records a size without pixels: an image known by its size before
+    // it is loaded (like ReadYIMGHeader). Empty clip rectangle until the pixels come.
+    void SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept;
+
+    // Loads one image file, the format by the extension, TGA last. Raises "Could not load image
+    // "{0}"." when no format reads it.
+    void LoadImageFile(const YString& path);
 
     // The largest pixel count an image reader accepts (1 GiB of pixels): headers claiming more
     // are refused as corrupt before anything is allocated.

@@ -12,6 +12,7 @@ namespace
 
 int32_t referenceCount = 0;
 FT_Library library = nullptr;
+void (*releaseHook)() noexcept = nullptr;
 
 } // namespace
 
@@ -32,13 +33,19 @@ void YFreeTypeLibrary::Release() noexcept
         return;
     if (--referenceCount > 0)
         return;
-    // The font lists of the font service hold faces of this library; they go first once the
-    // font service keeps any.
+    // The font lists of the font service hold faces of this library; they go first.
+    if (releaseHook != nullptr)
+        releaseHook();
     if (library != nullptr)
     {
         FT_Done_FreeType(library);
         library = nullptr;
     }
+}
+
+void YFreeTypeLibrary::SetReleaseHook(void (*hook)() noexcept) noexcept
+{
+    releaseHook = hook;
 }
 
 int32_t YFreeTypeLibrary::GetReferenceCount() noexcept

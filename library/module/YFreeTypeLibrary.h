@@ -22,6 +22,10 @@ public:
     // library. Nothing happens while no user is counted.
     static void Release() noexcept;
 
+    // Registers the routine that the last release runs before closing the library: the font
+    // service deletes its font list and cached faces there.
+    static void SetReleaseHook(void (*hook)() noexcept) noexcept;
+
     static int32_t GetReferenceCount() noexcept;
     // The library, or null while no user has started it.
     static FT_LibraryRec_* GetLibrary() noexcept;

@@ -1,0 +1,128 @@
+#include "core/YException.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
+#include "gui/fonts/YTextLayout.h"
+#include "io/YFileStream.h"
+#include "module/YFreeTypeLibrary.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace corvale;
+
+namespace
+{
+
+const char* const kLayoutBenchFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A paragraph of 1,000 characters: words of varied length separated by blanks.
+YString MakeParagraph()
+{
+    const char* words[] = {"reverb ", "decay ", "early ", "reflections ", "diffusion ", "of ", "the ", "hall ",
+                           "Quenfold ", "density, "};
+    std::string text;
+    for (int k = 0; text.size() < 1000; ++k)
+        text += words[(k * 7) % 10];
+    text.resize(1000);
+    return YString(text.c_str());
+}
+
+// A font over DejaVu Sans read from its file (no font list, nothing written), or null.
+std::unique_ptr<YFont> LoadLayoutBenchFont()
+{
+    static const bool started = [] {
+        YFreeTypeLibrary::Start();
+        return true;
+    }();
+    (void)started;
+    try
+    {
+        YFileStream file(YString(kLayoutBenchFont), YFileStream::kRead);
+        auto font = std::make_unique<YFont>();
+        font->LoadFromStream(file, false, false, 14.0, 0.0);
+        return font;
+    }
+    catch (const YException&)
+    {
+        return nullptr;
+    }
+}
+
+void DrawParagraph(YFont& font, const YString& text, YAlphaMask& mask)
+{
+    mask.Fill(0);
+    mask.DrawText(YRect{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1}, text, font, kTextJustify, 255);
+}
+
+// FreeType alone: the advances of the same text summed from FT_Load_Glyph.
+int64_t SumFreeTypeAdvances(FT_Face face, const YString& text)
+{
+    int64_t sum = 0;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, text[i]), FT_LOAD_DEFAULT) == 0)
+            sum += face->glyph->advance.x;
+    return sum;
+}
+
+double LayoutNanoseconds(const std::function<void()>& body, int repeats)
+{
+    body();
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < repeats; ++k)
+        body();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / repeats;
+}
+
+// The layout drawing a justified 1,000-character paragraph into a 600 x 400 mask with cached
+// glyphs; the label compares it with summing FreeType's advances of the same text.
+void BM_TextLayoutParagraphIntoMask(benchmark::State& state)
+{
+    auto font = LoadLayoutBenchFont();
+    if (!font)
+    {
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+        return;
+    }
+    const YString text = MakeParagraph();
+    YAlphaMask mask;
+    mask.SetSize(600, 400);
+    for (auto _ : state)
+    {
+        DrawParagraph(*font, text, mask);
+        benchmark::DoNotOptimize(mask.GetCoverage());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * text.GetLength());
+    const double ours = LayoutNanoseconds([&] { DrawParagraph(*font, text, mask); }, 20);
+    FT_Face face = font->GetFace()->GetFTFace();
+    const double freetype = LayoutNanoseconds([&] { benchmark::DoNotOptimize(SumFreeTypeAdvances(face, text)); }, 20);
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2fx the time of FT_Load_Glyph advances", ours / freetype);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_TextLayoutParagraphIntoMask)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeTypeAdvancesOfParagraph(benchmark::State& state)
+{
+    auto font = LoadLayoutBenchFont();
+    if (!font)
+    {
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+        return;
+    }
+    const YString text = MakeParagraph();
+    FT_Face face = font->GetFace()->GetFTFace();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SumFreeTypeAdvances(face, text));
+    state.SetItemsProcessed(int64_t(state.iterations()) * text.GetLength());
+}
+BENCHMARK(BM_FreeTypeAdvancesOfParagraph)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,396 @@
+#include "gui/YBitmap.h"
+
+#include "core/YHashedName.h"
+#include "dsp/YColor.h"
+#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/bitmaps/YStretchSetup.h"
+#include "io/YStoreContext.h"
+#include "io/YXMLNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace corvale
+{
+namespace
+{
+
+constexpr double kAdjustmentTolerance = 1e-10;
+const char* const kAdjustmentAlgorithmNames[] = {"Full brightness", "Linear brightness", "Brightness only saturated"};
+
+// The colours an adjustment works on: the pixels, or the 256 palette entries.
+std::span<uint32_t> AdjustableColors(YBitmap& bitmap)
+{
+    if (bitmap.IsPalette())
+        return {bitmap.GetPalette(), size_t(YBitmap::kPaletteEntries)};
+    if (bitmap.GetPixels() == nullptr)
+        return {};
+    return {bitmap.GetPixels(), size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight())};
+}
+
+uint32_t SampleByte(uint32_t pixel, int shift) noexcept
+{
+    return (pixel >> shift) & 0xFFu;
+}
+
+// Blending two bytes with an 8-bit weight: the second byte at 255, the first at 0, otherwise
+// (second x w + first x (255 - w)) >> 8 (the weights sum to 255).
+// The same blend on all four bytes at once, two bytes per 32-bit lane pair: each lane's sum stays
+// below 65536, so the lanes never carry into each other.
+uint32_t BlendSamplePixels(uint32_t first, uint32_t second, uint32_t weight) noexcept
+{
+    if (weight == 255)
+        return second;
+    if (weight == 0)
+        return first;
+    const uint32_t inverse = 255 - weight;
+    const uint32_t blueRed = (((first & 0x00FF00FFu) * inverse + (second & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const uint32_t greenAlpha =
+        ((((first >> 8) & 0x00FF00FFu) * inverse + ((second >> 8) & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    return blueRed | (greenAlpha << 8);
+}
+
+float SampleCatmullRom(float p0, float p1, float p2, float p3, float t) noexcept
+{
+    return ((2.0f * p2 + p0 + 0.5f * (-5.0f * p1 - p3 + t * (p3 - p0 + 3.0f * (p1 - p2)))) * t +
+            0.5f * (p2 - p0)) * t + p1;
+}
+
+uint32_t SampleClampCubic(float v) noexcept
+{
+    if (v <= 0.0f)
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return uint32_t(v);
+}
+
+uint8_t SampleRoundWeight(float fraction) noexcept
+{
+    return uint8_t(int32_t(std::nearbyint(255.0f * fraction)));
+}
+
+int32_t AdjustClampChannel(int32_t value) noexcept
+{
+    return std::clamp(value, 0, 255);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Samplers
+
+uint32_t YBitmap::SampleBilinear(float x, float y) const noexcept
+{
+    const uint32_t* pixels = GetPixels();
+    int32_t ix = int32_t(x);
+    int32_t iy = int32_t(y);
+    ix = std::max(ix, 0);
+    iy = std::max(iy, 0);
+    if (width >= 2 && ix > width - 2)
+        ix = width - 2;
+    if (height >= 2 && iy > height - 2)
+        iy = height - 2;
+    const uint32_t wx = SampleRoundWeight(x - float(ix));
+    const uint32_t wy = SampleRoundWeight(y - float(iy));
+    const uint32_t* row = pixels + int64_t(iy) * width + ix;
+    const uint32_t a = row[0];
+    const uint32_t upper = width >= 2 ? BlendSamplePixels(a, row[1], wx) : a;
+    uint32_t lower = a;
+    if (height >= 2)
+    {
+        const uint32_t* next = row + width;
+        lower = width >= 2 ? BlendSamplePixels(next[0], next[1], wx) : next[0];
+    }
+    return BlendSamplePixels(upper, lower, wy);
+}
+
+void StretchBilinearRows(const YBitmap& source, uint32_t* target, int32_t targetWidth, const YRect& d,
+                         const YStretchSetup& setup, uint32_t opacityAlpha) noexcept
+{
+    constexpr int32_t kColumnsPerPass = 256;
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    const uint32_t* pixels = source.GetPixels();
+    int32_t columnIndex[kColumnsPerPass];
+    uint32_t columnWeight[kColumnsPerPass];
+    for (int32_t first = d.left; first <= d.right; first += kColumnsPerPass)
+    {
+        const int32_t last = std::min(d.right, first + kColumnsPerPass - 1);
+        for (int32_t x = first; x <= last; ++x)
+        {
+            const float position = float(x - d.left) * setup.stepX + setup.startX;
+            const int32_t ix = std::min(std::max(int32_t(position), 0), width - 2);
+            columnIndex[x - first] = ix;
+            columnWeight[x - first] = SampleRoundWeight(position - float(ix));
+        }
+        for (int32_t y = d.top; y <= d.bottom; ++y)
+        {
+            const float position = float(y - d.top) * setup.stepY + setup.startY;
+            const int32_t iy = std::min(std::max(int32_t(position), 0), height - 2);
+            const uint32_t wy = SampleRoundWeight(position - float(iy));
+            const uint32_t* upperRow = pixels + int64_t(iy) * width;
+            const uint32_t* lowerRow = upperRow + width;
+            uint32_t* out = target + int64_t(y) * targetWidth;
+            for (int32_t x = first; x <= last; ++x)
+            {
+                const int32_t ix = columnIndex[x - first];
+                const uint32_t wx = columnWeight[x - first];
+                const uint32_t upper = BlendSamplePixels(upperRow[ix], upperRow[ix + 1], wx);
+                const uint32_t lower = BlendSamplePixels(lowerRow[ix], lowerRow[ix + 1], wx);
+                uint32_t pixel = BlendSamplePixels(upper, lower, wy);
+                if (opacityAlpha != 255)
+                    pixel = (pixel & 0x00FFFFFFu) | ((((pixel >> 24) + 1) * opacityAlpha) >> 8 << 24);
+                out[x] = pixel;
+            }
+        }
+    }
+}
+
+uint32_t YBitmap::SampleCubic(float x, float y) const noexcept
+{
+    const uint32_t* pixels = GetPixels();
+    const int32_t ix = int32_t(x);
+    const int32_t iy = int32_t(y);
+    const float tx = std::clamp(x - float(ix), 0.0f, 1.0f);
+    const float ty = std::clamp(y - float(iy), 0.0f, 1.0f);
+    int32_t columns[4];
+    int32_t rows[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        columns[k] = std::clamp(ix - 1 + k, 0, width - 1);
+        rows[k] = std::clamp(iy - 1 + k, 0, height - 1);
+    }
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        float rowValues[4];
+        for (int r = 0; r < 4; ++r)
+        {
+            const uint32_t* row = pixels + int64_t(rows[r]) * width;
+            rowValues[r] = float(SampleClampCubic(SampleCatmullRom(float(SampleByte(row[columns[0]], shift)),
+                                                       float(SampleByte(row[columns[1]], shift)),
+                                                       float(SampleByte(row[columns[2]], shift)),
+                                                       float(SampleByte(row[columns[3]], shift)), tx)));
+        }
+        result |= SampleClampCubic(SampleCatmullRom(rowValues[0], rowValues[1], rowValues[2], rowValues[3], ty)) << shift;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// YImageAdjustment
+
+bool YImageAdjustment::HasNeutralValues() const noexcept
+{
+    return std::abs(brightness) < kAdjustmentTolerance && std::abs(contrast - 1.0) < kAdjustmentTolerance &&
+           std::abs(saturation) < kAdjustmentTolerance && std::abs(hue) < kAdjustmentTolerance;
+}
+
+bool YImageAdjustment::IsActive() const noexcept
+{
+    return enabled && ((color >> 24) != 0 || !HasNeutralValues());
+}
+
+void YImageAdjustment::Store(YStoreContext& context)
+{
+    YXMLNode& node = *context.node;
+    static const YHashedName enableName("ColorizeEnable");
+    static const YHashedName saturationFlagName("ColorizeSaturation");
+    static const YHashedName brightnessFlagName("ColorizeBrightness");
+    static const YHashedName brightnessName("AdjustBrightness");
+    static const YHashedName contrastName("AdjustContrast");
+    static const YHashedName saturationName("AdjustSaturation");
+    static const YHashedName hueName("AdjustHue");
+    static const YHashedName algorithmName("ColorizeAlgorithm");
+    if (context.IsStoring())
+    {
+        if (enabled)
+            node.SetAttribute(enableName, YVariant(int8_t(1)));
+        StoreSparseColor(context, "Colorize", color, 0xFF800000u);
+        if (colorizeSaturation)
+            node.SetAttribute(saturationFlagName, YVariant(int8_t(1)));
+        if (colorizeBrightness)
+            node.SetAttribute(brightnessFlagName, YVariant(int8_t(1)));
+        if (std::abs(brightness) >= kAdjustmentTolerance)
+            node.SetAttribute(brightnessName, YVariant(brightness));
+        if (std::abs(contrast - 1.0) >= kAdjustmentTolerance)
+            node.SetAttribute(contrastName, YVariant(contrast));
+        if (std::abs(saturation) >= kAdjustmentTolerance)
+            node.SetAttribute(saturationName, YVariant(saturation));
+        if (std::abs(hue) >= kAdjustmentTolerance)
+            node.SetAttribute(hueName, YVariant(hue));
+        if (algorithm >= 1 && algorithm <= 2)
+            node.SetAttribute(algorithmName, YVariant(YString(kAdjustmentAlgorithmNames[algorithm])));
+        return;
+    }
+    enabled = node.HasAttribute(enableName) && node.GetFoundAttribute().GetBool();
+    StoreSparseColor(context, "Colorize", color, 0xFF800000u);
+    colorizeSaturation = node.HasAttribute(saturationFlagName) && node.GetFoundAttribute().GetBool();
+    colorizeBrightness = node.HasAttribute(brightnessFlagName) && node.GetFoundAttribute().GetBool();
+    brightness = node.HasAttribute(brightnessName) ? node.GetFoundAttribute().GetDouble() : 0.0;
+    contrast = node.HasAttribute(contrastName) ? node.GetFoundAttribute().GetDouble() : 1.0;
+    saturation = node.HasAttribute(saturationName) ? node.GetFoundAttribute().GetDouble() : 0.0;
+    hue = node.HasAttribute(hueName) ? node.GetFoundAttribute().GetDouble() : 0.0;
+    algorithm = 0;
+    if (node.HasAttribute(algorithmName))
+    {
+        const YString name = node.GetFoundAttribute().GetString();
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            const YString known(kAdjustmentAlgorithmNames[k]);
+            if (name.GetLength() == known.GetLength() && name.CompareNoCase(0, known, 0, known.GetLength()) == 0)
+                algorithm = k;
+        }
+    }
+}
+
+YString YImageAdjustment::GetKey() const
+{
+    YString key = ColorToHex(color);
+    if (!enabled)
+        return key;
+    if (!HasNeutralValues())
+        for (double value : {brightness, contrast, saturation, hue})
+            key.Append(YString::FromDouble(value, 4));
+    if (colorizeSaturation || colorizeBrightness)
+    {
+        key.Append(YString::FromInteger(colorizeSaturation ? 1 : 0));
+        key.Append(YString::FromInteger(colorizeBrightness ? 1 : 0));
+    }
+    if (algorithm != 0)
+        key.Append(YString::FromInteger(algorithm));
+    return key;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour adjustment
+
+void YBitmap::ApplyAdjustment(const YImageAdjustment& adjustment)
+{
+    if (!adjustment.enabled || ((adjustment.color >> 24) == 0 && adjustment.HasNeutralValues()))
+        return;
+    const uint32_t tint = adjustment.color;
+    const uint32_t strength = tint >> 24;
+    uint8_t tintHue = 0;
+    uint8_t tintSaturation = 0;
+    uint8_t tintValue = 0;
+    RGBToHSV(tint, tintHue, tintSaturation, tintValue);
+    for (uint32_t& pixel : AdjustableColors(*this))
+    {
+        if (adjustment.colorizeBrightness)
+        {
+            uint32_t work = tint;
+            ColorizePixel(pixel, work, adjustment.colorizeSaturation, adjustment.colorizeBrightness,
+                          adjustment.algorithm);
+            continue;
+        }
+        if (strength == 0)
+            continue;
+        uint8_t hue = 0;
+        uint8_t saturation = 0;
+        uint8_t value = 0;
+        RGBToHSV(pixel, hue, saturation, value);
+        uint32_t recoloured = pixel;
+        if (adjustment.colorizeSaturation)
+            HSVToRGB(recoloured, tintHue, tintSaturation, value);
+        else
+            HSVToRGB(recoloured, tintHue, saturation, value);
+        if (strength == 255)
+        {
+            pixel = (pixel & 0xFF000000u) | (recoloured & 0x00FFFFFFu);
+            continue;
+        }
+        uint32_t mixed = pixel & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            mixed |= ((SampleByte(pixel, shift) * (255 - strength) + SampleByte(recoloured, shift) * strength) >> 8)
+                     << shift;
+        pixel = mixed;
+    }
+    AdjustBrightnessContrast(adjustment.contrast, adjustment.brightness);
+    AdjustHueSaturation(adjustment.hue, adjustment.saturation, 0.0);
+    SetChanged(true);
+}
+
+void YBitmap::AdjustBrightnessContrast(double contrast, double brightness)
+{
+    const int32_t c = int32_t(std::nearbyint(contrast * 255.0));
+    const int32_t b = int32_t(std::nearbyint(brightness * 255.0));
+    if (c != 255 || b != 0)
+    {
+        for (uint32_t& pixel : AdjustableColors(*this))
+        {
+            uint32_t result = pixel & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const int32_t v = int32_t(SampleByte(pixel, shift));
+                result |= uint32_t(AdjustClampChannel((c * (v - 127)) / 255 + b + 127)) << shift;
+            }
+            pixel = result;
+        }
+    }
+    SetChanged(true);
+}
+
+void YBitmap::AdjustHueSaturation(double hue, double saturation, double valueShift)
+{
+    const int32_t h = int32_t(std::nearbyint(hue * 255.0));
+    const int32_t s = int32_t(std::nearbyint(saturation * 255.0));
+    const int32_t v = int32_t(std::nearbyint(valueShift * 255.0));
+    if (h != 0 || s != 0 || v != 0)
+    {
+        for (uint32_t& pixel : AdjustableColors(*this))
+        {
+            uint8_t pixelHue = 0;
+            uint8_t pixelSaturation = 0;
+            uint8_t pixelValue = 0;
+            RGBToHSV(pixel, pixelHue, pixelSaturation, pixelValue);
+            const uint8_t newHue = uint8_t((pixelHue + h) & 0xFF);
+            const uint8_t newSaturation = uint8_t(AdjustClampChannel((pixelSaturation * (s + 256)) / 256));
+            const uint8_t newValue = uint8_t(AdjustClampChannel(pixelValue + v));
+            HSVToRGB(pixel, newHue, newSaturation, newValue);
+        }
+    }
+    SetChanged(true);
+}
+
+void YBitmap::TransformSaturation(int32_t offset, float factor)
+{
+    for (uint32_t& pixel : AdjustableColors(*this))
+    {
+        uint8_t hue = 0;
+        uint8_t saturation = 0;
+        uint8_t value = 0;
+        RGBToHSV(pixel, hue, saturation, value);
+        HSVToRGB(pixel, hue, uint8_t(AdjustClampChannel(offset + int32_t(float(saturation) * factor))), value);
+    }
+    SetChanged(true);
+}
+
+void YBitmap::InvertBrightness()
+{
+    for (uint32_t& pixel : AdjustableColors(*this))
+    {
+        const uint32_t m = std::max({SampleByte(pixel, 0), SampleByte(pixel, 8), SampleByte(pixel, 16)});
+        if (m == 0)
+        {
+            pixel |= 0x00FFFFFFu;
+            continue;
+        }
+        uint32_t result = pixel & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            result |= ((SampleByte(pixel, shift) * (255 - m)) / m) << shift;
+        pixel = result;
+    }
+    SetChanged(true);
+}
+
+void YBitmap::InvertColors()
+{
+    for (uint32_t& pixel : AdjustableColors(*this))
+        pixel ^= 0x00FFFFFFu;
+    SetChanged(true);
+}
+
+} // namespace corvale

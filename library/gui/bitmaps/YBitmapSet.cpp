@@ -1,0 +1,312 @@
+#include "gui/bitmaps/YBitmapSet.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "io/YFile.h"
+#include "io/YFileStream.h"
+#include "io/YMemoryStream.h"
+#include "io/YPath.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+namespace
+{
+
+bool SameImageText(const YString& a, const char* b)
+{
+    const YString other(b);
+    return a.GetLength() == other.GetLength() && a.CompareNoCase(0, other, 0, other.GetLength()) == 0;
+}
+
+// The text after the last "." of the file name (after the last "\", else the last "/").
+YString ImageFileExtension(const YString& path)
+{
+    int32_t nameStart = 0;
+    for (int32_t i = path.GetLength() - 1; i >= 0; --i)
+        if (path[i] == u'\\')
+        {
+            nameStart = i + 1;
+            break;
+        }
+    if (nameStart == 0)
+        for (int32_t i = path.GetLength() - 1; i >= 0; --i)
+            if (path[i] == u'/')
+            {
+                nameStart = i + 1;
+                break;
+            }
+    for (int32_t i = path.GetLength() - 1; i >= nameStart; --i)
+        if (path[i] == u'.')
+            return path.Mid(i + 1, path.GetLength() - i - 1);
+    return YString();
+}
+
+// A name from a skin stays inside its folder: no separator, no ".." and no absolute path.
+bool IsPlainImageName(const YString& name)
+{
+    if (name.IsEmpty() || name == ".." || name == ".")
+        return false;
+    for (int32_t i = 0; i < name.GetLength(); ++i)
+        if (name[i] == u'/' || name[i] == u'\\' || name[i] == u':')
+            return false;
+    return true;
+}
+
+YBitmapSetEntry* FindImageEntry(YImageMap* map, const YString& name)
+{
+    if (map == nullptr)
+        return nullptr;
+    YBitmapSetEntry** found = map->FindValue(name);
+    return found != nullptr ? *found : nullptr;
+}
+
+} // namespace
+
+void YBitmap::LoadImageFile(const YString& filePath)
+{
+    SetChanged(true);
+    const YString extension = ImageFileExtension(filePath);
+    const auto attempt = [&](void (YBitmap::*reader)(YStream&)) {
+        try
+        {
+            YFileStream file(filePath, YFileStream::kRead);
+            (this->*reader)(file);
+            return true;
+        }
+        catch (const YException&)
+        {
+            return false;
+        }
+    };
+    if (SameImageText(extension, "png") && attempt(&YBitmap::ReadPNG))
+        return;
+    if (SameImageText(extension, "yimg") && attempt(&YBitmap::LoadYIMG))
+        return;
+    if ((SameImageText(extension, "jpg") || SameImageText(extension, "jpeg")) && attempt(&YBitmap::LoadJPEG))
+        return;
+    if (attempt(&YBitmap::LoadTGA))
+        return;
+    throw YException(YString(), YFormatter("Could not load image \"{0}\".").AddString(filePath), kErrorGeneral);
+}
+
+void YBitmap::SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept
+{
+    FreeStorage();
+    palette = false;
+    width = std::max(newWidth, 0);
+    height = std::max(newHeight, 0);
+    clip = YRect();
+}
+
+// ---------------------------------------------------------------------------------------------
+// YBitmapSetEntry
+
+YBitmapSetEntry::YBitmapSetEntry() noexcept = default;
+YBitmapSetEntry::~YBitmapSetEntry() = default;
+
+void YBitmapSetEntry::PrepareFromFile(const YString& filePath, const YImageAdjustment& imageAdjustment,
+                                      bool bleedColors)
+{
+    const YString extension = ImageFileExtension(filePath);
+    if (!extension.IsEmpty() && !SameImageText(extension, "yimg"))
+    {
+        bitmap.LoadImageFile(filePath);
+        bitmap.ApplyAdjustment(imageAdjustment);
+        loaded = true;
+        return;
+    }
+    loaded = false;
+    adjustment = imageAdjustment;
+    bleed = bleedColors;
+    path = filePath;
+    if (extension.IsEmpty())
+        path.Append(".yimg");
+    if (YFile::Exists(path))
+    {
+        YFileStream file(path, YFileStream::kRead);
+        ReadYIMGHeader(bitmap, file);
+        return;
+    }
+    path = ChangeFileExtension(path, YString("png"));
+    bitmap.LoadImageFile(path);
+    bitmap.ApplyAdjustment(imageAdjustment);
+    loaded = true;
+}
+
+YBitmap& YBitmapSetEntry::GetBitmap()
+{
+    if (loaded)
+        return bitmap;
+    loaded = true;
+    bitmap.Free();
+    try
+    {
+        if (source != nullptr)
+        {
+            bitmap.CopyFrom(source->GetBitmap());
+        }
+        else if (data != nullptr)
+        {
+            YMemoryStream memory;
+            memory.AttachBuffer(data, dataSize);
+            bitmap.LoadYIMG(memory);
+        }
+        else
+        {
+            YFileStream file(path, YFileStream::kRead);
+            bitmap.LoadYIMG(file);
+        }
+        if (bleed)
+            bitmap.FillTransparentColors();
+    }
+    catch (const YException&)
+    {
+        if (source != nullptr)
+            throw YException(YString::Literal("Error loading image from a copy."), kErrorGeneral);
+        if (data != nullptr)
+            throw YException(YString::Literal("Error loading image from a data storage."), kErrorGeneral);
+        throw YException(YString(), YFormatter("Error loading image {0}.").AddString(path), kErrorGeneral);
+    }
+    bitmap.ApplyAdjustment(adjustment);
+    return bitmap;
+}
+
+YImageMap& GetSharedImageMap()
+{
+    static YImageMap map;
+    return map;
+}
+
+void AddEmbeddedImage(const YString& name, const void* data, int32_t size)
+{
+    auto entry = std::make_unique<YBitmapSetEntry>();
+    entry->data = data;
+    entry->dataSize = size;
+    YMemoryStream memory;
+    memory.AttachBuffer(data, size);
+    ReadYIMGHeader(entry->bitmap, memory);
+    GetSharedImageMap().Insert(name, entry.release());
+}
+
+// ---------------------------------------------------------------------------------------------
+// YBitmapSet
+
+YBitmapSet::YBitmapSet() noexcept = default;
+
+YBitmapSet::~YBitmapSet()
+{
+    for (YBitmapSetEntry* entry : made)
+        delete entry;
+}
+
+void YBitmapSet::InsertEntry(int32_t index, YBitmapSetEntry* entry, bool owned)
+{
+    index = std::clamp(index, 0, int32_t(variants.size()));
+    if (owned)
+        made.push_back(entry);
+    variants.insert(variants.begin() + index, entry);
+}
+
+bool YBitmapSet::AddImage(const YString& name, YImageMap* ownMap, const YImageAdjustment& adjustment,
+                          const YString& folder)
+{
+    YBitmapSetEntry* entry = FindImageEntry(ownMap, name);
+    if (entry == nullptr)
+        entry = FindImageEntry(&GetSharedImageMap(), name);
+    if (entry == nullptr)
+    {
+        if (ownMap == nullptr || folder.IsEmpty() || !IsPlainImageName(name))
+            return false;
+        auto prepared = std::make_unique<YBitmapSetEntry>();
+        try
+        {
+            prepared->PrepareFromFile(CombinePath(folder, name), YImageAdjustment(), false);
+        }
+        catch (const YException&)
+        {
+            return false;
+        }
+        entry = prepared.get();
+        ownMap->Insert(name, prepared.release());
+    }
+    if (ownMap != nullptr && adjustment.IsActive())
+    {
+        YString adjustedName = name;
+        adjustedName.Append(u'#');
+        adjustedName.Append(adjustment.GetKey());
+        YBitmapSetEntry* adjusted = FindImageEntry(ownMap, adjustedName);
+        if (adjusted == nullptr)
+            adjusted = FindImageEntry(&GetSharedImageMap(), adjustedName);
+        if (adjusted == nullptr)
+        {
+            auto copy = std::make_unique<YBitmapSetEntry>();
+            copy->source = entry;
+            copy->adjustment = adjustment;
+            copy->bitmap.SetMeasuredSize(entry->bitmap.GetWidth(), entry->bitmap.GetHeight());
+            adjusted = copy.get();
+            ownMap->Insert(adjustedName, copy.release());
+        }
+        entry = adjusted;
+    }
+    InsertEntry(0, entry, false);
+    return true;
+}
+
+void YBitmapSet::Load(const YString& name, YImageMap* ownMap, const YImageAdjustment& adjustment,
+                      const YString& folder)
+{
+    if (name.IsEmpty() || !AddImage(name, ownMap, adjustment, folder))
+        return;
+    const int32_t length = name.GetLength();
+    int32_t runStart = length;
+    while (runStart > 1 && name[runStart - 1] >= u'0' && name[runStart - 1] <= u'9')
+        --runStart;
+    const int32_t digits = length - runStart;
+    const YString base = name.Left(runStart);
+    int32_t next = 2;
+    if (digits >= 2)
+        next = int32_t(std::min<int64_t>(name.Mid(runStart, digits).ToDouble(), 63)) + 1;
+    for (int32_t n = next; n <= 63; ++n)
+    {
+        YString numbered = base;
+        numbered.Append(YString::FromInteger(n));
+        if (!AddImage(numbered, ownMap, adjustment, folder))
+            break;
+    }
+}
+
+YBitmap* YBitmapSet::SelectForSize(int32_t size, bool allowHalving)
+{
+    if (variants.empty())
+        return nullptr;
+    const int32_t count = int32_t(variants.size());
+    int32_t chosen = -1;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const int32_t w = variants[size_t(k)]->bitmap.GetWidth();
+        if (w <= 7)
+            continue;
+        if (k != count - 1 && w + 2 < size)
+            continue;
+        chosen = k;
+        break;
+    }
+    if (chosen < 0)
+        return &variants.back()->GetBitmap();
+    YBitmapSetEntry* answer = variants[size_t(chosen)];
+    const YBitmap& measured = answer->bitmap;
+    if (allowHalving && chosen == 0 && measured.GetWidth() % 2 == 0 && measured.GetWidth() / 2 + 2 >= size &&
+        measured.GetHeight() % 2 == 0)
+    {
+        auto half = std::make_unique<YBitmapSetEntry>();
+        half->loaded = true;
+        half->bitmap.HalveFrom(answer->GetBitmap());
+        answer = half.get();
+        InsertEntry(0, half.release(), true);
+    }
+    return &answer->GetBitmap();
+}
+
+} // namespace corvale

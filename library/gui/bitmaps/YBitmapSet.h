@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/YHashMap.h"
+#include "gui/YBitmap.h"
+#include "gui/bitmaps/YImageAdjustment.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvale
+{
+
+// One image known by name whose pixels are read on first use: from a YIMG blob in memory, a
+// YIMG file, or as a colour-adjusted copy of another entry. Image maps own their entries.
+// GUI thread.
+class YBitmapSetEntry
+{
+public:
+    YBitmapSetEntry() noexcept;
+    ~YBitmapSetEntry();
+    YBitmapSetEntry(const YBitmapSetEntry&) = delete;
+    YBitmapSetEntry& operator=(const YBitmapSetEntry&) = delete;
+
+    // An entry for a file: YIMG files (also a path without extension, which looks for ".yimg")
+    // are only measured; other formats, and the ".png" fall-back of a missing YIMG file, are
+    // loaded at once.
+    void PrepareFromFile(const YString& filePath, const YImageAdjustment& imageAdjustment, bool bleedColors);
+    // The image, loaded on first use. A failed load raises "Error loading image from a copy.",
+    // "Error loading image from a data storage." or "Error loading image {0}." once; later calls
+    // answer the bitmap as the failure left it.
+    YBitmap& GetBitmap();
+
+    bool loaded = false;
+    YBitmapSetEntry* source = nullptr; // not owned
+    YString path;
+    const void* data = nullptr; // not owned
+    int32_t dataSize = 0;
+    YImageAdjustment adjustment;
+    bool bleed = false;
+    YBitmap bitmap;
+};
+
+// Names to image entries, owning the entries; equal names may be present more than once.
+using YImageMap = YHashMap<YNameKeys, YBitmapSetEntry*, YDeleteMapValues>;
+
+// The process-wide image map that the product's embedded images are registered in. GUI thread.
+YImageMap& GetSharedImageMap();
+// Registers an embedded YIMG blob under a name; the width and height are read at once, the pixels
+// on first use. The header check's exceptions pass through.
+void AddEmbeddedImage(const YString& name, const void* data, int32_t size);
+
+// One skin image in several resolutions, from which a painter picks the variant for the size it
+// needs. Owns only the half-size variants it made itself. GUI thread.
+class YBitmapSet
+{
+public:
+    YBitmapSet() noexcept;
+    ~YBitmapSet();
+    YBitmapSet(const YBitmapSet&) = delete;
+    YBitmapSet& operator=(const YBitmapSet&) = delete;
+
+    // Finds the name in the own map, then the shared map, else loads it from the folder into the
+    // own map; an active adjustment gets an adjusted copy of its own. The entry goes to the front.
+    // False when the image is found nowhere. A name that would leave the folder (separators, "..",
+    // an absolute path) is not looked up as a file.
+    bool AddImage(const YString& name, YImageMap* ownMap, const YImageAdjustment& adjustment, const YString& folder);
+    void InsertEntry(int32_t index, YBitmapSetEntry* entry, bool owned);
+    // The named image and its numbered successors (btn, btn2, btn3 ...; btn10, btn11 ...).
+    void Load(const YString& name, YImageMap* ownMap, const YImageAdjustment& adjustment, const YString& folder);
+    // The variant to draw at a size; null when the set has no variant.
+    YBitmap* SelectForSize(int32_t size, bool allowHalving);
+
+    const std::vector<YBitmapSetEntry*>& GetVariants() const noexcept { return variants; }
+
+private:
+    std::vector<YBitmapSetEntry*> variants;
+    std::vector<YBitmapSetEntry*> made;
+};
+
+} // namespace corvale

@@ -1,0 +1,401 @@
+#include "gui/YBitmap.h"
+#include "gui/bitmaps/YStretchSetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+uint32_t ScaleTransformAlpha(uint32_t pixel, uint32_t opacityAlpha) noexcept
+{
+    if (opacityAlpha == 255)
+        return pixel;
+    const uint32_t alpha = (((pixel >> 24) + 1) * opacityAlpha) >> 8;
+    return (pixel & 0x00FFFFFFu) | (alpha << 24);
+}
+
+uint32_t TransformByte(uint32_t pixel, int shift) noexcept
+{
+    return (pixel >> shift) & 0xFFu;
+}
+
+} // namespace
+
+bool YStretchSetup::Prepare(YRect& d, const YRect& clip, int32_t sourceWidth, int32_t sourceHeight, float areaX0,
+                            float areaY0, float areaX1, float areaY1) noexcept
+{
+    float x0 = areaX0;
+    float y0 = areaY0;
+    float x1 = areaX1;
+    float y1 = areaY1;
+    if (d.right < d.left || d.bottom < d.top || x0 > x1 || y0 > y1)
+        return false;
+    const float sx = d.left == d.right ? 0.0f : (x1 - x0) / float(d.right - d.left);
+    const float sy = d.top == d.bottom ? 0.0f : (y1 - y0) / float(d.bottom - d.top);
+    const float ix = sx != 0.0f ? 1.0f / sx : 0.0f;
+    const float iy = sy != 0.0f ? 1.0f / sy : 0.0f;
+    if (d.left < clip.left)
+    {
+        x0 += float(clip.left - d.left) * sx;
+        d.left = clip.left;
+    }
+    if (d.top < clip.top)
+    {
+        y0 += float(clip.top - d.top) * sy;
+        d.top = clip.top;
+    }
+    if (!(x0 >= 0.0f))
+    {
+        d.left -= int32_t(x0 * ix);
+        x0 = 0.0f;
+    }
+    if (!(y0 >= 0.0f))
+    {
+        d.top -= int32_t(y0 * iy);
+        y0 = 0.0f;
+    }
+    if (d.right > clip.right)
+    {
+        x1 -= float(d.right - clip.right) * sx;
+        d.right = clip.right;
+    }
+    if (d.bottom > clip.bottom)
+    {
+        y1 -= float(d.bottom - clip.bottom) * sy;
+        d.bottom = clip.bottom;
+    }
+    if (float(sourceWidth) <= x1)
+        d.right = d.left + int32_t((float(sourceWidth - 1) - x0) * ix);
+    if (float(sourceHeight) <= y1)
+        d.bottom = d.top + int32_t((float(sourceHeight - 1) - y0) * iy);
+    if (d.right < d.left || d.bottom < d.top)
+        return false;
+    startX = x0;
+    startY = y0;
+    stepX = sx;
+    stepY = sy;
+    return true;
+}
+
+void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1,
+                          const uint32_t* opacity, int32_t filter)
+{
+    if (filter < 0 || filter > 2 || GetPixels() == nullptr || source.IsEmpty())
+        return;
+    if (source.IsPalette())
+    {
+        // The samplers read 32-bit pixels: a palette source is expanded on a copy first.
+        YBitmap expanded(source);
+        expanded.ExpandPalette();
+        StretchCopy(d, expanded, x0, y0, x1, y1, opacity, filter);
+        return;
+    }
+    YStretchSetup setup;
+    if (!setup.Prepare(d, clip, source.width, source.height, x0, y0, x1, y1))
+        return;
+    const float sx = setup.stepX;
+    const float sy = setup.stepY;
+    x0 = setup.startX;
+    y0 = setup.startY;
+    const uint32_t opacityAlpha = opacity != nullptr ? (*opacity >> 24) : 255u;
+    const uint32_t* src = source.GetPixels();
+    const bool nearest = filter == 0 || source.width < 2 || source.height < 2;
+    uint32_t* out = GetPixels();
+    if (!nearest && filter == 1)
+    {
+        StretchBilinearRows(source, out, width, d, setup, opacityAlpha);
+        return;
+    }
+    for (int32_t y = d.top; y <= d.bottom; ++y)
+    {
+        const float sourceY = float(y - d.top) * sy + y0;
+        uint32_t* row = out + int64_t(y) * width;
+        for (int32_t x = d.left; x <= d.right; ++x)
+        {
+            const float sourceX = float(x - d.left) * sx + x0;
+            uint32_t pixel;
+            if (nearest)
+            {
+                const int32_t px = std::clamp(int32_t(std::nearbyint(sourceX)), 0, source.width - 1);
+                const int32_t py = std::clamp(int32_t(std::nearbyint(sourceY)), 0, source.height - 1);
+                pixel = src[int64_t(py) * source.width + px];
+            }
+            else if (filter == 1)
+            {
+                pixel = source.SampleBilinear(sourceX, sourceY);
+            }
+            else
+            {
+                pixel = source.SampleCubic(sourceX, sourceY);
+            }
+            row[x] = ScaleTransformAlpha(pixel, opacityAlpha);
+        }
+    }
+}
+
+void YBitmap::RotateFrom(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1, float angle,
+                         const uint32_t* opacity)
+{
+    if (GetPixels() == nullptr || source.GetPixels() == nullptr)
+        return;
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
+    const int32_t fullWidth = d.right - d.left;
+    const int32_t fullHeight = d.bottom - d.top;
+    // The scale divides by the rectangle's size: a rectangle without width or height draws nothing.
+    if (fullWidth == 0 || fullHeight == 0)
+        return;
+    if (ClipRect(d))
+        return;
+    const float cx = (x0 + x1) / 2.0f;
+    const float cy = (y0 + y1) / 2.0f;
+    const uint32_t opacityAlpha = opacity != nullptr ? (*opacity >> 24) : 255u;
+    uint32_t* out = GetPixels();
+    for (int32_t y = d.top; y <= d.bottom; ++y)
+    {
+        const float v = float(y - d.top) * (y1 - y0) / float(fullHeight) + (y0 - cy);
+        for (int32_t x = d.left; x <= d.right; ++x)
+        {
+            const float u = float(x - d.left) * (x1 - x0) / float(fullWidth) + (x0 - cx);
+            const float sourceX = u * c + cx - v * s;
+            const float sourceY = u * s + cy + v * c;
+            if (sourceX >= x0 && sourceX <= x1 && sourceY >= y0 && sourceY <= y1 && sourceX >= 0.0f &&
+                sourceY >= 0.0f && sourceX <= float(source.width - 1) && sourceY <= float(source.height - 1))
+                out[int64_t(y) * width + x] = ScaleTransformAlpha(source.SampleBilinear(sourceX, sourceY), opacityAlpha);
+        }
+    }
+}
+
+void YBitmap::HalveFrom(const YBitmap& source)
+{
+    const int32_t w = source.width / 2;
+    const int32_t h = source.height / 2;
+    if (source.IsPalette())
+    {
+        YBitmap half;
+        half.SetSizePalette(w, h);
+        if (!half.IsEmpty())
+        {
+            std::memcpy(half.GetPalette(), source.GetPalette(), kPaletteEntries * sizeof(uint32_t));
+            const uint8_t* in = source.GetPaletteIndices();
+            uint8_t* out = half.GetPaletteIndices();
+            for (int32_t j = 0; j < h; ++j)
+                for (int32_t i = 0; i < w; ++i)
+                    out[int64_t(j) * w + i] = in[int64_t(2 * j) * source.width + 2 * i];
+        }
+        TakeStorageOf(half);
+        SetChanged(true);
+        return;
+    }
+    YBitmap half(w, h);
+    if (!half.IsEmpty() && source.GetPixels() != nullptr)
+    {
+        const uint32_t* in = source.GetPixels();
+        uint32_t* out = half.GetPixels();
+        for (int32_t j = 0; j < h; ++j)
+        {
+            for (int32_t i = 0; i < w; ++i)
+            {
+                const uint32_t* top = in + int64_t(2 * j) * source.width + 2 * i;
+                const uint32_t block[4] = {top[0], top[1], top[source.width], top[source.width + 1]};
+                uint32_t alphaSum = 0;
+                bool opaque = true;
+                for (uint32_t p : block)
+                {
+                    alphaSum += p >> 24;
+                    opaque = opaque && (p >> 24) == 255;
+                }
+                uint32_t result;
+                if (opaque)
+                {
+                    result = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        result |= ((TransformByte(block[0], shift) + TransformByte(block[1], shift) +
+                                    TransformByte(block[2], shift) + TransformByte(block[3], shift)) >> 2)
+                                  << shift;
+                }
+                else if (alphaSum > 0)
+                {
+                    result = (alphaSum >> 2) << 24;
+                    for (int shift = 0; shift < 24; shift += 8)
+                    {
+                        uint32_t weighted = 0;
+                        for (uint32_t p : block)
+                            weighted += TransformByte(p, shift) * (p >> 24);
+                        result |= (weighted / alphaSum) << shift;
+                    }
+                }
+                else
+                {
+                    result = block[0] & 0x00FFFFFFu;
+                }
+                out[int64_t(j) * w + i] = result;
+            }
+        }
+    }
+    TakeStorageOf(half);
+    SetChanged(true);
+}
+
+void YBitmap::ScaleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality)
+{
+    if (source.width == newWidth && source.height == newHeight)
+    {
+        Free();
+        AssignFrom(source);
+    }
+    else if (newWidth == source.width / 2 && newHeight == source.height / 2)
+    {
+        HalveFrom(source);
+    }
+    else
+    {
+        SetSize(newWidth, newHeight);
+        YRect whole{0, 0, newWidth - 1, newHeight - 1};
+        const uint32_t opaque = 0xFFFFFFFFu;
+        const int32_t filter = (source.width < newWidth && quality < 2) ? 1 : quality;
+        StretchCopy(whole, source, 0.0f, 0.0f, float(source.width - 1), float(source.height - 1), &opaque, filter);
+    }
+    SetChanged(true);
+}
+
+void YBitmap::ResizeScaled(int32_t newWidth, int32_t newHeight, int32_t quality)
+{
+    if (width == newWidth && height == newHeight)
+        return;
+    YBitmap scaled;
+    scaled.ScaleFrom(*this, newWidth, newHeight, quality);
+    TakeStorageOf(scaled);
+    SetChanged(true);
+}
+
+void YBitmap::Rotate90()
+{
+    if (IsEmpty())
+    {
+        SetChanged(true);
+        return;
+    }
+    YBitmap turned;
+    if (IsPalette())
+    {
+        turned.SetSizePalette(height, width);
+        std::memcpy(turned.GetPalette(), GetPalette(), kPaletteEntries * sizeof(uint32_t));
+        const uint8_t* in = GetPaletteIndices();
+        uint8_t* out = turned.GetPaletteIndices();
+        for (int32_t y = 0; y < width; ++y)
+            for (int32_t x = 0; x < height; ++x)
+                out[int64_t(y) * height + x] = in[int64_t(height - 1 - x) * width + y];
+    }
+    else
+    {
+        turned.SetSize(height, width);
+        const uint32_t* in = GetPixels();
+        uint32_t* out = turned.GetPixels();
+        for (int32_t y = 0; y < width; ++y)
+            for (int32_t x = 0; x < height; ++x)
+                out[int64_t(y) * height + x] = in[int64_t(height - 1 - x) * width + y];
+    }
+    TakeStorageOf(turned);
+    SetChanged(true);
+}
+
+void YBitmap::VerticalLine_Overlay(int32_t x, int32_t y0, int32_t y1, const uint32_t* color)
+{
+    uint32_t* pixels = GetPixels();
+    if (pixels == nullptr || x < clip.left || x > clip.right)
+        return;
+    const int32_t first = std::max(std::min(y0, y1), clip.top);
+    const int32_t last = std::min(std::max(y0, y1), clip.bottom);
+    const uint32_t c = *color;
+    const uint32_t a = ((c >> 24) * 255 + 255) >> 8;
+    for (int32_t y = first; y <= last; ++y)
+    {
+        uint32_t& p = pixels[int64_t(y) * width + x];
+        const uint32_t pixelAlpha = p >> 24;
+        if (pixelAlpha == 0)
+        {
+            p = (c & 0x00FFFFFFu) | (a << 24);
+            continue;
+        }
+        uint32_t result = std::min<uint32_t>(pixelAlpha + a, 255) << 24;
+        if (a == 255)
+            result |= c & 0x00FFFFFFu;
+        else if (a == 0)
+            result |= p & 0x00FFFFFFu;
+        else
+            for (int shift = 0; shift < 24; shift += 8)
+                result |= ((TransformByte(p, shift) * (255 - a) + TransformByte(c, shift) * a) >> 8) << shift;
+        p = result;
+    }
+}
+
+void YBitmap::FillTransparentColors()
+{
+    uint32_t* pixels = GetPixels();
+    if (pixels == nullptr)
+        return;
+    constexpr uint32_t kMarker = 0x00FF0000u;
+    const int64_t count = int64_t(width) * height;
+    for (int64_t k = 0; k < count; ++k)
+        if ((pixels[k] >> 24) == 0)
+            pixels[k] = kMarker;
+    const auto at = [&](int32_t x, int32_t y) -> uint32_t& { return pixels[int64_t(y) * width + x]; };
+    const auto inside = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < width && y < height; };
+    static constexpr int32_t kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    std::vector<int64_t> work;
+    for (int32_t x = 0; x < width; ++x)
+    {
+        for (int32_t y = 0; y < height; ++y)
+        {
+            if ((at(x, y) >> 24) != 0)
+                continue;
+            uint32_t best = 0;
+            uint32_t bestAlpha = 0;
+            for (const auto& n : kNeighbours)
+            {
+                const int32_t nx = x + n[0];
+                const int32_t ny = y + n[1];
+                if (!inside(nx, ny))
+                    continue;
+                const uint32_t alpha = at(nx, ny) >> 24;
+                if (alpha > bestAlpha)
+                {
+                    bestAlpha = alpha;
+                    best = at(nx, ny);
+                }
+            }
+            if (bestAlpha == 0)
+                continue;
+            uint32_t colour = best & 0x00FFFFFFu;
+            if (colour == kMarker)
+                colour = 0x00FE0000u; // a seeded pixel never equals the marker
+            at(x, y) = colour;
+            work.push_back(int64_t(y) * width + x);
+        }
+    }
+    static constexpr int32_t kDiagonals[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (size_t i = 0; i < work.size() && int64_t(i) < count; ++i)
+    {
+        const int32_t x = int32_t(work[i] % width);
+        const int32_t y = int32_t(work[i] / width);
+        const uint32_t value = at(x, y);
+        for (const auto& n : kDiagonals)
+        {
+            const int32_t nx = x + n[0];
+            const int32_t ny = y + n[1];
+            if (inside(nx, ny) && at(nx, ny) == kMarker)
+            {
+                at(nx, ny) = value;
+                work.push_back(int64_t(ny) * width + nx);
+            }
+        }
+    }
+}
+
+} // namespace corvale

@@ -1,0 +1,185 @@
+#include "core/YException.h"
+#include "gui/bitmaps/YBitmapSet.h"
+#include "io/YFile.h"
+#include "io/YFileStream.h"
+#include "io/YPath.h"
+#include "module/YDataFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace corvale
+{
+namespace
+{
+
+std::string Text(const YString& text)
+{
+    const std::u16string units = text.ToU16String();
+    return std::string(units.begin(), units.end());
+}
+
+// Image files in a folder of the test's data root.
+class YBitmapSetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = CombinePath(GetSystemFolderPath(kFolderUserAppData), YString("skin-images"));
+        YFile::CreatePath(folder);
+        YFile::DeleteAllFiles(folder);
+        YFile::CreatePath(folder);
+    }
+
+    YString WriteImage(const char* name, int32_t width, int32_t height, uint32_t colour = 0xFF336699u)
+    {
+        YBitmap bitmap(width, height);
+        bitmap.Fill(colour);
+        const YString path = CombinePath(folder, YString(name));
+        bitmap.SavePNG(path);
+        return path;
+    }
+
+    std::vector<int32_t> VariantWidths(const YBitmapSet& set)
+    {
+        std::vector<int32_t> widths;
+        for (YBitmapSetEntry* entry : set.GetVariants())
+            widths.push_back(entry->bitmap.GetWidth());
+        return widths;
+    }
+
+    YString folder;
+    YImageMap ownMap;
+};
+
+TEST_F(YBitmapSetTest, ImageFilesLoadByExtensionWithTgaLast)
+{
+    YBitmap bitmap;
+    bitmap.LoadImageFile(WriteImage("capital.PNG", 3, 2));
+    EXPECT_EQ(bitmap.GetWidth(), 3);
+
+    const YString broken = CombinePath(folder, YString("broken.png"));
+    {
+        YFileStream file(broken, YFileStream::kWrite | YFileStream::kCreate);
+        file.Write("not an image", 12);
+    }
+    try
+    {
+        bitmap.LoadImageFile(broken);
+        ADD_FAILURE();
+    }
+    catch (const YException& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "Could not load image \"" + Text(broken) + "\".");
+    }
+}
+
+TEST_F(YBitmapSetTest, PathWithoutExtensionFallsBackToPng)
+{
+    WriteImage("plain.png", 5, 4);
+    YBitmapSetEntry entry;
+    entry.PrepareFromFile(CombinePath(folder, YString("plain")), YImageAdjustment(), false);
+    EXPECT_TRUE(entry.loaded);
+    EXPECT_EQ(entry.GetBitmap().GetWidth(), 5);
+
+    YBitmapSetEntry missing;
+    missing.path = CombinePath(folder, YString("gone.yimg"));
+    try
+    {
+        missing.GetBitmap();
+        ADD_FAILURE();
+    }
+    catch (const YException& e)
+    {
+        EXPECT_EQ(Text(e.GetMessage()), "Error loading image " + Text(missing.path) + ".");
+    }
+    EXPECT_NO_THROW(missing.GetBitmap()); // a failed load is not retried
+}
+
+TEST_F(YBitmapSetTest, SeriesLoadNumberedSuccessorsInReverseOrder)
+{
+    WriteImage("btn.png", 16, 16);
+    WriteImage("btn2.png", 32, 32);
+    YBitmapSet set;
+    set.Load(YString("btn"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(VariantWidths(set), (std::vector<int32_t>{32, 16}));
+
+    // A name ending in two or more digits continues with that whole number + 1.
+    WriteImage("knob10.png", 10, 10);
+    WriteImage("knob11.png", 11, 11);
+    WriteImage("knob1.png", 1, 1);
+    YBitmapSet numbered;
+    numbered.Load(YString("knob10"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(VariantWidths(numbered), (std::vector<int32_t>{11, 10}));
+
+    WriteImage("A.png", 9, 9);
+    WriteImage("A2.png", 12, 12);
+    YBitmapSet single;
+    single.Load(YString("A"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(VariantWidths(single), (std::vector<int32_t>{12, 9}));
+}
+
+TEST_F(YBitmapSetTest, NamesNeverLeaveTheirFolder)
+{
+    WriteImage("inside.png", 4, 4);
+    YFile::CreatePath(CombinePath(folder, YString("sub")));
+    WriteImage("sub/deeper.png", 4, 4);
+    YBitmapSet set;
+    EXPECT_TRUE(set.AddImage(YString("inside"), &ownMap, YImageAdjustment(), folder));
+    const YString subFolder = CombinePath(folder, YString("sub"));
+    for (const YString& name : {YString("../inside"), YString("sub/deeper"), YString("..\\inside"),
+                                CombinePath(folder, YString("inside")), YString("..")})
+    {
+        SCOPED_TRACE(Text(name));
+        EXPECT_FALSE(set.AddImage(name, &ownMap, YImageAdjustment(), subFolder));
+    }
+    EXPECT_FALSE(set.AddImage(YString("inside"), nullptr, YImageAdjustment(), folder)); // no own map
+}
+
+TEST_F(YBitmapSetTest, SelectionSkipsSmallVariantsAndHalves)
+{
+    YBitmapSet empty;
+    EXPECT_EQ(empty.SelectForSize(20, true), nullptr);
+
+    WriteImage("s16.png", 16, 16);
+    WriteImage("s32.png", 32, 32);
+    WriteImage("s6.png", 6, 6);
+    YBitmapSet set;
+    set.AddImage(YString("s32"), &ownMap, YImageAdjustment(), folder);
+    set.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(set.SelectForSize(20, false)->GetWidth(), 32);
+    YBitmap* half = set.SelectForSize(6, true);
+    EXPECT_EQ(half->GetWidth(), 8);
+    EXPECT_EQ(VariantWidths(set), (std::vector<int32_t>{8, 16, 32}));
+
+    YBitmapSet tiny;
+    tiny.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
+    tiny.AddImage(YString("s6"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(tiny.SelectForSize(2, false)->GetWidth(), 16); // width 6 is skipped
+}
+
+TEST_F(YBitmapSetTest, AdjustedVariantsAreSharedCopies)
+{
+    WriteImage("tint.png", 2, 2, 0xFF0000FFu);
+    YImageAdjustment red;
+    red.enabled = true;
+    red.color = 0xFFFF0000u;
+    YBitmapSet first;
+    ASSERT_TRUE(first.AddImage(YString("tint"), &ownMap, red, folder));
+    YBitmapSet second;
+    ASSERT_TRUE(second.AddImage(YString("tint"), &ownMap, red, folder));
+    YBitmapSetEntry* entry = first.GetVariants()[0];
+    EXPECT_EQ(entry, second.GetVariants()[0]);
+    ASSERT_NE(entry->source, nullptr);
+    EXPECT_EQ(entry->bitmap.GetWidth(), 2); // known before loading
+    EXPECT_EQ(entry->GetBitmap().GetPixels()[0], 0xFFFF0000u);
+    EXPECT_EQ(entry->source->GetBitmap().GetPixels()[0], 0xFF0000FFu);
+
+    // Equal names are kept side by side in a map.
+    ownMap.Insert(YString("twice"), new YBitmapSetEntry());
+    ownMap.Insert(YString("TWICE"), new YBitmapSetEntry());
+    EXPECT_NE(ownMap.FindValue(YString("twice")), nullptr);
+    EXPECT_EQ(ownMap.Count(), 4);
+}
+
+} // namespace
+} // namespace corvale
