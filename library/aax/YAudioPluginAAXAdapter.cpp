@@ -78,6 +78,9 @@ YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(std::unique_ptr<YAudioPlugin> plu
 
 YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter()
 {
+    // The plug-in goes first: edits and MIDI it sends while shutting down still find this adapter.
+    ReleasePlugin();
+    audio = nullptr;
     {
         YScopedLock hold(midiOutputLock);
         midiOutputCount = 0;

@@ -75,8 +75,9 @@ public:
     Result GetChunkIDFromIndex(int32_t index, uint32_t* chunkId) const override;
     // Tarn: the settings serialised into the chunk stream, whose size is answered.
     Result GetChunkSize(uint32_t chunkId, uint32_t* size) override;
-    // Tarn: the bytes of the chunk stream (serialised now when no size query came first); the
-    // stream is emptied after.
+    // Tarn: the bytes of the chunk stream; the stream is emptied after. The host's room is the
+    // size it was told: without a size query before, or when the bytes no longer fit the size
+    // answered, nothing is written and kErrorIncorrectChunkSize is answered.
     Result GetChunk(uint32_t chunkId, platform::aax::PlugInChunkHeader* chunk) override;
     Result SetChunk(uint32_t chunkId, const platform::aax::PlugInChunkHeader* chunk) override;
 
@@ -137,8 +138,10 @@ private:
 
     YAudioPlugin* audio = nullptr;
     int32_t inheritedChunkCount = 1;
-    // The serialised settings between the size query and the chunk query.
+    // The serialised settings between the size query and the chunk query, and the size that
+    // query answered (-1: none since the last chunk query).
     YMemoryStream chunkStream;
+    int64_t answeredChunkSize = -1;
     int32_t inputChannels = 0;
     int32_t outputChannels = 0;
     bool ready = false;

@@ -49,7 +49,8 @@ Result YAudioPluginAAXAdapter::GetChunkSize(uint32_t chunkId, uint32_t* size)
         // bytes, whatever the plug-in does in between.
         chunkStream.Clear();
         SaveSettingsChunk(chunkStream);
-        *size = static_cast<uint32_t>(chunkStream.GetSize());
+        answeredChunkSize = chunkStream.GetSize();
+        *size = static_cast<uint32_t>(answeredChunkSize);
         return aax::kSuccess;
     });
 }
@@ -62,9 +63,17 @@ Result YAudioPluginAAXAdapter::GetChunk(uint32_t chunkId, aax::PlugInChunkHeader
         return aax::kErrorNullObject;
     return GuardedCall("YAudioPluginAAXAdapter::GetChunk", aax::kErrorNullObject, [&]() -> Result {
         YScopedLock hold(YHostMessageThread::GetLock());
-        if (chunkStream.GetSize() == 0)
-            SaveSettingsChunk(chunkStream);
         const int64_t size = chunkStream.GetSize();
+        const int64_t room = answeredChunkSize;
+        answeredChunkSize = -1;
+        // The host made room for the size it was told, and only then: a query without one would
+        // write into memory of unknown size.
+        if (room < 0 || size > room)
+        {
+            chunkStream.Clear();
+            chunk->size = 0;
+            return aax::kErrorIncorrectChunkSize;
+        }
         chunk->size = static_cast<int32_t>(size);
         if (size > 0)
             std::memcpy(aax::ChunkData(chunk), chunkStream.GetData(), static_cast<size_t>(size));

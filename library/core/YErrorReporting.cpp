@@ -44,6 +44,7 @@ public:
 
 void ShowWarningMessageBox(const YString& text)
 {
+    LogMessage(text);
     OpenBoxScope open;
     platform::ShowWarningMessageBox(text.ToU16String());
 }

@@ -17,7 +17,8 @@ namespace corvale
 // nothing paints or runs queued events under the modal box.
 extern std::atomic<bool> MessageBoxOpen;
 
-// Shows the text in a warning message box without owner window and returns when it is closed.
+// Hands the text to the log, then shows it in a warning message box without owner window and
+// returns when it is closed (without a window service nothing is shown: see platform/MessageBox.h).
 void ShowWarningMessageBox(const YString& text);
 // The name the plug-in's error paths use; the same operation.
 void ShowWarningMessage(const YString& text);

@@ -211,7 +211,7 @@ void StoreSparseColor(YStoreContext& context, const char* key, uint32_t& color, 
     if (context.IsStoring())
     {
         if (color != defaultColor)
-            context.node->SetAttribute(YHashedName(key), YVariant(ColorToHex(color)));
+            context.node->SetAttribute(OwnedStoreKey(key), YVariant(ColorToHex(color)));
         return;
     }
     const YVariant* value = FindStoredValue(context.node, key);

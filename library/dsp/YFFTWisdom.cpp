@@ -20,7 +20,10 @@ namespace corvale
 namespace
 {
 
-constexpr const char* kFirstLine = "Quenfold FFT wisdom 1\n";
+constexpr const char* kFirstLine = "Quenfold FFT wisdom 2\n";
+// The last line: "check " and the sixteen hexadecimal digits of the text before it.
+constexpr const char* kCheckLabel = "check ";
+constexpr size_t kCheckLineLength = 6 + 16 + 1;
 // Wisdom files are small (a few kilobytes); anything far larger is not one.
 constexpr int64_t kLargestFile = 4 * 1024 * 1024;
 
@@ -78,6 +81,23 @@ bool ReadSection(const std::string& text, size_t& position, const char* name, st
     return true;
 }
 
+// FNV-1a (64 bits) of the text: FFTW's wisdom reader stops the process on some damaged entries
+// instead of refusing them, so only a text that is exactly what a save wrote reaches it.
+std::string WisdomCheck(const std::string& text, size_t length)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < length; ++i)
+    {
+        hash ^= static_cast<unsigned char>(text[i]);
+        hash *= 0x100000001B3ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string check(16, '0');
+    for (int32_t i = 15; i >= 0; --i, hash >>= 4)
+        check[size_t(i)] = digits[hash & 15];
+    return check;
+}
+
 YString WisdomPath()
 {
     return YDataFolders::Process()->GetDataPath_File_User(YString(), YString(YFFTWisdom::kFileName), false);
@@ -114,12 +134,18 @@ std::string YFFTWisdom::Compose()
     std::string floatWisdom;
     std::string doubleWisdom;
     platform::ExportRealFftWisdom(floatWisdom, doubleWisdom);
-    return Header() + "float " + std::to_string(floatWisdom.size()) + "\n" + floatWisdom + "double " +
-           std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
+    const std::string body = Header() + "float " + std::to_string(floatWisdom.size()) + "\n" + floatWisdom +
+                             "double " + std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
+    return body + kCheckLabel + WisdomCheck(body, body.size()) + "\n";
 }
 
 bool YFFTWisdom::Import(const std::string& text, YString& problem)
 {
+    if (int64_t(text.size()) > kLargestFile)
+    {
+        problem = "it is too large to be an FFT wisdom file.";
+        return false;
+    }
     if (text.compare(0, std::strlen(kFirstLine), kFirstLine) != 0)
     {
         problem = "it is not an FFT wisdom file.";
@@ -131,11 +157,21 @@ bool YFFTWisdom::Import(const std::string& text, YString& problem)
         problem = "it was measured with another FFTW version or on another processor.";
         return false;
     }
+    // The check line first: a text that is not exactly what a save wrote never reaches FFTW.
+    const size_t bodyLength = text.size() >= header.size() + kCheckLineLength ? text.size() - kCheckLineLength : 0;
+    if (bodyLength == 0 || text.compare(bodyLength, std::strlen(kCheckLabel), kCheckLabel) != 0 ||
+        text.back() != '\n' ||
+        text.compare(bodyLength + std::strlen(kCheckLabel), 16, WisdomCheck(text, bodyLength)) != 0)
+    {
+        problem = "it is damaged.";
+        return false;
+    }
+    const std::string body = text.substr(0, bodyLength);
     size_t position = header.size();
     std::string floatWisdom;
     std::string doubleWisdom;
-    if (!ReadSection(text, position, "float", floatWisdom) || !ReadSection(text, position, "double", doubleWisdom) ||
-        position != text.size() || !platform::ImportRealFftWisdom(floatWisdom, doubleWisdom))
+    if (!ReadSection(body, position, "float", floatWisdom) || !ReadSection(body, position, "double", doubleWisdom) ||
+        position != body.size() || !platform::ImportRealFftWisdom(floatWisdom, doubleWisdom))
     {
         problem = "it is damaged.";
         return false;

@@ -68,6 +68,9 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
 {
+    // The plug-in goes first: edits and MIDI it sends while shutting down still find this adapter.
+    ReleasePlugin();
+    audio = nullptr;
     audioInputs.Clear();
     audioOutputs.Clear();
     eventInputs.Clear();

@@ -167,6 +167,9 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
 
 YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter()
 {
+    // The plug-in goes first: edits and MIDI it sends while shutting down still find this adapter.
+    ReleasePlugin();
+    audio = nullptr;
     outputPinNames.clear();
     inputPinNames.clear();
     chunkStream.Clear();

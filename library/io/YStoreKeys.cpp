@@ -20,6 +20,12 @@ constexpr double kStoreEpsilon = 1e-10;
 
 } // namespace
 
+YHashedName OwnedStoreKey(const char* key)
+{
+    // A name made from a pointer is a view of it; the attribute outlives the caller's text.
+    return YHashedName(YString(key));
+}
+
 void DeleteIfEmpty(YXMLNode* element) noexcept
 {
     if (element != nullptr && element->GetAttributeCount() == 0 && element->GetSubItemCount() == 0)
@@ -46,7 +52,7 @@ void StoreSparseDouble(YStoreContext& context, const char* key, double& field, d
     if (context.IsStoring())
     {
         if (std::abs(field - defaultValue) >= kStoreEpsilon)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
+            context.node->SetAttribute(OwnedStoreKey(key), YVariant(field));
         return;
     }
     field = LoadStoredDouble(context.node, key, defaultValue);
@@ -57,7 +63,7 @@ void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int
     if (context.IsStoring())
     {
         if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
+            context.node->SetAttribute(OwnedStoreKey(key), YVariant(field));
         return;
     }
     const YVariant* value = FindStoredValue(context.node, key);
@@ -71,7 +77,7 @@ void StoreSparseText(YStoreContext& context, const char* key, YString& field, co
         const bool same = field.GetLength() == defaultValue.GetLength() &&
                           field.CompareNoCase(0, defaultValue.GetRef(), 0, field.GetLength()) == 0;
         if (!same)
-            context.node->SetAttribute(YHashedName(key), YVariant(field));
+            context.node->SetAttribute(OwnedStoreKey(key), YVariant(field));
         return;
     }
     const YVariant* value = FindStoredValue(context.node, key);
@@ -83,7 +89,7 @@ void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool 
     if (context.IsStoring())
     {
         if (field != defaultValue)
-            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(field ? 1 : 0)));
+            context.node->SetAttribute(OwnedStoreKey(key), YVariant(int8_t(field ? 1 : 0)));
         return;
     }
     const YVariant* value = FindStoredValue(context.node, key);
@@ -96,7 +102,7 @@ void StoreSparseName(YStoreContext& context, const char* key, int32_t& field, co
     if (context.IsStoring())
     {
         if (field != defaultValue && field >= 0 && field < names.GetCount())
-            context.node->SetAttribute(YHashedName(key), YVariant(names.GetName(field)));
+            context.node->SetAttribute(OwnedStoreKey(key), YVariant(names.GetName(field)));
         return;
     }
     const YVariant* value = FindStoredValue(context.node, key);

@@ -5,6 +5,7 @@
 namespace corvale
 {
 
+class YHashedName;
 class YNameIndexBase;
 class YString;
 class YStoreContext;
@@ -14,6 +15,10 @@ class YXMLNode;
 // The sparse attribute keys that settings stores share: a key is written only when its value
 // differs from the default (doubles by at least 1e-10) and a missing key loads the default. A
 // loaded number that is not finite counts as missing, so no stored text puts a NaN into settings.
+// A written attribute owns a copy of its key, so a key built for the call may go right after it.
+
+// The key as an attribute name that owns its text.
+YHashedName OwnedStoreKey(const char* key);
 
 // The value of an attribute of the element, or null when it has none.
 // Deletes an element left with neither attributes nor children (null is ignored), so stored

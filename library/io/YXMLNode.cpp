@@ -44,6 +44,11 @@ void RaiseDocumentTooLarge()
     throw YException(YString::Literal("Invalid file contents. The document is larger than 256 MiB."), kErrorStream);
 }
 
+void RaiseDataAfterDocument()
+{
+    throw YException(YString::Literal("Invalid file contents. Data follows the document's end."), kErrorStream);
+}
+
 // --- Child lists ---------------------------------------------------------------------------------
 
 void YXMLNodeList::Remove(YXMLNode* element, bool keep) noexcept

@@ -25,6 +25,8 @@ inline constexpr int64_t kMaxDocumentBytes = int64_t(256) << 20;
 // document is larger than 256 MiB." (code 256).
 [[noreturn]] void RaiseNestingTooDeep();
 [[noreturn]] void RaiseDocumentTooLarge();
+// Raises "Invalid file contents. Data follows the document's end." (code 256).
+[[noreturn]] void RaiseDataAfterDocument();
 
 // The child elements of an element in document order. Unlinking and deleting go through the
 // element (YXMLNode::RemoveSubItem) or through Remove here; both keep the lookup caches of the
@@ -193,11 +195,14 @@ public:
     // Raises the nesting error for trees deeper than kMaxXMLNestingDepth.
     void WriteYBXTree(YStreamWriteBuffer& writer, int32_t depth) const;
     // Reads a whole YBX document (magic first) from the stream's position into this element,
-    // which becomes its root. On any failure this element is left exactly as it was.
-    void ReadYBX(YStream& stream);
+    // which becomes its root. On any failure this element is left exactly as it was. With
+    // wholeStream, bytes after the root's end raise RaiseDataAfterDocument's exception; otherwise
+    // they are ignored.
+    void ReadYBX(YStream& stream, bool wholeStream = false);
     // Reads the YBX commands of a document held in memory, from offset (just after the magic).
     // Parses into this element, which should be empty; on failure it holds what was read.
-    void ReadYBXTree(const YBuffer& data, int64_t offset);
+    // Answers the offset just after the root's end.
+    int64_t ReadYBXTree(const YBuffer& data, int64_t offset);
 
     // --- Documents -------------------------------------------------------------------------
     // Writes the tree as zlib-compressed or plain YBX, or as XML text while "DisableYBX" is on.
@@ -208,8 +213,10 @@ public:
     static void SaveToFileDirect(const YXMLNode& root, const YString& path, bool compress);
     // Replaces the tree by the document read from the stream's position, in any of the five
     // forms. Raises "Invalid file contents. ..." (code 256) for bytes of no known form and leaves
-    // the root as it was on every failure.
-    static void LoadFromStream(YXMLNode& root, YStream& stream);
+    // the root as it was on every failure. With wholeStream, the document must take the rest of
+    // the stream: bytes after it (after its compressed data, inside that data after the tree, or
+    // anything but white space after XML text or a "$" line) make the bytes of no known form.
+    static void LoadFromStream(YXMLNode& root, YStream& stream, bool wholeStream = false);
     static void LoadFromFile(YXMLNode& root, const YString& path);
     // "$" and the Base64 text of the zlib-compressed document, on one line.
     static YString SaveToText(const YXMLNode& root);

@@ -112,7 +112,7 @@ void YXMLNode::LoadYBXCompressed(YXMLNode& root, YStream& stream)
     root.ReadYBX(stream);
 }
 
-void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
+void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream, bool wholeStream)
 {
     const int64_t start = GetDocumentStart(stream);
 
@@ -125,14 +125,18 @@ void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
         zlib.Init(&stream, false, YZlibStream::kBestQuality);
         YDocumentSizeGuard limited(zlib, &tooLarge);
         read(limited);
+        // The readers took the document's whole content; bytes may still follow the compressed
+        // data.
+        if (wholeStream && (zlib.GetUnusedInput() != 0 || stream.GetPosition() != stream.GetSize()))
+            RaiseDataAfterDocument();
     };
     const auto plain = [&](auto&& read) {
         stream.Seek(start, YStream::kSeekFromStart);
         YDocumentSizeGuard limited(stream, &tooLarge);
         read(limited);
     };
-    const auto readYBX = [&](YStream& source) { document.ReadYBX(source); };
-    const auto readXML = [&](YStream& source) { ParseXML(document, source); };
+    const auto readYBX = [&](YStream& source) { document.ReadYBX(source, wholeStream); };
+    const auto readXML = [&](YStream& source) { ParseXML(document, source, wholeStream); };
 
     // A settings chunk is zlib YBX, so the usual document loads at the first attempt.
     bool loaded = Attempt([&] { inflated(readYBX); });
@@ -164,10 +168,17 @@ void YXMLNode::LoadFromStream(YXMLNode& root, YStream& stream)
     }
     // The "$" text: Base64 of any of the forms, even of another "$" text.
     const YString text = ReadLineFromStream(stream);
+    if (wholeStream)
+    {
+        uint8_t extra = 0;
+        while (stream.Read(&extra, 1) == 1)
+            if (extra > 32)
+                RaiseDataAfterDocument();
+    }
     YMemoryStream decoded;
     DecodeBinaryText(decoded, text, false);
     decoded.Seek(0, YStream::kSeekFromStart);
-    LoadFromStream(root, decoded);
+    LoadFromStream(root, decoded, wholeStream);
 }
 
 void YXMLNode::LoadFromFile(YXMLNode& root, const YString& path)

@@ -138,7 +138,7 @@ void YXMLNode::WriteYBXTree(YStreamWriteBuffer& writer, int32_t depth) const
     writer.Append(depth > 0 ? "/" : "~", 1);
 }
 
-void YXMLNode::ReadYBX(YStream& stream)
+void YXMLNode::ReadYBX(YStream& stream, bool wholeStream)
 {
     uint8_t magic[4];
     int64_t magicBytes = 0;
@@ -171,11 +171,12 @@ void YXMLNode::ReadYBX(YStream& stream)
     // The document is built apart and only taken over when complete, so a failure leaves this
     // element as it was.
     YXMLNode document;
-    document.ReadYBXTree(content, 0);
+    if (document.ReadYBXTree(content, 0) != used && wholeStream)
+        RaiseDataAfterDocument();
     SwapContents(document);
 }
 
-void YXMLNode::ReadYBXTree(const YBuffer& data, int64_t offset)
+int64_t YXMLNode::ReadYBXTree(const YBuffer& data, int64_t offset)
 {
     const uint8_t* const bytes = data.data;
     const int64_t size = data.size;
@@ -236,7 +237,7 @@ void YXMLNode::ReadYBXTree(const YBuffer& data, int64_t offset)
         case '~':
             if (current == nullptr || depth != 0)
                 Raise("Unexpected YBX end.");
-            return;
+            return offset;
         default:
             Raise("Incorrect YBX command identifier.");
         }

@@ -105,6 +105,12 @@ bool YXMLParser::NextLine()
     return read;
 }
 
+bool YXMLParser::IsAtEndAfterWhitespace()
+{
+    SkipWhitespace();
+    return !Available();
+}
+
 void YXMLParser::SkipWhitespace()
 {
     while (Available())

@@ -50,6 +50,8 @@ public:
     // raises YException "Invalid file contents. <detail>" (code 256). Elements still open at the
     // end are not reported: that is the handler's affair.
     bool Parse(YXMLParserHandler& handler);
+    // After Parse: whether only white space is left of the input.
+    bool IsAtEndAfterWhitespace();
 
 private:
     // Makes sure a character stands at the position, reading the next line when the current one

@@ -74,7 +74,7 @@ bool YXMLTreeBuilder::OnText(const YString& text)
 
 // --- Reading documents ---------------------------------------------------------------------------
 
-void ParseXML(YXMLNode& root, YStream& stream)
+void ParseXML(YXMLNode& root, YStream& stream, bool wholeText)
 {
     const YCodec& codec = YCodec::Find(YString::Literal("utf-8"));
     codec.ReadHeader(stream);
@@ -94,6 +94,8 @@ void ParseXML(YXMLNode& root, YStream& stream)
     if (!builder.IsComplete())
         throw YException(YString::Literal("Invalid file contents. The XML text ends inside an element."),
                          kErrorStream);
+    if (wholeText && !parser.IsAtEndAfterWhitespace())
+        RaiseDataAfterDocument();
     root.SwapContents(document);
 }
 

@@ -40,8 +40,10 @@ private:
 // "Error parsing a XML file." for input without any mark-up, "The XML does not contain any
 // elements." for mark-up without an element, "Text outside of any element. '{0}'" for text before
 // the root, and "Invalid file contents. <detail>" (code 256) for malformed, truncated, too deeply
-// nested or oversized input. On failure root is left as it was.
-void ParseXML(YXMLNode& root, YStream& stream);
+// nested or oversized input. On failure root is left as it was. With wholeText, anything but white
+// space after the root element's end raises "Invalid file contents. Data follows the document's
+// end." (code 256); otherwise reading stops at that end.
+void ParseXML(YXMLNode& root, YStream& stream, bool wholeText = false);
 
 // ParseXML of zlib-compressed XML text, or, when that fails, of plain XML text from the same
 // position (the stream is sought back once). The second attempt's failure reaches the caller;

@@ -147,6 +147,11 @@ void YZlibStream::Finish()
     ReleaseRecord();
 }
 
+int64_t YZlibStream::GetUnusedInput() const noexcept
+{
+    return state && !deflating ? int64_t(state->stream.avail_in) : 0;
+}
+
 int64_t YZlibStream::Read(void* buffer, int64_t count)
 {
     if (count < 0)

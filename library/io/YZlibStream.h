@@ -50,6 +50,9 @@ public:
     int64_t GetPosition() override { return total; }
     void Flush() override;
     bool IsEnd() override { return ended; }
+    // Reading: the compressed bytes taken from the wrapped stream that zlib has not consumed (after
+    // the end of the compressed data, the bytes that follow it).
+    int64_t GetUnusedInput() const noexcept;
 
     // With ownership set, the destructor deletes the stream still bound at that time.
     void SetOwnsWrapped(bool owns) noexcept { ownsWrapped = owns; }

@@ -2,7 +2,6 @@
 
 #include "platform/TextConversion.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace corvale::platform
@@ -12,15 +11,13 @@ namespace
 
 std::mutex sinkMutex;
 
-void WriteToStderr(const std::string& utf8Text)
-{
-    std::fprintf(stderr, "Warning: %s\n", utf8Text.c_str());
-    std::fflush(stderr);
-}
+// Without a window to show it in, a box has no one to read it: the plug-in runs in a host's
+// process, whose console is not its to write to. The text has already gone to the log.
+void DropWithoutWindow(const std::string&) {}
 
 MessageBoxSink& CurrentSink()
 {
-    static MessageBoxSink sink = WriteToStderr;
+    static MessageBoxSink sink = DropWithoutWindow;
     return sink;
 }
 
@@ -30,7 +27,7 @@ MessageBoxSink SetMessageBoxSink(MessageBoxSink sink)
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
     MessageBoxSink previous = CurrentSink();
-    CurrentSink() = sink ? std::move(sink) : MessageBoxSink(WriteToStderr);
+    CurrentSink() = sink ? std::move(sink) : MessageBoxSink(DropWithoutWindow);
     return previous;
 }
 

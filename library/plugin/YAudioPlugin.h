@@ -683,6 +683,13 @@ public:
     // and the main controllers. Not run for preset documents. A load recomputes the oversampling
     // factor.
     virtual void StoreGlobal(YStoreContext& context);
+    // Whether a host state whose root element is not named after this plug-in is still one it
+    // loads (the state of an older product it converts). None in the base class.
+    virtual bool AcceptsForeignSettings(const YXMLNode& root) const
+    {
+        (void)root;
+        return false;
+    }
     // The processing options, at the end of every store and load: "MaxLFOBlockSize" (not read
     // from presets), "SampleAccurateEvents", "MIDIThru", "Sinc" and "SynchronizePhase", each where
     // the plug-in's flags offer it.

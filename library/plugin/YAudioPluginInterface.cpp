@@ -38,19 +38,24 @@ std::atomic<bool>& GetHostProductFlag() noexcept
 
 YAudioPluginInterface::~YAudioPluginInterface()
 {
+    ReleasePlugin();
+}
+
+void YAudioPluginInterface::ReleasePlugin() noexcept
+{
     StopTimer();
     relayTimer.StopTimer();
     if (audioPlugin != nullptr)
     {
-        GuardedCall("YAudioPluginInterface::~YAudioPluginInterface", [&] { audioPlugin->Shutdown(); });
-        GuardedCall("YAudioPluginInterface::~YAudioPluginInterface", [&] {
+        GuardedCall("YAudioPluginInterface::ReleasePlugin", [&] { audioPlugin->Shutdown(); });
+        GuardedCall("YAudioPluginInterface::ReleasePlugin", [&] {
             audioPlugin->SetInterface(nullptr);
             audioPlugin->SetHostTexts(nullptr);
             audioPlugin = nullptr;
             plugin = nullptr;
             ownedPlugin.reset();
         });
-        GuardedCall("YAudioPluginInterface::~YAudioPluginInterface", [&] {
+        GuardedCall("YAudioPluginInterface::ReleasePlugin", [&] {
             YModule* held = module;
             module = nullptr;
             if (held != nullptr)
@@ -59,6 +64,7 @@ YAudioPluginInterface::~YAudioPluginInterface()
     }
     if (plugin != nullptr && plugin->GetInterface() == this)
         plugin->SetInterface(nullptr);
+    plugin = nullptr;
 }
 
 void YAudioPluginInterface::AttachPlugin(YAudioPlugin* attached, const YString& formatName)

@@ -143,9 +143,12 @@ public:
     // Writes the document (zlib-compressed YBX, or zlib-compressed XML text while "DisableYBX" is
     // on); a store that does not complete writes nothing.
     void SaveSettingsChunk(YStream& stream);
-    // Restores the plug-in from the host's bytes (any form the document loader reads; the root's
-    // name is not compared). Bytes of no known form, or a load that ends in an exception, are
-    // reported and answer false, and the plug-in is put back to its state before the call.
+    // Restores the plug-in from the host's bytes (any form the document loader reads, taking every
+    // byte) when the document's root is named GetSettingsRootName (letter case aside) or is a state
+    // the plug-in converts (YAudioPlugin::AcceptsForeignSettings). Bytes of no known form, bytes
+    // after the document, another root, or a load that ends in an exception, are reported (to the
+    // log and the user, never on the console) and answer false, and the plug-in is as it was
+    // before the call: a refused document never reaches it.
     bool LoadSettingsChunk(const YBuffer& data);
     // The plug-in's name with every character but the ASCII letters and digits removed, followed
     // by "settings".
@@ -174,6 +177,11 @@ public:
 
 protected:
     void OnTimer() override;
+    // Shuts the attached plug-in down, lets it go with its module reference and unlinks a linked
+    // one. Every adapter calls this first in its destructor, so that the plug-in's last edits and
+    // MIDI events during its shutdown (from any thread) still reach a whole adapter; the
+    // interface's own destructor calls it again, which then does nothing.
+    void ReleasePlugin() noexcept;
 
 private:
     struct Touch

@@ -1,6 +1,8 @@
 // The host's settings chunk: the attached plug-in's whole state as one document. Saving writes it
 // as zlib-compressed YBX (zlib-compressed XML text while "DisableYBX" is on); loading accepts
-// every form the document loader reads. A load that fails leaves the plug-in as it was.
+// every form the document loader reads, when the bytes are that document and nothing more and its
+// root is this plug-in's (or a state the plug-in converts). A load that fails leaves the plug-in
+// as it was.
 
 #include "plugin/YAudioPluginInterface.h"
 
@@ -87,8 +89,16 @@ bool YAudioPluginInterface::LoadSettingsChunk(const YBuffer& data)
         YMemoryStream stream;
         // The host's bytes are read in place and never written.
         stream.AttachBuffer(static_cast<const void*>(data.data), data.size);
-        YXMLNode document(GetSettingsRootName());
-        YXMLNode::LoadFromStream(document, stream);
+        const YString rootName = GetSettingsRootName();
+        YXMLNode document;
+        YXMLNode::LoadFromStream(document, stream, true);
+        // Any other document would reset every parameter to its default: it is refused before
+        // the plug-in is touched.
+        if (CompareNoCase(document.GetName().GetRef(), rootName.GetRef()) != 0 && !target->AcceptsForeignSettings(document))
+            throw YException(YFormatter("Invalid file contents. The document's root element is not {0}.")
+                                 .AddString(rootName)
+                                 .GetResult(),
+                             kErrorStream);
         // The host's state is neither a preset nor an undo snapshot.
         document.DocumentFlags &= uint8_t(~(YStoreContext::kPresetMark | YStoreContext::kNestedPresetMark));
 

@@ -32,7 +32,9 @@ public:
     static constexpr int32_t kMaxChannels = 8;
 
     YCrossfadeConvolver();
-    // Cancels the rebuild, waiting while a worker runs it, and clears both banks.
+    // Cancels the rebuild, waiting while a worker runs it, and clears both banks. A subclass
+    // whose Rebuild a worker may be running calls StopRebuild in its own destructor: by the time
+    // this one runs, the subclass's part is gone.
     ~YCrossfadeConvolver() override;
 
     // Stores channel count and rate, drops any background work and the crossfade; with rebuildNow
@@ -74,10 +76,10 @@ protected:
     // The channel count a Rebuild builds for, taken with the snapshot: a set-up may change the
     // running count while a build is out on a worker.
     int32_t GetRebuildChannelCount() const noexcept { return rebuildChannelCount; }
-
-private:
     // Cancels a queued rebuild; waits for a running one. Not for the audio thread.
     void StopRebuild() noexcept;
+
+private:
     void RunRebuild(YConvolutionBank& bank) noexcept;
     void StartCrossfade() noexcept;
     void ProcessPass(const float* const* inputs, float* const* outputs, int32_t count) noexcept;

@@ -31,6 +31,9 @@ public:
     // The parameters the next rebuild uses; set on the set-up path, copied when a rebuild starts.
     YNoiseResponseSettings parameters;
 
+    // Stops and joins a rebuild before this part, which the rebuild uses, is gone.
+    ~YNoiseConvolver() override { StopRebuild(); }
+
     // Fills response with the generated response of settings (length samples; nothing for a
     // length below 1).
     static void GenerateResponse(const YNoiseResponseSettings& settings, float* response);

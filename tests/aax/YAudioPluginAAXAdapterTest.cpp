@@ -349,18 +349,25 @@ TEST_F(YAudioPluginAAXAdapterTest, StateChunkListRoundTripAndCorruptChunkRefused
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(adapter->GetChunkStreamSize(), 0);
 
-    // Two size queries serialise twice; a chunk query without one still delivers everything.
+    // Two size queries serialise twice and the chunk query delivers the last one's bytes; a chunk
+    // query without a size query before it writes nothing into the host's memory.
     uint32_t first = 0;
     uint32_t second = 0;
     adapter->GetChunkSize(YAudioPluginAAXAdapter::kStateChunkId, &first);
     adapter->GetChunkSize(YAudioPluginAAXAdapter::kStateChunkId, &second);
     EXPECT_EQ(first, second);
     std::vector<uint8_t> block(sizeof(aax::PlugInChunkHeader) + second);
-    adapter->GetChunk(YAudioPluginAAXAdapter::kStateChunkId, reinterpret_cast<aax::PlugInChunkHeader*>(block.data()));
-    std::vector<uint8_t> direct(sizeof(aax::PlugInChunkHeader) + second);
-    adapter->GetChunk(YAudioPluginAAXAdapter::kStateChunkId, reinterpret_cast<aax::PlugInChunkHeader*>(direct.data()));
-    EXPECT_EQ(reinterpret_cast<aax::PlugInChunkHeader*>(direct.data())->size, int32_t(second));
-    EXPECT_EQ(std::vector<uint8_t>(direct.begin() + sizeof(aax::PlugInChunkHeader), direct.end()), saved);
+    EXPECT_EQ(adapter->GetChunk(YAudioPluginAAXAdapter::kStateChunkId,
+                                reinterpret_cast<aax::PlugInChunkHeader*>(block.data())),
+              aax::kSuccess);
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + sizeof(aax::PlugInChunkHeader), block.end()), saved);
+    std::vector<uint8_t> direct(sizeof(aax::PlugInChunkHeader) + 4, 0xA5);
+    EXPECT_EQ(adapter->GetChunk(YAudioPluginAAXAdapter::kStateChunkId,
+                                reinterpret_cast<aax::PlugInChunkHeader*>(direct.data())),
+              aax::kErrorIncorrectChunkSize);
+    EXPECT_EQ(reinterpret_cast<aax::PlugInChunkHeader*>(direct.data())->size, 0);
+    for (size_t i = sizeof(aax::PlugInChunkHeader); i < direct.size(); ++i)
+        ASSERT_EQ(direct[i], 0xA5);
 
     adapter->SetParameterNormalizedValue("1", 0.9);
     Process(context, 64);
@@ -621,6 +628,39 @@ TEST_F(YAudioPluginAAXAdapterTest, FailedCreationAnswersNull)
     EXPECT_EQ(YAAXDispatchCreateInstance("Corvale", "Reverb"), nullptr);
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(YAAXDispatchCreateInstance(nullptr, "Reverb"), nullptr);
+}
+
+// The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the
+// plug-in sends during the release reach the adapter's own operations.
+TEST_F(YAudioPluginAAXAdapterTest, ReleasingWhileThePluginEditsAndSendsMIDIFromAnotherThread)
+{
+    Create();
+    test::HostTestPlugin::editsDuringShutdown.store(0);
+    plugin->StartEditingThread();
+    Destroy();
+    EXPECT_GE(test::HostTestPlugin::editsDuringShutdown.load(), test::HostTestPlugin::kEditsDuringShutdown);
+}
+
+// A chunk under another root name, or with bytes after its document, is refused whole: the
+// parameters keep their values, nothing reaches stderr.
+TEST_F(YAudioPluginAAXAdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSilently)
+{
+    Create();
+    TestContext context(2);
+    adapter->SetParameterNormalizedValue("1", 0.2);
+    Process(context, 64);
+    const std::vector<uint8_t> saved = SaveChunk();
+    ASSERT_FALSE(saved.empty());
+    testing::internal::CaptureStderr();
+    for (const std::vector<uint8_t>& bytes : test::RefusedStates(saved, adapter->GetSettingsRootName()))
+    {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(LoadChunk(bytes), aax::kErrorIncorrectChunkSize);
+        Process(context, 64);
+        EXPECT_NEAR(PluginValue(1), 0.2, 1e-6);
+        EXPECT_EQ(SaveChunk(), saved);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace

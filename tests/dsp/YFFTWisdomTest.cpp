@@ -36,7 +36,7 @@ TEST(YFFTWisdomTest, ComposedTextImportsAgain)
     YFFTDouble fftDouble;
     fftDouble.SetSize(512);
     const std::string text = YFFTWisdom::Compose();
-    EXPECT_EQ(text.rfind("Quenfold FFT wisdom 1\nfftw ", 0), 0u);
+    EXPECT_EQ(text.rfind("Quenfold FFT wisdom 2\nfftw ", 0), 0u);
     EXPECT_NE(text.find("\nprocessor "), std::string::npos);
     YString problem;
     EXPECT_TRUE(YFFTWisdom::Import(text, problem));
@@ -54,6 +54,12 @@ TEST(YFFTWisdomTest, ForeignAndDamagedTextsAreRefusedAndChangeNothing)
     const std::string header = good.substr(0, floatSection);
     std::string otherProcessor = good;
     otherProcessor.replace(good.find("\nprocessor ") + 11, 3, "XYZ");
+    // An entry whose upper flags stray from its lower ones: FFTW's reader stops the process on it.
+    std::string strayFlags = good;
+    const size_t entry = strayFlags.find(" #x", strayFlags.find("\n  ("));
+    ASSERT_NE(entry, std::string::npos);
+    const size_t upper = strayFlags.find(" #x", entry + 3);
+    strayFlags.insert(strayFlags.find(' ', upper + 3), "f");
 
     struct Case
     {
@@ -68,6 +74,8 @@ TEST(YFFTWisdomTest, ForeignAndDamagedTextsAreRefusedAndChangeNothing)
         {header + "float 5\nhello" + "double 0\n", "it is damaged."},
         {header + "float 0\ndouble 0\n", "it is damaged."},
         {good + "trailing", "it is damaged."},
+        {good.substr(0, good.rfind("check ")), "it is damaged."},
+        {strayFlags, "it is damaged."},
     };
     for (const Case& c : cases)
     {
@@ -85,7 +93,7 @@ TEST(YFFTWisdomTest, LoadIgnoresADamagedFile)
     const YString path =
         YDataFolders::Process()->GetDataPath_File_User(YString(), YString(YFFTWisdom::kFileName), false);
     ASSERT_FALSE(path.IsEmpty());
-    for (const std::string& text : {std::string("Quenfold FFT wisdom 1\ngarbage"), YFFTWisdom::Compose()})
+    for (const std::string& text : {std::string("Quenfold FFT wisdom 2\ngarbage"), YFFTWisdom::Compose()})
     {
         {
             YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);

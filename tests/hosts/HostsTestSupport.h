@@ -6,9 +6,12 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale::test
@@ -78,6 +81,56 @@ public:
         return YAudioPlugin::ProcessMIDIController(offset, position, channel, number, value);
     }
 
+    ~HostTestPlugin() override { StopEditing(); }
+
+    // Starts a worker of the plug-in's own that sends parameter edits (gesture, value, end) and
+    // MIDI events through the host interface until the plug-in shuts down. Shutdown waits until
+    // the worker has sent some of them after it began, as a host release that meets a busy worker
+    // does.
+    void StartEditingThread()
+    {
+        editor = std::thread([this] {
+            while (!stopEditing.load())
+            {
+                YAudioPluginInterface* host = GetInterface();
+                if (host != nullptr)
+                {
+                    const uint8_t message[4] = {0xB0, 1, 64, 0};
+                    host->BeginEdit(0);
+                    host->PerformEdit(0, double(editsSent.load() % 100) / 100.0);
+                    host->EndEdit(0);
+                    host->GenerateMIDIEvent(0, message, 0);
+                }
+                editsSent.fetch_add(1);
+                std::this_thread::yield();
+            }
+        });
+    }
+
+    void Shutdown() override
+    {
+        if (editor.joinable())
+        {
+            const int64_t before = editsSent.load();
+            while (editsSent.load() < before + kEditsDuringShutdown)
+                std::this_thread::yield();
+            editsDuringShutdown = editsSent.load() - before;
+        }
+        StopEditing();
+        YAudioPlugin::Shutdown();
+    }
+
+    void StopEditing()
+    {
+        stopEditing.store(true);
+        if (editor.joinable())
+            editor.join();
+    }
+
+    static constexpr int64_t kEditsDuringShutdown = 16;
+    // Edit rounds the worker made while Shutdown ran (static: read after the plug-in is gone).
+    static inline std::atomic<int64_t> editsDuringShutdown{0};
+
     int32_t parameterCount;
     std::string lastName;
     float gain = 1.0f;
@@ -85,7 +138,47 @@ public:
     int64_t samplesProcessed = 0;
     std::vector<Controller> controllers;
     std::vector<std::unique_ptr<YNumberParameter>> parameters;
+
+private:
+    std::thread editor;
+    std::atomic<bool> stopEditing{false};
+    std::atomic<int64_t> editsSent{0};
 };
+
+// The root element name as 8-bit text (settings root names are ASCII).
+inline std::string RootNameText(const YString& rootName)
+{
+    std::string text;
+    for (const char16_t unit : rootName.ToU16String())
+        text.push_back(char(unit));
+    return text;
+}
+
+// A document of the plug-in's own root as XML text followed by tail.
+inline std::vector<uint8_t> OwnRootState(const YString& rootName, const std::string& tail)
+{
+    const std::string text = "<" + RootNameText(rootName) + "/>" + tail;
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// States a host may hand over that are not the plug-in's state, each to be refused whole: documents
+// under another root name (plain XML, also with bytes after the root), the plug-in's own root with
+// data after it, and the saved state with bytes after it.
+inline std::vector<std::vector<uint8_t>> RefusedStates(const std::vector<uint8_t>& saved, const YString& rootName)
+{
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    std::vector<uint8_t> trailed = saved;
+    trailed.push_back('x');
+    std::vector<uint8_t> zeros = saved;
+    zeros.insert(zeros.end(), 16, 0);
+    return {bytes("<x/>"),
+            bytes("<x/>tail"),
+            bytes("<?xml version=\"1.0\"?>\n<Othersettings P0=\"1\"/>\n"),
+            OwnRootState(rootName, "tail"),
+            OwnRootState(rootName, "<" + RootNameText(rootName) + "/>"),
+            trailed,
+            zeros};
+}
 
 // Collects the warning boxes shown while it lives.
 class MessageBoxCapture

@@ -1,34 +1,22 @@
 #pragma once
 
+#include "HeapBytes.h"
 #include "platform/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
 #include <vector>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/allocator_interface.h>) && defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#define CORVALE_LOADER_HEAP_MEASURED 1
-#endif
-#endif
 
 // What the tests of the shipped objects loaded from their files share: the output check of a block
 // and the check that loading and unloading leaves nothing behind.
 namespace corvale::test
 {
-
-// The bytes the process has allocated, -1 where the heap cannot be measured.
-inline int64_t HeapBytes()
-{
-#ifdef CORVALE_LOADER_HEAP_MEASURED
-    return int64_t(__sanitizer_get_current_allocated_bytes());
-#else
-    return -1;
-#endif
-}
 
 // Whether the first n samples of each channel are finite and not subnormal.
 inline bool SamplesAreClean(const std::vector<float>* channels, int32_t channelCount, int32_t n)
@@ -72,6 +60,47 @@ void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
     if (heap >= 0)
     {
         EXPECT_LT(HeapBytes() - heap, kRepeatedLoads * 2560) << "heap growth over " << kRepeatedLoads << " loads";
+    }
+}
+
+// Runs the loader probe (a host process that links no framework library and so no FFT library)
+// over the object: a first load, use and unload cycle, then cycles more; answers the heap growth over
+// those in bytes, -1 where the heap cannot be measured. A probe that fails fails the test.
+inline int64_t ProbeHeapGrowth(const char* kind, const char* path, int32_t cycles)
+{
+#ifdef CORVALE_LOADER_PROBE_PATH
+    // Leak reports at the probe's exit are not its question: the growth is.
+    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" + std::string(CORVALE_LOADER_PROBE_PATH) +
+                                "' " + kind + " '" + path + "' " + std::to_string(cycles);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        ADD_FAILURE() << "the loader probe did not start";
+        return -1;
+    }
+    long long growth = -1;
+    const int fields = std::fscanf(pipe, "%lld", &growth);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(fields, 1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "loader probe status " << status;
+    return growth;
+#else
+    (void)kind;
+    (void)path;
+    (void)cycles;
+    return -1;
+#endif
+}
+
+// The heap of a host process that loads and unloads the object a hundred times after a first
+// time grows by less than 64 KiB per cycle.
+inline void ExpectFlatHeapInAHostOfItsOwn(const char* kind, const char* path)
+{
+    constexpr int32_t kCycles = 100;
+    const int64_t growth = ProbeHeapGrowth(kind, path, kCycles);
+    if (growth >= 0)
+    {
+        EXPECT_LT(growth, int64_t(kCycles) * 64 * 1024) << "heap growth over " << kCycles << " loads";
     }
 }
 

@@ -130,6 +130,13 @@ TEST_F(Vst2LoaderTest, LoadingAndUnloadingRepeatedlyLeavesNothingBehind)
     ExpectRepeatedLoadsLeaveNothingBehind(cycle);
 }
 
+// A host that links no FFT library: each unload must not lose the FFT planner the module's library
+// made (its memory goes with nothing that frees it).
+TEST_F(Vst2LoaderTest, LoadingAndUnloadingInAHostOfItsOwnKeepsTheHeapFlat)
+{
+    test::ExpectFlatHeapInAHostOfItsOwn("vst2", kProductPath);
+}
+
 // Runs the checks that do not depend on the plug-in's own parameters against any VST2 object.
 void CheckParametersAndProcessing(const char* path, bool expectChunks)
 {

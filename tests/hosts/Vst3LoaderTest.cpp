@@ -431,6 +431,13 @@ TEST_F(Vst3LoaderTest, LoadingAndUnloadingRepeatedlyWithAnInstanceLeavesNothingB
     ExpectRepeatedLoadsLeaveNothingBehind(cycle);
 }
 
+// A host that links no FFT library: each unload must not lose the FFT planner the module's library
+// made (its memory goes with nothing that frees it).
+TEST_F(Vst3LoaderTest, LoadingAndUnloadingInAHostOfItsOwnKeepsTheHeapFlat)
+{
+    test::ExpectFlatHeapInAHostOfItsOwn("vst3", kModulePath);
+}
+
 TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
 {
     LoadedModule module;

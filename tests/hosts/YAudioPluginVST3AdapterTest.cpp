@@ -866,5 +866,41 @@ TEST_F(YAudioPluginVST3AdapterTest, BlocksOfEverySizeAllocateNothingAndNeverWait
             EXPECT_TRUE(std::isfinite(sample));
 }
 
+// The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the
+// plug-in sends during the release reach the adapter's own operations.
+TEST_F(YAudioPluginVST3AdapterTest, ReleasingWhileThePluginEditsAndSendsMIDIFromAnotherThread)
+{
+    Create();
+    StartProcessing();
+    test::HostTestPlugin::editsDuringShutdown.store(0);
+    static_cast<test::HostTestPlugin*>(plugin)->StartEditingThread();
+    Destroy();
+    EXPECT_GE(test::HostTestPlugin::editsDuringShutdown.load(), test::HostTestPlugin::kEditsDuringShutdown);
+}
+
+// A state under another root name, or with bytes after its document, is refused whole: the
+// parameters keep their values, nothing reaches stderr.
+TEST_F(YAudioPluginVST3AdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSilently)
+{
+    Create();
+    StartProcessing();
+    ParameterChanges changes;
+    changes.Add(0, 0, 0.125);
+    Process(32, &changes);
+    const std::vector<uint8_t> saved = SaveState();
+    ASSERT_FALSE(saved.empty());
+    testing::internal::CaptureStderr();
+    for (const std::vector<uint8_t>& bytes : test::RefusedStates(saved, adapter->GetSettingsRootName()))
+    {
+        SCOPED_TRACE(bytes.size());
+        MemoryStream stream;
+        stream.bytes = bytes;
+        EXPECT_NE(component->setState(&stream), vst3::kResultOk);
+        EXPECT_NEAR(controller->getParamNormalized(0), 0.125, 1e-9);
+        EXPECT_EQ(SaveState(), saved);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 } // namespace
 } // namespace corvale

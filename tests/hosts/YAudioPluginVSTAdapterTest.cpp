@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -547,6 +548,42 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
     audio.join();
     EXPECT_TRUE(clean) << report;
     EXPECT_GE(host.midiOut.size(), sentBefore + 1000);
+}
+
+// The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the
+// plug-in sends during the release reach the adapter's own operations.
+TEST_F(YAudioPluginVSTAdapterTest, ClosingWhileThePluginEditsAndSendsMIDIFromAnotherThread)
+{
+    Open();
+    host.Start(48000.0f, 256);
+    HostTestPlugin::editsDuringShutdown.store(0);
+    PluginRecipe::last->StartEditingThread();
+    host.Close();
+    EXPECT_GE(HostTestPlugin::editsDuringShutdown.load(), HostTestPlugin::kEditsDuringShutdown);
+    EXPECT_FALSE(host.automations.empty());
+}
+
+// A chunk under another root name, or with bytes after its document, is refused whole: the
+// parameters keep their values, nothing reaches stderr. The plug-in's own root with only white
+// space after it loads.
+TEST_F(YAudioPluginVSTAdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSilently)
+{
+    YAudioPluginVSTAdapter& adapter = Open();
+    host.SetParameter(0, 0.125f);
+    host.SetParameter(3, 0.875f);
+    const std::vector<uint8_t> saved = host.GetChunk();
+    ASSERT_FALSE(saved.empty());
+    testing::internal::CaptureStderr();
+    for (const std::vector<uint8_t>& bytes : test::RefusedStates(saved, adapter.GetSettingsRootName()))
+    {
+        SCOPED_TRACE(std::string(bytes.begin(), bytes.begin() + long(std::min<size_t>(bytes.size(), 24))));
+        EXPECT_EQ(host.SetChunk(bytes), 0);
+        EXPECT_FLOAT_EQ(host.GetParameter(0), 0.125f);
+        EXPECT_EQ(host.GetChunk(), saved);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(host.SetChunk(test::OwnRootState(adapter.GetSettingsRootName(), "\n  ")), 1);
+    EXPECT_FLOAT_EQ(host.GetParameter(0), 0.5f);
 }
 
 } // namespace

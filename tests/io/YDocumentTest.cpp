@@ -218,6 +218,81 @@ TEST_F(YDocumentTest, AllFiveFormsLoadWithoutBeingTold)
     }
 }
 
+// Loaded as a whole stream, a document must take every byte: bytes after it (after the tree inside
+// compressed data, after the compressed data, anything but white space after XML text or a "$"
+// line) make the bytes of no known form, and the target stays as it was. Without the flag the
+// same bytes load.
+TEST_F(YDocumentTest, AWholeStreamLoadRefusesBytesAfterTheDocument)
+{
+    const auto saved = [&](bool disableYBX, bool compress) {
+        SetYBXDisabled(disableYBX);
+        YMemoryStream memory;
+        YXMLNode::SaveYBX(state, memory, compress);
+        SetYBXDisabled(false);
+        return ToBytes(memory);
+    };
+    const auto deflated = [](Bytes content) {
+        YMemoryStream memory;
+        YZlibStream zlib;
+        zlib.Init(&memory, true, 100);
+        zlib.Write(content.data(), int64_t(content.size()));
+        zlib.Finish();
+        zlib.Terminate();
+        return ToBytes(memory);
+    };
+    const auto appended = [](Bytes bytes, const std::string& tail) {
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const Bytes plainYBX = saved(false, false);
+    const Bytes plainXML = saved(true, false);
+    const Bytes dollar = ToBytes(Narrow(YXMLNode::SaveToText(state)));
+    struct Case
+    {
+        const char* label;
+        Bytes bytes;
+        bool whole; // loads as a whole stream
+        const char* message = kUnknownForm; // the refusal's otherwise
+    };
+    const Case cases[] = {
+        {"zlib YBX", saved(false, true), true},
+        {"plain XML with white space after it", appended(plainXML, "\n \r\n\t"), true},
+        {"$ text with a line feed", appended(dollar, "\n"), true},
+        {"zlib YBX and a byte", appended(saved(false, true), "x"), false},
+        {"zlib YBX and a zero", appended(saved(false, true), std::string(1, '\0')), false},
+        {"zlib of YBX with bytes after the tree", deflated(appended(plainYBX, "tail")), false},
+        {"plain YBX and a byte", appended(plainYBX, "x"), false},
+        {"plain XML and text", appended(plainXML, "tail"), false},
+        {"plain XML and a second root", appended(plainXML, "<x/>"), false},
+        {"zlib XML and a byte", appended(saved(true, true), "x"), false},
+        {"$ text and a second line", appended(dollar, "\n$AAAA"), false,
+         "Invalid file contents. Data follows the document's end."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        YXMLNode loaded;
+        LoadBytes(loaded, c.bytes);
+        EXPECT_EQ(Describe(loaded), Describe(state));
+
+        YXMLNode whole;
+        Prefill(whole);
+        const std::string before = Describe(whole);
+        YMemoryStream memory;
+        memory.AttachBuffer(static_cast<const void*>(c.bytes.data()), static_cast<int64_t>(c.bytes.size()));
+        if (c.whole)
+        {
+            YXMLNode::LoadFromStream(whole, memory, true);
+            EXPECT_EQ(Describe(whole), Describe(state));
+        }
+        else
+        {
+            ExpectYException([&] { YXMLNode::LoadFromStream(whole, memory, true); }, c.message, kErrorStream);
+            EXPECT_EQ(Describe(whole), before);
+        }
+    }
+}
+
 TEST_F(YDocumentTest, TextFormIsOneLineOfDollarBase64)
 {
     const std::string text = Narrow(YXMLNode::SaveToText(state));

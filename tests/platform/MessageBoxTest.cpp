@@ -15,10 +15,23 @@ TEST(MessageBoxTest, ReplacedSinkReceivesUtf8TextAndRestoreWorks)
     ShowWarningMessageBox(u"Could not acquire lock.");
     ShowWarningMessageBox(u"Pr\u00E9set \U0001D11E");
     SetMessageBoxSink(previous);
-    ShowWarningMessageBox(u"goes to stderr, not to the replaced sink");
+    ShowWarningMessageBox(u"goes nowhere, not to the replaced sink");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Could not acquire lock.");
     EXPECT_EQ(shown[1], "Pr\xC3\xA9set \xF0\x9D\x84\x9E");
+}
+
+// A plug-in prints nothing into its host's console: without a sink of the window service's, a box
+// shows nothing and writes nothing.
+TEST(MessageBoxTest, TheDefaultSinkWritesNothingOnTheConsole)
+{
+    const MessageBoxSink previous = SetMessageBoxSink(MessageBoxSink());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ShowWarningMessageBox(u"Error loading plugin settings for Corvale.\n\nInvalid file contents.");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    SetMessageBoxSink(previous);
 }
 
 TEST(LastErrorTest, TextFollowsErrnoAndIsEmptyWithoutError)

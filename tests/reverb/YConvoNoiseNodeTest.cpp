@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,8 @@ YNodeValues MakeValues(bool lowShelf = false, bool highShelf = false)
 class GainConvolver : public YCrossfadeConvolver
 {
 public:
+    ~GainConvolver() override { StopRebuild(); }
+
     float gain = 1.0f; // the parameter
     float built = 0.0f; // the snapshot
 
@@ -393,6 +396,27 @@ TEST(YConvoNoiseNodeTest, ResetSilencesAtOnceAndTheNextBuildFadesIn)
     EXPECT_EQ(RunConvolver(convolver, 2400, 64, false).back(), 4.0f);
     EXPECT_EQ(convolver.GetDroppedRebuildCount(), 1);
     hold.WaitUntilIdle();
+}
+
+// A convolver destroyed while a worker runs its rebuild stops and joins the rebuild before the
+// noise convolver's part (which the rebuild runs in) is gone; otherwise ThreadSanitizer reports a
+// race on the object's virtual table and the worker may call into a destroyed part.
+TEST(YConvoNoiseNodeTest, DestroyingDuringARebuildWaitsForIt)
+{
+    YTaskScheduler scheduler;
+    scheduler.SetThreadCount(1);
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        auto convolver = std::make_unique<YNoiseConvolver>();
+        convolver->SetScheduler(&scheduler);
+        convolver->parameters.sampleRate = 48000.0;
+        convolver->parameters.length = 48000 * 20; // long enough that the rebuild is still running
+        convolver->SetSampleRate(1, 48000.0, true);
+        RunConvolver(*convolver, 64, 64, false); // queues the rebuild
+        while (convolver->GetState() == YTask::kStateQueued)
+            std::this_thread::yield();
+        convolver.reset();
+    }
 }
 
 TEST(YConvoNoiseNodeTest, ParserCreatesTheNode)

@@ -3,6 +3,7 @@
 #include "platform/signalkit/RealFftPasses.h"
 #include "platform/signalkit/RealFftPasses.inl"
 
+#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <emmintrin.h>
@@ -23,11 +24,36 @@ namespace corvale::platform
 namespace
 {
 
+// Keeps the FFTW library the given function lives in loaded for the rest of the process, unless
+// that is this module itself (a static FFTW goes with it). FFTW's planner lives as long as its
+// library and nothing frees it before the library goes; a plug-in module that is loaded and
+// unloaded over and over (hosts scan, open and close plug-ins) would take an FFTW library that
+// only it uses with it each time and lose a planner per precision at every unload. Kept, the
+// library's planner serves every later load. FFTW itself is left alone: its global clean-up would
+// break the plans of a host or another plug-in that uses the same library.
+void RealFftKeepLibraryOf(void* function) noexcept
+{
+    Dl_info fftw{};
+    Dl_info self{};
+    if (::dladdr(function, &fftw) == 0 || fftw.dli_fname == nullptr ||
+        ::dladdr(reinterpret_cast<void*>(&RealFftKeepLibraryOf), &self) == 0 || fftw.dli_fbase == self.dli_fbase)
+        return;
+    // Only marks the library as it is already loaded; the handle is kept on purpose.
+    ::dlopen(fftw.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // FFTW's planner and plan destruction share global state and are not thread-safe; execution with
-// the new-array functions is.
+// the new-array functions is. Every planner use goes through here first, so the libraries are
+// kept before the first planner exists.
 std::mutex& PlannerLock()
 {
     static std::mutex lock;
+    static const bool kept = [] {
+        RealFftKeepLibraryOf(reinterpret_cast<void*>(&fftwf_destroy_plan));
+        RealFftKeepLibraryOf(reinterpret_cast<void*>(&fftw_destroy_plan));
+        return true;
+    }();
+    (void)kept;
     return lock;
 }
 

@@ -119,6 +119,9 @@ public:
     // plug-in's own settings. Loading replaces every processor; settings of another plug-in are
     // converted into one processor of the matching kind.
     void Store(YStoreContext& context) override;
+    // A host state under another root name is loaded when it holds a processor chain, or when its
+    // root name leads the conversion to a module kind of this build.
+    bool AcceptsForeignSettings(const YXMLNode& root) const override;
     // "Enabled" = 0 on an "Output" element only for a switch that is off; absent means on.
     static void StoreLaneOutput(uint8_t& on, YStoreContext& context);
 
@@ -146,6 +149,8 @@ private:
     void StoreGrid(YStoreContext& context);
     void LoadGrid(YStoreContext& context);
     void ConvertForeignSettings(YXMLNode& element, YStoreContext& context);
+    // The module kind the conversion makes of a foreign document's root name; null for none.
+    YModuleType* FindForeignModuleType(YString name) const;
     // Deletes one processor (its cell is emptied by the caller) and the nodes that referred to it.
     void RemoveProcessor(Processor* processor);
     // Points every node's and row delay's lane pointers at the lane buffers as they are now.

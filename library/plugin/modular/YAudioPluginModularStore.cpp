@@ -198,7 +198,32 @@ void YAudioPluginModular::ConvertForeignSettings(YXMLNode& element, YStoreContex
     const YXMLNode* root = &element;
     while (root->GetParent() != nullptr)
         root = root->GetParent();
-    YString name = root->GetName();
+    YModuleType* type = FindForeignModuleType(root->GetName());
+    if (type == nullptr || !type->HasFactory())
+        return;
+    Processor* processor = CreateProcessorAt(0, 1, *type, false);
+    if (processor == nullptr)
+        return;
+    YStoreContext pluginContext = context.ChildContext(&element);
+    processor->GetPlugin()->Store(pluginContext);
+    if (type->inputCount == 2)
+        processor->routing.inputIndexes[1] = laneCount - 1;
+}
+
+bool YAudioPluginModular::AcceptsForeignSettings(const YXMLNode& root) const
+{
+    const YString pluginsName = YString::Literal("Plugins");
+    if (root.FindSubItem(pluginsName) != nullptr)
+        return true;
+    const YXMLNode* band = root.FindSubItem(YString::Literal("band0"));
+    if (band != nullptr && band->FindSubItem(pluginsName) != nullptr)
+        return true;
+    const YModuleType* type = FindForeignModuleType(root.GetName());
+    return type != nullptr && type->HasFactory();
+}
+
+YModuleType* YAudioPluginModular::FindForeignModuleType(YString name) const
+{
     if (!name.IsEmpty())
     {
         if (name.GetAt(0) == u'Y')
@@ -216,16 +241,7 @@ void YAudioPluginModular::ConvertForeignSettings(YXMLNode& element, YStoreContex
                 name = *equivalent;
         }
     }
-    YModuleType* type = FindModuleTypeWithAliases(name);
-    if (type == nullptr || !type->HasFactory())
-        return;
-    Processor* processor = CreateProcessorAt(0, 1, *type, false);
-    if (processor == nullptr)
-        return;
-    YStoreContext pluginContext = context.ChildContext(&element);
-    processor->GetPlugin()->Store(pluginContext);
-    if (type->inputCount == 2)
-        processor->routing.inputIndexes[1] = laneCount - 1;
+    return FindModuleTypeWithAliases(name);
 }
 
 } // namespace corvale
