@@ -92,11 +92,11 @@ inline int64_t ProbeHeapGrowth(const char* kind, const char* path, int32_t cycle
 #endif
 }
 
-// The heap of a host process that loads and unloads the object a hundred times after a first
+// The heap of a host process that loads and unloads the object kRepeatedLoads times after a first
 // time grows by less than 64 KiB per cycle.
 inline void ExpectFlatHeapInAHostOfItsOwn(const char* kind, const char* path)
 {
-    constexpr int32_t kCycles = 100;
+    constexpr int32_t kCycles = kRepeatedLoads;
     const int64_t growth = ProbeHeapGrowth(kind, path, kCycles);
     if (growth >= 0)
     {
