@@ -45,7 +45,16 @@ inline bool SamplesAreClean(const std::vector<float>* channels, int32_t channelC
     return true;
 }
 
-// Runs a load, use and unload cycle a hundred times after a first one (which may leave what the
+// The cycles after the first. A cycle takes seconds under ThreadSanitizer, whose races between the
+// loader, the message thread and the unload show within a few cycles; the leak checks run the
+// hundred in the other builds.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int32_t kRepeatedLoadCycles = 10;
+#else
+inline constexpr int32_t kRepeatedLoadCycles = 100;
+#endif
+
+// Runs a load, use and unload cycle kRepeatedLoadCycles times after a first one (which may leave what the
 // process keeps for good, the runtime's own caches) and expects the threads and open files as
 // they were and, where it can be measured, the heap grown by less than 256 KiB.
 template <typename Cycle>
@@ -55,7 +64,7 @@ void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
     const int32_t threads = platform::CountThreads();
     const int32_t descriptors = platform::CountOpenFileDescriptors();
     const int64_t heap = HeapBytes();
-    for (int32_t i = 0; i < 100 && !::testing::Test::HasFatalFailure(); ++i)
+    for (int32_t i = 0; i < kRepeatedLoadCycles && !::testing::Test::HasFatalFailure(); ++i)
         cycle();
     EXPECT_EQ(platform::CountThreads(), threads);
     EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
