@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
 # Builds every library and test with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
-# tests; any failure or sanitizer report fails the run.
+# tests; any failure or sanitizer report fails the run. "./test.sh tsan" runs the ThreadSanitizer
+# build of the concurrency-heavy tests instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/setup.sh"
+
+# ./test.sh tsan: the concurrency-heavy test executables built with ThreadSanitizer in a folder of
+# their own and run through CTest; any report fails the run. Options set in TSAN_OPTIONS come first
+# and the suite's own after them, so extra options pass through and a report still fails.
+if [ "${1:-}" = "tsan" ]; then
+  build="$root/build/tsan"
+  targets=(module_tests plugin_tests hosts_tests reverb_tests modules_tests)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DCORVALE_TSAN=ON -DCORVALE_BENCH=OFF -DCORVALE_REALTIME_CHECK=ON >/dev/null
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+  cd "$build"
+  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts|reverb|modules)$'
+  exit
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [tsan]" >&2
+  exit 2
+fi
 
 build="$root/build/test"
 t0=$(date +%s)

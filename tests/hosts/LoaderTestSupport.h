@@ -34,10 +34,14 @@ inline bool SamplesAreClean(const std::vector<float>* channels, int32_t channelC
 }
 
 // How many load, use and unload cycles the repeated-load checks run. A cycle loads, creates and
-// releases the whole product, which takes about a second under the sanitizers: there 20 cycles
-// show the same faults (a thread, a descriptor or a per-cycle heap growth above the same rate, and
-// LeakSanitizer reports what a single unload loses), while the other builds run a hundred.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// releases the whole product, which takes about a second under AddressSanitizer and several under
+// ThreadSanitizer: there 20 and 10 cycles show the same faults (a thread, a descriptor or a
+// per-cycle heap growth above the same rate, LeakSanitizer's report of what a single unload loses,
+// the races between the loader, the message thread and the unload), while the other builds run a
+// hundred.
+#if defined(__SANITIZE_THREAD__)
+constexpr int32_t kRepeatedLoads = 10;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr int32_t kRepeatedLoads = 20;
 #else
 constexpr int32_t kRepeatedLoads = 100;

@@ -524,6 +524,41 @@ TEST(YTaskSchedulerTest, ProducersWorkersAndCancellersAtOnceLoseNoTask)
     }
 }
 
+TEST(YTaskSchedulerTest, CancelsThroughAnotherSchedulerNeverTakeATaskQueuedHere)
+{
+    // Also run under ThreadSanitizer: a scheduler asked to cancel a task reads which scheduler
+    // holds it while that one queues, takes and unlinks it under its own lock only.
+    CountingTask task;
+    YTaskScheduler home;
+    YTaskScheduler elsewhere;
+    home.SetThreadCount(1);
+    std::atomic<bool> adding{true};
+    std::atomic<int> takenElsewhere{0};
+    std::vector<std::thread> cancellers;
+    for (int c = 0; c < 2; ++c)
+    {
+        cancellers.emplace_back([&] {
+            while (adding.load())
+                takenElsewhere += elsewhere.CancelTask(&task, 0) ? 1 : 0;
+        });
+    }
+    constexpr int kRounds = 4000;
+    int added = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        added += home.AddTask(&task, round % YTaskScheduler::kPriorityCount, false) ? 1 : 0;
+        task.WaitUntilIdle();
+    }
+    adding = false;
+    for (std::thread& canceller : cancellers)
+        canceller.join();
+    EXPECT_EQ(added, kRounds);
+    EXPECT_EQ(takenElsewhere.load(), 0);
+    EXPECT_EQ(home.GetQueuedCount(), 0);
+    EXPECT_EQ(elsewhere.GetQueuedCount(), 0);
+    EXPECT_EQ(task.overlaps.load(), 0);
+}
+
 TEST(YTaskSchedulerTest, DescriptionIsTheAddressInUpperCaseHexadecimal)
 {
     RunLog log;

@@ -198,6 +198,8 @@ TEST(YAudioPluginModularTest, BlocksOfEverySizeNeitherAllocateNorWait)
 
 TEST(YAudioPluginModularTest, ARebuildWhileBlocksRunNeverShowsAHalfBuiltRouting)
 {
+    // Also run under ThreadSanitizer: the block entry reads what the rebuild's set-up writes (wake
+    // and sleep state, MIDI queue, channel counts) only under the processing lock or as atomics.
     ModularRig rig(256);
     rig.Place(0, 0, test::kPassThroughId);
     rig.Place(0, 1, test::kPassThroughId);

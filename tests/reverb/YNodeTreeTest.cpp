@@ -35,6 +35,12 @@ void* ProcessOnThread(void* argument)
 
 TEST(YNodeTree, TreeAtTheNestingLimitRunsOnA512KiBStack)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's instrumented frames are larger than the product's: the tree overflows a
+    // 512 KiB stack here, which says nothing about the product. ./test.sh's build checks it.
+    GTEST_SKIP() << "ThreadSanitizer's frames are larger than the product's; the 512 KiB stack is checked "
+                    "by the AddressSanitizer build of ./test.sh";
+#endif
     // Parallel groups, nested combs and tap chains in turn: the nodes with the largest work blocks.
     const char* levels[] = {"p[", "cn(0.5;2)[", "stfb(0.5;1)["};
     std::string text;

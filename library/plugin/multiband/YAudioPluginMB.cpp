@@ -969,7 +969,13 @@ void YAudioPluginMB::ServeCrossoverRebuild() noexcept
     if (IsSpectralType(kind))
         FillSpectralSettings(next.spectral, kind, values, bands);
     designState.store(1, std::memory_order_release);
-    designScheduler->AddTask(designTask.get(), 1, false);
+    if (!designScheduler->AddTask(designTask.get(), 1, false))
+    {
+        // The worker still holds the task for a moment after the last design reported its
+        // result: the change is asked for again at the next block start, not lost.
+        designState.store(0, std::memory_order_relaxed);
+        CrossoverReinitPending.store(true, std::memory_order_relaxed);
+    }
 }
 
 void YAudioPluginMB::ReInitializeCrossover(bool reset)
