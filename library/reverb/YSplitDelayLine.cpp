@@ -1,6 +1,7 @@
 #include "reverb/YSplitDelayLine.h"
 
 #include "dsp/YDelayLine.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -18,7 +19,10 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     const int32_t unwrapRoom = writePosition > 0 ? oldLength + writePosition : 0;
     const int32_t room = std::max(unwrapRoom, wanted);
     if (storage.Count() < room)
+    {
+        ChargeAlgorithmStorage(int64_t(room - storage.Count()) * int64_t(sizeof(float)));
         storage.SetCount(room);
+    }
     float* data = storage.Data();
     if (writePosition > 0)
     {
