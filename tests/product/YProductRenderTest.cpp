@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -153,6 +155,51 @@ TEST(YProductRenderTest, DryWetAtTheEndsGivesTheDryPathOrTheVoicesAlone)
         // trace of it: a voice's filter cut at its floor left about -37 dB.
         EXPECT_GT(energy, 0.03);
     }
+}
+
+// The state as created sounds as its knobs read: the first wet sample comes at the predelay
+// "Predelay" shows (its reverbs' early reflections start with it).
+TEST(YProductRenderTest, TheWetSignalStartsAtTheShownPredelay)
+{
+    ProductRig rig;
+    YMultiParameter& predelay = *rig.product->GetMultiParameter(0);
+    const std::string shown = test::Plain(predelay.GetValueText(predelay.GetCurrentValue()));
+    // "80 ms", "80.0 ms" or "0.08 s".
+    double milliseconds = std::atof(shown.c_str());
+    if (shown.find("ms") == std::string::npos)
+        milliseconds *= 1000.0;
+    ASSERT_GT(milliseconds, 30.0) << shown;
+
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    // Silence first, so that the ratio's ramp to all wet is done.
+    for (int32_t c = 0; c < 2; ++c)
+        std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+    for (int32_t i = 0; i < 200; ++i)
+        driver.RunBlockHere(480);
+    const int32_t length = int32_t(std::ceil((milliseconds + 40.0) * 48.0 / 480.0)) * 480;
+    std::vector<float> wet;
+    for (int32_t block = 0; block < length / 480; ++block)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+            if (block == 0)
+                driver.Input(c)[0] = 1.0f;
+        }
+        driver.RunBlockHere(480);
+        wet.insert(wet.end(), driver.Output(0), driver.Output(0) + 480);
+    }
+    float peak = 0.0f;
+    for (const float sample : wet)
+        peak = std::max(peak, std::fabs(sample));
+    ASSERT_GT(peak, 1e-3f);
+    int32_t onset = 0;
+    while (onset < length && std::fabs(wet[size_t(onset)]) < 0.01f * peak)
+        ++onset;
+    const double onsetMilliseconds = (onset - rig.product->GetProcessingLatency()) / 48.0;
+    EXPECT_GE(onsetMilliseconds, milliseconds - 0.5) << shown;
+    EXPECT_LE(onsetMilliseconds, milliseconds + 10.0) << shown;
 }
 
 } // namespace corvale
