@@ -114,8 +114,12 @@ std::string YFFTWisdom::Compose()
     std::string floatWisdom;
     std::string doubleWisdom;
     platform::ExportRealFftWisdom(floatWisdom, doubleWisdom);
-    return Header() + "float " + std::to_string(floatWisdom.size()) + "\n" + floatWisdom + "double " +
-           std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
+    const std::string reached = platform::ExportReachedRealFftSizes();
+    std::string text = Header() + "float " + std::to_string(floatWisdom.size()) + "\n" + floatWisdom + "double " +
+                       std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
+    if (!reached.empty())
+        text += "reached " + std::to_string(reached.size()) + "\n" + reached;
+    return text;
 }
 
 bool YFFTWisdom::Import(const std::string& text, YString& problem)
@@ -134,8 +138,13 @@ bool YFFTWisdom::Import(const std::string& text, YString& problem)
     size_t position = header.size();
     std::string floatWisdom;
     std::string doubleWisdom;
+    // The sizes whose measurement reached the time limit follow when there are any. Their record
+    // is taken first: it is all or nothing, and a size recorded without its wisdom is only planned
+    // by the estimate.
+    std::string reached;
     if (!ReadSection(text, position, "float", floatWisdom) || !ReadSection(text, position, "double", doubleWisdom) ||
-        position != text.size() || !platform::ImportRealFftWisdom(floatWisdom, doubleWisdom))
+        (position != text.size() && !ReadSection(text, position, "reached", reached)) || position != text.size() ||
+        !platform::ImportReachedRealFftSizes(reached) || !platform::ImportRealFftWisdom(floatWisdom, doubleWisdom))
     {
         problem = "it is damaged.";
         return false;
