@@ -43,6 +43,31 @@ bool AllFinite(const test::HostDriver& driver, int32_t n)
     return true;
 }
 
+// Channel 0 of length samples (a whole number of 480-sample blocks) after an impulse, with
+// "DRY/WET" at dryWet: silence first, so that the ratio's ramp and the voices' tails are done.
+std::vector<float> RenderImpulse(ProductRig& rig, double dryWet, int32_t length)
+{
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, dryWet);
+    for (int32_t c = 0; c < 2; ++c)
+        std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+    for (int32_t i = 0; i < 200; ++i)
+        driver.RunBlockHere(480);
+    std::vector<float> output;
+    for (int32_t block = 0; block < length / 480; ++block)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+            if (block == 0)
+                driver.Input(c)[0] = 1.0f;
+        }
+        driver.RunBlockHere(480);
+        output.insert(output.end(), driver.Output(0), driver.Output(0) + 480);
+    }
+    return output;
+}
+
 } // namespace
 
 TEST(YProductRenderTest, EveryProcessorOfTheChainLoads)
@@ -102,30 +127,10 @@ TEST(YProductRenderTest, DryWetAtTheEndsGivesTheDryPathOrTheVoicesAlone)
     const int32_t latency = rig.product->GetProcessingLatency();
     ASSERT_GE(latency, 0);
     ASSERT_LT(latency, 256);
-    // 200 ms of output after an impulse: the reverbs' own predelay (20 ms) keeps their first
+    // 200 ms of output after an impulse: the reverbs' own predelay (80 ms) keeps their first
     // reflections out of the first 10 ms.
     const int32_t length = 9600;
-    const auto render = [&](double dryWet) {
-        rig.SetMacro(2, dryWet);
-        // Silence first, so that the ratio's ramp and the voices' tails are done.
-        for (int32_t c = 0; c < 2; ++c)
-            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
-        for (int32_t i = 0; i < 200; ++i)
-            driver.RunBlockHere(480);
-        std::vector<float> output;
-        for (int32_t block = 0; block < length / 480; ++block)
-        {
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
-                if (block == 0)
-                    driver.Input(c)[0] = 1.0f;
-            }
-            driver.RunBlockHere(480);
-            output.insert(output.end(), driver.Output(0), driver.Output(0) + 480);
-        }
-        return output;
-    };
+    const auto render = [&](double dryWet) { return RenderImpulse(rig, dryWet, length); };
 
     const std::vector<float> dry = render(0.0);
     for (int32_t i = 0; i < length; ++i)
@@ -170,26 +175,8 @@ TEST(YProductRenderTest, TheWetSignalStartsAtTheShownPredelay)
         milliseconds *= 1000.0;
     ASSERT_GT(milliseconds, 30.0) << shown;
 
-    test::HostDriver& driver = rig.driver;
-    rig.SetMacro(2, 1.0);
-    // Silence first, so that the ratio's ramp to all wet is done.
-    for (int32_t c = 0; c < 2; ++c)
-        std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
-    for (int32_t i = 0; i < 200; ++i)
-        driver.RunBlockHere(480);
     const int32_t length = int32_t(std::ceil((milliseconds + 40.0) * 48.0 / 480.0)) * 480;
-    std::vector<float> wet;
-    for (int32_t block = 0; block < length / 480; ++block)
-    {
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
-            if (block == 0)
-                driver.Input(c)[0] = 1.0f;
-        }
-        driver.RunBlockHere(480);
-        wet.insert(wet.end(), driver.Output(0), driver.Output(0) + 480);
-    }
+    const std::vector<float> wet = RenderImpulse(rig, 1.0, length);
     float peak = 0.0f;
     for (const float sample : wet)
         peak = std::max(peak, std::fabs(sample));
