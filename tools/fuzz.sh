@@ -3,8 +3,9 @@
 # instrumented) and runs each fuzz/*Fuzzer.cpp target in turn for SECONDS seconds (default 60).
 # Each target starts from its checked-in corpus (fuzz/corpus/<target>/, when there is one) plus the
 # seeds it writes with the framework's own writers; the grown corpus stays in
-# build-fuzz/corpus/<target>/ for the next run. A crash, leak, timeout or memory blow-up stops
-# that target, leaves its input in build-fuzz/findings/ and fails the run.
+# build-fuzz/corpus/<target>/ for the next run. The targets' data folders lie in
+# build-fuzz/data-root/ (CORVALE_DATA_ROOT), never in the user's. A crash, leak, timeout or memory
+# blow-up stops that target, leaves its input in build-fuzz/findings/ and fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -24,6 +25,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+# The targets keep their data folders (settings, vendor folder, FFT wisdom) under the build
+# folder: a run never reads or writes the user's own.
+export CORVALE_DATA_ROOT="$build/data-root"
+mkdir -p "$CORVALE_DATA_ROOT"
 failed=()
 mkdir -p "$build/findings"
 for source in "$root"/fuzz/*Fuzzer.cpp; do

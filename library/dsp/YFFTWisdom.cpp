@@ -134,8 +134,11 @@ std::string YFFTWisdom::Compose()
     std::string floatWisdom;
     std::string doubleWisdom;
     platform::ExportRealFftWisdom(floatWisdom, doubleWisdom);
-    const std::string body = Header() + "float " + std::to_string(floatWisdom.size()) + "\n" + floatWisdom +
-                             "double " + std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
+    const std::string reached = platform::ExportReachedRealFftSizes();
+    std::string body = Header() + "float " + std::to_string(floatWisdom.size()) + "\n" + floatWisdom + "double " +
+                       std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
+    if (!reached.empty())
+        body += "reached " + std::to_string(reached.size()) + "\n" + reached;
     return body + kCheckLabel + WisdomCheck(body, body.size()) + "\n";
 }
 
@@ -170,8 +173,13 @@ bool YFFTWisdom::Import(const std::string& text, YString& problem)
     size_t position = header.size();
     std::string floatWisdom;
     std::string doubleWisdom;
+    // The sizes whose measurement reached the time limit follow when there are any. Their record
+    // is taken first: it is all or nothing, and a size recorded without its wisdom is only planned
+    // by the estimate.
+    std::string reached;
     if (!ReadSection(body, position, "float", floatWisdom) || !ReadSection(body, position, "double", doubleWisdom) ||
-        position != body.size() || !platform::ImportRealFftWisdom(floatWisdom, doubleWisdom))
+        (position != body.size() && !ReadSection(body, position, "reached", reached)) || position != body.size() ||
+        !platform::ImportReachedRealFftSizes(reached) || !platform::ImportRealFftWisdom(floatWisdom, doubleWisdom))
     {
         problem = "it is damaged.";
         return false;

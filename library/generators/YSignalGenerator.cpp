@@ -65,6 +65,8 @@ private:
     uint64_t state;
 };
 
+constexpr uint64_t kSignalGeneratorDefaultSeed = 0x6A09E667u;
+
 // The framework's shared 48-bit sequence as unit and bipolar draws.
 double UnitDraw() noexcept
 {
@@ -252,8 +254,9 @@ void YSignalGenerator::Reset(bool commitAndUpdate)
     editedShape.Reset();
     renderingShape.Reset();
     HarmonicCount = 32;
-    const uint32_t seed = YRandomGenerator::DrawUInt32();
-    Seed = seed == 0xFFFFFFFFu ? 0 : seed;
+    // A fixed seed, so that every new generator draws the same harmonics; the seed is stored with
+    // the settings, and the randomising action draws a new one.
+    Seed = kSignalGeneratorDefaultSeed;
     SamplePosition = 0.2;
     SampleAveraging = 1.0;
     DetectionMode = kDetectAccurateByPitch;

@@ -114,11 +114,11 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
     return GuardedCall("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&] {
         if (audio == nullptr)
             return 0.0;
-        if (id == kBypassId)
-            return audio->IsBypassed() ? 1.0 : 0.0;
-        if (id >= kMidiControllerBase)
+        if (id >= kMidiControllerBase && id != kBypassId)
             return 0.0;
         {
+            // A value the host set that has not reached the plug-in yet is the one it reads back,
+            // Bypass's too.
             YScopedLock hold(pendingLock);
             for (const PendingValue& pending : pendingValues)
             {
@@ -126,6 +126,8 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
                     return pending.value;
             }
         }
+        if (id == kBypassId)
+            return audio->IsBypassed() ? 1.0 : 0.0;
         YTriedParameterLock hold(audio);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())

@@ -67,7 +67,7 @@ bool YAudioPluginVST3Adapter::IsEcho(int32_t index) const noexcept
 
 tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data)
 {
-    if (data.numSamples <= 0)
+    if (data.numSamples < 0)
         return vst3::kResultOk;
     processThread.store(platform::GetCurrentThreadId(), std::memory_order_relaxed);
     GuardedCall("YAudioPluginVST3Adapter::process", [&] {
@@ -81,6 +81,10 @@ tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data)
             if (hold.IsHeld())
                 pendingValues.clear();
         }
+        // A call without samples only flushes the host's parameter changes (hosts send them so
+        // while the transport stands); the changes are applied above, the audio waits.
+        if (n == 0)
+            return;
         FillTransport(data.processContext);
         if (data.inputEvents != nullptr)
             ReadEvents(*data.inputEvents);

@@ -329,6 +329,11 @@ public:
     uint64_t lastRandomCell = 0;
     uint32_t randomHistory[4] = {0, 0, 0, 0};
     double heldRandom = 0.0;
+    // The random values' source: a sequence of this modulator's own, started again by Setup from a
+    // fixed seed and the modulator's index, so that two instances with the same state modulate
+    // alike. A draw gives its upper 32 bits, the largest counting as 0.
+    uint64_t randomState = 0;
+    uint32_t DrawRandomKey() noexcept;
     YLFOPitch pitch;
     YPercentParameter pitchModulation;
     YPercentParameter transientModulation;

@@ -28,15 +28,16 @@ double RandomHash(uint64_t key, int32_t slot) noexcept
     return double((h ^ (h >> 19) ^ (h >> 37)) % 65536u) / 65535.0;
 }
 
-uint32_t DrawRandomKey() noexcept
-{
-    const uint32_t drawn = YRandomGenerator::DrawUInt32();
-    return drawn == 4294967295u ? 0u : drawn;
-}
-
 double Finite(double value, double fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
 } // namespace
+
+uint32_t YAudioPlugin::YLFO::DrawRandomKey() noexcept
+{
+    randomState = YRandomGenerator::Step(randomState);
+    const uint32_t drawn = static_cast<uint32_t>(randomState >> 16);
+    return drawn == 4294967295u ? 0u : drawn;
+}
 
 double YAudioPlugin::YLFO::ShapeAt(double position) const noexcept
 {

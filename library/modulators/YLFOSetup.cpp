@@ -13,12 +13,8 @@ namespace corvale
 namespace
 {
 
-// A draw of the framework's generator: its upper 32 bits, where the largest counts as 0.
-uint32_t DrawRandomKey() noexcept
-{
-    const uint32_t drawn = YRandomGenerator::DrawUInt32();
-    return drawn == 4294967295u ? 0u : drawn;
-}
+// The seed of the first modulator's random values; each later one adds its index.
+constexpr uint64_t kLFORandomSeed = 0x3C6EF372FE94ULL;
 
 } // namespace
 
@@ -166,6 +162,7 @@ void YAudioPlugin::YLFO::Setup()
     followerChanged.store(0, std::memory_order_relaxed);
     detectorChanged.store(0, std::memory_order_relaxed);
     randomClock = 0.0;
+    randomState = (kLFORandomSeed + uint64_t(uint32_t(index))) & YRandomGenerator::kStateMask;
     const uint32_t key = DrawRandomKey();
     std::fill(std::begin(randomHistory), std::end(randomHistory), key);
     heldRandom = double(DrawRandomKey()) * 2.3283064370807974e-10;

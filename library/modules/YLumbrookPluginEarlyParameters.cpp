@@ -97,6 +97,18 @@ YString IdentifierOf(const YString& caption)
     return identifier;
 }
 
+// The seed of the default taps of the first early generator; each later one adds its index. The
+// taps are drawn from a sequence of their own, so that every instance starts with the same early
+// reflections and a reloaded state (which rebuilds them) sounds as saved.
+constexpr uint64_t kEarlyTapsSeed = 0x5DEECE66DULL;
+
+// One draw of the taps' sequence: its upper 32 bits, as the framework's generator gives them.
+uint32_t DrawEarlyTap(uint64_t& state) noexcept
+{
+    state = YRandomGenerator::Step(state);
+    return static_cast<uint32_t>(state >> 16);
+}
+
 template <typename Parameter>
 void DefineTap(YLumbrookPlugin& plugin, Parameter& parameter, const YString& captionStem,
                const YString& identifierStem, const char* suffix, double minimum, double maximum,
@@ -220,6 +232,7 @@ void DefineEarlyGenerator(YLumbrookPlugin& plugin, int32_t index, bool automateT
     // The taps, channel 0's then channel 1's, each time before its level. They are stored by the
     // generator's own taps store, not as parameters; the host sees them only when the product
     // asks for it, and never automates them.
+    uint64_t tapState = (kEarlyTapsSeed + uint64_t(index)) & YRandomGenerator::kStateMask;
     for (int32_t c = 0; c < YReverbEarlyGenerator::kTapSets; ++c)
     {
         for (int32_t t = 0; t < YReverbEarlyGenerator::kTapsPerSet; ++t)
@@ -233,9 +246,9 @@ void DefineEarlyGenerator(YLumbrookPlugin& plugin, int32_t index, bool automateT
             const YString captionStem = TapCaptionStem(index, c, t);
             const YString identifierStem = IdentifierOf(captionStem);
             DefineTap(plugin, g.Time(c, t), captionStem, identifierStem, "Time", 0.0, 1.0,
-                      YEarlyTapParameters::TimeFromDraw(YRandomGenerator::DrawUInt32()), automateTaps);
+                      YEarlyTapParameters::TimeFromDraw(DrawEarlyTap(tapState)), automateTaps);
             DefineTap(plugin, g.Level(c, t), captionStem, identifierStem, "Level", -1.0, 1.0,
-                      YEarlyTapParameters::LevelFromDraw(YRandomGenerator::DrawUInt32()), automateTaps);
+                      YEarlyTapParameters::LevelFromDraw(DrawEarlyTap(tapState)), automateTaps);
         }
     }
     g.tapsGraph.firstOptions |= 0x80;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace corvale
 {
@@ -341,6 +342,19 @@ void YAudioPlugin::ResolveParameterReferences()
     for (YMIDINoteController* controller : noteControllers)
         controller->parameterIndex.store(ResolveParameterName(controller->parameterName, &controller->parameterName),
                                          std::memory_order_relaxed);
+    // A load that came before the table: its values reach their targets now.
+    if (std::exchange(loadedValuesAwaitTargets, false))
+        PropagateLoadedMultiParameters();
+}
+
+bool YAudioPlugin::IsOwnMacroValue(const YParameter& parameter) const
+{
+    for (const YMultiParameter* multiParameter : multiParameters)
+    {
+        if (&multiParameter->value == &parameter)
+            return true;
+    }
+    return false;
 }
 
 bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const

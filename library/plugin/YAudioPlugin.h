@@ -151,6 +151,7 @@ public:
     // list, in line with their switches; answers whether any block was created or deleted.
     virtual bool UpdateExposedParameters();
     void ResolveParameterReferences() override;
+    bool IsOwnMacroValue(const YParameter& parameter) const override;
     bool IsParameterControlled(const YParameter* parameter) const override;
     void NotifyParameterChanged(int32_t index, double value) override;
     void FireParameterChanged(int32_t index, double value) override;
@@ -978,6 +979,14 @@ protected:
     // Loading: the step between the passes (parameter set released and rebuilt, events);
     // storing: the table rebuilt.
     void StoreBetweenPasses(YStoreContext& context);
+    // After a load: every multiparameter in use (but triggers, which act only on a rise) pushes
+    // its value through its links, so that each target a link drives agrees with it; targets no
+    // link drives keep their loaded values. Twice, for links between multiparameters. Answers
+    // whether every assigned link reached its target (a table not built yet has none).
+    bool PropagateLoadedMultiParameters();
+    // Set by a load whose links did not all reach their targets: the references resolved next
+    // (when the table is built) push the loaded values once more.
+    bool loadedValuesAwaitTargets = false;
 
     // Loads through StoreLock in progress (used on the top plug-in only).
     int32_t loadNestingDepth = 0;

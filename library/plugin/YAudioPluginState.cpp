@@ -12,6 +12,7 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginDialogs.h"
 #include "plugin/midi/YArp.h"
+#include "plugin/multiparameters/YParameterLink.h"
 #include "plugin/multiparameters/YParameterLinkOwner.h"
 #include "plugin/parameters/YParameter.h"
 
@@ -290,6 +291,11 @@ void YAudioPlugin::Store(YStoreContext& context)
             }
             if (!modulators.IsEmpty())
                 RunSection("YAudioPlugin::StoreLFO parameters", [&] { StoreModulatorSection(context, true); });
+            if (context.IsLoading() && !multiParameters.IsEmpty())
+            {
+                RunSection("YAudioPlugin::PropagateLoadedMultiParameters",
+                           [&] { loadedValuesAwaitTargets = !PropagateLoadedMultiParameters(); });
+            }
 
             // The controllers guard themselves.
             StoreControllers(context);
@@ -385,6 +391,28 @@ void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links
             }
         }
     }
+}
+
+bool YAudioPlugin::PropagateLoadedMultiParameters()
+{
+    bool reached = true;
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        for (YMultiParameter* multiParameter : multiParameters)
+        {
+            if (multiParameter->mode == YMultiParameter::kTrigger || !multiParameter->IsInUse())
+                continue;
+            if (round == 0)
+            {
+                multiParameter->ResetTransition();
+                YScopedLock linkHold(multiParameter->GetLinkLock());
+                for (const YParameterLink* link : multiParameter->GetLinks())
+                    reached = reached && (!link->assigned || link->GetTarget() != nullptr);
+            }
+            multiParameter->PropagateValue(false, true);
+        }
+    }
+    return reached;
 }
 
 void YAudioPlugin::StoreModulatorSection(YStoreContext& context, bool parameterLists)

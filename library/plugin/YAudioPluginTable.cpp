@@ -10,6 +10,7 @@
 #include "module/YEvent.h"
 #include "plugin/parameters/YSwitchParameter.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -148,16 +149,16 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
 
     if ((stateBitsA & kAttachedChild) == 0)
     {
-        // One pass of swaps: automatable records keep their order, the others may not.
-        int32_t automatableSeen = 0;
-        for (int32_t i = 0; i < records.Count(); ++i)
-        {
-            if ((records[i]->parameter->Flags & YParameter::kAutomatable) == 0)
-                continue;
-            if (automatableSeen < i)
-                std::swap(records[i], records[automatableSeen]);
-            ++automatableSeen;
-        }
+        // The automatable records first, then the macros hosts do not see, then the rest; each
+        // group keeps the order the table defined, so that an index stays where it was.
+        std::stable_partition(records.begin(), records.end(), [](const YParameterRecord* record) {
+            return (record->parameter->Flags & YParameter::kAutomatable) != 0;
+        });
+        YParameterRecord** others = std::find_if(records.begin(), records.end(), [](const YParameterRecord* record) {
+            return (record->parameter->Flags & YParameter::kAutomatable) == 0;
+        });
+        std::stable_partition(others, records.end(),
+                              [this](const YParameterRecord* record) { return IsOwnMacroValue(*record->parameter); });
     }
     // Lookups built while the table was defined hold positions from before the reordering.
     nameHash.Clear();

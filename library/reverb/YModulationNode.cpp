@@ -217,7 +217,13 @@ void YMulNode::ProcessChannels(const float* const* inputs, float* const* outputs
 
 // --- YNoiseNode ----------------------------------------------------------------------------------
 
-YNoiseNode::YNoiseNode(YNodeClock clock) : state((clock ? clock() : 0) & YRandomGenerator::kStateMask) {}
+YNoiseNode::YNoiseNode(YNodeClock clock) : seed((clock ? clock() : 0) & YRandomGenerator::kStateMask), state(seed) {}
+
+void YNoiseNode::Reset()
+{
+    YAlgorithmNode::Reset();
+    state = seed;
+}
 
 void YNoiseNode::ProcessChannel(int32_t, const float*, float* output, int32_t count) noexcept
 {

@@ -94,14 +94,17 @@ private:
 };
 
 // "noise": uniform noise in [0, 1) in place of its input, from a random state of its own seeded
-// from the clock at creation (one sequence across calls and channels).
+// from the clock at creation (one sequence across calls and channels; Reset starts it again). The
+// default clock is a fixed seed, so that every instance makes the same noise.
 class YNoiseNode : public YAlgorithmNode
 {
 public:
-    explicit YNoiseNode(YNodeClock clock = &NodeMillisecondClock);
+    explicit YNoiseNode(YNodeClock clock = &NodeFixedSeedClock);
+    void Reset() override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
 private:
+    uint64_t seed;
     uint64_t state;
 };
 

@@ -220,6 +220,8 @@ void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channe
 
 } // namespace
 
+uint64_t NodeFixedSeedClock() { return 0x2F6B3A1C5D97ULL; }
+
 uint64_t NodeMillisecondClock()
 {
     const auto milliseconds =

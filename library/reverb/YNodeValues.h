@@ -65,6 +65,9 @@ struct YNodeCounters
 // tests see the same state every run.
 using YNodeClock = uint64_t (*)();
 uint64_t NodeMillisecondClock();
+// A clock that always reads the same: the seed of the random sources on the audio path that no
+// stored setting seeds, so that two instances with the same state sound the same.
+uint64_t NodeFixedSeedClock();
 
 // One channel's value set of a node tree: the delay, A and B lists the nodes take their values
 // from (in tree order, through the cursors), the decay coefficient and the random state all their

@@ -21,11 +21,15 @@ namespace
 
 constexpr double kOverlap = 0.75;
 
-// A unit value in [0, 1) from the process-wide random sequence, by the rule of the value sets'
-// own draws (the largest draw gives 0).
-double DrawGlobalUnit() noexcept
+// Mixed into the generator's seed for the phases, so that they do not repeat its value draws.
+constexpr uint64_t kSpectralPhaseSalt = 0x2545F4914F6CDD1DULL;
+
+// A unit value in [0, 1) from a phase sequence, by the rule of the value sets' own draws (the
+// largest draw gives 0).
+double DrawSpectralPhaseUnit(uint64_t& state) noexcept
 {
-    const uint32_t v = YRandomGenerator::DrawUInt32();
+    state = YRandomGenerator::Step(state);
+    const uint32_t v = static_cast<uint32_t>(state >> 16);
     return v == 0xFFFFFFFFu ? 0.0 : v * 2.3283064370807974e-10;
 }
 
@@ -66,7 +70,10 @@ void YSpectralNodeWorker::SizeBins(const YArray<YSpectralBinCoefficients, 0, YHe
 void YSpectralNodeWorker::ClearBins() noexcept
 {
     std::fill(bins.begin(), bins.end(), BinState{});
+    phaseState = phaseSeed;
 }
+
+void YSpectralNodeWorker::SetPhaseSeed(uint64_t seed) noexcept { phaseSeed = seed & YRandomGenerator::kStateMask; }
 
 void YSpectralNodeWorker::ProcessSpectrum(int32_t count, float* spectrum)
 {
@@ -97,7 +104,7 @@ void YSpectralNodeWorker::ProcessSpectrum(int32_t count, float* spectrum)
             bin.smooth = 0.0;
         }
         m[j] = static_cast<float>(bin.smooth);
-        phi[j] = static_cast<float>(2.0 * std::numbers::pi * DrawGlobalUnit());
+        phi[j] = static_cast<float>(2.0 * std::numbers::pi * DrawSpectralPhaseUnit(phaseState));
     }
     platform::SineCosine(phi, sines.Data(), cosines.Data(), half);
     for (int32_t j = 0; j < half; ++j)
@@ -159,6 +166,8 @@ void YSpectralNode::AssignValues(int32_t channel, YNodeValues& values)
     worker.Setup();
     if (channel == 0)
         ComputeCoefficients(values, frameSize, worker.GetHop());
+    // The generator's seed (stored with its settings) with the channel: one sequence per channel.
+    worker.SetPhaseSeed((uint64_t(uint32_t(values.settings.seed)) ^ kSpectralPhaseSalt) + uint64_t(c));
     worker.SizeBins(&coefficients);
 }
 

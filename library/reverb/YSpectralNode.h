@@ -30,8 +30,10 @@ public:
     // Sizes the bin states and work blocks for the current frame size and zeroes the states; the
     // coefficients are the node's and must outlive the worker. Set-up path.
     void SizeBins(const YArray<YSpectralBinCoefficients, 0, YHeapKind::Aligned32>* binCoefficients);
-    // Zeroes the held peaks and smoothed magnitudes.
+    // Zeroes the held peaks and smoothed magnitudes and starts the phases' sequence again.
     void ClearBins() noexcept;
+    // The start of the random phases' sequence (48 bits kept), from the next ClearBins on.
+    void SetPhaseSeed(uint64_t seed) noexcept;
 
     // A bin's held peak (power) and smoothed magnitude, for inspection.
     double GetPeak(int32_t bin) const noexcept { return bins[bin].peak; }
@@ -48,6 +50,10 @@ private:
     };
 
     const YArray<YSpectralBinCoefficients, 0, YHeapKind::Aligned32>* coefficients = nullptr;
+    // The phases are drawn from a sequence of the worker's own, so that two instances with the
+    // same settings and input give the same output.
+    uint64_t phaseSeed = 0;
+    uint64_t phaseState = 0;
     YArray<BinState, 0, YHeapKind::Aligned32> bins;
     YArray<float, 0, YHeapKind::Aligned32> magnitudes;
     YArray<float, 0, YHeapKind::Aligned32> phases;

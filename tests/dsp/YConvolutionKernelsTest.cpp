@@ -224,9 +224,12 @@ TEST(ConvolveDirectFormGroups, SumsAndSplitOnEmulatedLanes)
     }
 }
 
-// The product of two spectra equals the plain loop bit for bit at every level, out of place and
-// in place over either operand, for counts around each width's vectors; nothing outside the
-// destination is written.
+// The product of two spectra equals the plain loop at every level, out of place and in place over
+// either operand, for counts around each width's vectors; nothing outside the destination is
+// written. The body keeps its products and sums apart, but an optimising build may still fuse a
+// product into its sum in the element-by-element tail (GCC at -O3 does for the AVX2 and AVX-512
+// levels), so an element is within two float epsilons of its terms' magnitude of the reference,
+// which is computed in double and rounded once: that holds whatever the build's flags.
 TEST_P(ConvolutionKernels, MultiplySpectraEqualsThePlainLoop)
 {
     const auto body = Body(YConvolutionKernels::MultiplySpectra);
@@ -235,19 +238,23 @@ TEST_P(ConvolutionKernels, MultiplySpectraEqualsThePlainLoop)
         a.Random(71);
         b.Random(72);
         std::vector<float> want(2 * static_cast<size_t>(count));
+        std::vector<float> scale(2 * static_cast<size_t>(count));
         for (int32_t k = 0; k < count; ++k)
         {
-            const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
-            want[2 * k] = ar * br - ai * bi;
-            want[2 * k + 1] = ar * bi + ai * br;
+            // Products of floats are exact in double.
+            const double ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            want[2 * k] = static_cast<float>(ar * br - ai * bi);
+            want[2 * k + 1] = static_cast<float>(ar * bi + ai * br);
+            scale[2 * k] = static_cast<float>(std::fabs(ar * br) + std::fabs(ai * bi));
+            scale[2 * k + 1] = static_cast<float>(std::fabs(ar * bi) + std::fabs(ai * br));
         }
         body(a.data(), b.data(), dst.data(), count);
-        test::ExpectMatches(dst.data(), want, true);
+        test::ExpectMatches(dst.data(), want, false, scale);
         GuardedBuffer first = a, second = b;
         body(first.data(), b.data(), first.data(), count);
-        test::ExpectMatches(first.data(), want, true);
+        test::ExpectMatches(first.data(), want, false, scale);
         body(a.data(), second.data(), second.data(), count);
-        test::ExpectMatches(second.data(), want, true);
+        test::ExpectMatches(second.data(), want, false, scale);
         EXPECT_TRUE(dst.GuardsIntact() && first.GuardsIntact() && second.GuardsIntact());
     });
 }

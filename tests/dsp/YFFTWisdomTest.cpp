@@ -4,6 +4,7 @@
 #include "dsp/YFFTDouble.h"
 #include "io/YFileStream.h"
 #include "module/YDataFolders.h"
+#include "platform/signalkit/RealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,14 @@ namespace corvale
 {
 namespace
 {
+
+std::string Plain(const YString& text)
+{
+    std::string plain;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        plain.push_back(char(text[i]));
+    return plain;
+}
 
 // The wisdom's entries, one a line, in sorted order (an import may reorder them).
 std::vector<std::string> SortedLines(const std::string& text)
@@ -104,6 +113,54 @@ TEST(YFFTWisdomTest, LoadIgnoresADamagedFile)
         EXPECT_NO_THROW(YFFTWisdom::LoadOnce());
         YFFT fft;
         EXPECT_NO_THROW(fft.SetSize(256));
+    }
+}
+
+// A measurement that runs out of time leaves no wisdom to plan from: the size is recorded as
+// reached, planned by the estimate from then on (also in the process that measured it), and the
+// record goes into the file for later processes.
+TEST(YFFTWisdomTest, APlanThatReachedTheTimeLimitIsRecordedAndNotMeasuredAgain)
+{
+    constexpr int32_t kSize = 1 << 19;
+    // The file an earlier run saved may have recorded the size already.
+    YFFTWisdom::LoadOnce();
+    platform::ForgetReachedRealFftSizesForTesting();
+    const uint64_t before = platform::GetMeasuredRealFftPlanCount();
+    platform::SetRealFftPlanningSecondsForTesting(1e-9);
+    YFFTDouble first;
+    first.SetSize(kSize);
+    platform::SetRealFftPlanningSecondsForTesting(0.0);
+    if (platform::GetMeasuredRealFftPlanCount() == before)
+        GTEST_SKIP() << "the process's wisdom holds a complete measurement of the size";
+    EXPECT_TRUE(platform::IsRealFftSizeReached(kSize, true));
+    EXPECT_FALSE(platform::IsRealFftSizeReached(kSize, false));
+
+    // Planned again without a measurement, and it transforms.
+    const uint64_t measured = platform::GetMeasuredRealFftPlanCount();
+    YFFTDouble second(true);
+    second.SetSize(kSize);
+    EXPECT_EQ(platform::GetMeasuredRealFftPlanCount(), measured);
+    std::vector<double> signal(size_t(kSize), 0.0);
+    signal[3] = 1.0;
+    second.Forward(signal.data());
+    second.Inverse(signal.data());
+    EXPECT_NEAR(signal[3], 1.0, 1e-9);
+    EXPECT_NEAR(signal[4], 0.0, 1e-9);
+
+    // The file's text lists it, and a listed size is read back.
+    const std::string text = YFFTWisdom::Compose();
+    EXPECT_NE(text.find("\nreached "), std::string::npos);
+    EXPECT_NE(text.find("\ndouble 524288\n"), std::string::npos);
+    YString problem;
+    EXPECT_TRUE(YFFTWisdom::Import(text, problem)) << Plain(problem);
+    const std::string body = text.substr(0, text.find("reached "));
+    EXPECT_TRUE(YFFTWisdom::Import(body + "reached 17\nfloat 1073741824\n", problem));
+    EXPECT_TRUE(platform::IsRealFftSizeReached(1 << 30, false));
+    for (const char* damaged : {"reached 4\nabc\n", "reached 10\nfloat 1000\n", "reached 9\nfloat 64"})
+    {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(YFFTWisdom::Import(body + damaged, problem));
+        EXPECT_EQ(problem, YString("it is damaged."));
     }
 }
 

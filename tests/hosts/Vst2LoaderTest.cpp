@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -288,6 +289,115 @@ TEST_F(Vst2LoaderTest, AnImpulseDiesAwayIntoFiniteSilenceWithoutSubnormals)
         clean = buffers.OutputIsClean(512);
     }
     EXPECT_TRUE(clean);
+}
+
+// An impulse on both channels and the second and a half after it, in blocks of 512 samples,
+// channel 0 then channel 1 of each block.
+std::vector<float> RenderImpulse(Vst2TestHost& host)
+{
+    Vst2TestHost::Current() = &host;
+    StereoBuffers buffers;
+    buffers.Clear();
+    buffers.in[0][0] = 1.0f;
+    buffers.in[1][0] = 1.0f;
+    std::vector<float> rendered;
+    for (int32_t block = 0; block < 141; ++block)
+    {
+        host.Process(buffers.inputs, buffers.outputs, 512);
+        for (int32_t c = 0; c < 2; ++c)
+            rendered.insert(rendered.end(), buffers.out[c].begin(), buffers.out[c].begin() + 512);
+        buffers.Clear();
+    }
+    return rendered;
+}
+
+// How far apart two renders are: the loudest difference in dB (below -300 for none) and where.
+std::string DescribeDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return "renders of different lengths";
+    float loudest = 0.0f;
+    size_t at = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const float d = std::fabs(a[i] - b[i]);
+        if (d > loudest)
+        {
+            loudest = d;
+            at = i;
+        }
+    }
+    return "loudest difference " + std::to_string(20.0 * std::log10(std::max(double(loudest), 1e-15))) +
+           " dB at sample " + std::to_string(at);
+}
+
+TEST_F(Vst2LoaderTest, TwoInstancesAndARestoredStateRenderTheSame)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    Vst2TestHost fresh;
+    ASSERT_NE(fresh.Open(plugin.entry), nullptr);
+    fresh.Start(48000.0f, 512);
+    const std::vector<float> first = RenderImpulse(fresh);
+    const std::vector<uint8_t> saved = fresh.GetChunk();
+    ASSERT_FALSE(saved.empty());
+
+    // A second fresh instance: the same sound, bit for bit.
+    Vst2TestHost twin;
+    ASSERT_NE(twin.Open(plugin.entry), nullptr);
+    twin.Start(48000.0f, 512);
+    const std::vector<float> second = RenderImpulse(twin);
+    EXPECT_TRUE(first == second) << DescribeDifference(first, second);
+
+    // An instance given the first one's saved state.
+    Vst2TestHost restored;
+    ASSERT_NE(restored.Open(plugin.entry), nullptr);
+    restored.Start(48000.0f, 512);
+    ASSERT_EQ(restored.SetChunk(saved), 1);
+    const std::vector<uint8_t> again = restored.GetChunk();
+    EXPECT_EQ(again, saved);
+    const std::vector<float> third = RenderImpulse(restored);
+    EXPECT_TRUE(first == third) << DescribeDifference(first, third);
+
+    // A host writing back every value it reads (as it does when it restores its automation) hears
+    // no change: each macro already drives its targets to what it shows.
+    Vst2TestHost written;
+    vst2::Effect* effect = written.Open(plugin.entry);
+    ASSERT_NE(effect, nullptr);
+    written.Start(48000.0f, 512);
+    for (int32_t index = 0; index < effect->numParams; ++index)
+        written.SetParameter(index, written.GetParameter(index));
+    // VST2 carries values as float: what is written back differs from the stored double in its
+    // last bits, which moves the sound by no more than that.
+    const std::vector<float> fourth = RenderImpulse(written);
+    float loudest = 0.0f;
+    for (size_t i = 0; i < first.size() && i < fourth.size(); ++i)
+        loudest = std::max(loudest, std::fabs(first[i] - fourth[i]));
+    EXPECT_LT(loudest, 1e-6f) << DescribeDifference(first, fourth);
+}
+
+// The host indices are what sessions store automation under: the product's table is pinned,
+// index by index. The automatable macros come first in their order, the others follow in theirs.
+TEST_F(Vst2LoaderTest, TheHostIndexTableIsPinned)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    Vst2TestHost host;
+    vst2::Effect* effect = host.Open(plugin.entry);
+    ASSERT_NE(effect, nullptr);
+    std::vector<std::string> names;
+    for (int32_t index = 0; index < effect->numParams; ++index)
+    {
+        std::string name;
+        EXPECT_TRUE(test::AskedAgain([&] { return !(name = host.GetText(vst2::kEffGetParamName, index)).empty(); }));
+        names.push_back(name);
+    }
+    // The 21 public macros; the product's other parameters are not automated by hosts.
+    const std::vector<std::string> table = {"Param 1",  "Param 2",  "Param 3",  "Param 4",  "Param 5",  "Param 6",
+                                            "Param 7",  "Param 8",  "Param 9",  "Param 10", "Param 11", "Param 12",
+                                            "Param 13", "Param 14", "Param 15", "Param 16", "Param 17", "Param 18",
+                                            "Param 19", "Param 20", "Param 21"};
+    EXPECT_EQ(names, table);
 }
 
 TEST(Vst2ThirdPartyTest, AnotherMakersReverbRunsThroughTheSameHost)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <elf.h>
@@ -408,6 +409,109 @@ TEST_F(Vst3LoaderTest, InstanceAnswersItsInterfacesAndBypassesThroughItsOwnParam
         host.Process(256, &controllers, &events);
         EXPECT_TRUE(host.OutputIsClean(256));
         EXPECT_NEAR(host.controller->getParamNormalized(0), 0.75, 1e-6);
+    }
+    EXPECT_TRUE(module.exit());
+}
+
+TEST_F(Vst3LoaderTest, AProcessCallWithoutSamplesAppliesTheHostsChangesAndBypassReadsBackAsSet)
+{
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 512);
+        host.Process(64);
+
+        // The controller's value is read back before any process call carries it.
+        ASSERT_EQ(host.controller->setParamNormalized(32767, 1.0), vst3::kResultOk);
+        EXPECT_EQ(host.controller->getParamNormalized(32767), 1.0);
+
+        // The host flushes its changes with a call of no samples.
+        ParameterChanges flush;
+        flush.Add(32767, 0, 1.0);
+        flush.Add(0, 0, 0.25);
+        host.Process(0, &flush);
+        EXPECT_EQ(host.controller->getParamNormalized(32767), 1.0);
+        EXPECT_NEAR(host.controller->getParamNormalized(0), 0.25, 1e-9);
+
+        // They persist through the state, as the SDK's validator checks.
+        const std::vector<uint8_t> saved = host.GetState();
+        Vst3ModuleHost other;
+        ASSERT_TRUE(other.Open(module.getFactory));
+        other.Start(48000.0, 512);
+        ASSERT_EQ(other.SetState(saved), vst3::kResultOk);
+        EXPECT_EQ(other.controller->getParamNormalized(32767), 1.0);
+        EXPECT_NEAR(other.controller->getParamNormalized(0), 0.25, 1e-9);
+
+        // Blocks with samples go on as before.
+        ParameterChanges off;
+        off.Add(32767, 0, 0.0);
+        host.Process(0, &off);
+        EXPECT_EQ(host.controller->getParamNormalized(32767), 0.0);
+        host.in[0][0] = 1.0f;
+        host.Process(256);
+        EXPECT_TRUE(host.OutputIsClean(256));
+    }
+    EXPECT_TRUE(module.exit());
+}
+
+// An impulse on both channels and the second and a half after it, in blocks of 512 samples,
+// channel 0 then channel 1 of each block.
+std::vector<float> RenderImpulse(Vst3ModuleHost& host)
+{
+    std::vector<float> rendered;
+    for (int32_t block = 0; block < 141; ++block)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(host.in[c].begin(), host.in[c].end(), 0.0f);
+        if (block == 0)
+        {
+            host.in[0][0] = 1.0f;
+            host.in[1][0] = 1.0f;
+        }
+        host.Process(512);
+        for (int32_t c = 0; c < 2; ++c)
+            rendered.insert(rendered.end(), host.out[c].begin(), host.out[c].begin() + 512);
+    }
+    return rendered;
+}
+
+// The loudest difference of two renders in dB, for the failure message.
+double LoudestDifferenceDb(const std::vector<float>& a, const std::vector<float>& b)
+{
+    float loudest = a.size() == b.size() ? 0.0f : 1.0f;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        loudest = std::max(loudest, std::fabs(a[i] - b[i]));
+    return 20.0 * std::log10(std::max(double(loudest), 1e-15));
+}
+
+TEST_F(Vst3LoaderTest, TwoInstancesAndARestoredStateRenderTheSame)
+{
+    LoadedModule module;
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    {
+        Vst3ModuleHost fresh;
+        ASSERT_TRUE(fresh.Open(module.getFactory));
+        fresh.Start(48000.0, 512);
+        const std::vector<float> first = RenderImpulse(fresh);
+        const std::vector<uint8_t> saved = fresh.GetState();
+
+        Vst3ModuleHost twin;
+        ASSERT_TRUE(twin.Open(module.getFactory));
+        twin.Start(48000.0, 512);
+        const std::vector<float> second = RenderImpulse(twin);
+        EXPECT_TRUE(first == second) << LoudestDifferenceDb(first, second) << " dB";
+
+        Vst3ModuleHost restored;
+        ASSERT_TRUE(restored.Open(module.getFactory));
+        restored.Start(48000.0, 512);
+        ASSERT_EQ(restored.SetState(saved), vst3::kResultOk);
+        EXPECT_EQ(restored.GetState(), saved);
+        const std::vector<float> third = RenderImpulse(restored);
+        EXPECT_TRUE(first == third) << LoudestDifferenceDb(first, third) << " dB";
     }
     EXPECT_TRUE(module.exit());
 }

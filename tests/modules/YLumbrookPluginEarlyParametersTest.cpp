@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace corvale
 {
@@ -218,40 +220,38 @@ TEST(YLumbrookPluginEarlyParametersTest, PointRecordsAreBoundToTheTaps)
     }
 }
 
-TEST(YLumbrookPluginEarlyParametersTest, TapDefaultsFollowTheSharedRandomSequence)
+// The default taps come from a sequence of each generator's own with a fixed seed: every instance
+// draws the same ones whatever the process-wide generator did before, so that a state (which does
+// not hold them) always sounds the same; the generators' taps differ from each other.
+TEST(YLumbrookPluginEarlyParametersTest, TapDefaultsAreTheSameInEveryInstance)
 {
-    const uint64_t start = 0x123456789ABCull;
-    YRandomGenerator::SetState(start);
-    Reverb reverb;
-    YLumbrookPlugin& plugin = *reverb.plugin;
-    // Find where the taps began drawing, then every tap follows: time, then level.
-    uint64_t state = start;
-    int32_t skipped = 0;
-    const double firstTime = plugin.earlyGenerators[0].Time(0, 0).property.defaultValue;
-    while (skipped < 64 &&
-           YEarlyTapParameters::TimeFromDraw(uint32_t(YRandomGenerator::Step(state) >> 16)) != firstTime)
-    {
-        state = YRandomGenerator::Step(state);
-        ++skipped;
-    }
-    ASSERT_LT(skipped, 64);
-    for (YReverbEarlyGenerator& g : plugin.earlyGenerators)
-    {
+    const auto taps = [](YLumbrookPlugin& plugin, int32_t generator) {
+        std::vector<double> values;
+        YReverbEarlyGenerator& g = plugin.earlyGenerators[generator];
         for (int32_t c = 0; c < 2; ++c)
         {
             for (int32_t t = 0; t < 64; ++t)
             {
-                state = YRandomGenerator::Step(state);
-                const double time = YEarlyTapParameters::TimeFromDraw(uint32_t(state >> 16));
-                state = YRandomGenerator::Step(state);
-                const double level = YEarlyTapParameters::LevelFromDraw(uint32_t(state >> 16));
-                ASSERT_EQ(g.Time(c, t).property.defaultValue, time);
-                ASSERT_EQ(g.Time(c, t).property.Get(), time);
-                ASSERT_EQ(g.Level(c, t).property.defaultValue, level);
-                ASSERT_EQ(g.Level(c, t).GetAppliedValue(), level);
+                EXPECT_EQ(g.Time(c, t).property.Get(), g.Time(c, t).property.defaultValue);
+                EXPECT_EQ(g.Level(c, t).GetAppliedValue(), g.Level(c, t).property.defaultValue);
+                values.push_back(g.Time(c, t).property.defaultValue);
+                values.push_back(g.Level(c, t).property.defaultValue);
             }
         }
+        return values;
+    };
+    YRandomGenerator::SetState(0x123456789ABCull);
+    Reverb first;
+    YRandomGenerator::SetState(0x0F0F0F0F0F0Full);
+    Reverb second;
+    const int32_t count = int32_t(std::size(first.plugin->earlyGenerators));
+    ASSERT_GE(count, 2);
+    for (int32_t generator = 0; generator < count; ++generator)
+    {
+        SCOPED_TRACE(generator);
+        EXPECT_EQ(taps(*first.plugin, generator), taps(*second.plugin, generator));
     }
+    EXPECT_NE(taps(*first.plugin, 0), taps(*first.plugin, 1));
 }
 
 TEST(YLumbrookPluginEarlyParametersTest, TapsGraphsShowTheTapsInUse)

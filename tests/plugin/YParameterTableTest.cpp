@@ -25,7 +25,8 @@ TEST(YParameterTableTest, AutomatableRecordsMoveToTheFrontExceptInAttachedChildr
     const std::vector<ParameterSpec> specs = {{"N1", false}, {"N2", false}, {"A1", true}};
     TestPlugin top(specs);
     top.OmitBuiltIns().Initialize();
-    EXPECT_EQ(top.TableNames(), (Names{"A1", "N2", "N1"}));
+    // The others keep their order behind the automatable ones.
+    EXPECT_EQ(top.TableNames(), (Names{"A1", "N1", "N2"}));
     EXPECT_EQ(top.GetAutomatableCount(), 1);
     for (int32_t i = 0; i < top.GetParameterCount(); ++i)
     {

@@ -90,8 +90,8 @@ TEST_F(YPluginFeaturesTest, FeaturesAreCreatedAndJoinTheTable)
     EXPECT_EQ(static_cast<FakeLFO*>(plugin.GetModulator(1))->addNumber, 0u);
     EXPECT_EQ(static_cast<FakeLFO*>(plugin.GetModulator(2))->addNumber, YAudioPlugin::kLateModulatorAddNumber);
     // Modulator parameters are never automatable; of a multiparameter only its Value is, under
-    // its own name, and its other settings follow under "MultiParameters - Param n". The swaps
-    // that bring the automatable records forward do not keep the others' order.
+    // its own name, and its other settings follow under "MultiParameters - Param n". The
+    // automatable records come forward; the others keep their order behind them.
     const std::vector<std::string> names = plugin.TableNames();
     ASSERT_EQ(names.size(), 16u);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
@@ -101,6 +101,10 @@ TEST_F(YPluginFeaturesTest, FeaturesAreCreatedAndJoinTheTable)
                              "MultiParameters - Param 1 - Enabled", "MultiParameters - Param 1 - Visible",
                              "MultiParameters - Param 2 - Step count"})
         EXPECT_GE(plugin.FindParameter(YString(name)), 3) << name;
+    const auto at = [&plugin](const char* name) { return plugin.FindParameter(YString(name)); };
+    EXPECT_LT(at("Modulators - Rate 0"), at("Modulators - Rate 1"));
+    EXPECT_LT(at("Modulators - Rate 1"), at("Modulators - Rate 2"));
+    EXPECT_LT(at("MultiParameters - Param 1 - Enabled"), at("MultiParameters - Param 1 - Visible"));
     // The build resolves every modulator's references once.
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "lfo resolve"), 3);
 }

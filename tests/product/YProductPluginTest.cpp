@@ -3,11 +3,13 @@
 #include "core/YException.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
+#include "modules/YLumbrookPlugin.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/multiparameters/YParameterLink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,6 +34,58 @@ bool KindExists(YAudioPluginModular& host, const char* processor)
             return host.FindModuleTypeWithAliases(YString(kind))->HasFactory();
     }
     return true;
+}
+
+// The targets whose values move when every multiparameter of the reverbs and then of the product
+// pushes its value through its links again, as a load does (inner ones first; a macro that drives
+// a reverb's multiparameter moves its targets in turn): none where every target agrees with what
+// its multiparameter shows.
+std::vector<std::string> TargetsThatDisagree(YProductPlugin& product)
+{
+    std::vector<YAudioPlugin*> owners;
+    std::vector<std::string> labels;
+    for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
+    {
+        owners.push_back(product.FindModule(YString(voice)).GetPlugin());
+        labels.push_back(voice);
+    }
+    owners.push_back(&product);
+    labels.push_back("Corvale");
+    std::vector<std::pair<std::string, YParameter*>> targets;
+    for (size_t o = 0; o < owners.size(); ++o)
+    {
+        for (int32_t m = 0; m < owners[o]->GetMultiParameterCount(); ++m)
+        {
+            for (YParameterLink* link : owners[o]->GetMultiParameter(m)->GetLinks())
+            {
+                if (link->assigned && link->GetTarget() != nullptr)
+                    targets.emplace_back(labels[o] + ": " + Plain(link->targetName), link->GetTarget());
+            }
+        }
+    }
+    std::vector<double> before;
+    for (const auto& target : targets)
+        before.push_back(target.second->GetNormalizedValue());
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        for (YAudioPlugin* owner : owners)
+        {
+            for (int32_t m = 0; m < owner->GetMultiParameterCount(); ++m)
+            {
+                YMultiParameter& multiParameter = *owner->GetMultiParameter(m);
+                if (multiParameter.mode != YMultiParameter::kTrigger)
+                    multiParameter.PropagateValue(false, true);
+            }
+        }
+    }
+    std::vector<std::string> moved;
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        const double after = targets[i].second->GetNormalizedValue();
+        if (std::fabs(after - before[i]) > 1e-9)
+            moved.push_back(targets[i].first + ": " + std::to_string(before[i]) + " -> " + std::to_string(after));
+    }
+    return moved;
 }
 
 // Loads the element into the product's own keys, as the chunk load does.
@@ -70,7 +124,8 @@ TEST(YProductPluginTest, InitialisedProductHoldsItsChainMultiParametersAndVoices
         EXPECT_EQ(slot.enabled.IsOn(), !laterVoice);
     }
 
-    // 25 multiparameters; the first 21 are what hosts automate, in index order at the front.
+    // 25 multiparameters; the first 21 are what hosts automate, in index order at the front, and
+    // the other four follow them in their order: the table keeps the order it was defined in.
     ASSERT_EQ(product.GetMultiParameterCount(), 25);
     EXPECT_EQ(product.GetAutomatableCount(), 21);
     for (int32_t i = 0; i < 25; ++i)
@@ -78,8 +133,8 @@ TEST(YProductPluginTest, InitialisedProductHoldsItsChainMultiParametersAndVoices
         SCOPED_TRACE(i);
         const YMultiParameter& multiParameter = *product.GetMultiParameter(i);
         EXPECT_EQ((multiParameter.value.Flags & YParameter::kAutomatable) != 0, i < 21);
-        if (i < 21)
-            EXPECT_EQ(product.GetParameter(i), &multiParameter.value);
+        EXPECT_EQ(product.GetParameter(i), &multiParameter.value);
+        EXPECT_EQ(Plain(product.GetParameterName(i)), "Param " + std::to_string(i + 1));
     }
     EXPECT_EQ(Plain(product.GetMultiParameter(0)->name), "Predelay");
     EXPECT_EQ(Plain(product.GetMultiParameter(16)->name), "Mode");
@@ -102,6 +157,84 @@ TEST(YProductPluginTest, InitialisedProductHoldsItsChainMultiParametersAndVoices
     // "DRY/WET" at 0.3 stands for the ratio processor's 0.7 (inverted link).
     EXPECT_NEAR(product.GetMultiParameter(2)->GetCurrentValue(), 0.3, 1e-12);
     EXPECT_NEAR(rig.Value("Ratio 1 - Ratio"), 0.7, 1e-9);
+}
+
+TEST(YProductPluginTest, EveryTargetAgreesWithItsMacroAfterCreationAndAfterALoad)
+{
+    {
+        ProductRig fresh;
+        EXPECT_EQ(TargetsThatDisagree(*fresh.product), std::vector<std::string>{});
+    }
+    std::vector<uint8_t> chunk;
+    {
+        ProductRig source;
+        source.SetMacro(0, 0.2);
+        source.SetMacro(1, 0.8);
+        source.SetMacro(15, 1.0);
+        source.SetMacro(16, 0.5);
+        chunk = source.SaveChunk();
+    }
+    ProductRig loaded;
+    ASSERT_TRUE(loaded.LoadChunk(chunk));
+    EXPECT_NEAR(loaded.product->GetMultiParameter(1)->GetCurrentValue(), 0.8, 1e-12);
+    EXPECT_EQ(TargetsThatDisagree(*loaded.product), std::vector<std::string>{});
+}
+
+// The early reflections' taps of every reverb voice: time and level of each tap.
+std::vector<double> EarlyTaps(YProductPlugin& product)
+{
+    std::vector<double> taps;
+    for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
+    {
+        auto* reverb = dynamic_cast<YLumbrookPlugin*>(product.FindModule(YString(voice)).GetPlugin());
+        if (reverb == nullptr)
+            return {};
+        for (YReverbEarlyGenerator& generator : reverb->earlyGenerators)
+        {
+            for (int32_t c = 0; c < YReverbEarlyGenerator::kTapSets; ++c)
+            {
+                for (int32_t t = 0; t < YReverbEarlyGenerator::kTapsPerSet; ++t)
+                {
+                    taps.push_back(generator.Time(c, t).GetNormalizedValue());
+                    taps.push_back(generator.Level(c, t).GetNormalizedValue());
+                }
+            }
+        }
+    }
+    return taps;
+}
+
+// The taps are not in the product's state: every instance draws the same ones, so two instances
+// and a reloaded state have the same early reflections.
+TEST(YProductPluginTest, EveryInstanceHasTheSameEarlyTapsAndALoadKeepsThem)
+{
+    ProductRig first;
+    const std::vector<double> taps = EarlyTaps(*first.product);
+    ASSERT_FALSE(taps.empty());
+    // Not all alike: they are drawn.
+    EXPECT_NE(std::count(taps.begin(), taps.end(), taps[0]), std::ptrdiff_t(taps.size()));
+    ProductRig second;
+    EXPECT_EQ(EarlyTaps(*second.product), taps);
+    first.SetMacro(1, 0.9);
+    ASSERT_TRUE(second.LoadChunk(first.SaveChunk()));
+    EXPECT_EQ(EarlyTaps(*second.product), taps);
+}
+
+// "12 bit" is stored off: every crusher and saturator is bypassed as its switch shows.
+TEST(YProductPluginTest, TheCrushersAreBypassedWhileTwelveBitShowsOff)
+{
+    ProductRig rig;
+    ASSERT_LT(rig.product->GetMultiParameter(15)->GetCurrentValue(), 0.5);
+    for (const char* kind : {"Crumblet ", "Saturator "})
+    {
+        if (!KindExists(*rig.product, kind))
+            continue;
+        for (const char* voice : {"1", "2", "3"})
+        {
+            const std::string name = std::string(kind) + voice + " - Bypass";
+            EXPECT_TRUE(rig.IsOn(name.c_str())) << name;
+        }
+    }
 }
 
 TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)

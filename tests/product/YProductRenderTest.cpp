@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -39,6 +41,31 @@ bool AllFinite(const test::HostDriver& driver, int32_t n)
         }
     }
     return true;
+}
+
+// Channel 0 of length samples (a whole number of 480-sample blocks) after an impulse, with
+// "DRY/WET" at dryWet: silence first, so that the ratio's ramp and the voices' tails are done.
+std::vector<float> RenderImpulse(ProductRig& rig, double dryWet, int32_t length)
+{
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, dryWet);
+    for (int32_t c = 0; c < 2; ++c)
+        std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+    for (int32_t i = 0; i < 200; ++i)
+        driver.RunBlockHere(480);
+    std::vector<float> output;
+    for (int32_t block = 0; block < length / 480; ++block)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+            if (block == 0)
+                driver.Input(c)[0] = 1.0f;
+        }
+        driver.RunBlockHere(480);
+        output.insert(output.end(), driver.Output(0), driver.Output(0) + 480);
+    }
+    return output;
 }
 
 } // namespace
@@ -100,30 +127,10 @@ TEST(YProductRenderTest, DryWetAtTheEndsGivesTheDryPathOrTheVoicesAlone)
     const int32_t latency = rig.product->GetProcessingLatency();
     ASSERT_GE(latency, 0);
     ASSERT_LT(latency, 256);
-    // 200 ms of output after an impulse: the reverbs' own predelay (20 ms) keeps their first
+    // 200 ms of output after an impulse: the reverbs' own predelay (80 ms) keeps their first
     // reflections out of the first 10 ms.
     const int32_t length = 9600;
-    const auto render = [&](double dryWet) {
-        rig.SetMacro(2, dryWet);
-        // Silence first, so that the ratio's ramp and the voices' tails are done.
-        for (int32_t c = 0; c < 2; ++c)
-            std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
-        for (int32_t i = 0; i < 200; ++i)
-            driver.RunBlockHere(480);
-        std::vector<float> output;
-        for (int32_t block = 0; block < length / 480; ++block)
-        {
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
-                if (block == 0)
-                    driver.Input(c)[0] = 1.0f;
-            }
-            driver.RunBlockHere(480);
-            output.insert(output.end(), driver.Output(0), driver.Output(0) + 480);
-        }
-        return output;
-    };
+    const auto render = [&](double dryWet) { return RenderImpulse(rig, dryWet, length); };
 
     const std::vector<float> dry = render(0.0);
     for (int32_t i = 0; i < length; ++i)
@@ -153,6 +160,33 @@ TEST(YProductRenderTest, DryWetAtTheEndsGivesTheDryPathOrTheVoicesAlone)
         // trace of it: a voice's filter cut at its floor left about -37 dB.
         EXPECT_GT(energy, 0.03);
     }
+}
+
+// The state as created sounds as its knobs read: the first wet sample comes at the predelay
+// "Predelay" shows (its reverbs' early reflections start with it).
+TEST(YProductRenderTest, TheWetSignalStartsAtTheShownPredelay)
+{
+    ProductRig rig;
+    YMultiParameter& predelay = *rig.product->GetMultiParameter(0);
+    const std::string shown = test::Plain(predelay.GetValueText(predelay.GetCurrentValue()));
+    // "80 ms", "80.0 ms" or "0.08 s".
+    double milliseconds = std::atof(shown.c_str());
+    if (shown.find("ms") == std::string::npos)
+        milliseconds *= 1000.0;
+    ASSERT_GT(milliseconds, 30.0) << shown;
+
+    const int32_t length = int32_t(std::ceil((milliseconds + 40.0) * 48.0 / 480.0)) * 480;
+    const std::vector<float> wet = RenderImpulse(rig, 1.0, length);
+    float peak = 0.0f;
+    for (const float sample : wet)
+        peak = std::max(peak, std::fabs(sample));
+    ASSERT_GT(peak, 1e-3f);
+    int32_t onset = 0;
+    while (onset < length && std::fabs(wet[size_t(onset)]) < 0.01f * peak)
+        ++onset;
+    const double onsetMilliseconds = (onset - rig.product->GetProcessingLatency()) / 48.0;
+    EXPECT_GE(onsetMilliseconds, milliseconds - 0.5) << shown;
+    EXPECT_LE(onsetMilliseconds, milliseconds + 10.0) << shown;
 }
 
 } // namespace corvale

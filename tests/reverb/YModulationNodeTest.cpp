@@ -181,6 +181,18 @@ TEST(YModulationNodes, NoiseIsUniformAndModulatesInsideMul)
     }
     EXPECT_NEAR(sum / 20000, 0.5, 0.01);
 
+    // Without a clock of its own every noise node starts from the same fixed seed, so that two
+    // instances sound alike; a reset starts the sequence again.
+    YNoiseNode first;
+    YNoiseNode second;
+    std::vector<float> u(512), w(512);
+    first.ProcessChannel(0, x.data(), u.data(), 512);
+    second.ProcessChannel(0, x.data(), w.data(), 512);
+    EXPECT_EQ(u, w);
+    first.Reset();
+    first.ProcessChannel(0, x.data(), w.data(), 512);
+    EXPECT_EQ(u, w);
+
     // Inside "mul" with amount b the level moves at random between 1 - b and 1.
     TreeFixture tree("mul(0.3)[noise]");
     const auto level = tree.Run(std::vector<float>(5000, 1.0f));

@@ -183,8 +183,10 @@ TEST(YSpectralNode, TailDecaysWithTheDecayTime)
         ASSERT_TRUE(std::isfinite(v));
 }
 
-// In place or not, any split into calls gives the same output for the same random phases; a reset
-// forgets the held bins and frames, so silence stays silent.
+// In place or not, any split into calls gives the same output: the random phases come from the
+// node's own sequence, started from the value set's seed, whatever the process-wide generator
+// does. A reset forgets the held bins and frames, so silence stays silent, and starts the phases
+// again, so the same input gives the same output; another seed gives other phases.
 TEST(YSpectralNode, InPlaceSplitAndReset)
 {
     const std::vector<float> x = Noise(5000, 4);
@@ -193,7 +195,7 @@ TEST(YSpectralNode, InPlaceSplitAndReset)
     YRandomGenerator::SetState(99);
     std::vector<float> ya(x.size());
     a.root->ProcessChannel(0, x.data(), ya.data(), static_cast<int32_t>(x.size()));
-    YRandomGenerator::SetState(99);
+    YRandomGenerator::SetState(12345);
     std::vector<float> yb = x;
     for (size_t at = 0; at < yb.size();)
     {
@@ -207,6 +209,13 @@ TEST(YSpectralNode, InPlaceSplitAndReset)
     const std::vector<float> silence = a.Run(std::vector<float>(3000, 0.0f));
     for (float v : silence)
         ASSERT_EQ(v, 0.0f);
+    a.root->Reset();
+    EXPECT_EQ(a.Run(x), ya);
+
+    YNodeSettings reseeded = TreeFixture::DefaultSettings();
+    reseeded.seed = 8;
+    TreeFixture c("spectral(256;0.01)", 1, reseeded);
+    EXPECT_NE(c.Run(x), ya);
 }
 
 // A NaN in the input does not stay in the bins: the output is finite again once it has passed.

@@ -118,7 +118,10 @@ void ConvolveDirectForm(const float* in, float* out, int32_t count, const float*
 #endif
 
 // Whole vectors of complex values split into their real and imaginary parts, multiplied with
-// separate products and sums (no fused step, like the plain loop) and joined back.
+// separate products and sums (no fused step asked for, like the plain loop) and joined back. An
+// optimising build may still fuse a product into its sum in the element-by-element tail at the
+// levels with FMA (GCC at -O3 does): each element is then within two float epsilons of its terms'
+// magnitude of the exact result, not bit for bit the plain loop's.
 void MultiplySpectra(const float* a, const float* b, float* dst, int32_t count)
 {
     ForEach(count, [=](auto lanes, int32_t k) {

@@ -66,6 +66,23 @@ constexpr unsigned kInverseFlags = FFTW_DESTROY_INPUT;
 
 std::atomic<uint64_t> measuredPlans{0};
 
+// The sizes whose trials reached the time limit, bit k for 2^k points, per precision.
+std::atomic<uint64_t> realFftReachedFloatSizes{0};
+std::atomic<uint64_t> realFftReachedDoubleSizes{0};
+// The time limit of the trials; a test may shorten it.
+std::atomic<double> realFftPlanningSeconds{kRealFftPlanningSeconds};
+
+template <typename T>
+std::atomic<uint64_t>& RealFftReachedSizes() noexcept
+{
+    return sizeof(T) == sizeof(double) ? realFftReachedDoubleSizes : realFftReachedFloatSizes;
+}
+
+uint64_t RealFftSizeBit(int32_t size) noexcept
+{
+    return uint64_t(1) << std::countr_zero(static_cast<uint32_t>(size));
+}
+
 template <typename T>
 struct Fftw;
 
@@ -282,16 +299,39 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
         if (newSpectrum != nullptr && newSamples != nullptr && newTwiddles != nullptr && !planned)
         {
             std::lock_guard<std::mutex> guard(PlannerLock());
-            if (planning == RealFftPlanning::kMeasured)
+            const uint64_t sizeBit = RealFftSizeBit(newSize);
+            if (planning == RealFftPlanning::kMeasured &&
+                (RealFftReachedSizes<T>().load(std::memory_order_relaxed) & sizeBit) == 0)
             {
                 planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE | FFTW_WISDOM_ONLY, newForward,
                                    newInverse);
                 if (!planned)
                 {
-                    Kit::SetTimeLimit(kRealFftPlanningSeconds);
+                    Kit::SetTimeLimit(realFftPlanningSeconds.load(std::memory_order_relaxed));
                     planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE, newForward, newInverse);
                     if (planned)
+                    {
                         measuredPlans.fetch_add(1, std::memory_order_relaxed);
+                        // Complete trials leave wisdom the plans can be made from again; trials
+                        // that ran out of time do not: the size is recorded as reached and gets
+                        // the estimate, here as in every later plan of it.
+                        void* checkForward = nullptr;
+                        void* checkInverse = nullptr;
+                        if (PlanBoth(newSize, newSamples, newSpectrum, FFTW_MEASURE | FFTW_WISDOM_ONLY, checkForward,
+                                     checkInverse))
+                        {
+                            Kit::Destroy(checkForward);
+                            Kit::Destroy(checkInverse);
+                        }
+                        else
+                        {
+                            RealFftReachedSizes<T>().fetch_or(sizeBit, std::memory_order_relaxed);
+                            Kit::Destroy(newForward);
+                            Kit::Destroy(newInverse);
+                            newForward = newInverse = nullptr;
+                            planned = false;
+                        }
+                    }
                 }
             }
             if (!planned)
@@ -588,6 +628,71 @@ void ExportRealFftWisdom(std::string& floatWisdom, std::string& doubleWisdom)
 uint64_t GetMeasuredRealFftPlanCount() noexcept
 {
     return measuredPlans.load(std::memory_order_relaxed);
+}
+
+std::string ExportReachedRealFftSizes()
+{
+    std::string text;
+    for (const bool doublePrecision : {false, true})
+    {
+        const std::atomic<uint64_t>& record = doublePrecision ? realFftReachedDoubleSizes : realFftReachedFloatSizes;
+        const uint64_t sizes = record.load(std::memory_order_relaxed);
+        for (int32_t k = 0; k < 32; ++k)
+        {
+            if ((sizes >> k) & 1)
+                text += std::string(doublePrecision ? "double " : "float ") + std::to_string(uint64_t(1) << k) + "\n";
+        }
+    }
+    return text;
+}
+
+bool ImportReachedRealFftSizes(const std::string& text)
+{
+    uint64_t floatSizes = 0;
+    uint64_t doubleSizes = 0;
+    size_t position = 0;
+    while (position < text.size())
+    {
+        const size_t end = text.find('\n', position);
+        if (end == std::string::npos)
+            return false;
+        const std::string line = text.substr(position, end - position);
+        position = end + 1;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos)
+            return false;
+        const std::string kind = line.substr(0, blank);
+        const std::string digits = line.substr(blank + 1);
+        if ((kind != "float" && kind != "double") || digits.empty() || digits.size() > 10 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const uint64_t size = std::stoull(digits);
+        if (size < 1 || size > (uint64_t(1) << 31) || !std::has_single_bit(size))
+            return false;
+        (kind == "float" ? floatSizes : doubleSizes) |= size;
+    }
+    realFftReachedFloatSizes.fetch_or(floatSizes, std::memory_order_relaxed);
+    realFftReachedDoubleSizes.fetch_or(doubleSizes, std::memory_order_relaxed);
+    return true;
+}
+
+bool IsRealFftSizeReached(int32_t size, bool doublePrecision) noexcept
+{
+    if (size < 1 || !std::has_single_bit(static_cast<uint32_t>(size)))
+        return false;
+    return ((doublePrecision ? realFftReachedDoubleSizes : realFftReachedFloatSizes).load(std::memory_order_relaxed) &
+            RealFftSizeBit(size)) != 0;
+}
+
+void SetRealFftPlanningSecondsForTesting(double seconds) noexcept
+{
+    realFftPlanningSeconds.store(seconds > 0.0 ? seconds : kRealFftPlanningSeconds, std::memory_order_relaxed);
+}
+
+void ForgetReachedRealFftSizesForTesting() noexcept
+{
+    realFftReachedFloatSizes.store(0, std::memory_order_relaxed);
+    realFftReachedDoubleSizes.store(0, std::memory_order_relaxed);
 }
 
 const char* GetRealFftVersion() noexcept

@@ -17,9 +17,11 @@ enum class RealFftPlanning
     kEstimated,
 };
 
-// The longest FFTW may spend on the trial runs of one plan (forward or inverse). A plan whose
-// trials ran out of time is kept, but its wisdom does not stand for a complete measurement, so a
-// later process measures that size again.
+// The longest FFTW may spend on the trial runs of one plan (forward or inverse). FFTW keeps no
+// usable wisdom of trials that ran out of time, so such a size is recorded as reached: it is
+// planned by FFTW's estimate from then on (the measured plan too is replaced by it), in this
+// process and, through the wisdom file, in later ones, so that it is never measured again and
+// every process runs the same algorithm for it.
 inline constexpr double kRealFftPlanningSeconds = 0.5;
 
 // A real FFT of one power-of-two size over FFTW, in the packed layout the signal blocks use:
@@ -108,6 +110,18 @@ bool ImportRealFftWisdom(const std::string& floatWisdom, const std::string& doub
 void ExportRealFftWisdom(std::string& floatWisdom, std::string& doubleWisdom);
 // The plans measured by trial runs in this process so far; plans taken from wisdom do not count.
 uint64_t GetMeasuredRealFftPlanCount() noexcept;
+// The sizes whose trials reached the time limit, one line each ("float 65536"), and reading such
+// a text back into the process's record (added to it). Import returns false and records nothing
+// for a text of any other form.
+std::string ExportReachedRealFftSizes();
+bool ImportReachedRealFftSizes(const std::string& text);
+// Whether a size's trials reached the time limit in this process or a recorded one.
+bool IsRealFftSizeReached(int32_t size, bool doublePrecision) noexcept;
+// Replaces kRealFftPlanningSeconds for the plans measured from now on (0 or less restores it); for
+// tests that need a measurement to run out of time.
+void SetRealFftPlanningSecondsForTesting(double seconds) noexcept;
+// Empties the record of reached sizes, for tests that measure a size again.
+void ForgetReachedRealFftSizesForTesting() noexcept;
 // FFTW's version text, which wisdom files record.
 const char* GetRealFftVersion() noexcept;
 
