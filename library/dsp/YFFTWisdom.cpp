@@ -139,6 +139,11 @@ std::string YFFTWisdom::Compose()
                        std::to_string(doubleWisdom.size()) + "\n" + doubleWisdom;
     if (!reached.empty())
         body += "reached " + std::to_string(reached.size()) + "\n" + reached;
+    return Seal(body);
+}
+
+std::string YFFTWisdom::Seal(const std::string& body)
+{
     return body + kCheckLabel + WisdomCheck(body, body.size()) + "\n";
 }
 

@@ -28,6 +28,8 @@ public:
 
     // The file's text for the process's wisdom now.
     static std::string Compose();
+    // The text a save writes for a body: the body followed by its check line.
+    static std::string Seal(const std::string& body);
     // Imports a file's text; false (nothing imported, the wisdom and the plans in use as they
     // were) for a foreign, damaged or far too large text (above 4 MiB), with the reason in problem.
     static bool Import(const std::string& text, YString& problem);

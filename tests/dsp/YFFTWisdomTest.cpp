@@ -154,12 +154,12 @@ TEST(YFFTWisdomTest, APlanThatReachedTheTimeLimitIsRecordedAndNotMeasuredAgain)
     YString problem;
     EXPECT_TRUE(YFFTWisdom::Import(text, problem)) << Plain(problem);
     const std::string body = text.substr(0, text.find("reached "));
-    EXPECT_TRUE(YFFTWisdom::Import(body + "reached 17\nfloat 1073741824\n", problem));
+    EXPECT_TRUE(YFFTWisdom::Import(YFFTWisdom::Seal(body + "reached 17\nfloat 1073741824\n"), problem));
     EXPECT_TRUE(platform::IsRealFftSizeReached(1 << 30, false));
     for (const char* damaged : {"reached 4\nabc\n", "reached 10\nfloat 1000\n", "reached 9\nfloat 64"})
     {
         SCOPED_TRACE(damaged);
-        EXPECT_FALSE(YFFTWisdom::Import(body + damaged, problem));
+        EXPECT_FALSE(YFFTWisdom::Import(YFFTWisdom::Seal(body + damaged), problem));
         EXPECT_EQ(problem, YString("it is damaged."));
     }
 }
