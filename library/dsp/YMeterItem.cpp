@@ -150,9 +150,7 @@ YTimeGraph::YTimeGraph(const YString& graphName) : YMeterSource(graphName) {}
 
 void YTimeGraph::Store(YStoreContext& context)
 {
-    bool shown = visible.load();
-    StoreSparseFlag(context, "Visible", shown, defaultVisible);
-    visible.store(shown);
+    StoreSparseFlag(context, "Visible", visible, defaultVisible);
     StoreSparseDouble(context, "Alpha", alphaFactor, defaultAlphaFactor);
     if (!colorStored)
         return;

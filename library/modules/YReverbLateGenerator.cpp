@@ -2,18 +2,11 @@
 
 #include "core/YException.h"
 #include "core/YExpression.h"
-#include "dsp/YConvolution.h"
-#include "module/YTask.h"
-#include "module/YTaskScheduler.h"
 #include "plugin/parameters/YParameterOwner.h"
-#include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAlgorithmParser.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <new>
-#include <utility>
 
 namespace corvale
 {
@@ -24,58 +17,8 @@ namespace
 constexpr double kParamTolerance = 1e-10;
 constexpr double kZeroMagnitude = 0.000001;
 constexpr int32_t kChannelSeedOffset = 1024;
-// The builds queue below the convolution engine's stages, which feed running audio.
-constexpr int32_t kLateBuildPriority = 1;
 
 } // namespace
-
-// A generator's build on the task scheduler. The owner (the thread that runs Update) writes the
-// request and the retired algorithm only while no run is pending, then queues the task; the
-// worker frees the retired algorithm, builds when asked, publishes the status and raises
-// finished; the owner takes the result after it sees finished. So each side touches the fields
-// only while the other cannot.
-class YReverbLateGenerator::YBuildTask final : public YTask
-{
-public:
-    explicit YBuildTask(YLateStatus& status) : status(status) {}
-
-    void Execute(YTaskScheduler&, YThread&) override
-    {
-        retired.reset();
-        if (build)
-        {
-            if (inputs.textSource != nullptr)
-                inputs.text = inputs.textSource->GetText();
-            result = std::make_unique<YLateAlgorithm>();
-            try
-            {
-                outcome = YReverbLateGenerator::Build(inputs, settings, *result, statusText);
-            }
-            catch (const std::bad_alloc&)
-            {
-                result->root.reset();
-                outcome = YLateBuildOutcome::TooComplex;
-                statusText = YString::Literal("Algorithm too complex: out of memory.");
-            }
-            // The owner's copy of the request never shares the text with the worker's.
-            inputs.text = YString();
-            status.Publish(statusText);
-        }
-        finished.store(true, std::memory_order_release);
-    }
-
-    YLateStatus& status;
-    // The request.
-    bool build = false;
-    YLateBuildInputs inputs;
-    YNodeSettings settings;
-    std::unique_ptr<YLateAlgorithm> retired;
-    // The result.
-    std::unique_ptr<YLateAlgorithm> result;
-    YLateBuildOutcome outcome = YLateBuildOutcome::Empty;
-    YString statusText;
-    std::atomic<bool> finished{false};
-};
 
 // --- Construction ---
 
@@ -98,18 +41,21 @@ YReverbLateGenerator::YReverbLateGenerator()
     dampHighSparse.property.SetRange(1, 8);
     seed.property.SetRange(0, INT32_MAX);
     panic.property.SetRange(0, INT32_MAX);
-    buildTask = std::make_unique<YBuildTask>(status);
 }
-
-YReverbLateGenerator::~YReverbLateGenerator() { CancelBuild(); }
 
 // --- Parameter values ---
 
 YLateBuildInputs YReverbLateGenerator::ReadBuildInputs() const
 {
     YLateBuildInputs inputs;
-    inputs.textSource = &algorithmText;
-    inputs.textVersion = algorithmText.GetTextVersion();
+    if (!algorithmText.TryCopyText(inputs.text))
+    {
+        // The editor is writing the text: build from the last text now and look again in the
+        // next deferred set-up.
+        inputs.text = cachedText;
+        if (algorithmText.Owner != nullptr)
+            algorithmText.Owner->MarkSettingsChanged();
+    }
     inputs.complexity = complexity.property.Get();
     inputs.panic = panic.property.Get();
     inputs.params[0] = param1.GetApplied();
@@ -252,85 +198,62 @@ void YReverbLateGenerator::SetStatus(const YString& text)
     status.Publish(statusText);
 }
 
-bool YReverbLateGenerator::InputsChanged(const YLateBuildInputs& inputs) const noexcept
+bool YReverbLateGenerator::Parse(const YLateBuildInputs& inputs)
 {
-    bool changed = inputs.complexity != cachedComplexity || inputs.panic != cachedPanic ||
-                   inputs.textSource != cachedTextSource;
-    if (!changed)
-        changed = inputs.textSource != nullptr ? inputs.textVersion != cachedTextVersion
-                                               : CompareNoCase(inputs.text, cachedText) != 0;
+    bool changed = CompareNoCase(inputs.text, cachedText) != 0 || inputs.complexity != cachedComplexity;
     for (int32_t i = 0; i < 3 && !changed; ++i)
         changed = std::fabs(inputs.params[i] - cachedParams[i]) >= kParamTolerance;
-    return changed;
-}
+    if (!changed)
+    {
+        if (inputs.panic == cachedPanic)
+            return false;
+        cachedPanic = inputs.panic;
+        if (algorithm.root != nullptr)
+            algorithm.root->Reset();
+        return true;
+    }
 
-void YReverbLateGenerator::RememberInputs(const YLateBuildInputs& inputs)
-{
     cachedText = inputs.text;
-    cachedTextSource = inputs.textSource;
-    cachedTextVersion = inputs.textVersion;
     cachedComplexity = inputs.complexity;
     cachedPanic = inputs.panic;
     for (int32_t i = 0; i < 3; ++i)
         cachedParams[i] = inputs.params[i];
-}
-
-bool YReverbLateGenerator::Parse(const YLateBuildInputs& inputs)
-{
-    const bool panicOnly = inputs.panic != cachedPanic;
-    YLateBuildInputs withoutPanic = inputs;
-    withoutPanic.panic = cachedPanic;
-    if (!InputsChanged(withoutPanic))
-    {
-        if (!panicOnly)
-            return false;
-        cachedPanic = inputs.panic;
-        if (algorithm->root != nullptr)
-            algorithm->root->Reset();
-        return true;
-    }
-
-    RememberInputs(inputs);
     bool result = false;
     Rebuild(inputs, result);
     return result;
 }
 
-namespace
+void YReverbLateGenerator::Rebuild(const YLateBuildInputs& inputs, bool& result)
 {
-
-// The text of inputs as the parser receives it; from the text parameter when one is named.
-YString LateBuildText(const YLateBuildInputs& inputs)
-{
-    return inputs.textSource != nullptr ? inputs.textSource->GetText() : inputs.text;
-}
-
-// Prepares and parses the text within the node budget. A tree, or an empty text, gives Tree or
-// Empty; otherwise status receives the message.
-YLateBuildOutcome ParseLateAlgorithm(const YLateBuildInputs& inputs, std::unique_ptr<YAlgorithmNode>& root,
-                                     int32_t& nodeCount, YString& status)
-{
-    nodeCount = 0;
-    status = YString();
+    algorithm.root.reset();
+    YString prepared;
     try
     {
-        const YString prepared = YReverbLateGenerator::PrepareText(LateBuildText(inputs), inputs.params);
-        root = ParseAlgorithm(prepared, inputs.complexity, nullptr, &nodeCount, YAlgorithmBudget::kMaxNodes);
+        prepared = PrepareText(inputs.text, inputs.params);
     }
     catch (const YException& error)
     {
-        // An expression that does not compile or a text that does not parse fails this generator
-        // only: it stays without a tree and shows why, and the set-up goes on with the others.
-        root.reset();
-        status = error.GetMessage();
-        return error.GetCode() == YAlgorithmBudget::kTooComplexCode ? YLateBuildOutcome::TooComplex
-                                                                    : YLateBuildOutcome::Failed;
+        // An expression that does not compile fails this generator only: it stays without a
+        // tree and shows why, and the set-up goes on with the others.
+        SetStatus(error.GetMessage());
+        return;
     }
-    return root != nullptr ? YLateBuildOutcome::Tree : YLateBuildOutcome::Empty;
+    try
+    {
+        algorithm.root = ParseAlgorithm(prepared, inputs.complexity);
+    }
+    catch (const YException& error)
+    {
+        SetStatus(error.GetMessage());
+        return;
+    }
+    SetStatus(YString());
+    result = true;
 }
 
-// Draws and assigns the values of every channel (see Apply).
-void ApplyLateSettings(YLateAlgorithm& algorithm, const YNodeSettings& settings, bool force)
+// --- Application ---
+
+void YReverbLateGenerator::Apply(const YNodeSettings& settings, bool force)
 {
     algorithm.SetChannelCount(settings.channelCount, true);
     YAlgorithmNode* root = algorithm.root.get();
@@ -346,188 +269,42 @@ void ApplyLateSettings(YLateAlgorithm& algorithm, const YNodeSettings& settings,
     }
 }
 
-// ApplyLateSettings within the storage and work budget, the nodes charged kNodeWork each per
-// channel. A tree over the budget is dropped and the message goes to status (TooComplex).
-YLateBuildOutcome ApplyLateSettingsWithinBudget(YLateAlgorithm& algorithm, const YNodeSettings& settings,
-                                                bool force, int32_t nodeCount, YString& status)
-{
-    try
-    {
-        YAlgorithmBudgetScope scope;
-        ChargeAlgorithmWork(YAlgorithmBudget::kNodeWork * nodeCount * (settings.channelCount > 0 ? settings.channelCount : 0));
-        ApplyLateSettings(algorithm, settings, force);
-    }
-    catch (const YException& error)
-    {
-        if (error.GetCode() != YAlgorithmBudget::kTooComplexCode)
-            throw;
-        algorithm.root.reset();
-        status = error.GetMessage();
-        return YLateBuildOutcome::TooComplex;
-    }
-    return YLateBuildOutcome::Tree;
-}
-
-} // namespace
-
-void YReverbLateGenerator::Rebuild(const YLateBuildInputs& inputs, bool& result)
-{
-    std::unique_ptr<YAlgorithmNode> root;
-    int32_t nodeCount = 0;
-    YString message;
-    const YLateBuildOutcome outcome = ParseLateAlgorithm(inputs, root, nodeCount, message);
-    SetStatus(message);
-    // A text over the budget leaves the current tree playing.
-    if (outcome == YLateBuildOutcome::TooComplex)
-        return;
-    algorithm->root = std::move(root);
-    treeNodeCount = nodeCount;
-    result = outcome != YLateBuildOutcome::Failed;
-}
-
-YLateBuildOutcome YReverbLateGenerator::Build(const YLateBuildInputs& inputs, const YNodeSettings& settings,
-                                              YLateAlgorithm& algorithm, YString& status)
-{
-    int32_t nodeCount = 0;
-    const YLateBuildOutcome outcome = ParseLateAlgorithm(inputs, algorithm.root, nodeCount, status);
-    if (outcome != YLateBuildOutcome::Tree)
-    {
-        algorithm.SetChannelCount(settings.channelCount, true);
-        return outcome;
-    }
-    return ApplyLateSettingsWithinBudget(algorithm, settings, true, nodeCount, status);
-}
-
-// --- Application ---
-
-void YReverbLateGenerator::Apply(const YNodeSettings& settings, bool force) { ApplyLateSettings(*algorithm, settings, force); }
-
-void YReverbLateGenerator::QueueBuildTask() noexcept
-{
-    buildTask->finished.store(false, std::memory_order_relaxed);
-    buildPending = true;
-    // Never waits: a task still finishing its last run is asked to run once more.
-    scheduler->AddTask(buildTask.get(), kLateBuildPriority, true);
-}
-
-void YReverbLateGenerator::TakeFinishedBuild() noexcept
-{
-    if (!buildPending || !buildTask->finished.load(std::memory_order_acquire))
-        return;
-    buildPending = false;
-    YBuildTask& task = *buildTask;
-    if (task.build)
-    {
-        task.build = false;
-        // Exchanges only: the owner's old text and tree go back to the task, which frees them.
-        std::swap(statusText, task.statusText);
-        cachedTree = task.outcome == YLateBuildOutcome::Tree;
-        if (task.outcome != YLateBuildOutcome::TooComplex)
-            std::swap(algorithm, task.result);
-        task.retired = std::move(task.result);
-    }
-}
-
-void YReverbLateGenerator::QueueRelease() noexcept
-{
-    if (!buildPending && buildTask->retired != nullptr)
-        QueueBuildTask();
-}
-
-void YReverbLateGenerator::CancelBuild()
-{
-    if (!buildPending || scheduler == nullptr)
-        return;
-    scheduler->CancelTask(buildTask.get(), 0);
-    buildTask->WaitUntilIdle();
-    buildPending = false;
-    buildTask->finished.store(false, std::memory_order_relaxed);
-    buildTask->build = false;
-    buildTask->retired.reset();
-    buildTask->result.reset();
-    buildTask->inputs.text = YString();
-}
-
-void YReverbLateGenerator::WaitForBuild() const
-{
-    if (buildPending)
-        buildTask->WaitUntilIdle();
-}
-
 void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs, const YNodeSettings& settings)
 {
-    TakeFinishedBuild();
     const bool wasActive = head.active != 0;
     head.active = switchOn ? 1 : 0;
     if (!switchOn)
+        return;
+    const bool changed = Parse(inputs);
+    if (algorithm.root == nullptr)
     {
-        QueueRelease();
+        head.active = 0;
         return;
     }
-
-    if (scheduler == nullptr)
-    {
-        // Never set up: the build runs here.
-        const bool changed = Parse(inputs);
-        if (algorithm->root != nullptr)
-            Apply(settings, changed || !wasActive);
-    }
-    else if (!buildPending)
-    {
-        const bool settingsChanged = cachedTree && !(settings.EqualForRefresh(cachedSettings) &&
-                                                     settings.channelCount == cachedSettings.channelCount);
-        if (InputsChanged(inputs) || settingsChanged)
-        {
-            RememberInputs(inputs);
-            cachedSettings = settings;
-            YBuildTask& task = *buildTask;
-            task.build = true;
-            task.inputs = inputs;
-            task.settings = settings;
-            QueueBuildTask();
-        }
-    }
-    // A tree swapped out goes with the next build, or on its own.
-    QueueRelease();
-    if (algorithm->root == nullptr)
-        head.active = 0;
+    Apply(settings, changed || !wasActive);
 }
 
 void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool switchOn,
                                  const YLateBuildInputs& inputs, const YNodeSettings& settings)
 {
-    CancelBuild();
-    if (scheduler == nullptr)
-        scheduler = &YConvolution::GetDefaultScheduler();
     head.Setup(settings.channelCount, modulationSpan, seed);
-    algorithm->SetChannelCount(settings.channelCount, true);
-    for (int32_t c = 0; c < algorithm->channels.Count(); ++c)
-        algorithm->channels[c]->settings = YNodeSettings{};
-    cachedSettings = settings;
+    algorithm.SetChannelCount(settings.channelCount, true);
+    for (int32_t c = 0; c < algorithm.channels.Count(); ++c)
+        algorithm.channels[c]->settings = YNodeSettings{};
 
     const bool wasActive = head.active != 0;
     head.active = switchOn ? 1 : 0;
     if (!switchOn)
         return;
     const bool changed = Parse(inputs);
-    if (algorithm->root == nullptr)
+    if (algorithm.root == nullptr)
     {
-        cachedTree = false;
         head.active = 0;
         return;
     }
     if (wasActive && !changed)
-        algorithm->root->Reset();
-    YString message;
-    if (ApplyLateSettingsWithinBudget(*algorithm, settings, true, treeNodeCount, message) ==
-        YLateBuildOutcome::TooComplex)
-    {
-        SetStatus(message);
-        cachedTree = false;
-        head.active = 0;
-        return;
-    }
-    cachedTree = true;
+        algorithm.root->Reset();
+    Apply(settings, true);
 }
 
 } // namespace corvale

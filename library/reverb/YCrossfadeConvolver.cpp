@@ -13,9 +13,7 @@ namespace corvale
 
 YCrossfadeConvolver::YCrossfadeConvolver()
 {
-    // Resolved here, on the set-up path: asking for the default scheduler takes locks, and the
-    // block process queues its rebuilds without any.
-    scheduler = &YConvolution::GetDefaultScheduler();
+    YConvolution::GetDefaultScheduler();
 }
 
 YCrossfadeConvolver::~YCrossfadeConvolver()
@@ -36,7 +34,7 @@ void YCrossfadeConvolver::SetThreaded(bool enabled)
 void YCrossfadeConvolver::SetScheduler(YTaskScheduler* taskScheduler)
 {
     StopRebuild();
-    scheduler = taskScheduler != nullptr ? taskScheduler : &YConvolution::GetDefaultScheduler();
+    scheduler = taskScheduler;
     banks[0].SetScheduler(taskScheduler);
     banks[1].SetScheduler(taskScheduler);
 }

@@ -1,7 +1,6 @@
 #include "reverb/YReverbNode.h"
 
 #include "dsp/kernels/YCascadeKernels.h"
-#include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
@@ -128,7 +127,6 @@ void YReverbNetworkNode::AssignValues(int32_t channel, YNodeValues& values)
     if (buffer.Count() != lineCount * period)
     {
         buffer.Clear();
-        ChargeAlgorithmStorage(int64_t(lineCount) * period * int64_t(sizeof(float)));
         buffer.SetCount(lineCount * period);
     }
     if (jointChannels)

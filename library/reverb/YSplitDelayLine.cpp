@@ -1,7 +1,6 @@
 #include "reverb/YSplitDelayLine.h"
 
 #include "dsp/YDelayLine.h"
-#include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -19,10 +18,7 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     const int32_t unwrapRoom = writePosition > 0 ? oldLength + writePosition : 0;
     const int32_t room = std::max(unwrapRoom, wanted);
     if (storage.Count() < room)
-    {
-        ChargeAlgorithmStorage(int64_t(room - storage.Count()) * int64_t(sizeof(float)));
         storage.SetCount(room);
-    }
     float* data = storage.Data();
     if (writePosition > 0)
     {

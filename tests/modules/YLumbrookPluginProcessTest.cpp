@@ -180,7 +180,7 @@ TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilen
     Reverb reverb;
     SetValue(reverb.plugin->earlyLate, 1.0);
     YReverbLateGenerator& late = reverb.plugin->lateGenerators[0];
-    late.algorithm->root = std::make_unique<LoudNode>();
+    late.algorithm.root = std::make_unique<LoudNode>();
     late.head.active = 1;
     SetNeutralLate(late);
     const auto out = reverb.Run({Signal(30), Signal(30)}, 30);
@@ -346,57 +346,6 @@ TEST(YLumbrookPluginProcessTest, ImpulseThroughTheDefaultState)
         EXPECT_LT(seconds[kSeconds - 1], 1e-3 * seconds[0]) << c;
     }
     EXPECT_NE(out[0], out[1]);
-}
-
-} // namespace
-} // namespace corvale
-
-namespace corvale
-{
-namespace
-{
-
-// A host automates everything that reshapes a late generator's tree (size, length, complexity,
-// Params, panic, dampening) and the predelays while the audio thread runs: the blocks neither
-// allocate nor wait, and the trees built on the scheduler are swapped in between blocks.
-TEST(YLumbrookPluginProcessTest, AutomatingTheLateStructureAllocatesNothingAndSwapsTreesBuiltElsewhere)
-{
-    auto* plugin = new YLumbrookPlugin(Record());
-    test::HostDriver driver(plugin);
-    driver.Configure(48000.0, 2, 512);
-    YReverbLateGenerator& late = plugin->lateGenerators[0];
-    late.dampHighSwitch.Write(true);
-    late.dampLowSwitch.Write(true);
-    driver.RunBlocks(std::vector<int32_t>(4, 64));
-    plugin->WaitForLateBuilds();
-    ASSERT_TRUE(late.HasTree());
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < driver.capacity; ++i)
-            driver.Input(c)[i] = float(std::sin(0.01 * i)) * 0.3f;
-
-    const YParameter* const moved[] = {&late.size,  &late.length, &late.predelay, &plugin->predelay,
-                                       &late.dampHighFrequency, &late.dampHigh, &late.dampLow,
-                                       &late.param1, &late.complexity, &late.panic, &plugin->earlyGenerators[0].predelay};
-    std::array<const YAlgorithmNode*, 64> trees{};
-    size_t treeCount = 0;
-    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(512, 3000);
-    driver.RunBlocks(
-        sizes, 2,
-        [&](int32_t block, test::HostDriver& host) {
-            if (block % 40 == 0)
-            {
-                const YParameter* parameter = moved[size_t(block / 40) % std::size(moved)];
-                host.Automate(0, int32_t(parameter->Index), double((block * 7) % 11) / 10.0);
-            }
-        },
-        [&](int32_t, test::HostDriver&) {
-            const YAlgorithmNode* tree = late.algorithm->root.get();
-            if (treeCount == 0 || (trees[treeCount - 1] != tree && treeCount < trees.size()))
-                trees[treeCount++] = tree;
-        });
-    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
-    // Trees built elsewhere came in while the blocks ran.
-    EXPECT_GT(treeCount, 3u);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "modules/YReverbLateGenerator.h"
 
-#include "ModulesTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -99,11 +97,8 @@ TEST(YReverbLateGeneratorParametersTest, SettingsAndInputsComeFromTheParameters)
     EXPECT_EQ(s.highShelfGainDb, 0.0);
     EXPECT_EQ(s.highLineStep, 1);
 
-    // The text stays with its parameter; the build reads it from there.
     const YLateBuildInputs inputs = g.ReadBuildInputs();
-    EXPECT_EQ(inputs.textSource, &g.algorithmText);
-    EXPECT_TRUE(inputs.textSource->GetText() == "reverb");
-    EXPECT_EQ(inputs.textVersion, g.algorithmText.GetTextVersion());
+    EXPECT_TRUE(inputs.text == "reverb");
     EXPECT_EQ(inputs.complexity, 8);
     EXPECT_EQ(inputs.panic, 3);
     EXPECT_DOUBLE_EQ(inputs.params[1], 0.5);
@@ -114,16 +109,13 @@ TEST(YReverbLateGeneratorParametersTest, SettingsAndInputsComeFromTheParameters)
     EXPECT_EQ(g.head.active, 0);
     EXPECT_FALSE(g.HasTree());
     g.lateSwitch.Write(true);
-    // Set up, the generator builds on the scheduler; a later pass swaps the tree in.
     g.Update(48000.0, 2);
-    EXPECT_TRUE(g.IsBuildPending());
-    test::modules::SettleUpdate(g, 48000.0, 2);
     EXPECT_EQ(g.head.active, 1);
     ASSERT_TRUE(g.HasTree());
-    ASSERT_EQ(g.algorithm->channels.Count(), 2);
-    EXPECT_EQ(g.algorithm->channels[0]->settings.seed, 12345678);
+    ASSERT_EQ(g.algorithm.channels.Count(), 2);
+    EXPECT_EQ(g.algorithm.channels[0]->settings.seed, 12345678);
     g.algorithmText.SetText(Y("nonsense("));
-    test::modules::SettleUpdate(g, 48000.0, 2);
+    g.Update(48000.0, 2);
     EXPECT_EQ(g.head.active, 0);
     EXPECT_FALSE(g.GetStatusText().IsEmpty());
 }

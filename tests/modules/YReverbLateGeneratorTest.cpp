@@ -2,7 +2,6 @@
 
 #include "core/YException.h"
 #include "ModulesTestSupport.h"
-#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +73,13 @@ TEST(YReverbLateGeneratorTest, BuildDecisionRebuildsResetsOrKeeps)
     auto generator = std::make_unique<YReverbLateGenerator>();
     EXPECT_TRUE(generator->Parse(Inputs("reverb")));
     ASSERT_TRUE(generator->HasTree());
-    const YAlgorithmNode* tree = generator->algorithm->root.get();
+    const YAlgorithmNode* tree = generator->algorithm.root.get();
 
     // Unchanged, a letter-case change and a Param change below 1e-10 keep the tree.
     EXPECT_FALSE(generator->Parse(Inputs("reverb")));
     EXPECT_FALSE(generator->Parse(Inputs("Reverb")));
     EXPECT_FALSE(generator->Parse(Inputs("reverb", 5e-11)));
-    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm.root.get(), tree);
 
     // Panic resets the same tree, each time it changes.
     YLateBuildInputs panic = Inputs("reverb");
@@ -88,7 +87,7 @@ TEST(YReverbLateGeneratorTest, BuildDecisionRebuildsResetsOrKeeps)
     EXPECT_TRUE(generator->Parse(panic));
     EXPECT_FALSE(generator->Parse(panic));
     EXPECT_TRUE(generator->Parse(Inputs("reverb")));
-    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm.root.get(), tree);
 
     // A Param change of 1e-10 rebuilds; so do Complexity and text changes.
     EXPECT_TRUE(generator->Parse(Inputs("reverb", 1e-10)));
@@ -145,7 +144,7 @@ TEST(YReverbLateGeneratorTest, FailuresBecomeTheStatusTextAndSilenceOnlyThatGene
     EXPECT_NO_THROW(generator->Setup(240, seed, true, expression, Settings()));
     EXPECT_EQ(generator->head.active, 0);
     EXPECT_EQ(generator->head.modulation.Count(), 2);
-    EXPECT_EQ(generator->algorithm->channels.Count(), 2);
+    EXPECT_EQ(generator->algorithm.channels.Count(), 2);
 }
 
 TEST(YReverbLateGeneratorTest, SetupAndUpdateFollowTheSwitchAndChannelCount)
@@ -158,29 +157,25 @@ TEST(YReverbLateGeneratorTest, SetupAndUpdateFollowTheSwitchAndChannelCount)
     EXPECT_TRUE(generators[0].HasTree());
     EXPECT_EQ(generators[1].head.active, 0);
     EXPECT_FALSE(generators[1].HasTree());
-    ASSERT_EQ(generators[0].algorithm->channels.Count(), 2);
-    EXPECT_EQ(generators[0].algorithm->channels[1]->settings.sampleRate, 48000.0);
-    EXPECT_EQ(generators[1].algorithm->channels.Count(), 2);
+    ASSERT_EQ(generators[0].algorithm.channels.Count(), 2);
+    EXPECT_EQ(generators[0].algorithm.channels[1]->settings.sampleRate, 48000.0);
+    EXPECT_EQ(generators[1].algorithm.channels.Count(), 2);
 
     // Off keeps the tree; on again hands it every channel without a rebuild.
-    const YAlgorithmNode* tree = generators[0].algorithm->root.get();
+    const YAlgorithmNode* tree = generators[0].algorithm.root.get();
     generators[0].Update(false, Inputs("reverb"), Settings());
     EXPECT_EQ(generators[0].head.active, 0);
-    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
+    EXPECT_EQ(generators[0].algorithm.root.get(), tree);
     generators[0].Update(true, Inputs("reverb"), Settings());
     EXPECT_EQ(generators[0].head.active, 1);
-    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
+    EXPECT_EQ(generators[0].algorithm.root.get(), tree);
 
     // A set-up with fewer channels shrinks the value sets and gives them fresh snapshots first.
     generators[0].Setup(240, seed, true, Inputs("reverb"), Settings(1));
-    EXPECT_EQ(generators[0].algorithm->channels.Count(), 1);
-    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
-    // Set up, the generators build on the scheduler and swap the tree in on a later pass.
+    EXPECT_EQ(generators[0].algorithm.channels.Count(), 1);
+    EXPECT_EQ(generators[0].algorithm.root.get(), tree);
     generators[0].Update(true, Inputs("reverb"), Settings(0));
-    EXPECT_TRUE(generators[0].IsBuildPending());
-    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
-    test::modules::SettleUpdate(generators[0], true, Inputs("reverb"), Settings(0));
-    EXPECT_EQ(generators[0].algorithm->channels.Count(), 0);
+    EXPECT_EQ(generators[0].algorithm.channels.Count(), 0);
 }
 
 TEST(YReverbLateGeneratorTest, StatusHandoffNeverShowsAHalfWrittenText)
@@ -232,12 +227,11 @@ namespace
 {
 
 // A short text whose nodes ask for many delays crowded at the start of the prime table (found by
-// the fuzz target, which took minutes on it, with a repeat of 3, now over the node budget): the
-// channels are configured at once.
+// the fuzz target, which took minutes on it): the channels are configured at once.
 TEST(YReverbLateGeneratorTest, ManyCrowdedDelaysAreDrawnAtOnce)
 {
     YLateBuildInputs inputs;
-    inputs.text = YString(YTextRef::FromBytes("2[[6[22B#R#R("));
+    inputs.text = YString(YTextRef::FromBytes("3[[6[22B#R#R("));
     inputs.complexity = 25;
     inputs.params[0] = -8.0;
     YNodeSettings settings;
@@ -248,9 +242,9 @@ TEST(YReverbLateGeneratorTest, ManyCrowdedDelaysAreDrawnAtOnce)
     auto generator = std::make_unique<YReverbLateGenerator>();
     uint64_t seed = 0x27659335;
     generator->Setup(10, seed, true, inputs, settings);
-    ASSERT_TRUE(generator->HasTree()) << Text(generator->GetStatusText());
-    ASSERT_EQ(generator->algorithm->channels.Count(), 2);
-    EXPECT_GT(generator->algorithm->channels[0]->delays.Count(), 100);
+    ASSERT_TRUE(generator->HasTree());
+    ASSERT_EQ(generator->algorithm.channels.Count(), 2);
+    EXPECT_GT(generator->algorithm.channels[0]->delays.Count(), 100);
 }
 
 TEST(YLateStatusTest, StatusMarkupShowsOkOrTheErrorWithItsTagCharactersEscaped)
@@ -267,130 +261,6 @@ TEST(YLateStatusTest, StatusMarkupShowsOkOrTheErrorWithItsTagCharactersEscaped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatLateStatusMarkup(YString(c.error)), YString(c.markup)) << c.error;
-}
-
-} // namespace
-} // namespace corvale
-
-namespace corvale
-{
-namespace
-{
-
-// Set up, a generator's Update only swaps pointers on the audio thread: text, Param, panic and
-// settings changes are built on the scheduler while the current tree plays on, and the tree they
-// replace is freed there too.
-TEST(YReverbLateGeneratorTest, UpdateBuildsElsewhereAndSwapsTheTreeInWithoutAllocating)
-{
-    auto generator = std::make_unique<YReverbLateGenerator>();
-    uint64_t seed = 0x27659335;
-    generator->Setup(240, seed, true, Inputs("reverb"), Settings());
-    ASSERT_TRUE(generator->HasTree());
-
-    YLateBuildInputs panic = Inputs("reverb");
-    panic.panic = 1;
-    YNodeSettings longer = Settings();
-    longer.decayTimeSeconds = 4.0;
-    longer.size = 0.9;
-    const struct
-    {
-        const char* what;
-        YLateBuildInputs inputs;
-        YNodeSettings settings;
-    } changes[] = {
-        {"text", Inputs("fdn(16)"), Settings()},
-        {"param", Inputs("fdn(16)", 0.5), Settings()},
-        {"panic", [&] { YLateBuildInputs p = Inputs("fdn(16)", 0.5); p.panic = 1; return p; }(), Settings()},
-        {"settings", [&] { YLateBuildInputs p = Inputs("fdn(16)", 0.5); p.panic = 1; return p; }(), longer},
-    };
-    for (const auto& change : changes)
-    {
-        SCOPED_TRACE(change.what);
-        const YAlgorithmNode* before = generator->algorithm->root.get();
-        test::YRealtimeChecker checker;
-        generator->Update(true, change.inputs, change.settings);
-        EXPECT_TRUE(generator->IsBuildPending());
-        // The old tree plays on until the new one is done.
-        EXPECT_EQ(generator->algorithm->root.get(), before);
-        {
-            test::YRealtimeChecker::YPause pause;
-            generator->WaitForBuild();
-        }
-        generator->Update(true, change.inputs, change.settings);
-        // The tree it replaced is freed by the scheduler too.
-        while (generator->IsBuildPending())
-        {
-            {
-                test::YRealtimeChecker::YPause pause;
-                generator->WaitForBuild();
-            }
-            generator->Update(true, change.inputs, change.settings);
-        }
-        EXPECT_REALTIME_CLEAN(checker);
-        EXPECT_NE(generator->algorithm->root.get(), before);
-        EXPECT_EQ(generator->head.active, 1);
-        EXPECT_TRUE(generator->GetStatusText().IsEmpty());
-        ASSERT_EQ(generator->algorithm->channels.Count(), 2);
-        EXPECT_EQ(generator->algorithm->channels[0]->settings.decayTimeSeconds, change.settings.decayTimeSeconds);
-    }
-}
-
-// Texts over the build budget (a network of 256 lines costs too much per sample; the fuzzer's
-// short text builds thousands of nodes) are refused at once with a "too complex" status, and the
-// previous tree plays on.
-TEST(YReverbLateGeneratorTest, TextsOverTheBudgetAreRefusedAndThePreviousTreePlaysOn)
-{
-    const struct
-    {
-        const char* text;
-        int32_t complexity;
-    } cases[] = {
-        {"fdn(256)", 4},
-        {"xfdn(256)", 4},
-        {"[[p[4[;#[[p[9R#R", 64},
-        {"100[100[comb]]", 4},
-        {"100[d(60000)]", 4},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        auto generator = std::make_unique<YReverbLateGenerator>();
-        uint64_t seed = 0x27659335;
-        generator->Setup(240, seed, true, Inputs("reverb"), Settings());
-        const YAlgorithmNode* before = generator->algorithm->root.get();
-        ASSERT_NE(before, nullptr);
-        YLateBuildInputs inputs = Inputs(c.text);
-        inputs.complexity = c.complexity;
-        test::modules::SettleUpdate(*generator, true, inputs, Settings());
-        EXPECT_EQ(generator->algorithm->root.get(), before);
-        EXPECT_EQ(generator->head.active, 1);
-        const std::string status = Text(generator->GetStatusText());
-        EXPECT_NE(status.find("too complex"), std::string::npos) << status;
-
-        // The same refusal from a set-up, which leaves no tree behind.
-        YLateAlgorithm algorithm;
-        YString message;
-        EXPECT_EQ(YReverbLateGenerator::Build(inputs, Settings(), algorithm, message), YLateBuildOutcome::TooComplex);
-        EXPECT_EQ(algorithm.root, nullptr);
-    }
-    // The product's own algorithms at the highest complexity and rate stay within it.
-    const char* product[] = {"cc[a;fh;#a;#fa]", "cc[#a;#l;#a;#[fh;fl;a]]", "cc[#b[a];#b[a];#b[fl;fh];#b[fl;fh]]",
-                             "2b[a];v(0.25);cc[#[2a];#b[fh(2)];b[fa];[fh;fl]];b[swap]", "reverb", "fdn(16)"};
-    for (const char* text : product)
-    {
-        SCOPED_TRACE(text);
-        YLateBuildInputs inputs = Inputs(text);
-        inputs.complexity = 64;
-        YNodeSettings settings = Settings();
-        settings.blockCount = 64;
-        settings.sampleRate = 192000.0;
-        settings.size = 1.0;
-        settings.decayTimeSeconds = 30.0;
-        YLateAlgorithm algorithm;
-        YString message;
-        EXPECT_EQ(YReverbLateGenerator::Build(inputs, settings, algorithm, message), YLateBuildOutcome::Tree)
-            << Text(message);
-    }
 }
 
 } // namespace

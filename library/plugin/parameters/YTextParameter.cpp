@@ -69,7 +69,6 @@ bool YTextParameter::WriteText(const YString& newText)
     if (text == newText)
         return false;
     text = newText;
-    textVersion.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "core/YCriticalSection.h"
 #include "plugin/parameters/YParameter.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -46,9 +45,6 @@ public:
     // Sets the text; when it changed, applies and announces it (Changed at once, ChangedLater
     // posted). Answers whether it changed.
     bool SetText(const YString& newText);
-    // A number that changes with every change of the text, so that the audio thread can tell a
-    // new text without copying it. Any thread.
-    uint32_t GetTextVersion() const noexcept { return textVersion.load(std::memory_order_acquire); }
 
     uint8_t kindBits = 0;
     int64_t extraValue = 0;
@@ -59,7 +55,6 @@ private:
 
     mutable YCriticalSection lock;
     YString text;
-    std::atomic<uint32_t> textVersion{0};
 };
 
 } // namespace corvale
