@@ -13,7 +13,9 @@ namespace corvale
 
 YCrossfadeConvolver::YCrossfadeConvolver()
 {
-    YConvolution::GetDefaultScheduler();
+    // Resolved here, on the set-up path: asking for the default scheduler takes locks, and the
+    // block process queues its rebuilds without any.
+    scheduler = &YConvolution::GetDefaultScheduler();
 }
 
 YCrossfadeConvolver::~YCrossfadeConvolver()
@@ -34,7 +36,7 @@ void YCrossfadeConvolver::SetThreaded(bool enabled)
 void YCrossfadeConvolver::SetScheduler(YTaskScheduler* taskScheduler)
 {
     StopRebuild();
-    scheduler = taskScheduler;
+    scheduler = taskScheduler != nullptr ? taskScheduler : &YConvolution::GetDefaultScheduler();
     banks[0].SetScheduler(taskScheduler);
     banks[1].SetScheduler(taskScheduler);
 }
