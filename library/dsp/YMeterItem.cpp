@@ -150,7 +150,9 @@ YTimeGraph::YTimeGraph(const YString& graphName) : YMeterSource(graphName) {}
 
 void YTimeGraph::Store(YStoreContext& context)
 {
-    StoreSparseFlag(context, "Visible", visible, defaultVisible);
+    bool shown = visible.load();
+    StoreSparseFlag(context, "Visible", shown, defaultVisible);
+    visible.store(shown);
     StoreSparseDouble(context, "Alpha", alphaFactor, defaultAlphaFactor);
     if (!colorStored)
         return;

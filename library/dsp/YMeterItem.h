@@ -16,7 +16,8 @@ class YStoreContext;
 
 // The shared settings of a meter's sources (the level-meter view and the time graph): names and
 // display texts, the selection and visibility flags, the data source and the time graph's
-// display factors and colour. GUI thread, except the data source the feeders measure into.
+// display factors and colour. GUI thread, except the data source the feeders measure into and the
+// two flags the audio thread reads to decide whether a source wants data (atomics for that).
 class YMeterSource
 {
 public:
@@ -26,8 +27,8 @@ public:
     YString name;
     YString displayTexts[2];
     int32_t sourceSelection = 2;
-    bool firstFlag = true;
-    bool visible = true;
+    std::atomic<bool> firstFlag{true};
+    std::atomic<bool> visible{true};
     bool defaultVisible = true;
     bool displayMaximum = false;
     YMeterProcessor* dataSource = nullptr;

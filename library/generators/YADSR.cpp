@@ -300,6 +300,13 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
     const double R = QuantizeTime(p.Release) * r;
     if (CustomShape)
     {
+        // The drawn shapes are edited under the lock: while the owner's side holds it the curve
+        // stays as it was, and the owner rebuilds it once the lock is free.
+        if (!locked)
+        {
+            rebuildRequest.store(true);
+            return;
+        }
         BuildDrawnCurve(state, target, spares, A, R);
     }
     else

@@ -136,7 +136,9 @@ public:
     // it only tries the lock and answers false when busy (the rebuild request stays set).
     bool Update(bool noWait = false);
     // Fills a curve state's stage times and release step and rebuilds the curve from parameters;
-    // with spares the dropped point objects go there and new ones come from there first.
+    // with spares the dropped point objects go there and new ones come from there first. A custom
+    // shape is built only when the owner's lock is free at once; otherwise curve and state stay
+    // as they were and a rebuild is requested (rebuildRequest).
     void BuildEnvelope(CurveState& state, YEnvelope& curve, const Parameters& parameters,
                        SparePoints* spares = nullptr);
     // Sets the tempo and the tremolo values of a curve state; a moved tempo rebuilds (under tempo

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace corvale;
@@ -340,3 +342,32 @@ TEST(YMeterItemTest, GraphColorsTakeOwnAlphaOrScaleTheStyle)
     EXPECT_EQ(pair.GetFirst(), 0xFFFFFFFFu);
     EXPECT_EQ(pair.GetSecond(), 0xC0000000u);
 }
+
+namespace corvale
+{
+
+// The editor shows and hides a source while the audio thread asks whether it wants data: the two
+// flags are shared without a lock (a race here is what ThreadSanitizer builds report).
+TEST(YMeterSourceTest, ShownFlagsAreReadByTheAudioThreadWhileTheEditorWritesThem)
+{
+    YMeterSource source(YString("Level"));
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (int32_t i = 0; i < 20000; ++i)
+        {
+            source.firstFlag = i % 2 == 0;
+            source.visible = i % 3 == 0;
+        }
+        stop = true;
+    });
+    int32_t wanted = 0;
+    while (!stop.load())
+        wanted += source.firstFlag && source.visible ? 1 : 0;
+    editor.join();
+    EXPECT_GE(wanted, 0);
+    source.firstFlag = true;
+    source.visible = true;
+    EXPECT_TRUE(source.firstFlag && source.visible);
+}
+
+} // namespace corvale

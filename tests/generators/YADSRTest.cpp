@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -462,4 +464,41 @@ TEST(YADSRStoreTest, ChoicesLoadByNameWithoutCase)
 }
 
 } // namespace
+} // namespace corvale
+
+namespace corvale
+{
+
+// The drawn shapes are edited under the owner's lock: a curve build that cannot have the lock at
+// once leaves the curve as it was and asks for a rebuild instead of reading shapes being edited.
+TEST(YADSRTest, ACustomShapeBuildThatCannotHaveTheLockKeepsTheCurve)
+{
+    auto adsr = MakeADSR();
+    adsr->CustomShape = true;
+    adsr->Update();
+    adsr->rebuildRequest = false;
+    YADSR::CurveState state;
+    YEnvelope curve;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread editor([&] {
+        adsr->GetLock()->Lock(true, true, false);
+        held = true;
+        while (!release.load())
+            std::this_thread::yield();
+        adsr->GetLock()->Unlock(true);
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    adsr->BuildEnvelope(state, curve, adsr->working);
+    release = true;
+    editor.join();
+    EXPECT_EQ(curve.GetPointCount(), 0);
+    EXPECT_TRUE(adsr->rebuildRequest.load());
+
+    // With the lock free the same build draws the shapes.
+    adsr->BuildEnvelope(state, curve, adsr->working);
+    EXPECT_EQ(curve.GetPointCount(), adsr->GetCurve().GetPointCount());
+}
+
 } // namespace corvale
