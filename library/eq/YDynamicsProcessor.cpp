@@ -29,6 +29,12 @@ double TimeInSamples(double seconds, double rate) noexcept
     return std::min(samples, YDynamicsProcessor::kMaxWindowSamples);
 }
 
+// The samples of an averaging or hold window: the time at most kMaxWindowSeconds.
+double DynamicsWindowSamples(double seconds, double rate) noexcept
+{
+    return TimeInSamples(std::min(seconds, YDynamicsProcessor::kMaxWindowSeconds), rate);
+}
+
 // The exact maximum of the current and the previous (window length - 1) values, over the ring of
 // values and a queue of ring indices whose values fall from front to back. The queue's head and
 // count are the window's queueLast and queueFirst.
@@ -88,7 +94,7 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
     releaseTime.rate = rate;
     releaseTime.threshold = settings.threshold;
 
-    rmsLengthSamples = TimeInSamples(settings.rmsLengthSeconds, rate);
+    rmsLengthSamples = DynamicsWindowSamples(settings.rmsLengthSeconds, rate);
     trueRms = settings.trueRms;
     averagingOff = std::abs(rmsLengthSamples) < 1e-10;
     if (!averagingOff && !trueRms)
@@ -96,7 +102,7 @@ void YDynamicsProcessor::SetTimes(const YDynamicsSettings& settings)
         averageFeedback = std::exp(-1.0 / rmsLengthSamples);
         averageInputFactor = 1.0 - averageFeedback;
     }
-    const double holdSamples = TimeInSamples(settings.peakHoldSeconds, rate);
+    const double holdSamples = DynamicsWindowSamples(settings.peakHoldSeconds, rate);
     holdCoefficient = CoefficientFromSamples(holdSamples);
     holdLength = static_cast<int32_t>(std::nearbyint(holdSamples));
     trueHold = holdLength >= 2 && settings.trueHold;
@@ -164,8 +170,8 @@ void YDynamicsProcessor::ReserveDetectorWindows(YLevelDetector& state, double ra
     if (!(rate > 0.0) || !std::isfinite(rate))
         return;
     // The lengths SetTimes and InitDetectorState give these times.
-    state.average.Reserve(TimeInSamples(rmsLengthSeconds, rate));
-    const int32_t hold = static_cast<int32_t>(std::nearbyint(TimeInSamples(peakHoldSeconds, rate)));
+    state.average.Reserve(DynamicsWindowSamples(rmsLengthSeconds, rate));
+    const int32_t hold = static_cast<int32_t>(std::nearbyint(DynamicsWindowSamples(peakHoldSeconds, rate)));
     state.peakHold.Reserve(hold + 1);
 }
 

@@ -197,6 +197,10 @@ public:
     // The longest averaging or hold window, in samples (about six minutes at 48 kHz); longer
     // stored times are cut to it so that a damaged preset cannot ask for gigabytes.
     static constexpr double kMaxWindowSamples = 16777216.0;
+    // The longest RMS length and peak hold, in seconds, as the equalizer bands' detector delay:
+    // longer times from a document or a parameter give windows of this length, so that no stored
+    // value can ask for hundreds of megabytes or seconds of work to set up.
+    static constexpr double kMaxWindowSeconds = 1.0;
 
     // Resets the attack and release shape curves to the constant line of level 1.
     void ResetCurves();

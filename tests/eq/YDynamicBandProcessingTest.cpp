@@ -404,14 +404,14 @@ TEST(YDynamicBandProcessingTest, DetectorWindowsResizeWithinTheirReserveOnly)
     EXPECT_EQ(detector.average.GetLength(), 480);
     EXPECT_EQ(detector.peakHold.windowLength, 481);
 
-    // A time beyond the parameters' 1 s reserves no more than 1 s.
+    // A time beyond the parameters' 1 s reserves no more than 1 s, and acts as 1 s.
     dynamics.RMSLength = 1e6;
     dynamics.PeakHold = 1e6;
     eq.equalizer.ReserveDetectorDelays();
     eq.Rebuild();
     EXPECT_LE(detector.average.GetCapacity(), 65536);
     EXPECT_LE(detector.peakHold.values.Capacity(), 48001);
-    EXPECT_EQ(detector.peakHold.windowLength, 481);
+    EXPECT_EQ(detector.peakHold.windowLength, 48001);
 }
 
 TEST(YDynamicBandProcessingTest, WithoutStagesOnlyThePassFiltersRun)

@@ -174,6 +174,29 @@ TEST(YDynamicsDetectorTest, OnePoleAverageAndDecayingHold)
     EXPECT_NEAR(held[2], std::sqrt(k * k), 1e-6);
 }
 
+// A damaged document or an extreme parameter may ask for minutes of RMS length or peak hold: the
+// windows stop at one second, in the set-up and in the reserve the block process sizes them in.
+TEST(YDynamicsDetectorTest, RmsAndHoldWindowsStopAtOneSecond)
+{
+    const double seconds[] = {0.5, 1.0, 4.5, 600.0, 1e30};
+    for (const double time : seconds)
+    {
+        SCOPED_TRACE(time);
+        YDynamicsSettings settings;
+        ZeroTimes(settings);
+        settings.rmsLengthSeconds = time;
+        settings.peakHoldSeconds = time;
+        Detector detector(settings);
+        const double expected = std::min(time, 1.0) * 48000.0;
+        EXPECT_EQ(detector.processor.rmsLengthSamples, expected);
+        EXPECT_EQ(detector.processor.holdLength, int32_t(expected));
+        EXPECT_LE(detector.state.peakHold.values.Capacity(), 65536);
+        YLevelDetector reserved;
+        YDynamicsProcessor::ReserveDetectorWindows(reserved, 48000.0, time, time);
+        EXPECT_LE(reserved.peakHold.values.Capacity(), 65536);
+    }
+}
+
 TEST(YDynamicsDetectorTest, TrueHoldKeepsASpikeForTheWindow)
 {
     YDynamicsSettings settings;
