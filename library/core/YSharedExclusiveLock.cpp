@@ -30,44 +30,6 @@ private:
     std::mutex& guard;
 };
 
-// The guard for a try: taken only when it is free at once, so that a try never waits.
-class YSRWTryHolder
-{
-public:
-    explicit YSRWTryHolder(std::mutex& guard) : guard(guard), held(guard.try_lock()) {}
-    ~YSRWTryHolder()
-    {
-        if (held)
-            guard.unlock();
-    }
-    YSRWTryHolder(const YSRWTryHolder&) = delete;
-    YSRWTryHolder& operator=(const YSRWTryHolder&) = delete;
-    bool IsHeld() const noexcept { return held; }
-
-private:
-    std::mutex& guard;
-    bool held;
-};
-
-// The guard for an unlock, which must not fail: the guard is only ever held for a few checks and
-// updates, never across a wait, so the unlocking thread probes for it with processor pauses
-// instead of waiting in the system (an audio thread gives back what a try gave it this way).
-class YSRWSpinHolder
-{
-public:
-    explicit YSRWSpinHolder(std::mutex& guard) : guard(guard)
-    {
-        while (!guard.try_lock())
-            platform::PauseProcessor();
-    }
-    ~YSRWSpinHolder() { guard.unlock(); }
-    YSRWSpinHolder(const YSRWSpinHolder&) = delete;
-    YSRWSpinHolder& operator=(const YSRWSpinHolder&) = delete;
-
-private:
-    std::mutex& guard;
-};
-
 // The owner and the reader list change only under the guard, whose hand-over orders them and the
 // data the lock protects. Other threads read the owner, the recursion count and the waiting
 // writers outside the guard only as hints that a guarded test confirms, so these fields need
@@ -90,7 +52,7 @@ bool YSharedExclusiveLock::Lock(bool wait, bool exclusive, bool spin)
 void YSharedExclusiveLock::Unlock(bool exclusive)
 {
     const uint64_t thread = platform::GetCurrentThreadId();
-    YSRWSpinHolder holder(guard);
+    YSRWLockHolder holder(guard);
     if (exclusive)
     {
         if (exclusiveCount.fetch_sub(1, std::memory_order_relaxed) <= 1)
@@ -112,19 +74,6 @@ bool YSharedExclusiveLock::LockExclusive(uint64_t thread, bool wait, bool spin)
         exclusiveCount.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
-    if (!wait)
-    {
-        // A true try: a busy guard answers false like a busy lock.
-        waitingWriters.fetch_add(1);
-        bool taken = false;
-        {
-            YSRWTryHolder holder(guard);
-            taken = holder.IsHeld() && TryTakeExclusive(thread);
-        }
-        if (!taken)
-            waitingWriters.fetch_sub(1);
-        return taken;
-    }
     waitingWriters.fetch_add(1);
     for (;;)
     {
@@ -132,6 +81,11 @@ bool YSharedExclusiveLock::LockExclusive(uint64_t thread, bool wait, bool spin)
             YSRWLockHolder holder(guard);
             if (TryTakeExclusive(thread))
                 return true;
+        }
+        if (!wait)
+        {
+            waitingWriters.fetch_sub(1);
+            return false;
         }
         const bool taken = SpinInStages(spin, [this, thread] {
             if (owner.load(std::memory_order_relaxed) != 0)
@@ -149,23 +103,14 @@ bool YSharedExclusiveLock::LockShared(uint64_t thread, bool wait, bool spin)
     // The exclusive holder may read as well.
     if (owner.load(std::memory_order_relaxed) == thread)
     {
-        if (!wait)
-        {
-            YSRWTryHolder holder(guard);
-            if (!holder.IsHeld())
-                return false;
-            AddSharedHold(thread);
-            return true;
-        }
         YSRWLockHolder holder(guard);
         AddSharedHold(thread);
         return true;
     }
     if (!wait)
     {
-        // A true try: a busy guard answers false like a busy lock.
-        YSRWTryHolder holder(guard);
-        if (!holder.IsHeld() || owner.load(std::memory_order_relaxed) != 0)
+        YSRWLockHolder holder(guard);
+        if (owner.load(std::memory_order_relaxed) != 0)
             return false;
         if (waitingWriters.load(std::memory_order_relaxed) == 0 || FindReader(thread) >= 0)
         {

@@ -22,15 +22,12 @@ public:
     YSharedExclusiveLock& operator=(const YSharedExclusiveLock&) = delete;
 
     // Takes one shared or exclusive hold for the calling thread. Not waiting, answers false when
-    // the hold cannot be had at once (also while another thread is inside the lock's own short
-    // bookkeeping: a try never waits, not even for that); a new reader also fails while a writer
-    // waits (a thread that already reads does not). spin makes a waiting request probe longer
-    // instead of yielding.
+    // the hold cannot be had at once; a new reader also fails while a writer waits (a thread that
+    // already reads does not). spin makes a waiting request probe longer instead of yielding.
     bool Lock(bool wait, bool exclusive, bool spin) override;
 
     // Gives back one hold of the calling thread. A shared unlock by a thread without shared holds
-    // changes nothing; an exclusive unlock belongs to the exclusive holder only. Never waits in
-    // the system: it probes for the bookkeeping, which no thread holds across a wait.
+    // changes nothing; an exclusive unlock belongs to the exclusive holder only.
     void Unlock(bool exclusive) override;
 
 private:

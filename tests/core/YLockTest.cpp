@@ -3,7 +3,6 @@
 #include "core/YGlobalCriticalSection.h"
 #include "core/YScopedLock.h"
 #include "core/YSharedExclusiveLock.h"
-#include "support/YRealtimeChecker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -457,45 +456,4 @@ TEST(YSharedExclusiveLockTest, WritersExcludeEveryoneUnderLoad)
 }
 
 } // namespace
-} // namespace corvale
-
-namespace corvale
-{
-
-// The try forms and the unlock never wait, not even for the lock's own bookkeeping, while other
-// threads take and give back shared and exclusive holds as fast as they can.
-TEST(YSharedExclusiveLockTest, TriesAndUnlocksNeverWaitWhileOtherThreadsChurn)
-{
-    YSharedExclusiveLock lock;
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> churners;
-    for (int32_t t = 0; t < 3; ++t)
-        churners.emplace_back([&lock, &stop, t] {
-            while (!stop.load(std::memory_order_relaxed))
-            {
-                const bool exclusive = t == 0;
-                lock.Lock(true, exclusive, true);
-                lock.Unlock(exclusive);
-            }
-        });
-    int32_t taken = 0;
-    {
-        test::YRealtimeChecker checker;
-        for (int32_t i = 0; i < 200000; ++i)
-        {
-            const bool exclusive = i % 2 == 0;
-            if (lock.Lock(false, exclusive, false))
-            {
-                ++taken;
-                lock.Unlock(exclusive);
-            }
-        }
-        EXPECT_REALTIME_CLEAN(checker);
-    }
-    stop = true;
-    for (std::thread& churner : churners)
-        churner.join();
-    EXPECT_GT(taken, 0);
-}
-
 } // namespace corvale
