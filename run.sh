@@ -61,5 +61,5 @@ else
   # beside zita-convolver and a few vector kernels beside memcpy. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|1024)$|(MultiplyAdd|Mix)[^/]*/[^/]*/(64|1024)$)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$)'
 fi
