@@ -298,7 +298,7 @@ void YAudioPluginInterface::TouchAutomation(int32_t index, YParameterGesture& ge
 
 void YAudioPluginInterface::ReportLatency(int32_t latencySamples)
 {
-    reportedLatency = latencySamples;
+    reportedLatency.store(latencySamples, std::memory_order_relaxed);
     if (latencySamples != 0)
         hasLatency = true;
 }

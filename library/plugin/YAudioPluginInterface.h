@@ -172,7 +172,7 @@ public:
 
     bool IsTouched(int32_t index);
     int32_t GetTouchedCount();
-    int32_t GetReportedLatency() const { return reportedLatency; }
+    int32_t GetReportedLatency() const { return reportedLatency.load(std::memory_order_relaxed); }
     bool HasLatency() const { return hasLatency; }
 
 protected:
@@ -226,7 +226,9 @@ private:
     YRelayTimer relayTimer{*this};
     std::vector<Touch> touched;
     YCriticalSection touchLock;
-    int32_t reportedLatency = 0;
+    // Written where the latency is reported (set-up, the GUI timer), read by every block to shift
+    // the transport.
+    std::atomic<int32_t> reportedLatency{0};
     bool hasLatency = false;
 };
 
