@@ -48,9 +48,11 @@ public:
     Vst2TestHost(const Vst2TestHost&) = delete;
     Vst2TestHost& operator=(const Vst2TestHost&) = delete;
 
-    static Vst2TestHost*& Current()
+    // Atomic: the plug-in's message thread calls back (latency reports, automation) while the
+    // test switches the current host between instances.
+    static std::atomic<Vst2TestHost*>& Current()
     {
-        static Vst2TestHost* current = nullptr;
+        static std::atomic<Vst2TestHost*> current{nullptr};
         return current;
     }
 
