@@ -1,5 +1,6 @@
 #include "audiofiles/YAudioFileInput.h"
 #include "audiofiles/YRIFFChunkList.h"
+#include "io/YPath.h"
 #include "audiofiles/YSampleBuffer.h"
 
 #include "core/YByteOrder.h"
@@ -154,44 +155,6 @@ bool IsConvertibleDepth(int32_t bits)
     return bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
 }
 
-// The extension of the path's file name: after the last "." of the part after the last "\" (or,
-// when there is none, the last "/").
-YString AudioFileExtension(const YString& path)
-{
-    int32_t nameStart = 0;
-    int32_t dot = -1;
-    for (int32_t i = path.GetLength() - 1; i >= 0; --i)
-    {
-        if (path[i] == u'\\')
-        {
-            nameStart = i + 1;
-            break;
-        }
-    }
-    if (nameStart == 0)
-    {
-        for (int32_t i = path.GetLength() - 1; i >= 0; --i)
-        {
-            if (path[i] == u'/')
-            {
-                nameStart = i + 1;
-                break;
-            }
-        }
-    }
-    for (int32_t i = path.GetLength() - 1; i >= nameStart; --i)
-    {
-        if (path[i] == u'.')
-        {
-            dot = i;
-            break;
-        }
-    }
-    if (dot < 0)
-        return YString();
-    return path.Mid(dot + 1, path.GetLength() - dot - 1);
-}
-
 bool ExtensionIs(const YString& extension, const char* text)
 {
     return CompareNoCase(extension, YTextRef::FromBytes(text)) == 0;
@@ -273,7 +236,7 @@ void YSampleBuffer::LoadFLAC(const YString& path, int64_t maxSamples)
 void YSampleBuffer::LoadFile(const YString& path)
 {
     constexpr int64_t kNoSampleLimit = 2147483647;
-    const YString extension = AudioFileExtension(path);
+    const YString extension = GetLoaderFileExtension(path);
     // A known extension takes its reader alone; its failures propagate and an empty result
     // is accepted.
     if (ExtensionIs(extension, "wav"))

@@ -94,6 +94,17 @@ YString GetFileExtension(const YString& path)
     return name.Mid(dot + 1, name.GetLength() - dot - 1);
 }
 
+YString GetLoaderFileExtension(const YString& path)
+{
+    int32_t nameStart = FindLast(path, u'\\', path.GetLength()) + 1;
+    if (nameStart == 0)
+        nameStart = FindLast(path, u'/', path.GetLength()) + 1;
+    for (int32_t i = path.GetLength() - 1; i >= nameStart; --i)
+        if (path[i] == u'.')
+            return path.Mid(i + 1, path.GetLength() - i - 1);
+    return YString();
+}
+
 YString GetFileNameWithoutExtension(const YString& path)
 {
     const YString name = GetFileNameFromPath(path);

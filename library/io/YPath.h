@@ -19,6 +19,9 @@ YString GetFileNameFromPath(const YString& path);
 // The text after the last "." of the file name, without the dot; empty when there is none. A
 // name that begins with its only dot (".cfg") is all extension.
 YString GetFileExtension(const YString& path);
+// The extension as the file loaders read it: after the last "." of the file name, the name
+// starting after the last "\" or, when there is none, after the last "/"; empty without a ".".
+YString GetLoaderFileExtension(const YString& path);
 // The file name cut before its last "."; the whole name when it has no ".".
 YString GetFileNameWithoutExtension(const YString& path);
 // The path with its extension replaced by the given one (given without the dot), or with "."

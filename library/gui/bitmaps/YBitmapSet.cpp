@@ -20,29 +20,6 @@ bool SameImageText(const YString& a, const char* b)
     return a.GetLength() == other.GetLength() && a.CompareNoCase(0, other, 0, other.GetLength()) == 0;
 }
 
-// The text after the last "." of the file name (after the last "\", else the last "/").
-YString ImageFileExtension(const YString& path)
-{
-    int32_t nameStart = 0;
-    for (int32_t i = path.GetLength() - 1; i >= 0; --i)
-        if (path[i] == u'\\')
-        {
-            nameStart = i + 1;
-            break;
-        }
-    if (nameStart == 0)
-        for (int32_t i = path.GetLength() - 1; i >= 0; --i)
-            if (path[i] == u'/')
-            {
-                nameStart = i + 1;
-                break;
-            }
-    for (int32_t i = path.GetLength() - 1; i >= nameStart; --i)
-        if (path[i] == u'.')
-            return path.Mid(i + 1, path.GetLength() - i - 1);
-    return YString();
-}
-
 // A name from a skin stays inside its folder: no separator, no ".." and no absolute path.
 bool IsPlainImageName(const YString& name)
 {
@@ -67,7 +44,7 @@ YBitmapSetEntry* FindImageEntry(YImageMap* map, const YString& name)
 void YBitmap::LoadImageFile(const YString& filePath)
 {
     SetChanged(true);
-    const YString extension = ImageFileExtension(filePath);
+    const YString extension = GetLoaderFileExtension(filePath);
     const auto attempt = [&](void (YBitmap::*reader)(YStream&)) {
         try
         {
@@ -109,7 +86,7 @@ YBitmapSetEntry::~YBitmapSetEntry() = default;
 void YBitmapSetEntry::PrepareFromFile(const YString& filePath, const YImageAdjustment& imageAdjustment,
                                       bool bleedColors)
 {
-    const YString extension = ImageFileExtension(filePath);
+    const YString extension = GetLoaderFileExtension(filePath);
     if (!extension.IsEmpty() && !SameImageText(extension, "yimg"))
     {
         bitmap.LoadImageFile(filePath);
