@@ -8,6 +8,8 @@
 
 namespace corvale
 {
+namespace arp_bench
+{
 namespace
 {
 
@@ -65,4 +67,5 @@ void BM_Arp_DensePatternBlock(benchmark::State& state)
 BENCHMARK(BM_Arp_DensePatternBlock);
 
 } // namespace
+} // namespace arp_bench
 } // namespace corvale

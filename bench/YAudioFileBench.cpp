@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+namespace audio_file_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -431,3 +434,5 @@ void BM_Spectrogram(benchmark::State& state)
 BENCHMARK(BM_Spectrogram)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+} // namespace audio_file_bench

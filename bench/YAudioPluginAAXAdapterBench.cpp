@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_aax_adapter_bench
+{
 namespace
 {
 
@@ -99,4 +101,5 @@ void BM_AAXAdapterProcess(benchmark::State& state)
 BENCHMARK(BM_AAXAdapterProcess)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace audio_plugin_aax_adapter_bench
 } // namespace corvale

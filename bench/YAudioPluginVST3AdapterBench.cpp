@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_vst3_adapter_bench
+{
 namespace
 {
 
@@ -38,4 +40,5 @@ void BM_VST3AdapterProcess(benchmark::State& state)
 BENCHMARK(BM_VST3AdapterProcess)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace audio_plugin_vst3_adapter_bench
 } // namespace corvale

@@ -18,6 +18,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_vst3_product_bench
+{
 namespace
 {
 
@@ -77,4 +79,5 @@ void BM_VST3ProductProcess(benchmark::State& state)
 BENCHMARK(BM_VST3ProductProcess)->Arg(64)->Arg(256)->UseManualTime();
 
 } // namespace
+} // namespace audio_plugin_vst3_product_bench
 } // namespace corvale

@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_vst_adapter_bench
+{
 namespace
 {
 
@@ -100,4 +102,5 @@ void BM_DirectProcessAudio(benchmark::State& state)
 BENCHMARK(BM_DirectProcessAudio)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace audio_plugin_vst_adapter_bench
 } // namespace corvale

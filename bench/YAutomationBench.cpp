@@ -16,6 +16,8 @@
 
 namespace corvale
 {
+namespace automation_bench
+{
 namespace
 {
 
@@ -175,4 +177,5 @@ void BM_Automation_ScheduleMIDIEvent(benchmark::State& state)
 BENCHMARK(BM_Automation_ScheduleMIDIEvent);
 
 } // namespace
+} // namespace automation_bench
 } // namespace corvale

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+namespace bx_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -101,3 +104,5 @@ void BM_YBXMemcpyBaseline(benchmark::State& state)
 BENCHMARK(BM_YBXMemcpyBaseline);
 
 } // namespace
+
+} // namespace bx_bench

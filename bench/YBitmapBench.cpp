@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace bitmap_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -88,3 +91,5 @@ void BM_DecodeRowDeltas_64x8192(benchmark::State& state)
 BENCHMARK(BM_DecodeRowDeltas_64x8192);
 
 } // namespace
+
+} // namespace bitmap_bench

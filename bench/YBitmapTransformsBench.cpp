@@ -14,6 +14,9 @@
 
 #if defined(CORVALE_HAVE_PIXMAN)
 #include <pixman.h>
+
+namespace bitmap_transforms_bench
+{
 #endif
 
 using namespace corvale;
@@ -269,3 +272,5 @@ void BM_MemcpySameBytes_512(benchmark::State& state)
 BENCHMARK(BM_MemcpySameBytes_512)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace bitmap_transforms_bench

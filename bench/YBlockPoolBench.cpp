@@ -7,6 +7,8 @@
 
 namespace corvale
 {
+namespace block_pool_bench
+{
 namespace
 {
 
@@ -73,4 +75,5 @@ void BM_BlockPoolEmptyCycle(benchmark::State& state)
 BENCHMARK(BM_BlockPoolEmptyCycle);
 
 } // namespace
+} // namespace block_pool_bench
 } // namespace corvale

@@ -22,6 +22,8 @@
 
 namespace corvale
 {
+namespace cascade_bench
+{
 namespace
 {
 
@@ -181,4 +183,5 @@ void RegisterAll()
 const int kRegistered = (RegisterAll(), 0);
 
 } // namespace
+} // namespace cascade_bench
 } // namespace corvale

@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+namespace channel_delay_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -109,3 +112,5 @@ void BM_ChannelDelayTransfer(benchmark::State& state)
 BENCHMARK(BM_ChannelDelayTransfer)->ArgsProduct({{64, 256}, {0, 1}});
 
 } // namespace
+
+} // namespace channel_delay_bench

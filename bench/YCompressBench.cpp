@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+namespace compress_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -75,3 +78,5 @@ void BM_ZlibInflateOf100KBDocument(benchmark::State& state)
 BENCHMARK(BM_ZlibInflateOf100KBDocument);
 
 } // namespace
+
+} // namespace compress_bench

@@ -31,6 +31,9 @@
 #include <thread>
 #include <vector>
 
+namespace convolution_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -394,3 +397,5 @@ BENCHMARK_CAPTURE(HallConvoNoiseRow, Threaded_64, 64, true)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(HallConvoNoiseRow, Threaded_256, 256, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(HallConvoNoiseRow, Inline_64, 64, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(HallConvoNoiseRow, Inline_256, 256, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace convolution_bench

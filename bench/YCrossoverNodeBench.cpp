@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace crossover_node_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -117,3 +120,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+} // namespace crossover_node_bench

@@ -18,6 +18,8 @@
 
 namespace corvale
 {
+namespace crumblet_bench
+{
 namespace
 {
 
@@ -142,4 +144,5 @@ void BM_CrumbletMBBlock(benchmark::State& state)
 BENCHMARK(BM_CrumbletMBBlock)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace crumblet_bench
 } // namespace corvale

@@ -26,6 +26,8 @@
 
 namespace corvale
 {
+namespace curve_bench
+{
 namespace
 {
 
@@ -427,4 +429,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace curve_bench
 } // namespace corvale

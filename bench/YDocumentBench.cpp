@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+namespace document_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -104,3 +107,5 @@ void BM_DocumentSaveZlibXML(benchmark::State& state)
 BENCHMARK(BM_DocumentSaveZlibXML)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace document_bench

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace dynamic_equalizer_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -168,3 +171,5 @@ void BM_DynamicEqualizerWorstRebuild(benchmark::State& state)
 BENCHMARK(BM_DynamicEqualizerWorstRebuild);
 
 } // namespace
+
+} // namespace dynamic_equalizer_bench

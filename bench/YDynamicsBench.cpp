@@ -20,6 +20,8 @@
 
 namespace corvale
 {
+namespace dynamics_bench
+{
 namespace
 {
 
@@ -234,4 +236,5 @@ void RegisterAll()
 const int kRegistered = (RegisterAll(), 0);
 
 } // namespace
+} // namespace dynamics_bench
 } // namespace corvale

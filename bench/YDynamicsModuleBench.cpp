@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace dynamics_module_bench
+{
 namespace
 {
 
@@ -113,4 +115,5 @@ void BM_DynamicsMBBlock(benchmark::State& state)
 BENCHMARK(BM_DynamicsMBBlock)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace dynamics_module_bench
 } // namespace corvale

@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+namespace early_reflection_renderer_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -65,3 +68,5 @@ void BM_EarlyReflectionRenderer(benchmark::State& state)
 BENCHMARK(BM_EarlyReflectionRenderer)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 8, 30, 64}});
 
 } // namespace
+
+} // namespace early_reflection_renderer_bench

@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace equalizer_bench
+{
 namespace
 {
 
@@ -251,4 +253,5 @@ void EqualizerSectionsScalarLoop(benchmark::State& state)
 BENCHMARK(EqualizerSectionsScalarLoop);
 
 } // namespace
+} // namespace equalizer_bench
 } // namespace corvale

@@ -9,6 +9,8 @@
 
 namespace corvale
 {
+namespace event_bench
+{
 namespace
 {
 
@@ -88,4 +90,5 @@ void BM_Event_ExecuteLaterThenRunQueue(benchmark::State& state)
 BENCHMARK(BM_Event_ExecuteLaterThenRunQueue)->Arg(1)->Arg(16);
 
 } // namespace
+} // namespace event_bench
 } // namespace corvale

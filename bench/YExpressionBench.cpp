@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace expression_bench
+{
 namespace
 {
 
@@ -93,4 +95,5 @@ void BM_Expression_CompileLinkFormula(benchmark::State& state)
 BENCHMARK(BM_Expression_CompileLinkFormula);
 
 } // namespace
+} // namespace expression_bench
 } // namespace corvale

@@ -24,6 +24,8 @@
 
 namespace corvale
 {
+namespace fft_bench
+{
 namespace
 {
 
@@ -175,4 +177,5 @@ BENCHMARK(DirectRoundTripDouble<FFTW_ESTIMATE>)
     ->Range(256, 16384);
 
 } // namespace
+} // namespace fft_bench
 } // namespace corvale

@@ -24,6 +24,8 @@
 
 namespace corvale
 {
+namespace fir_filter_bench
+{
 namespace
 {
 
@@ -225,4 +227,5 @@ void RegisterAll()
 const int kRegistered = (RegisterAll(), 0);
 
 } // namespace
+} // namespace fir_filter_bench
 } // namespace corvale

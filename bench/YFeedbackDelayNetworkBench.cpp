@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace feedback_delay_network_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -73,3 +76,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+} // namespace feedback_delay_network_bench

@@ -24,6 +24,8 @@
 
 namespace corvale
 {
+namespace generator_bench
+{
 namespace
 {
 
@@ -200,4 +202,5 @@ void FLACRoundTrip(benchmark::State& state)
 BENCHMARK(FLACRoundTrip)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace generator_bench
 } // namespace corvale

@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+namespace hash_map_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -121,3 +124,5 @@ void StdUnorderedMapFindAddress(benchmark::State& state)
 BENCHMARK(StdUnorderedMapFindAddress)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 } // namespace
+
+} // namespace hash_map_bench

@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace lfo_bench
+{
 namespace
 {
 
@@ -199,4 +201,5 @@ void PitchFFTW(benchmark::State& state)
 BENCHMARK(PitchFFTW)->Name("LFOPitchFFTW")->Arg(4096)->Arg(16384);
 
 } // namespace
+} // namespace lfo_bench
 } // namespace corvale

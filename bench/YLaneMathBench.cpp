@@ -27,6 +27,8 @@ extern "C"
 
 namespace corvale::bench
 {
+namespace lane_math_bench
+{
 namespace
 {
 
@@ -146,4 +148,5 @@ const bool registered = []
 }();
 
 } // namespace
+} // namespace lane_math_bench
 } // namespace corvale::bench

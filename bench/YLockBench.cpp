@@ -8,6 +8,8 @@
 
 namespace corvale
 {
+namespace lock_bench
+{
 namespace
 {
 
@@ -117,4 +119,5 @@ void BM_StdSharedMutex_FourReadersOneWriter(benchmark::State& state)
 BENCHMARK(BM_StdSharedMutex_FourReadersOneWriter)->Threads(kReadersAndWriter)->UseRealTime();
 
 } // namespace
+} // namespace lock_bench
 } // namespace corvale

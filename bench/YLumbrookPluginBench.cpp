@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace lumbrook_plugin_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -29,3 +32,5 @@ void BM_LumbrookCreateAndDefine(benchmark::State& state)
 BENCHMARK(BM_LumbrookCreateAndDefine)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace lumbrook_plugin_bench

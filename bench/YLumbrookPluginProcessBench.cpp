@@ -20,6 +20,9 @@
 #include <random>
 #include <vector>
 
+namespace lumbrook_plugin_process_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -262,3 +265,5 @@ void BM_LumbrookYardstickFreeVerb(benchmark::State& state)
 BENCHMARK(BM_LumbrookYardstickFreeVerb)->Arg(64)->Arg(256)->Arg(1024)->ArgName("block");
 
 } // namespace
+
+} // namespace lumbrook_plugin_process_bench

@@ -16,6 +16,8 @@
 
 namespace corvale
 {
+namespace midi_controller_bench
+{
 namespace
 {
 
@@ -121,4 +123,5 @@ void BM_MIDIControllers_PlainLoopOver32Floats(benchmark::State& state)
 BENCHMARK(BM_MIDIControllers_PlainLoopOver32Floats);
 
 } // namespace
+} // namespace midi_controller_bench
 } // namespace corvale

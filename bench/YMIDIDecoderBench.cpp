@@ -7,6 +7,8 @@
 
 namespace corvale
 {
+namespace midi_decoder_bench
+{
 namespace
 {
 
@@ -108,4 +110,5 @@ void BM_MIDIDecoder_PlainSwitch(benchmark::State& state)
 BENCHMARK(BM_MIDIDecoder_PlainSwitch);
 
 } // namespace
+} // namespace midi_decoder_bench
 } // namespace corvale

@@ -10,6 +10,8 @@
 
 namespace corvale
 {
+namespace mixer_bench
+{
 namespace
 {
 
@@ -48,4 +50,5 @@ void BM_MixerBlock(benchmark::State& state)
 BENCHMARK(BM_MixerBlock)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {64, 256}});
 
 } // namespace
+} // namespace mixer_bench
 } // namespace corvale

@@ -20,6 +20,8 @@
 
 namespace corvale
 {
+namespace modular_chain_bench
+{
 namespace
 {
 
@@ -162,4 +164,5 @@ void BM_ModularLoadFullGrid(benchmark::State& state)
 BENCHMARK(BM_ModularLoadFullGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace modular_chain_bench
 } // namespace corvale

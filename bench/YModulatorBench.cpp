@@ -19,6 +19,8 @@
 
 namespace corvale
 {
+namespace modulator_bench
+{
 namespace
 {
 
@@ -182,4 +184,5 @@ void ModulatorDriftPerSample(benchmark::State& state)
 BENCHMARK(ModulatorDriftPerSample);
 
 } // namespace
+} // namespace modulator_bench
 } // namespace corvale

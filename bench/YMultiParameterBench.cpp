@@ -16,6 +16,8 @@
 
 namespace corvale
 {
+namespace multi_parameter_bench
+{
 namespace
 {
 
@@ -88,4 +90,5 @@ void BM_MultiParameter_Propagate25x10PerBlock(benchmark::State& state)
 BENCHMARK(BM_MultiParameter_Propagate25x10PerBlock);
 
 } // namespace
+} // namespace multi_parameter_bench
 } // namespace corvale

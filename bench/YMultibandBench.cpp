@@ -18,6 +18,8 @@
 
 namespace corvale
 {
+namespace multiband_bench
+{
 namespace
 {
 
@@ -140,4 +142,5 @@ void MultibandArguments(benchmark::internal::Benchmark* bench)
 BENCHMARK(BM_MultibandBlock)->Apply(MultibandArguments)->ArgNames({"kind", "block", "bands"});
 
 } // namespace
+} // namespace multiband_bench
 } // namespace corvale

@@ -22,6 +22,8 @@
 
 namespace corvale::bench
 {
+namespace oscillator_kernels_bench
+{
 namespace
 {
 
@@ -263,4 +265,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace oscillator_kernels_bench
 } // namespace corvale::bench

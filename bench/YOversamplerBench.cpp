@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace oversampler_bench
+{
 namespace
 {
 
@@ -121,4 +123,5 @@ void RegisterAll()
 const int kRegistered = (RegisterAll(), 0);
 
 } // namespace
+} // namespace oversampler_bench
 } // namespace corvale

@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace parameter_bench
+{
 namespace
 {
 
@@ -204,4 +206,5 @@ void PlainDoubleStore(benchmark::State& state)
 BENCHMARK(PlainDoubleStore);
 
 } // namespace
+} // namespace parameter_bench
 } // namespace corvale

@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+namespace parameter_table_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -105,3 +108,5 @@ void ParameterTableStdUnorderedMap(benchmark::State& state)
 BENCHMARK(ParameterTableStdUnorderedMap);
 
 } // namespace
+
+} // namespace parameter_table_bench

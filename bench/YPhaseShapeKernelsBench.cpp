@@ -18,6 +18,8 @@
 
 namespace corvale::bench
 {
+namespace phase_shape_kernels_bench
+{
 namespace
 {
 
@@ -131,4 +133,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace phase_shape_kernels_bench
 } // namespace corvale::bench

@@ -23,6 +23,8 @@
 
 namespace corvale
 {
+namespace plugin_block_bench
+{
 namespace
 {
 
@@ -402,4 +404,5 @@ void ModulatedGainScalarLoop(benchmark::State& state)
 BENCHMARK(ModulatedGainScalarLoop);
 
 } // namespace
+} // namespace plugin_block_bench
 } // namespace corvale

@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace process_block_bench
+{
 namespace
 {
 
@@ -176,4 +178,5 @@ void BM_ProcessBlockMemcpy(benchmark::State& state)
 BENCHMARK(BM_ProcessBlockMemcpy)->ArgNames({"samples"})->Arg(32)->Arg(64)->Arg(1024);
 
 } // namespace
+} // namespace process_block_bench
 } // namespace corvale

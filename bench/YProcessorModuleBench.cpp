@@ -19,6 +19,8 @@
 
 namespace corvale
 {
+namespace processor_module_bench
+{
 namespace
 {
 
@@ -191,4 +193,5 @@ void BM_UtilityExpression(benchmark::State& state)
 BENCHMARK(BM_UtilityExpression)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace processor_module_bench
 } // namespace corvale

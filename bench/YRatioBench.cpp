@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace ratio_bench
+{
 namespace
 {
 
@@ -68,4 +70,5 @@ void BM_RatioMBBlock(benchmark::State& state)
 BENCHMARK(BM_RatioMBBlock)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace ratio_bench
 } // namespace corvale

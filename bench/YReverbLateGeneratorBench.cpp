@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+namespace reverb_late_generator_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -57,3 +60,5 @@ void BM_LateGeneratorUpdateAfterAlgorithmChange(benchmark::State& state)
 BENCHMARK(BM_LateGeneratorUpdateAfterAlgorithmChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace reverb_late_generator_bench

@@ -26,6 +26,9 @@
 #include <random>
 #include <vector>
 
+namespace reverb_node_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -480,3 +483,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+} // namespace reverb_node_bench

@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace saturator_bench
+{
 namespace
 {
 
@@ -115,4 +117,5 @@ void BM_SaturatorMBBlock(benchmark::State& state)
 BENCHMARK(BM_SaturatorMBBlock)->Arg(64)->Arg(256);
 
 } // namespace
+} // namespace saturator_bench
 } // namespace corvale

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace scramble_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -53,3 +56,5 @@ BENCHMARK(BM_XorScramblePlain64K);
 BENCHMARK(BM_XorScrambleByTwo64K);
 BENCHMARK(BM_XorScrambleByFour64K);
 BENCHMARK(BM_XorScrambleKernelEntry64K);
+
+} // namespace scramble_bench

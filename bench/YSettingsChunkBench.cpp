@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+namespace settings_chunk_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -167,3 +170,5 @@ void BM_SettingsChunkLoad(benchmark::State& state)
 BENCHMARK(BM_SettingsChunkLoad)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace settings_chunk_bench

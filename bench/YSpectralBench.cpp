@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace spectral_bench
+{
 namespace
 {
 
@@ -107,4 +109,5 @@ BENCHMARK(SpectralSplitterHop)->Arg(1024)->Arg(2048)->Arg(4096);
 BENCHMARK(SpectralPitchShifterHop)->Arg(1024)->Arg(2048)->Arg(4096);
 
 } // namespace
+} // namespace spectral_bench
 } // namespace corvale

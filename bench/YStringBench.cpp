@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+namespace string_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -172,3 +175,5 @@ static void BM_StdUnorderedMapLookup(benchmark::State& state)
         benchmark::DoNotOptimize(keys.find(wanted));
 }
 BENCHMARK(BM_StdUnorderedMapLookup);
+
+} // namespace string_bench

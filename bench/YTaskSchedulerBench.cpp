@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace task_scheduler_bench
+{
 namespace
 {
 
@@ -244,4 +246,5 @@ void BM_TaskScheduler_AddTaskWhileBusy(benchmark::State& state)
 BENCHMARK(BM_TaskScheduler_AddTaskWhileBusy)->ArgName("locked")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 
 } // namespace
+} // namespace task_scheduler_bench
 } // namespace corvale

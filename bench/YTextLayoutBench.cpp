@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+namespace text_layout_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -126,3 +129,5 @@ void BM_FreeTypeAdvancesOfParagraph(benchmark::State& state)
 BENCHMARK(BM_FreeTypeAdvancesOfParagraph)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace text_layout_bench

@@ -15,6 +15,8 @@
 
 namespace corvale::bench
 {
+namespace value_shape_kernels_bench
+{
 namespace
 {
 
@@ -134,4 +136,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace value_shape_kernels_bench
 } // namespace corvale::bench

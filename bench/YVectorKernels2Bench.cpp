@@ -19,6 +19,8 @@
 
 namespace corvale
 {
+namespace vector_kernels2_bench
+{
 namespace
 {
 
@@ -423,4 +425,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace vector_kernels2_bench
 } // namespace corvale

@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace vector_kernels_bench
+{
 namespace
 {
 
@@ -289,4 +291,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace vector_kernels_bench
 } // namespace corvale

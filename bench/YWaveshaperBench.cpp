@@ -11,6 +11,8 @@
 
 namespace corvale::bench
 {
+namespace waveshaper_bench
+{
 namespace
 {
 
@@ -165,4 +167,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace waveshaper_bench
 } // namespace corvale::bench

@@ -12,6 +12,9 @@
 #if defined(CORVALE_HAVE_LIBXML2)
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+
+namespace xml_bench
+{
 #endif
 
 using namespace corvale;
@@ -151,3 +154,5 @@ BENCHMARK(BM_LibXml2WriteIndented1MB)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
+
+} // namespace xml_bench

@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_aax_adapter_test
+{
 namespace
 {
 
@@ -664,4 +666,5 @@ TEST_F(YAudioPluginAAXAdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSil
 }
 
 } // namespace
+} // namespace audio_plugin_aax_adapter_test
 } // namespace corvale

@@ -9,6 +9,8 @@
 
 namespace corvale
 {
+namespace format_scanner_test
+{
 namespace
 {
 
@@ -258,4 +260,5 @@ TEST(YFormatScannerTest, TemplateEndingInsidePlaceholderThrowsWhereverTheScanSto
 }
 
 } // namespace
+} // namespace format_scanner_test
 } // namespace corvale

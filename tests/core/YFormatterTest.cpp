@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace formatter_test
+{
 namespace
 {
 
@@ -214,4 +216,5 @@ TEST(YFormatterTest, NumbersIgnoreTheCLocale)
 }
 
 } // namespace
+} // namespace formatter_test
 } // namespace corvale

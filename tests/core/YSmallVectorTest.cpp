@@ -8,6 +8,8 @@
 
 namespace corvale
 {
+namespace small_vector_test
+{
 namespace
 {
 
@@ -218,4 +220,5 @@ TEST(YSmallVector, OwnedObjectListKeepsItsPointersInline)
 }
 
 } // namespace
+} // namespace small_vector_test
 } // namespace corvale

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace sort_test
+{
 namespace
 {
 
@@ -311,4 +313,5 @@ TEST(YSort, RecordsByNameInValueAndOwnedLists)
 }
 
 } // namespace
+} // namespace sort_test
 } // namespace corvale

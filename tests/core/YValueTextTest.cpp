@@ -9,6 +9,8 @@
 
 namespace corvale
 {
+namespace value_text_test
+{
 namespace
 {
 
@@ -168,4 +170,5 @@ TEST(YValueTextTest, HexDigitValueReadsBothCasesAndRejectsOthers)
 }
 
 } // namespace
+} // namespace value_text_test
 } // namespace corvale

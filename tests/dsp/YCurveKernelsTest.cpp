@@ -15,6 +15,8 @@
 
 namespace corvale::test
 {
+namespace curve_kernels_test
+{
 namespace
 {
 
@@ -542,4 +544,5 @@ TEST(YCurveMath, NativeAvx512MappingsMatchTheEmulatedLanes)
 }
 
 } // namespace
+} // namespace curve_kernels_test
 } // namespace corvale::test

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace delay_line_test
+{
 namespace
 {
 
@@ -232,4 +234,5 @@ TEST(YDelayLineTest, ResetLengthClearsTheRingWithinItsReserveOnly)
 }
 
 } // namespace
+} // namespace delay_line_test
 } // namespace corvale

@@ -9,6 +9,8 @@
 
 namespace corvale::test
 {
+namespace double_kernels_test
+{
 namespace
 {
 
@@ -425,4 +427,5 @@ TEST(DoubleKernelEntries, BindAtFirstCallToTheProcessorsBody)
 }
 
 } // namespace
+} // namespace double_kernels_test
 } // namespace corvale::test

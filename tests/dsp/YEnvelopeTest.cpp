@@ -12,6 +12,8 @@
 
 namespace corvale::test
 {
+namespace envelope_test
+{
 namespace
 {
 
@@ -454,4 +456,5 @@ TEST(YEnvelope, StoreHoldsTheLockSharedOrExclusive)
 }
 
 } // namespace
+} // namespace envelope_test
 } // namespace corvale::test

@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace fft_test
+{
 namespace
 {
 
@@ -556,4 +558,5 @@ TEST(YSpectralProcessorTest, ProcessBeforeSetupWritesSilence)
 }
 
 } // namespace
+} // namespace fft_test
 } // namespace corvale

@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace fir_filter_test
+{
 namespace
 {
 
@@ -292,4 +294,5 @@ TEST(YFIRFilterTest, ProcessingIsRealtimeSafe)
 }
 
 } // namespace
+} // namespace fir_filter_test
 } // namespace corvale

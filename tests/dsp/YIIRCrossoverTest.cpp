@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace iir_crossover_test
+{
 namespace
 {
 
@@ -190,4 +192,5 @@ TEST(IIRCrossover, LayoutChangeZeroesTheFilterMemory)
 }
 
 } // namespace
+} // namespace iir_crossover_test
 } // namespace corvale

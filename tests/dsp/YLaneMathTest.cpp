@@ -21,6 +21,8 @@
 
 namespace corvale::test
 {
+namespace lane_math_test
+{
 namespace
 {
 
@@ -425,9 +427,12 @@ TEST(LaneMathBuffer, EveryCountAndEveryLevelAgree)
 }
 
 } // namespace
+} // namespace lane_math_test
 } // namespace corvale::test
 
 namespace corvale::test
+{
+namespace lane_math_test
 {
 namespace
 {
@@ -472,4 +477,5 @@ TEST(LaneMathExpWithStep, FollowsTheCallersStepAtEveryWidth)
 }
 
 } // namespace
+} // namespace lane_math_test
 } // namespace corvale::test

@@ -8,6 +8,8 @@
 
 namespace corvale::test
 {
+namespace modulation_kernels_test
+{
 namespace
 {
 
@@ -217,4 +219,5 @@ TEST(ModulationKernelEntries, BindAtFirstCallToTheProcessorsBody)
 }
 
 } // namespace
+} // namespace modulation_kernels_test
 } // namespace corvale::test

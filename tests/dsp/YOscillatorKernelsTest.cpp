@@ -16,6 +16,8 @@
 
 namespace corvale
 {
+namespace oscillator_kernels_test
+{
 namespace
 {
 
@@ -635,4 +637,5 @@ TEST(RenderGeneratorShape, FirstCallBindsAndForwards)
 }
 
 } // namespace
+} // namespace oscillator_kernels_test
 } // namespace corvale

@@ -20,6 +20,8 @@
 
 namespace corvale
 {
+namespace phase_shape_kernels_test
+{
 namespace
 {
 
@@ -788,4 +790,5 @@ TEST(PhaseShapeKernelLevels, EveryTypeThroughTheShapeSwitchAgreesAcrossLevels)
 }
 
 } // namespace
+} // namespace phase_shape_kernels_test
 } // namespace corvale

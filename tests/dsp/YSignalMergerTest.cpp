@@ -9,6 +9,9 @@
 #include <complex>
 #include <vector>
 
+namespace signal_merger_test
+{
+
 using namespace corvale;
 
 namespace
@@ -314,3 +317,5 @@ TEST(YSignalMergerTest, ReservedMergerChangesModeWithoutAllocatingAndFromCleared
         }
     }
 }
+
+} // namespace signal_merger_test

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace signal_window_test
+{
 namespace
 {
 
@@ -188,4 +190,5 @@ TEST(YSignalWindowTest, BesselI0MatchesTheLibrary)
 }
 
 } // namespace
+} // namespace signal_window_test
 } // namespace corvale

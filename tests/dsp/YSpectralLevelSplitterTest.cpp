@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace spectral_level_splitter_test
+{
 namespace
 {
 
@@ -318,4 +320,5 @@ TEST(YSpectralSplitter, BlocksUpToTheHostMaximumNeitherAllocateNorWait)
 }
 
 } // namespace
+} // namespace spectral_level_splitter_test
 } // namespace corvale

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace spectral_pitch_shifter_test
+{
 namespace
 {
 
@@ -270,4 +272,5 @@ TEST(YSpectralPitchShifterTest, ProcessingNeitherAllocatesNorWaits)
 }
 
 } // namespace
+} // namespace spectral_pitch_shifter_test
 } // namespace corvale

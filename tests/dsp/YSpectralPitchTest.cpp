@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace spectral_pitch_test
+{
 namespace
 {
 
@@ -199,4 +201,5 @@ TEST(YSpectralPitchTest, FrequencyLimitsAndLevelGateSkipTheFrame)
 }
 
 } // namespace
+} // namespace spectral_pitch_test
 } // namespace corvale

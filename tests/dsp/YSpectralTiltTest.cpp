@@ -6,6 +6,8 @@
 
 namespace corvale::test
 {
+namespace spectral_tilt_test
+{
 namespace
 {
 
@@ -105,4 +107,5 @@ TEST(SpectralTiltEntry, TableEntryBindsAndComputes)
 }
 
 } // namespace
+} // namespace spectral_tilt_test
 } // namespace corvale::test

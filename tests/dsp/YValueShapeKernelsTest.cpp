@@ -19,6 +19,8 @@
 
 namespace corvale
 {
+namespace value_shape_kernels_test
+{
 namespace
 {
 
@@ -616,4 +618,5 @@ TEST(RenderGeneratorShapeValueTypes, ReentrantAndRealtimeClean)
 }
 
 } // namespace
+} // namespace value_shape_kernels_test
 } // namespace corvale

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace band_stage_test
+{
 namespace
 {
 
@@ -306,4 +308,5 @@ TEST(YBandStageTest, SetupSizesLinkGridsToTheChannels)
 }
 
 } // namespace
+} // namespace band_stage_test
 } // namespace corvale

@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace dynamic_band_processing_test
+{
 namespace
 {
 
@@ -586,4 +588,5 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
 }
 
 } // namespace
+} // namespace dynamic_band_processing_test
 } // namespace corvale

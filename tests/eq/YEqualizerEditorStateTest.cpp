@@ -13,6 +13,9 @@
 #include <cmath>
 #include <string>
 
+namespace equalizer_editor_state_test
+{
+
 using namespace corvale;
 
 namespace
@@ -373,3 +376,5 @@ TEST(YEqualizerEditorStateTest, LoadedDetectorDelaysStayInsideTheParameterRange)
                          e.equalizer.bandParameters[0]->detectorDelay.property.Get());
     }
 }
+
+} // namespace equalizer_editor_state_test

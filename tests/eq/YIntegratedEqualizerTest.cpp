@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+namespace integrated_equalizer_test
+{
+
 using namespace corvale;
 using corvale::test::ChainMagnitudeDb;
 
@@ -421,3 +424,5 @@ TEST(YIntegratedEqualizerTest, ExtremeStoredBandsDesignFiniteSections)
         }
     }
 }
+
+} // namespace integrated_equalizer_test

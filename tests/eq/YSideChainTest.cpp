@@ -16,6 +16,9 @@
 #include <cmath>
 #include <vector>
 
+namespace side_chain_test
+{
+
 using namespace corvale;
 
 namespace
@@ -472,3 +475,5 @@ TEST(YSideChainTest, KeyedBlocksAreRealtimeCleanAndFinite)
     }
     EXPECT_REALTIME_CLEAN(checker);
 }
+
+} // namespace side_chain_test

@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace signal_generator_store_test
+{
 namespace
 {
 
@@ -353,4 +355,5 @@ TEST(YSignalGeneratorStoreTest, PresetsLoadThroughTheManagerWithoutDialogs)
 }
 
 } // namespace
+} // namespace signal_generator_store_test
 } // namespace corvale

@@ -16,6 +16,8 @@
 
 namespace corvale
 {
+namespace bitmap_image_files_test
+{
 namespace
 {
 
@@ -617,4 +619,5 @@ TEST(YBitmapTGATest, LoadsFromResource)
 }
 
 } // namespace
+} // namespace bitmap_image_files_test
 } // namespace corvale

@@ -25,6 +25,8 @@
 
 namespace corvale
 {
+namespace vst3_loader_test
+{
 namespace
 {
 
@@ -729,4 +731,5 @@ TEST_F(Vst3LoaderTest, TheVst2ObjectAndTheVst3BundleRunInOneProcess)
 }
 
 } // namespace
+} // namespace vst3_loader_test
 } // namespace corvale

@@ -20,6 +20,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_vst3_adapter_test
+{
 namespace
 {
 
@@ -903,4 +905,5 @@ TEST_F(YAudioPluginVST3AdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSi
 }
 
 } // namespace
+} // namespace audio_plugin_vst3_adapter_test
 } // namespace corvale

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace base64_test
+{
+
 using namespace corvale;
 using corvale::test::ByteSourceStream;
 using corvale::test::Bytes;
@@ -206,3 +209,5 @@ TEST(YBase64, ShortStreamPiecesPutNoPaddingInTheMiddle)
     const YString text = EncodeStreamBase64(source, false, true);
     EXPECT_EQ(text.ToU16String().substr(1), EncodeToText(bytes));
 }
+
+} // namespace base64_test

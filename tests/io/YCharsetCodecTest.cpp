@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace charset_codec_test
+{
 namespace
 {
 
@@ -202,4 +204,5 @@ TEST(YCharsetCodecTest, CachesEmptiedWhileInUseFillAgain)
 }
 
 } // namespace
+} // namespace charset_codec_test
 } // namespace corvale

@@ -20,6 +20,9 @@
 
 #include <unistd.h>
 
+namespace document_test
+{
+
 using namespace corvale;
 using corvale::test::ExpectYException;
 
@@ -497,3 +500,5 @@ TEST_F(YDocumentFileTest, AFailedSaveKeepsTheOldFile)
 }
 
 } // namespace
+
+} // namespace document_test

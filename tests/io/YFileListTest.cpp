@@ -15,6 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace file_list_test
+{
+
 using namespace corvale;
 namespace fs = std::filesystem;
 
@@ -353,3 +356,5 @@ TEST(YFileHiddenTest, DotNamesAreHiddenExceptInTheDriveList)
 }
 
 } // namespace
+
+} // namespace file_list_test

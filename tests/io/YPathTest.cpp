@@ -7,6 +7,9 @@
 #include <string>
 #include <unistd.h>
 
+namespace path_test
+{
+
 using namespace corvale;
 
 namespace
@@ -222,3 +225,5 @@ TEST_F(YPathCurrentDirectoryTest, RelativePathsStayRelativeWithoutACurrentDirect
     std::filesystem::remove(gone);
     EXPECT_EQ(Narrow(MakeAbsolutePath(Text("a\\b"))), "a/b");
 }
+
+} // namespace path_test

@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace resource_library_test
+{
 namespace
 {
 
@@ -329,4 +331,5 @@ TEST(YResourceLibraryTest, CorruptCompressedBytesFailOnReading)
 }
 
 } // namespace
+} // namespace resource_library_test
 } // namespace corvale

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace shell_execute_test
+{
+
 using namespace corvale;
 using platform::LaunchRequest;
 using platform::LaunchResult;
@@ -213,3 +216,5 @@ TEST_F(YShellExecuteTest, WebAndMailFailuresNeverReachTheCaller)
 }
 
 } // namespace
+
+} // namespace shell_execute_test

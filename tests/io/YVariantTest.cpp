@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace variant_test
+{
+
 using namespace corvale;
 
 namespace
@@ -476,3 +479,5 @@ TEST(YVariant, ReadYbxRejectsShortAndCorruptInput)
         EXPECT_EQ(MessageOf([&] { value.ReadYBX(data, c.offset); }), c.message);
     }
 }
+
+} // namespace variant_test

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace xml_node_test
+{
+
 using namespace corvale;
 using corvale::test::ExpectYException;
 
@@ -426,3 +429,5 @@ TEST_F(YXMLNodeTest, OwnedAttachmentsAreDeletedWithTheirHolder)
 }
 
 } // namespace
+
+} // namespace xml_node_test

@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace xml_parser_test
+{
 namespace
 {
 
@@ -265,4 +267,5 @@ TEST(YXMLParserTest, TruncatedInputNeverReadsPastTheEnd)
 }
 
 } // namespace
+} // namespace xml_parser_test
 } // namespace corvale

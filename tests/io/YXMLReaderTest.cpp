@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace xml_reader_test
+{
 namespace
 {
 
@@ -204,4 +206,5 @@ TEST(YXMLReaderTest, TruncationAtAnyByteFailsCleanlyOrLoadsTheWholeDocument)
 }
 
 } // namespace
+} // namespace xml_reader_test
 } // namespace corvale

@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace xml_writer_test
+{
 namespace
 {
 
@@ -232,4 +234,5 @@ TEST(YXMLWriterTest, StreamErrorsPassToTheCaller)
 }
 
 } // namespace
+} // namespace xml_writer_test
 } // namespace corvale

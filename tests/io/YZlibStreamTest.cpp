@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace zlib_stream_test
+{
+
 using namespace corvale;
 using corvale::test::ByteSourceStream;
 using corvale::test::ExpectYException;
@@ -409,3 +412,5 @@ TEST(YZlibStream, FlushReachesTheWrappedStream)
     ExpectYException([&] { zlib.Flush(); }, "Service \"flush stream\" is not implemented.", kErrorNotImplemented);
     zlib.Finish();
 }
+
+} // namespace zlib_stream_test

@@ -20,6 +20,8 @@
 
 namespace corvale
 {
+namespace lfo_parameter_sets_test
+{
 namespace
 {
 
@@ -449,4 +451,5 @@ TEST(YLFOParameterSetsTest, TheShiftKeysRoundTripAndLoadWithinTheirRanges)
 }
 
 } // namespace
+} // namespace lfo_parameter_sets_test
 } // namespace corvale

@@ -22,6 +22,8 @@
 
 namespace corvale
 {
+namespace lfo_test
+{
 namespace
 {
 
@@ -755,4 +757,5 @@ TEST(YLFOTest, LoadingHoldsNumbersAndIndexesInTheirRanges)
 }
 
 } // namespace
+} // namespace lfo_test
 } // namespace corvale

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace gui_timer_test
+{
 namespace
 {
 
@@ -140,4 +142,5 @@ TEST(YGuiTimerTest, AThrowingTimerDoesNotStopTheTick)
 }
 
 } // namespace
+} // namespace gui_timer_test
 } // namespace corvale

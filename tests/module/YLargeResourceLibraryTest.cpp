@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace large_resource_library_test
+{
+
 using namespace corvale;
 namespace fs = std::filesystem;
 
@@ -421,3 +424,5 @@ TEST_F(YLargeResourceLibraryTest, AddFileElementsNamesFoldersAndFiles)
 }
 
 } // namespace
+
+} // namespace large_resource_library_test

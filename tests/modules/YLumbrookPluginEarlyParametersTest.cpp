@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace lumbrook_plugin_early_parameters_test
+{
 namespace
 {
 
@@ -326,4 +328,5 @@ TEST(YLumbrookPluginEarlyParametersTest, HostNamesAndTheGroupOfAPreset)
 }
 
 } // namespace
+} // namespace lumbrook_plugin_early_parameters_test
 } // namespace corvale

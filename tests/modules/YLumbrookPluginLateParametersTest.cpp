@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace lumbrook_plugin_late_parameters_test
+{
 namespace
 {
 
@@ -300,4 +302,5 @@ TEST(YLumbrookPluginLateParametersTest, AnAlgorithmChangeWakesThePlugin)
 }
 
 } // namespace
+} // namespace lumbrook_plugin_late_parameters_test
 } // namespace corvale

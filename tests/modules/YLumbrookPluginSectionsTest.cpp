@@ -20,6 +20,8 @@
 
 namespace corvale
 {
+namespace lumbrook_plugin_sections_test
+{
 namespace
 {
 
@@ -411,4 +413,5 @@ TEST(YLumbrookPluginSectionsTest, ChangingTheSectionSettingsBetweenBlocksIsRealt
 }
 
 } // namespace
+} // namespace lumbrook_plugin_sections_test
 } // namespace corvale

@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace lumbrook_plugin_state_test
+{
 namespace
 {
 
@@ -167,4 +169,5 @@ TEST(YLumbrookPluginStateTest, EarlySectionPresetsCarryTheirTaps)
 }
 
 } // namespace
+} // namespace lumbrook_plugin_state_test
 } // namespace corvale

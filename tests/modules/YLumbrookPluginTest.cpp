@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace lumbrook_plugin_test
+{
 namespace
 {
 
@@ -371,14 +373,20 @@ TEST(YLumbrookPluginTest, MidAndSideAreNeverOnTogether)
     reverb.side.Changed.RemoveSubscriber(&listener);
 }
 
+} // namespace lumbrook_plugin_test
 } // namespace corvale
 
 namespace corvale
 {
+namespace lumbrook_plugin_test
+{
 
+} // namespace lumbrook_plugin_test
 } // namespace corvale
 
 namespace corvale
+{
+namespace lumbrook_plugin_test
 {
 
 TEST(YLumbrookPluginTest, DeferredSetupKeepsAFailureWithItsGeneratorAndShowsEachStatus)
@@ -524,4 +532,5 @@ TEST(YLumbrookPluginTest, StatusLinesShowAnErrorsMarkUpAsText)
     EXPECT_NE(shown.find("&lt;cgreen&gt;"), std::string::npos) << shown;
 }
 
+} // namespace lumbrook_plugin_test
 } // namespace corvale

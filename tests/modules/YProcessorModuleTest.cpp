@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace processor_module_test
+{
 namespace
 {
 
@@ -370,4 +372,5 @@ TEST(YProcessorModuleTest, TheVolumeFaderMapsItsPositionSquaredAndStepsFinely)
 }
 
 } // namespace
+} // namespace processor_module_test
 } // namespace corvale

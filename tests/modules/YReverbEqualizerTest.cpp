@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace reverb_equalizer_test
+{
 namespace
 {
 
@@ -215,4 +217,5 @@ TEST(YReverbEqualizerTest, ABusyParameterLockKeepsTheUpdatePendingForTheNextBloc
 }
 
 } // namespace
+} // namespace reverb_equalizer_test
 } // namespace corvale

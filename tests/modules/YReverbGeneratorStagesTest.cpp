@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace reverb_generator_stages_test
+{
 namespace
 {
 
@@ -287,4 +289,5 @@ TEST(YReverbGeneratorStagesTest, FilterCapsTheCutoffAndSpreadsAChangeOverTheBloc
 }
 
 } // namespace
+} // namespace reverb_generator_stages_test
 } // namespace corvale

@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace reverb_late_generator_test
+{
 namespace
 {
 
@@ -219,9 +221,12 @@ TEST(YReverbLateGeneratorTest, StatusHandoffNeverShowsAHalfWrittenText)
 }
 
 } // namespace
+} // namespace reverb_late_generator_test
 } // namespace corvale
 
 namespace corvale
+{
+namespace reverb_late_generator_test
 {
 namespace
 {
@@ -264,4 +269,5 @@ TEST(YLateStatusTest, StatusMarkupShowsOkOrTheErrorWithItsTagCharactersEscaped)
 }
 
 } // namespace
+} // namespace reverb_late_generator_test
 } // namespace corvale

@@ -21,6 +21,8 @@
 
 namespace corvale
 {
+namespace saturator_test
+{
 namespace
 {
 
@@ -585,4 +587,5 @@ TEST(YSaturatorTest, TheHostCreatesBothFormsByNameAndTheLimiterAsASaturator)
 }
 
 } // namespace
+} // namespace saturator_test
 } // namespace corvale

@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace utility_test
+{
 namespace
 {
 
@@ -476,4 +478,5 @@ TEST(YUtilityTest, AutomatedBlocksRunRealtimeCleanAndFinite)
 }
 
 } // namespace
+} // namespace utility_test
 } // namespace corvale

@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_global_test
+{
 namespace
 {
 
@@ -311,4 +313,5 @@ TEST(YAudioPluginGlobal, PresetsSetOnlyTheEventOptions)
 }
 
 } // namespace
+} // namespace audio_plugin_global_test
 } // namespace corvale

@@ -21,6 +21,8 @@
 
 namespace corvale::test
 {
+namespace audio_plugin_mb_test
+{
 namespace
 {
 
@@ -1254,4 +1256,5 @@ TEST(YAudioPluginMBTest, LinkedBandsFollowAChangeOnce)
 }
 
 } // namespace
+} // namespace audio_plugin_mb_test
 } // namespace corvale::test

@@ -18,6 +18,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_modular_store_test
+{
 namespace
 {
 
@@ -233,4 +235,5 @@ TEST(YAudioPluginModularStoreTest, TheBandFormAndForeignSettingsLoad)
 }
 
 } // namespace
+} // namespace audio_plugin_modular_store_test
 } // namespace corvale

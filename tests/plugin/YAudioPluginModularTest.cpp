@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_modular_test
+{
 namespace
 {
 
@@ -356,4 +358,5 @@ TEST(YAudioPluginModularTest, ForwardedValuesReachTheRoutedPlugIns)
 }
 
 } // namespace
+} // namespace audio_plugin_modular_test
 } // namespace corvale

@@ -4,6 +4,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_undo_test
+{
 namespace
 {
 
@@ -171,4 +173,5 @@ TEST(YAudioPluginUndoTest, SnapshotsAndSuppression)
 }
 
 } // namespace
+} // namespace audio_plugin_undo_test
 } // namespace corvale

@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace audio_plugin_with_fx_test
+{
 namespace
 {
 
@@ -444,4 +446,5 @@ TEST(YAudioPluginWithFXTest, MeterFeedsNeitherAllocateNorWaitAndLetNoNaNIn)
 }
 
 } // namespace
+} // namespace audio_plugin_with_fx_test
 } // namespace corvale

@@ -7,6 +7,8 @@
 
 namespace corvale
 {
+namespace delegating_number_property_test
+{
 namespace
 {
 
@@ -62,4 +64,5 @@ TEST(YDelegatingNumberPropertyTest, TextsComeFromTheLinkedParameterWithoutRecurs
 }
 
 } // namespace
+} // namespace delegating_number_property_test
 } // namespace corvale

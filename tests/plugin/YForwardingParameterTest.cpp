@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace forwarding_parameter_test
+{
 namespace
 {
 
@@ -157,4 +159,5 @@ TEST(YForwardingParameterTest, ValueCallsNeverWaitForABusyLock)
 }
 
 } // namespace
+} // namespace forwarding_parameter_test
 } // namespace corvale

@@ -6,6 +6,8 @@
 
 namespace corvale
 {
+namespace list_property_test
+{
 namespace
 {
 
@@ -136,4 +138,5 @@ TEST(YListPropertyTest, EnumerationsFallBackOnUnknownNames)
 }
 
 } // namespace
+} // namespace list_property_test
 } // namespace corvale

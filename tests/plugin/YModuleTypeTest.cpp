@@ -9,6 +9,8 @@
 
 namespace corvale
 {
+namespace module_type_test
+{
 namespace
 {
 
@@ -229,4 +231,5 @@ TEST(YModuleTypeTest, FactoriesComeFromTheProcessTableAndMarkModulesAsTheirKindS
 }
 
 } // namespace
+} // namespace module_type_test
 } // namespace corvale

@@ -8,6 +8,8 @@
 
 namespace corvale
 {
+namespace multi_parameter_names_test
+{
 namespace
 {
 
@@ -191,4 +193,5 @@ TEST(YMultiParameterNamesTest, OtherModesListTheValueTextsOfTheSteps)
 }
 
 } // namespace
+} // namespace multi_parameter_names_test
 } // namespace corvale

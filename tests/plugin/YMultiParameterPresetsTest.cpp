@@ -10,6 +10,8 @@
 
 namespace corvale
 {
+namespace multi_parameter_presets_test
+{
 namespace
 {
 
@@ -247,4 +249,5 @@ TEST(YMultiParameterPresetsTest, ExposedLinkSettingsAreRegisteredAroundTheOwnSet
 }
 
 } // namespace
+} // namespace multi_parameter_presets_test
 } // namespace corvale

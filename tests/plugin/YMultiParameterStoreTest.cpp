@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace multi_parameter_store_test
+{
 namespace
 {
 
@@ -516,4 +518,5 @@ TEST(YMultiParameterStoreTest, TheSecondPassResetsTheRunTimeStateWithoutPropagat
 }
 
 } // namespace
+} // namespace multi_parameter_store_test
 } // namespace corvale

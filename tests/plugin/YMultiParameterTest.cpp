@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace multi_parameter_test
+{
 namespace
 {
 
@@ -912,4 +914,5 @@ TEST(YMultiParameterTextTest, TheValuePopupFollowsTheUnit)
 }
 
 } // namespace
+} // namespace multi_parameter_test
 } // namespace corvale

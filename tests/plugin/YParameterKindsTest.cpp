@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace parameter_kinds_test
+{
 namespace
 {
 
@@ -309,4 +311,5 @@ TEST(YParameterKindsTest, SwitchStoresCollapseStateAndPresetGroup)
 }
 
 } // namespace
+} // namespace parameter_kinds_test
 } // namespace corvale

@@ -18,6 +18,8 @@
 
 namespace corvale
 {
+namespace parameter_link_owner_test
+{
 namespace
 {
 
@@ -376,4 +378,5 @@ TEST(YParameterLinkOwner, APresetThatFailsToLoadAnswersFalseAndStillEmptiesTheLo
 }
 
 } // namespace
+} // namespace parameter_link_owner_test
 } // namespace corvale

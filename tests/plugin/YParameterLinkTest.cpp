@@ -27,6 +27,8 @@
 
 namespace corvale
 {
+namespace parameter_link_test
+{
 namespace
 {
 
@@ -566,4 +568,5 @@ TEST(YParameterLinkTest, ExpressionsRegisterWhatTheirMultiparameterDependsOn)
 }
 
 } // namespace
+} // namespace parameter_link_test
 } // namespace corvale

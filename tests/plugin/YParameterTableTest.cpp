@@ -13,6 +13,8 @@
 
 namespace corvale
 {
+namespace parameter_table_test
+{
 namespace
 {
 
@@ -253,9 +255,12 @@ TEST(YParameterTableTest, StoreParameterStopsAtTheNextSection)
 }
 
 } // namespace
+} // namespace parameter_table_test
 } // namespace corvale
 
 namespace corvale
+{
+namespace parameter_table_test
 {
 namespace
 {
@@ -328,4 +333,5 @@ TEST(YParameterTableDefinersTest, OwnerSwitchesChangeTrackingAndKeepsOneHostSide
 }
 
 } // namespace
+} // namespace parameter_table_test
 } // namespace corvale

@@ -15,6 +15,9 @@ namespace corvale
 
 void test::RunGuiTick() { GetGlobalEventQueue().ExecutePending(); }
 
+namespace parameter_test
+{
+
 namespace
 {
 
@@ -342,4 +345,5 @@ TEST(YParameterTest, ParametersKeptOutOfPresetsAreSkippedInPresetDocuments)
 }
 
 } // namespace
+} // namespace parameter_test
 } // namespace corvale

@@ -16,6 +16,8 @@
 
 namespace corvale
 {
+namespace plugin_configuration_test
+{
 namespace
 {
 
@@ -302,4 +304,5 @@ TEST_F(YGlobalConfigurationTest, APluginWithoutModuleUsesItsTypesFolder)
 }
 
 } // namespace
+} // namespace plugin_configuration_test
 } // namespace corvale

@@ -9,6 +9,8 @@
 
 namespace corvale
 {
+namespace plugin_features_test
+{
 namespace
 {
 
@@ -184,4 +186,5 @@ TEST_F(YPluginFeaturesTest, AttachedChildAndProcessorModuleGetNoControllersOrMod
 }
 
 } // namespace
+} // namespace plugin_features_test
 } // namespace corvale

@@ -14,6 +14,8 @@
 
 namespace corvale
 {
+namespace processor_banks_test
+{
 namespace
 {
 
@@ -302,4 +304,5 @@ TEST(YProcessorBanksTest, RegistersBankAfterEnabled)
 }
 
 } // namespace
+} // namespace processor_banks_test
 } // namespace corvale

@@ -12,6 +12,8 @@
 
 namespace corvale
 {
+namespace processor_midi_filter_test
+{
 namespace
 {
 
@@ -374,4 +376,5 @@ TEST(YProcessorMIDIFilterTest, HookRunsWithoutAllocatingOrWaiting)
 }
 
 } // namespace
+} // namespace processor_midi_filter_test
 } // namespace corvale

@@ -17,6 +17,8 @@
 
 namespace corvale
 {
+namespace property_parameter_test
+{
 namespace
 {
 
@@ -297,4 +299,5 @@ TEST(YPropertyParameterTest, AudioThreadCallsNeitherAllocateNorWait)
 }
 
 } // namespace
+} // namespace property_parameter_test
 } // namespace corvale

@@ -11,6 +11,8 @@
 
 namespace corvale
 {
+namespace property_test
+{
 namespace
 {
 
@@ -453,4 +455,5 @@ TEST(YPropertyTest, DisplayTextsByKind)
 }
 
 } // namespace
+} // namespace property_test
 } // namespace corvale

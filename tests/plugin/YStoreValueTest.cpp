@@ -15,6 +15,8 @@
 
 namespace corvale
 {
+namespace store_value_test
+{
 namespace
 {
 
@@ -225,4 +227,5 @@ TEST(YStoreValueTest, TextsAndColoursAreWrittenOnlyWhenTheyDiffer)
 }
 
 } // namespace
+} // namespace store_value_test
 } // namespace corvale

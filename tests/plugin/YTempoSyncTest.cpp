@@ -9,6 +9,8 @@
 
 namespace corvale
 {
+namespace tempo_sync_test
+{
 namespace
 {
 
@@ -225,4 +227,5 @@ TEST(YTempoSyncTest, PhaseTexts)
 }
 
 } // namespace
+} // namespace tempo_sync_test
 } // namespace corvale

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+namespace pitch_node_test
+{
+
 using namespace corvale;
 using corvale::test::Noise;
 using corvale::test::Sine;
@@ -175,3 +178,5 @@ TEST(YPitchNode, RealtimeProcessing)
     TreeFixture tree("pitch(2048;-7)", 2);
     corvale::test::ExpectRealtimeProcessing(tree, 2);
 }
+
+} // namespace pitch_node_test

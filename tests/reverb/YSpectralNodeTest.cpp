@@ -8,6 +8,9 @@
 #include <complex>
 #include <numbers>
 
+namespace spectral_node_test
+{
+
 using namespace corvale;
 using corvale::test::Noise;
 using corvale::test::TreeFixture;
@@ -234,3 +237,5 @@ TEST(YSpectralNode, RealtimeProcessing)
     TreeFixture tree("spectral(4096;0.05;0.1)", 2);
     corvale::test::ExpectRealtimeProcessing(tree, 2);
 }
+
+} // namespace spectral_node_test

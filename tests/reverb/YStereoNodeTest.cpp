@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace stereo_node_test
+{
+
 using namespace corvale;
 using corvale::test::Noise;
 using corvale::test::TreeFixture;
@@ -208,3 +211,5 @@ TEST(YReverbNodes, StayFiniteBeforeTheSampleRateIsKnown)
         }
     }
 }
+
+} // namespace stereo_node_test

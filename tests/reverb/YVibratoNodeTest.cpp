@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace vibrato_node_test
+{
+
 using namespace corvale;
 using corvale::test::ExpectMatchesReference;
 using corvale::test::Impulse;
@@ -154,3 +157,5 @@ TEST(YVibratoNode, ResetClearsRingsAndPhases)
     tree.root->ProcessChannel(5, x.data(), other.data(), 100);
     EXPECT_EQ(other, passed);
 }
+
+} // namespace vibrato_node_test
