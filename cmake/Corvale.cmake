@@ -116,6 +116,11 @@ function(corvale_tests area)
     list(APPEND no_unity ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${file})
   endforeach()
   corvale_unity(${area}_tests NO_UNITY ${no_unity})
+  # In the sanitizer build the test files themselves compile without optimisation: it halves their
+  # compile time, and the code they exercise (the libraries) keeps its optimisation level.
+  if(CORVALE_SANITIZE)
+    target_compile_options(${area}_tests PRIVATE -O0)
+  endif()
   target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Exported symbols let the realtime checker name the functions of a call stack.
   set_target_properties(${area}_tests PROPERTIES ENABLE_EXPORTS ON)
