@@ -1,0 +1,46 @@
+#include "gui/YBitmap.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
+#include "gui/fonts/YTextLayout.h"
+
+// TextOut_<mode>: the text laid out in the rectangle by the text layout, each glyph's mask blended
+// through AlphaMask_<mode> at the glyph's position. Glyphs are cut only by the clip rectangle, not
+// by the layout rectangle.
+namespace corvale
+{
+namespace
+{
+
+using TextOutMaskWorker = void (YBitmap::*)(YRect&, const YAlphaMask&, YPoint, const uint32_t&);
+
+void TextOutGlyphs(YBitmap& target, TextOutMaskWorker worker, const YRect& rect, const YString& text, YFont& font,
+                   int32_t flags, const uint32_t& color)
+{
+    if (font.GetFace() == nullptr)
+        return;
+    YTextSource source(text, &font);
+    YTextLayout layout;
+    layout.Start(rect, source, flags);
+    YTextGlyph glyph;
+    while (layout.NextGlyph(glyph))
+    {
+        if (glyph.mask == nullptr)
+            continue;
+        YRect place{glyph.glyphX, glyph.glyphY, glyph.glyphX + glyph.mask->GetWidth() - 1,
+                    glyph.glyphY + glyph.mask->GetHeight() - 1};
+        (target.*worker)(place, *glyph.mask, YPoint{0, 0}, color);
+    }
+}
+
+} // namespace
+
+#define CORVALE_DEFINE_TEXT_OUT(value, name)                                                                         \
+    void YBitmap::TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags,                \
+                                 const uint32_t& color)                                                              \
+    {                                                                                                                \
+        TextOutGlyphs(*this, &YBitmap::AlphaMask_##name, rect, text, font, flags, color);                            \
+    }
+CORVALE_BLEND_MODES(CORVALE_DEFINE_TEXT_OUT)
+#undef CORVALE_DEFINE_TEXT_OUT
+
+} // namespace corvale
