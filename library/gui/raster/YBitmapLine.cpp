@@ -13,8 +13,7 @@ namespace corvale
 namespace
 {
 
-template <typename Mode>
-void DrawLineWorker(YBitmap& target, YPoint from, YPoint to, uint32_t color)
+void DrawLineSteps(YBitmap& target, YPoint from, YPoint to, uint32_t color, blend::BlendFunction blendPixel)
 {
     uint32_t* pixels = target.GetPixels();
     const YRect clip = target.GetClipRect();
@@ -25,7 +24,7 @@ void DrawLineWorker(YBitmap& target, YPoint from, YPoint to, uint32_t color)
     auto plot = [&](int32_t x, int32_t y, int64_t weight) {
         if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
             return;
-        Mode::Blend(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, uint32_t(weight)));
+        blendPixel(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, uint32_t(weight)));
     };
     const int64_t dx = int64_t(to.x) - from.x;
     const int64_t dy = int64_t(to.y) - from.y;
@@ -83,7 +82,7 @@ void DrawLineWorker(YBitmap& target, YPoint from, YPoint to, uint32_t color)
 #define CORVALE_DEFINE_DRAW_LINE(value, name)                                                                        \
     void YBitmap::DrawLine_##name(YPoint from, YPoint to, const uint32_t& color)                                    \
     {                                                                                                                \
-        DrawLineWorker<blend::name>(*this, from, to, color);                                                         \
+        DrawLineSteps(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                                                         \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_DRAW_LINE)
 #undef CORVALE_DEFINE_DRAW_LINE

@@ -11,8 +11,7 @@ namespace corvale
 namespace
 {
 
-template <typename Mode>
-void DrawLineFWorker(YBitmap& target, YPointF from, YPointF to, uint32_t color)
+void DrawLineFWalk(YBitmap& target, YPointF from, YPointF to, uint32_t color, blend::BlendFunction blendPixel)
 {
     uint32_t* pixels = target.GetPixels();
     if (pixels == nullptr)
@@ -20,7 +19,7 @@ void DrawLineFWorker(YBitmap& target, YPointF from, YPointF to, uint32_t color)
     const int32_t width = target.GetWidth();
     const uint32_t alpha = color >> 24;
     linewalk::WalkAntialiasedLine<true>(from, to, target.GetClipRect(), [&](int32_t x, int32_t y, uint32_t coverage) {
-        Mode::Blend(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, coverage));
+        blendPixel(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, coverage));
     });
 }
 
@@ -29,7 +28,7 @@ void DrawLineFWorker(YBitmap& target, YPointF from, YPointF to, uint32_t color)
 #define CORVALE_DEFINE_DRAW_LINE_F(value, name)                                                                      \
     void YBitmap::DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color)                                 \
     {                                                                                                                \
-        DrawLineFWorker<blend::name>(*this, from, to, color);                                                        \
+        DrawLineFWalk(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                                                        \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_DRAW_LINE_F)
 #undef CORVALE_DEFINE_DRAW_LINE_F

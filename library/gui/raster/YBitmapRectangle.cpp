@@ -12,8 +12,9 @@ namespace corvale
 namespace
 {
 
+// Out of line: the outline calls each run twice.
 template <typename Mode>
-void RectangleColumnRun(YBitmap& target, int32_t x, int32_t y1, int32_t y2, uint32_t color)
+[[gnu::noinline]] void RectangleColumnRun(YBitmap& target, int32_t x, int32_t y1, int32_t y2, uint32_t color)
 {
     uint32_t* pixels = target.GetPixels();
     const YRect& clip = target.GetClipRect();
@@ -28,7 +29,7 @@ void RectangleColumnRun(YBitmap& target, int32_t x, int32_t y1, int32_t y2, uint
 }
 
 template <typename Mode>
-void RectangleRowRun(YBitmap& target, int32_t x1, int32_t y, int32_t x2, uint32_t color)
+[[gnu::noinline]] void RectangleRowRun(YBitmap& target, int32_t x1, int32_t y, int32_t x2, uint32_t color)
 {
     uint32_t* pixels = target.GetPixels();
     const YRect& clip = target.GetClipRect();

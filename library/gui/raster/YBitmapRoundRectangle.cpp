@@ -35,8 +35,8 @@ RoundRectangleStep RoundRectangleArcStep(int32_t r, int32_t k) noexcept
     return step;
 }
 
-template <typename Mode>
-void RoundRectangleWorker(YBitmap& target, const YRect& rect, int32_t radius, uint32_t color)
+void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, uint32_t color,
+                            blend::BlendFunction blendPixel)
 {
     uint32_t* pixels = target.GetPixels();
     if (pixels == nullptr)
@@ -51,7 +51,9 @@ void RoundRectangleWorker(YBitmap& target, const YRect& rect, int32_t radius, ui
     const int32_t r = std::max(
         0, int32_t(std::min<int64_t>({radius, (int64_t(right) - left) / 2, (int64_t(bottom) - top) / 2})));
     const uint32_t fullWeight = blend::Weight(alpha, 255);
-    auto blendAt = [&](int32_t x, int32_t y, uint32_t m) { Mode::Blend(pixels[x + int64_t(y) * width], color, m); };
+    auto blendAt = [&](int32_t x, int32_t y, uint32_t m) {
+        blendPixel(pixels[x + int64_t(y) * width], color, m);
+    };
     auto plot = [&](int32_t x, int32_t y, uint32_t coverage) {
         if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
             return;
@@ -123,7 +125,7 @@ void RoundRectangleWorker(YBitmap& target, const YRect& rect, int32_t radius, ui
 #define CORVALE_DEFINE_ROUND_RECTANGLE(value, name)                                                                  \
     void YBitmap::RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color)                   \
     {                                                                                                                \
-        RoundRectangleWorker<blend::name>(*this, rect, radius, color);                                               \
+        RoundRectangleGeometry(*this, rect, radius, color, &blend::BlendOutOfLine<blend::name>);                                               \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ROUND_RECTANGLE)
 #undef CORVALE_DEFINE_ROUND_RECTANGLE

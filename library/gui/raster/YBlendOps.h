@@ -363,6 +363,17 @@ struct BrightnessMode
     }
 };
 
+// The mode's blend as a plain function, for the workers whose geometry is compiled once and reaches
+// pixels from many places (arcs, line steps, splats): the geometry takes the mode's function,
+// chosen once per call, instead of being compiled 26 times.
+using BlendFunction = void (*)(uint32_t& pixel, uint32_t source, uint32_t m) noexcept;
+
+template <typename Mode>
+void BlendOutOfLine(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
+{
+    Mode::Blend(pixel, source, m);
+}
+
 // The functor of each mode, by name, for the declarations driven by the mode list.
 using AlphaBlend = MixMode<AlphaBlendRule>;
 using Combine = MixMode<CombineRule>;
