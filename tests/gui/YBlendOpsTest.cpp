@@ -1,9 +1,12 @@
 #include "YRasterTestSupport.h"
+#include "gui/raster/YBlendRows.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
+#include <vector>
 
 namespace corvale
 {
@@ -250,6 +253,46 @@ TEST(YBlendOpsTest, EffectiveWeightOfAlphaAndCoverage)
         EXPECT_EQ(blend::Weight(a, 255), a); // full coverage weighs by the colour's alpha alone
     // Only the coverage's low byte counts.
     EXPECT_EQ(blend::Weight(255, 0x180), 128u);
+}
+
+TEST(YBlendOpsTest, AlphaBlendRowBodiesGiveTheFunctorsBytes)
+{
+    std::mt19937 random(59);
+    auto next = [&] {
+        // Weights 0 and 255 and alphas 0 and 255 often, every other value now and then.
+        const uint32_t pick = random() % 8;
+        return pick == 0 ? 0u : pick == 1 ? 255u : uint32_t(random() & 0xFFu);
+    };
+    auto pixel = [&] { return next() | next() << 8 | next() << 16 | next() << 24; };
+    for (int32_t count = 0; count <= 37; ++count)
+        for (int round = 0; round < 8; ++round)
+        {
+            std::vector<uint32_t> target(size_t(count) + 1), source(size_t(count) + 1);
+            std::vector<uint8_t> coverage(size_t(count) + 1);
+            for (int32_t i = 0; i <= count; ++i)
+            {
+                target[size_t(i)] = pixel();
+                source[size_t(i)] = pixel();
+                coverage[size_t(i)] = uint8_t(next());
+            }
+            const uint32_t color = pixel();
+            const uint32_t weight = next();
+            std::vector<uint32_t> solid = target, image = target, mask = target;
+            std::vector<uint32_t> expectSolid = target, expectImage = target, expectMask = target;
+            blend::AlphaBlendRowSolid(solid.data(), count, color, weight);
+            blend::AlphaBlendRowImage(image.data(), source.data(), count, weight);
+            blend::AlphaBlendRowMask(mask.data(), coverage.data(), count, color);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                blend::AlphaBlend::Blend(expectSolid[size_t(i)], color, weight);
+                blend::AlphaBlend::Blend(expectImage[size_t(i)], source[size_t(i)],
+                                         blend::Weight(source[size_t(i)] >> 24, weight));
+                blend::AlphaBlend::Blend(expectMask[size_t(i)], color, blend::Weight(color >> 24, coverage[size_t(i)]));
+            }
+            ASSERT_EQ(solid, expectSolid) << count;
+            ASSERT_EQ(image, expectImage) << count;
+            ASSERT_EQ(mask, expectMask) << count; // the pixel past the count stays as well
+        }
 }
 
 TEST(YBlendOpsTest, NamesAreLookedUpWithoutRegardToCase)

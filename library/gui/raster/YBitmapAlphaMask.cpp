@@ -1,6 +1,9 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/raster/YBlendOps.h"
+#include "gui/raster/YBlendRows.h"
+
+#include <type_traits>
 
 // AlphaMask_<mode>: one colour painted through an 8-bit coverage mask, colour form: each pixel
 // with weight ((colour alpha + 1) x coverage) >> 8. Mask pixel (origin.x, origin.y) lands on the
@@ -26,8 +29,11 @@ void AlphaMaskWorker(YBitmap& target, YRect& destination, const YAlphaMask& mask
     {
         const uint8_t* from = coverage + int64_t(origin.y + y - destination.top) * maskWidth + origin.x;
         uint32_t* to = pixels + int64_t(y) * width + destination.left;
-        for (int32_t i = 0; i < columns; ++i)
-            Mode::Blend(to[i], color, blend::Weight(alpha, from[i]));
+        if constexpr (std::is_same_v<Mode, blend::AlphaBlend>)
+            blend::AlphaBlendRowMask(to, from, columns, color);
+        else
+            for (int32_t i = 0; i < columns; ++i)
+                Mode::Blend(to[i], color, blend::Weight(alpha, from[i]));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "gui/YBitmap.h"
 #include "gui/raster/YBlendOps.h"
+#include "gui/raster/YBlendRows.h"
+
+#include <type_traits>
 
 // BitBlt_<mode>: an unscaled block of a source bitmap blended into the target, image form: each
 // source pixel P with weight ((alpha of P + 1) x global alpha) >> 8. Rows top to bottom, pixels
@@ -25,10 +28,17 @@ void BitBltWorker(YBitmap& target, YRect& destination, const YBitmap& source, YP
     {
         const uint32_t* from = sourcePixels + int64_t(origin.y + y - destination.top) * sourceWidth + origin.x;
         uint32_t* to = pixels + int64_t(y) * width + destination.left;
-        for (int32_t i = 0; i < columns; ++i)
+        if constexpr (std::is_same_v<Mode, blend::AlphaBlend>)
         {
-            const uint32_t p = from[i];
-            Mode::Blend(to[i], p, blend::Weight(p >> 24, globalAlpha));
+            blend::AlphaBlendRowImage(to, from, columns, globalAlpha);
+        }
+        else
+        {
+            for (int32_t i = 0; i < columns; ++i)
+            {
+                const uint32_t p = from[i];
+                Mode::Blend(to[i], p, blend::Weight(p >> 24, globalAlpha));
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "gui/YBitmap.h"
 #include "gui/raster/YBlendOps.h"
+#include "gui/raster/YBlendRows.h"
 
 // FillRectangle_<mode>: every pixel of the rectangle, cut in place to the clip rectangle, blended
 // with the colour at full coverage (weight = the colour's alpha). Copy sets the whole block.
@@ -22,6 +23,18 @@ void FillRectangleWorker(YBitmap& target, YRect& rect, uint32_t color)
         for (int32_t x = rect.left; x <= rect.right; ++x)
             Mode::Blend(row[x], color, m);
     }
+}
+
+template <>
+void FillRectangleWorker<blend::AlphaBlend>(YBitmap& target, YRect& rect, uint32_t color)
+{
+    uint32_t* pixels = target.GetPixels();
+    if (pixels == nullptr || target.ClipRect(rect))
+        return;
+    const uint32_t m = blend::Weight(color >> 24, 255);
+    const int32_t width = target.GetWidth();
+    for (int32_t y = rect.top; y <= rect.bottom; ++y)
+        blend::AlphaBlendRowSolid(pixels + int64_t(y) * width + rect.left, rect.right - rect.left + 1, color, m);
 }
 
 template <>

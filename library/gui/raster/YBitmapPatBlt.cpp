@@ -1,5 +1,9 @@
 #include "gui/YBitmap.h"
 #include "gui/raster/YBlendOps.h"
+#include "gui/raster/YBlendRows.h"
+
+#include <algorithm>
+#include <type_traits>
 
 // PatBlt_<mode>: the pattern rectangle of a source bitmap repeated across and down the rectangle,
 // anchored at (originX, originY): target pixel (x, y) takes source pixel (pattern.left + (x -
@@ -44,11 +48,25 @@ void PatBltWorker(YBitmap& target, YRect& rect, const YBitmap& source, const YRe
         const uint32_t* sourceRow = sourcePixels + int64_t(sy) * sourceWidth;
         uint32_t* row = pixels + int64_t(y) * width;
         int32_t sx = firstColumn;
-        for (int32_t x = rect.left; x <= rect.right; ++x)
+        if constexpr (std::is_same_v<Mode, blend::AlphaBlend>)
         {
-            const uint32_t p = sourceRow[sx];
-            Mode::Blend(row[x], p, blend::Weight(p >> 24, globalAlpha));
-            sx = sx < pattern.right ? sx + 1 : pattern.left;
+            // Runs of the pattern row up to its right edge.
+            for (int32_t x = rect.left; x <= rect.right;)
+            {
+                const int32_t run = int32_t(std::min<int64_t>(int64_t(pattern.right) - sx + 1, int64_t(rect.right) - x + 1));
+                blend::AlphaBlendRowImage(row + x, sourceRow + sx, run, globalAlpha);
+                x += run;
+                sx = pattern.left;
+            }
+        }
+        else
+        {
+            for (int32_t x = rect.left; x <= rect.right; ++x)
+            {
+                const uint32_t p = sourceRow[sx];
+                Mode::Blend(row[x], p, blend::Weight(p >> 24, globalAlpha));
+                sx = sx < pattern.right ? sx + 1 : pattern.left;
+            }
         }
         ++sy;
     }
