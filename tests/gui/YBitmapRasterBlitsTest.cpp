@@ -70,8 +70,12 @@ TEST(YBitmapRasterBlitsTest, BitBltEdgesAndTheSourceStaysUnchanged)
     // Only (10, 10) to (14, 14) were visited.
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < 24; ++x)
+        {
             if (x < 10 || y < 10 || x > 14 || y > 14)
+            {
                 ASSERT_EQ(target.GetPixels()[x + y * 24], RasterPixel(1, 2, 3, 4)) << x << ", " << y;
+            }
+        }
     // Global alpha 0 changes nothing but through Copy, and Overlay and Average over clear pixels.
     target.Fill(RasterPixel(1, 2, 3, 4));
     for (int32_t mode = 1; mode <= 26; ++mode)

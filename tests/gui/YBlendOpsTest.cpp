@@ -137,9 +137,13 @@ TEST(YBlendOpsTest, TransparentTargetsAndWeightZero)
               RasterPixel(119, 109, 114, 0));
     // m = 0 leaves the pixel in every other mode, Copy excepted.
     for (int32_t mode = 1; mode <= 26; ++mode)
+    {
         if (mode != kBlendCopy)
+        {
             EXPECT_EQ(BlendOpsThroughEveryRoad(mode, kBlendOpsTarget, kBlendOpsSource, 0).image, kBlendOpsTarget)
                 << kBlendModeNames[mode];
+        }
+    }
     EXPECT_EQ(BlendOpsThroughEveryRoad(kBlendCopy, kBlendOpsTarget, kBlendOpsSource, 0).image,
               RasterPixel(200, 100, 30, 0));
 }
@@ -214,7 +218,9 @@ TEST(YBlendOpsTest, ExamplesOfEachModeInBothFormsAndThroughTheOperations)
         EXPECT_EQ(roads.blit, example.expected);
         // An opaque colour in AlphaBlend fills as Copy does (alpha 255 written).
         if (!(example.mode == kBlendAlphaBlend && example.m == 255))
+        {
             EXPECT_EQ(roads.fill, example.expected);
+        }
     }
 }
 

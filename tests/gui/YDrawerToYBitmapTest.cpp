@@ -204,6 +204,17 @@ TEST(YDrawerToYBitmapTest, GradientOrdersItsCornersAndStepsByColumn)
     EXPECT_EQ(target.GetPixels()[2], second);
     EXPECT_EQ(target.GetPixels()[3], 0u);
     EXPECT_EQ(target.GetPixels()[4 + 2], second);
+
+    // Two equal opaque colours in AlphaBlend: only the end columns take the Copy path; the middle
+    // one carries each byte one lower (alpha 254), is mixed with weight 254 and keeps the alpha.
+    YBitmap equal(3, 1);
+    equal.Fill(RasterPixel(0, 0, 0, 7));
+    YDrawerToYBitmap equalDrawer(&equal);
+    const uint32_t grey = RasterPixel(100, 100, 100, 255);
+    equalDrawer.FillRectangleGradient(YRect{0, 0, 2, 0}, grey, grey, 1, kBlendAlphaBlend);
+    EXPECT_EQ(equal.GetPixels()[0], grey);
+    EXPECT_EQ(equal.GetPixels()[1], RasterPixel(98, 98, 98, 7)); // (99 x 254) >> 8
+    EXPECT_EQ(equal.GetPixels()[2], grey);
 }
 
 } // namespace

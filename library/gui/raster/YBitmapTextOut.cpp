@@ -16,20 +16,10 @@ using TextOutMaskWorker = void (YBitmap::*)(YRect&, const YAlphaMask&, YPoint, c
 void TextOutGlyphs(YBitmap& target, TextOutMaskWorker worker, const YRect& rect, const YString& text, YFont& font,
                    int32_t flags, const uint32_t& color)
 {
-    if (font.GetFace() == nullptr)
-        return;
-    YTextSource source(text, &font);
-    YTextLayout layout;
-    layout.Start(rect, source, flags);
-    YTextGlyph glyph;
-    while (layout.NextGlyph(glyph))
-    {
-        if (glyph.mask == nullptr)
-            continue;
-        YRect place{glyph.glyphX, glyph.glyphY, glyph.glyphX + glyph.mask->GetWidth() - 1,
-                    glyph.glyphY + glyph.mask->GetHeight() - 1};
-        (target.*worker)(place, *glyph.mask, YPoint{0, 0}, color);
-    }
+    ForEachGlyphMask(rect, text, font, flags, [&](const YRect& box, const YAlphaMask& mask) {
+        YRect place = box;
+        (target.*worker)(place, mask, YPoint{0, 0}, color);
+    });
 }
 
 } // namespace
