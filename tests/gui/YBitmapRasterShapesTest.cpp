@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -25,9 +26,9 @@ constexpr uint32_t kShapesColor = RasterPixel(30, 140, 220, 200);
 
 // Draws through the drawer in every mode and compares with the visits (x, y, coverage) applied by
 // the core in order.
-template <typename Draw>
 void ShapesExpectEveryMode(const char* what, int32_t width, int32_t height, const YRect& clip, uint32_t color,
-                           const std::vector<std::pair<YPoint, uint32_t>>& coverage, Draw&& draw)
+                           const std::vector<std::pair<YPoint, uint32_t>>& coverage,
+                           const std::function<void(YDrawerToYBitmap&, int32_t)>& draw)
 {
     for (int32_t mode = 1; mode <= 26; ++mode)
     {

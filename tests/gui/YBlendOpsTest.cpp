@@ -74,10 +74,8 @@ BlendOpsRoads BlendOpsThroughEveryRoad(int32_t mode, uint32_t target, uint32_t s
     const uint32_t opaque = (source & 0x00FFFFFFu) | 0xFF000000u;
     const uint32_t globalAlpha = (m << 24) | 0x00FFFFFFu;
     uint32_t copy = opaque;
-    blend::WithMode(mode, [&]<typename Mode>() {
-        (void)sizeof(Mode);
-        switch (mode)
-        {
+    switch (mode)
+    {
 #define BLEND_OPS_ROAD(value, name)                                                                                  \
     case value:                                                                                                      \
         pixel.GetPixels()[0] = target;                                                                               \
@@ -87,10 +85,11 @@ BlendOpsRoads BlendOpsThroughEveryRoad(int32_t mode, uint32_t target, uint32_t s
         YBitmap::BlendImagePixel_##name(globalAlpha, pixel, 0, 0, &copy);                                            \
         out.image = pixel.GetPixels()[0];                                                                            \
         break;
-            CORVALE_BLEND_MODES(BLEND_OPS_ROAD)
+        CORVALE_BLEND_MODES(BLEND_OPS_ROAD)
 #undef BLEND_OPS_ROAD
-        }
-    });
+    default:
+        break;
+    }
 
     YDrawerToYBitmap drawer(&pixel);
     pixel.GetPixels()[0] = target;
