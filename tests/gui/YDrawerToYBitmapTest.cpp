@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 #include <vector>
 
@@ -68,6 +69,45 @@ TEST(YDrawerToYBitmapTest, ModesOutsideOneToTwentySixDrawNothing)
     DrawerCallEveryOperation(drawer, kBlendAlphaBlend);
     EXPECT_NE(std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + 64),
               std::vector<uint32_t>(before.GetPixels(), before.GetPixels() + 64));
+}
+
+TEST(YDrawerToYBitmapTest, RectanglesAtTheThirtyTwoBitLimitsStayInsideTheClip)
+{
+    constexpr int32_t kLow = INT32_MIN;
+    constexpr int32_t kHigh = INT32_MAX;
+    const YRect extremes[] = {{kLow, kLow, kLow + 10, kLow + 10}, {kHigh - 10, kHigh - 10, kHigh, kHigh},
+                              {kLow, kLow, kHigh, kHigh},         {kLow, 2, kLow, 5},
+                              {kHigh, 2, kHigh, 2},               {kLow, kLow, kLow, kLow}};
+    YBitmap source(4, 4);
+    FillRasterPattern(source, 1);
+    for (int32_t mode : {int32_t(kBlendAlphaBlend), int32_t(kBlendCopy), int32_t(kBlendDarken)})
+        for (const YRect& rect : extremes)
+        {
+            YBitmap target(8, 8);
+            FillRasterPattern(target);
+            YDrawerToYBitmap drawer(&target);
+            drawer.SetClipRect(YRect{1, 1, 6, 6});
+            const YBitmap before(target);
+            const uint32_t color = RasterPixel(1, 2, 3, 200);
+            const YPen pen{color, 1, mode};
+            drawer.Rectangle(rect, color, mode);
+            drawer.FillRectangle(rect, color, mode);
+            drawer.RoundRectangle(rect, 3, color, mode);
+            drawer.RoundRectangle(rect, kHigh, color, mode);
+            drawer.PatBlt(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+            YRect blit = rect;
+            drawer.BitBlt(blit, source, YPoint{kLow, kHigh}, 200, mode);
+            drawer.Line(YPoint{rect.left, rect.top}, YPoint{rect.right, rect.bottom}, pen);
+            drawer.LineToF(YPointF{double(rect.left), double(rect.top)}, YPointF{double(rect.right), 1e300}, pen);
+            drawer.FillRectangleGradient(rect, color, RasterPixel(9, 9, 9, 9), 1, mode);
+            drawer.FillRectangleGradient(rect, color, RasterPixel(9, 9, 9, 9), 0, mode);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    if (x == 0 || y == 0 || x == 7 || y == 7)
+                    {
+                        ASSERT_EQ(target.GetPixels()[x + y * 8], before.GetPixels()[x + y * 8]) << x << ", " << y;
+                    }
+        }
 }
 
 TEST(YDrawerToYBitmapTest, WithoutATargetItAnswersSizeZeroAndAnEmptyClipAndDrawsNothing)

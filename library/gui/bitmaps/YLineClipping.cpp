@@ -27,16 +27,29 @@ int32_t LineOutcode(const Point& p, const Rect& r) noexcept
     return code;
 }
 
-// a x b / c with the precision of the point type: 64-bit products truncated toward zero for
-// integer points (far coordinates overflow 32 bits), plain doubles otherwise.
-int32_t ClipLineScale(int64_t a, int64_t b, int64_t c) noexcept
+// a x b / c with the precision of the point type: 128-bit products truncated toward zero for
+// integer points (two spans across the whole 32-bit range overflow even 64 bits), plain doubles
+// otherwise.
+int64_t ClipLineScale(int64_t a, int64_t b, int64_t c) noexcept
 {
-    return int32_t(a * b / c);
+    return int64_t(static_cast<__int128>(a) * b / c);
 }
 
 double ClipLineScale(double a, double b, double c) noexcept
 {
     return a * b / c;
+}
+
+// A coordinate moved by a scaled span, added in 64 bits: the moved point lies between the two
+// points, so the sum fits the coordinate again.
+int32_t ClipLineMove(int32_t own, int64_t delta) noexcept
+{
+    return int32_t(int64_t(own) + delta);
+}
+
+double ClipLineMove(double own, double delta) noexcept
+{
+    return own + delta;
 }
 
 int64_t ClipLineSpan(int32_t to, int32_t from) noexcept
@@ -61,14 +74,14 @@ bool ClipLineSteps(const Rect& rect, Point& first, Point& second) noexcept
         return false;
     if (first.x < rect.left)
     {
-        first.y += ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(rect.left, first.x),
-                         ClipLineSpan(second.x, first.x));
+        first.y = ClipLineMove(first.y, ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(rect.left, first.x),
+                                                      ClipLineSpan(second.x, first.x)));
         first.x = rect.left;
     }
     if (second.x > rect.right)
     {
-        second.y -= ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(second.x, rect.right),
-                          ClipLineSpan(second.x, first.x));
+        second.y = ClipLineMove(second.y, -ClipLineScale(ClipLineSpan(second.y, first.y),
+                                                         ClipLineSpan(second.x, rect.right), ClipLineSpan(second.x, first.x)));
         second.x = rect.right;
     }
     if ((LineOutcode(first, rect) & LineOutcode(second, rect)) != 0)
@@ -90,8 +103,8 @@ bool ClipLineSteps(const Rect& rect, Point& first, Point& second) noexcept
         }
         if (moving == nullptr)
             continue;
-        moving->x += ClipLineScale(ClipLineSpan(other->x, moving->x), ClipLineSpan(edge, moving->y),
-                           ClipLineSpan(other->y, moving->y));
+        moving->x = ClipLineMove(moving->x, ClipLineScale(ClipLineSpan(other->x, moving->x), ClipLineSpan(edge, moving->y),
+                                                          ClipLineSpan(other->y, moving->y)));
         moving->y = edge;
     }
     return true;

@@ -44,34 +44,33 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
     const YRect clip = target.GetClipRect();
     const int32_t width = target.GetWidth();
     const uint32_t alpha = color >> 24;
-    const int32_t left = rect.left;
-    const int32_t top = rect.top;
-    const int32_t right = rect.right;
-    const int32_t bottom = rect.bottom;
-    const int32_t r = std::max(
-        0, int32_t(std::min<int64_t>({radius, (int64_t(right) - left) / 2, (int64_t(bottom) - top) / 2})));
+    // 64-bit coordinates: a rectangle near the 32-bit limits puts edges and arcs beyond them, where
+    // the clip tests drop them.
+    const int64_t left = rect.left;
+    const int64_t top = rect.top;
+    const int64_t right = rect.right;
+    const int64_t bottom = rect.bottom;
+    const int32_t r = int32_t(std::max<int64_t>(0, std::min<int64_t>({radius, (right - left) / 2, (bottom - top) / 2})));
     const uint32_t fullWeight = blend::Weight(alpha, 255);
-    auto blendAt = [&](int32_t x, int32_t y, uint32_t m) {
-        blendPixel(pixels[x + int64_t(y) * width], color, m);
-    };
-    auto plot = [&](int32_t x, int32_t y, uint32_t coverage) {
+    auto blendAt = [&](int64_t x, int64_t y, uint32_t m) { blendPixel(pixels[x + y * width], color, m); };
+    auto plot = [&](int64_t x, int64_t y, uint32_t coverage) {
         if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
             return;
         blendAt(x, y, blend::Weight(alpha, coverage));
     };
 
     // Straight edges, each a span clipped once.
-    const int32_t rowFirst = std::max(left + r, clip.left);
-    const int32_t rowLast = std::min(right - r - 1, clip.right);
-    for (const int32_t y : {top, bottom})
+    const int64_t rowFirst = std::max<int64_t>(left + r, clip.left);
+    const int64_t rowLast = std::min<int64_t>(right - r - 1, clip.right);
+    for (const int64_t y : {top, bottom})
         if (y >= clip.top && y <= clip.bottom)
-            for (int32_t x = rowFirst; x <= rowLast; ++x)
+            for (int64_t x = rowFirst; x <= rowLast; ++x)
                 blendAt(x, y, fullWeight);
-    const int32_t columnFirst = std::max(top + r, clip.top);
-    const int32_t columnLast = std::min(bottom - r - 1, clip.bottom);
-    for (const int32_t x : {left, right})
+    const int64_t columnFirst = std::max<int64_t>(top + r, clip.top);
+    const int64_t columnLast = std::min<int64_t>(bottom - r - 1, clip.bottom);
+    for (const int64_t x : {left, right})
         if (x >= clip.left && x <= clip.right)
-            for (int32_t y = columnFirst; y <= columnLast; ++y)
+            for (int64_t y = columnFirst; y <= columnLast; ++y)
                 blendAt(x, y, fullWeight);
 
     // The end pixels close each edge at its corner centre.
@@ -82,11 +81,11 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
     if (r == 0)
         return;
 
-    const int32_t cxL = left + r;
-    const int32_t cxR = right - r;
-    const int32_t cyT = top + r;
-    const int32_t cyB = bottom - r;
-    auto octants = [&](int32_t k, int32_t j, uint32_t coverage, int32_t count) {
+    const int64_t cxL = left + r;
+    const int64_t cxR = right - r;
+    const int64_t cyT = top + r;
+    const int64_t cyB = bottom - r;
+    auto octants = [&](int64_t k, int64_t j, uint32_t coverage, int32_t count) {
         plot(cxR + k, cyB + j, coverage);
         plot(cxR + k, cyT - j, coverage);
         plot(cxL - k, cyB + j, coverage);
