@@ -1,3 +1,4 @@
+#include "RatioBenchSupport.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
@@ -42,22 +43,6 @@ YBitmap MakeRasterPicture(int32_t width, int32_t height, bool translucent)
     return bitmap;
 }
 
-double RasterNanoseconds(const std::function<void()>& body, int repeats)
-{
-    body();
-    const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < repeats; ++k)
-        body();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
-
-std::string RasterRatioLabel(double ours, double yardstick, const char* name)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "%.2fx the time of %s", ours / yardstick, name);
-    return text;
-}
-
 #if defined(CORVALE_HAVE_PIXMAN)
 pixman_image_t* RasterPixmanImage(YBitmap& bitmap)
 {
@@ -81,7 +66,7 @@ void RasterRow(benchmark::State& state, int64_t pixels, const std::function<void
         ours();
     state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
     if (yardstick)
-        state.SetLabel(RasterRatioLabel(RasterNanoseconds(ours, 20), RasterNanoseconds(yardstick, 20), yardstickName));
+        state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(ours, 20), bench::TimedNanoseconds(yardstick, 20), yardstickName));
 }
 
 void RasterFillCopy(benchmark::State& state)
