@@ -17,7 +17,8 @@ inline double TimedNanoseconds(const std::function<void()>& body, int repeats)
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < repeats; ++k)
         body();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / repeats;
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+           repeats;
 }
 
 // "2.10x the time of <name>".

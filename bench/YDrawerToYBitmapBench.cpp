@@ -37,8 +37,8 @@ YBitmap MakeRasterPicture(int32_t width, int32_t height, bool translucent)
         for (int32_t x = 0; x < width; ++x)
         {
             const uint32_t alpha = translucent ? uint32_t((x * 3 + y * 5) & 0xFF) : 255u;
-            pixels[int64_t(y) * width + x] =
-                (alpha << 24) | (uint32_t(x) & 0xFF) << 16 | (uint32_t(y) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
+            pixels[int64_t(y) * width + x] = (alpha << 24) | (uint32_t(x) & 0xFF) << 16 |
+                                             (uint32_t(y) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
         }
     return bitmap;
 }
@@ -46,8 +46,8 @@ YBitmap MakeRasterPicture(int32_t width, int32_t height, bool translucent)
 #if defined(CORVALE_HAVE_PIXMAN)
 pixman_image_t* RasterPixmanImage(YBitmap& bitmap)
 {
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetPixels(),
-                                    bitmap.GetWidth() * 4);
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.GetWidth(), bitmap.GetHeight(),
+                                    bitmap.GetPixels(), bitmap.GetWidth() * 4);
 }
 
 pixman_image_t* RasterPixmanSolid(uint32_t color)
@@ -66,7 +66,8 @@ void RasterRow(benchmark::State& state, int64_t pixels, const std::function<void
         ours();
     state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
     if (yardstick)
-        state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(ours, 20), bench::TimedNanoseconds(yardstick, 20), yardstickName));
+        state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(ours, 20),
+                                         bench::TimedNanoseconds(yardstick, 20), yardstickName));
 }
 
 void RasterFillCopy(benchmark::State& state)
@@ -74,7 +75,8 @@ void RasterFillCopy(benchmark::State& state)
     YBitmap target(1920, 1080);
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, 1919, 1079};
-    auto ours = [&] {
+    auto ours = [&]
+    {
         drawer.FillRectangle(whole, 0xFF336699u, kBlendCopy);
         benchmark::ClobberMemory();
     };
@@ -82,8 +84,9 @@ void RasterFillCopy(benchmark::State& state)
     pixman_image_t* dst = RasterPixmanImage(target);
     const pixman_color_t color{0x3333, 0x6666, 0x9999, 0xFFFF};
     const pixman_rectangle16_t box{0, 0, 1920, 1080};
-    RasterRow(state, 1920 * 1080, ours, [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &color, 1, &box); },
-              "pixman SRC");
+    RasterRow(
+        state, 1920 * 1080, ours, [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &color, 1, &box); },
+        "pixman SRC");
     pixman_image_unref(dst);
 #else
     RasterRow(state, 1920 * 1080, ours, nullptr, "");
@@ -98,11 +101,13 @@ void RasterFillMemset(benchmark::State& state)
     const YRect whole{0, 0, 1919, 1079};
     RasterRow(
         state, 1920 * 1080,
-        [&] {
+        [&]
+        {
             drawer.FillRectangle(whole, 0u, kBlendCopy);
             benchmark::ClobberMemory();
         },
-        [&] {
+        [&]
+        {
             std::memset(target.GetPixels(), 0, size_t(1920) * 1080 * 4);
             benchmark::ClobberMemory();
         },
@@ -116,7 +121,8 @@ void RasterFillAlphaBlend(benchmark::State& state)
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, 1919, 1079};
     const uint32_t color = 0x80336699u;
-    auto ours = [&] {
+    auto ours = [&]
+    {
         drawer.FillRectangle(whole, color, kBlendAlphaBlend);
         benchmark::ClobberMemory();
     };
@@ -141,7 +147,8 @@ void RasterBitBltAlphaBlend(benchmark::State& state)
     YBitmap target = MakeRasterPicture(512, 512, false);
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, 511, 511};
-    auto ours = [&] {
+    auto ours = [&]
+    {
         drawer.BitBlt(whole, source, YPoint{0, 0}, 255, kBlendAlphaBlend);
         benchmark::ClobberMemory();
     };
@@ -168,11 +175,13 @@ void RasterBitBltCopy(benchmark::State& state)
     const YRect whole{0, 0, 511, 511};
     RasterRow(
         state, 512 * 512,
-        [&] {
+        [&]
+        {
             drawer.BitBlt(whole, source, YPoint{0, 0}, 255, kBlendCopy);
             benchmark::ClobberMemory();
         },
-        [&] {
+        [&]
+        {
             std::memcpy(target.GetPixels(), source.GetPixels(), size_t(512) * 512 * 4);
             benchmark::ClobberMemory();
         },
@@ -190,15 +199,16 @@ void RasterAlphaMaskRow(benchmark::State& state, int32_t side)
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, side - 1, side - 1};
     const uint32_t color = 0xFF336699u;
-    auto ours = [&] {
+    auto ours = [&]
+    {
         drawer.AlphaMask(whole, mask, YPoint{0, 0}, color, kBlendAlphaBlend);
         benchmark::ClobberMemory();
     };
 #if defined(CORVALE_HAVE_PIXMAN)
     pixman_image_t* dst = RasterPixmanImage(target);
     pixman_image_t* src = RasterPixmanSolid(color);
-    pixman_image_t* coverage = pixman_image_create_bits(PIXMAN_a8, side, side,
-                                                        reinterpret_cast<uint32_t*>(mask.GetCoverage()), side);
+    pixman_image_t* coverage = pixman_image_create_bits(
+        PIXMAN_a8, side, side, reinterpret_cast<uint32_t*>(mask.GetCoverage()), side);
     RasterRow(
         state, int64_t(side) * side, ours,
         [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, coverage, dst, 0, 0, 0, 0, 0, 0, side, side); },
@@ -219,7 +229,8 @@ void RasterPatBlt(benchmark::State& state)
     YBitmap target = MakeRasterPicture(1024, 1024, false);
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, 1023, 1023};
-    auto ours = [&] {
+    auto ours = [&]
+    {
         drawer.PatBlt(whole, pattern, YRect{0, 0, 15, 15}, 255, kBlendAlphaBlend);
         benchmark::ClobberMemory();
     };
@@ -293,8 +304,12 @@ void RasterLines(benchmark::State& state, bool subPixel)
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
     state.SetLabel("items = segments");
 }
-BENCHMARK_CAPTURE(RasterLines, LineTo_10000, false)->Name("RasterLines/LineTo_10000")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RasterLines, LineToF_10000, true)->Name("RasterLines/LineToF_10000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RasterLines, LineTo_10000, false)
+    ->Name("RasterLines/LineTo_10000")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RasterLines, LineToF_10000, true)
+    ->Name("RasterLines/LineToF_10000")
+    ->Unit(benchmark::kMillisecond);
 
 // FillRectangle of 256 x 256 in each mode at alpha 200, in nanoseconds per pixel.
 void RasterFillMode(benchmark::State& state)
@@ -308,9 +323,8 @@ void RasterFillMode(benchmark::State& state)
         drawer.FillRectangle(whole, 0xC8336699u, mode);
         benchmark::ClobberMemory();
     }
-    state.counters["s/pixel"] =
-        benchmark::Counter(double(state.iterations()) * 256 * 256,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/pixel"] = benchmark::Counter(double(state.iterations()) * 256 * 256,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(kBlendModeNames[mode]);
 }
 BENCHMARK(RasterFillMode)->Name("RasterFillMode/256x256")->DenseRange(1, 26)->Unit(benchmark::kMicrosecond);

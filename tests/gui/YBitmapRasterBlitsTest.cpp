@@ -97,7 +97,8 @@ TEST(YBitmapRasterBlitsTest, CopySelfBlitMovingPixelsDownIsExact)
     drawer.BitBlt(YRect{1, 2, 5, 6}, bitmap, YPoint{0, 0}, 255, kBlendCopy);
     for (int32_t y = 2; y <= 6; ++y)
         for (int32_t x = 1; x <= 5; ++x)
-            ASSERT_EQ(bitmap.GetPixels()[x + y * 6], before.GetPixels()[(x - 1) + (y - 2) * 6]) << x << ", " << y;
+            ASSERT_EQ(bitmap.GetPixels()[x + y * 6], before.GetPixels()[(x - 1) + (y - 2) * 6])
+                << x << ", " << y;
     // Moving up stays exact too.
     YBitmap up(before);
     YDrawerToYBitmap upDrawer(&up);
@@ -183,7 +184,8 @@ TEST(YBitmapRasterBlitsTest, AlphaMaskMatchesTheCoreInEveryMode)
         std::vector<RasterVisit> visits;
         for (int32_t y = 1; y <= 5; ++y)
             for (int32_t x = 2; x <= 7; ++x)
-                visits.push_back({x, y, color, blend::Weight(200, mask.GetCoverage()[(x - 2) + (y - 1) * 6])});
+                visits.push_back(
+                    {x, y, color, blend::Weight(200, mask.GetCoverage()[(x - 2) + (y - 1) * 6])});
         test::ApplyRasterVisits(expected, visits, mode);
         ExpectSameRaster(target, expected, "AlphaMask", mode);
     }

@@ -40,7 +40,8 @@ void ShapesExpectEveryMode(const char* what, int32_t width, int32_t height, cons
         draw(drawer, mode);
         std::vector<RasterVisit> visits;
         for (const auto& [point, weight] : coverage)
-            if (point.x >= clip.left && point.x <= clip.right && point.y >= clip.top && point.y <= clip.bottom)
+            if (point.x >= clip.left && point.x <= clip.right && point.y >= clip.top &&
+                point.y <= clip.bottom)
                 visits.push_back({point.x, point.y, color, blend::Weight(color >> 24, weight)});
         test::ApplyRasterVisits(expected, visits, mode);
         ExpectSameRaster(target, expected, what, mode);
@@ -122,7 +123,8 @@ TEST(YBitmapRasterShapesTest, ColumnAndRowRuns)
     const uint32_t clear = RasterPixel(1, 2, 3, 0);
     target.RectangleColumn_Average(3, 10, 4, clear);
     for (int32_t y = 0; y < 12; ++y)
-        EXPECT_EQ(target.GetPixels()[3 + y * 8], y >= 4 && y <= 10 ? RasterPixel(1, 2, 3, 0) : RasterPixel(10, 20, 30, 0));
+        EXPECT_EQ(target.GetPixels()[3 + y * 8],
+                  y >= 4 && y <= 10 ? RasterPixel(1, 2, 3, 0) : RasterPixel(10, 20, 30, 0));
     target.VerticalLine_Average(7, 0, 11, clear); // right of the clip: nothing
     EXPECT_EQ(target.GetPixels()[7], RasterPixel(10, 20, 30, 0));
     target.Fill(RasterPixel(10, 20, 30, 255));
@@ -149,11 +151,12 @@ TEST(YBitmapRasterShapesTest, IntegerLinesMatchTheCoreInEveryMode)
                               drawer.Line(YPoint{4, 1}, YPoint{0, 0}, YPen{kShapesColor, 1, mode});
                           });
     // Vertical and diagonal lines: one pixel per step at full weight; a point is one pixel.
-    ShapesExpectEveryMode("Line diagonal", 6, 6, YRect{0, 0, 5, 5}, kShapesColor,
-                          {{YPoint{4, 1}, 255}, {YPoint{3, 2}, 255}, {YPoint{2, 3}, 255}, {YPoint{1, 4}, 255}},
-                          [](YDrawerToYBitmap& drawer, int32_t mode) {
-                              drawer.Line(YPoint{1, 4}, YPoint{4, 1}, YPen{kShapesColor, 1, mode});
-                          });
+    ShapesExpectEveryMode(
+        "Line diagonal", 6, 6, YRect{0, 0, 5, 5}, kShapesColor,
+        {{YPoint{4, 1}, 255}, {YPoint{3, 2}, 255}, {YPoint{2, 3}, 255}, {YPoint{1, 4}, 255}},
+        [](YDrawerToYBitmap& drawer, int32_t mode) {
+            drawer.Line(YPoint{1, 4}, YPoint{4, 1}, YPen{kShapesColor, 1, mode});
+        });
     ShapesExpectEveryMode("Line point", 6, 6, YRect{0, 0, 5, 5}, kShapesColor, {{YPoint{2, 2}, 255}},
                           [](YDrawerToYBitmap& drawer, int32_t mode) {
                               drawer.Line(YPoint{2, 2}, YPoint{2, 2}, YPen{kShapesColor, 1, mode});
@@ -183,9 +186,10 @@ TEST(YBitmapRasterShapesTest, IntegerLinesAreCutAtTheClipWithFullEnds)
 std::vector<std::pair<YPoint, uint32_t>> ShapesSplats(YPointF from, YPointF to, const YRect& clip)
 {
     std::vector<std::pair<YPoint, uint32_t>> splats;
-    linewalk::WalkAntialiasedLine<true>(from, to, clip, [&](int32_t x, int32_t y, uint32_t c) {
-        splats.push_back({YPoint{x, y}, c});
-    });
+    linewalk::WalkAntialiasedLine<true>(from, to, clip,
+                                        [&](int32_t x, int32_t y, uint32_t c) {
+                                            splats.push_back({YPoint{x, y}, c});
+                                        });
     return splats;
 }
 
@@ -202,13 +206,15 @@ TEST(YBitmapRasterShapesTest, SubPixelLinesMatchTheCoreInEveryMode)
     auto run = ShapesSplats(YPointF{2, 2}, YPointF{6, 2}, clip);
     const auto second = ShapesSplats(YPointF{6, 2}, YPointF{6, 9}, clip);
     run.insert(run.end(), second.begin(), second.end());
-    ShapesExpectEveryMode("LineToF run", 16, 12, clip, kShapesColor, run, [](YDrawerToYBitmap& drawer, int32_t mode) {
-        const YPen pen{kShapesColor, 1, mode};
-        drawer.LineToF(YPointF{2, 2}, pen);
-        drawer.LineToF(YPointF{6, 2}, pen);
-        drawer.LineToF(YPointF{6, 9}, pen);
-        drawer.EndLineTo();
-    });
+    ShapesExpectEveryMode("LineToF run", 16, 12, clip, kShapesColor, run,
+                          [](YDrawerToYBitmap& drawer, int32_t mode)
+                          {
+                              const YPen pen{kShapesColor, 1, mode};
+                              drawer.LineToF(YPointF{2, 2}, pen);
+                              drawer.LineToF(YPointF{6, 2}, pen);
+                              drawer.LineToF(YPointF{6, 9}, pen);
+                              drawer.EndLineTo();
+                          });
 }
 
 TEST(YBitmapRasterShapesTest, SubPixelLineGeometry)
@@ -216,8 +222,9 @@ TEST(YBitmapRasterShapesTest, SubPixelLineGeometry)
     const YRect clip{0, 0, 999, 999};
     using Splats = std::vector<std::pair<YPoint, uint32_t>>;
     // (10, 5) to (13, 5): one full splat per whole pixel; to (12.5, 5): none at 13.
-    EXPECT_EQ(ShapesSplats(YPointF{10, 5}, YPointF{13, 5}, clip),
-              (Splats{{YPoint{10, 5}, 255}, {YPoint{11, 5}, 255}, {YPoint{12, 5}, 255}, {YPoint{13, 5}, 255}}));
+    EXPECT_EQ(
+        ShapesSplats(YPointF{10, 5}, YPointF{13, 5}, clip),
+        (Splats{{YPoint{10, 5}, 255}, {YPoint{11, 5}, 255}, {YPoint{12, 5}, 255}, {YPoint{13, 5}, 255}}));
     EXPECT_EQ(ShapesSplats(YPointF{10, 5}, YPointF{12.5, 5}, clip).size(), 3u);
     // A splat half-way: (11, 5) gets 127, (10, 5) 128.
     EXPECT_EQ(ShapesSplats(YPointF{10.5, 5}, YPointF{10.5, 5}, clip),
@@ -228,7 +235,8 @@ TEST(YBitmapRasterShapesTest, SubPixelLineGeometry)
     EXPECT_EQ(ShapesSplats(YPointF{5, 10}, YPointF{5, 0}, clip), down);
     EXPECT_EQ(down.front().first, (YPoint{5, 0}));
     // A nearly vertical rising segment is walked from its upper end, as the falling one is.
-    EXPECT_EQ(ShapesSplats(YPointF{5, 900}, YPointF{5.5, 0}, clip), ShapesSplats(YPointF{5.5, 0}, YPointF{5, 900}, clip));
+    EXPECT_EQ(ShapesSplats(YPointF{5, 900}, YPointF{5.5, 0}, clip),
+              ShapesSplats(YPointF{5.5, 0}, YPointF{5, 900}, clip));
     // A clip one column wide takes no float line.
     EXPECT_TRUE(ShapesSplats(YPointF{3, 0}, YPointF{3, 9}, YRect{3, 0, 3, 9}).empty());
     // Drawn in Add (DrawAntialiasedLine), the rising segment equals the falling one pixel for pixel.
@@ -243,16 +251,16 @@ TEST(YBitmapRasterShapesTest, SubPixelLineGeometry)
 
 // (0, 0, 6, 6) with radius 3: the worked map of weights (a dot, -1, is a pixel not visited).
 const int32_t kShapesRoundMap[7][7] = {
-    {-1, 60, 211, 255, 211, 60, -1},   {60, 195, 44, -1, 44, 195, 60}, {211, 44, -1, -1, -1, 44, 211},
-    {255, -1, -1, -1, -1, -1, 255},    {211, 44, -1, -1, -1, 44, 211}, {60, 195, 44, -1, 44, 195, 60},
+    {-1, 60, 211, 255, 211, 60, -1}, {60, 195, 44, -1, 44, 195, 60}, {211, 44, -1, -1, -1, 44, 211},
+    {255, -1, -1, -1, -1, -1, 255},  {211, 44, -1, -1, -1, 44, 211}, {60, 195, 44, -1, 44, 195, 60},
     {-1, 60, 211, 255, 211, 60, -1},
 };
 
 // The rounded outline's weights by pixel, read back through Copy: a colour of alpha 255 writes each
 // visited pixel's weight into its alpha byte (a pixel of weight 0 keeps the colour's blue). For
 // r >= 1 every pixel is visited at most once.
-std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>> ShapesRoundVisits(const YRect& rect, int32_t radius,
-                                                                               int32_t width, int32_t height)
+std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>>
+ShapesRoundVisits(const YRect& rect, int32_t radius, int32_t width, int32_t height)
 {
     YBitmap marks(width, height);
     marks.Fill(0x00000000u);
@@ -302,7 +310,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleZeroWeightsAndPlainOutlines)
     YBitmap target(11, 11);
     target.Fill(0x11223344u);
     target.RoundRectangle_Copy(YRect{0, 0, 10, 10}, 5, RasterPixel(1, 2, 3, 255));
-    EXPECT_EQ(target.GetPixels()[2], RasterPixel(1, 2, 3, 0));          // (2, 0) weight 0
+    EXPECT_EQ(target.GetPixels()[2], RasterPixel(1, 2, 3, 0));            // (2, 0) weight 0
     EXPECT_EQ(target.GetPixels()[2 + 1 * 11], RasterPixel(1, 2, 3, 255)); // (2, 1) weight 255
     EXPECT_EQ(target.GetPixels()[1 + 1 * 11], RasterPixel(1, 2, 3, 0));   // last step, weight 0
     // Radius 1: the corner pixels are visited with weight 0 and stay in AlphaBlend.

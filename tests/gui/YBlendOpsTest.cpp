@@ -76,14 +76,14 @@ BlendOpsRoads BlendOpsThroughEveryRoad(int32_t mode, uint32_t target, uint32_t s
     uint32_t copy = opaque;
     switch (mode)
     {
-#define BLEND_OPS_ROAD(value, name)                                                                                  \
-    case value:                                                                                                      \
-        pixel.GetPixels()[0] = target;                                                                               \
-        YBitmap::BlendPixel_##name(opaque, pixel, 0, 0, m);                                                          \
-        out.colour = pixel.GetPixels()[0];                                                                           \
-        pixel.GetPixels()[0] = target;                                                                               \
-        YBitmap::BlendImagePixel_##name(globalAlpha, pixel, 0, 0, &copy);                                            \
-        out.image = pixel.GetPixels()[0];                                                                            \
+#define BLEND_OPS_ROAD(value, name)                                                                          \
+    case value:                                                                                              \
+        pixel.GetPixels()[0] = target;                                                                       \
+        YBitmap::BlendPixel_##name(opaque, pixel, 0, 0, m);                                                  \
+        out.colour = pixel.GetPixels()[0];                                                                   \
+        pixel.GetPixels()[0] = target;                                                                       \
+        YBitmap::BlendImagePixel_##name(globalAlpha, pixel, 0, 0, &copy);                                    \
+        out.image = pixel.GetPixels()[0];                                                                    \
         break;
         CORVALE_BLEND_MODES(BLEND_OPS_ROAD)
 #undef BLEND_OPS_ROAD
@@ -129,8 +129,10 @@ TEST(YBlendOpsTest, TransparentTargetsAndWeightZero)
     const uint32_t clear = RasterPixel(40, 120, 200, 0);
     for (int32_t mode : {int32_t(kBlendCopy), int32_t(kBlendOverlay), int32_t(kBlendAverage)})
     {
-        EXPECT_EQ(BlendOpsThroughEveryRoad(mode, clear, kBlendOpsSource, 128).core, RasterPixel(200, 100, 30, 128));
-        EXPECT_EQ(BlendOpsThroughEveryRoad(mode, clear, kBlendOpsSource, 0).colour, RasterPixel(200, 100, 30, 0));
+        EXPECT_EQ(BlendOpsThroughEveryRoad(mode, clear, kBlendOpsSource, 128).core,
+                  RasterPixel(200, 100, 30, 128));
+        EXPECT_EQ(BlendOpsThroughEveryRoad(mode, clear, kBlendOpsSource, 0).colour,
+                  RasterPixel(200, 100, 30, 0));
     }
     EXPECT_EQ(BlendOpsThroughEveryRoad(kBlendAlphaBlend, clear, kBlendOpsSource, 128).core,
               RasterPixel(119, 109, 114, 0));
@@ -139,7 +141,8 @@ TEST(YBlendOpsTest, TransparentTargetsAndWeightZero)
     {
         if (mode != kBlendCopy)
         {
-            EXPECT_EQ(BlendOpsThroughEveryRoad(mode, kBlendOpsTarget, kBlendOpsSource, 0).image, kBlendOpsTarget)
+            EXPECT_EQ(BlendOpsThroughEveryRoad(mode, kBlendOpsTarget, kBlendOpsSource, 0).image,
+                      kBlendOpsTarget)
                 << kBlendModeNames[mode];
         }
     }
@@ -210,7 +213,8 @@ TEST(YBlendOpsTest, ExamplesOfEachModeInBothFormsAndThroughTheOperations)
     for (const BlendOpsExample& example : kBlendOpsExamples)
     {
         SCOPED_TRACE(testing::Message() << kBlendModeNames[example.mode] << " m " << example.m);
-        const BlendOpsRoads roads = BlendOpsThroughEveryRoad(example.mode, example.target, example.source, example.m);
+        const BlendOpsRoads roads =
+            BlendOpsThroughEveryRoad(example.mode, example.target, example.source, example.m);
         EXPECT_EQ(roads.core, example.expected);
         EXPECT_EQ(roads.colour, example.expected);
         EXPECT_EQ(roads.image, example.expected);
@@ -263,7 +267,8 @@ TEST(YBlendOpsTest, EffectiveWeightOfAlphaAndCoverage)
 TEST(YBlendOpsTest, AlphaBlendRowBodiesGiveTheFunctorsBytes)
 {
     std::mt19937 random(59);
-    auto next = [&] {
+    auto next = [&]
+    {
         // Weights 0 and 255 and alphas 0 and 255 often, every other value now and then.
         const uint32_t pick = random() % 8;
         return pick == 0 ? 0u : pick == 1 ? 255u : uint32_t(random() & 0xFFu);
@@ -292,7 +297,8 @@ TEST(YBlendOpsTest, AlphaBlendRowBodiesGiveTheFunctorsBytes)
                 blend::AlphaBlend::Blend(expectSolid[size_t(i)], color, weight);
                 blend::AlphaBlend::Blend(expectImage[size_t(i)], source[size_t(i)],
                                          blend::Weight(source[size_t(i)] >> 24, weight));
-                blend::AlphaBlend::Blend(expectMask[size_t(i)], color, blend::Weight(color >> 24, coverage[size_t(i)]));
+                blend::AlphaBlend::Blend(expectMask[size_t(i)], color,
+                                         blend::Weight(color >> 24, coverage[size_t(i)]));
             }
             ASSERT_EQ(solid, expectSolid) << count;
             ASSERT_EQ(image, expectImage) << count;

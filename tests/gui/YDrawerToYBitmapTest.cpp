@@ -75,9 +75,12 @@ TEST(YDrawerToYBitmapTest, RectanglesAtTheThirtyTwoBitLimitsStayInsideTheClip)
 {
     constexpr int32_t kLow = INT32_MIN;
     constexpr int32_t kHigh = INT32_MAX;
-    const YRect extremes[] = {{kLow, kLow, kLow + 10, kLow + 10}, {kHigh - 10, kHigh - 10, kHigh, kHigh},
-                              {kLow, kLow, kHigh, kHigh},         {kLow, 2, kLow, 5},
-                              {kHigh, 2, kHigh, 2},               {kLow, kLow, kLow, kLow}};
+    const YRect extremes[] = {{kLow, kLow, kLow + 10, kLow + 10},
+                              {kHigh - 10, kHigh - 10, kHigh, kHigh},
+                              {kLow, kLow, kHigh, kHigh},
+                              {kLow, 2, kLow, 5},
+                              {kHigh, 2, kHigh, 2},
+                              {kLow, kLow, kLow, kLow}};
     YBitmap source(4, 4);
     FillRasterPattern(source, 1);
     for (int32_t mode : {int32_t(kBlendAlphaBlend), int32_t(kBlendCopy), int32_t(kBlendDarken)})
@@ -98,14 +101,16 @@ TEST(YDrawerToYBitmapTest, RectanglesAtTheThirtyTwoBitLimitsStayInsideTheClip)
             YRect blit = rect;
             drawer.BitBlt(blit, source, YPoint{kLow, kHigh}, 200, mode);
             drawer.Line(YPoint{rect.left, rect.top}, YPoint{rect.right, rect.bottom}, pen);
-            drawer.LineToF(YPointF{double(rect.left), double(rect.top)}, YPointF{double(rect.right), 1e300}, pen);
+            drawer.LineToF(YPointF{double(rect.left), double(rect.top)}, YPointF{double(rect.right), 1e300},
+                           pen);
             drawer.FillRectangleGradient(rect, color, RasterPixel(9, 9, 9, 9), 1, mode);
             drawer.FillRectangleGradient(rect, color, RasterPixel(9, 9, 9, 9), 0, mode);
             for (int32_t y = 0; y < 8; ++y)
                 for (int32_t x = 0; x < 8; ++x)
                     if (x == 0 || y == 0 || x == 7 || y == 7)
                     {
-                        ASSERT_EQ(target.GetPixels()[x + y * 8], before.GetPixels()[x + y * 8]) << x << ", " << y;
+                        ASSERT_EQ(target.GetPixels()[x + y * 8], before.GetPixels()[x + y * 8])
+                            << x << ", " << y;
                     }
         }
 }
@@ -162,8 +167,7 @@ TEST(YDrawerToYBitmapTest, CallersRectanglesAreLeftAsTheyWere)
 }
 
 // A face whose glyphs cannot be made: the text worker throws from inside the layout.
-template <typename Failure>
-class YDrawerFailingFace : public test::YFakeFontFace
+template <typename Failure> class YDrawerFailingFace : public test::YFakeFontFace
 {
 public:
     YDrawerFailingFace() : YFakeFontFace(8, 2, 5, 3) {}
@@ -240,7 +244,8 @@ TEST(YDrawerToYBitmapTest, GradientOrdersItsCornersAndStepsByColumn)
     const uint32_t second = RasterPixel(255, 255, 255, 255);
     drawer.FillRectangleGradient(YRect{2, 1, 0, 0}, first, second, 1, kBlendCopy);
     EXPECT_EQ(target.GetPixels()[0], first);
-    EXPECT_EQ(target.GetPixels()[1], RasterPixel(126, 126, 126, 254)); // t = 127: (255 x 127) >> 8, alpha 255 x 255 >> 8
+    EXPECT_EQ(target.GetPixels()[1],
+              RasterPixel(126, 126, 126, 254)); // t = 127: (255 x 127) >> 8, alpha 255 x 255 >> 8
     EXPECT_EQ(target.GetPixels()[2], second);
     EXPECT_EQ(target.GetPixels()[3], 0u);
     EXPECT_EQ(target.GetPixels()[4 + 2], second);

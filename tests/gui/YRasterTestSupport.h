@@ -43,10 +43,13 @@ struct RasterVisit
 // Applies the visits in order to the expected bitmap with the core's pixel operation of the mode.
 inline void ApplyRasterVisits(YBitmap& expected, const std::vector<RasterVisit>& visits, int32_t mode)
 {
-    blend::WithMode(mode, [&]<typename Mode>() {
-        for (const RasterVisit& visit : visits)
-            Mode::Blend(expected.GetPixels()[visit.x + visit.y * expected.GetWidth()], visit.source, visit.m);
-    });
+    blend::WithMode(mode,
+                    [&]<typename Mode>()
+                    {
+                        for (const RasterVisit& visit : visits)
+                            Mode::Blend(expected.GetPixels()[visit.x + visit.y * expected.GetWidth()],
+                                        visit.source, visit.m);
+                    });
 }
 
 inline void ExpectSameRaster(const YBitmap& actual, const YBitmap& expected, const char* what, int32_t mode)
@@ -57,9 +60,9 @@ inline void ExpectSameRaster(const YBitmap& actual, const YBitmap& expected, con
     for (int32_t i = 0; i < count; ++i)
         if (actual.GetPixels()[i] != expected.GetPixels()[i])
         {
-            ADD_FAILURE() << what << " mode " << kBlendModeNames[mode] << ": pixel (" << i % actual.GetWidth() << ", "
-                          << i / actual.GetWidth() << ") is " << std::hex << actual.GetPixels()[i] << ", expected "
-                          << expected.GetPixels()[i];
+            ADD_FAILURE() << what << " mode " << kBlendModeNames[mode] << ": pixel (" << i % actual.GetWidth()
+                          << ", " << i / actual.GetWidth() << ") is " << std::hex << actual.GetPixels()[i]
+                          << ", expected " << expected.GetPixels()[i];
             return;
         }
 }

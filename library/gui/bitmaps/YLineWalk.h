@@ -18,8 +18,7 @@ constexpr double kTolerance = 1.199999978106707e-38;
 
 // Splats one sample over its four pixels; touch(x, y, coverage) receives coverage 1 to 255 for
 // each pixel inside the clip rectangle.
-template <typename Touch>
-void SplatSample(double x, double y, const YRect& clip, Touch&& touch)
+template <typename Touch> void SplatSample(double x, double y, const YRect& clip, Touch&& touch)
 {
     const double truncatedX = std::trunc(x);
     const double truncatedY = std::trunc(y);

@@ -15,7 +15,8 @@ namespace
 {
 
 template <typename Mode>
-void AlphaMaskWorker(YBitmap& target, YRect& destination, const YAlphaMask& mask, YPoint origin, uint32_t color)
+void AlphaMaskWorker(YBitmap& target, YRect& destination, const YAlphaMask& mask, YPoint origin,
+                     uint32_t color)
 {
     uint32_t* pixels = target.GetPixels();
     const uint8_t* coverage = mask.GetCoverage();
@@ -39,10 +40,11 @@ void AlphaMaskWorker(YBitmap& target, YRect& destination, const YAlphaMask& mask
 
 } // namespace
 
-#define CORVALE_DEFINE_ALPHA_MASK(value, name)                                                                       \
-    void YBitmap::AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color) \
-    {                                                                                                                \
-        AlphaMaskWorker<blend::name>(*this, destination, mask, origin, color);                                       \
+#define CORVALE_DEFINE_ALPHA_MASK(value, name)                                                               \
+    void YBitmap::AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin,                \
+                                   const uint32_t& color)                                                    \
+    {                                                                                                        \
+        AlphaMaskWorker<blend::name>(*this, destination, mask, origin, color);                               \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ALPHA_MASK)
 #undef CORVALE_DEFINE_ALPHA_MASK

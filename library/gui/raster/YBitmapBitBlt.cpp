@@ -26,7 +26,8 @@ void BitBltWorker(YBitmap& target, YRect& destination, const YBitmap& source, YP
     const int32_t columns = destination.right - destination.left + 1;
     for (int32_t y = destination.top; y <= destination.bottom; ++y)
     {
-        const uint32_t* from = sourcePixels + int64_t(origin.y + y - destination.top) * sourceWidth + origin.x;
+        const uint32_t* from =
+            sourcePixels + int64_t(origin.y + y - destination.top) * sourceWidth + origin.x;
         uint32_t* to = pixels + int64_t(y) * width + destination.left;
         if constexpr (std::is_same_v<Mode, blend::AlphaBlend>)
         {
@@ -44,17 +45,19 @@ void BitBltWorker(YBitmap& target, YRect& destination, const YBitmap& source, YP
 }
 
 template <>
-void BitBltWorker<blend::Copy>(YBitmap& target, YRect& destination, const YBitmap& source, YPoint origin, uint32_t)
+void BitBltWorker<blend::Copy>(YBitmap& target, YRect& destination, const YBitmap& source, YPoint origin,
+                               uint32_t)
 {
     target.CopyBlit(destination, source, origin);
 }
 
 } // namespace
 
-#define CORVALE_DEFINE_BITBLT(value, name)                                                                           \
-    void YBitmap::BitBlt_##name(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color)    \
-    {                                                                                                                \
-        BitBltWorker<blend::name>(*this, destination, source, origin, color);                                        \
+#define CORVALE_DEFINE_BITBLT(value, name)                                                                   \
+    void YBitmap::BitBlt_##name(YRect& destination, const YBitmap& source, YPoint origin,                    \
+                                const uint32_t& color)                                                       \
+    {                                                                                                        \
+        BitBltWorker<blend::name>(*this, destination, source, origin, color);                                \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_BITBLT)
 #undef CORVALE_DEFINE_BITBLT

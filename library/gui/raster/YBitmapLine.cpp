@@ -21,7 +21,8 @@ void DrawLineSteps(YBitmap& target, YPoint from, YPoint to, uint32_t color, blen
         return;
     const int32_t width = target.GetWidth();
     const uint32_t alpha = color >> 24;
-    auto plot = [&](int32_t x, int32_t y, int64_t weight) {
+    auto plot = [&](int32_t x, int32_t y, int64_t weight)
+    {
         if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
             return;
         blendPixel(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, uint32_t(weight)));
@@ -79,10 +80,10 @@ void DrawLineSteps(YBitmap& target, YPoint from, YPoint to, uint32_t color, blen
 
 } // namespace
 
-#define CORVALE_DEFINE_DRAW_LINE(value, name)                                                                        \
-    void YBitmap::DrawLine_##name(YPoint from, YPoint to, const uint32_t& color)                                    \
-    {                                                                                                                \
-        DrawLineSteps(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                                                         \
+#define CORVALE_DEFINE_DRAW_LINE(value, name)                                                                \
+    void YBitmap::DrawLine_##name(YPoint from, YPoint to, const uint32_t& color)                             \
+    {                                                                                                        \
+        DrawLineSteps(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                          \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_DRAW_LINE)
 #undef CORVALE_DEFINE_DRAW_LINE

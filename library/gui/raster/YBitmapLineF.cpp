@@ -18,17 +18,18 @@ void DrawLineFWalk(YBitmap& target, YPointF from, YPointF to, uint32_t color, bl
         return;
     const int32_t width = target.GetWidth();
     const uint32_t alpha = color >> 24;
-    linewalk::WalkAntialiasedLine<true>(from, to, target.GetClipRect(), [&](int32_t x, int32_t y, uint32_t coverage) {
-        blendPixel(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, coverage));
-    });
+    linewalk::WalkAntialiasedLine<true>(
+        from, to, target.GetClipRect(),
+        [&](int32_t x, int32_t y, uint32_t coverage)
+        { blendPixel(pixels[x + int64_t(y) * width], color, blend::Weight(alpha, coverage)); });
 }
 
 } // namespace
 
-#define CORVALE_DEFINE_DRAW_LINE_F(value, name)                                                                      \
-    void YBitmap::DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color)                                 \
-    {                                                                                                                \
-        DrawLineFWalk(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                                                        \
+#define CORVALE_DEFINE_DRAW_LINE_F(value, name)                                                              \
+    void YBitmap::DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color)                          \
+    {                                                                                                        \
+        DrawLineFWalk(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                          \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_DRAW_LINE_F)
 #undef CORVALE_DEFINE_DRAW_LINE_F

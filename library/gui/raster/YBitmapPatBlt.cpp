@@ -31,8 +31,8 @@ void PatBltWorker(YBitmap& target, YRect& rect, const YBitmap& source, const YRe
     target.ClipRect(rect);
     const int64_t patternWidth = int64_t(pattern.right) - pattern.left + 1;
     const int64_t patternHeight = int64_t(pattern.bottom) - pattern.top + 1;
-    if (patternWidth <= 0 || patternHeight <= 0 || pattern.left < 0 || pattern.top < 0
-        || pattern.right >= source.GetWidth() || pattern.bottom >= source.GetHeight())
+    if (patternWidth <= 0 || patternHeight <= 0 || pattern.left < 0 || pattern.top < 0 ||
+        pattern.right >= source.GetWidth() || pattern.bottom >= source.GetHeight())
         return;
     if (rect.top > rect.bottom || rect.left > rect.right)
         return;
@@ -53,7 +53,8 @@ void PatBltWorker(YBitmap& target, YRect& rect, const YBitmap& source, const YRe
             // Runs of the pattern row up to its right edge.
             for (int32_t x = rect.left; x <= rect.right;)
             {
-                const int32_t run = int32_t(std::min<int64_t>(int64_t(pattern.right) - sx + 1, int64_t(rect.right) - x + 1));
+                const int32_t run =
+                    int32_t(std::min<int64_t>(int64_t(pattern.right) - sx + 1, int64_t(rect.right) - x + 1));
                 blend::AlphaBlendRowImage(row + x, sourceRow + sx, run, globalAlpha);
                 x += run;
                 sx = pattern.left;
@@ -74,11 +75,11 @@ void PatBltWorker(YBitmap& target, YRect& rect, const YBitmap& source, const YRe
 
 } // namespace
 
-#define CORVALE_DEFINE_PAT_BLT(value, name)                                                                          \
-    void YBitmap::PatBlt_##name(YRect& rect, const YBitmap& source, const YRect& pattern, const uint32_t& color,     \
-                                int32_t originX, int32_t originY)                                                    \
-    {                                                                                                                \
-        PatBltWorker<blend::name>(*this, rect, source, pattern, color, originX, originY);                            \
+#define CORVALE_DEFINE_PAT_BLT(value, name)                                                                  \
+    void YBitmap::PatBlt_##name(YRect& rect, const YBitmap& source, const YRect& pattern,                    \
+                                const uint32_t& color, int32_t originX, int32_t originY)                     \
+    {                                                                                                        \
+        PatBltWorker<blend::name>(*this, rect, source, pattern, color, originX, originY);                    \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_PAT_BLT)
 #undef CORVALE_DEFINE_PAT_BLT

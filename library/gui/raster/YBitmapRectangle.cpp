@@ -43,8 +43,7 @@ template <typename Mode>
         Mode::Blend(row[x], color, m);
 }
 
-template <typename Mode>
-void RectangleOutline(YBitmap& target, const YRect& rect, uint32_t color)
+template <typename Mode> void RectangleOutline(YBitmap& target, const YRect& rect, uint32_t color)
 {
     RectangleRowRun<Mode>(target, rect.left, rect.top, rect.right, color);
     RectangleRowRun<Mode>(target, rect.left, rect.bottom, rect.right, color);
@@ -56,14 +55,14 @@ void RectangleOutline(YBitmap& target, const YRect& rect, uint32_t color)
 
 } // namespace
 
-#define CORVALE_DEFINE_RECTANGLE(value, name)                                                                        \
-    void YBitmap::Rectangle_##name(const YRect& rect, const uint32_t& color)                                        \
-    {                                                                                                                \
-        RectangleOutline<blend::name>(*this, rect, color);                                                           \
-    }                                                                                                                \
-    void YBitmap::RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)                  \
-    {                                                                                                                \
-        RectangleColumnRun<blend::name>(*this, x, y1, y2, color);                                                    \
+#define CORVALE_DEFINE_RECTANGLE(value, name)                                                                \
+    void YBitmap::Rectangle_##name(const YRect& rect, const uint32_t& color)                                 \
+    {                                                                                                        \
+        RectangleOutline<blend::name>(*this, rect, color);                                                   \
+    }                                                                                                        \
+    void YBitmap::RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)           \
+    {                                                                                                        \
+        RectangleColumnRun<blend::name>(*this, x, y1, y2, color);                                            \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_RECTANGLE)
 #undef CORVALE_DEFINE_RECTANGLE

@@ -50,10 +50,12 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
     const int64_t top = rect.top;
     const int64_t right = rect.right;
     const int64_t bottom = rect.bottom;
-    const int32_t r = int32_t(std::max<int64_t>(0, std::min<int64_t>({radius, (right - left) / 2, (bottom - top) / 2})));
+    const int32_t r =
+        int32_t(std::max<int64_t>(0, std::min<int64_t>({radius, (right - left) / 2, (bottom - top) / 2})));
     const uint32_t fullWeight = blend::Weight(alpha, 255);
     auto blendAt = [&](int64_t x, int64_t y, uint32_t m) { blendPixel(pixels[x + y * width], color, m); };
-    auto plot = [&](int64_t x, int64_t y, uint32_t coverage) {
+    auto plot = [&](int64_t x, int64_t y, uint32_t coverage)
+    {
         if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
             return;
         blendAt(x, y, blend::Weight(alpha, coverage));
@@ -85,7 +87,8 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
     const int64_t cxR = right - r;
     const int64_t cyT = top + r;
     const int64_t cyB = bottom - r;
-    auto octants = [&](int64_t k, int64_t j, uint32_t coverage, int32_t count) {
+    auto octants = [&](int64_t k, int64_t j, uint32_t coverage, int32_t count)
+    {
         plot(cxR + k, cyB + j, coverage);
         plot(cxR + k, cyT - j, coverage);
         plot(cxL - k, cyB + j, coverage);
@@ -121,10 +124,10 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
 
 } // namespace
 
-#define CORVALE_DEFINE_ROUND_RECTANGLE(value, name)                                                                  \
-    void YBitmap::RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color)                   \
-    {                                                                                                                \
-        RoundRectangleGeometry(*this, rect, radius, color, &blend::BlendOutOfLine<blend::name>);                                               \
+#define CORVALE_DEFINE_ROUND_RECTANGLE(value, name)                                                          \
+    void YBitmap::RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color)            \
+    {                                                                                                        \
+        RoundRectangleGeometry(*this, rect, radius, color, &blend::BlendOutOfLine<blend::name>);             \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ROUND_RECTANGLE)
 #undef CORVALE_DEFINE_ROUND_RECTANGLE

@@ -13,22 +13,24 @@ namespace
 
 using TextOutMaskWorker = void (YBitmap::*)(YRect&, const YAlphaMask&, YPoint, const uint32_t&);
 
-void TextOutGlyphs(YBitmap& target, TextOutMaskWorker worker, const YRect& rect, const YString& text, YFont& font,
-                   int32_t flags, const uint32_t& color)
+void TextOutGlyphs(YBitmap& target, TextOutMaskWorker worker, const YRect& rect, const YString& text,
+                   YFont& font, int32_t flags, const uint32_t& color)
 {
-    ForEachGlyphMask(rect, text, font, flags, [&](const YRect& box, const YAlphaMask& mask) {
-        YRect place = box;
-        (target.*worker)(place, mask, YPoint{0, 0}, color);
-    });
+    ForEachGlyphMask(rect, text, font, flags,
+                     [&](const YRect& box, const YAlphaMask& mask)
+                     {
+                         YRect place = box;
+                         (target.*worker)(place, mask, YPoint{0, 0}, color);
+                     });
 }
 
 } // namespace
 
-#define CORVALE_DEFINE_TEXT_OUT(value, name)                                                                         \
-    void YBitmap::TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags,                \
-                                 const uint32_t& color)                                                              \
-    {                                                                                                                \
-        TextOutGlyphs(*this, &YBitmap::AlphaMask_##name, rect, text, font, flags, color);                            \
+#define CORVALE_DEFINE_TEXT_OUT(value, name)                                                                 \
+    void YBitmap::TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags,         \
+                                 const uint32_t& color)                                                      \
+    {                                                                                                        \
+        TextOutGlyphs(*this, &YBitmap::AlphaMask_##name, rect, text, font, flags, color);                    \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_TEXT_OUT)
 #undef CORVALE_DEFINE_TEXT_OUT

@@ -3,10 +3,9 @@
 namespace corvale
 {
 
-const char* const kBlendModeNames[kBlendModeCount] = {
-    "None",
+const char* const kBlendModeNames[kBlendModeCount] = {"None",
 #define CORVALE_BLEND_MODE_NAME(value, name) #name,
-    CORVALE_BLEND_MODES(CORVALE_BLEND_MODE_NAME)
+                                                      CORVALE_BLEND_MODES(CORVALE_BLEND_MODE_NAME)
 #undef CORVALE_BLEND_MODE_NAME
 };
 

@@ -10,32 +10,32 @@ namespace corvale
 // The blend mode of every drawing operation: 1 AlphaBlend to 26 DarkenByContrast draw, 0 None and
 // every other value draw nothing. The list below is the one place that names the modes; the
 // per-mode members of YBitmap are declared from it.
-#define CORVALE_BLEND_MODES(X)                                                                                       \
-    X(1, AlphaBlend)                                                                                                 \
-    X(2, Combine)                                                                                                    \
-    X(3, Modulate)                                                                                                   \
-    X(4, Screen)                                                                                                     \
-    X(5, ModulateScreen)                                                                                             \
-    X(6, ScreenModulate)                                                                                             \
-    X(7, Color)                                                                                                      \
-    X(8, ColorWithSaturation)                                                                                        \
-    X(9, ColorMulSaturation)                                                                                         \
-    X(10, CopyS)                                                                                                     \
-    X(11, CopyV)                                                                                                     \
-    X(12, Copy)                                                                                                      \
-    X(13, Overlay)                                                                                                   \
-    X(14, Invert)                                                                                                    \
-    X(15, Add)                                                                                                       \
-    X(16, Subtract)                                                                                                  \
-    X(17, Average)                                                                                                   \
-    X(18, Min)                                                                                                       \
-    X(19, Max)                                                                                                       \
-    X(20, Lighten)                                                                                                   \
-    X(21, Darken)                                                                                                    \
-    X(22, Difference)                                                                                                \
-    X(23, IncContrast)                                                                                               \
-    X(24, DecContrast)                                                                                               \
-    X(25, LightenByContrast)                                                                                         \
+#define CORVALE_BLEND_MODES(X)                                                                               \
+    X(1, AlphaBlend)                                                                                         \
+    X(2, Combine)                                                                                            \
+    X(3, Modulate)                                                                                           \
+    X(4, Screen)                                                                                             \
+    X(5, ModulateScreen)                                                                                     \
+    X(6, ScreenModulate)                                                                                     \
+    X(7, Color)                                                                                              \
+    X(8, ColorWithSaturation)                                                                                \
+    X(9, ColorMulSaturation)                                                                                 \
+    X(10, CopyS)                                                                                             \
+    X(11, CopyV)                                                                                             \
+    X(12, Copy)                                                                                              \
+    X(13, Overlay)                                                                                           \
+    X(14, Invert)                                                                                            \
+    X(15, Add)                                                                                               \
+    X(16, Subtract)                                                                                          \
+    X(17, Average)                                                                                           \
+    X(18, Min)                                                                                               \
+    X(19, Max)                                                                                               \
+    X(20, Lighten)                                                                                           \
+    X(21, Darken)                                                                                            \
+    X(22, Difference)                                                                                        \
+    X(23, IncContrast)                                                                                       \
+    X(24, DecContrast)                                                                                       \
+    X(25, LightenByContrast)                                                                                 \
     X(26, DarkenByContrast)
 
 enum YBlendMode : int32_t

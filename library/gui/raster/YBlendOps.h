@@ -37,8 +37,7 @@ constexpr uint32_t LargestChannel(uint32_t pixel) noexcept
 
 // The mix step of most modes: the target itself at m = 0, the mode's value at m = 255, else
 // (t x (255 - m) + c x m) >> 8. Rule::Target(t, s) gives the value c of one channel.
-template <typename Rule>
-struct MixMode
+template <typename Rule> struct MixMode
 {
     static void Blend(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
     {
@@ -100,7 +99,10 @@ struct ModulateRule
 
 struct ScreenRule
 {
-    static constexpr uint32_t Target(uint32_t t, uint32_t s) noexcept { return 255 - (((256 - t) * (255 - s)) >> 8); }
+    static constexpr uint32_t Target(uint32_t t, uint32_t s) noexcept
+    {
+        return 255 - (((256 - t) * (255 - s)) >> 8);
+    }
 };
 
 struct ModulateScreenRule
@@ -175,8 +177,7 @@ struct DecContrastRule
 
 // The HSV-based modes: the temporary (source blue, green, red, alpha m) is rebuilt by HSVToRGB from
 // the components Rule::Rebuild picks, then mixed into the target by m.
-template <typename Rule>
-struct HsvMode
+template <typename Rule> struct HsvMode
 {
     static void Blend(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
     {
@@ -285,8 +286,7 @@ struct AverageMode
 
 // The modes that scale the source channel by m themselves and have no final mix. Rule::Apply(t, s,
 // m) gives the new channel.
-template <typename Rule>
-struct DirectMode
+template <typename Rule> struct DirectMode
 {
     static void Blend(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
     {
@@ -338,8 +338,7 @@ struct DarkenByContrastRule
 };
 
 // Lighten and Darken move the target's largest channel to L or D and scale the other two with it.
-template <bool kLighten>
-struct BrightnessMode
+template <bool kLighten> struct BrightnessMode
 {
     static void Blend(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
     {
@@ -368,8 +367,7 @@ struct BrightnessMode
 // chosen once per call, instead of being compiled 26 times.
 using BlendFunction = void (*)(uint32_t& pixel, uint32_t source, uint32_t m) noexcept;
 
-template <typename Mode>
-void BlendOutOfLine(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
+template <typename Mode> void BlendOutOfLine(uint32_t& pixel, uint32_t source, uint32_t m) noexcept
 {
     Mode::Blend(pixel, source, m);
 }
@@ -404,14 +402,13 @@ using DarkenByContrast = DirectMode<DarkenByContrastRule>;
 
 // Calls body.template operator()<Functor>() with the functor of the mode; false for a mode outside
 // 1 to 26. Tests and benchmarks use it to walk the modes; workers are chosen by the dispatchers.
-template <typename Body>
-bool WithMode(int32_t mode, Body&& body)
+template <typename Body> bool WithMode(int32_t mode, Body&& body)
 {
     switch (mode)
     {
-#define CORVALE_BLEND_WITH_MODE(value, name)                                                                         \
-    case value:                                                                                                      \
-        body.template operator()<name>();                                                                            \
+#define CORVALE_BLEND_WITH_MODE(value, name)                                                                 \
+    case value:                                                                                              \
+        body.template operator()<name>();                                                                    \
         return true;
         CORVALE_BLEND_MODES(CORVALE_BLEND_WITH_MODE)
 #undef CORVALE_BLEND_WITH_MODE

@@ -16,17 +16,18 @@ uint32_t& BlendPixelTarget(YBitmap& target, int32_t x, int32_t y) noexcept
 
 } // namespace
 
-#define CORVALE_DEFINE_BLEND_PIXEL(value, name)                                                                      \
-    void YBitmap::BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage) \
-    {                                                                                                                \
-        blend::name::Blend(BlendPixelTarget(target, x, y), color, blend::Weight(color >> 24, coverage));            \
-    }                                                                                                                \
-    void YBitmap::BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,              \
-                                         uint32_t* pixelCopy)                                                        \
-    {                                                                                                                \
-        const uint32_t m = blend::Weight(*pixelCopy >> 24, color >> 24);                                             \
-        *pixelCopy = (*pixelCopy & 0x00FFFFFFu) | (m << 24);                                                         \
-        blend::name::Blend(BlendPixelTarget(target, x, y), *pixelCopy, m);                                           \
+#define CORVALE_DEFINE_BLEND_PIXEL(value, name)                                                              \
+    void YBitmap::BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,            \
+                                    uint32_t coverage)                                                       \
+    {                                                                                                        \
+        blend::name::Blend(BlendPixelTarget(target, x, y), color, blend::Weight(color >> 24, coverage));     \
+    }                                                                                                        \
+    void YBitmap::BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,       \
+                                         uint32_t* pixelCopy)                                                \
+    {                                                                                                        \
+        const uint32_t m = blend::Weight(*pixelCopy >> 24, color >> 24);                                     \
+        *pixelCopy = (*pixelCopy & 0x00FFFFFFu) | (m << 24);                                                 \
+        blend::name::Blend(BlendPixelTarget(target, x, y), *pixelCopy, m);                                   \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_BLEND_PIXEL)
 #undef CORVALE_DEFINE_BLEND_PIXEL

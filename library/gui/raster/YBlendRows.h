@@ -24,12 +24,13 @@ namespace rows
 inline __m128i AlphaBlendFour(__m128i target, __m128i source, __m128i m) noexcept
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i m16 = _mm_packs_epi32(m, m);         // m0 m1 m2 m3 m0 m1 m2 m3
+    const __m128i m16 = _mm_packs_epi32(m, m);          // m0 m1 m2 m3 m0 m1 m2 m3
     const __m128i pairs = _mm_unpacklo_epi16(m16, m16); // m0 m0 m1 m1 m2 m2 m3 m3
     const __m128i weightLow = _mm_unpacklo_epi32(pairs, pairs);
     const __m128i weightHigh = _mm_unpackhi_epi32(pairs, pairs);
     const __m128i full = _mm_set1_epi16(255);
-    auto mix = [&](__m128i t, __m128i s, __m128i w) {
+    auto mix = [&](__m128i t, __m128i s, __m128i w)
+    {
         const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, w)), _mm_mullo_epi16(s, w));
         return _mm_srli_epi16(sum, 8);
     };
@@ -39,7 +40,8 @@ inline __m128i AlphaBlendFour(__m128i target, __m128i source, __m128i m) noexcep
     const __m128i none = _mm_cmpeq_epi32(m, zero);
     const __m128i whole = _mm_cmpeq_epi32(m, _mm_set1_epi32(255));
     const __m128i partial = _mm_andnot_si128(_mm_or_si128(none, whole), mixed);
-    const __m128i colour = _mm_or_si128(_mm_or_si128(_mm_and_si128(none, target), _mm_and_si128(whole, source)), partial);
+    const __m128i colour =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(none, target), _mm_and_si128(whole, source)), partial);
     const __m128i alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
     return _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, target));
 }
@@ -79,7 +81,8 @@ inline void AlphaBlendRowSolid(uint32_t* target, int32_t count, uint32_t color, 
 }
 
 // count source pixels blended into the target with the global alpha (image form).
-inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t count, uint32_t globalAlpha) noexcept
+inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t count,
+                               uint32_t globalAlpha) noexcept
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -87,7 +90,8 @@ inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t
     for (; i + 4 <= count; i += 4)
     {
         const __m128i s = rows::Load(source + i);
-        rows::Store(target + i, rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
+        rows::Store(target + i,
+                    rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
     }
 #endif
     for (; i < count; ++i)
@@ -98,7 +102,8 @@ inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t
 }
 
 // count target pixels mixed toward one colour through coverage bytes (colour form).
-inline void AlphaBlendRowMask(uint32_t* target, const uint8_t* coverage, int32_t count, uint32_t color) noexcept
+inline void AlphaBlendRowMask(uint32_t* target, const uint8_t* coverage, int32_t count,
+                              uint32_t color) noexcept
 {
     const uint32_t alpha = color >> 24;
     int32_t i = 0;

@@ -31,7 +31,8 @@ public:
 
     void PatBlt(const YRect& destination, YBitmap& bitmap, const YRect& patternArea, uint8_t alpha,
                 int32_t blendMode) override;
-    void BitBlt(YRect& destination, YBitmap& bitmap, YPoint source, uint8_t alpha, int32_t blendMode) override;
+    void BitBlt(YRect& destination, YBitmap& bitmap, YPoint source, uint8_t alpha,
+                int32_t blendMode) override;
     void AlphaMask(YRect& destination, YAlphaMask& mask, YPoint source, const uint32_t& color,
                    int32_t blendMode) override;
     using YDrawer::AlphaMask;
@@ -43,13 +44,13 @@ public:
                      int32_t blendMode) override;
     void StretchBltV(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                      int32_t blendMode) override;
-    void RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle, uint8_t alpha,
-                    int32_t blendMode) override;
+    void RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle,
+                    uint8_t alpha, int32_t blendMode) override;
     void StretchBltArc(const YRect& destination, YBitmap& bitmap, const YRect& source, double startAngle,
                        double endAngle, uint8_t alpha, int32_t blendMode) override;
     // Answers 1 when the text was handed to a worker, 0 when nothing could be drawn.
-    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags, const uint32_t& color,
-                           int32_t blendMode) override;
+    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags,
+                           const uint32_t& color, int32_t blendMode) override;
     using YDrawer::AlignedTextOut;
     // Line runs: the first LineTo or LineToF of a run only stores its point; each later one draws
     // from the current point of its kind (held by the target bitmap) and moves it. Every call
@@ -61,8 +62,8 @@ public:
     void EndLineTo() override;
     void Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) override;
     void FillRectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) override;
-    void FillRectangleGradient(const YRect& rect, const uint32_t& first, const uint32_t& second, int32_t direction,
-                               int32_t blendMode) override;
+    void FillRectangleGradient(const YRect& rect, const uint32_t& first, const uint32_t& second,
+                               int32_t direction, int32_t blendMode) override;
     void RoundRectangle(const YRect& rect, int32_t radius, const uint32_t& color, int32_t blendMode) override;
     void FillRoundRectangle(YRect& rect, int32_t radius, const uint32_t& color, int32_t blendMode) override;
     void Circle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode) override;
