@@ -24,6 +24,9 @@
 // The software drawer beside pixman on the same sizes: fills, blits, masks and patterns, with the
 // time against pixman (or memset / memcpy) in each row's label; text, lines and the fill of every
 // blend mode alone.
+namespace drawer_to_bitmap_bench
+{
+
 using namespace corvale;
 
 namespace
@@ -330,3 +333,5 @@ void RasterFillMode(benchmark::State& state)
 BENCHMARK(RasterFillMode)->Name("RasterFillMode/256x256")->DenseRange(1, 26)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace drawer_to_bitmap_bench
