@@ -58,8 +58,9 @@ elif [ ${#args[@]} -gt 0 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 else
   # The product through the VST3 adapter, the reverb's block beside STK's reverbs, convolution
-  # beside zita-convolver and a few vector kernels beside memcpy. The whole suite: ./run.sh --all.
+  # beside zita-convolver, a few vector kernels beside memcpy and the software drawer beside pixman.
+  # The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster)'
 fi

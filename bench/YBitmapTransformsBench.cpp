@@ -1,5 +1,6 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YImageAdjustment.h"
+#include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,23 +36,6 @@ YBitmap MakeTransformPicture()
             pixels[y * kTransformSide + x] =
                 0xFF000000u | (uint32_t(x) & 0xFF) << 16 | (uint32_t(y) & 0xFF) << 8 | uint32_t((x * y) & 0xFF);
     return bitmap;
-}
-
-// Nanoseconds per call of the body, from a short timed loop.
-double TransformNanoseconds(const std::function<void()>& body, int repeats)
-{
-    body();
-    const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < repeats; ++k)
-        body();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
-
-std::string RatioLabel(double ours, double yardstick, const char* name)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "%.2fx the time of %s", ours / yardstick, name);
-    return text;
 }
 
 #if defined(CORVALE_HAVE_PIXMAN)
@@ -192,9 +176,9 @@ void BitmapTransformRow(benchmark::State& state, int kind)
     YBitmap pixmanSource = MakeTransformPicture();
     YBitmap pixmanTarget = MakeTransformTarget(kind);
     PixmanJob job(pixmanSource, pixmanTarget, PixmanKindOf(kind), kTransformAngle);
-    const double ours = TransformNanoseconds([&] { RunOurTransform(kind, source, target); }, 20);
-    const double theirs = TransformNanoseconds([&] { job.Run(); }, 20);
-    state.SetLabel(RatioLabel(ours, theirs, "pixman"));
+    const double ours = bench::TimedNanoseconds([&] { RunOurTransform(kind, source, target); }, 20);
+    const double theirs = bench::TimedNanoseconds([&] { job.Run(); }, 20);
+    state.SetLabel(bench::RatioLabel(ours, theirs, "pixman"));
 #else
     state.SetLabel("pixman not available");
 #endif
@@ -245,8 +229,8 @@ void BM_ApplyAdjustment_512(benchmark::State& state)
     const int64_t pixels = int64_t(kTransformSide) * kTransformSide;
     state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
     std::vector<uint32_t> copy(static_cast<size_t>(pixels));
-    const double ours = TransformNanoseconds([&] { bitmap.ApplyAdjustment(adjustment); }, 5);
-    const double plain = TransformNanoseconds(
+    const double ours = bench::TimedNanoseconds([&] { bitmap.ApplyAdjustment(adjustment); }, 5);
+    const double plain = bench::TimedNanoseconds(
         [&] {
             std::memcpy(copy.data(), picture.GetPixels(), size_t(pixels) * 4);
             benchmark::DoNotOptimize(copy.data());

@@ -4,6 +4,7 @@
 #include "gui/fonts/YTextLayout.h"
 #include "io/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
+#include "RatioBenchSupport.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -75,15 +76,6 @@ int64_t SumFreeTypeAdvances(FT_Face face, const YString& text)
     return sum;
 }
 
-double LayoutNanoseconds(const std::function<void()>& body, int repeats)
-{
-    body();
-    const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < repeats; ++k)
-        body();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
-
 // The layout drawing a justified 1,000-character paragraph into a 600 x 400 mask with cached
 // glyphs; the label compares it with summing FreeType's advances of the same text.
 void BM_TextLayoutParagraphIntoMask(benchmark::State& state)
@@ -103,9 +95,9 @@ void BM_TextLayoutParagraphIntoMask(benchmark::State& state)
         benchmark::DoNotOptimize(mask.GetCoverage());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * text.GetLength());
-    const double ours = LayoutNanoseconds([&] { DrawParagraph(*font, text, mask); }, 20);
+    const double ours = bench::TimedNanoseconds([&] { DrawParagraph(*font, text, mask); }, 20);
     FT_Face face = font->GetFace()->GetFTFace();
-    const double freetype = LayoutNanoseconds([&] { benchmark::DoNotOptimize(SumFreeTypeAdvances(face, text)); }, 20);
+    const double freetype = bench::TimedNanoseconds([&] { benchmark::DoNotOptimize(SumFreeTypeAdvances(face, text)); }, 20);
     char label[96];
     std::snprintf(label, sizeof label, "%.2fx the time of FT_Load_Glyph advances", ours / freetype);
     state.SetLabel(label);

@@ -417,16 +417,18 @@ void YBitmap::CopyBlit(YRect& destination, const YBitmap& source, YPoint origin)
     if (ClipBlit(destination, source, origin))
         return;
     const int32_t columns = destination.right - destination.left + 1;
-    const uint32_t* from = static_cast<const uint32_t*>(source.storage)
-        + static_cast<size_t>(origin.y) * static_cast<size_t>(source.width) + origin.x;
-    uint32_t* to = static_cast<uint32_t*>(storage)
-        + static_cast<size_t>(destination.top) * static_cast<size_t>(width) + destination.left;
-    for (int32_t y = destination.top; y <= destination.bottom; ++y)
+    const int32_t rows = destination.bottom - destination.top + 1;
+    // Moving pixels down inside one bitmap copies the rows bottom-up, so that no row is read after
+    // it has been overwritten; memmove handles the overlap within a row.
+    const bool bottomUp = &source == this && destination.top > origin.y;
+    for (int32_t i = 0; i < rows; ++i)
     {
-        // memmove: source and destination may be the same bitmap.
+        const int32_t row = bottomUp ? rows - 1 - i : i;
+        const uint32_t* from = static_cast<const uint32_t*>(source.storage)
+            + static_cast<size_t>(origin.y + row) * static_cast<size_t>(source.width) + origin.x;
+        uint32_t* to = static_cast<uint32_t*>(storage)
+            + static_cast<size_t>(destination.top + row) * static_cast<size_t>(width) + destination.left;
         std::memmove(to, from, static_cast<size_t>(columns) * sizeof(uint32_t));
-        from += source.width;
-        to += width;
     }
     SetChanged(true);
 }

@@ -2,6 +2,7 @@
 
 #include "core/YAttachedObject.h"
 #include "core/YString.h"
+#include "gui/raster/YBlendMode.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,8 @@
 namespace corvale
 {
 
+class YAlphaMask;
+class YFont;
 class YStream;
 class YResourceEntry;
 struct YImageAdjustment;
@@ -279,12 +282,122 @@ public:
     void ResizeScaled(int32_t newWidth, int32_t newHeight, int32_t quality);
     // Quarter turn clockwise.
     void Rotate90();
-    // One-pixel vertical line with alpha accumulation; does not set the changed flag.
-    void VerticalLine_Overlay(int32_t x, int32_t y0, int32_t y1, const uint32_t* color);
     // Gives fully transparent pixels the colour of nearby visible pixels (alpha stays 0).
     void FillTransparentColors();
-    // A sub-pixel line added in the Add blend mode (alpha unchanged), clipped to the clip rect.
-    void DrawAntialiasedLine(YPointF first, YPointF second, const uint32_t& color);
+
+    // --- Software rasterizer workers (raster/) -----------------------------------------------
+    // One member per blend mode and operation, named after both (BitBlt_Combine). Each clips to
+    // the clip rectangle and blends every touched pixel by its mode's pixel operation
+    // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
+    // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
+    // reference are cut in place; none sets the changed flag except the Copy blit and fill.
+    // A palette bitmap (or one without pixels) is never drawn into.
+#define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
+    /* The pattern rectangle of source tiled over rect, anchored at (originX, originY). */                          \
+    void PatBlt_##name(YRect& rect, const YBitmap& source, const YRect& pattern, const uint32_t& color,             \
+                       int32_t originX, int32_t originY);                                                           \
+    /* Source pixel (origin.x, origin.y) lands on destination's top-left corner. */                                 \
+    void BitBlt_##name(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color);            \
+    /* The colour painted through the mask's coverage bytes. */                                                     \
+    void AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color);        \
+    /* The text laid out in rect (text layout flags), each glyph through AlphaMask_<mode>. */                       \
+    void TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color); \
+    /* An anti-aliased line between integer points, both ends at full weight. */                                    \
+    void DrawLine_##name(YPoint from, YPoint to, const uint32_t& color);                                           \
+    /* A sub-pixel line between float points: bilinear splats one unit of length apart. */                          \
+    void DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color);                                        \
+    /* The one-pixel outline of the ordered rectangle. */                                                           \
+    void Rectangle_##name(const YRect& rect, const uint32_t& color);                                               \
+    /* Every pixel of the rectangle, cut in place to the clip rectangle. */                                         \
+    void FillRectangle_##name(YRect& rect, const uint32_t& color);                                                 \
+    /* The outline of the ordered rectangle with anti-aliased corners of the radius. */                            \
+    void RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color);                          \
+    /* Column x from row y1 to row y2 (either order) at full coverage. */                                          \
+    void RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color);                          \
+    /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
+    static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
+    /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \
+    static void BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,                \
+                                       uint32_t* pixelCopy);
+    CORVALE_BLEND_MODES(CORVALE_BITMAP_WORKERS)
+#undef CORVALE_BITMAP_WORKERS
+
+    // The pixel forms of CopyS and CopyV: value holds the source's blue, green and red and, in its
+    // alpha byte, the effective weight; its blue, green and red are overwritten with the rebuilt
+    // colour, so callers pass a temporary.
+    static void BlendPixel_CopyS(uint32_t* pixel, uint32_t* value);
+    static void BlendPixel_CopyV(uint32_t* pixel, uint32_t* value);
+    // Row y from column x1 to column x2 (either order) at full coverage, in DecContrast.
+    void RectangleRow_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color);
+
+    // Members that other code knows by their own names.
+    void BitBltAlphaBlend(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color)
+    {
+        BitBlt_AlphaBlend(destination, source, origin, color);
+    }
+    void AlphaMaskCopy(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color)
+    {
+        AlphaMask_Copy(destination, mask, origin, color);
+    }
+    void AlignedTextOutCopy(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color)
+    {
+        TextOut_Copy(rect, text, font, flags, color);
+    }
+    void RectangleCopy(const YRect& rect, const uint32_t& color) { Rectangle_Copy(rect, color); }
+    void LineToFOverlay(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Overlay(from, to, color); }
+    // A sub-pixel line in the Add blend mode (alpha unchanged).
+    void DrawAntialiasedLine(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Add(from, to, color); }
+    // One-pixel vertical run with alpha accumulation (Overlay).
+    void VerticalLine_Overlay(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
+    {
+        RectangleColumn_Overlay(x, y1, y2, *color);
+    }
+    void DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
+    {
+        RectangleColumn_Overlay(x, y1, y2, *color);
+    }
+    void HorizontalLine_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color)
+    {
+        RectangleRow_DecContrast(x1, y, x2, color);
+    }
+#define CORVALE_BITMAP_VERTICAL_LINE(name)                                                                           \
+    void VerticalLine_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)                               \
+    {                                                                                                                \
+        RectangleColumn_##name(x, y1, y2, color);                                                                    \
+    }
+    CORVALE_BITMAP_VERTICAL_LINE(Modulate)
+    CORVALE_BITMAP_VERTICAL_LINE(Invert)
+    CORVALE_BITMAP_VERTICAL_LINE(Average)
+    CORVALE_BITMAP_VERTICAL_LINE(Min)
+    CORVALE_BITMAP_VERTICAL_LINE(Max)
+    CORVALE_BITMAP_VERTICAL_LINE(Difference)
+    CORVALE_BITMAP_VERTICAL_LINE(DecContrast)
+    CORVALE_BITMAP_VERTICAL_LINE(LightenByContrast)
+    CORVALE_BITMAP_VERTICAL_LINE(DarkenByContrast)
+#undef CORVALE_BITMAP_VERTICAL_LINE
+    static void BlendPixelAt_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
+    {
+        BlendPixel_CopyS(color, target, x, y, coverage);
+    }
+    static void BlendPixelAt_CopyV(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
+    {
+        BlendPixel_CopyV(color, target, x, y, coverage);
+    }
+    static void BlendPixelCoverage_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,
+                                         uint32_t coverage)
+    {
+        BlendPixel_CopyS(color, target, x, y, coverage);
+    }
+    static void BlendPixelCoverage_CopyV(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,
+                                         uint32_t coverage)
+    {
+        BlendPixel_CopyV(color, target, x, y, coverage);
+    }
+
+    // The current points of line runs: the integer one of LineTo and the integer poly-line, the
+    // float one of LineToF and the float poly-line. Both start at (0, 0).
+    YPoint currentPoint;
+    YPointF currentPointF;
 
     // Releases the storage and records a size without pixels: an image known by its size before
     // it is loaded (like ReadYIMGHeader). Empty clip rectangle until the pixels come.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cmath>
 
 namespace corvale
@@ -30,6 +32,8 @@ TEST(YLineClippingTest, IntegerClipper)
         {"one column, vertical", {3, 0, 3, 9}, {3, -5}, {3, 50}, true, {3, 0}, {3, 9}},
         // Far coordinates: 40000 x 100000 overflows 32 bits.
         {"far", {0, 0, 99, 99}, {-100000, -40000}, {100000, 40000}, true, {0, 0}, {99, 40}},
+        // Spans across the whole 32-bit range: their product overflows 64 bits.
+        {"whole range", {0, 0, 99, 99}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, true, {0, 0}, {99, 99}},
     };
     for (const Case& c : cases)
     {

@@ -97,7 +97,7 @@ public:
     void Line(YPoint a, YPoint b, const YPen&) override { calls.push_back("Line" + PointText(a) + PointText(b)); }
     void LineToF(YPointF, const YPen&) override { calls.push_back("LineToF"); }
     void LineToF(YPointF, YPointF, const YPen&) override { calls.push_back("LineToF2"); }
-    void LineToF() override { calls.push_back("LineToFEnd"); }
+    void EndLineTo() override { calls.push_back("EndLineTo"); }
     void Rectangle(const YRect& r, const uint32_t& c, int32_t) override
     {
         calls.push_back("Rectangle" + RectText(r) + ColorText(c));

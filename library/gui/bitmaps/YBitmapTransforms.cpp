@@ -305,36 +305,6 @@ void YBitmap::Rotate90()
     SetChanged(true);
 }
 
-void YBitmap::VerticalLine_Overlay(int32_t x, int32_t y0, int32_t y1, const uint32_t* color)
-{
-    uint32_t* pixels = GetPixels();
-    if (pixels == nullptr || x < clip.left || x > clip.right)
-        return;
-    const int32_t first = std::max(std::min(y0, y1), clip.top);
-    const int32_t last = std::min(std::max(y0, y1), clip.bottom);
-    const uint32_t c = *color;
-    const uint32_t a = ((c >> 24) * 255 + 255) >> 8;
-    for (int32_t y = first; y <= last; ++y)
-    {
-        uint32_t& p = pixels[int64_t(y) * width + x];
-        const uint32_t pixelAlpha = p >> 24;
-        if (pixelAlpha == 0)
-        {
-            p = (c & 0x00FFFFFFu) | (a << 24);
-            continue;
-        }
-        uint32_t result = std::min<uint32_t>(pixelAlpha + a, 255) << 24;
-        if (a == 255)
-            result |= c & 0x00FFFFFFu;
-        else if (a == 0)
-            result |= p & 0x00FFFFFFu;
-        else
-            for (int shift = 0; shift < 24; shift += 8)
-                result |= ((TransformByte(p, shift) * (255 - a) + TransformByte(c, shift) * a) >> 8) << shift;
-        p = result;
-    }
-}
-
 void YBitmap::FillTransparentColors()
 {
     uint32_t* pixels = GetPixels();

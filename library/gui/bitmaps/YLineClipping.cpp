@@ -1,6 +1,7 @@
 #include "gui/bitmaps/YLineClipping.h"
 
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/bitmaps/YLineWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,6 @@ namespace corvale
 {
 namespace
 {
-
-// The walk's end tolerance: the smallest normal float, as the sample loops have always used it.
-constexpr double kLineWalkTolerance = 1.199999978106707e-38;
 
 template <typename Point, typename Rect>
 int32_t LineOutcode(const Point& p, const Rect& r) noexcept
@@ -29,97 +27,29 @@ int32_t LineOutcode(const Point& p, const Rect& r) noexcept
     return code;
 }
 
-// Splats one sample over its four pixels; touch(x, y, coverage) receives coverage 1 to 255 for
-// each pixel inside the clip rectangle.
-template <typename Touch>
-void SplatLineSample(double x, double y, const YRect& clip, Touch&& touch)
+// a x b / c with the precision of the point type: 128-bit products truncated toward zero for
+// integer points (two spans across the whole 32-bit range overflow even 64 bits), plain doubles
+// otherwise.
+int64_t ClipLineScale(int64_t a, int64_t b, int64_t c) noexcept
 {
-    const double truncatedX = std::trunc(x);
-    const double truncatedY = std::trunc(y);
-    if (!(std::abs(truncatedX) < 2147483647.0) || !(std::abs(truncatedY) < 2147483647.0))
-        return;
-    const int32_t ix = int32_t(truncatedX);
-    const int32_t iy = int32_t(truncatedY);
-    const uint32_t fx = uint32_t(int32_t((x - truncatedX) * 255.0)) & 0xFFu;
-    const uint32_t fy = uint32_t(int32_t((y - truncatedY) * 255.0)) & 0xFFu;
-    const struct
-    {
-        int32_t dx;
-        int32_t dy;
-        uint32_t weight;
-    } parts[4] = {
-        {1, 1, (fx + 1) * fy},
-        {1, 0, (fx + 1) * (255 - fy)},
-        {0, 1, (256 - fx) * fy},
-        {0, 0, (256 - fx) * (255 - fy)},
-    };
-    for (const auto& part : parts)
-    {
-        if (part.weight < 256)
-            continue;
-        const int64_t px = int64_t(ix) + part.dx;
-        const int64_t py = int64_t(iy) + part.dy;
-        if (px < clip.left || px > clip.right || py < clip.top || py > clip.bottom)
-            continue;
-        touch(int32_t(px), int32_t(py), part.weight / 256);
-    }
-}
-
-template <typename Touch>
-void WalkAntialiasedLine(YPointF first, YPointF second, const YRect& clip, Touch&& touch)
-{
-    const YRectF bounds{double(clip.left), double(clip.top), double(clip.right), double(clip.bottom)};
-    if (!ClipLineToRectF(bounds, first, second))
-        return;
-    const double dx = second.x - first.x;
-    const double dy = second.y - first.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    double stepX = 1.0;
-    double stepY = dy;
-    if (length != 0.0)
-    {
-        stepX = dx / length;
-        stepY = dy / length;
-    }
-    if (std::abs(stepX) >= 0.001)
-    {
-        double x = first.x;
-        double y = first.y;
-        while (x <= second.x + kLineWalkTolerance)
-        {
-            SplatLineSample(x, y, clip, touch);
-            x += stepX;
-            y += stepY;
-        }
-        return;
-    }
-    double x = first.x;
-    double y = std::min(first.y, second.y);
-    const double end = std::max(first.y, second.y);
-    const double step = std::abs(stepY);
-    while (y <= end + kLineWalkTolerance)
-    {
-        SplatLineSample(x, y, clip, touch);
-        x += stepX;
-        y += step;
-    }
-}
-
-} // namespace
-
-namespace
-{
-
-// a x b / c with the precision of the point type: 64-bit products truncated toward zero for
-// integer points (far coordinates overflow 32 bits), plain doubles otherwise.
-int32_t ClipLineScale(int64_t a, int64_t b, int64_t c) noexcept
-{
-    return int32_t(a * b / c);
+    return int64_t(static_cast<__int128>(a) * b / c);
 }
 
 double ClipLineScale(double a, double b, double c) noexcept
 {
     return a * b / c;
+}
+
+// A coordinate moved by a scaled span, added in 64 bits: the moved point lies between the two
+// points, so the sum fits the coordinate again.
+int32_t ClipLineMove(int32_t own, int64_t delta) noexcept
+{
+    return int32_t(int64_t(own) + delta);
+}
+
+double ClipLineMove(double own, double delta) noexcept
+{
+    return own + delta;
 }
 
 int64_t ClipLineSpan(int32_t to, int32_t from) noexcept
@@ -144,14 +74,14 @@ bool ClipLineSteps(const Rect& rect, Point& first, Point& second) noexcept
         return false;
     if (first.x < rect.left)
     {
-        first.y += ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(rect.left, first.x),
-                         ClipLineSpan(second.x, first.x));
+        first.y = ClipLineMove(first.y, ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(rect.left, first.x),
+                                                      ClipLineSpan(second.x, first.x)));
         first.x = rect.left;
     }
     if (second.x > rect.right)
     {
-        second.y -= ClipLineScale(ClipLineSpan(second.y, first.y), ClipLineSpan(second.x, rect.right),
-                          ClipLineSpan(second.x, first.x));
+        second.y = ClipLineMove(second.y, -ClipLineScale(ClipLineSpan(second.y, first.y),
+                                                         ClipLineSpan(second.x, rect.right), ClipLineSpan(second.x, first.x)));
         second.x = rect.right;
     }
     if ((LineOutcode(first, rect) & LineOutcode(second, rect)) != 0)
@@ -173,8 +103,8 @@ bool ClipLineSteps(const Rect& rect, Point& first, Point& second) noexcept
         }
         if (moving == nullptr)
             continue;
-        moving->x += ClipLineScale(ClipLineSpan(other->x, moving->x), ClipLineSpan(edge, moving->y),
-                           ClipLineSpan(other->y, moving->y));
+        moving->x = ClipLineMove(moving->x, ClipLineScale(ClipLineSpan(other->x, moving->x), ClipLineSpan(edge, moving->y),
+                                                          ClipLineSpan(other->y, moving->y)));
         moving->y = edge;
     }
     return true;
@@ -203,31 +133,11 @@ void YAlphaMask::DrawAntialiasedLine(YPointF first, YPointF second, uint8_t valu
     uint8_t* bytes = coverage.get();
     if (bytes == nullptr)
         return;
-    WalkAntialiasedLine(first, second, clip, [&](int32_t x, int32_t y, uint32_t amount) {
+    linewalk::WalkAntialiasedLine<false>(first, second, clip, [&](int32_t x, int32_t y, uint32_t amount) {
         uint8_t& pixel = bytes[int64_t(y) * width + x];
         pixel = uint8_t(std::min<uint32_t>(255u, pixel + ((uint32_t(value) + 1) * amount) / 256));
     });
     DropCaches();
-}
-
-void YBitmap::DrawAntialiasedLine(YPointF first, YPointF second, const uint32_t& color)
-{
-    uint32_t* pixels = GetPixels();
-    if (pixels == nullptr)
-        return;
-    const uint32_t c = color;
-    WalkAntialiasedLine(first, second, clip, [&](int32_t x, int32_t y, uint32_t amount) {
-        uint32_t& pixel = pixels[int64_t(y) * width + x];
-        const uint32_t a = (((c >> 24) + 1) * amount) / 256;
-        uint32_t result = pixel & 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8)
-        {
-            const uint32_t channel = (pixel >> shift) & 0xFFu;
-            const uint32_t add = ((((c >> shift) & 0xFFu) + 1) * a) / 256;
-            result |= std::min<uint32_t>(255u, channel + add) << shift;
-        }
-        pixel = result;
-    });
 }
 
 } // namespace corvale

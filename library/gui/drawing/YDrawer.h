@@ -22,6 +22,8 @@ struct YPen
 
     bool operator==(const YPen&) const = default;
 };
+// The line style record: the pen under its other name.
+using YLineStyle = YPen;
 
 // Answers the fill colours of a horizontal graph: a flag whose meaning belongs to the painter that
 // made the source, the colour at a position from 0 to 1, and the colour a drawer takes as its
@@ -112,9 +114,9 @@ public:
 
     virtual void PatBlt(const YRect& destination, YBitmap& bitmap, const YRect& patternArea, uint8_t alpha,
                         int32_t blendMode) = 0;
-    // Cuts destination to what was drawn.
+    // The software drawer leaves destination as it was (it clips a copy).
     virtual void BitBlt(YRect& destination, YBitmap& bitmap, YPoint source, uint8_t alpha, int32_t blendMode) = 0;
-    // Cuts destination to what was drawn.
+    // The software drawer leaves destination as it was (it clips a copy).
     virtual void AlphaMask(YRect& destination, YAlphaMask& mask, YPoint source, const uint32_t& color,
                            int32_t blendMode) = 0;
     virtual void StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
@@ -144,7 +146,7 @@ public:
     virtual void LineToF(YPointF point, const YPen& pen) = 0;
     virtual void LineToF(YPointF from, YPointF to, const YPen& pen) = 0;
     // Ends the current run of LineTo/LineToF points.
-    virtual void LineToF() = 0;
+    virtual void EndLineTo() = 0;
     virtual void Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) = 0;
     virtual void FillRectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) = 0;
     // direction 1: left to right, else top to bottom.

@@ -179,18 +179,19 @@ void YDrawer::FillGradient(const YRect& r, const uint32_t& first, const uint32_t
     GetClipRect(clip);
     if (direction == 1)
     {
-        const int32_t span = std::max(r.right - r.left, 1);
+        // 64-bit spans: a rectangle across the whole 32-bit range must not wrap.
+        const int64_t span = std::max<int64_t>(int64_t(r.right) - r.left, 1);
         for (int32_t x = std::max(r.left, clip.left); x <= std::min(r.right, clip.right); ++x)
         {
-            const uint32_t t = uint32_t(int64_t(x - r.left) * 255 / span) & 0xFFu;
+            const uint32_t t = uint32_t((int64_t(x) - r.left) * 255 / span) & 0xFFu;
             FillRectangle(YRect{x, r.top, x, r.bottom}, MixGradientColor(a, b, t), blendMode);
         }
         return;
     }
-    const int32_t span = std::max(r.bottom - r.top, 1);
+    const int64_t span = std::max<int64_t>(int64_t(r.bottom) - r.top, 1);
     for (int32_t y = std::max(r.top, clip.top); y <= std::min(r.bottom, clip.bottom); ++y)
     {
-        const uint32_t t = uint32_t(int64_t(y - r.top) * 255 / span) & 0xFFu;
+        const uint32_t t = uint32_t((int64_t(y) - r.top) * 255 / span) & 0xFFu;
         FillRectangle(YRect{r.left, y, r.right, y}, MixGradientColor(a, b, t), blendMode);
     }
 }

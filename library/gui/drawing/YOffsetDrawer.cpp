@@ -123,9 +123,9 @@ void YOffsetDrawer::LineToF(YPointF from, YPointF to, const YPen& pen)
     delegate->LineToF(Moved(from), Moved(to), pen);
 }
 
-void YOffsetDrawer::LineToF()
+void YOffsetDrawer::EndLineTo()
 {
-    delegate->LineToF();
+    delegate->EndLineTo();
 }
 
 void YOffsetDrawer::Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode)

@@ -48,7 +48,7 @@ public:
     void Line(YPoint from, YPoint to, const YPen& pen) override;
     void LineToF(YPointF point, const YPen& pen) override;
     void LineToF(YPointF from, YPointF to, const YPen& pen) override;
-    void LineToF() override;
+    void EndLineTo() override;
     void Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) override;
     void FillRectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) override;
     void FillRectangleGradient(const YRect& rect, const uint32_t& first, const uint32_t& second, int32_t direction,

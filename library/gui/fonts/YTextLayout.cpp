@@ -465,20 +465,9 @@ void YFont::RenderText(const YString& text, YAlphaMask& mask, bool counterClockw
 
 void YAlphaMask::DrawText(const YRect& rect, const YString& text, YFont& font, int32_t flags, uint8_t value)
 {
-    if (font.GetFace() == nullptr)
-        return;
-    YTextSource source(text, &font);
-    YTextLayout layout;
-    layout.Start(rect, source, flags);
-    YTextGlyph glyph;
-    while (layout.NextGlyph(glyph))
-    {
-        if (glyph.mask == nullptr)
-            continue;
-        const YRect place{glyph.glyphX, glyph.glyphY, glyph.glyphX + glyph.mask->GetWidth() - 1,
-                          glyph.glyphY + glyph.mask->GetHeight() - 1};
-        AddMask(place, *glyph.mask, YPoint{0, 0}, value, false);
-    }
+    ForEachGlyphMask(rect, text, font, flags, [&](const YRect& box, const YAlphaMask& mask) {
+        AddMask(box, mask, YPoint{0, 0}, value, false);
+    });
 }
 
 } // namespace corvale

@@ -2,6 +2,8 @@
 
 #include "core/YString.h"
 #include "gui/YBitmap.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
 
 #include <cstdint>
 
@@ -139,5 +141,26 @@ private:
     int32_t largestWidth = 0;
     int32_t flags = 0;
 };
+
+// Lays the plain text out in the rectangle and calls place(box, mask) for every glyph that has a
+// mask, box being the mask's pixels at the glyph's position. Fonts without a face lay out nothing.
+template <typename Place>
+void ForEachGlyphMask(const YRect& rect, const YString& text, YFont& font, int32_t flags, Place&& place)
+{
+    if (font.GetFace() == nullptr)
+        return;
+    YTextSource source(text, &font);
+    YTextLayout layout;
+    layout.Start(rect, source, flags);
+    YTextGlyph glyph;
+    while (layout.NextGlyph(glyph))
+    {
+        if (glyph.mask == nullptr)
+            continue;
+        const YRect box{glyph.glyphX, glyph.glyphY, glyph.glyphX + glyph.mask->GetWidth() - 1,
+                        glyph.glyphY + glyph.mask->GetHeight() - 1};
+        place(box, *glyph.mask);
+    }
+}
 
 } // namespace corvale

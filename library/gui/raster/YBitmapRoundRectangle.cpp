@@ -1,0 +1,135 @@
+#include "gui/YBitmap.h"
+#include "gui/raster/YBlendOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+// RoundRectangle_<mode>: the one-pixel outline of an ordered rectangle whose corners are quarter
+// circles of one radius, anti-aliased in the manner of Wu's circle. The radius is limited to half
+// the width and height (minus one pixel), and a negative radius draws the plain outline. Straight
+// edges and the four end pixels are drawn at full coverage; each arc step blends the pixel just
+// outside the circle and the one just inside it with coverages that add up to 255, mirrored into
+// all eight octants. Single-precision geometry, truncation toward zero.
+namespace corvale
+{
+namespace
+{
+
+// One arc step at offset k from a corner centre: the offset j of the pixel just outside the circle
+// and its coverage.
+struct RoundRectangleStep
+{
+    int32_t j = 0;
+    uint32_t outer = 0;
+};
+
+RoundRectangleStep RoundRectangleArcStep(int32_t r, int32_t k) noexcept
+{
+    // (r + k)(r - k) in 64 bits, so radii beyond 46,340 keep their circle.
+    const float across = std::sqrt(float((int64_t(r) + k) * (int64_t(r) - k)));
+    RoundRectangleStep step;
+    step.j = int32_t(1.0f + across);
+    const float fraction = std::fabs(float(step.j) - across);
+    const float product = 255.0f * fraction;
+    step.outer = uint32_t(int32_t(255.0f - product)) & 0xFFu;
+    return step;
+}
+
+void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, uint32_t color,
+                            blend::BlendFunction blendPixel)
+{
+    uint32_t* pixels = target.GetPixels();
+    if (pixels == nullptr)
+        return;
+    const YRect clip = target.GetClipRect();
+    const int32_t width = target.GetWidth();
+    const uint32_t alpha = color >> 24;
+    // 64-bit coordinates: a rectangle near the 32-bit limits puts edges and arcs beyond them, where
+    // the clip tests drop them.
+    const int64_t left = rect.left;
+    const int64_t top = rect.top;
+    const int64_t right = rect.right;
+    const int64_t bottom = rect.bottom;
+    const int32_t r =
+        int32_t(std::max<int64_t>(0, std::min<int64_t>({radius, (right - left) / 2, (bottom - top) / 2})));
+    const uint32_t fullWeight = blend::Weight(alpha, 255);
+    auto blendAt = [&](int64_t x, int64_t y, uint32_t m) { blendPixel(pixels[x + y * width], color, m); };
+    auto plot = [&](int64_t x, int64_t y, uint32_t coverage)
+    {
+        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
+            return;
+        blendAt(x, y, blend::Weight(alpha, coverage));
+    };
+
+    // Straight edges, each a span clipped once.
+    const int64_t rowFirst = std::max<int64_t>(left + r, clip.left);
+    const int64_t rowLast = std::min<int64_t>(right - r - 1, clip.right);
+    for (const int64_t y : {top, bottom})
+        if (y >= clip.top && y <= clip.bottom)
+            for (int64_t x = rowFirst; x <= rowLast; ++x)
+                blendAt(x, y, fullWeight);
+    const int64_t columnFirst = std::max<int64_t>(top + r, clip.top);
+    const int64_t columnLast = std::min<int64_t>(bottom - r - 1, clip.bottom);
+    for (const int64_t x : {left, right})
+        if (x >= clip.left && x <= clip.right)
+            for (int64_t y = columnFirst; y <= columnLast; ++y)
+                blendAt(x, y, fullWeight);
+
+    // The end pixels close each edge at its corner centre.
+    plot(right - r, bottom, 255);
+    plot(right - r, top, 255);
+    plot(right, bottom - r, 255);
+    plot(left, bottom - r, 255);
+    if (r == 0)
+        return;
+
+    const int64_t cxL = left + r;
+    const int64_t cxR = right - r;
+    const int64_t cyT = top + r;
+    const int64_t cyB = bottom - r;
+    auto octants = [&](int64_t k, int64_t j, uint32_t coverage, int32_t count)
+    {
+        plot(cxR + k, cyB + j, coverage);
+        plot(cxR + k, cyT - j, coverage);
+        plot(cxL - k, cyB + j, coverage);
+        plot(cxL - k, cyT - j, coverage);
+        if (count == 4)
+            return;
+        plot(cxR + j, cyB + k, coverage);
+        plot(cxR + j, cyT - k, coverage);
+        plot(cxL - j, cyB + k, coverage);
+        plot(cxL - j, cyT - k, coverage);
+    };
+    int32_t k = 1;
+    RoundRectangleStep step = RoundRectangleArcStep(r, k);
+    while (k + 1 < step.j)
+    {
+        octants(k, step.j, step.outer, 8);
+        if (step.outer != 255)
+            octants(k, step.j - 1, 255 - step.outer, 8);
+        ++k;
+        step = RoundRectangleArcStep(r, k);
+    }
+    if (step.j == k + 1)
+    {
+        octants(k, step.j, step.outer, 8);
+        if (step.outer != 255)
+            octants(k, k, 255 - step.outer, 4);
+    }
+    else
+    {
+        octants(k, step.j, step.outer, 4);
+    }
+}
+
+} // namespace
+
+#define CORVALE_DEFINE_ROUND_RECTANGLE(value, name)                                                          \
+    void YBitmap::RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color)            \
+    {                                                                                                        \
+        RoundRectangleGeometry(*this, rect, radius, color, &blend::BlendOutOfLine<blend::name>);             \
+    }
+CORVALE_BLEND_MODES(CORVALE_DEFINE_ROUND_RECTANGLE)
+#undef CORVALE_DEFINE_ROUND_RECTANGLE
+
+} // namespace corvale

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "gui/raster/YBlendOps.h"
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Row bodies of the AlphaBlend mode, the one most painted: four pixels at a time with SSE2 (part
+// of every x86-64 processor), the rest pixel by pixel through the mode's functor. The vector body
+// computes exactly the functor's bytes: the mix (t x (255 - m) + s x m) >> 8 fits 16 bits, and the
+// shortcuts at m = 0 and m = 255 are selected per pixel; the target's alpha byte is kept.
+namespace corvale::blend
+{
+
+#if defined(__SSE2__)
+namespace rows
+{
+
+// Mixes four source pixels into four target pixels with the four weights of m (one per 32-bit
+// lane, 0 to 255).
+inline __m128i AlphaBlendFour(__m128i target, __m128i source, __m128i m) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m16 = _mm_packs_epi32(m, m);          // m0 m1 m2 m3 m0 m1 m2 m3
+    const __m128i pairs = _mm_unpacklo_epi16(m16, m16); // m0 m0 m1 m1 m2 m2 m3 m3
+    const __m128i weightLow = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i weightHigh = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i full = _mm_set1_epi16(255);
+    auto mix = [&](__m128i t, __m128i s, __m128i w)
+    {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, w)), _mm_mullo_epi16(s, w));
+        return _mm_srli_epi16(sum, 8);
+    };
+    const __m128i low = mix(_mm_unpacklo_epi8(target, zero), _mm_unpacklo_epi8(source, zero), weightLow);
+    const __m128i high = mix(_mm_unpackhi_epi8(target, zero), _mm_unpackhi_epi8(source, zero), weightHigh);
+    const __m128i mixed = _mm_packus_epi16(low, high);
+    const __m128i none = _mm_cmpeq_epi32(m, zero);
+    const __m128i whole = _mm_cmpeq_epi32(m, _mm_set1_epi32(255));
+    const __m128i partial = _mm_andnot_si128(_mm_or_si128(none, whole), mixed);
+    const __m128i colour =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(none, target), _mm_and_si128(whole, source)), partial);
+    const __m128i alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+    return _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, target));
+}
+
+// ((alpha of each source pixel + 1) x weight) >> 8 in each lane.
+inline __m128i ImageWeightsFour(__m128i source, __m128i weight) noexcept
+{
+    const __m128i alphaPlusOne = _mm_add_epi32(_mm_srli_epi32(source, 24), _mm_set1_epi32(1));
+    return _mm_srli_epi32(_mm_mullo_epi16(alphaPlusOne, weight), 8);
+}
+
+inline __m128i Load(const uint32_t* p) noexcept
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store(uint32_t* p, __m128i value) noexcept
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
+}
+
+} // namespace rows
+#endif
+
+// count target pixels mixed toward one colour with one weight m.
+inline void AlphaBlendRowSolid(uint32_t* target, int32_t count, uint32_t color, uint32_t m) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i source = _mm_set1_epi32(int32_t(color));
+    const __m128i weight = _mm_set1_epi32(int32_t(m));
+    for (; i + 4 <= count; i += 4)
+        rows::Store(target + i, rows::AlphaBlendFour(rows::Load(target + i), source, weight));
+#endif
+    for (; i < count; ++i)
+        AlphaBlend::Blend(target[i], color, m);
+}
+
+// count source pixels blended into the target with the global alpha (image form).
+inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t count,
+                               uint32_t globalAlpha) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i weight = _mm_set1_epi32(int32_t(globalAlpha));
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i s = rows::Load(source + i);
+        rows::Store(target + i,
+                    rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const uint32_t p = source[i];
+        AlphaBlend::Blend(target[i], p, Weight(p >> 24, globalAlpha));
+    }
+}
+
+// count target pixels mixed toward one colour through coverage bytes (colour form).
+inline void AlphaBlendRowMask(uint32_t* target, const uint8_t* coverage, int32_t count,
+                              uint32_t color) noexcept
+{
+    const uint32_t alpha = color >> 24;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i source = _mm_set1_epi32(int32_t(color));
+    const __m128i alphaPlusOne = _mm_set1_epi32(int32_t(alpha + 1));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4)
+    {
+        int32_t bytes;
+        __builtin_memcpy(&bytes, coverage + i, 4);
+        const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        const __m128i m = _mm_srli_epi32(_mm_mullo_epi16(alphaPlusOne, c), 8);
+        rows::Store(target + i, rows::AlphaBlendFour(rows::Load(target + i), source, m));
+    }
+#endif
+    for (; i < count; ++i)
+        AlphaBlend::Blend(target[i], color, Weight(alpha, coverage[i]));
+}
+
+} // namespace corvale::blend

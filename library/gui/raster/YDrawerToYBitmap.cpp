@@ -1,0 +1,369 @@
+#include "gui/raster/YDrawerToYBitmap.h"
+
+#include "core/YErrorReporting.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
+
+#include <cmath>
+#include <utility>
+
+namespace corvale
+{
+namespace
+{
+
+// One switch per call picks the worker of the mode; the dispatchers have checked the mode.
+#define CORVALE_DRAWER_DISPATCH(function, parameters, member)                                                \
+    void function parameters                                                                                 \
+    {                                                                                                        \
+        switch (mode)                                                                                        \
+        {                                                                                                    \
+            CORVALE_BLEND_MODES(CORVALE_DRAWER_CASE_##member)                                                \
+        default:                                                                                             \
+            break;                                                                                           \
+        }                                                                                                    \
+    }
+#define CORVALE_DRAWER_CASE_PatBlt(value, name)                                                              \
+    case value:                                                                                              \
+        target.PatBlt_##name(rect, source, pattern, color, originX, originY);                                \
+        break;
+#define CORVALE_DRAWER_CASE_BitBlt(value, name)                                                              \
+    case value:                                                                                              \
+        target.BitBlt_##name(rect, source, origin, color);                                                   \
+        break;
+#define CORVALE_DRAWER_CASE_AlphaMask(value, name)                                                           \
+    case value:                                                                                              \
+        target.AlphaMask_##name(rect, mask, origin, color);                                                  \
+        break;
+#define CORVALE_DRAWER_CASE_TextOut(value, name)                                                             \
+    case value:                                                                                              \
+        target.TextOut_##name(rect, text, font, flags, color);                                               \
+        break;
+#define CORVALE_DRAWER_CASE_DrawLine(value, name)                                                            \
+    case value:                                                                                              \
+        target.DrawLine_##name(from, to, color);                                                             \
+        break;
+#define CORVALE_DRAWER_CASE_DrawLineF(value, name)                                                           \
+    case value:                                                                                              \
+        target.DrawLineF_##name(from, to, color);                                                            \
+        break;
+#define CORVALE_DRAWER_CASE_Rectangle(value, name)                                                           \
+    case value:                                                                                              \
+        target.Rectangle_##name(rect, color);                                                                \
+        break;
+#define CORVALE_DRAWER_CASE_FillRectangle(value, name)                                                       \
+    case value:                                                                                              \
+        target.FillRectangle_##name(rect, color);                                                            \
+        break;
+#define CORVALE_DRAWER_CASE_RoundRectangle(value, name)                                                      \
+    case value:                                                                                              \
+        target.RoundRectangle_##name(rect, radius, color);                                                   \
+        break;
+
+CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
+                         const YRect& pattern, const uint32_t& color, int32_t originX, int32_t originY),
+                        PatBlt)
+CORVALE_DRAWER_DISPATCH(DrawerBitBlt,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, YPoint origin,
+                         const uint32_t& color),
+                        BitBlt)
+CORVALE_DRAWER_DISPATCH(DrawerAlphaMask,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YAlphaMask& mask, YPoint origin,
+                         const uint32_t& color),
+                        AlphaMask)
+CORVALE_DRAWER_DISPATCH(DrawerTextOut,
+                        (YBitmap & target, int32_t mode, const YRect& rect, const YString& text, YFont& font,
+                         int32_t flags, const uint32_t& color),
+                        TextOut)
+CORVALE_DRAWER_DISPATCH(DrawerDrawLine,
+                        (YBitmap & target, int32_t mode, YPoint from, YPoint to, const uint32_t& color),
+                        DrawLine)
+CORVALE_DRAWER_DISPATCH(DrawerDrawLineF,
+                        (YBitmap & target, int32_t mode, YPointF from, YPointF to, const uint32_t& color),
+                        DrawLineF)
+CORVALE_DRAWER_DISPATCH(DrawerRectangle,
+                        (YBitmap & target, int32_t mode, const YRect& rect, const uint32_t& color), Rectangle)
+CORVALE_DRAWER_DISPATCH(DrawerFillRectangle,
+                        (YBitmap & target, int32_t mode, YRect& rect, const uint32_t& color), FillRectangle)
+CORVALE_DRAWER_DISPATCH(DrawerRoundRectangle,
+                        (YBitmap & target, int32_t mode, const YRect& rect, int32_t radius,
+                         const uint32_t& color),
+                        RoundRectangle)
+
+#undef CORVALE_DRAWER_CASE_PatBlt
+#undef CORVALE_DRAWER_CASE_BitBlt
+#undef CORVALE_DRAWER_CASE_AlphaMask
+#undef CORVALE_DRAWER_CASE_TextOut
+#undef CORVALE_DRAWER_CASE_DrawLine
+#undef CORVALE_DRAWER_CASE_DrawLineF
+#undef CORVALE_DRAWER_CASE_Rectangle
+#undef CORVALE_DRAWER_CASE_FillRectangle
+#undef CORVALE_DRAWER_CASE_RoundRectangle
+#undef CORVALE_DRAWER_DISPATCH
+
+// The colour value that carries a blit's global alpha to its worker.
+constexpr uint32_t DrawerGlobalAlpha(uint8_t alpha) noexcept
+{
+    return (uint32_t(alpha) << 24) | 0x00FFFFFFu;
+}
+
+YRect DrawerOrdered(YRect rect) noexcept
+{
+    if (rect.left > rect.right)
+        std::swap(rect.left, rect.right);
+    if (rect.top > rect.bottom)
+        std::swap(rect.top, rect.bottom);
+    return rect;
+}
+
+} // namespace
+
+YDrawerToYBitmap::~YDrawerToYBitmap() = default;
+
+int32_t YDrawerToYBitmap::GetWidth()
+{
+    return target != nullptr ? target->GetWidth() : 0;
+}
+
+int32_t YDrawerToYBitmap::GetHeight()
+{
+    return target != nullptr ? target->GetHeight() : 0;
+}
+
+YRect& YDrawerToYBitmap::GetClipRect(YRect& rect)
+{
+    rect = target != nullptr ? target->GetClipRect() : YRect{};
+    return rect;
+}
+
+void YDrawerToYBitmap::SetClipRect(const YRect& rect)
+{
+    if (target != nullptr)
+        target->SetClipRect(rect);
+}
+
+void YDrawerToYBitmap::PatBlt(const YRect& destination, YBitmap& bitmap, const YRect& patternArea,
+                              uint8_t alpha, int32_t blendMode)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
+        !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::PatBlt",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    const YRect pattern = patternArea;
+                    DrawerPatBlt(*target, blendMode, rect, bitmap, pattern, color, destination.left,
+                                 destination.top);
+                });
+}
+
+void YDrawerToYBitmap::BitBlt(YRect& destination, YBitmap& bitmap, YPoint source, uint8_t alpha,
+                              int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::BitBlt",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    DrawerBitBlt(*target, blendMode, rect, bitmap, source, color);
+                });
+}
+
+void YDrawerToYBitmap::AlphaMask(YRect& destination, YAlphaMask& mask, YPoint source, const uint32_t& color,
+                                 int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::AlphaMask",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    YRect rect = destination;
+                    DrawerAlphaMask(*target, blendMode, rect, mask, source, colorCopy);
+                });
+}
+
+// The stretched, rotated and arc blits come with the rest of the rasterizer; until then they draw
+// nothing.
+void YDrawerToYBitmap::StretchBlt(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
+void YDrawerToYBitmap::StretchBltH(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
+void YDrawerToYBitmap::StretchBltV(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
+void YDrawerToYBitmap::RotatedBlt(const YRect&, YBitmap&, const YRect&, float, uint8_t, int32_t) {}
+void YDrawerToYBitmap::StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, int32_t)
+{
+}
+
+int32_t YDrawerToYBitmap::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags,
+                                         const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr || font.GetFace() == nullptr || !IsDrawingBlendMode(blendMode))
+        return 0;
+    return GuardedCall("YDrawerToYBitmap::AlignedTextOut", int32_t(0),
+                       [&]
+                       {
+                           const YRect rectCopy = rect;
+                           const uint32_t colorCopy = color;
+                           DrawerTextOut(*target, blendMode, rectCopy, text, font, flags & 0xFF, colorCopy);
+                           return int32_t(1);
+                       });
+}
+
+void YDrawerToYBitmap::LineTo(YPoint point, const YPen& pen)
+{
+    if (target == nullptr)
+        return;
+    GuardedCall("YDrawerToYBitmap::LineTo",
+                [&]
+                {
+                    if (lineRunCount <= 0)
+                    {
+                        target->currentPoint = point;
+                    }
+                    else if (IsDrawingBlendMode(pen.blendMode) && point != target->currentPoint)
+                    {
+                        const uint32_t color = pen.color;
+                        DrawerDrawLine(*target, pen.blendMode, target->currentPoint, point, color);
+                        target->currentPoint = point;
+                    }
+                    ++lineRunCount;
+                });
+}
+
+void YDrawerToYBitmap::Line(YPoint from, YPoint to, const YPen& pen)
+{
+    if (target == nullptr || !IsDrawingBlendMode(pen.blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::Line",
+                [&]
+                {
+                    const uint32_t color = pen.color;
+                    DrawerDrawLine(*target, pen.blendMode, from, to, color);
+                });
+}
+
+void YDrawerToYBitmap::LineToF(YPointF point, const YPen& pen)
+{
+    if (target == nullptr)
+        return;
+    GuardedCall("YDrawerToYBitmap::LineToF",
+                [&]
+                {
+                    const YPointF current = target->currentPointF;
+                    if (lineRunCount <= 0)
+                    {
+                        target->currentPointF = point;
+                    }
+                    else if (IsDrawingBlendMode(pen.blendMode) && !(std::abs(current.x - point.x) < 1e-10 &&
+                                                                    std::abs(current.y - point.y) < 1e-10))
+                    {
+                        const uint32_t color = pen.color;
+                        DrawerDrawLineF(*target, pen.blendMode, current, point, color);
+                        target->currentPointF = point;
+                    }
+                    ++lineRunCount;
+                });
+}
+
+void YDrawerToYBitmap::LineToF(YPointF from, YPointF to, const YPen& pen)
+{
+    if (target == nullptr || !IsDrawingBlendMode(pen.blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::Line",
+                [&]
+                {
+                    const uint32_t color = pen.color;
+                    DrawerDrawLineF(*target, pen.blendMode, from, to, color);
+                });
+}
+
+void YDrawerToYBitmap::EndLineTo()
+{
+    lineRunCount = 0;
+}
+
+void YDrawerToYBitmap::Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode)
+{
+    const YRect ordered = DrawerOrdered(rect);
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::Rectangle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerRectangle(*target, blendMode, ordered, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillRectangle(const YRect& rect, const uint32_t& color, int32_t blendMode)
+{
+    YRect ordered = DrawerOrdered(rect);
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillRectangle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    // An opaque colour in AlphaBlend fills as Copy does, alpha included.
+                    if (blendMode == kBlendAlphaBlend && (colorCopy >> 24) == 255)
+                        target->FillRectangle_Copy(ordered, colorCopy);
+                    else
+                        DrawerFillRectangle(*target, blendMode, ordered, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillRectangleGradient(const YRect& rect, const uint32_t& first, const uint32_t& second,
+                                             int32_t direction, int32_t blendMode)
+{
+    const YRect ordered = DrawerOrdered(rect);
+    if (target == nullptr)
+        return;
+    GuardedCall("YDrawerToYBitmap::FillRectangleGradient",
+                [&]
+                {
+                    const uint32_t firstCopy = first;
+                    const uint32_t secondCopy = second;
+                    FillGradient(ordered, firstCopy, secondCopy, direction, blendMode);
+                });
+}
+
+void YDrawerToYBitmap::RoundRectangle(const YRect& rect, int32_t radius, const uint32_t& color,
+                                      int32_t blendMode)
+{
+    const YRect ordered = DrawerOrdered(rect);
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::RoundRectangle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerRoundRectangle(*target, blendMode, ordered, radius, colorCopy);
+                });
+}
+
+// The filled rounded rectangles, circles, triangles, polygons, poly-lines, graphs and single
+// pixels come with the rest of the rasterizer; until then they draw nothing.
+void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const uint32_t&, int32_t) {}
+void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, int32_t) {}
+void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, int32_t) {}
+void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const uint32_t&, int32_t) {}
+void YDrawerToYBitmap::PolyLine(std::span<const YPoint>, const YPen&, YPoint) {}
+void YDrawerToYBitmap::PolyLineF(std::span<const YPointF>, const YPen&, YPoint) {}
+void YDrawerToYBitmap::FillPolygon(std::span<const YPoint>, const uint32_t&, int32_t, YPoint) {}
+void YDrawerToYBitmap::FillPolygon(std::span<const YPointF>, const uint32_t&, int32_t, YPoint) {}
+void YDrawerToYBitmap::PaintHorizontalPolyLine(std::span<const YPointF>, const YPen&, YPoint) {}
+void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF>, int32_t, const YColorSource&, int32_t,
+                                            YPoint)
+{
+}
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(std::span<const YPointF>, std::span<const YPointF>,
+                                                    const uint32_t&, int32_t, YPoint)
+{
+}
+void YDrawerToYBitmap::SetPixel(YPoint, const uint32_t&) {}
+
+} // namespace corvale
