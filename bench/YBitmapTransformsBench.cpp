@@ -16,9 +16,10 @@
 #if defined(CORVALE_HAVE_PIXMAN)
 #include <pixman.h>
 
+#endif
+
 namespace bitmap_transforms_bench
 {
-#endif
 
 using namespace corvale;
 

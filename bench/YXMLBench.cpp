@@ -13,9 +13,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#endif
+
 namespace xml_bench
 {
-#endif
 
 using namespace corvale;
 
