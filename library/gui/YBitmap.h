@@ -110,6 +110,13 @@ public:
     // once it has re-read the pixels.
     bool IsChanged() const noexcept { return (flags & kChangedFlag) != 0; }
     void SetChanged(bool changed) noexcept;
+    // The pixel-exact flag: a drawer that magnifies the raster in both directions takes the
+    // nearest pixel instead of filtering (pixel-art icons and skins).
+    bool IsPixelExact() const noexcept { return (flags & kPixelExactFlag) != 0; }
+    void SetPixelExact(bool exact) noexcept
+    {
+        flags = exact ? uint8_t(flags | kPixelExactFlag) : uint8_t(flags & ~kPixelExactFlag);
+    }
 
     YRasterTexture* GetTexture() const noexcept { return texture.get(); }
     // Takes ownership, deleting a previous texture.
@@ -135,6 +142,7 @@ public:
 
 protected:
     static constexpr uint8_t kChangedFlag = 1;
+    static constexpr uint8_t kPixelExactFlag = 2;
 
     struct AttachedSlot
     {

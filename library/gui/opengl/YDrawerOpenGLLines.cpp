@@ -1,0 +1,208 @@
+#include "gui/opengl/YDrawerOpenGL.h"
+
+#include "core/YErrorReporting.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
+#include "gui/fonts/YTextLayout.h"
+#include "platform/x11/GLFunctions.h"
+
+#include <utility>
+
+namespace corvale
+{
+
+using platform::GL;
+namespace gl = platform::gl;
+
+namespace
+{
+
+void LinesSetColor(uint32_t color)
+{
+    GL().Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
+}
+
+YRect LinesNormalized(const YRect& rect)
+{
+    YRect result = rect;
+    if (result.right < result.left)
+        std::swap(result.left, result.right);
+    if (result.bottom < result.top)
+        std::swap(result.top, result.bottom);
+    return result;
+}
+
+} // namespace
+
+int32_t YDrawerOpenGL::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags,
+                                      const uint32_t& color, int32_t blendMode)
+{
+    return GuardedCall("YDrawerOpenGL::AlignedTextOut", int32_t(0), [&]() -> int32_t {
+        if (font.GetFace() == nullptr)
+            return 0;
+        const YString copy = text;
+        YTextSource source(copy, &font);
+        YTextLayout layout;
+        layout.Start(rect, source, int32_t(uint8_t(flags)));
+        YTextGlyph glyph;
+        while (layout.NextGlyph(glyph))
+        {
+            if (glyph.mask == nullptr)
+                continue;
+            YRect destination{glyph.glyphX, glyph.glyphY, glyph.glyphX + glyph.mask->GetWidth() - 1,
+                              glyph.glyphY + glyph.mask->GetHeight() - 1};
+            const uint32_t glyphColor = color;
+            AlphaMask(destination, *glyph.mask, YPoint{0, 0}, glyphColor, blendMode);
+        }
+        return 1;
+    });
+}
+
+void YDrawerOpenGL::LineTo(YPoint point, const YPen& pen)
+{
+    GuardedCall("YDrawerOpenGL::LineTo", [&] {
+        const platform::GLFunctions& gl = GL();
+        if (runCount == 0)
+        {
+            ApplyPendingClip();
+            LinesSetColor(pen.color);
+            ApplyBlendMode(pen.blendMode);
+            gl.LineWidth(float(pen.width));
+            gl.Begin(gl::kLineStrip);
+        }
+        else
+            LinesSetColor(pen.color);
+        gl.Vertex2i(point.x, point.y);
+        ++runCount;
+    });
+}
+
+void YDrawerOpenGL::LineToF(YPointF point, const YPen& pen)
+{
+    GuardedCall("YDrawerOpenGL::LineToF", [&] {
+        const platform::GLFunctions& gl = GL();
+        if (runCount == 0)
+        {
+            ApplyPendingClip();
+            LinesSetColor(pen.color);
+            ApplyBlendMode(pen.blendMode);
+            gl.LineWidth(float(pen.width));
+            gl.Begin(gl::kLineStrip);
+        }
+        else
+            LinesSetColor(pen.color);
+        gl.Vertex2f(float(point.x), float(point.y));
+        ++runCount;
+    });
+}
+
+void YDrawerOpenGL::LineToF()
+{
+    GuardedCall("YDrawerOpenGL::LineToF", [&] {
+        if (runCount == 0)
+            return; // no run is open: nothing to end
+        runCount = 0;
+        GL().End();
+    });
+}
+
+void YDrawerOpenGL::Line(YPoint from, YPoint to, const YPen& pen)
+{
+    GuardedCall("YDrawerOpenGL::Line", [&] {
+        ApplyPendingClip();
+        const platform::GLFunctions& gl = GL();
+        LinesSetColor(pen.color);
+        ApplyBlendMode(pen.blendMode);
+        gl.LineWidth(float(pen.width));
+        gl.Begin(gl::kLines);
+        gl.Vertex2i(from.x, from.y);
+        gl.Vertex2i(to.x, to.y);
+        gl.End();
+    });
+}
+
+void YDrawerOpenGL::LineToF(YPointF from, YPointF to, const YPen& pen)
+{
+    GuardedCall("YDrawerOpenGL::LineToF", [&] {
+        ApplyPendingClip();
+        const platform::GLFunctions& gl = GL();
+        LinesSetColor(pen.color);
+        ApplyBlendMode(pen.blendMode);
+        gl.LineWidth(float(pen.width));
+        gl.Begin(gl::kLines);
+        gl.Vertex2f(float(from.x), float(from.y));
+        gl.Vertex2f(float(to.x), float(to.y));
+        gl.End();
+    });
+}
+
+void YDrawerOpenGL::Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode)
+{
+    GuardedCall("YDrawerOpenGL::Rectangle", [&] {
+        ApplyPendingClip();
+        LinesSetColor(color);
+        ApplyBlendMode(blendMode);
+        // The interface passes the rectangle as const: it is normalised in a copy.
+        const YRect r = LinesNormalized(rect);
+        const platform::GLFunctions& gl = GL();
+        gl.LineWidth(1.0f);
+        gl.Begin(gl::kLineLoop);
+        gl.Vertex2i(r.left, r.top);
+        gl.Vertex2i(r.right, r.top);
+        gl.Vertex2i(r.right, r.bottom);
+        gl.Vertex2i(r.left, r.bottom);
+        gl.End();
+    });
+}
+
+void YDrawerOpenGL::FillRectangle(const YRect& rect, const uint32_t& color, int32_t blendMode)
+{
+    GuardedCall("YDrawerOpenGL::FillRectangle", [&] {
+        ApplyPendingClip();
+        LinesSetColor(color);
+        ApplyBlendMode(blendMode);
+        const YRect r = LinesNormalized(rect);
+        const platform::GLFunctions& gl = GL();
+        gl.Begin(gl::kQuads);
+        gl.Vertex2f(float(r.left - 0.5), float(r.top - 0.5));
+        gl.Vertex2f(float(r.right + 0.5), float(r.top - 0.5));
+        gl.Vertex2f(float(r.right + 0.5), float(r.bottom + 0.5));
+        gl.Vertex2f(float(r.left - 0.5), float(r.bottom + 0.5));
+        gl.End();
+    });
+}
+
+void YDrawerOpenGL::FillRectangleGradient(const YRect& rect, const uint32_t& first, const uint32_t& second,
+                                          int32_t direction, int32_t blendMode)
+{
+    GuardedCall("YDrawerOpenGL::FillRectangleGradient", [&] {
+        if (rect.right < rect.left || rect.bottom < rect.top)
+            return;
+        ApplyPendingClip();
+        ApplyBlendMode(blendMode);
+        const platform::GLFunctions& gl = GL();
+        const float l = float(rect.left - 0.5), t = float(rect.top - 0.5);
+        const float r = float(rect.right + 0.5), b = float(rect.bottom + 0.5);
+        gl.Begin(gl::kQuads);
+        LinesSetColor(first);
+        if (direction == 1)
+        {
+            gl.Vertex2f(l, t);
+            gl.Vertex2f(l, b);
+            LinesSetColor(second);
+            gl.Vertex2f(r, b);
+            gl.Vertex2f(r, t);
+        }
+        else
+        {
+            gl.Vertex2f(l, t);
+            gl.Vertex2f(r, t);
+            LinesSetColor(second);
+            gl.Vertex2f(r, b);
+            gl.Vertex2f(l, b);
+        }
+        gl.End();
+    });
+}
+
+} // namespace corvale
