@@ -400,6 +400,8 @@ void YDrawerOpenGL::ReleaseGlobalGLResources() noexcept
     if (global.holdsDisplay)
         platform::ReleaseDisplay();
     global.holdsDisplay = false;
+    // The connection may close with the reference: the next set-up checks OpenGL on the new one.
+    global.libraryLoaded = false;
 }
 
 YRect& YDrawerOpenGL::GetClipRect(YRect& rect)

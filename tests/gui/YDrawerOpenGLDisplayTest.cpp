@@ -1,0 +1,318 @@
+#include "gui/opengl/YDrawerOpenGL.h"
+
+#include "gui/YBitmap.h"
+#include "gui/opengl/YOpenGLTexture.h"
+#include "gui/windows/YGPUSettings.h"
+#include "platform/x11/GLXContext.h"
+#include "platform/x11/SystemImage.h"
+#include "platform/x11/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace corvale;
+namespace p = corvale::platform;
+
+namespace
+{
+
+// Mesa's driver keeps a few blocks for good when it is unloaded with the last connection; the
+// tests keep one connection for the whole run so that its blocks stay reachable.
+bool DisplayTestKeepConnection(std::string& reason)
+{
+    static const bool open = p::AcquireDisplay(&reason);
+    return open;
+}
+
+// Windows drawn with OpenGL on the X display that ./test.sh starts (Xvfb with Mesa's software
+// rasterizer). Without a display every test fails and says why.
+class YDrawerOpenGLDisplayTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!DisplayTestKeepConnection(reason) || !p::AcquireDisplay(&reason))
+            FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
+                   << ")";
+        displayAcquired = true;
+        ResetGPUSettings();
+        GetGPUSettings().enableOpenGL = 2;
+    }
+    void TearDown() override
+    {
+        if (!displayAcquired)
+            return;
+        drawers.clear();
+        for (p::NativeWindow window : windows)
+            p::DestroyNativeWindow(window);
+        YDrawerOpenGL::ReleaseGlobalGLResources();
+        p::SetGLSetupFailure(p::GLSetupStep::NoFailure);
+        YOpenGLShared& shared = GetOpenGLShared();
+        shared.nonPowerOfTwoTextures = true;
+        shared.maxTextureSize = 2147483647;
+        ResetGPUSettings();
+        p::ReleaseDisplay();
+    }
+
+    p::NativeWindow Window(int32_t width, int32_t height, bool openGL = true)
+    {
+        p::WindowCreation creation;
+        creation.width = width;
+        creation.height = height;
+        creation.openGLVisual = openGL;
+        creation.mapped = true;
+        const p::NativeWindow window = p::CreateNativeWindow(creation);
+        EXPECT_NE(window, 0u);
+        windows.push_back(window);
+        p::SyncDisplay();
+        return window;
+    }
+
+    // A drawer set up and attached to a new window.
+    YDrawerOpenGL& Drawer(int32_t width, int32_t height)
+    {
+        drawers.push_back(std::make_unique<YDrawerOpenGL>());
+        YDrawerOpenGL& drawer = *drawers.back();
+        const bool ready = drawer.Attach(Window(width, height));
+        EXPECT_TRUE(ready) << drawer.GetErrorText().ToU16String().size();
+        if (ready)
+            drawer.StartOpenGL(nullptr);
+        return drawer;
+    }
+
+    static uint32_t Pixel(const YBitmap& bitmap, int32_t x, int32_t y)
+    {
+        return bitmap.GetPixels()[size_t(y) * size_t(bitmap.GetWidth()) + size_t(x)];
+    }
+
+    bool displayAcquired = false;
+    std::vector<p::NativeWindow> windows;
+    std::vector<std::unique_ptr<YDrawerOpenGL>> drawers;
+};
+
+std::string DisplayTestText(const YString& text)
+{
+    std::string result;
+    for (char16_t unit : text.ToU16String())
+        result += char(unit);
+    return result;
+}
+
+// A 4 x 4 bitmap of distinct opaque pixels.
+YBitmap DisplayTestPattern()
+{
+    YBitmap bitmap(4, 4);
+    for (int32_t i = 0; i < 16; ++i)
+        bitmap.GetPixels()[i] = 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 8) << 8 | uint32_t(i * 4);
+    bitmap.SetChanged(true);
+    return bitmap;
+}
+
+void DisplayTestDraw(YDrawerOpenGL& drawer, YBitmap& pattern)
+{
+    drawer.FillRectangle(YRect{2, 3, 9, 7}, 0xFF112233u, 12);
+    YRect destination{20, 10, 23, 13};
+    drawer.BitBlt(destination, pattern, YPoint{0, 0}, 255, 1);
+}
+
+void DisplayTestCheck(const YBitmap& shot, const YBitmap& pattern, const char* where)
+{
+    SCOPED_TRACE(where);
+    ASSERT_EQ(shot.GetWidth(), 64);
+    ASSERT_EQ(shot.GetHeight(), 32);
+    auto at = [&](int32_t x, int32_t y) { return shot.GetPixels()[size_t(y) * 64 + size_t(x)]; };
+    // The fill covers exactly its pixels, and row 0 of the shot is the window's top row.
+    EXPECT_EQ(at(2, 3), 0xFF112233u);
+    EXPECT_EQ(at(9, 7), 0xFF112233u);
+    EXPECT_EQ(at(1, 3) & 0x00FFFFFFu, 0u);
+    EXPECT_EQ(at(2, 2) & 0x00FFFFFFu, 0u);
+    EXPECT_EQ(at(10, 7) & 0x00FFFFFFu, 0u);
+    EXPECT_EQ(at(9, 8) & 0x00FFFFFFu, 0u);
+    // A 1:1 blit gives the bitmap's pixels exactly.
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(at(20 + x, 10 + y), pattern.GetPixels()[y * 4 + x]) << x << "," << y;
+    for (int32_t i = 0; i < 64 * 32; ++i)
+        ASSERT_EQ(shot.GetPixels()[i] >> 24, 255u);
+}
+
+} // namespace
+
+TEST_F(YDrawerOpenGLDisplayTest, FrameWithoutOffscreenBufferDrawsExactPixels)
+{
+    YDrawerOpenGL& drawer = Drawer(64, 32);
+    EXPECT_EQ(drawer.GetOffscreenBuffer(), 0u);
+    YBitmap pattern = DisplayTestPattern();
+    drawer.BeginFrame(64, 32);
+    DisplayTestDraw(drawer, pattern);
+    YBitmap shot;
+    EXPECT_EQ(drawer.GetScreenShot(shot), 1);
+    drawer.EndFrame();
+    DisplayTestCheck(shot, pattern, "screenshot");
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, OffscreenBufferKeepsItsContentAndIsPresentedToTheWindow)
+{
+    GetGPUSettings().enableOpenGL = 1;
+    YDrawerOpenGL& drawer = Drawer(64, 32);
+    ASSERT_NE(drawer.GetOffscreenBuffer(), 0u) << "Mesa offers frame-buffer objects";
+    YBitmap pattern = DisplayTestPattern();
+    drawer.BeginFrame(64, 32);
+    EXPECT_TRUE(drawer.NeedsFullRepaint());
+    drawer.ClearFullRepaint();
+    drawer.FillRectangle(YRect{0, 0, 63, 31}, 0xFF000000u, 12);
+    DisplayTestDraw(drawer, pattern);
+    drawer.EndFrame();
+    // The same size again keeps the buffer and its content: nothing needs repainting.
+    drawer.BeginFrame(64, 32);
+    EXPECT_FALSE(drawer.NeedsFullRepaint());
+    YBitmap shot;
+    EXPECT_EQ(drawer.GetScreenShot(shot), 1);
+    drawer.EndFrame();
+    DisplayTestCheck(shot, pattern, "off-screen buffer");
+    // What the window shows.
+    YBitmap shown(64, 32);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(drawer.GetWindowHandle(), 0, 0, 64, 32, shown.GetPixels()));
+    DisplayTestCheck(shown, pattern, "window");
+
+    // Without non-power-of-two textures the buffer's sides are powers of two of at least 64.
+    GetOpenGLShared().nonPowerOfTwoTextures = false;
+    struct Case
+    {
+        int32_t width, height, textureWidth, textureHeight;
+    };
+    for (const Case& c : {Case{100, 30, 128, 64}, Case{1, 1, 64, 64}, Case{200, 65, 256, 128}})
+    {
+        drawer.BeginFrame(c.width, c.height);
+        EXPECT_EQ(drawer.GetOffscreenTextureWidth(), c.textureWidth);
+        EXPECT_EQ(drawer.GetOffscreenTextureHeight(), c.textureHeight);
+        EXPECT_EQ(drawer.UpdateOffscreenBuffer(), 1);
+        drawer.EndFrame();
+    }
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, WindowsShareTexturesThroughTheGlobalContext)
+{
+    YDrawerOpenGL& first = Drawer(64, 32);
+    YDrawerOpenGL& second = Drawer(64, 32);
+    YBitmap pattern = DisplayTestPattern();
+    first.BeginFrame(64, 32);
+    YRect destination{20, 10, 23, 13};
+    first.BitBlt(destination, pattern, YPoint{0, 0}, 255, 1);
+    first.EndFrame();
+    ASSERT_FALSE(pattern.IsChanged());
+    // The second window draws the texture uploaded in the first one's context.
+    second.BeginFrame(64, 32);
+    DisplayTestDraw(second, pattern);
+    YBitmap shot;
+    EXPECT_EQ(second.GetScreenShot(shot), 1);
+    second.EndFrame();
+    EXPECT_FALSE(pattern.IsChanged());
+    DisplayTestCheck(shot, pattern, "second window");
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, EachFailedSetUpStepGivesItsText)
+{
+    struct Case
+    {
+        p::GLSetupStep step;
+        const char* text;
+    };
+    const Case cases[] = {
+        {p::GLSetupStep::LoadLibrary, "Error opening OpenGL library. "},
+        {p::GLSetupStep::GlobalWindow, "Could not create temporary background window."},
+        {p::GLSetupStep::ChoosePixelFormat, "Error retrieving OpenGL pixel format. "},
+        {p::GLSetupStep::GlobalPixelFormat, "Error initializing global device context. "},
+        {p::GLSetupStep::GlobalContext, "Error creating global OpenGL context. "},
+        {p::GLSetupStep::WindowPixelFormat, "Error initializing OpenGL pixel format. "},
+        {p::GLSetupStep::WindowContext, "Error creating OpenGL context. "},
+        {p::GLSetupStep::ShareContext, "Error joining OpenGL context to global. "},
+    };
+    const p::NativeWindow window = Window(32, 32);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        YDrawerOpenGL::ReleaseGlobalGLResources();
+        p::SetGLSetupFailure(c.step);
+        YDrawerOpenGL drawer;
+        EXPECT_FALSE(drawer.SetupContext(window));
+        EXPECT_EQ(DisplayTestText(drawer.GetErrorText()).rfind(c.text, 0), 0u) << DisplayTestText(drawer.GetErrorText());
+        p::SetGLSetupFailure(p::GLSetupStep::NoFailure);
+    }
+    // A window made without the OpenGL visual cannot take the pixel format.
+    YDrawerOpenGL drawer;
+    EXPECT_FALSE(drawer.SetupContext(Window(32, 32, false)));
+    EXPECT_EQ(DisplayTestText(drawer.GetErrorText()).rfind("Error initializing OpenGL pixel format. ", 0), 0u);
+    // And the same drawer sets up on a proper window afterwards.
+    EXPECT_TRUE(drawer.SetupContext(window)) << DisplayTestText(drawer.GetErrorText());
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, ScreenShotAnswersZeroWithoutAContext)
+{
+    YDrawerOpenGL drawer;
+    YBitmap shot;
+    EXPECT_EQ(drawer.GetScreenShot(shot), 0);
+    YDrawerOpenGL& attached = Drawer(16, 16);
+    attached.BeginFrame(16, 16);
+    attached.EndFrame();
+    attached.ReleaseContext();
+    EXPECT_EQ(attached.GetScreenShot(shot), 0);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, PresentedSystemImagesReadBackEqual)
+{
+    const p::NativeWindow window = Window(40, 20, false);
+    for (bool sharedMemory : {true, false})
+    {
+        SCOPED_TRACE(sharedMemory);
+        p::SetSystemImageSharedMemoryAllowed(sharedMemory);
+        p::SystemImage* image = p::CreateSystemImage(40, 20);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(p::SystemImageUsesSharedMemory(image), sharedMemory);
+        uint32_t* pixels = p::GetSystemImagePixels(image);
+        for (int32_t i = 0; i < 40 * 20; ++i)
+            pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+        p::DrawableContext* context = p::CreateWindowDrawableContext(window);
+        ASSERT_TRUE(p::PutSystemImage(context, image, 0, 0, 0, 0, 40, 20));
+        std::vector<uint32_t> shown(40 * 20);
+        ASSERT_TRUE(p::ReadNativeWindowPixels(window, 0, 0, 40, 20, shown.data()));
+        for (int32_t i = 0; i < 40 * 20; ++i)
+            ASSERT_EQ(shown[size_t(i)], pixels[i]) << i;
+        p::DestroyDrawableContext(context);
+        p::DestroySystemImage(image);
+    }
+    p::SetSystemImageSharedMemoryAllowed(true);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, DisplayGivesMonitorsScaleAndTheGuiThreadsQueue)
+{
+    const auto monitors = p::GetMonitors();
+    ASSERT_FALSE(monitors.empty());
+    EXPECT_EQ(monitors[0].right - monitors[0].left + 1, 1920);
+    EXPECT_EQ(monitors[0].bottom - monitors[0].top + 1, 1080);
+    EXPECT_DOUBLE_EQ(p::GetDisplayScale(), 1.0);
+
+    EXPECT_TRUE(p::IsGuiThread());
+    bool ranOnGuiThread = false;
+    std::thread poster([&] { p::PostToGuiThread([&] { ranOnGuiThread = p::IsGuiThread(); }); });
+    poster.join();
+    EXPECT_TRUE(p::WaitForGuiWork(2000));
+    EXPECT_EQ(p::RunPostedTasks(), 1);
+    EXPECT_TRUE(ranOnGuiThread);
+
+    // Window changes come back as plain records.
+    const p::NativeWindow window = Window(30, 20, false);
+    p::ResizeNativeWindow(window, 50, 40);
+    p::SyncDisplay();
+    bool configured = false;
+    p::WindowEvent event;
+    while (p::PollWindowEvent(event))
+        if (event.kind == p::WindowEventKind::Configure && event.window == window && event.width == 50)
+            configured = event.height == 40;
+    EXPECT_TRUE(configured);
+}
