@@ -11,6 +11,7 @@ namespace corvale
 
 class YStream;
 class YResourceEntry;
+class YSystemBitmap;
 struct YImageAdjustment;
 
 // An inclusive rectangle of pixels: empty when right < left or bottom < top. The empty
@@ -294,6 +295,27 @@ public:
     // A sub-pixel line added in the Add blend mode (alpha unchanged), clipped to the clip rect.
     void DrawAntialiasedLine(YPointF first, YPointF second, const uint32_t& color);
 
+    // --- System bitmaps (YDeviceContext.cpp) ---------------------------------------------------
+    // Makes the pixel memory a system bitmap that the display reads directly (the software
+    // drawer's back buffer); the same 32-bit size keeps what is there. Nothing is marked changed.
+    // Raises "Could not create system bitmap with direct access." when the system gives none.
+    void CreateSystemBitmap(int32_t width, int32_t height);
+    // A palette bitmap of that size with the palette copied in, marked changed; the index bytes
+    // stay plain memory. The same size keeps the indices.
+    void CreateSystemBitmapPalette(int32_t width, int32_t height, const uint32_t* palette);
+    // A snapshot of the pixels as a system bitmap (a palette bitmap through its palette); a
+    // system that gives none leaves a wrapper without handle. The direct-access system bitmap
+    // of a back buffer is kept as it is.
+    virtual void CreateSystemCopy();
+    // A premultiplied snapshot ((channel x alpha) >> 8) as the system bitmap with alpha. Raises
+    // "Could not create system bitmap with alpha." when the system gives none.
+    virtual void CreateSystemCopyWithAlpha();
+    virtual void DropSystemCopyWithAlpha() noexcept;
+    YSystemBitmap* GetSystemBitmap() const noexcept { return systemBitmap.get(); }
+    YSystemBitmap* GetSystemBitmapWithAlpha() const noexcept { return systemBitmapWithAlpha.get(); }
+    // Whether the pixels live in the system bitmap.
+    bool HasDirectSystemBitmap() const noexcept { return storageInSystemBitmap; }
+
     // Releases the storage and records a size without pixels: an image known by its size before
     // it is loaded (like ReadYIMGHeader). Empty clip rectangle until the pixels come.
     void SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept;
@@ -324,6 +346,10 @@ private:
     bool palette = false;
     uint8_t displayDivisor = 1;
     void* storage = nullptr; // 32-bit pixels, or the palette block
+    // Set while storage is the memory of systemBitmap: freed by deleting the system bitmap.
+    bool storageInSystemBitmap = false;
+    std::unique_ptr<YSystemBitmap> systemBitmap;
+    std::unique_ptr<YSystemBitmap> systemBitmapWithAlpha;
 };
 
 // Reads the 36-byte YIMG header from source, checks it like YBitmap::LoadYIMG and sets the

@@ -1,6 +1,8 @@
 #include "gui/opengl/YDrawerOpenGL.h"
 
+#include "core/YException.h"
 #include "gui/YBitmap.h"
+#include "gui/YDeviceContext.h"
 #include "gui/opengl/YOpenGLTexture.h"
 #include "gui/windows/YGPUSettings.h"
 #include "platform/x11/GLXContext.h"
@@ -315,4 +317,137 @@ TEST_F(YDrawerOpenGLDisplayTest, DisplayGivesMonitorsScaleAndTheGuiThreadsQueue)
         if (event.kind == p::WindowEventKind::Configure && event.window == window && event.width == 50)
             configured = event.height == 40;
     EXPECT_TRUE(configured);
+}
+
+// --- Device contexts and system bitmaps: the software drawer's presentation -----------------
+
+TEST_F(YDrawerOpenGLDisplayTest, DirectSystemBitmapIsKeptForTheSameSizeAndPresentedExactly)
+{
+    YBitmap backBuffer;
+    backBuffer.CreateSystemBitmap(40, 20);
+    ASSERT_TRUE(backBuffer.HasDirectSystemBitmap());
+    YSystemBitmap* first = backBuffer.GetSystemBitmap();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(backBuffer.GetPixels(), first->GetPixels());
+    EXPECT_EQ(first->GetWidth(), 40);
+    EXPECT_EQ(first->clip, (YRect{0, 0, 39, 19}));
+    EXPECT_FALSE(backBuffer.IsChanged());
+    for (int32_t i = 0; i < 40 * 20; ++i)
+        backBuffer.GetPixels()[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    backBuffer.CreateSystemBitmap(40, 20);
+    EXPECT_EQ(backBuffer.GetSystemBitmap(), first);
+    EXPECT_EQ(backBuffer.GetPixels()[5], 0xFF000000u | uint32_t(5 * 2654435761u) >> 8);
+
+    // Present: memory context, select, transfer, restore.
+    const p::NativeWindow window = Window(40, 20, false);
+    YDeviceContext windowContext(window);
+    {
+        YDeviceContext memory;
+        memory.CreateCompatible(windowContext);
+        memory.SelectObject(*backBuffer.GetSystemBitmap());
+        windowContext.BitBlt(0, 0, 40, 20, memory, 0, 0, 0x00CC0020u);
+        memory.RestoreObject(*backBuffer.GetSystemBitmap());
+    }
+    YBitmap shown(40, 20);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(window, 0, 0, 40, 20, shown.GetPixels()));
+    for (int32_t i = 0; i < 40 * 20; ++i)
+        ASSERT_EQ(shown.GetPixels()[i], backBuffer.GetPixels()[i]) << i;
+
+    // Another size replaces the system bitmap; the old memory goes with its system bitmap.
+    backBuffer.CreateSystemBitmap(8, 8);
+    EXPECT_EQ(backBuffer.GetPixels(), backBuffer.GetSystemBitmap()->GetPixels());
+    EXPECT_EQ(backBuffer.GetSystemBitmap()->GetWidth(), 8);
+    // Moving the pixels to another bitmap moves the system bitmap with them.
+    YBitmap copy(backBuffer);
+    EXPECT_FALSE(copy.HasDirectSystemBitmap());
+    backBuffer.Free();
+    EXPECT_EQ(backBuffer.GetSystemBitmap(), nullptr);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, DeviceContextsShareRecordsAndRefuseUninitialisedBitmaps)
+{
+    const p::NativeWindow window = Window(20, 20, false);
+    auto first = std::make_unique<YDeviceContext>(window);
+    const YSystemHandleRecord* record = first->GetRecord();
+    ASSERT_NE(record->handle, nullptr);
+    EXPECT_EQ(record->kind, 1);
+    YDeviceContext second(*first);
+    EXPECT_EQ(second.GetRecord(), record);
+    EXPECT_EQ(record->references, 2);
+    first.reset();
+    EXPECT_EQ(second.GetRecord()->references, 1);
+    EXPECT_NE(second.GetRecord()->handle, nullptr);
+
+    YDeviceContext memory;
+    memory.CreateCompatible(second);
+    YSystemBitmap empty(nullptr);
+    EXPECT_EQ(empty.clip, (YRect{0, 0, -1, -1}));
+    try
+    {
+        memory.SelectObject(empty);
+        ADD_FAILURE() << "selected an uninitialised bitmap";
+    }
+    catch (const YException& exception)
+    {
+        EXPECT_EQ(DisplayTestText(exception.GetMessage()), "Specified GDI object is not initialized.");
+    }
+    // Transfers need a memory context with a bitmap as source.
+    EXPECT_THROW(second.BitBlt(0, 0, 5, 5, second, 0, 0, 0x00CC0020u), YException);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, SystemCopiesSnapshotAndPremultiply)
+{
+    YBitmap bitmap(2, 1);
+    bitmap.GetPixels()[0] = 0xFF80FF40u; // red 128, green 255, blue 64, opaque
+    bitmap.GetPixels()[1] = 0x80FFFFFFu; // white at alpha 128
+    bitmap.CreateSystemCopyWithAlpha();
+    ASSERT_NE(bitmap.GetSystemBitmapWithAlpha(), nullptr);
+    const uint32_t* premultiplied = bitmap.GetSystemBitmapWithAlpha()->GetPixels();
+    EXPECT_EQ(premultiplied[0], 0xFF7FFE3Fu);
+    EXPECT_EQ(premultiplied[1], 0x807F7F7Fu);
+    bitmap.DropSystemCopyWithAlpha();
+    EXPECT_EQ(bitmap.GetSystemBitmapWithAlpha(), nullptr);
+
+    bitmap.CreateSystemCopy();
+    ASSERT_NE(bitmap.GetSystemBitmap(), nullptr);
+    EXPECT_EQ(bitmap.GetSystemBitmap()->GetPixels()[0], 0xFF80FF40u);
+    bitmap.GetPixels()[0] = 0xFF000000u;
+    EXPECT_EQ(bitmap.GetSystemBitmap()->GetPixels()[0], 0xFF80FF40u); // a snapshot
+    EXPECT_NE(bitmap.GetSystemBitmap()->GetPixels(), bitmap.GetPixels());
+
+    uint32_t colours[256];
+    for (int32_t i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | uint32_t(i);
+    YBitmap indexed;
+    indexed.CreateSystemBitmapPalette(3, 2, colours);
+    ASSERT_TRUE(indexed.IsPalette());
+    EXPECT_TRUE(indexed.IsChanged());
+    EXPECT_EQ(indexed.GetPalette()[7], 0xFF000007u);
+    indexed.GetPaletteIndices()[4] = 9;
+    indexed.CreateSystemCopy();
+    EXPECT_EQ(indexed.GetSystemBitmap()->GetPixels()[4], 0xFF000009u);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, FocusRectangleIsAnExclusiveOrFrameOnTheScreen)
+{
+    const p::NativeWindow window = Window(40, 40, false);
+    YBitmap before(40, 40), during(40, 40), after(40, 40);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(window, 0, 0, 40, 40, before.GetPixels()));
+    YDeviceContext context(window);
+    context.DrawFocusRect(10, 10, 19, 19);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(window, 0, 0, 40, 40, during.GetPixels()));
+    int32_t changedInside = 0, changedOutside = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+        {
+            const bool changed = Pixel(before, x, y) != Pixel(during, x, y);
+            const bool onFrame = (x >= 10 && x <= 19 && (y == 10 || y == 19)) || (y >= 10 && y <= 19 && (x == 10 || x == 19));
+            (onFrame ? changedInside : changedOutside) += changed ? 1 : 0;
+        }
+    EXPECT_GT(changedInside, 10);
+    EXPECT_EQ(changedOutside, 0);
+    context.DrawFocusRect(10, 10, 19, 19);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(window, 0, 0, 40, 40, after.GetPixels()));
+    for (int32_t i = 0; i < 40 * 40; ++i)
+        ASSERT_EQ(after.GetPixels()[i], before.GetPixels()[i]) << i;
 }
