@@ -451,3 +451,29 @@ TEST_F(YDrawerOpenGLDisplayTest, FocusRectangleIsAnExclusiveOrFrameOnTheScreen)
     for (int32_t i = 0; i < 40 * 40; ++i)
         ASSERT_EQ(after.GetPixels()[i], before.GetPixels()[i]) << i;
 }
+
+TEST_F(YDrawerOpenGLDisplayTest, ShapesCoverTheirPixelsOnScreen)
+{
+    YDrawerOpenGL& drawer = Drawer(64, 32);
+    drawer.BeginFrame(64, 32);
+    // Copy fills are exact; masked shapes are exact where their coverage is full.
+    YRect rounded{2, 2, 21, 21};
+    drawer.FillRoundRectangle(rounded, 6, 0xFF2040C0u, 1);
+    drawer.FillCircle(YPoint{40, 12}, 8, 0xFFC08020u, 1);
+    drawer.SetClipRect(YRect{50, 0, 63, 31});
+    drawer.FillRectangle(YRect{40, 20, 60, 30}, 0xFF00FF00u, 12);
+    YBitmap shot;
+    ASSERT_EQ(drawer.GetScreenShot(shot), 1);
+    drawer.EndFrame();
+    EXPECT_EQ(Pixel(shot, 11, 11), 0xFF2040C0u);
+    EXPECT_EQ(Pixel(shot, 2, 11), 0xFF2040C0u);  // the left edge's middle
+    EXPECT_EQ(Pixel(shot, 11, 2), 0xFF2040C0u);  // the top edge's middle
+    EXPECT_EQ(Pixel(shot, 2, 2), 0xFF000000u);   // the rounded corner stays clear
+    EXPECT_EQ(Pixel(shot, 40, 12), 0xFFC08020u);
+    EXPECT_EQ(Pixel(shot, 33, 12), 0xFFC08020u);
+    EXPECT_EQ(Pixel(shot, 33, 5), 0xFF000000u);
+    // The clip cuts the fill at column 50.
+    EXPECT_EQ(Pixel(shot, 50, 25), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(shot, 60, 30), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(shot, 49, 25), 0xFF000000u);
+}

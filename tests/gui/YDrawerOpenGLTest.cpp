@@ -1,6 +1,9 @@
 #include "gui/opengl/YDrawerOpenGL.h"
 
 #include "gui/YBitmap.h"
+#include "gui/fonts/YFont.h"
+#include "io/YFileStream.h"
+#include "module/YFreeTypeLibrary.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/YGLRecorder.h"
 #include "gui/opengl/YOpenGLTexture.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 using namespace corvale;
@@ -581,4 +585,41 @@ TEST(YAlphaMaskShapesTest, CornerAndDiscMasksFollowTheirCoverageRules)
     EXPECT_EQ(k[3 * 8 + 0], 255);
     EXPECT_EQ(k[0], 0);
     EXPECT_EQ(k[0 * 8 + 3], 255);
+}
+
+namespace
+{
+
+std::unique_ptr<YFont> DrawerOpenGLFont()
+{
+    YFreeTypeLibrary::Start();
+    YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
+    auto font = std::make_unique<YFont>();
+    font->LoadFromStream(file, false, false, 14.0, 0.0);
+    return font;
+}
+
+} // namespace
+
+TEST_F(YDrawerOpenGLTest, TextDrawsOneMaskQuadPerVisibleGlyph)
+{
+    auto font = DrawerOpenGLFont();
+    const YString text("AB C");
+    drawer.SetClipRect(YRect{0, 0, 199, 99});
+    EXPECT_EQ(drawer.AlignedTextOut(*font, YRect{10, 10, 190, 40}, text, 0, 0xFF00FF00u, 1), 1);
+    // Three glyphs with masks (the blank has none), each one quad in the colour.
+    EXPECT_EQ(recorder.Count("Begin"), 3);
+    EXPECT_EQ(recorder.Count("TexImage2D"), 3);
+    EXPECT_EQ(Last("Color4ub").args, (std::vector<double>{0, 255, 0, 255}));
+
+    // Outside the clip nothing is drawn and no glyph texture is made.
+    YFont other;
+    auto otherFont = DrawerOpenGLFont();
+    recorder.Clear();
+    drawer.SetClipRect(YRect{0, 0, 5, 5});
+    drawer.AlignedTextOut(*otherFont, YRect{100, 60, 190, 90}, YString("XYZ"), 0, 0xFF00FF00u, 1);
+    EXPECT_EQ(recorder.Count("Begin"), 0);
+    EXPECT_EQ(recorder.Count("GenTextures"), 0);
+    // A font without a face draws nothing.
+    EXPECT_EQ(drawer.AlignedTextOut(other, YRect{0, 0, 5, 5}, text, 0, 0xFF00FF00u, 1), 0);
 }
