@@ -34,6 +34,17 @@ bool GLBenchDisplay()
     return open;
 }
 
+// A mapped window of the frame size.
+platform::NativeWindow GLBenchCreateWindow(bool openGL)
+{
+    platform::WindowCreation creation;
+    creation.width = kGLBenchFrameWidth;
+    creation.height = kGLBenchFrameHeight;
+    creation.openGLVisual = openGL;
+    creation.mapped = true;
+    return platform::CreateNativeWindow(creation);
+}
+
 std::unique_ptr<YFont> GLBenchFont()
 {
     YFreeTypeLibrary::Start();
@@ -60,12 +71,7 @@ struct GLBenchWindow
     {
         if (!GLBenchDisplay())
             return;
-        platform::WindowCreation creation;
-        creation.width = kGLBenchFrameWidth;
-        creation.height = kGLBenchFrameHeight;
-        creation.openGLVisual = true;
-        creation.mapped = true;
-        window = platform::CreateNativeWindow(creation);
+        window = GLBenchCreateWindow(true);
         drawer = std::make_unique<YDrawerOpenGL>();
         if (window == 0 || !drawer->Attach(window))
         {
@@ -177,11 +183,7 @@ void BM_PresentBackBuffer(benchmark::State& state)
         return;
     }
     platform::SetSystemImageSharedMemoryAllowed(state.range(0) != 0);
-    platform::WindowCreation creation;
-    creation.width = kGLBenchFrameWidth;
-    creation.height = kGLBenchFrameHeight;
-    creation.mapped = true;
-    const platform::NativeWindow window = platform::CreateNativeWindow(creation);
+    const platform::NativeWindow window = GLBenchCreateWindow(false);
     platform::SystemImage* image = platform::CreateSystemImage(kGLBenchFrameWidth, kGLBenchFrameHeight);
     platform::DrawableContext* context = platform::CreateWindowDrawableContext(window);
     platform::SetSystemImageSharedMemoryAllowed(true);

@@ -434,12 +434,17 @@ void YDrawerOpenGL::ApplyPendingClip()
     GL().Scissor(clip.left, frameHeight - 1 - clip.bottom, clip.right - clip.left + 1, clip.bottom - clip.top + 1);
 }
 
+void YDrawerOpenGL::SetColor(uint32_t color)
+{
+    GL().Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
+}
+
 void YDrawerOpenGL::SetPixel(YPoint point, const uint32_t& color)
 {
     GuardedCall("YDrawerOpenGL::SetPixel", [&] {
         ApplyPendingClip();
         const platform::GLFunctions& gl = GL();
-        gl.Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
+        SetColor(color);
         gl.BlendFunc(gl::kSrcAlpha, gl::kOneMinusSrcAlpha);
         gl.Begin(gl::kPoints);
         gl.Vertex2i(point.x, point.y);

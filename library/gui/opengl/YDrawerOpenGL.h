@@ -124,6 +124,13 @@ public:
     void ApplyPendingClip();
     // Ends an open run of LineTo points (another operation is about to talk to OpenGL).
     void EndOpenRun();
+    // The current colour from 0xAARRGGBB (given as red, green, blue, alpha, unchanged).
+    static void SetColor(uint32_t color);
+    // 0xAARRGGBB as the bytes red, green, blue, alpha in memory, for colour arrays.
+    static uint32_t ToArrayColor(uint32_t color) noexcept
+    {
+        return ((color >> 16) & 0xFFu) | (color & 0xFF00u) | ((color & 0xFFu) << 16) | (color & 0xFF000000u);
+    }
     // glBlendFunc for the blend mode: Modulate, Copy, Invert, Add and Subtract have factors of
     // their own; every other mode is ordinary alpha blending.
     static void ApplyBlendMode(int32_t blendMode);
@@ -153,6 +160,10 @@ private:
     void PaintGLTextureQuad(float left, float top, float right, float bottom, const YRect& source,
                             YOpenGLTexture* texture, bool nearest, int32_t blendMode);
     void DrawBand(std::span<const YPointF> points, const YPen& pen, YPoint offset);
+    // Opens a run with the pen when none is open, else takes only its colour.
+    void StartRunPoint(const YPen& pen);
+    template <typename Point>
+    void FillPolygonPoints(std::span<const Point> points, uint32_t color, int32_t blendMode, YPoint offset);
 
     platform::NativeWindow windowHandle = 0;
     bool deviceContext = false; // the window's pixel format was accepted

@@ -175,64 +175,72 @@ void YDrawerOpenGL::AlphaMask(YRect& destination, YAlphaMask& mask, YPoint sourc
         destination.bottom = std::min(destination.bottom, destination.top + mask.GetHeight() - sourcePoint.y - 1);
         const YRect source{sourcePoint.x, sourcePoint.y, sourcePoint.x + destination.right - destination.left,
                            sourcePoint.y + destination.bottom - destination.top};
-        GL().Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
+        SetColor(color);
         YOpenGLTexture* texture = YOpenGLTexture::Get(mask, *this);
         PaintGLTexture(destination, source, texture, blendMode);
     });
 }
 
-void YDrawerOpenGL::StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
-                               int32_t blendMode)
+namespace
+{
+
+// The whole source rectangle scaled into the destination (integer or RectangleF).
+template <typename Destination>
+void BlitsStretch(YDrawerOpenGL& drawer, const Destination& destination, YBitmap& bitmap, const YRect& source,
+                  uint8_t alpha, int32_t blendMode)
 {
     GuardedCall("YDrawerOpenGL::StretchBlt", [&] {
-        EndOpenRun();
+        drawer.EndOpenRun();
         BlitsSetBitmapColor(alpha);
         // The interface passes the source as const: a part texture's rewritten rectangle is used
         // here without reaching the caller.
         YRect callerSource = source;
-        YOpenGLTexture* texture = YOpenGLTexture::Get(bitmap, callerSource, *this, false);
-        PaintGLTexture(destination, callerSource, texture, blendMode);
+        YOpenGLTexture* texture = YOpenGLTexture::Get(bitmap, callerSource, drawer, false);
+        drawer.PaintGLTexture(destination, callerSource, texture, blendMode);
     });
+}
+
+// The source area repeated at its own size across (horizontal false) or down (true) and
+// stretched in the other direction.
+void BlitsStretchRepeated(YDrawerOpenGL& drawer, const char* logName, const YRect& destination, YBitmap& bitmap,
+                          const YRect& source, uint8_t alpha, int32_t blendMode, bool repeatDown)
+{
+    GuardedCall(logName, [&] {
+        drawer.EndOpenRun();
+        BlitsSetBitmapColor(alpha);
+        YRect area = source;
+        YOpenGLTexture* texture = YOpenGLTexture::Get(bitmap, area, drawer, true);
+        const YRect repeated = repeatDown
+                                   ? YRect{0, 0, source.right - source.left, destination.bottom - destination.top}
+                                   : YRect{0, 0, destination.right - destination.left, source.bottom - source.top};
+        drawer.PaintGLTexture(destination, repeated, texture, blendMode);
+    });
+}
+
+} // namespace
+
+void YDrawerOpenGL::StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                               int32_t blendMode)
+{
+    BlitsStretch(*this, destination, bitmap, source, alpha, blendMode);
 }
 
 void YDrawerOpenGL::StretchBlt(const YRectF& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                int32_t blendMode)
 {
-    GuardedCall("YDrawerOpenGL::StretchBlt", [&] {
-        EndOpenRun();
-        BlitsSetBitmapColor(alpha);
-        // The interface passes the source as const: a part texture's rewritten rectangle is used
-        // here without reaching the caller.
-        YRect callerSource = source;
-        YOpenGLTexture* texture = YOpenGLTexture::Get(bitmap, callerSource, *this, false);
-        PaintGLTexture(destination, callerSource, texture, blendMode);
-    });
+    BlitsStretch(*this, destination, bitmap, source, alpha, blendMode);
 }
 
 void YDrawerOpenGL::StretchBltH(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                 int32_t blendMode)
 {
-    GuardedCall("YDrawerOpenGL::StretchBltH", [&] {
-        EndOpenRun();
-        BlitsSetBitmapColor(alpha);
-        YRect area = source;
-        YOpenGLTexture* texture = YOpenGLTexture::Get(bitmap, area, *this, true);
-        const YRect repeated{0, 0, source.right - source.left, destination.bottom - destination.top};
-        PaintGLTexture(destination, repeated, texture, blendMode);
-    });
+    BlitsStretchRepeated(*this, "YDrawerOpenGL::StretchBltH", destination, bitmap, source, alpha, blendMode, true);
 }
 
 void YDrawerOpenGL::StretchBltV(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                 int32_t blendMode)
 {
-    GuardedCall("YDrawerOpenGL::StretchBltV", [&] {
-        EndOpenRun();
-        BlitsSetBitmapColor(alpha);
-        YRect area = source;
-        YOpenGLTexture* texture = YOpenGLTexture::Get(bitmap, area, *this, true);
-        const YRect repeated{0, 0, destination.right - destination.left, source.bottom - source.top};
-        PaintGLTexture(destination, repeated, texture, blendMode);
-    });
+    BlitsStretchRepeated(*this, "YDrawerOpenGL::StretchBltV", destination, bitmap, source, alpha, blendMode, false);
 }
 
 void YDrawerOpenGL::RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle,

@@ -17,11 +17,6 @@ namespace gl = platform::gl;
 namespace
 {
 
-void LinesSetColor(uint32_t color)
-{
-    GL().Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
-}
-
 YRect LinesNormalized(const YRect& rect)
 {
     YRect result = rect;
@@ -58,41 +53,34 @@ int32_t YDrawerOpenGL::AlignedTextOut(YFont& font, const YRect& rect, const YStr
     });
 }
 
+void YDrawerOpenGL::StartRunPoint(const YPen& pen)
+{
+    if (runCount == 0)
+    {
+        ApplyPendingClip();
+        SetColor(pen.color);
+        ApplyBlendMode(pen.blendMode);
+        GL().LineWidth(float(pen.width));
+        GL().Begin(gl::kLineStrip);
+    }
+    else
+        SetColor(pen.color);
+    ++runCount;
+}
+
 void YDrawerOpenGL::LineTo(YPoint point, const YPen& pen)
 {
     GuardedCall("YDrawerOpenGL::LineTo", [&] {
-        const platform::GLFunctions& gl = GL();
-        if (runCount == 0)
-        {
-            ApplyPendingClip();
-            LinesSetColor(pen.color);
-            ApplyBlendMode(pen.blendMode);
-            gl.LineWidth(float(pen.width));
-            gl.Begin(gl::kLineStrip);
-        }
-        else
-            LinesSetColor(pen.color);
-        gl.Vertex2i(point.x, point.y);
-        ++runCount;
+        StartRunPoint(pen);
+        GL().Vertex2i(point.x, point.y);
     });
 }
 
 void YDrawerOpenGL::LineToF(YPointF point, const YPen& pen)
 {
     GuardedCall("YDrawerOpenGL::LineToF", [&] {
-        const platform::GLFunctions& gl = GL();
-        if (runCount == 0)
-        {
-            ApplyPendingClip();
-            LinesSetColor(pen.color);
-            ApplyBlendMode(pen.blendMode);
-            gl.LineWidth(float(pen.width));
-            gl.Begin(gl::kLineStrip);
-        }
-        else
-            LinesSetColor(pen.color);
-        gl.Vertex2f(float(point.x), float(point.y));
-        ++runCount;
+        StartRunPoint(pen);
+        GL().Vertex2f(float(point.x), float(point.y));
     });
 }
 
@@ -106,41 +94,45 @@ void YDrawerOpenGL::LineToF()
     });
 }
 
+namespace
+{
+
+void LinesVertex(YPoint point) { GL().Vertex2i(point.x, point.y); }
+void LinesVertex(YPointF point) { GL().Vertex2f(float(point.x), float(point.y)); }
+
+// One line of its own, outside any run.
+template <typename Point>
+void LinesSegment(YDrawerOpenGL& drawer, const char* logName, Point from, Point to, const YPen& pen)
+{
+    GuardedCall(logName, [&] {
+        drawer.ApplyPendingClip();
+        YDrawerOpenGL::SetColor(pen.color);
+        YDrawerOpenGL::ApplyBlendMode(pen.blendMode);
+        GL().LineWidth(float(pen.width));
+        GL().Begin(gl::kLines);
+        LinesVertex(from);
+        LinesVertex(to);
+        GL().End();
+    });
+}
+
+} // namespace
+
 void YDrawerOpenGL::Line(YPoint from, YPoint to, const YPen& pen)
 {
-    GuardedCall("YDrawerOpenGL::Line", [&] {
-        ApplyPendingClip();
-        const platform::GLFunctions& gl = GL();
-        LinesSetColor(pen.color);
-        ApplyBlendMode(pen.blendMode);
-        gl.LineWidth(float(pen.width));
-        gl.Begin(gl::kLines);
-        gl.Vertex2i(from.x, from.y);
-        gl.Vertex2i(to.x, to.y);
-        gl.End();
-    });
+    LinesSegment(*this, "YDrawerOpenGL::Line", from, to, pen);
 }
 
 void YDrawerOpenGL::LineToF(YPointF from, YPointF to, const YPen& pen)
 {
-    GuardedCall("YDrawerOpenGL::LineToF", [&] {
-        ApplyPendingClip();
-        const platform::GLFunctions& gl = GL();
-        LinesSetColor(pen.color);
-        ApplyBlendMode(pen.blendMode);
-        gl.LineWidth(float(pen.width));
-        gl.Begin(gl::kLines);
-        gl.Vertex2f(float(from.x), float(from.y));
-        gl.Vertex2f(float(to.x), float(to.y));
-        gl.End();
-    });
+    LinesSegment(*this, "YDrawerOpenGL::LineToF", from, to, pen);
 }
 
 void YDrawerOpenGL::Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode)
 {
     GuardedCall("YDrawerOpenGL::Rectangle", [&] {
         ApplyPendingClip();
-        LinesSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         // The interface passes the rectangle as const: it is normalised in a copy.
         const YRect r = LinesNormalized(rect);
@@ -159,7 +151,7 @@ void YDrawerOpenGL::FillRectangle(const YRect& rect, const uint32_t& color, int3
 {
     GuardedCall("YDrawerOpenGL::FillRectangle", [&] {
         ApplyPendingClip();
-        LinesSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         const YRect r = LinesNormalized(rect);
         const platform::GLFunctions& gl = GL();
@@ -184,12 +176,12 @@ void YDrawerOpenGL::FillRectangleGradient(const YRect& rect, const uint32_t& fir
         const float l = float(rect.left - 0.5), t = float(rect.top - 0.5);
         const float r = float(rect.right + 0.5), b = float(rect.bottom + 0.5);
         gl.Begin(gl::kQuads);
-        LinesSetColor(first);
+        SetColor(first);
         if (direction == 1)
         {
             gl.Vertex2f(l, t);
             gl.Vertex2f(l, b);
-            LinesSetColor(second);
+            SetColor(second);
             gl.Vertex2f(r, b);
             gl.Vertex2f(r, t);
         }
@@ -197,7 +189,7 @@ void YDrawerOpenGL::FillRectangleGradient(const YRect& rect, const uint32_t& fir
         {
             gl.Vertex2f(l, t);
             gl.Vertex2f(r, t);
-            LinesSetColor(second);
+            SetColor(second);
             gl.Vertex2f(r, b);
             gl.Vertex2f(l, b);
         }

@@ -15,15 +15,11 @@ namespace gl = platform::gl;
 namespace
 {
 
-void PolygonsSetColor(uint32_t color)
-{
-    GL().Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
-}
+void PolygonsVertex(YPoint point, YPoint offset) { GL().Vertex2i(point.x + offset.x, point.y + offset.y); }
 
-// 0xAARRGGBB as the bytes red, green, blue, alpha in memory.
-uint32_t PolygonsMemoryColor(uint32_t color)
+void PolygonsVertex(YPointF point, YPoint offset)
 {
-    return ((color >> 16) & 0xFFu) | (color & 0xFF00u) | ((color & 0xFFu) << 16) | (color & 0xFF000000u);
+    GL().Vertex2f(float(point.x + offset.x), float(point.y + offset.y));
 }
 
 struct PolygonsVector
@@ -47,7 +43,7 @@ void YDrawerOpenGL::FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& c
 {
     GuardedCall("YDrawerOpenGL::FillTriangle", [&] {
         ApplyPendingClip();
-        PolygonsSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         const PolygonsVector ab = PolygonsUnit(a, b), bc = PolygonsUnit(b, c), ca = PolygonsUnit(c, a);
         const platform::GLFunctions& gl = GL();
@@ -66,7 +62,7 @@ void YDrawerOpenGL::PolyLine(std::span<const YPoint> points, const YPen& pen, YP
         if (points.size() < 2)
             return;
         ApplyPendingClip();
-        PolygonsSetColor(pen.color);
+        SetColor(pen.color);
         ApplyBlendMode(pen.blendMode);
         const platform::GLFunctions& gl = GL();
         gl.LineWidth(float(pen.width));
@@ -135,7 +131,7 @@ void YDrawerOpenGL::PolyLineF(std::span<const YPointF> points, const YPen& pen, 
         const int32_t n = int32_t(points.size());
         if (pen.width <= 1)
         {
-            PolygonsSetColor(pen.color);
+            SetColor(pen.color);
             ApplyBlendMode(pen.blendMode);
             gl.LineWidth(float(pen.width));
             vertices.resize(size_t(n) * 2);
@@ -161,7 +157,7 @@ void YDrawerOpenGL::DrawBand(std::span<const YPointF> points, const YPen& pen, Y
     const double h = w / 2.0 - 0.5;
     ComputeLineNormals(points, h);
     const double k = (w / 2.0 + 0.5) / h;
-    const uint32_t opaque = PolygonsMemoryColor(pen.color);
+    const uint32_t opaque = ToArrayColor(pen.color);
     const uint32_t transparent = opaque & 0x00FFFFFFu;
     colors.resize(size_t(n) * 2);
     for (int32_t i = 0; i < n; ++i)
@@ -189,44 +185,38 @@ void YDrawerOpenGL::DrawBand(std::span<const YPointF> points, const YPen& pen, Y
     fill(-k, -1.0);
     gl.DrawArrays(gl::kTriangleStrip, 0, 2 * n);
     gl.DisableClientState(gl::kColorArray);
-    PolygonsSetColor(pen.color);
+    SetColor(pen.color);
     fill(1.0, -1.0);
     gl.DrawArrays(gl::kTriangleStrip, 0, 2 * n);
 }
 
-void YDrawerOpenGL::FillPolygon(std::span<const YPoint> points, const uint32_t& color, int32_t blendMode,
-                                YPoint offset)
+template <typename Point>
+void YDrawerOpenGL::FillPolygonPoints(std::span<const Point> points, uint32_t color, int32_t blendMode, YPoint offset)
 {
     GuardedCall("YDrawerOpenGL::FillPolygon", [&] {
         // Three points make a triangle, as in the software drawer.
         if (points.size() < 3)
             return;
         ApplyPendingClip();
-        PolygonsSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
-        const platform::GLFunctions& gl = GL();
-        gl.Begin(gl::kPolygon);
-        for (const YPoint& p : points)
-            gl.Vertex2i(p.x + offset.x, p.y + offset.y);
-        gl.End();
+        GL().Begin(gl::kPolygon);
+        for (const Point& p : points)
+            PolygonsVertex(p, offset);
+        GL().End();
     });
+}
+
+void YDrawerOpenGL::FillPolygon(std::span<const YPoint> points, const uint32_t& color, int32_t blendMode,
+                                YPoint offset)
+{
+    FillPolygonPoints(points, color, blendMode, offset);
 }
 
 void YDrawerOpenGL::FillPolygon(std::span<const YPointF> points, const uint32_t& color, int32_t blendMode,
                                 YPoint offset)
 {
-    GuardedCall("YDrawerOpenGL::FillPolygon", [&] {
-        if (points.size() < 3)
-            return;
-        ApplyPendingClip();
-        PolygonsSetColor(color);
-        ApplyBlendMode(blendMode);
-        const platform::GLFunctions& gl = GL();
-        gl.Begin(gl::kPolygon);
-        for (const YPointF& p : points)
-            gl.Vertex2f(float(p.x + offset.x), float(p.y + offset.y));
-        gl.End();
-    });
+    FillPolygonPoints(points, color, blendMode, offset);
 }
 
 void YDrawerOpenGL::PaintHorizontalPolyLine(std::span<const YPointF> points, const YPen& pen, YPoint offset)
@@ -240,7 +230,7 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(std::span<const YPointF> points, con
             return;
         }
         ApplyPendingClip();
-        PolygonsSetColor(pen.color);
+        SetColor(pen.color);
         ApplyBlendMode(pen.blendMode);
         const platform::GLFunctions& gl = GL();
         const int32_t n = int32_t(points.size());
@@ -273,7 +263,7 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(std::span<const YPointF> points, con
                     }
             }
         ComputeLineNormals(points, 1.0);
-        const uint32_t opaque = PolygonsMemoryColor(pen.color);
+        const uint32_t opaque = ToArrayColor(pen.color);
         colors.resize(size_t(n) * 2);
         for (int32_t i = 0; i < n; ++i)
         {
@@ -303,7 +293,7 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(std::span<const YPointF> points, con
         }
         gl.DrawArrays(gl::kTriangleStrip, 0, 2 * n);
         gl.DisableClientState(gl::kColorArray);
-        PolygonsSetColor(pen.color);
+        SetColor(pen.color);
         gl.VertexPointer(2, gl::kFloat, 0, vertices.data());
         gl.DrawArrays(gl::kTriangleStrip, 0, 2 * n);
     });
@@ -319,7 +309,7 @@ void YDrawerOpenGL::PaintHorizontalGraph(std::span<const YPointF> points, int32_
         const platform::GLFunctions& gl = GL();
         uint32_t current = 0;
         source.GetCurrentColor(current, 0.0f);
-        PolygonsSetColor(current);
+        SetColor(current);
         ApplyBlendMode(blendMode);
         gl.EnableClientState(gl::kColorArray);
         const int32_t n = int32_t(points.size());
@@ -337,12 +327,12 @@ void YDrawerOpenGL::PaintHorizontalGraph(std::span<const YPointF> points, int32_
             vertices[size_t(4 * i + 3)] = float(baseLine + offset.y);
             uint32_t color = 0;
             source.GetColorAt(color, t);
-            colors[size_t(2 * i)] = PolygonsMemoryColor(color);
+            colors[size_t(2 * i)] = ToArrayColor(color);
             // Without the flag the base line takes the curve's colour at the same position, so
             // that the fill is one colour from the curve down.
             if (separateBase)
                 source.GetColorAt(color, t);
-            colors[size_t(2 * i + 1)] = PolygonsMemoryColor(color);
+            colors[size_t(2 * i + 1)] = ToArrayColor(color);
         }
         gl.VertexPointer(2, gl::kFloat, 0, vertices.data());
         gl.ColorPointer(4, gl::kUnsignedByte, 0, colors.data());
@@ -358,7 +348,7 @@ void YDrawerOpenGL::PaintHorizontalIntervalGraph(std::span<const YPointF> upper,
         if (upper.size() < 2 || lower.size() < upper.size())
             return;
         ApplyPendingClip();
-        PolygonsSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         const int32_t n = int32_t(upper.size());
         vertices.resize(size_t(n) * 4);

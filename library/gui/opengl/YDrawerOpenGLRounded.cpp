@@ -17,11 +17,6 @@ namespace gl = platform::gl;
 namespace
 {
 
-void RoundedSetColor(uint32_t color)
-{
-    GL().Color4ub(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 24));
-}
-
 } // namespace
 
 void YDrawerOpenGL::ComputeQuarterArc(double radius, int32_t count, bool fromCorner)
@@ -55,7 +50,7 @@ void YDrawerOpenGL::RoundRectangle(const YRect& rect, int32_t radius, const uint
             return;
         }
         ApplyPendingClip();
-        RoundedSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         const platform::GLFunctions& gl = GL();
         gl.LineWidth(1.0f);
@@ -130,7 +125,7 @@ void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, const uint32
             return;
         }
         ApplyPendingClip();
-        RoundedSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         ComputeQuarterArc(r, r, true);
         const double lx = l - 0.5, rx = rt + 0.5, ty = t - 0.5, by = b + 0.5;
@@ -197,7 +192,7 @@ void YDrawerOpenGL::Circle(YPoint centre, int32_t radius, const uint32_t& color,
             return;
         }
         ApplyPendingClip();
-        RoundedSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         const platform::GLFunctions& gl = GL();
         gl.LineWidth(1.0f);
@@ -233,7 +228,7 @@ void YDrawerOpenGL::FillCircle(YPoint centre, int32_t radius, const uint32_t& co
             return;
         }
         ApplyPendingClip();
-        RoundedSetColor(color);
+        SetColor(color);
         ApplyBlendMode(blendMode);
         const double inner = r - 0.5, outer = r + 0.5;
         ComputeQuarterArc(inner, r, false);
@@ -248,8 +243,7 @@ void YDrawerOpenGL::FillCircle(YPoint centre, int32_t radius, const uint32_t& co
         gl.VertexPointer(2, gl::kFloat, 16, vertices.data());
         gl.DrawArrays(gl::kPolygon, 0, ring);
         // The rim: alpha falls from the colour's at the inner ring to 0 at the outer one.
-        const uint32_t opaque = uint32_t((color >> 16) & 0xFF) | (color & 0xFF00u) | ((color & 0xFF) << 16) |
-                                (color & 0xFF000000u);
+        const uint32_t opaque = ToArrayColor(color);
         const uint32_t transparent = opaque & 0x00FFFFFFu;
         colors.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i)
