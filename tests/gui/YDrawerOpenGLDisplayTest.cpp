@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/YDeviceContext.h"
+#include "gui/bitmaps/YAlphaMask.h"
 #include "gui/opengl/YOpenGLTexture.h"
 #include "gui/windows/YGPUSettings.h"
 #include "platform/x11/GLXContext.h"
@@ -201,7 +202,14 @@ TEST_F(YDrawerOpenGLDisplayTest, OffscreenBufferKeepsItsContentAndIsPresentedToT
 TEST_F(YDrawerOpenGLDisplayTest, WindowsShareTexturesThroughTheGlobalContext)
 {
     YDrawerOpenGL& first = Drawer(64, 32);
+    const p::NativeWindow hidden = YDrawerOpenGL::GetGlobalWindow();
+    const int32_t format = YDrawerOpenGL::GetGlobalPixelFormat();
+    EXPECT_NE(hidden, 0u);
+    EXPECT_GT(format, 0);
     YDrawerOpenGL& second = Drawer(64, 32);
+    // The second set-up reuses the hidden window, its context and the pixel format.
+    EXPECT_EQ(YDrawerOpenGL::GetGlobalWindow(), hidden);
+    EXPECT_EQ(YDrawerOpenGL::GetGlobalPixelFormat(), format);
     YBitmap pattern = DisplayTestPattern();
     first.BeginFrame(64, 32);
     YRect destination{20, 10, 23, 13};
@@ -476,4 +484,87 @@ TEST_F(YDrawerOpenGLDisplayTest, ShapesCoverTheirPixelsOnScreen)
     EXPECT_EQ(Pixel(shot, 50, 25), 0xFF00FF00u);
     EXPECT_EQ(Pixel(shot, 60, 30), 0xFF00FF00u);
     EXPECT_EQ(Pixel(shot, 49, 25), 0xFF000000u);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, KeysButtonsAndWheelBecomePlainRecordsAndWindowsEmbed)
+{
+    const p::NativeWindow host = Window(80, 60, false);
+    const p::NativeWindow window = Window(30, 20, false);
+    p::ReparentNativeWindow(window, host, 5, 6);
+    p::SyncDisplay();
+    EXPECT_EQ(p::GetNativeWindowParent(window), host);
+    p::WindowEvent drop;
+    while (p::PollWindowEvent(drop))
+    {
+    }
+
+    struct Case
+    {
+        p::WindowEvent sent;
+        p::WindowEventKind kind;
+        uint32_t keySym;
+        char16_t character;
+        int32_t button, wheel;
+    };
+    p::WindowEvent key;
+    key.kind = p::WindowEventKind::KeyDown;
+    key.keySym = 0x61; // "a"
+    p::WindowEvent shifted = key;
+    shifted.keySym = 0xFF0D; // Return
+    p::WindowEvent button;
+    button.kind = p::WindowEventKind::ButtonDown;
+    button.button = 3;
+    button.x = 7;
+    button.y = 8;
+    p::WindowEvent wheel;
+    wheel.kind = p::WindowEventKind::Wheel;
+    wheel.wheelSteps = -1;
+    const Case cases[] = {
+        {key, p::WindowEventKind::KeyDown, 0x61, u'a', 0, 0},
+        {shifted, p::WindowEventKind::KeyDown, 0xFF0D, u'\r', 0, 0},
+        {button, p::WindowEventKind::ButtonDown, 0, 0, 3, 0},
+        {wheel, p::WindowEventKind::Wheel, 0, 0, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.kind));
+        ASSERT_TRUE(p::SendWindowEvent(window, c.sent));
+        p::SyncDisplay();
+        p::WindowEvent got;
+        bool found = false;
+        while (!found && p::PollWindowEvent(got))
+            found = got.window == window && got.kind == c.kind;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(got.keySym, c.keySym);
+        EXPECT_EQ(got.character, c.character);
+        EXPECT_EQ(got.button, c.button);
+        EXPECT_EQ(got.wheelSteps, c.wheel);
+        if (c.kind == p::WindowEventKind::ButtonDown)
+            EXPECT_EQ(got.x * 100 + got.y, 708);
+    }
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, GlobalReleaseLetsEveryTextureGo)
+{
+    YDrawerOpenGL& drawer = Drawer(32, 32);
+    YBitmap pattern = DisplayTestPattern();
+    YAlphaMask mask;
+    mask.SetSize(5, 5);
+    mask.Fill(200);
+    drawer.BeginFrame(32, 32);
+    YRect destination{0, 0, 3, 3};
+    drawer.BitBlt(destination, pattern, YPoint{0, 0}, 255, 1);
+    drawer.PatBlt(YRect{0, 0, 9, 9}, pattern, YRect{0, 0, 1, 1}, 255, 1);
+    YRect maskDestination{10, 10, 14, 14};
+    drawer.AlphaMask(maskDestination, mask, YPoint{0, 0}, 0xFFFFFFFFu, 1);
+    drawer.EndFrame();
+    ASSERT_NE(pattern.GetTexture(), nullptr);
+    ASSERT_NE(mask.GetTexture(), nullptr);
+    EXPECT_EQ(GetOpenGLShared().liveTextures.size(), 3u);
+    drawers.clear();
+    YDrawerOpenGL::ReleaseGlobalGLResources();
+    EXPECT_EQ(pattern.GetTexture(), nullptr);
+    EXPECT_EQ(mask.GetTexture(), nullptr);
+    EXPECT_TRUE(GetOpenGLShared().liveTextures.empty());
+    EXPECT_TRUE(GetOpenGLShared().deletionQueue.empty());
 }

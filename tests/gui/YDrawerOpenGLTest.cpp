@@ -1,5 +1,6 @@
 #include "gui/opengl/YDrawerOpenGL.h"
 
+#include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/fonts/YFont.h"
 #include "io/YFileStream.h"
@@ -622,4 +623,23 @@ TEST_F(YDrawerOpenGLTest, TextDrawsOneMaskQuadPerVisibleGlyph)
     EXPECT_EQ(recorder.Count("GenTextures"), 0);
     // A font without a face draws nothing.
     EXPECT_EQ(drawer.AlignedTextOut(other, YRect{0, 0, 5, 5}, text, 0, 0xFF00FF00u, 1), 0);
+}
+
+TEST_F(YDrawerOpenGLTest, UploadErrorsCarryTheOpenGLErrorText)
+{
+    EXPECT_STREQ(platform::GLErrorString(gl::kInvalidEnum), "invalid enumerant");
+    EXPECT_STREQ(platform::GLErrorString(gl::kOutOfMemory), "out of memory");
+    EXPECT_STREQ(platform::GLErrorString(gl::kInvalidFramebufferOperation), "invalid framebuffer operation");
+    EXPECT_STREQ(platform::GLErrorString(0x1234), "unknown error");
+    YOpenGLTexture texture;
+    recorder.QueueError(gl::kOutOfMemory);
+    try
+    {
+        texture.FinishUpload(false);
+        ADD_FAILURE() << "no error raised";
+    }
+    catch (const YException& exception)
+    {
+        EXPECT_EQ(exception.GetMessage(), YString("Error loading OpenGL texture: out of memory"));
+    }
 }

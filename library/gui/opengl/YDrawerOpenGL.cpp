@@ -44,6 +44,10 @@ YString DrawerOpenGLFailure(const char* message)
 
 YDrawerOpenGL::YDrawerOpenGL() { InitMaskSlots(); }
 
+platform::NativeWindow YDrawerOpenGL::GetGlobalWindow() noexcept { return DrawerOpenGLGlobals().hiddenWindow; }
+
+int32_t YDrawerOpenGL::GetGlobalPixelFormat() noexcept { return DrawerOpenGLGlobals().pixelFormat; }
+
 YDrawerOpenGL::~YDrawerOpenGL()
 {
     ReleaseContext();

@@ -57,6 +57,10 @@ public:
     static void ReleaseGlobalGLResources() noexcept;
 
     const YString& GetErrorText() const noexcept { return errorText; }
+    // The process-wide hidden window of the global context (0 before the first set-up) and the
+    // pixel format chosen for it (-1 before).
+    static platform::NativeWindow GetGlobalWindow() noexcept;
+    static int32_t GetGlobalPixelFormat() noexcept;
     // Set by a frame whose off-screen buffer did not keep the last frame: the window repaints all.
     bool NeedsFullRepaint() const noexcept { return fullRepaint; }
     void ClearFullRepaint() noexcept { fullRepaint = false; }

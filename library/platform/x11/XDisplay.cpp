@@ -416,6 +416,76 @@ void SyncDisplay()
         XSync(display, False);
 }
 
+bool SendWindowEvent(NativeWindow target, const WindowEvent& event)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || target == 0)
+        return false;
+    XEvent x{};
+    long mask = 0;
+    switch (event.kind)
+    {
+    case WindowEventKind::KeyDown:
+    case WindowEventKind::KeyUp:
+    {
+        const KeyCode code = XKeysymToKeycode(display, KeySym(event.keySym));
+        if (code == 0)
+            return false;
+        x.xkey.type = event.kind == WindowEventKind::KeyDown ? KeyPress : KeyRelease;
+        x.xkey.keycode = code;
+        x.xkey.state = event.modifiers;
+        x.xkey.x = event.x;
+        x.xkey.y = event.y;
+        x.xkey.time = event.time;
+        x.xkey.same_screen = True;
+        x.xkey.root = DefaultRootWindow(display);
+        mask = event.kind == WindowEventKind::KeyDown ? KeyPressMask : KeyReleaseMask;
+        break;
+    }
+    case WindowEventKind::ButtonDown:
+    case WindowEventKind::ButtonUp:
+    case WindowEventKind::Wheel:
+    {
+        const bool down = event.kind != WindowEventKind::ButtonUp;
+        x.xbutton.type = down ? ButtonPress : ButtonRelease;
+        x.xbutton.button = event.kind == WindowEventKind::Wheel
+                               ? unsigned(event.wheelSteps > 0 ? 4 : event.wheelSteps < 0 ? 5
+                                                                 : event.wheelStepsX < 0 ? 6 : 7)
+                               : unsigned(event.button);
+        x.xbutton.state = event.modifiers;
+        x.xbutton.x = event.x;
+        x.xbutton.y = event.y;
+        x.xbutton.time = event.time;
+        x.xbutton.same_screen = True;
+        x.xbutton.root = DefaultRootWindow(display);
+        mask = down ? ButtonPressMask : ButtonReleaseMask;
+        break;
+    }
+    default:
+        return false;
+    }
+    x.xany.window = Window(target);
+    x.xany.display = display;
+    const Status sent = XSendEvent(display, Window(target), True, mask, &x);
+    XFlush(display);
+    return sent != 0;
+}
+
+NativeWindow GetNativeWindowParent(NativeWindow window)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || window == 0)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, Window(window), &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        XFree(children);
+    return parent;
+}
+
 bool PollWindowEvent(WindowEvent& event)
 {
     XDisplayState& state = XDisplayGlobals();

@@ -116,6 +116,13 @@ struct WindowEvent
     uint32_t time = 0; // the server's milliseconds
 };
 
+// GUI thread: sends a key or button event (kind, position, button or wheel steps, modifiers and
+// key symbol of the record) to a window, as the window service forwards keys that no control
+// used to the host's window. False for other kinds or when it cannot be sent.
+bool SendWindowEvent(NativeWindow target, const WindowEvent& event);
+// The window's parent (the root window for a top-level one), 0 when it cannot be asked.
+NativeWindow GetNativeWindowParent(NativeWindow window);
+
 // GUI thread: takes the next pending event without waiting; false when none is pending. Events
 // that carry nothing for the framework are dropped on the way.
 bool PollWindowEvent(WindowEvent& event);
