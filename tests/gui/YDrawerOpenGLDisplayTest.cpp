@@ -252,6 +252,9 @@ TEST_F(YDrawerOpenGLDisplayTest, EachFailedSetUpStepGivesItsText)
         YDrawerOpenGL drawer;
         EXPECT_FALSE(drawer.SetupContext(window));
         EXPECT_EQ(DisplayTestText(drawer.GetErrorText()).rfind(c.text, 0), 0u) << DisplayTestText(drawer.GetErrorText());
+        // Without OpenGL nothing else is made.
+        if (c.step == p::GLSetupStep::LoadLibrary)
+            EXPECT_EQ(YDrawerOpenGL::GetGlobalWindow(), 0u);
         p::SetGLSetupFailure(p::GLSetupStep::NoFailure);
     }
     // A window made without the OpenGL visual cannot take the pixel format.
