@@ -9,6 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/setup.sh"
+# The OpenGL drawer's rows draw into windows of a private X server started here.
+source "$root/tools/xvfb.sh"
 
 install=0
 all=0
@@ -52,15 +54,17 @@ fi
 
 echo
 bench="$build/bench/corvale_bench"
+start_private_xvfb
 if [ "$all" -eq 1 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 elif [ ${#args[@]} -gt 0 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 else
   # The product through the VST3 adapter, the reverb's block beside STK's reverbs, convolution
-  # beside zita-convolver, a few vector kernels beside memcpy and the software drawer beside pixman.
-  # The whole suite: ./run.sh --all.
+  # beside zita-convolver, a few vector kernels beside memcpy, the software drawer beside pixman,
+  # and an editor frame through the OpenGL drawer with a texture upload and the presentation of a
+  # back buffer (each beside memcpy). The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy)'
 fi

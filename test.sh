@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/setup.sh"
+# The GUI tests draw through OpenGL into windows of a private X server started here.
+source "$root/tools/xvfb.sh"
 
 # ./test.sh tsan: the concurrency-heavy test executables built with ThreadSanitizer in a folder of
 # their own and run through CTest; any report fails the run. Options set in TSAN_OPTIONS come first
@@ -33,6 +35,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
+start_private_xvfb
 cd "$build"
 ctest --output-on-failure -j "$jobs"
 t3=$(date +%s)

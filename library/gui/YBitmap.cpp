@@ -1,5 +1,7 @@
 #include "gui/YBitmap.h"
 
+#include "gui/YDeviceContext.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -249,7 +251,13 @@ YBitmap::~YBitmap()
 
 void YBitmap::FreeStorage() noexcept
 {
-    if (palette)
+    if (storageInSystemBitmap)
+    {
+        // The memory belongs to the system bitmap: it goes with it, never through delete.
+        storageInSystemBitmap = false;
+        systemBitmap.reset();
+    }
+    else if (palette)
         delete[] static_cast<uint8_t*>(storage);
     else
         delete[] static_cast<uint32_t*>(storage);
@@ -286,6 +294,13 @@ void YBitmap::TakeStorageOf(YBitmap& source) noexcept
     const bool takenPalette = source.palette;
     const int32_t takenWidth = source.width;
     const int32_t takenHeight = source.height;
+    // Memory of a system bitmap moves together with it.
+    std::unique_ptr<YSystemBitmap> takenSystemBitmap;
+    if (source.storageInSystemBitmap)
+    {
+        takenSystemBitmap = std::move(source.systemBitmap);
+        source.storageInSystemBitmap = false;
+    }
     source.storage = nullptr;
     source.Free();
     if (taken == nullptr)
@@ -294,6 +309,11 @@ void YBitmap::TakeStorageOf(YBitmap& source) noexcept
         return;
     }
     AdoptStorage(taken, takenPalette, takenWidth, takenHeight);
+    if (takenSystemBitmap)
+    {
+        systemBitmap = std::move(takenSystemBitmap);
+        storageInSystemBitmap = true;
+    }
 }
 
 void YBitmap::SetPaletteIndexPointer(uint8_t* indices) noexcept

@@ -14,6 +14,7 @@ class YAlphaMask;
 class YFont;
 class YStream;
 class YResourceEntry;
+class YSystemBitmap;
 struct YImageAdjustment;
 
 // An inclusive rectangle of pixels: empty when right < left or bottom < top. The empty
@@ -113,6 +114,13 @@ public:
     // once it has re-read the pixels.
     bool IsChanged() const noexcept { return (flags & kChangedFlag) != 0; }
     void SetChanged(bool changed) noexcept;
+    // The pixel-exact flag: a drawer that magnifies the raster in both directions takes the
+    // nearest pixel instead of filtering (pixel-art icons and skins).
+    bool IsPixelExact() const noexcept { return (flags & kPixelExactFlag) != 0; }
+    void SetPixelExact(bool exact) noexcept
+    {
+        flags = exact ? uint8_t(flags | kPixelExactFlag) : uint8_t(flags & ~kPixelExactFlag);
+    }
 
     YRasterTexture* GetTexture() const noexcept { return texture.get(); }
     // Takes ownership, deleting a previous texture.
@@ -138,6 +146,7 @@ public:
 
 protected:
     static constexpr uint8_t kChangedFlag = 1;
+    static constexpr uint8_t kPixelExactFlag = 2;
 
     struct AttachedSlot
     {
@@ -399,6 +408,27 @@ public:
     YPoint currentPoint;
     YPointF currentPointF;
 
+    // --- System bitmaps (YDeviceContext.cpp) ---------------------------------------------------
+    // Makes the pixel memory a system bitmap that the display reads directly (the software
+    // drawer's back buffer); the same 32-bit size keeps what is there. Nothing is marked changed.
+    // Raises "Could not create system bitmap with direct access." when the system gives none.
+    void CreateSystemBitmap(int32_t width, int32_t height);
+    // A palette bitmap of that size with the palette copied in, marked changed; the index bytes
+    // stay plain memory. The same size keeps the indices.
+    void CreateSystemBitmapPalette(int32_t width, int32_t height, const uint32_t* palette);
+    // A snapshot of the pixels as a system bitmap (a palette bitmap through its palette); a
+    // system that gives none leaves a wrapper without handle. The direct-access system bitmap
+    // of a back buffer is kept as it is.
+    virtual void CreateSystemCopy();
+    // A premultiplied snapshot ((channel x alpha) >> 8) as the system bitmap with alpha. Raises
+    // "Could not create system bitmap with alpha." when the system gives none.
+    virtual void CreateSystemCopyWithAlpha();
+    virtual void DropSystemCopyWithAlpha() noexcept;
+    YSystemBitmap* GetSystemBitmap() const noexcept { return systemBitmap.get(); }
+    YSystemBitmap* GetSystemBitmapWithAlpha() const noexcept { return systemBitmapWithAlpha.get(); }
+    // Whether the pixels live in the system bitmap.
+    bool HasDirectSystemBitmap() const noexcept { return storageInSystemBitmap; }
+
     // Releases the storage and records a size without pixels: an image known by its size before
     // it is loaded (like ReadYIMGHeader). Empty clip rectangle until the pixels come.
     void SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept;
@@ -429,6 +459,10 @@ private:
     bool palette = false;
     uint8_t displayDivisor = 1;
     void* storage = nullptr; // 32-bit pixels, or the palette block
+    // Set while storage is the memory of systemBitmap: freed by deleting the system bitmap.
+    bool storageInSystemBitmap = false;
+    std::unique_ptr<YSystemBitmap> systemBitmap;
+    std::unique_ptr<YSystemBitmap> systemBitmapWithAlpha;
 };
 
 // Reads the 36-byte YIMG header from source, checks it like YBitmap::LoadYIMG and sets the

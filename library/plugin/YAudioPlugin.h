@@ -6,6 +6,7 @@
 #include "dsp/YDelayLine.h"
 #include "dsp/YOversampler.h"
 #include "dsp/YSignalBlockArrays.h"
+#include "module/YGlobalSwitches.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/modulation/YModulationContext.h"
 #include "plugin/modulation/YPluginModulationContext.h"
@@ -1011,8 +1012,6 @@ using YLFOFactory = YAudioPlugin::YLFOFactory;
 YLFOFactory SetLFOFactory(YLFOFactory factory) noexcept;
 YLFOFactory GetLFOFactory() noexcept;
 
-// The process-wide "PluginSleepOnSilence" setting (on unless the global settings say otherwise).
-std::atomic<bool>& GetPluginSleepOnSilence() noexcept;
 // The tempo of the last processed block, for tempo displays (plain store, read without a lock).
 std::atomic<double>& GetPublishedTempo() noexcept;
 

@@ -58,12 +58,6 @@ void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t off
 
 } // namespace
 
-std::atomic<bool>& GetPluginSleepOnSilence() noexcept
-{
-    static std::atomic<bool> setting{true};
-    return setting;
-}
-
 std::atomic<double>& GetPublishedTempo() noexcept
 {
     static std::atomic<double> tempo{120.0};

@@ -74,6 +74,13 @@ public:
     // A sub-pixel line adding coverage of value, clipped to the clip rectangle.
     void DrawAntialiasedLine(YPointF first, YPointF second, uint8_t value);
 
+    // Shapes of the OpenGL drawer's corner and disc caches (bitmaps/YAlphaMaskShapes.cpp); every
+    // write is limited to the clip rectangle. A filled rounded rectangle whose corner radius is
+    // at most half the rectangle's inner size, anti-aliased at the arcs:
+    void FillRoundRectangle(const YRect& rect, int32_t radius, uint8_t value);
+    // A filled anti-aliased disc; nothing when it lies wholly outside the clip rectangle.
+    void FillCircle(YPoint centre, int32_t radius, uint8_t value);
+
 private:
     // Drops the caches that depend on the coverage.
     void DropCaches() noexcept;

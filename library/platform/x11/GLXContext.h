@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/x11/XDisplay.h"
+
+#include <cstdint>
+#include <string>
+
+namespace corvale::platform
+{
+
+// OpenGL contexts over GLX (Mesa). A frame-buffer configuration (8-bit RGBA, double buffer,
+// depth 16) stands for the pixel format that every drawable shares; windows meant for OpenGL are
+// created with its visual. A context shares textures with another only when it is created with it
+// as its share list. GUI thread only.
+
+using GLContextHandle = void*;
+
+// The steps of an OpenGL set-up that tests can make fail (GLSetupFailureHook).
+enum class GLSetupStep : int32_t
+{
+    NoFailure,
+    LoadLibrary,
+    GlobalWindow,
+    ChoosePixelFormat,
+    GlobalPixelFormat,
+    GlobalContext,
+    WindowPixelFormat,
+    WindowContext,
+    ShareContext,
+    InitExtensions,
+};
+// Tests: the step that is to fail from now on (NoFailure: nothing fails). GUI thread.
+void SetGLSetupFailure(GLSetupStep step) noexcept;
+// Whether the step is the one set to fail.
+bool IsGLSetupFailing(GLSetupStep step) noexcept;
+
+// libGL is linked; "loading" checks that GLX answers on the display. False without a display.
+bool LoadGLLibrary();
+// Chooses the frame-buffer configuration once per connection; answers its index (1 and up) or 0
+// when none fits.
+int32_t ChooseGLPixelFormat();
+// Whether a window was created with the configuration's visual (setting a pixel format on a
+// drawable is choosing it at creation on X).
+bool SetGLPixelFormat(NativeWindow window, int32_t format);
+// A new context, sharing textures with shareWith when given; null on failure.
+GLContextHandle CreateGLContext(GLContextHandle shareWith);
+void DestroyGLContext(GLContextHandle context) noexcept;
+// Makes the context current on the window; a null context makes none current.
+bool MakeGLCurrent(NativeWindow window, GLContextHandle context) noexcept;
+GLContextHandle GetCurrentGLContext() noexcept;
+void SwapGLBuffers(NativeWindow window) noexcept;
+// Initialises GLEW with a context current; false when it fails.
+bool InitGLExtensions() noexcept;
+// After InitGLExtensions: whether frame-buffer objects are available.
+bool HasGLFramebufferObjects() noexcept;
+// The visual id of the configuration (0 before ChooseGLPixelFormat), for window creation.
+void* GetGLVisualInfo() noexcept;
+
+} // namespace corvale::platform

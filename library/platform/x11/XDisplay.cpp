@@ -1,0 +1,585 @@
+#include "platform/x11/XDisplay.h"
+
+#include "platform/x11/GLXContext.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace corvale::platform
+{
+
+namespace
+{
+
+struct XDisplayState
+{
+    Display* display = nullptr;
+    int32_t references = 0;
+    int wakeDescriptor = -1;
+    std::thread::id guiThread;
+    Atom deleteWindowAtom = 0;
+    Atom protocolsAtom = 0;
+};
+
+XDisplayState& XDisplayGlobals()
+{
+    static XDisplayState state;
+    return state;
+}
+
+// The posted tasks outlive connections: a task posted while no connection is open runs once the
+// GUI thread asks again.
+std::mutex& XDisplayTaskLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::deque<std::function<void()>>& XDisplayTasks()
+{
+    static std::deque<std::function<void()>> tasks;
+    return tasks;
+}
+
+// Errors of single requests (a window id that went away, a failed SHM attach) must not end the
+// process as Xlib's default handler does.
+int XDisplayIgnoreError(Display*, XErrorEvent*) { return 0; }
+
+char16_t XDisplayCharacterOfKeySym(KeySym keySym)
+{
+    if ((keySym >= 0x20 && keySym <= 0x7E) || (keySym >= 0xA0 && keySym <= 0xFF))
+        return char16_t(keySym);
+    if (keySym >= 0x01000100 && keySym <= 0x0100FFFF)
+        return char16_t(keySym - 0x01000000);
+    switch (keySym)
+    {
+    case XK_Return:
+    case XK_KP_Enter:
+        return u'\r';
+    case XK_BackSpace:
+        return u'\b';
+    case XK_Tab:
+        return u'\t';
+    case XK_Escape:
+        return char16_t(27);
+    case XK_Delete:
+        return char16_t(127);
+    default:
+        break;
+    }
+    if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
+        return char16_t(u'0' + (keySym - XK_KP_0));
+    return 0;
+}
+
+} // namespace
+
+bool AcquireDisplay(std::string* error)
+{
+    XDisplayState& state = XDisplayGlobals();
+    if (state.display != nullptr)
+    {
+        ++state.references;
+        return true;
+    }
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == 0)
+    {
+        if (error != nullptr)
+            *error = "no X display: DISPLAY is not set";
+        return false;
+    }
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr)
+    {
+        if (error != nullptr)
+            *error = std::string("could not open the X display \"") + name + "\"";
+        return false;
+    }
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0)
+    {
+        XCloseDisplay(display);
+        if (error != nullptr)
+            *error = "could not create the GUI thread's wake descriptor";
+        return false;
+    }
+    XSetErrorHandler(XDisplayIgnoreError);
+    state.display = display;
+    state.references = 1;
+    state.wakeDescriptor = wake;
+    state.guiThread = std::this_thread::get_id();
+    state.deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    state.protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
+    return true;
+}
+
+void ReleaseDisplay() noexcept
+{
+    XDisplayState& state = XDisplayGlobals();
+    if (state.display == nullptr || --state.references > 0)
+        return;
+    XCloseDisplay(state.display);
+    close(state.wakeDescriptor);
+    state = XDisplayState();
+}
+
+bool IsDisplayOpen() noexcept { return XDisplayGlobals().display != nullptr; }
+
+void* GetNativeDisplay() noexcept { return XDisplayGlobals().display; }
+
+int GetDisplayDescriptor() noexcept
+{
+    Display* display = XDisplayGlobals().display;
+    return display != nullptr ? ConnectionNumber(display) : -1;
+}
+
+int GetPostedTaskDescriptor() noexcept { return XDisplayGlobals().wakeDescriptor; }
+
+bool IsGuiThread() noexcept
+{
+    const XDisplayState& state = XDisplayGlobals();
+    return state.display != nullptr && state.guiThread == std::this_thread::get_id();
+}
+
+void PostToGuiThread(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> guard(XDisplayTaskLock());
+        XDisplayTasks().push_back(std::move(task));
+    }
+    const int wake = XDisplayGlobals().wakeDescriptor;
+    if (wake >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof one);
+    }
+}
+
+int32_t RunPostedTasks()
+{
+    const int wake = XDisplayGlobals().wakeDescriptor;
+    if (wake >= 0)
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wake, &count, sizeof count);
+    }
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> guard(XDisplayTaskLock());
+        batch.swap(XDisplayTasks());
+    }
+    for (auto& task : batch)
+        task();
+    return int32_t(batch.size());
+}
+
+bool WaitForGuiWork(int32_t timeoutMilliseconds)
+{
+    XDisplayState& state = XDisplayGlobals();
+    if (state.display == nullptr)
+        return false;
+    if (XPending(state.display) > 0)
+        return true;
+    pollfd descriptors[2] = {{ConnectionNumber(state.display), POLLIN, 0}, {state.wakeDescriptor, POLLIN, 0}};
+    return poll(descriptors, 2, timeoutMilliseconds) > 0;
+}
+
+std::vector<MonitorArea> GetMonitors()
+{
+    std::vector<MonitorArea> monitors;
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr)
+        return monitors;
+    const Window root = DefaultRootWindow(display);
+    int count = 0;
+    if (XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            MonitorArea area;
+            area.left = info[i].x;
+            area.top = info[i].y;
+            area.right = info[i].x + info[i].width - 1;
+            area.bottom = info[i].y + info[i].height - 1;
+            area.primary = info[i].primary != 0;
+            monitors.push_back(area);
+        }
+        XRRFreeMonitors(info);
+    }
+    if (monitors.empty())
+    {
+        const int screen = DefaultScreen(display);
+        MonitorArea area;
+        area.right = DisplayWidth(display, screen) - 1;
+        area.bottom = DisplayHeight(display, screen) - 1;
+        area.primary = true;
+        monitors.push_back(area);
+    }
+    // The work area of the current desktop, when the window manager publishes one.
+    int32_t work[4] = {0, 0, 0, 0};
+    bool haveWork = false;
+    const Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
+    if (workArea != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, workArea, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr)
+        {
+            if (format == 32 && items >= 4)
+            {
+                const long* values = reinterpret_cast<const long*>(data);
+                for (int i = 0; i < 4; ++i)
+                    work[i] = int32_t(values[i]);
+                haveWork = work[2] > 0 && work[3] > 0;
+            }
+            XFree(data);
+        }
+    }
+    for (MonitorArea& area : monitors)
+    {
+        area.workLeft = area.left;
+        area.workTop = area.top;
+        area.workRight = area.right;
+        area.workBottom = area.bottom;
+        if (haveWork)
+        {
+            area.workLeft = std::max(area.left, work[0]);
+            area.workTop = std::max(area.top, work[1]);
+            area.workRight = std::min(area.right, work[0] + work[2] - 1);
+            area.workBottom = std::min(area.bottom, work[1] + work[3] - 1);
+            if (area.workRight < area.workLeft || area.workBottom < area.workTop)
+            {
+                area.workLeft = area.left;
+                area.workTop = area.top;
+                area.workRight = area.right;
+                area.workBottom = area.bottom;
+            }
+        }
+    }
+    return monitors;
+}
+
+double GetDisplayScale()
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr)
+        return 1.0;
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return 1.0;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return 1.0;
+    double scale = 1.0;
+    char* type = nullptr;
+    XrmValue value;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) == True && value.addr != nullptr)
+    {
+        const double dpi = std::atof(value.addr);
+        if (dpi > 0.0)
+            scale = dpi / 96.0;
+    }
+    XrmDestroyDatabase(database);
+    return scale;
+}
+
+NativeWindow CreateNativeWindow(const WindowCreation& creation)
+{
+    XDisplayState& state = XDisplayGlobals();
+    Display* display = state.display;
+    if (display == nullptr)
+        return 0;
+    const int screen = DefaultScreen(display);
+    const Window parent = creation.parent != 0 ? Window(creation.parent) : RootWindow(display, screen);
+    Visual* visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                            FocusChangeMask;
+    if (creation.openGLVisual && ChooseGLPixelFormat() > 0)
+    {
+        const XVisualInfo* info = static_cast<const XVisualInfo*>(GetGLVisualInfo());
+        visual = info->visual;
+        depth = info->depth;
+        attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
+        mask |= CWColormap;
+    }
+    const Window window =
+        XCreateWindow(display, parent, creation.x, creation.y, unsigned(std::max(creation.width, 1)),
+                      unsigned(std::max(creation.height, 1)), 0, depth, InputOutput, visual, mask, &attributes);
+    if (window == 0)
+        return 0;
+    XSetWMProtocols(display, window, &state.deleteWindowAtom, 1);
+    if (!creation.title.empty())
+        XStoreName(display, window, creation.title.c_str());
+    if (creation.mapped)
+        XMapWindow(display, window);
+    XFlush(display);
+    return window;
+}
+
+NativeWindow CreateTimerWindow()
+{
+    WindowCreation creation;
+    creation.openGLVisual = true;
+    return CreateNativeWindow(creation);
+}
+
+void ReparentNativeWindow(NativeWindow window, NativeWindow parent, int32_t x, int32_t y)
+{
+    if (Display* display = XDisplayGlobals().display)
+        XReparentWindow(display, Window(window), parent != 0 ? Window(parent) : DefaultRootWindow(display), x, y);
+}
+
+void MapNativeWindow(NativeWindow window)
+{
+    if (Display* display = XDisplayGlobals().display)
+        XMapWindow(display, Window(window));
+}
+
+void UnmapNativeWindow(NativeWindow window)
+{
+    if (Display* display = XDisplayGlobals().display)
+        XUnmapWindow(display, Window(window));
+}
+
+void MoveNativeWindow(NativeWindow window, int32_t x, int32_t y)
+{
+    if (Display* display = XDisplayGlobals().display)
+        XMoveWindow(display, Window(window), x, y);
+}
+
+void ResizeNativeWindow(NativeWindow window, int32_t width, int32_t height)
+{
+    if (Display* display = XDisplayGlobals().display)
+        XResizeWindow(display, Window(window), unsigned(std::max(width, 1)), unsigned(std::max(height, 1)));
+}
+
+void SetNativeWindowSizeHints(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                              int32_t maxHeight)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr)
+        return;
+    XSizeHints hints{};
+    if (minWidth > 0 || minHeight > 0)
+    {
+        hints.flags |= PMinSize;
+        hints.min_width = minWidth;
+        hints.min_height = minHeight;
+    }
+    if (maxWidth > 0 || maxHeight > 0)
+    {
+        hints.flags |= PMaxSize;
+        hints.max_width = maxWidth > 0 ? maxWidth : 32767;
+        hints.max_height = maxHeight > 0 ? maxHeight : 32767;
+    }
+    XSetWMNormalHints(display, Window(window), &hints);
+}
+
+void DestroyNativeWindow(NativeWindow window) noexcept
+{
+    Display* display = XDisplayGlobals().display;
+    if (display != nullptr && window != 0)
+    {
+        XDestroyWindow(display, Window(window));
+        XFlush(display);
+    }
+}
+
+void SyncDisplay()
+{
+    if (Display* display = XDisplayGlobals().display)
+        XSync(display, False);
+}
+
+bool SendWindowEvent(NativeWindow target, const WindowEvent& event)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || target == 0)
+        return false;
+    XEvent x{};
+    long mask = 0;
+    switch (event.kind)
+    {
+    case WindowEventKind::KeyDown:
+    case WindowEventKind::KeyUp:
+    {
+        const KeyCode code = XKeysymToKeycode(display, KeySym(event.keySym));
+        if (code == 0)
+            return false;
+        x.xkey.type = event.kind == WindowEventKind::KeyDown ? KeyPress : KeyRelease;
+        x.xkey.keycode = code;
+        x.xkey.state = event.modifiers;
+        x.xkey.x = event.x;
+        x.xkey.y = event.y;
+        x.xkey.time = event.time;
+        x.xkey.same_screen = True;
+        x.xkey.root = DefaultRootWindow(display);
+        mask = event.kind == WindowEventKind::KeyDown ? KeyPressMask : KeyReleaseMask;
+        break;
+    }
+    case WindowEventKind::ButtonDown:
+    case WindowEventKind::ButtonUp:
+    case WindowEventKind::Wheel:
+    {
+        const bool down = event.kind != WindowEventKind::ButtonUp;
+        x.xbutton.type = down ? ButtonPress : ButtonRelease;
+        x.xbutton.button = event.kind == WindowEventKind::Wheel
+                               ? unsigned(event.wheelSteps > 0 ? 4 : event.wheelSteps < 0 ? 5
+                                                                 : event.wheelStepsX < 0 ? 6 : 7)
+                               : unsigned(event.button);
+        x.xbutton.state = event.modifiers;
+        x.xbutton.x = event.x;
+        x.xbutton.y = event.y;
+        x.xbutton.time = event.time;
+        x.xbutton.same_screen = True;
+        x.xbutton.root = DefaultRootWindow(display);
+        mask = down ? ButtonPressMask : ButtonReleaseMask;
+        break;
+    }
+    default:
+        return false;
+    }
+    x.xany.window = Window(target);
+    x.xany.display = display;
+    const Status sent = XSendEvent(display, Window(target), True, mask, &x);
+    XFlush(display);
+    return sent != 0;
+}
+
+NativeWindow GetNativeWindowParent(NativeWindow window)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || window == 0)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, Window(window), &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        XFree(children);
+    return parent;
+}
+
+bool PollWindowEvent(WindowEvent& event)
+{
+    XDisplayState& state = XDisplayGlobals();
+    Display* display = state.display;
+    if (display == nullptr)
+        return false;
+    while (XPending(display) > 0)
+    {
+        XEvent x;
+        XNextEvent(display, &x);
+        event = WindowEvent();
+        event.window = x.xany.window;
+        switch (x.type)
+        {
+        case ButtonPress:
+        case ButtonRelease:
+            event.x = x.xbutton.x;
+            event.y = x.xbutton.y;
+            event.modifiers = x.xbutton.state;
+            event.time = uint32_t(x.xbutton.time);
+            if (x.xbutton.button >= 4 && x.xbutton.button <= 7)
+            {
+                if (x.type == ButtonRelease)
+                    continue; // a wheel step is one press
+                event.kind = WindowEventKind::Wheel;
+                if (x.xbutton.button <= 5)
+                    event.wheelSteps = x.xbutton.button == 4 ? 1 : -1;
+                else
+                    event.wheelStepsX = x.xbutton.button == 6 ? -1 : 1;
+                return true;
+            }
+            event.kind = x.type == ButtonPress ? WindowEventKind::ButtonDown : WindowEventKind::ButtonUp;
+            event.button = int32_t(x.xbutton.button);
+            return true;
+        case MotionNotify:
+            event.kind = WindowEventKind::Motion;
+            event.x = x.xmotion.x;
+            event.y = x.xmotion.y;
+            event.modifiers = x.xmotion.state;
+            event.time = uint32_t(x.xmotion.time);
+            return true;
+        case KeyPress:
+        case KeyRelease:
+        {
+            event.kind = x.type == KeyPress ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
+            char buffer[8];
+            KeySym keySym = NoSymbol;
+            XLookupString(&x.xkey, buffer, sizeof buffer, &keySym, nullptr);
+            event.keySym = uint32_t(keySym);
+            event.character = XDisplayCharacterOfKeySym(keySym);
+            event.modifiers = x.xkey.state;
+            event.x = x.xkey.x;
+            event.y = x.xkey.y;
+            event.time = uint32_t(x.xkey.time);
+            return true;
+        }
+        case FocusIn:
+        case FocusOut:
+            event.kind = x.type == FocusIn ? WindowEventKind::FocusGained : WindowEventKind::FocusLost;
+            return true;
+        case EnterNotify:
+        case LeaveNotify:
+            event.kind = x.type == EnterNotify ? WindowEventKind::Enter : WindowEventKind::Leave;
+            event.x = x.xcrossing.x;
+            event.y = x.xcrossing.y;
+            event.modifiers = x.xcrossing.state;
+            return true;
+        case Expose:
+            event.kind = WindowEventKind::Exposed;
+            event.x = x.xexpose.x;
+            event.y = x.xexpose.y;
+            event.width = x.xexpose.width;
+            event.height = x.xexpose.height;
+            return true;
+        case ConfigureNotify:
+            event.kind = WindowEventKind::Configure;
+            event.window = x.xconfigure.window;
+            event.x = x.xconfigure.x;
+            event.y = x.xconfigure.y;
+            event.width = x.xconfigure.width;
+            event.height = x.xconfigure.height;
+            return true;
+        case ClientMessage:
+            if (x.xclient.message_type == state.protocolsAtom && Atom(x.xclient.data.l[0]) == state.deleteWindowAtom)
+            {
+                event.kind = WindowEventKind::Close;
+                return true;
+            }
+            continue;
+        default:
+            continue;
+        }
+    }
+    return false;
+}
+
+} // namespace corvale::platform

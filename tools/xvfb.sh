@@ -1,0 +1,44 @@
+# Sourced by test.sh and run.sh (and usable by hand: `source tools/xvfb.sh && start_private_xvfb`):
+# starts a private Xvfb for the GUI tests and GL benchmarks and stops it when the shell exits.
+# The server picks a free display number itself (-displayfd), listens on no TCP port and accepts
+# only the cookie kept in a temporary folder that only this user can read; OpenGL runs on Mesa's
+# software rasterizer. DISPLAY and XAUTHORITY are exported for the programs started afterwards.
+
+start_private_xvfb() {
+  local dir cookie number=""
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/corvale-xvfb.XXXXXX")
+  chmod 700 "$dir"
+  cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+  # The server accepts every cookie of its -auth file whatever display the entry names; the
+  # clients' entry for the chosen display is added once it is known.
+  touch "$dir/Xauthority"
+  xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
+  mkfifo "$dir/displayfd"
+  Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" -screen 0 1920x1080x24 \
+    3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+  CORVALE_XVFB_PID=$!
+  CORVALE_XVFB_DIR=$dir
+  trap stop_private_xvfb EXIT
+  read -r -t 20 number <"$dir/displayfd" || true
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2 || true
+    exit 1
+  fi
+  xauth -q -f "$dir/Xauthority" add ":$number" . "$cookie"
+  export DISPLAY=":$number"
+  export XAUTHORITY="$dir/Xauthority"
+  export LIBGL_ALWAYS_SOFTWARE=1
+}
+
+stop_private_xvfb() {
+  if [ -n "${CORVALE_XVFB_PID:-}" ]; then
+    kill "$CORVALE_XVFB_PID" 2>/dev/null || true
+    wait "$CORVALE_XVFB_PID" 2>/dev/null || true
+    CORVALE_XVFB_PID=""
+  fi
+  if [ -n "${CORVALE_XVFB_DIR:-}" ]; then
+    rm -rf "$CORVALE_XVFB_DIR"
+    CORVALE_XVFB_DIR=""
+  fi
+}
