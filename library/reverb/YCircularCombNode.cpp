@@ -92,7 +92,10 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
     for (int32_t i = 0; i < t; ++i)
     {
         const int32_t delay = values.TakeDelay();
-        const float f = LineFeedbackGain(delay, values.decayCoefficient);
+        // A trip from this line to the next passes the line's child and its link child (assigned
+        // above): the gain covers them too, so that the whole ring decays at the set rate.
+        const double ride = children[i]->GetLoopDelay(channel) + children[t + i]->GetLoopDelay(channel);
+        const float f = LineFeedbackGain(delay + ride, values.decayCoefficient);
         ring[i].SetLength(delay);
         limit = ring[i].GetLength() < limit ? ring[i].GetLength() : limit;
         const float a = values.TakeA();

@@ -110,7 +110,9 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t d = values.TakeDelay();
-        const float g = LineFeedbackGain(d, values.decayCoefficient);
+        // Line i's loop passes child i (assigned above).
+        const double ride = i < children.Count() ? children[i]->GetLoopDelay(channel) : 0.0;
+        const float g = LineFeedbackGain(d + ride, values.decayCoefficient);
         state.lines[i].SetLength(d);
         const int32_t length = state.lines[i].GetLength();
         blockLength = length < blockLength ? length : blockLength;

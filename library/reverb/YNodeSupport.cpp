@@ -34,9 +34,9 @@ int32_t ReadIntegerArgument(const YString& text) noexcept
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-float LineFeedbackGain(int32_t delay, double decayCoefficient) noexcept
+float LineFeedbackGain(double delay, double decayCoefficient) noexcept
 {
-    const double decay = std::exp(static_cast<double>(delay) * decayCoefficient);
+    const double decay = std::exp(delay * decayCoefficient);
     return decay < 1.0 ? static_cast<float>(decay) : 1.0f;
 }
 

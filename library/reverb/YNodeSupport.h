@@ -80,10 +80,11 @@ void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay);
 // character; no digits read as 0. Saturates at +-1e9.
 int32_t ReadIntegerArgument(const YString& text) noexcept;
 
-// The feedback gain of a line of delay samples that decays by 60 dB over the value set's decay
-// time: exp(delay x coefficient) rounded to float, at most 1. A NaN (from a broken setting)
+// The feedback gain of a loop of delay samples (its line and the loop delays of the nodes a trip
+// passes) that decays by 60 dB over the value set's decay time: exp(delay x coefficient) rounded
+// to float, at most 1. A NaN (from a broken setting)
 // counts as no decay rather than reaching the audio.
-float LineFeedbackGain(int32_t delay, double decayCoefficient) noexcept;
+float LineFeedbackGain(double delay, double decayCoefficient) noexcept;
 // The output factor that compensates a loop gain g: 1 - g for the linear ("x") forms, else
 // sqrt(1 - g^2) as 1 / sqrt(max(1 / (1 - g^2), 0.01)), in double.
 double LoopCompensation(float g, bool linear) noexcept;
