@@ -7,7 +7,7 @@
 //
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
-#include "TailMeasures.h"
+#include "support/TailMeasures.h"
 #include "WavWriter.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
@@ -177,9 +177,9 @@ double SetSeconds(Instance& instance, int32_t index, double seconds)
     return DisplayedSeconds(instance, index);
 }
 
-// The tail rows of one plug-in at decay settings of 3 and 10 s: the narrowband peak excess of its
-// impulse response's tail and the time to an echo density of 0.9 (left channel, default state
-// otherwise).
+// The tail rows of one plug-in at decay settings of 3 and 10 s (default state otherwise): the
+// measured 60 dB time, the narrowband peak excess of its impulse response's tail and the time to
+// an echo density of 0.9.
 void PrintTailRows(Instance& instance, const std::string& name)
 {
     const int32_t decay = FindDecayParameter(instance);
@@ -192,14 +192,24 @@ void PrintTailRows(Instance& instance, const std::string& name)
     for (const double seconds : {3.0, 10.0})
     {
         // Set while processing, as a host automates it; half a second of silence lets the change
-        // settle before the impulse.
+        // settle before the impulse. The tail runs long enough to fall by 55 dB at the set decay.
         instance.Start(256);
         const double set = SetSeconds(instance, decay, seconds);
-        std::vector<float> input(size_t(kRate * 2.5), 0.0f);
+        const double tail = std::max(2.0, 0.95 * seconds + 0.3);
+        std::vector<float> input(size_t(kRate * (0.5 + tail)), 0.0f);
         input[size_t(kRate / 2)] = 1.0f;
         std::vector<std::vector<float>> response = Render(instance, input, false);
-        response[0].erase(response[0].begin(), response[0].begin() + long(kRate / 2));
-        std::printf("%-22s %8.2f s %13.1f dB %17.3f s\n", name.c_str(), set,
+        std::vector<double> energy(response[0].size() - size_t(kRate / 2));
+        for (std::vector<float>& channel : response)
+        {
+            channel.erase(channel.begin(), channel.begin() + long(kRate / 2));
+            for (size_t k = 0; k < energy.size(); ++k)
+                energy[k] += double(channel[k]) * channel[k];
+        }
+        const std::vector<double> curve = corvale::tools::EnergyDecayCurveDb(energy);
+        std::printf("%-22s %8.2f s %9.2f s %9.2f s %13.1f dB %17.3f s\n", name.c_str(), set,
+                    60.0 * corvale::tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0),
+                    60.0 * corvale::tools::DecaySecondsPerDb(curve, kRate, -35.0, -50.0),
                     corvale::tools::NarrowbandPeakExcessDb(response[0], kRate, 0.5),
                     corvale::tools::EchoDensityTime(response[0], kRate));
     }
@@ -292,9 +302,12 @@ int main(int argc, char** argv)
     if (!other)
         std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
 
-    std::printf("\nImpulse tail at 48 kHz (left channel): narrowband peak excess over the third-octave median from\n"
-                "0.5 s on (a dense tail gives about 12 dB) and the time to an echo density of 0.9\n");
-    std::printf("%-22s %10s %16s %19s\n", "plug-in", "decay", "peak excess", "echo density 0.9");
+    std::printf("\nImpulse tail at 48 kHz: the 60 dB time measured (Schroeder, both channels) from the line through\n"
+                "-5 to -35 dB (T30) and through -35 to -50 dB (the late tail), the narrowband peak excess over\n"
+                "the third-octave median from 0.5 s on (left channel; a dense tail gives about 12 dB) and the\n"
+                "time to an echo density of 0.9 (left channel)\n");
+    std::printf("%-22s %10s %11s %11s %16s %19s\n", "plug-in", "decay", "T30", "late", "peak excess",
+                "echo density 0.9");
     PrintTailRows(product, "Corvale");
     if (other)
         PrintTailRows(*other, otherName);

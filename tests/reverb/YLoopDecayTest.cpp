@@ -3,6 +3,7 @@
 // impulse responses by Schroeder's backward integration.
 
 #include "ReverbTestSupport.h"
+#include "support/TailMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -75,38 +76,7 @@ std::vector<double> DecayCurve(const char* text, const YNodeSettings& settings, 
         for (int32_t k = 0; k < kBlock && done + k < total; ++k)
             energy[size_t(done + k)] = double(left[k]) * left[k] + double(right[k]) * right[k];
     }
-    std::vector<double> curve(energy.size());
-    double sum = 0.0;
-    for (size_t k = energy.size(); k-- > 0;)
-    {
-        sum += energy[k];
-        curve[k] = sum;
-    }
-    const double first = curve.empty() ? 1.0 : curve[0];
-    for (double& v : curve)
-        v = 10.0 * std::log10(std::max(v, 1e-300) / first);
-    return curve;
-}
-
-// Seconds per dB of the least-squares line through the curve between two levels (from > to).
-double SecondsPerDb(const std::vector<double>& curve, double from, double to)
-{
-    double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
-    for (size_t k = 0; k < curve.size(); ++k)
-    {
-        if (curve[k] > from || curve[k] < to)
-            continue;
-        const double t = double(k) / kRate;
-        n += 1.0;
-        st += t;
-        sl += curve[k];
-        stt += t * t;
-        stl += t * curve[k];
-    }
-    if (n < 2.0)
-        return 0.0;
-    const double slope = (n * stl - st * sl) / (n * stt - st * st);
-    return -1.0 / slope;
+    return tools::EnergyDecayCurveDb(energy);
 }
 
 // Across 0.3 to 20 s, at three sizes, every algorithm's tail falls by 60 dB within 10 % of the set
@@ -123,7 +93,7 @@ TEST(YLoopDecay, DecayTimeIsTheSixtyDecibelTime)
                 if ((seconds > 3.0 && size != 0.5) || (seconds < 1.0 && size != 0.1))
                     continue;
                 const std::vector<double> curve = DecayCurve(text, DecaySettings(seconds, size), 0.75 * seconds + 0.2);
-                const double measured = 60.0 * SecondsPerDb(curve, -5.0, -35.0);
+                const double measured = 60.0 * tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0);
                 EXPECT_NEAR(measured / seconds, 1.0, 0.1) << text << " size " << size << " decay " << seconds;
             }
 }
@@ -137,7 +107,7 @@ TEST(YLoopDecay, DecayCurveIsStraight)
             const std::vector<double> curve = DecayCurve(text, DecaySettings(seconds, 0.5), 0.9 * seconds + 0.2);
             double slopes[4];
             for (int32_t i = 0; i < 4; ++i)
-                slopes[i] = SecondsPerDb(curve, -5.0 - 10.0 * i, -15.0 - 10.0 * i);
+                slopes[i] = tools::DecaySecondsPerDb(curve, kRate, -5.0 - 10.0 * i, -15.0 - 10.0 * i);
             const double low = *std::min_element(slopes, slopes + 4);
             const double high = *std::max_element(slopes, slopes + 4);
             EXPECT_LT(high / low, 1.15) << text << " decay " << seconds << ": " << slopes[0] << " " << slopes[1]

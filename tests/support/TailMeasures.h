@@ -7,7 +7,9 @@
 //   noise spectrum's bins; a ringing line stands out far above that);
 // - the time to an echo density of 0.9: when the normalised echo density (the share of samples
 //   in a 20 ms window that lie beyond the window's standard deviation, over the share a Gaussian
-//   noise would give) first reaches 0.9, counted from the impulse.
+//   noise would give) first reaches 0.9, counted from the impulse;
+// - the decay: the energy decay curve by Schroeder's backward integration and the straight line
+//   through a stretch of it.
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,46 @@ inline double EchoDensityTime(const std::vector<float>& response, double rate, d
             return (double(start) + 0.5 * double(window)) / rate;
     }
     return -1.0;
+}
+
+// The energy decay curve in dB (0 at the start) of a response's energy per sample (summed over
+// its channels): what is left from each sample on, by backward integration.
+inline std::vector<double> EnergyDecayCurveDb(const std::vector<double>& energy)
+{
+    std::vector<double> curve(energy.size());
+    double sum = 0.0;
+    for (size_t k = energy.size(); k-- > 0;)
+    {
+        sum += energy[k];
+        curve[k] = sum;
+    }
+    const double first = curve.empty() ? 1.0 : curve[0];
+    for (double& v : curve)
+        v = 10.0 * std::log10(std::max(v, 1e-300) / first);
+    return curve;
+}
+
+// Seconds per dB of the least-squares line through the curve's samples between two levels
+// (from > to); 0 when fewer than two samples lie there.
+inline double DecaySecondsPerDb(const std::vector<double>& curve, double rate, double from, double to)
+{
+    double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
+    for (size_t k = 0; k < curve.size(); ++k)
+    {
+        if (curve[k] > from || curve[k] < to)
+            continue;
+        const double t = double(k) / rate;
+        n += 1.0;
+        st += t;
+        sl += curve[k];
+        stt += t * t;
+        stl += t * curve[k];
+    }
+    const double denominator = n * stt - st * st;
+    if (n < 2.0 || !(std::fabs(denominator) > 0.0))
+        return 0.0;
+    const double slope = (n * stl - st * sl) / denominator;
+    return slope < 0.0 ? -1.0 / slope : 0.0;
 }
 
 } // namespace corvale::tools
