@@ -206,6 +206,9 @@ void PrintTailRows(Instance& instance, const std::string& name)
             for (size_t k = 0; k < energy.size(); ++k)
                 energy[k] += double(channel[k]) * channel[k];
         }
+        // The decay of the reverberation, not of the direct sound: the curve starts 10 ms after the
+        // impulse, past the dry path's sample.
+        energy.erase(energy.begin(), energy.begin() + long(kRate / 100));
         const std::vector<double> curve = corvale::tools::EnergyDecayCurveDb(energy);
         std::printf("%-22s %8.2f s %9.2f s %9.2f s %13.1f dB %17.3f s\n", name.c_str(), set,
                     60.0 * corvale::tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0),
@@ -302,10 +305,10 @@ int main(int argc, char** argv)
     if (!other)
         std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
 
-    std::printf("\nImpulse tail at 48 kHz: the 60 dB time measured (Schroeder, both channels) from the line through\n"
-                "-5 to -35 dB (T30) and through -35 to -50 dB (the late tail), the narrowband peak excess over\n"
-                "the third-octave median from 0.5 s on (left channel; a dense tail gives about 12 dB) and the\n"
-                "time to an echo density of 0.9 (left channel)\n");
+    std::printf("\nImpulse tail at 48 kHz. Decay (Schroeder, both channels, from 10 ms after the impulse on): the\n"
+                "60 dB time of the line through -5 to -35 dB (T30) and through -35 to -50 dB (late). Left channel:\n"
+                "the narrowband peak excess over the third-octave median from 0.5 s on (a dense tail gives about\n"
+                "12 dB) and the time to an echo density of 0.9.\n");
     std::printf("%-22s %10s %11s %11s %16s %19s\n", "plug-in", "decay", "T30", "late", "peak excess",
                 "echo density 0.9");
     PrintTailRows(product, "Corvale");
