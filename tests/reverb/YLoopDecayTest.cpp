@@ -30,8 +30,11 @@ const char* const kAlgorithms[] = {
     "cc[a;fh;#a;#fa]",
 };
 
-// The late generator's default settings (complexity 8, its delay draw) at a decay time and size,
-// without the dampening shelves, which shorten the decay on purpose.
+// The late generator's default delay draw (complexity 8, its seed, focus and range) at a decay time
+// and size, without the dampening shelves, which shorten the decay on purpose. The A and B values
+// spread evenly over their range (shape 0): with the generator's default focus of the A values
+// (shape -4) most allpass gains lie near 2/3, and the rings of many allpasses then measure 12 to
+// 21 % long, their late tail keeping the frequencies where the allpasses delay most.
 YNodeSettings DecaySettings(double seconds, double size)
 {
     YNodeSettings s;
