@@ -60,6 +60,11 @@ double YAllpassNode::GetLoopDelay(int32_t channel)
     return LineLength(channel);
 }
 
+double YAllpassNode::GetLoopDelayVariance(int32_t channel)
+{
+    return channel < coefficients.Count() ? AllpassDelayVariance(LineLength(channel), coefficients[channel]) : 0.0;
+}
+
 void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     YDelayNode::AssignValues(channel, values);
@@ -120,6 +125,13 @@ int32_t YAllpassNNode::GetLatency(int32_t)
 double YAllpassNNode::GetLoopDelay(int32_t channel)
 {
     return LineLength(channel) + children.SumLoopDelays(channel);
+}
+
+double YAllpassNNode::GetLoopDelayVariance(int32_t channel)
+{
+    if (channel >= coefficients.Count())
+        return 0.0;
+    return AllpassDelayVariance(GetLoopDelay(channel), coefficients[channel]) + children.SumLoopDelayVariances(channel);
 }
 
 void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)

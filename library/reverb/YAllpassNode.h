@@ -34,8 +34,9 @@ public:
     void SetArguments(YString text) override;
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     int32_t GetLatency(int32_t channel) override;
-    // The line's length.
+    // The line's length, and its spread for the channel's coefficient.
     double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
@@ -55,8 +56,10 @@ public:
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
-    // The line's length and the children's loop delays.
+    // The line's length and the children's loop delays, and the spread of that loop for the
+    // channel's coefficient.
     double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,

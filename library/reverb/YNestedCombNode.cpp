@@ -37,7 +37,8 @@ void YNestedCombNode::AssignCombValues(int32_t channel, YNodeValues& values)
 {
     YSplitDelayNode::AssignValues(channel, values);
     // The loop holds the line and the children: their allpasses count with their delays.
-    const double loopLength = LineLength(channel) + children.SumLoopDelays(channel);
+    const double loopLength = EffectiveLoopDelay(LineLength(channel) + children.SumLoopDelays(channel),
+                                                 children.SumLoopDelayVariances(channel));
     GrowForChannel(feedbackGains, channel);
     GrowForChannel(outputGains, channel);
     arguments.DrawGains(loopLength, values, linear, feedbackGains[channel], outputGains[channel]);

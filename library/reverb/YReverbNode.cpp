@@ -95,7 +95,10 @@ void YReverbNetworkNode::AssignValues(int32_t channel, YNodeValues& values)
         // Line L's loop passes child L in the "p" forms.
         double extra[4] = {};
         for (int32_t k = 0; k < 4; ++k)
-            extra[k] = 4 * j + k < children.Count() ? children[4 * j + k]->GetLoopDelay(channel) : 0.0;
+        {
+            YAlgorithmNode* child = 4 * j + k < children.Count() ? children[4 * j + k] : nullptr;
+            extra[k] = child ? EffectiveLoopDelay(child->GetLoopDelay(channel), child->GetLoopDelayVariance(channel)) : 0.0;
+        }
         YFDN4Node* block = blocks[j].get();
         block->AssignLines(channel, values, extra);
         block->ScaleInputGains(channel, inputScale);

@@ -19,6 +19,7 @@ public:
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
     double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -43,6 +44,7 @@ public:
     void SetArguments(YString text) override;
     // None while left out.
     double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -67,6 +69,7 @@ public:
     // the loop delays (the mean unrounded).
     int32_t GetLatency(int32_t channel) override;
     double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,

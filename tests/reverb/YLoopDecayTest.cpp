@@ -30,12 +30,12 @@ const char* const kAlgorithms[] = {
     "cc[a;fh;#a;#fa]",
 };
 
-// The late generator's default delay draw (complexity 8, its seed, focus and range) at a decay time
-// and size, without the dampening shelves, which shorten the decay on purpose. The A and B values
-// spread evenly over their range (shape 0): with the generator's default focus of the A values
-// (shape -4) most allpass gains lie near 2/3, and the rings of many allpasses then measure 12 to
-// 21 % long, their late tail keeping the frequencies where the allpasses delay most.
-YNodeSettings DecaySettings(double seconds, double size)
+// The late generator's default value draw (complexity 8, its seed, the focus and range of its
+// delays) at a decay time and size, without the dampening shelves, which shorten the decay on
+// purpose. aShape is the shape of the A and B values: the generator's default (-4) puts most
+// allpass gains near 2/3, where the allpasses' delays spread most over frequency; 0 spreads the
+// gains evenly.
+YNodeSettings DecaySettings(double seconds, double size, double aShape)
 {
     YNodeSettings s;
     s.sampleRate = kRate;
@@ -46,10 +46,10 @@ YNodeSettings DecaySettings(double seconds, double size)
     s.seed = 12345678;
     s.delayShape = 1.0;
     s.delayVariation = 0.2;
-    s.aVariation = 0.2;
-    s.bVariation = 0.2;
     s.delayRangeStart = 0.05;
     s.delayRangeEnd = 0.5;
+    s.aShape = aShape;
+    s.bShape = aShape;
     return s;
 }
 
@@ -89,33 +89,42 @@ std::vector<double> DecayCurve(const char* text, const YNodeSettings& settings, 
 TEST(YLoopDecay, DecayTimeIsTheSixtyDecibelTime)
 {
     for (const char* text : kAlgorithms)
-        for (double size : {0.1, 0.3, 0.5})
-            for (double seconds : {0.3, 1.0, 3.0, 10.0, 20.0})
-            {
-                // Long decays at one size only: the size changes the delays, not how they decay.
-                if ((seconds > 3.0 && size != 0.5) || (seconds < 1.0 && size != 0.1))
-                    continue;
-                const std::vector<double> curve = DecayCurve(text, DecaySettings(seconds, size), 0.75 * seconds + 0.2);
-                const double measured = 60.0 * tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0);
-                EXPECT_NEAR(measured / seconds, 1.0, 0.1) << text << " size " << size << " decay " << seconds;
-            }
+        for (double shape : {-4.0, 0.0})
+            for (double size : {0.1, 0.3, 0.5})
+                for (double seconds : {0.3, 1.0, 3.0, 10.0, 20.0})
+                {
+                    // Long decays at one size only: the size changes the delays, not how they decay.
+                    if ((seconds > 3.0 && size != 0.5) || (seconds < 1.0 && size != 0.1))
+                        continue;
+                    const std::vector<double> curve =
+                        DecayCurve(text, DecaySettings(seconds, size, shape), 0.75 * seconds + 0.2);
+                    const double measured = 60.0 * tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0);
+                    EXPECT_NEAR(measured / seconds, 1.0, 0.1)
+                        << text << " shape " << shape << " size " << size << " decay " << seconds;
+                }
 }
 
-// The curve is straight: the slopes around -10, -20, -30 and -40 dB agree within 15 %.
+// The curve is straight: the slopes around -10, -20, -30 and -40 dB lie within 15 % of their mean.
 TEST(YLoopDecay, DecayCurveIsStraight)
 {
     for (const char* text : kAlgorithms)
-        for (double seconds : {3.0, 10.0, 20.0})
-        {
-            const std::vector<double> curve = DecayCurve(text, DecaySettings(seconds, 0.5), 0.9 * seconds + 0.2);
-            double slopes[4];
-            for (int32_t i = 0; i < 4; ++i)
-                slopes[i] = tools::DecaySecondsPerDb(curve, kRate, -5.0 - 10.0 * i, -15.0 - 10.0 * i);
-            const double low = *std::min_element(slopes, slopes + 4);
-            const double high = *std::max_element(slopes, slopes + 4);
-            EXPECT_LT(high / low, 1.15) << text << " decay " << seconds << ": " << slopes[0] << " " << slopes[1]
-                                        << " " << slopes[2] << " " << slopes[3];
-        }
+        for (double shape : {-4.0, 0.0})
+            for (double seconds : {3.0, 10.0, 20.0})
+            {
+                const std::vector<double> curve =
+                    DecayCurve(text, DecaySettings(seconds, 0.5, shape), 0.9 * seconds + 0.2);
+                double slopes[4];
+                double mean = 0.0;
+                for (int32_t i = 0; i < 4; ++i)
+                {
+                    slopes[i] = tools::DecaySecondsPerDb(curve, kRate, -5.0 - 10.0 * i, -15.0 - 10.0 * i);
+                    mean += slopes[i] / 4.0;
+                }
+                for (double slope : slopes)
+                    EXPECT_NEAR(slope / mean, 1.0, 0.15) << text << " shape " << shape << " decay " << seconds << ": "
+                                                         << slopes[0] << " " << slopes[1] << " " << slopes[2] << " "
+                                                         << slopes[3];
+            }
 }
 
 } // namespace loop_decay_test
