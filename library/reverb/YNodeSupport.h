@@ -82,8 +82,8 @@ int32_t ReadIntegerArgument(const YString& text) noexcept;
 
 // The feedback gain of a loop of delay samples (its line and the loop delays of the nodes a trip
 // passes) that decays by 60 dB over the value set's decay time: exp(delay x coefficient) rounded
-// to float, at most 1. A NaN (from a broken setting)
-// counts as no decay rather than reaching the audio.
+// to float, at most 1. A NaN (from a broken setting) counts as no decay rather than reaching the
+// audio.
 float LineFeedbackGain(double delay, double decayCoefficient) noexcept;
 // The variance over frequency of the group delay of an allpass of a delay samples and coefficient
 // c: delay^2 x 2 c^2 / (1 - c^2), with c^2 held to 0.99 at the most. Its mean is the delay.
