@@ -34,8 +34,9 @@ cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vs
 export CORVALE_DATA_ROOT="$build/data-root"
 mkdir -p "$CORVALE_DATA_ROOT"
 
-# The shipped VST2 object through a host's loader: a rendered WAV and its processing load beside a
-# third-party reverb (Debian's dragonfly-reverb-vst).
+# The shipped VST2 object through a host's loader: a rendered WAV, its processing load and its
+# impulse tail's ringing and echo density beside a third-party reverb (Debian's
+# dragonfly-reverb-vst).
 echo
 other=/usr/lib/lxvst/DragonflyHallReverb-vst.so
 "$build/tools/RenderVst2" "$build/vst2/Corvale.so" "$build/Corvale-render.wav" $( [ -f "$other" ] && echo "$other" )

@@ -1,15 +1,21 @@
 // Renders through the shipped VST2 plug-in as a host would (loaded from its file, default state,
 // 48 kHz stereo): an impulse and a noise burst into a 32-bit float WAV file, then the processing
 // load in percent of real time (mean and worst block) for blocks of 64 and 256 samples, beside a
-// third-party VST2 reverb through the same loader when one is installed, with the ratio.
+// third-party VST2 reverb through the same loader when one is installed, with the ratio; then the
+// tail rows of both at decay settings of 3 and 10 s (TailMeasures.h): how far the strongest
+// spectral line stands out (ringing) and how soon the echoes become dense.
 //
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
+#include "support/TailMeasures.h"
 #include "WavWriter.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -74,6 +80,12 @@ public:
     }
 
     void Start(int32_t block) { host.Start(kRate, block); }
+    int32_t ParameterCount() const { return host.effect->numParams; }
+    std::string ParameterName(int32_t index) { return host.GetText(vst2::kEffGetParamName, index); }
+    std::string ParameterDisplay(int32_t index) { return host.GetText(vst2::kEffGetParamDisplay, index); }
+    std::string ParameterLabel(int32_t index) { return host.GetText(vst2::kEffGetParamLabel, index); }
+    float GetParameter(int32_t index) { return host.GetParameter(index); }
+    void SetParameter(int32_t index, float value) { host.SetParameter(index, value); }
     void Stop() { host.Dispatch(vst2::kEffMainsChanged, 0, 0); }
     void Process(int32_t n)
     {
@@ -91,11 +103,12 @@ private:
     Vst2TestHost host;
 };
 
-// Renders the input through the instance in blocks of 256.
-std::vector<std::vector<float>> Render(Instance& instance, const std::vector<float>& input)
+// Renders the input through the instance in blocks of 256, starting it first unless it runs.
+std::vector<std::vector<float>> Render(Instance& instance, const std::vector<float>& input, bool start = true)
 {
     constexpr int32_t kBlock = 256;
-    instance.Start(kBlock);
+    if (start)
+        instance.Start(kBlock);
     std::vector<std::vector<float>> output(2, std::vector<float>(input.size()));
     for (size_t at = 0; at < input.size(); at += kBlock)
     {
@@ -108,6 +121,102 @@ std::vector<std::vector<float>> Render(Instance& instance, const std::vector<flo
     }
     instance.Stop();
     return output;
+}
+
+// Seconds that a parameter's display (and label) reads, NaN when it reads no time.
+double DisplayedSeconds(Instance& instance, int32_t index)
+{
+    const std::string display = instance.ParameterDisplay(index) + " " + instance.ParameterLabel(index);
+    char* end = nullptr;
+    const double value = std::strtod(display.c_str(), &end);
+    if (end == display.c_str())
+        return std::nan("");
+    const std::string unit = end;
+    if (unit.find("ms") != std::string::npos)
+        return value / 1000.0;
+    if (unit.find('s') != std::string::npos)
+        return value;
+    return std::nan("");
+}
+
+// The decay time parameter: the one named "Decay", else the first whose display reads a second or
+// more (the product's Decay macro, which hosts see without its name). -1 when there is none.
+int32_t FindDecayParameter(Instance& instance)
+{
+    for (int32_t i = 0; i < instance.ParameterCount(); ++i)
+    {
+        std::string name = instance.ParameterName(i);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (name.rfind("decay", 0) == 0)
+            return i;
+    }
+    for (int32_t i = 0; i < instance.ParameterCount(); ++i)
+    {
+        if (DisplayedSeconds(instance, i) >= 1.0)
+            return i;
+    }
+    return -1;
+}
+
+// Sets a time parameter to the normalised value whose display is nearest seconds (the display
+// grows with the value); answers the seconds it reads then.
+double SetSeconds(Instance& instance, int32_t index, double seconds)
+{
+    float low = 0.0f;
+    float high = 1.0f;
+    for (int32_t step = 0; step < 30; ++step)
+    {
+        const float middle = 0.5f * (low + high);
+        instance.SetParameter(index, middle);
+        if (DisplayedSeconds(instance, index) < seconds)
+            low = middle;
+        else
+            high = middle;
+    }
+    instance.SetParameter(index, high);
+    return DisplayedSeconds(instance, index);
+}
+
+// The tail rows of one plug-in at decay settings of 3 and 10 s (default state otherwise): the
+// measured 60 dB time, the narrowband peak excess of its impulse response's tail and the time to
+// an echo density of 0.9.
+void PrintTailRows(Instance& instance, const std::string& name)
+{
+    const int32_t decay = FindDecayParameter(instance);
+    if (decay < 0)
+    {
+        std::printf("%-22s (no decay parameter found)\n", name.c_str());
+        return;
+    }
+    const float before = instance.GetParameter(decay);
+    for (const double seconds : {3.0, 10.0})
+    {
+        // Set while processing, as a host automates it; half a second of silence lets the change
+        // settle before the impulse. The tail runs long enough to fall by 55 dB at the set decay.
+        instance.Start(256);
+        const double set = SetSeconds(instance, decay, seconds);
+        const double tail = std::max(2.0, 0.95 * seconds + 0.3);
+        std::vector<float> input(size_t(kRate * (0.5 + tail)), 0.0f);
+        input[size_t(kRate / 2)] = 1.0f;
+        std::vector<std::vector<float>> response = Render(instance, input, false);
+        std::vector<double> energy(response[0].size() - size_t(kRate / 2));
+        for (std::vector<float>& channel : response)
+        {
+            channel.erase(channel.begin(), channel.begin() + long(kRate / 2));
+            for (size_t k = 0; k < energy.size(); ++k)
+                energy[k] += double(channel[k]) * channel[k];
+        }
+        // The decay of the reverberation, not of the direct sound: the curve starts 10 ms after the
+        // impulse, past the dry path's sample.
+        energy.erase(energy.begin(), energy.begin() + long(kRate / 100));
+        const std::vector<double> curve = corvale::tools::EnergyDecayCurveDb(energy);
+        std::printf("%-22s %8.2f s %9.2f s %9.2f s %13.1f dB %17.3f s\n", name.c_str(), set,
+                    60.0 * corvale::tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0),
+                    60.0 * corvale::tools::DecaySecondsPerDb(curve, kRate, -35.0, -50.0),
+                    corvale::tools::NarrowbandPeakExcessDb(response[0], kRate, 0.5),
+                    corvale::tools::EchoDensityTime(response[0], kRate));
+    }
+    instance.SetParameter(decay, before);
 }
 
 Load MeasureLoad(Instance& instance, int32_t block)
@@ -195,5 +304,15 @@ int main(int argc, char** argv)
     }
     if (!other)
         std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
+
+    std::printf("\nImpulse tail at 48 kHz. Decay (Schroeder, both channels, from 10 ms after the impulse on): the\n"
+                "60 dB time of the line through -5 to -35 dB (T30) and through -35 to -50 dB (late). Left channel:\n"
+                "the narrowband peak excess over the third-octave median from 0.5 s on (a dense tail gives about\n"
+                "12 dB) and the time to an echo density of 0.9.\n");
+    std::printf("%-22s %10s %11s %11s %16s %19s\n", "plug-in", "decay", "T30", "late", "peak excess",
+                "echo density 0.9");
+    PrintTailRows(product, "Corvale");
+    if (other)
+        PrintTailRows(*other, otherName);
     return 0;
 }

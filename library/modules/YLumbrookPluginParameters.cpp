@@ -4,6 +4,8 @@
 #include "modules/YLumbrookDefinitions.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
+#include <algorithm>
+
 namespace corvale
 {
 
@@ -73,7 +75,15 @@ void YLumbrookPlugin::DefineDynamicsParameters()
     options.pluginFlags |= YPluginOptions::kGainReductionData | YPluginOptions::kLevelData;
 }
 
-void YLumbrookPlugin::DefineEqualizerParameters(int32_t index) { equalizers[index].Define(this, &GetParameterLock()); }
+void YLumbrookPlugin::DefineEqualizerParameters(int32_t index)
+{
+    YReverbEqualizer& stage = equalizers[index];
+    stage.Define(this, &GetParameterLock());
+    // The band parameters enter the table after the owned ones; hosts do not see them.
+    YParameterDefiner* bands = &stage.equalizer.bandParameters;
+    if (std::find(featureDefiners.begin(), featureDefiners.end(), bands) == featureDefiners.end())
+        featureDefiners.Add(bands);
+}
 
 void YLumbrookPlugin::DefineGlobalParameters()
 {

@@ -121,6 +121,12 @@ void YReverbEqualizer::Define(YParameterOwner* parameterOwner, YLockable* parame
     equalizer.keyPrefix = YString::Literal(prefix);
     equalizer.owner = parameterOwner;
     equalizer.processLock = parameterLock;
+    // The bands and their parameters, grouped under the equalizer's name ("Equalizer - EQ 1 -
+    // Enable 1"); the band list's default layout, bound to the parameters.
+    equalizer.bandCount = kBandCount;
+    equalizer.bandParameters.Prefix = equalizer.equalizerName;
+    equalizer.bandParameters.DefineParameters(equalizer, YString());
+    equalizer.SetBandCount(false);
     equalizer.saturation.SetCurve(0, 0.0, true, false);
     equalizer.saturation.mix = 0.5f;
 

@@ -64,7 +64,9 @@ public:
     explicit YReverbEqualizer(bool midSideStage = false);
 
     // Names the group's parameters under the stage's prefix ("EQ" or "EQMS") for the owner, the
-    // switch off and the location at "Reverb", then the equalizer's high-pass and low-pass.
+    // switch off and the location at "Reverb", then the equalizer's high-pass and low-pass. The
+    // equalizer gets its five bands and their parameters (bandParameters, which the plug-in adds
+    // to its parameter table).
     void Define(YParameterOwner* parameterOwner, YLockable* parameterLock);
     // The block stage: nothing while switched off; the mid/side stage works on at most two
     // channels, converting a pair to mid/side and back. The analyzer is fed only while the editor
@@ -74,6 +76,7 @@ public:
 
     bool IsMidSide() const noexcept { return midSide; }
 
+    static constexpr int32_t kBandCount = 5;
     static constexpr int32_t kLocationCount = 5;
     static constexpr int32_t kDefaultLocation = 2;
 

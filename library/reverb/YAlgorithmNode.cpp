@@ -32,6 +32,16 @@ int32_t YAlgorithmNode::GetLatency(int32_t)
     return 0;
 }
 
+double YAlgorithmNode::GetLoopDelay(int32_t channel)
+{
+    return GetLatency(channel);
+}
+
+double YAlgorithmNode::GetLoopDelayVariance(int32_t)
+{
+    return 0.0;
+}
+
 void YAlgorithmNode::AssignValues(int32_t, YNodeValues&)
 {
 }
@@ -82,6 +92,22 @@ int32_t YNodeChildren::SumLatencies(int32_t channel)
     int32_t sum = 0;
     for (auto& child : nodes)
         sum += child->GetLatency(channel);
+    return sum;
+}
+
+double YNodeChildren::SumLoopDelays(int32_t channel)
+{
+    double sum = 0.0;
+    for (auto& child : nodes)
+        sum += child->GetLoopDelay(channel);
+    return sum;
+}
+
+double YNodeChildren::SumLoopDelayVariances(int32_t channel)
+{
+    double sum = 0.0;
+    for (auto& child : nodes)
+        sum += child->GetLoopDelayVariance(channel);
     return sum;
 }
 

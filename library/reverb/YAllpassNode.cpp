@@ -19,7 +19,7 @@ void YAllpassArguments::Count(YNodeCounters& counters) const noexcept
         ++counters.aValues;
 }
 
-float YAllpassArguments::DrawCoefficient(int32_t lineLength, YNodeValues& values) const noexcept
+float YAllpassArguments::DrawCoefficient(double lineLength, YNodeValues& values) const noexcept
 {
     const double decay = std::exp(lineLength * values.decayCoefficient);
     const float e = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
@@ -53,6 +53,16 @@ void YAllpassNode::Prepare(const YNodeSettings& settings, YNodeCounters& counter
 int32_t YAllpassNode::GetLatency(int32_t)
 {
     return 0;
+}
+
+double YAllpassNode::GetLoopDelay(int32_t channel)
+{
+    return LineLength(channel);
+}
+
+double YAllpassNode::GetLoopDelayVariance(int32_t channel)
+{
+    return channel < coefficients.Count() ? AllpassDelayVariance(LineLength(channel), coefficients[channel]) : 0.0;
 }
 
 void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
@@ -112,12 +122,24 @@ int32_t YAllpassNNode::GetLatency(int32_t)
     return 0;
 }
 
+double YAllpassNNode::GetLoopDelay(int32_t channel)
+{
+    return LineLength(channel) + children.SumLoopDelays(channel);
+}
+
+double YAllpassNNode::GetLoopDelayVariance(int32_t channel)
+{
+    if (channel >= coefficients.Count())
+        return 0.0;
+    return AllpassDelayVariance(GetLoopDelay(channel), coefficients[channel]) + children.SumLoopDelayVariances(channel);
+}
+
 void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     children.AssignValues(channel, values);
     YSplitDelayNode::AssignValues(channel, values);
     GrowForChannel(coefficients, channel);
-    coefficients[channel] = arguments.DrawCoefficient(LineLength(channel), values);
+    coefficients[channel] = arguments.DrawCoefficient(GetLoopDelay(channel), values);
     if (jointChannels)
         jointBlocks.Reserve(channel, 1);
 }

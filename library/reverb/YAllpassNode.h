@@ -7,15 +7,15 @@ namespace corvale
 {
 
 // The coefficient argument of the allpasses ("coefficient;milliseconds") and the per-channel
-// coefficient: exp(L K) over the line length alone, times the given coefficient or an A value
-// scaled by 2/3; no random sign.
+// coefficient: exp(L K) over the loop's delay L (the line, and in "allpassn" the children's loop
+// delays), times the given coefficient or an A value scaled by 2/3; no random sign.
 class YAllpassArguments
 {
 public:
     void Read(YString text, YNodeDelayTime& delayTime);
     // One A value when no nonzero coefficient was given.
     void Count(YNodeCounters& counters) const noexcept;
-    float DrawCoefficient(int32_t lineLength, YNodeValues& values) const noexcept;
+    float DrawCoefficient(double lineLength, YNodeValues& values) const noexcept;
 
 private:
     bool gainGiven = false;
@@ -34,6 +34,9 @@ public:
     void SetArguments(YString text) override;
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     int32_t GetLatency(int32_t channel) override;
+    // The line's length, and its spread for the channel's coefficient.
+    double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
@@ -53,6 +56,10 @@ public:
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
+    // The line's length and the children's loop delays, and the spread of that loop for the
+    // channel's coefficient.
+    double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,

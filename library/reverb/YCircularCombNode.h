@@ -20,7 +20,8 @@ enum class YRingOutputFactor
 // next line; the last line feeds the first. An odd last child is prepared and assigned but never
 // processes audio; fewer than two children pass the input through and draw nothing. Delays, input
 // gains (A list, unit energy) and output gains (B list, squares summing to t) come from the value
-// set. Blocks run in chunks no longer than the channel's shortest line (and 1,024 samples), so
+// set; a line's feedback gain covers its delay and the loop delays of its two children, so that a
+// trip round the ring loses what the decay time asks for. Blocks run in chunks no longer than the channel's shortest line (and 1,024 samples), so
 // every child runs once per chunk. Same threading rules as YAlgorithmNode.
 class YCircularCombNode : public YSerialNode
 {

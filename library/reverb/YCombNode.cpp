@@ -20,10 +20,10 @@ void YCombArguments::Count(YNodeCounters& counters) const noexcept
         ++counters.aValues;
 }
 
-void YCombArguments::DrawGains(int32_t loopLength, YNodeValues& values, bool linear, float& feedback,
+void YCombArguments::DrawGains(double loopLength, YNodeValues& values, bool linear, float& feedback,
                                float& output) const
 {
-    const double decay = std::exp((loopLength > 1 ? loopLength : 1) * values.decayCoefficient);
+    const double decay = std::exp((loopLength > 1.0 ? loopLength : 1.0) * values.decayCoefficient);
     // A NaN decay (from a broken setting) counts as no decay rather than reaching the audio.
     float g = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
     if (values.DrawNegativeSign())

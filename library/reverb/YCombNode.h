@@ -18,7 +18,7 @@ public:
     void Count(YNodeCounters& counters) const noexcept;
     // Feedback gain g and output gain o for a loop of loopLength samples: two sign draws, and the
     // A value between them when needed. linear chooses o = 1 - |g| over sqrt(1 - g^2).
-    void DrawGains(int32_t loopLength, YNodeValues& values, bool linear, float& feedback, float& output) const;
+    void DrawGains(double loopLength, YNodeValues& values, bool linear, float& feedback, float& output) const;
 
 private:
     bool given = false;

@@ -22,6 +22,9 @@ public:
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
+    // AssignValues for lines whose loops hold more than their delay: line k's feedback gain
+    // covers its delay plus extraDelays[k] samples (none for null).
+    void AssignLines(int32_t channel, YNodeValues& values, const double* extraDelays);
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
     // Audio thread, count <= GetChunkLimit(channel). The matrix step in place: turns the four

@@ -110,7 +110,11 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t d = values.TakeDelay();
-        const float g = LineFeedbackGain(d, values.decayCoefficient);
+        // Line i's loop passes child i (assigned above).
+        YAlgorithmNode* child = i < children.Count() ? children[i] : nullptr;
+        const double ride =
+            child ? EffectiveLoopDelay(child->GetLoopDelay(channel), child->GetLoopDelayVariance(channel)) : 0.0;
+        const float g = LineFeedbackGain(d + ride, values.decayCoefficient);
         state.lines[i].SetLength(d);
         const int32_t length = state.lines[i].GetLength();
         blockLength = length < blockLength ? length : blockLength;

@@ -86,6 +86,8 @@ public:
     YFilterANode();
     void SetArguments(YString text) override;
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
+    // Two samples: a second-order all-pass turns the phase by a full turn across the band.
+    double GetLoopDelay(int32_t) override { return active ? 2.0 : 0.0; }
     void AssignValues(int32_t channel, YNodeValues& values) override;
 };
 
@@ -95,6 +97,8 @@ class YFilterAModNode : public YBiquadNode
 {
 public:
     YFilterAModNode();
+    // As the fixed all-pass.
+    double GetLoopDelay(int32_t) override { return active ? 2.0 : 0.0; }
     void SetArguments(YString text) override;
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     void Reset() override;

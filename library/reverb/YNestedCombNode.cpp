@@ -36,7 +36,9 @@ int32_t YNestedCombNode::GetLatency(int32_t channel)
 void YNestedCombNode::AssignCombValues(int32_t channel, YNodeValues& values)
 {
     YSplitDelayNode::AssignValues(channel, values);
-    const int32_t loopLength = GetLatency(channel);
+    // The loop holds the line and the children: their allpasses count with their delays.
+    const double loopLength = EffectiveLoopDelay(LineLength(channel) + children.SumLoopDelays(channel),
+                                                 children.SumLoopDelayVariances(channel));
     GrowForChannel(feedbackGains, channel);
     GrowForChannel(outputGains, channel);
     arguments.DrawGains(loopLength, values, linear, feedbackGains[channel], outputGains[channel]);

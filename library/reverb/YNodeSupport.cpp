@@ -34,10 +34,23 @@ int32_t ReadIntegerArgument(const YString& text) noexcept
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-float LineFeedbackGain(int32_t delay, double decayCoefficient) noexcept
+float LineFeedbackGain(double delay, double decayCoefficient) noexcept
 {
-    const double decay = std::exp(static_cast<double>(delay) * decayCoefficient);
+    const double decay = std::exp(delay * decayCoefficient);
     return decay < 1.0 ? static_cast<float>(decay) : 1.0f;
+}
+
+double AllpassDelayVariance(double delay, float coefficient) noexcept
+{
+    double square = static_cast<double>(coefficient) * coefficient;
+    square = square < 0.99 ? square : 0.99;
+    return delay * delay * 2.0 * square / (1.0 - square);
+}
+
+double EffectiveLoopDelay(double meanDelay, double variance) noexcept
+{
+    constexpr double kSpreadShare = 0.75;
+    return meanDelay + kSpreadShare * std::sqrt(variance > 0.0 ? variance : 0.0);
 }
 
 double LoopCompensation(float g, bool linear) noexcept

@@ -80,10 +80,19 @@ void ReadDelayTime(const YString& text, float& delaySeconds, bool& fixedDelay);
 // character; no digits read as 0. Saturates at +-1e9.
 int32_t ReadIntegerArgument(const YString& text) noexcept;
 
-// The feedback gain of a line of delay samples that decays by 60 dB over the value set's decay
-// time: exp(delay x coefficient) rounded to float, at most 1. A NaN (from a broken setting)
-// counts as no decay rather than reaching the audio.
-float LineFeedbackGain(int32_t delay, double decayCoefficient) noexcept;
+// The feedback gain of a loop of delay samples (its line and the loop delays of the nodes a trip
+// passes) that decays by 60 dB over the value set's decay time: exp(delay x coefficient) rounded
+// to float, at most 1. A NaN (from a broken setting) counts as no decay rather than reaching the
+// audio.
+float LineFeedbackGain(double delay, double decayCoefficient) noexcept;
+// The variance over frequency of the group delay of an allpass of a delay samples and coefficient
+// c: delay^2 x 2 c^2 / (1 - c^2), with c^2 held to 0.99 at the most. Its mean is the delay.
+double AllpassDelayVariance(double delay, float coefficient) noexcept;
+// The delay a loop's gain covers: the mean delay of a trip plus part of the spread of its nodes'
+// group delays (variance in samples squared). A loop decays fastest where its allpasses delay least
+// and slowest where they delay most; the tail that a 60 dB decay is measured on is ruled by the
+// slow frequencies, about three quarters of a standard deviation above the mean.
+double EffectiveLoopDelay(double meanDelay, double variance) noexcept;
 // The output factor that compensates a loop gain g: 1 - g for the linear ("x") forms, else
 // sqrt(1 - g^2) as 1 / sqrt(max(1 / (1 - g^2), 0.01)), in double.
 double LoopCompensation(float g, bool linear) noexcept;

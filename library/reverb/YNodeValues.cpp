@@ -370,13 +370,24 @@ int32_t SnapDelayToPrime(int32_t delay) noexcept
 {
     if (delay <= 2)
         return 2;
-    if (delay > 10006)
-        return delay;
-    if (delay > 9973)
-        return 10007;
     const int32_t* primes = GetNodePrimes();
+    if (delay > primes[kNodePrimeCount - 1])
+    {
+        // Past the table: the next prime by trial division (set-up path; the gaps between primes
+        // of this size are short).
+        for (int32_t candidate = delay | 1;; candidate += 2)
+        {
+            if (candidate < 0)
+                return delay; // past the 32-bit range: never reached by a delay of at most 1e9
+            bool prime = true;
+            for (int32_t divisor = 3; int64_t(divisor) * divisor <= candidate && prime; divisor += 2)
+                prime = candidate % divisor != 0;
+            if (prime)
+                return candidate;
+        }
+    }
     int32_t low = 0;
-    int32_t high = kPrimesBelowTenThousand - 1; // primes[high] = 9973 >= delay
+    int32_t high = kNodePrimeCount - 1; // primes[high] = 104729 >= delay
     while (low < high)
     {
         const int32_t middle = (low + high) / 2;

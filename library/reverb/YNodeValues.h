@@ -136,8 +136,8 @@ double NodeSignedUnitValue(uint64_t& state) noexcept;
 // The first 10,000 primes, 2 to 104729.
 constexpr int32_t kNodePrimeCount = 10000;
 const int32_t* GetNodePrimes() noexcept;
-// Rounds a delay up to a prime of the table's first 1,229 entries (below 10,000): 2 or less gives
-// 2, up to 9973 the next prime, up to 10006 gives 10007, longer delays stay as they are.
+// Rounds a delay up to the next prime (2 or less gives 2), so that no two delays of a network share
+// a factor and ring together: from the table up to 104729, by trial division past it.
 int32_t SnapDelayToPrime(int32_t delay) noexcept;
 
 } // namespace corvale

@@ -90,9 +90,17 @@ void YReverbNetworkNode::AssignValues(int32_t channel, YNodeValues& values)
     const int32_t n = blocks.Count();
     const float inputScale = n > 0 ? static_cast<float>(1.0 / std::sqrt(static_cast<double>(n))) : 1.0f;
     int32_t period = kReverbPeriodSamples;
-    for (auto& block : blocks)
+    for (int32_t j = 0; j < n; ++j)
     {
-        block->AssignValues(channel, values);
+        // Line L's loop passes child L in the "p" forms.
+        double extra[4] = {};
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            YAlgorithmNode* child = 4 * j + k < children.Count() ? children[4 * j + k] : nullptr;
+            extra[k] = child ? EffectiveLoopDelay(child->GetLoopDelay(channel), child->GetLoopDelayVariance(channel)) : 0.0;
+        }
+        YFDN4Node* block = blocks[j].get();
+        block->AssignLines(channel, values, extra);
         block->ScaleInputGains(channel, inputScale);
         const int32_t limit = block->GetChunkLimit(channel);
         period = limit < period ? limit : period;

@@ -46,6 +46,16 @@ int32_t YSerialNode::GetLatency(int32_t channel)
     return children.SumLatencies(channel);
 }
 
+double YSerialNode::GetLoopDelay(int32_t channel)
+{
+    return children.SumLoopDelays(channel);
+}
+
+double YSerialNode::GetLoopDelayVariance(int32_t channel)
+{
+    return children.SumLoopDelayVariances(channel);
+}
+
 void YSerialNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     children.AssignValues(channel, values);
@@ -128,12 +138,38 @@ void YParallelBase::Prepare(const YNodeSettings& settings, YNodeCounters& counte
         counters.aValues += children.Count();
 }
 
+double YBypassNode::GetLoopDelay(int32_t channel)
+{
+    return bypassed ? 0.0 : YSerialNode::GetLoopDelay(channel);
+}
+
+double YBypassNode::GetLoopDelayVariance(int32_t channel)
+{
+    return bypassed ? 0.0 : YSerialNode::GetLoopDelayVariance(channel);
+}
+
 int32_t YParallelBase::GetLatency(int32_t channel)
 {
     const int32_t sum = children.SumLatencies(channel);
     if (serialTap)
         return sum;
     return children.IsEmpty() ? 0 : sum / children.Count();
+}
+
+double YParallelBase::GetLoopDelay(int32_t channel)
+{
+    const double sum = children.SumLoopDelays(channel);
+    if (serialTap)
+        return sum;
+    return children.IsEmpty() ? 0.0 : sum / children.Count();
+}
+
+double YParallelBase::GetLoopDelayVariance(int32_t channel)
+{
+    const double sum = children.SumLoopDelayVariances(channel);
+    if (serialTap)
+        return sum;
+    return children.IsEmpty() ? 0.0 : sum / children.Count();
 }
 
 void YParallelBase::AssignValues(int32_t channel, YNodeValues& values)

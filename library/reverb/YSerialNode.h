@@ -18,6 +18,8 @@ public:
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
+    double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -40,6 +42,9 @@ class YBypassNode : public YSerialNode
 {
 public:
     void SetArguments(YString text) override;
+    // None while left out.
+    double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -60,8 +65,11 @@ class YParallelBase : public YSerialNode
 {
 public:
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
-    // Parallel: the integer mean of the children's latencies; serial tap: their sum.
+    // Parallel: the integer mean of the children's latencies; serial tap: their sum. The same for
+    // the loop delays (the mean unrounded).
     int32_t GetLatency(int32_t channel) override;
+    double GetLoopDelay(int32_t channel) override;
+    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,

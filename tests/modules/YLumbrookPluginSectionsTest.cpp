@@ -3,6 +3,7 @@
 #include "LumbrookProcessTestSupport.h"
 #include "ReverbEqualizerTestSupport.h"
 #include "core/YValueText.h"
+#include "eq/YBandParameter.h"
 #include "eq/YEqualizerBand.h"
 #include "io/YStoreContext.h"
 #include "modules/YDynamics.h"
@@ -58,11 +59,15 @@ double Energy(const Signal& s, size_t from)
 // A reverb whose block process is called directly, every generator off but late generator 0,
 // which passes its input through (serial, Early/late 1, output 2: the wet signal is the generator
 // source), with a neutral output chain. Both equalizers boost 1 kHz by 12 dB when switched on.
+// With initialized the plug-in defines its parameters first, as a host's loading does.
 struct Reverb
 {
-    explicit Reverb(int32_t channels = 2) : plugin(std::make_unique<YLumbrookPlugin>(Record()))
+    explicit Reverb(int32_t channels = 2, bool initialized = false)
+        : plugin(std::make_unique<YLumbrookPlugin>(Record()))
     {
         YLumbrookPlugin& r = *plugin;
+        if (initialized)
+            r.Initialize();
         r.SetChannelCount(channels);
         SetNeutral(r);
         SetValue(r.earlyLate, 1.0);
@@ -197,6 +202,40 @@ TEST(YLumbrookPluginSectionsTest, DynamicsPreAndPostAroundTheEqualizer)
             EXPECT_GT(ratio, 4.0);
         else
             EXPECT_LT(ratio, 0.1);
+    }
+}
+
+// The equalizers come with their five bands in the default layout, and a band's parameter moves
+// the band: +12 dB on the gain of band 3 (a peak at its default 632.5 Hz, the band the layout
+// switches on) raises a sine there by 12 dB, in the plain and in the mid/side equalizer. The
+// band is laid out only by the definitions, never by the test.
+TEST(YLumbrookPluginSectionsTest, BandParametersBoostTheOutput)
+{
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE(index);
+        Reverb reverb(2, true);
+        reverb.PassThroughLate();
+        YReverbIntegratedEqualizer& eq = reverb.plugin->equalizers[index].equalizer;
+        // The fixture's own boost is undone: the layout the definitions made.
+        eq.SetBandCount(true);
+        ASSERT_EQ(eq.bands.Count(), YReverbEqualizer::kBandCount);
+        ASSERT_EQ(eq.bandParameters.Count(), YReverbEqualizer::kBandCount);
+        YBandParameter& band = *eq.bandParameters[2];
+        EXPECT_TRUE(band.IsOn());
+        EXPECT_NEAR(band.frequency.property.Get(), 2.80103, 1e-5);
+        // +12 dB of -24 to +24 dB, as an editor or a host sets it.
+        band.gain.SetNormalizedValue(0.75);
+        band.gain.SyncAppliedValue();
+        EXPECT_EQ(eq.bands[2]->Y, 12.0);
+        YReverbEqualizer& stage = reverb.plugin->equalizers[index];
+        stage.enabled.Write(true);
+        const double rate = reverb.plugin->GetProcessingSampleRate();
+        const Signal x = Sine(std::pow(10.0, 2.80103), 8192, 0.05, rate);
+        const auto out = reverb.Run({x, x}, 256);
+        // Both channels carry the same signal: the mid/side stage equalizes its mid, the sum.
+        const double gainDb = 10.0 * std::log10(Energy(out[0], 4096) / Energy(x, 4096));
+        EXPECT_NEAR(gainDb, 12.0, 0.2);
     }
 }
 

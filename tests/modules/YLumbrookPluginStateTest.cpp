@@ -1,5 +1,7 @@
 #include "LumbrookParameterTestSupport.h"
 
+#include "eq/YBandParameter.h"
+#include "eq/YBandParameterSet.h"
 #include "eq/YEqualizerBand.h"
 #include "io/YStoreContext.h"
 
@@ -113,6 +115,81 @@ TEST(YLumbrookPluginStateTest, StateRoundTripsTheTapsBitForBitAndFindsNamesInAny
         EXPECT_TRUE(TapsAre(plugin, g, 0.0)) << g;
     EXPECT_DOUBLE_EQ(plugin.equalizers[0].equalizer.bands[0]->X, std::log10(300.0));
     EXPECT_DOUBLE_EQ(plugin.equalizers[1].equalizer.bands[0]->X, std::log10(5000.0));
+}
+
+// The band parameters of both equalizers are in the table under their group names, none offered
+// to hosts, the detector and transient rows with their tags.
+TEST(YLumbrookPluginStateTest, BandParametersAreInTheTableUnderTheEqualizersNames)
+{
+    Reverb reverb;
+    YLumbrookPlugin& plugin = *reverb.plugin;
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        const std::string group = index == 0 ? "Equalizer - EQ " : "Equalizer M/S - EQ ";
+        YBandParameterSet& set = plugin.equalizers[index].equalizer.bandParameters;
+        ASSERT_EQ(set.Count(), 5);
+        ASSERT_EQ(set.GetRowCount(), 17);
+        int32_t entries = 0;
+        for (int32_t i = 0; i < plugin.GetParameterCount(); ++i)
+        {
+            const YParameterRecord& record = plugin.GetRecord(i);
+            if (std::string(record.name).rfind(group, 0) != 0)
+                continue;
+            ++entries;
+            EXPECT_EQ(record.parameter->Flags & YParameter::kAutomatable, 0u) << record.name;
+        }
+        EXPECT_EQ(entries, 85);
+        for (const char* row : {"1 - Enable 1", "1 - RMS Length 1", "1 - Transient 1", "5 - Transient 5",
+                                "3 - Frequency 3"})
+        {
+            const std::string name = group + row;
+            EXPECT_GE(plugin.FindParameter(YString(name.c_str())), 0) << name;
+        }
+        YBandParameter& first = *set[0];
+        EXPECT_EQ(first.AddNumber, 0u);
+        EXPECT_EQ(first.rmsLength.AddNumber, 120000u);
+        EXPECT_EQ(first.transient.AddNumber, 150000u);
+        EXPECT_NE(first.frequency.Flags & YParameter::kSmoothed, 0u);
+        EXPECT_NE(first.type.Flags & YParameter::kImmediate, 0u);
+    }
+}
+
+// Bands set through their parameters come back from "Eq" and "EqMS" into a reverb that only
+// defined its parameters: the bands, and the parameters that show them.
+TEST(YLumbrookPluginStateTest, BandsSetThroughTheirParametersRoundTrip)
+{
+    YStoreContext document(YTextRef::FromBytes("Lumbrooksettings"));
+    Reverb source;
+    {
+        YLumbrookPlugin& plugin = *source.plugin;
+        YBandParameterSet& plain = plugin.equalizers[0].equalizer.bandParameters;
+        plain[1]->gain.SetNormalizedValue(0.625); // +6 dB
+        plain[4]->SetNormalizedValue(1.0); // on
+        YBandParameterSet& midSide = plugin.equalizers[1].equalizer.bandParameters;
+        midSide[0]->frequency.SetNormalizedValue(0.5);
+        midSide[2]->SetNormalizedValue(0.0); // off
+        plugin.Store(document);
+    }
+    Reverb target;
+    YLumbrookPlugin& plugin = *target.plugin;
+    YStoreContext loading(0, document.node);
+    plugin.Store(loading);
+    EXPECT_FALSE(plugin.HasStoreFailure()) << Text(plugin.GetStoreFailure());
+    YIntegratedEqualizer& plain = plugin.equalizers[0].equalizer;
+    YIntegratedEqualizer& midSide = plugin.equalizers[1].equalizer;
+    ASSERT_EQ(plain.bands.Count(), 5);
+    ASSERT_EQ(midSide.bands.Count(), 5);
+    EXPECT_DOUBLE_EQ(plain.bands[1]->Y, 6.0);
+    EXPECT_DOUBLE_EQ(plain.bandParameters[1]->gain.property.Get(), 6.0);
+    EXPECT_TRUE(plain.bands[4]->Enabled);
+    EXPECT_TRUE(plain.bandParameters[4]->IsOn());
+    EXPECT_NEAR(midSide.bands[0]->X, 1.3010299956639813 + 1.5, 1e-9);
+    EXPECT_NEAR(midSide.bandParameters[0]->frequency.property.Get(), 1.3010299956639813 + 1.5, 1e-9);
+    EXPECT_FALSE(midSide.bands[2]->Enabled);
+    EXPECT_FALSE(midSide.bandParameters[2]->IsOn());
+    // The rest kept the default layout: the middle band on, the outer ones off.
+    EXPECT_TRUE(plain.bands[2]->Enabled);
+    EXPECT_FALSE(midSide.bands[4]->Enabled);
 }
 
 // A load whose document lacks a child keeps that part as it was (the other parts load) and adds

@@ -40,7 +40,8 @@ TEST(YNodeValues, PrimeTableAndSnapping)
     EXPECT_EQ(primes[1228], 9973);
     EXPECT_EQ(primes[1229], 10007);
     EXPECT_EQ(primes[kNodePrimeCount - 1], 104729);
-    const int32_t cases[][2] = {{1, 2}, {-5, 2}, {3, 3}, {8, 11}, {9973, 9973}, {9980, 10007}, {12000, 12000}};
+    const int32_t cases[][2] = {{1, 2}, {-5, 2}, {3, 3}, {8, 11}, {9973, 9973}, {9980, 10007},
+                            {12000, 12007}, {104729, 104729}, {104730, 104743}, {1000000, 1000003}};
     for (const auto& c : cases)
         EXPECT_EQ(SnapDelayToPrime(c[0]), c[1]) << c[0];
 }
@@ -108,6 +109,28 @@ TEST(YNodeValues, ChannelsFollowThePreviousChannelByVariation)
     const auto [half0, half] = channelOne(0.5, 1.0, false);
     for (int32_t i = 0; i < half.aValues.Count(); ++i)
         EXPECT_FLOAT_EQ(half.aValues[i], (own.aValues[i] - own0.aValues[i]) * 0.5f + own0.aValues[i]);
+}
+
+// Long delays (high rates, large sizes, the whole prime range) are primes too: no two lines of a
+// network share a factor, whose common modes would ring.
+TEST(YNodeValues, LongDelaysArePrime)
+{
+    YNodeSettings settings = TreeFixture::DefaultSettings();
+    settings.size = 1.0;
+    settings.delayRangeEnd = 1.0;
+    for (double rate : {96000.0, 192000.0})
+    {
+        settings.sampleRate = rate;
+        TreeFixture tree("16d", 1, settings);
+        const auto delays = Delays(tree.values[0]);
+        int32_t longOnes = 0;
+        for (int32_t d : delays)
+        {
+            EXPECT_TRUE(IsPrime(d)) << d << " at " << rate;
+            longOnes += d > 10006 ? 1 : 0;
+        }
+        EXPECT_GT(longOnes, 0) << rate;
+    }
 }
 
 TEST(YNodeValues, DelaysScaleWithRateAndReorder)
