@@ -20,7 +20,7 @@ if [ "${1:-}" = "tsan" ]; then
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
   cd "$build"
-  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts|reverb|modules)$'
+  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts_[0-9]+|reverb|modules)$'
   exit
 elif [ $# -gt 0 ]; then
   echo "usage: $0 [tsan]" >&2

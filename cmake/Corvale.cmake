@@ -96,10 +96,12 @@ function(corvale_area name)
   set_property(GLOBAL APPEND PROPERTY CORVALE_AREA_TARGETS corvale_${name})
 endfunction()
 
-# corvale_tests(AREA [LIBS ...] [NO_UNITY ...]): one test executable per area from every file in tests/AREA, with
-# the shared test support of tests/support (the realtime checker and its allocation hooks).
+# corvale_tests(AREA [LIBS ...] [NO_UNITY ...] [SHARDS N]): one test executable per area from every file in
+# tests/AREA, with the shared test support of tests/support (the realtime checker and its allocation
+# hooks). SHARDS splits a long-running executable's tests into N CTest entries (GoogleTest's own
+# sharding), which CTest runs side by side.
 function(corvale_tests area)
-  cmake_parse_arguments(ARG "" "" "LIBS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
@@ -125,11 +127,21 @@ function(corvale_tests area)
   # Exported symbols let the realtime checker name the functions of a call stack.
   set_target_properties(${area}_tests PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # The sanitizer options the suite relies on go after any the caller set: extra options pass
   # through, and a report still fails the test. Tests keep the files the product writes to the
   # user's data folders (the FFT wisdom, configuration and settings files) inside the build folder,
-  # one folder per test executable, since CTest runs the executables side by side.
-  set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
-    "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1;CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
+  # one folder per test entry, since CTest runs the entries side by side.
+  set(environment "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
+  if(ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${area}_${shard} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${area}_${shard} PROPERTIES ENVIRONMENT_MODIFICATION
+        "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}_${shard};GTEST_TOTAL_SHARDS=set:${ARG_SHARDS};GTEST_SHARD_INDEX=set:${shard}")
+    endforeach()
+  else()
+    add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
+      "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
+  endif()
 endfunction()
