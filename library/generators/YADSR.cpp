@@ -76,18 +76,23 @@ void TrimPoints(YEnvelope& curve, YADSR::SparePoints* spares, int32_t count)
     {
         const int32_t last = curve.GetPointCount() - 1;
         YEnvelopePoint* point = curve.GetPoint(last);
-        const bool keep = spares != nullptr && spares->Count() < YADSR::SparePoints::kInlineCount;
+        // Kept while the spares have room that a set-up made: keeping never allocates.
+        const bool keep = spares != nullptr && spares->Count() < spares->Capacity();
         curve.RemovePoint(last, keep, false);
         if (keep)
             spares->Add(point);
     }
 }
 
-// Makes the curve's points and its spares together at least as many as the spares hold inline
-// (the most a curve of stages has), so that rebuilds never allocate. Set-up paths.
-void TopUpSpares(const YEnvelope& curve, YADSR::SparePoints& spares)
+// Makes the curve's points and its spares together at least points (and room in the spares for
+// all of them, so that trimming keeps every dropped point), so that rebuilds of up to that many
+// points never allocate. Set-up paths.
+void TopUpSpares(YEnvelope& curve, YADSR::SparePoints& spares, int32_t points)
 {
-    while (curve.GetPointCount() + spares.Count() < YADSR::SparePoints::kInlineCount)
+    curve.Reserve(points);
+    if (spares.Capacity() < points)
+        spares.SetCapacity(points);
+    while (curve.GetPointCount() + spares.Count() < points)
         spares.Add(new YEnvelopePoint(0.0, 0.0, 0.0));
 }
 
@@ -143,11 +148,7 @@ YADSR::YADSR() : tremoloGenerator(std::make_unique<YSignalGenerator>())
 {
     ResetDrawnShapes();
     tremoloGenerator->SetLock(lock);
-    curve.Reserve(kReservedPoints);
-    attackCopy.Reserve(kReservedPoints);
-    releaseCopy.Reserve(kReservedPoints);
-    shared.evaluator.Reserve(kReservedPoints);
-    TopUpSpares(curve, curveSpares);
+    ReserveBuildPoints();
     presetManager.SetTarget(this, YString("YADSR"), nullptr, YString());
 }
 
@@ -157,6 +158,21 @@ void YADSR::SetLock(YLockable* ownerLock) noexcept
 {
     lock = ownerLock != nullptr ? ownerLock : &ownLock;
     tremoloGenerator->SetLock(lock);
+}
+
+int32_t YADSR::GetBuildPointCount() const noexcept
+{
+    // A curve of stages has at most eight points, a drawn one the points of both shapes.
+    return std::max(YADSR::SparePoints::kInlineCount, drawnAttack.GetPointCount() + drawnRelease.GetPointCount());
+}
+
+void YADSR::ReserveBuildPoints()
+{
+    const int32_t points = GetBuildPointCount();
+    TopUpSpares(curve, curveSpares, std::max(points, kReservedPoints));
+    TopUpSpares(attackCopy, attackSpares, std::max(drawnAttack.GetPointCount(), kReservedPoints));
+    TopUpSpares(releaseCopy, releaseSpares, std::max(drawnRelease.GetPointCount(), kReservedPoints));
+    shared.evaluator.Reserve(std::max(points + 8, kReservedPoints));
 }
 
 void YADSR::ResetDrawnShapes()
@@ -472,11 +488,10 @@ void YADSR::PostProcessRandom()
 
 void YADSR::ResetVoice(Voice& voice)
 {
-    const int32_t points = std::max(kReservedPoints, drawnAttack.GetPointCount() + drawnRelease.GetPointCount() + 8);
-    voice.evaluator.Reserve(points);
-    voice.curve.Reserve(points);
-    TopUpSpares(voice.curve, voice.curveSpares);
-    shared.evaluator.Reserve(points);
+    const int32_t points = GetBuildPointCount();
+    voice.evaluator.Reserve(std::max(points + 8, kReservedPoints));
+    TopUpSpares(voice.curve, voice.curveSpares, points);
+    ReserveBuildPoints();
     voice.inRelease = false;
     voice.done = false;
     voice.released = false;
