@@ -61,7 +61,7 @@ public:
     // Point objects a rebuilt curve dropped, kept (as many as the set-up made room for: the most
     // points a curve of stages or the drawn shapes need) for the next rebuild, so that a curve
     // that grows back to its former size allocates nothing.
-    using SparePoints = YObjectArray<YEnvelopePoint, 8>;
+    using SparePoints = YEnvelope::SparePoints;
 
     // The stage times of a built curve and the tremolo's step values.
     struct CurveState
