@@ -40,9 +40,6 @@ void YSharedExclusiveLock::Unlock(bool exclusive)
     const uint64_t thread = platform::GetCurrentThreadId();
     if (exclusive)
     {
-        // Only this thread can have stored its own id.
-        if (owner.load(std::memory_order_relaxed) != thread)
-            return;
         if (exclusiveCount.fetch_sub(1, std::memory_order_relaxed) <= 1)
             owner.store(0, std::memory_order_release);
         return;

@@ -29,7 +29,7 @@ public:
     bool Lock(bool wait, bool exclusive, bool spin) override;
 
     // Gives back one hold of the calling thread. A shared unlock by a thread without shared holds
-    // changes nothing, and so does an exclusive unlock by any thread but the exclusive holder.
+    // changes nothing; an exclusive unlock belongs to the exclusive holder only.
     void Unlock(bool exclusive) override;
 
 private:
