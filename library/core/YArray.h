@@ -609,11 +609,12 @@ private:
         }
     }
 
+    // Grows only when n elements do not fit: a capacity a reserve set is used up to its last
+    // element before the array reallocates.
     void GrowFor(int32_t n)
     {
-        const int32_t wanted = CapacityFor(n);
-        if (capacity < wanted)
-            SetCapacity(wanted);
+        if (capacity < n)
+            SetCapacity(CapacityFor(n));
     }
 
     // True when the pointer is one of this array's own elements, which growing or shifting moves.

@@ -10,36 +10,22 @@ namespace corvale
 namespace
 {
 
-// Holds the guard of a shared/exclusive lock for a scope. The guard is held only for short
-// checks, but a thread that finds it taken still waits in the system, so that wait is reported.
-class YSRWLockHolder
-{
-public:
-    explicit YSRWLockHolder(std::mutex& guard) : guard(guard)
-    {
-        if (guard.try_lock())
-            return;
-        RealtimeNoteBlockingCall("YSharedExclusiveLock guard");
-        guard.lock();
-    }
-    ~YSRWLockHolder() { guard.unlock(); }
-    YSRWLockHolder(const YSRWLockHolder&) = delete;
-    YSRWLockHolder& operator=(const YSRWLockHolder&) = delete;
-
-private:
-    std::mutex& guard;
-};
-
-// The owner and the reader list change only under the guard, whose hand-over orders them and the
-// data the lock protects. Other threads read the owner, the recursion count and the waiting
-// writers outside the guard only as hints that a guarded test confirms, so these fields need
-// atomicity but no ordering of their own.
-
 // Readers give way to waiting writers for the first half of every 16 probes.
-constexpr uint32_t kProbeCycle = 16;
-constexpr uint32_t kProbesGivingWay = 8;
+constexpr uint32_t kSharedLockProbeCycle = 16;
+constexpr uint32_t kSharedLockProbesGivingWay = 8;
 
 } // namespace
+
+YSharedExclusiveLock::~YSharedExclusiveLock()
+{
+    YReaderChunk* chunk = firstChunk.next.load(std::memory_order_acquire);
+    while (chunk != nullptr)
+    {
+        YReaderChunk* next = chunk->next.load(std::memory_order_relaxed);
+        delete chunk;
+        chunk = next;
+    }
+}
 
 bool YSharedExclusiveLock::Lock(bool wait, bool exclusive, bool spin)
 {
@@ -52,132 +38,163 @@ bool YSharedExclusiveLock::Lock(bool wait, bool exclusive, bool spin)
 void YSharedExclusiveLock::Unlock(bool exclusive)
 {
     const uint64_t thread = platform::GetCurrentThreadId();
-    YSRWLockHolder holder(guard);
     if (exclusive)
     {
         if (exclusiveCount.fetch_sub(1, std::memory_order_relaxed) <= 1)
-            owner.store(0, std::memory_order_relaxed);
+            owner.store(0, std::memory_order_release);
         return;
     }
-    const int32_t index = FindReader(thread);
-    if (index < 0)
+    YReaderSlot* slot = FindSlot(thread);
+    if (slot == nullptr)
         return;
-    if (--readers[index].holds <= 0)
-        readers.RemoveAt(index, true);
+    const int32_t holds = slot->holds.load(std::memory_order_relaxed);
+    if (holds > 1)
+        slot->holds.store(holds - 1, std::memory_order_release);
+    else
+        ReleaseSlot(*slot);
 }
 
 bool YSharedExclusiveLock::LockExclusive(uint64_t thread, bool wait, bool spin)
 {
-    // Only this thread can have stored its own id, so the test needs no guard.
+    // Only this thread can have stored its own id, so the test is exact.
     if (owner.load(std::memory_order_relaxed) == thread)
     {
         exclusiveCount.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
+    if (!wait)
+        return TryTakeExclusive(thread);
+
     waitingWriters.fetch_add(1);
-    for (;;)
+    const auto mayWrite = [this, thread] {
+        return owner.load(std::memory_order_relaxed) == 0 && !OtherThreadsRead(thread) && TryTakeExclusive(thread);
+    };
+    // SpinInStages answers true once a probe has taken the lock.
+    while (!mayWrite() && !SpinInStages(spin, mayWrite))
     {
-        {
-            YSRWLockHolder holder(guard);
-            if (TryTakeExclusive(thread))
-                return true;
-        }
-        if (!wait)
-        {
-            waitingWriters.fetch_sub(1);
-            return false;
-        }
-        const bool taken = SpinInStages(spin, [this, thread] {
-            if (owner.load(std::memory_order_relaxed) != 0)
-                return false;
-            YSRWLockHolder holder(guard);
-            return TryTakeExclusive(thread);
-        });
-        if (taken)
-            return true;
     }
+    waitingWriters.fetch_sub(1);
+    return true;
 }
 
 bool YSharedExclusiveLock::LockShared(uint64_t thread, bool wait, bool spin)
 {
-    // The exclusive holder may read as well.
+    // A thread that already reads, and the exclusive holder, add a hold without asking anyone: a
+    // thread that already reads is never held back by waiting writers, or it would wait for
+    // itself. Only this thread changes its own slot.
+    if (YReaderSlot* slot = FindSlot(thread))
+    {
+        slot->holds.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     if (owner.load(std::memory_order_relaxed) == thread)
     {
-        YSRWLockHolder holder(guard);
-        AddSharedHold(thread);
+        ClaimSlot(thread).holds.store(1, std::memory_order_relaxed);
         return true;
     }
     if (!wait)
-    {
-        YSRWLockHolder holder(guard);
+        return waitingWriters.load(std::memory_order_relaxed) == 0 && TryTakeFirstShared(thread);
+
+    uint32_t probes = 0;
+    const auto mayRead = [this, thread, &probes] {
+        ++probes;
         if (owner.load(std::memory_order_relaxed) != 0)
             return false;
-        if (waitingWriters.load(std::memory_order_relaxed) == 0 || FindReader(thread) >= 0)
-        {
-            AddSharedHold(thread);
-            return true;
-        }
-        return false;
-    }
-
-    // A thread that already reads is never held back by waiting writers, or it would wait for
-    // itself. Only this thread changes its own entry, so the answer holds for the whole wait.
-    bool alreadyReads = false;
-    uint32_t probes = 0;
-    const auto mayRead = [this, &probes, &alreadyReads] {
-        return owner.load(std::memory_order_relaxed) == 0 &&
-               (probes % kProbeCycle >= kProbesGivingWay || waitingWriters.load(std::memory_order_relaxed) == 0 ||
-                alreadyReads);
+        if (probes % kSharedLockProbeCycle < kSharedLockProbesGivingWay &&
+            waitingWriters.load(std::memory_order_relaxed) != 0)
+            return false;
+        return TryTakeFirstShared(thread);
     };
-    for (;;)
+    while (!mayRead() && !SpinInStages(spin, mayRead))
     {
-        {
-            YSRWLockHolder holder(guard);
-            alreadyReads = FindReader(thread) >= 0;
-            if (mayRead())
-            {
-                AddSharedHold(thread);
-                return true;
-            }
-        }
-        SpinInStages(spin, [&probes, &mayRead] {
-            ++probes;
-            return mayRead();
-        });
     }
+    return true;
 }
 
 bool YSharedExclusiveLock::TryTakeExclusive(uint64_t thread)
 {
+    uint64_t expected = 0;
+    if (!owner.compare_exchange_strong(expected, thread, std::memory_order_seq_cst))
+        return false;
     // A sole reader may become the writer without giving back its shared holds.
-    if (owner.load(std::memory_order_relaxed) != 0)
+    if (OtherThreadsRead(thread))
+    {
+        owner.store(0, std::memory_order_release);
         return false;
-    const int32_t readerCount = readers.Count();
-    if (readerCount > 1 || (readerCount == 1 && readers[0].threadId != thread))
-        return false;
-    waitingWriters.fetch_sub(1, std::memory_order_relaxed);
+    }
     exclusiveCount.store(1, std::memory_order_relaxed);
-    owner.store(thread, std::memory_order_relaxed);
     return true;
 }
 
-void YSharedExclusiveLock::AddSharedHold(uint64_t thread)
+bool YSharedExclusiveLock::TryTakeFirstShared(uint64_t thread)
 {
-    const int32_t index = FindReader(thread);
-    if (index >= 0)
-        ++readers[index].holds;
-    else
-        readers.Add(YReader{thread, 1});
+    YReaderSlot& slot = ClaimSlot(thread);
+    slot.holds.store(1, std::memory_order_seq_cst);
+    if (owner.load(std::memory_order_seq_cst) == 0)
+        return true;
+    ReleaseSlot(slot);
+    return false;
 }
 
-int32_t YSharedExclusiveLock::FindReader(uint64_t thread) const
+bool YSharedExclusiveLock::OtherThreadsRead(uint64_t thread) const
 {
-    for (int32_t i = 0; i < readers.Count(); ++i)
+    for (const YReaderChunk* chunk = &firstChunk; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
     {
-        if (readers[i].threadId == thread)
-            return i;
+        for (const YReaderSlot& slot : chunk->slots)
+        {
+            // A slot that is this thread's stays so while this thread looks; any other slot with
+            // holds belongs to another reader, whichever it is by now.
+            if (slot.holds.load(std::memory_order_seq_cst) > 0 &&
+                slot.threadId.load(std::memory_order_relaxed) != thread)
+                return true;
+        }
     }
-    return -1;
+    return false;
+}
+
+YSharedExclusiveLock::YReaderSlot* YSharedExclusiveLock::FindSlot(uint64_t thread)
+{
+    for (YReaderChunk* chunk = &firstChunk; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
+    {
+        for (YReaderSlot& slot : chunk->slots)
+        {
+            if (slot.threadId.load(std::memory_order_relaxed) == thread)
+                return &slot;
+        }
+    }
+    return nullptr;
+}
+
+YSharedExclusiveLock::YReaderSlot& YSharedExclusiveLock::ClaimSlot(uint64_t thread)
+{
+    YReaderChunk* chunk = &firstChunk;
+    for (;;)
+    {
+        for (YReaderSlot& slot : chunk->slots)
+        {
+            uint64_t expected = 0;
+            if (slot.threadId.load(std::memory_order_relaxed) == 0 &&
+                slot.threadId.compare_exchange_strong(expected, thread, std::memory_order_acquire))
+                return slot;
+        }
+        YReaderChunk* next = chunk->next.load(std::memory_order_acquire);
+        if (next == nullptr)
+        {
+            // More threads read at once than the chunks hold: add one with its first slot taken.
+            auto* added = new YReaderChunk;
+            added->slots[0].threadId.store(thread, std::memory_order_relaxed);
+            if (chunk->next.compare_exchange_strong(next, added, std::memory_order_acq_rel))
+                return added->slots[0];
+            delete added;
+        }
+        chunk = next;
+    }
+}
+
+void YSharedExclusiveLock::ReleaseSlot(YReaderSlot& slot)
+{
+    slot.holds.store(0, std::memory_order_release);
+    slot.threadId.store(0, std::memory_order_release);
 }
 
 } // namespace corvale

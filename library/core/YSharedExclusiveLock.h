@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/YLockable.h"
-#include "core/YSmallVector.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace corvale
 {
@@ -13,17 +11,21 @@ namespace corvale
 // A recursive shared/exclusive lock for structures that many readers meet and a writer changes
 // rarely. Shared and exclusive holds are counted per thread; the exclusive holder may also read,
 // and a sole reader may become the writer. Waiting spins and yields, it never sleeps in the
-// system; waiting readers give way to waiting writers for 8 of every 16 probes. Any thread.
+// system; waiting readers give way to waiting writers for 8 of every 16 probes. The lock keeps
+// no inner guard: every step is a handful of atomic operations, so a try and an unlock never wait
+// for another thread, whatever that thread is doing with the lock. Any thread.
 class YSharedExclusiveLock : public YLockable
 {
 public:
     YSharedExclusiveLock() = default;
+    ~YSharedExclusiveLock();
     YSharedExclusiveLock(const YSharedExclusiveLock&) = delete;
     YSharedExclusiveLock& operator=(const YSharedExclusiveLock&) = delete;
 
     // Takes one shared or exclusive hold for the calling thread. Not waiting, answers false when
-    // the hold cannot be had at once; a new reader also fails while a writer waits (a thread that
-    // already reads does not). spin makes a waiting request probe longer instead of yielding.
+    // the hold cannot be had at once; a new reader also fails while a writer waits or is taking
+    // the lock (a thread that already reads, or holds the lock exclusively, does not). spin makes
+    // a waiting request probe longer instead of yielding.
     bool Lock(bool wait, bool exclusive, bool spin) override;
 
     // Gives back one hold of the calling thread. A shared unlock by a thread without shared holds
@@ -31,30 +33,43 @@ public:
     void Unlock(bool exclusive) override;
 
 private:
-    // The shared holds of one thread.
-    struct YReader
+    // The shared holds of one thread: a slot is claimed by a thread for as long as it reads. Only
+    // the claiming thread changes the holds; writers read them.
+    struct YReaderSlot
     {
-        uint64_t threadId = 0;
-        int32_t holds = 0;
+        std::atomic<uint64_t> threadId{0};
+        std::atomic<int32_t> holds{0};
     };
-    using YReaderList = YSmallVector<YReader, 32>;
+    static constexpr int32_t kSlotsPerChunk = 32;
+    // Slots come in chunks: the first lives in the lock, further ones are added (and kept until
+    // the lock goes) only while more threads than one chunk holds read at once.
+    struct YReaderChunk
+    {
+        YReaderSlot slots[kSlotsPerChunk];
+        std::atomic<YReaderChunk*> next{nullptr};
+    };
 
     bool LockExclusive(uint64_t thread, bool wait, bool spin);
     bool LockShared(uint64_t thread, bool wait, bool spin);
 
-    // The following run with the guard held.
+    // One attempt at the exclusive hold: answers true when no other thread reads or writes.
     bool TryTakeExclusive(uint64_t thread);
-    void AddSharedHold(uint64_t thread);
-    int32_t FindReader(uint64_t thread) const;
+    // One attempt at a first shared hold of a thread that holds none.
+    bool TryTakeFirstShared(uint64_t thread);
+    bool OtherThreadsRead(uint64_t thread) const;
+    YReaderSlot* FindSlot(uint64_t thread);
+    YReaderSlot& ClaimSlot(uint64_t thread);
+    static void ReleaseSlot(YReaderSlot& slot);
 
-    // Held only for the short checks and updates of the reader list, the owner and the counts.
-    std::mutex guard;
-    YReaderList readers;
-    // The exclusive holder's recursion depth.
+    YReaderChunk firstChunk;
+    // The exclusive holder's recursion depth; only the holder touches it.
     std::atomic<int32_t> exclusiveCount{0};
-    // Threads currently inside an exclusive Lock.
+    // Threads currently waiting inside an exclusive Lock.
     std::atomic<int32_t> waitingWriters{0};
-    // The exclusive holder's thread id, 0 when there is none; probes read it without the guard.
+    // The exclusive holder's thread id, 0 when there is none. A writer stores it first and then
+    // looks for readers; a reader counts its hold first and then looks for a writer: with both
+    // orders sequentially consistent, at least one of two such threads sees the other and backs
+    // off.
     std::atomic<uint64_t> owner{0};
 };
 

@@ -66,6 +66,26 @@ bool YDelayLine::SetLength(int32_t newLength)
     requestedLength = newLength;
 
     const int32_t oldLength = length;
+    StretchRing(ringLength);
+    if (ringLength < oldLength && ringLength >= kShrinkStorageLength)
+        storage.SetCount(ringLength);
+    return true;
+}
+
+bool YDelayLine::SetLengthWithinStorage(int32_t newLength) noexcept
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if (ringLength != length && storage.Count() < ringLength)
+        return false;
+    requestedLength = newLength;
+    if (ringLength != length)
+        StretchRing(ringLength);
+    return true;
+}
+
+void YDelayLine::StretchRing(int32_t ringLength) noexcept
+{
+    const int32_t oldLength = length;
     float* data = storage.Data();
     if (position > 0)
     {
@@ -74,10 +94,7 @@ bool YDelayLine::SetLength(int32_t newLength)
         position = 0;
     }
     StretchBufferLinear(data, oldLength, ringLength);
-    if (ringLength < oldLength && ringLength >= kShrinkStorageLength)
-        storage.SetCount(ringLength);
     length = ringLength;
-    return true;
 }
 
 void YDelayLine::Reserve(int32_t newLength)

@@ -20,6 +20,11 @@ public:
     // and returns true.
     bool SetLength(int32_t length);
 
+    // SetLength for the audio thread: changes the length only when the storage already holds the
+    // new ring (and never gives storage back), so it never allocates. Answers false, changing
+    // nothing, when the storage is too short; true otherwise (changed or already that length).
+    bool SetLengthWithinStorage(int32_t length) noexcept;
+
     // Room for a ring of length samples, so that ResetLength up to it allocates nothing. Set-up
     // path.
     void Reserve(int32_t length);
@@ -58,6 +63,8 @@ private:
     // Delays by exactly length samples for length > 0; count <= length or any count when the ring
     // is longer than 15 samples.
     void ProcessPiece(const float* input, float* output, int32_t count) noexcept;
+    // Moves the stored samples, oldest first, onto a ring of ringLength samples the storage holds.
+    void StretchRing(int32_t ringLength) noexcept;
     void ProcessInPlaceThrough(float* buffer, int32_t count, int32_t piece) noexcept;
 
     YFloatArray storage;

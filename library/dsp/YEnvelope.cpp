@@ -296,6 +296,62 @@ void YEnvelope::SortPoints()
     detail::MergeSortWithScratch(const_cast<YEnvelopePoint**>(points.Data()), n, scratch, compare);
 }
 
+YEnvelopePoint* YEnvelope::PlacePoint(int32_t index, SparePoints* spares, double x, double y, double c)
+{
+    YEnvelopePoint* point;
+    if (index < points.Count())
+    {
+        point = points[index];
+        *point = YEnvelopePoint(x, y, c);
+    }
+    else if (spares != nullptr && !spares->IsEmpty())
+    {
+        point = (*spares)[spares->Count() - 1];
+        spares->RemoveAt(spares->Count() - 1, true);
+        *point = YEnvelopePoint(x, y, c);
+        points.Add(point);
+    }
+    else
+    {
+        point = points.Add(new YEnvelopePoint(x, y, c));
+    }
+    return point;
+}
+
+void YEnvelope::TrimPoints(int32_t count, SparePoints* spares)
+{
+    while (points.Count() > std::max(count, 0))
+    {
+        const int32_t last = points.Count() - 1;
+        YEnvelopePoint* point = points[last];
+        const bool keep = spares != nullptr && spares->Count() < spares->Capacity();
+        points.RemoveAt(last, keep, false);
+        if (keep)
+            spares->Add(point);
+    }
+}
+
+void YEnvelope::ReservePoints(int32_t count, SparePoints& spares)
+{
+    Reserve(count);
+    if (spares.Capacity() < count)
+        spares.SetCapacity(count);
+    while (points.Count() + spares.Count() < count)
+        spares.Add(new YEnvelopePoint(0.0, 0.0, 0.0));
+}
+
+void YEnvelope::AssignPoints(const YEnvelope& source, int32_t start, SparePoints* spares)
+{
+    if (&source == this)
+        return;
+    for (int32_t i = 0; i < source.GetPointCount(); ++i)
+    {
+        YEnvelopePoint* point = PlacePoint(start + i, spares, 0.0, 0.0, 0.0);
+        *point = *source.GetPoint(i);
+    }
+    TrimPoints(start + source.GetPointCount(), spares);
+}
+
 void YEnvelope::RemovePoint(int32_t index, bool keepObject, bool shrink)
 {
     if (index < 0 || index >= points.Count())

@@ -93,6 +93,23 @@ public:
     // Makes room for pointCount points, so that sorting them needs no allocation.
     void Reserve(int32_t pointCount);
 
+    // Point objects a curve dropped, kept for its next rebuild (see PlacePoint).
+    using SparePoints = YObjectArray<YEnvelopePoint, 8>;
+    // Sets point index (at most the count) to (x, y, c), reusing the curve's own point object
+    // there, else one of the spares (when given), else a new one: a rebuild of the same or a former
+    // size allocates nothing.
+    YEnvelopePoint* PlacePoint(int32_t index, SparePoints* spares, double x, double y, double c);
+    // Drops the points from count on; their objects become spares while the spares have room
+    // (their capacity: keeping never allocates), otherwise they are deleted.
+    void TrimPoints(int32_t count, SparePoints* spares);
+    // Makes this curve's points and the spares together at least points, with room in the spares
+    // for all of them (so that TrimPoints keeps every dropped point) and in the curve for as many:
+    // rebuilds of up to that many points allocate nothing. Set-up paths.
+    void ReservePoints(int32_t points, SparePoints& spares);
+    // Copies source's points over this curve's from index start on, reusing point objects as
+    // PlacePoint does, and drops any further points as TrimPoints does. The ranges stay.
+    void AssignPoints(const YEnvelope& source, int32_t start, SparePoints* spares);
+
     int32_t GetPointCount() const { return points.Count(); }
     YEnvelopePoint* GetPoint(int32_t index) const { return points[index]; }
     // Takes ownership of the point and appends it; call Update when done.

@@ -202,7 +202,10 @@ void YEnvelopeEvaluator::Build(const YEnvelope& envelope, bool live)
         return;
     }
 
-    points.SetCount(n);
+    // Within the reserve the storage stays: a shorter curve must not give back the room a longer
+    // one needs again on the next rebuild.
+    if (!points.SetCountWithinCapacity(n))
+        points.SetCount(n);
     for (int32_t i = 0; i < n; ++i)
         points[i] = *envelope.GetPoint(i);
     if (!live && envelope.IsSnapshotMode())
@@ -489,7 +492,18 @@ void YEnvelopeEvaluator::CopyFrom(const YEnvelopeEvaluator& other)
     maxX = other.maxX;
     zeroFrom = other.zeroFrom;
     emptyValue = other.emptyValue;
-    segments = other.segments;
+    // Within the reserve the segments are copied over the storage there is: a voice copying the
+    // shared curve on the audio thread allocates nothing.
+    const int32_t count = other.segments.Count();
+    if (segments.SetCountWithinCapacity(count))
+    {
+        for (int32_t i = 0; i < count; ++i)
+            segments[i] = other.segments[i];
+    }
+    else
+    {
+        segments = other.segments;
+    }
     cachedCounter = -1;
     cachedEnvelope = nullptr;
 }

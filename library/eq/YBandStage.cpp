@@ -80,6 +80,7 @@ void YBandStage::Reserve(int32_t channels, double sampleRate)
         if (row->Capacity() < gridSize)
             row->SetCapacity(gridSize);
     GainShape.Reserve(YEnvelope::kSnapshotSize);
+    shapeCopy.ReservePoints(YEnvelope::kSnapshotSize, shapeSpares);
     if (sampleRate > 0.0)
         Transient.Setup(sampleRate, kTransientWindow);
 }
@@ -143,7 +144,14 @@ void YBandStage::PrepareGainShape(YBandDynamics& dynamics) noexcept
                 curve.SetChangeCounter(0);
             else
                 curve.IncreaseChangeCounter();
-            shapeCopy.CopyFrom(curve);
+            // The copy reuses its point objects: a rebuild on the audio thread allocates nothing
+            // for shapes up to the points reserved at set-up.
+            shapeCopy.AssignPoints(curve, 0, &shapeSpares);
+            shapeCopy.minX = curve.minX;
+            shapeCopy.maxX = curve.maxX;
+            shapeCopy.minY = curve.minY;
+            shapeCopy.maxY = curve.maxY;
+            shapeCopy.IncreaseChangeCounter();
             shapeCopy.Offset(0.0, dynamics.GainShapeShift, true);
             shapeCopy.ScaleY(dynamics.GainShapeScale, true);
             GainShape.Prepare(shapeCopy, false, force);

@@ -114,8 +114,9 @@ private:
     void CopyLinkGrid(const YBandLinkGrid& grid) noexcept;
     void PrepareGainShape(YBandDynamics& dynamics) noexcept;
 
-    // The shifted and scaled copy of the band's gain shape.
+    // The shifted and scaled copy of the band's gain shape, and the point objects it dropped.
     YEnvelope shapeCopy;
+    YEnvelope::SparePoints shapeSpares;
     bool renewed = true;
 };
 

@@ -45,64 +45,6 @@ double& LinkedField(YADSR::Parameters& p, int32_t index)
 constexpr int32_t kLinkRelease = 4;
 constexpr int32_t kLinkReleaseShape = 12;
 
-// Sets point index of a curve, reusing its point object when it has one, or else a spare one, so
-// that rebuilding a curve of the same or a former size allocates nothing.
-YEnvelopePoint* PlacePoint(YEnvelope& curve, YADSR::SparePoints* spares, int32_t index, double x, double y, double c)
-{
-    YEnvelopePoint* point;
-    if (index < curve.GetPointCount())
-    {
-        point = curve.GetPoint(index);
-        *point = YEnvelopePoint(x, y, c);
-    }
-    else if (spares != nullptr && !spares->IsEmpty())
-    {
-        point = (*spares)[spares->Count() - 1];
-        spares->RemoveAt(spares->Count() - 1, true);
-        *point = YEnvelopePoint(x, y, c);
-        curve.AddPoint(point);
-    }
-    else
-    {
-        point = curve.AddPoint(new YEnvelopePoint(x, y, c));
-    }
-    return point;
-}
-
-// Drops the points from count on; their objects become spares while the spares have room.
-void TrimPoints(YEnvelope& curve, YADSR::SparePoints* spares, int32_t count)
-{
-    while (curve.GetPointCount() > count)
-    {
-        const int32_t last = curve.GetPointCount() - 1;
-        YEnvelopePoint* point = curve.GetPoint(last);
-        const bool keep = spares != nullptr && spares->Count() < YADSR::SparePoints::kInlineCount;
-        curve.RemovePoint(last, keep, false);
-        if (keep)
-            spares->Add(point);
-    }
-}
-
-// Makes the curve's points and its spares together at least as many as the spares hold inline
-// (the most a curve of stages has), so that rebuilds never allocate. Set-up paths.
-void TopUpSpares(const YEnvelope& curve, YADSR::SparePoints& spares)
-{
-    while (curve.GetPointCount() + spares.Count() < YADSR::SparePoints::kInlineCount)
-        spares.Add(new YEnvelopePoint(0.0, 0.0, 0.0));
-}
-
-// Copies the points of source into target from index start on (reusing point objects) and drops
-// any further points of target.
-void AssignPoints(YEnvelope& target, YADSR::SparePoints* spares, const YEnvelope& source, int32_t start)
-{
-    for (int32_t i = 0; i < source.GetPointCount(); ++i)
-    {
-        YEnvelopePoint* point = PlacePoint(target, spares, start + i, 0.0, 0.0, 0.0);
-        *point = *source.GetPoint(i);
-    }
-    TrimPoints(target, spares, start + source.GetPointCount());
-}
-
 void CopyRanges(YEnvelope& target, const YEnvelope& source)
 {
     target.minX = source.minX;
@@ -143,11 +85,7 @@ YADSR::YADSR() : tremoloGenerator(std::make_unique<YSignalGenerator>())
 {
     ResetDrawnShapes();
     tremoloGenerator->SetLock(lock);
-    curve.Reserve(kReservedPoints);
-    attackCopy.Reserve(kReservedPoints);
-    releaseCopy.Reserve(kReservedPoints);
-    shared.evaluator.Reserve(kReservedPoints);
-    TopUpSpares(curve, curveSpares);
+    ReserveBuildPoints();
     presetManager.SetTarget(this, YString("YADSR"), nullptr, YString());
 }
 
@@ -157,6 +95,21 @@ void YADSR::SetLock(YLockable* ownerLock) noexcept
 {
     lock = ownerLock != nullptr ? ownerLock : &ownLock;
     tremoloGenerator->SetLock(lock);
+}
+
+int32_t YADSR::GetBuildPointCount() const noexcept
+{
+    // A curve of stages has at most eight points, a drawn one the points of both shapes.
+    return std::max(YADSR::SparePoints::kInlineCount, drawnAttack.GetPointCount() + drawnRelease.GetPointCount());
+}
+
+void YADSR::ReserveBuildPoints()
+{
+    const int32_t points = GetBuildPointCount();
+    curve.ReservePoints(std::max(points, kReservedPoints), curveSpares);
+    attackCopy.ReservePoints(std::max(drawnAttack.GetPointCount(), kReservedPoints), attackSpares);
+    releaseCopy.ReservePoints(std::max(drawnRelease.GetPointCount(), kReservedPoints), releaseSpares);
+    shared.evaluator.Reserve(std::max(points + 8, kReservedPoints));
 }
 
 void YADSR::ResetDrawnShapes()
@@ -324,7 +277,7 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
         const double smoothing = std::isfinite(p.Smoothing) ? p.Smoothing : 0.0;
         int32_t index = 0;
         const auto place = [&](double x, double y, double c, bool smoothed) {
-            YEnvelopePoint* point = PlacePoint(target, spares, index++, x, std::isfinite(y) ? y : 0.0, std::isfinite(c) ? c : 0.0);
+            YEnvelopePoint* point = target.PlacePoint(index++, spares, x, std::isfinite(y) ? y : 0.0, std::isfinite(c) ? c : 0.0);
             point->flags = static_cast<uint8_t>(point->flags & ~(YEnvelopePoint::kSymmetricSmoothing | YEnvelopePoint::kCenteredSmoothing));
             if (smoothed)
             {
@@ -349,7 +302,7 @@ void YADSR::BuildEnvelope(CurveState& state, YEnvelope& target, const Parameters
         if (p.Sustain < 1e-5)
             place(state.sustainPoint, 0.5, p.ReleaseShape, false);
         place(state.releaseEnd, 0.0, 0.0, false);
-        TrimPoints(target, spares, index);
+        target.TrimPoints(index, spares);
         target.minX = 0.0;
         target.maxX = state.releaseEnd;
         target.minY = 0.0;
@@ -370,10 +323,10 @@ void YADSR::BuildDrawnCurve(CurveState& state, YEnvelope& target, SparePoints* s
     state.sustainPoint = state.attackEnd + 0.05 * r;
     state.releaseEnd = state.sustainPoint + R;
 
-    AssignPoints(attackCopy, &attackSpares, drawnAttack, 0);
+    attackCopy.AssignPoints(drawnAttack, 0, &attackSpares);
     CopyRanges(attackCopy, drawnAttack);
     attackCopy.ScaleX(state.attackEnd, true);
-    AssignPoints(releaseCopy, &releaseSpares, drawnRelease, 0);
+    releaseCopy.AssignPoints(drawnRelease, 0, &releaseSpares);
     CopyRanges(releaseCopy, drawnRelease);
     releaseCopy.ScaleX(R, true);
     const double firstX = releaseCopy.GetPointCount() > 0 ? releaseCopy.GetPoint(0)->x : 0.0;
@@ -388,9 +341,9 @@ void YADSR::BuildDrawnCurve(CurveState& state, YEnvelope& target, SparePoints* s
     }
     releaseCopy.NormalizeY(true);
 
-    AssignPoints(target, spares, attackCopy, 0);
+    target.AssignPoints(attackCopy, 0, spares);
     CopyRanges(target, attackCopy);
-    AssignPoints(target, spares, releaseCopy, attackCount);
+    target.AssignPoints(releaseCopy, attackCount, spares);
     target.minX = 0.0;
     target.maxX = std::max(state.releaseEnd, state.attackEnd);
     target.Update();
@@ -472,11 +425,10 @@ void YADSR::PostProcessRandom()
 
 void YADSR::ResetVoice(Voice& voice)
 {
-    const int32_t points = std::max(kReservedPoints, drawnAttack.GetPointCount() + drawnRelease.GetPointCount() + 8);
-    voice.evaluator.Reserve(points);
-    voice.curve.Reserve(points);
-    TopUpSpares(voice.curve, voice.curveSpares);
-    shared.evaluator.Reserve(points);
+    const int32_t points = GetBuildPointCount();
+    voice.evaluator.Reserve(std::max(points + 8, kReservedPoints));
+    voice.curve.ReservePoints(points, voice.curveSpares);
+    ReserveBuildPoints();
     voice.inRelease = false;
     voice.done = false;
     voice.released = false;

@@ -58,9 +58,10 @@ public:
         double TremoloRate = 0.7781512503836436; // log10 of 6 Hz
     };
 
-    // Point objects a rebuilt curve dropped, kept (up to the eight held inline) for the next
-    // rebuild, so that a curve that grows back to its former size allocates nothing.
-    using SparePoints = YObjectArray<YEnvelopePoint, 8>;
+    // Point objects a rebuilt curve dropped, kept (as many as the set-up made room for: the most
+    // points a curve of stages or the drawn shapes need) for the next rebuild, so that a curve
+    // that grows back to its former size allocates nothing.
+    using SparePoints = YEnvelope::SparePoints;
 
     // The stage times of a built curve and the tremolo's step values.
     struct CurveState
@@ -172,6 +173,11 @@ public:
 
     // Resets the drawn shapes to their defaults.
     void ResetDrawnShapes();
+    // Makes the shared curve, the drawn shapes' work copies and the evaluator ready for the points
+    // the current drawn shapes need, so that rebuilds on the audio thread allocate nothing. Set-up
+    // path: a load calls it, and so must whoever edits the drawn shapes (before the next rebuild,
+    // under the lock); ResetVoice does it for a voice's own curve as well.
+    void ReserveBuildPoints();
     // Copies the edited parameters over the ones the voices and the curve build read (the bound
     // parameters' commit). GUI thread.
     void CommitState() noexcept { working = stored; }
@@ -201,6 +207,8 @@ public:
 
 private:
     double QuantizeTimeAt(double seconds, double beatsPerMinute) const noexcept;
+    // The most points a built curve has with the current drawn shapes.
+    int32_t GetBuildPointCount() const noexcept;
     double PlateauSeconds() const noexcept;
     void BuildDrawnCurve(CurveState& state, YEnvelope& target, SparePoints* spares, double attackSamples,
                          double releaseSamples);

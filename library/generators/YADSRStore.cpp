@@ -149,11 +149,7 @@ bool YADSR::Store(YStoreContext& context)
         TremoloTempoSync = tremoloSync;
         ADSRTempoSync = adsrSync;
         working = stored;
-        const int32_t points = drawnAttack.GetPointCount() + drawnRelease.GetPointCount() + 8;
-        curve.Reserve(points);
-        attackCopy.Reserve(points);
-        releaseCopy.Reserve(points);
-        shared.evaluator.Reserve(points);
+        ReserveBuildPoints();
     }
     result = presetManager.StoreCurrentPreset(context);
     rebuildRequest.store(true);

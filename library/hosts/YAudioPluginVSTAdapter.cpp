@@ -7,6 +7,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
+#include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginConfiguration.h"
 
@@ -187,6 +188,8 @@ intptr_t YAudioPluginVSTAdapter::CallHost(int32_t opcode, int32_t index, intptr_
 {
     if (hostCallback == nullptr)
         return 0;
+    // The message thread's tick gives its lock back for the call (see YHostCallWindow).
+    YHostMessageThread::YHostCallWindow window;
     return hostCallback(const_cast<Effect*>(&effect), opcode, index, value, pointer, option);
 }
 
@@ -213,8 +216,21 @@ intptr_t YAudioPluginVSTAdapter::DispatcherEntry(Effect* effect, int32_t opcode,
     if (opcode == vst2::kEffClose)
     {
         GuardedCall("YAudioPluginVSTAdapter::close", [adapter] {
-            YScopedLock hold(YHostMessageThread::GetLock());
-            delete adapter;
+            // Not while the message thread waits in a host call: its tick returns into the
+            // instance afterwards. It takes the lock back before it goes on, so once the lock is
+            // ours and no such call is open, the tick is nowhere inside the instance.
+            for (;;)
+            {
+                {
+                    YScopedLock hold(YHostMessageThread::GetLock());
+                    if (!YHostMessageThread::IsTickInHostCallElsewhere())
+                    {
+                        delete adapter;
+                        return;
+                    }
+                }
+                platform::YieldThread();
+            }
         });
         // Outside the message lock: the last instance waits here for the message thread's end.
         YHostMessageThread::RemoveUser();

@@ -7,12 +7,20 @@
 #include "module/YThread.h"
 #include "platform/Sync.h"
 
+#include <atomic>
 #include <memory>
 
 namespace corvale
 {
 namespace
 {
+
+// The message lock's holds of the message thread inside its tick; 0 on every other thread.
+thread_local int32_t tickHolds = 0;
+// Whether this thread is the message thread inside a host call that gave the lock back.
+thread_local bool inHostCallWindow = false;
+// The same, for other threads to see.
+std::atomic<bool> tickInHostCall{false};
 
 class YTickThread final : public YThread
 {
@@ -27,7 +35,9 @@ public:
             if (IsStopRequested())
                 break;
             YScopedLock hold(YHostMessageThread::GetLock());
+            tickHolds = 1;
             RunGuiTick();
+            tickHolds = 0;
         }
         return 0;
     }
@@ -79,6 +89,36 @@ void YHostMessageThread::RemoveUser() noexcept
 }
 
 YLockable& YHostMessageThread::GetLock() noexcept { return GetState().messageLock; }
+
+YHostMessageThread::YHostCallWindow::YHostCallWindow() noexcept
+{
+    if (tickHolds <= 0)
+        return;
+    // The host may take the lock on this thread again during the call (recursive holds), so the
+    // count is kept and restored around it.
+    released = tickHolds;
+    tickHolds = 0;
+    inHostCallWindow = true;
+    tickInHostCall.store(true, std::memory_order_release);
+    for (int32_t i = 0; i < released; ++i)
+        GetState().messageLock.Unlock(true);
+}
+
+YHostMessageThread::YHostCallWindow::~YHostCallWindow()
+{
+    if (released <= 0)
+        return;
+    for (int32_t i = 0; i < released; ++i)
+        GetState().messageLock.Lock(true, true, false);
+    tickInHostCall.store(false, std::memory_order_release);
+    inHostCallWindow = false;
+    tickHolds = released;
+}
+
+bool YHostMessageThread::IsTickInHostCallElsewhere() noexcept
+{
+    return !inHostCallWindow && tickInHostCall.load(std::memory_order_acquire);
+}
 
 bool YHostMessageThread::IsRunning() noexcept
 {

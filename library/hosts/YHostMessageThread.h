@@ -28,6 +28,27 @@ public:
     static YLockable& GetLock() noexcept;
     // Whether the thread exists.
     static bool IsRunning() noexcept;
+
+    // Gives the message lock back for the scope when the calling thread is the message thread
+    // inside its tick, and takes it again (as often as it held it) at the end. Wrapped around every
+    // call into the host: a host may block in its callback on a thread of its own that is calling
+    // the plug-in and waits for the message lock, which the tick must not hold meanwhile. The
+    // host may re-enter the plug-in during the call on this thread as on any other. Any other
+    // thread: nothing.
+    class YHostCallWindow
+    {
+    public:
+        YHostCallWindow() noexcept;
+        ~YHostCallWindow();
+        YHostCallWindow(const YHostCallWindow&) = delete;
+        YHostCallWindow& operator=(const YHostCallWindow&) = delete;
+
+    private:
+        int32_t released = 0;
+    };
+    // Whether the message thread is inside a host call with its lock given back, asked from
+    // another thread: an instance must not be destroyed meanwhile (the tick returns into it).
+    static bool IsTickInHostCallElsewhere() noexcept;
 };
 
 } // namespace corvale

@@ -67,6 +67,7 @@ void YAudioPluginBase::ClearQueuedAutomation()
     // One record per table entry exists from here on, so queuing never allocates on the audio
     // thread; host changes kept for the old table mean nothing to the new one.
     automation.Reserve(records.Count());
+    automationReserved.store(records.Count() > 0, std::memory_order_relaxed);
     if (pendingHostValues.GetCount() != records.Count())
         pendingHostValues.Resize(records.Count());
     else

@@ -503,6 +503,9 @@ protected:
     // The monotonic clock at the start of the last processed block (audio thread writes).
     std::atomic<int64_t> lastBlockMilliseconds{0};
     YAutomationQueue automation;
+    // Whether the queue holds a record for every table entry: set by the table's reserve, it makes
+    // entries appended later add their own record. Table and parameter lock paths.
+    std::atomic<bool> automationReserved{false};
     // Host changes that met busy locks; changes of the audio thread on their way to the GUI.
     YPendingHostValues pendingHostValues;
     YAudioThreadEditQueue audioThreadEdits;

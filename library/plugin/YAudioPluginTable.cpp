@@ -35,6 +35,10 @@ YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YS
     record->borrowed = borrowed;
     record->name = nameSet.Add(fullName);
     records.Add(record.get());
+    // A table grown after its reserve (a module added while audio runs) gets the new entry's
+    // queue record now, so that automating every entry at once never allocates in the block.
+    if (automationReserved.load(std::memory_order_relaxed))
+        automation.AddRoom();
     YParameterRecord& added = *record.release();
     if (!borrowed && parameter->Owner == nullptr)
         parameter->Owner = this;

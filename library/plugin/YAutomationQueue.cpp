@@ -31,6 +31,7 @@ YAutomationQueue::~YAutomationQueue()
 {
     DeleteList(queueHead);
     DeleteList(freeHead);
+    DeleteList(addedRoom.exchange(nullptr, std::memory_order_acquire));
 }
 
 void YAutomationQueue::DeleteList(YQueuedAutomation* head)
@@ -43,8 +44,31 @@ void YAutomationQueue::DeleteList(YQueuedAutomation* head)
     }
 }
 
+void YAutomationQueue::AddRoom()
+{
+    auto* record = new YQueuedAutomation;
+    record->previous = nullptr;
+    record->next = addedRoom.load(std::memory_order_relaxed);
+    while (!addedRoom.compare_exchange_weak(record->next, record, std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
+}
+
+void YAutomationQueue::TakeAddedRoom() noexcept
+{
+    // The whole list at once: its records belong to this side from here on.
+    YQueuedAutomation* record = addedRoom.exchange(nullptr, std::memory_order_acquire);
+    while (record != nullptr)
+    {
+        YQueuedAutomation* next = record->next;
+        PushFreeBack(record);
+        record = next;
+    }
+}
+
 void YAutomationQueue::Reserve(int32_t records)
 {
+    TakeAddedRoom();
     while (queueCount + freeCount < records)
         PushFreeBack(new YQueuedAutomation);
 }
@@ -77,6 +101,8 @@ void YAutomationQueue::PushFreeBack(YQueuedAutomation* record)
 
 YQueuedAutomation* YAutomationQueue::TakeFree()
 {
+    if (freeHead == nullptr)
+        TakeAddedRoom();
     YQueuedAutomation* record = freeHead;
     if (record == nullptr)
         return new YQueuedAutomation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -64,6 +65,11 @@ public:
     // Makes sure the queue and the free list together hold at least this many records, so that
     // every table index can have one without an allocation. Set-up thread.
     void Reserve(int32_t records);
+    // Sets aside one more record for a table entry added after the reserve, from any thread and
+    // without the parameter lock (a table may grow while the lock belongs to another thread): the
+    // record waits in a list of its own that the next record taken or Reserve moves to the free
+    // list, so that the audio thread finds it there instead of allocating.
+    void AddRoom();
 
     // Adds the point {position, value} to the parameter's record: a new record starts at
     // {0, current} when the value differs from it; an existing one takes the point in position
@@ -107,6 +113,10 @@ private:
     YQueuedAutomation* queueHead = nullptr;
     YQueuedAutomation* queueTail = nullptr;
     int32_t queueCount = 0;
+    // Records AddRoom set aside, not yet on the free list; linked through next.
+    std::atomic<YQueuedAutomation*> addedRoom{nullptr};
+    // Moves the records AddRoom set aside to the free list (under the parameter lock).
+    void TakeAddedRoom() noexcept;
     YQueuedAutomation* freeHead = nullptr;
     YQueuedAutomation* freeTail = nullptr;
     int32_t freeCount = 0;

@@ -3,6 +3,7 @@
 #include "core/YGlobalCriticalSection.h"
 #include "core/YScopedLock.h"
 #include "core/YSharedExclusiveLock.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -451,6 +452,61 @@ TEST(YSharedExclusiveLockTest, WritersExcludeEveryoneUnderLoad)
     EXPECT_EQ(second, first);
     EXPECT_EQ(tornReads.load(), 0);
     EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_TRUE(lock.Lock(false, true, false));
+    lock.Unlock(true);
+}
+
+// The try forms and the unlock never wait, not even while other threads take and give back
+// shared and exclusive holds as fast as they can; a thread that holds the lock exclusively always
+// gets a further shared or exclusive hold at once.
+TEST(YSharedExclusiveLockTest, TriesAndUnlocksNeverWaitWhileOtherThreadsChurn)
+{
+    YSharedExclusiveLock lock;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> churners;
+    for (int t = 0; t < 3; ++t)
+    {
+        churners.emplace_back([&lock, &stop, t] {
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                const bool exclusive = t == 0;
+                lock.Lock(true, exclusive, t == 1);
+                lock.Unlock(exclusive);
+            }
+        });
+    }
+    int sharedTaken = 0;
+    int exclusiveTaken = 0;
+    int ownerRefused = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (int i = 0; i < 200000; ++i)
+        {
+            const bool exclusive = i % 2 == 0;
+            if (!lock.Lock(false, exclusive, false))
+                continue;
+            if (exclusive)
+            {
+                ++exclusiveTaken;
+                ownerRefused += lock.Lock(false, false, false) ? 0 : 1;
+                ownerRefused += lock.Lock(false, true, false) ? 0 : 1;
+                lock.Unlock(true);
+                lock.Unlock(false);
+            }
+            else
+            {
+                ++sharedTaken;
+            }
+            lock.Unlock(exclusive);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    stop = true;
+    for (std::thread& churner : churners)
+        churner.join();
+    EXPECT_GT(sharedTaken, 0);
+    EXPECT_GT(exclusiveTaken, 0);
+    EXPECT_EQ(ownerRefused, 0);
     EXPECT_TRUE(lock.Lock(false, true, false));
     lock.Unlock(true);
 }

@@ -1,4 +1,5 @@
 #include "dsp/YChebyshevShaper.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,35 @@ TEST(YChebyshevShaperTest, SilenceStaysSilentAndPlainGainShortcuts)
     off.coefficients[0] = 1e-9;
     off.Process(block.data(), 3);
     EXPECT_EQ(block, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+}
+
+// A block of every size up to the maximum, on the audio thread: no allocation, no wait, and no
+// value leaves the polynomials' bound.
+TEST(YChebyshevShaperTest, ProcessesEveryBlockSizeWithoutAllocatingOrWaiting)
+{
+    YChebyshevShaper shaper;
+    shaper.drive = 1.7;
+    const double weights[5] = {0.9, 0.3, -0.2, 0.15, 0.1};
+    std::copy(std::begin(weights), std::end(weights), shaper.coefficients);
+    constexpr int32_t kMaximum = 3 * YChebyshevShaper::kChunkSamples + 7;
+    const std::vector<int32_t> sizes = corvale::test::RealtimeBlockSizes(kMaximum);
+    std::vector<float> buffer(kMaximum);
+    double phase = 0.0;
+    bool bounded = true;
+    {
+        corvale::test::YRealtimeChecker checker;
+        for (const int32_t n : sizes)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                buffer[size_t(i)] = static_cast<float>(1.5 * std::sin(phase));
+                phase += 0.013;
+            }
+            shaper.Process(buffer.data(), n);
+            for (int32_t i = 0; i < n; ++i)
+                bounded = bounded && std::isfinite(buffer[size_t(i)]) && std::fabs(buffer[size_t(i)]) < 8.0f;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(bounded);
 }

@@ -4,9 +4,11 @@
 #include "core/YException.h"
 
 #include "KernelTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -555,6 +557,59 @@ TEST(YSpectralProcessorTest, ProcessBeforeSetupWritesSilence)
 
     processor.SetSize(48);
     EXPECT_THROW(processor.Setup(), YException);
+}
+
+// The overlap-add framer's audio path through the spectral processor: after set-up, blocks of
+// every size (in place and not, with and without the synthesis window, a reset between runs)
+// allocate nothing and wait for nothing, and unchanged spectra still give the delayed input.
+TEST(YSpectralProcessorTest, BlocksRunOnTheAudioThread)
+{
+    constexpr int32_t kMaximum = 700;
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaximum);
+    for (const bool synthesis : {false, true})
+    {
+        SCOPED_TRACE(synthesis ? "synthesis window" : "analysis window only");
+        ScalingProcessor processor;
+        processor.SetSize(256);
+        processor.SetOverlap(0.75);
+        processor.SetSynthesisWindow(synthesis);
+        processor.Setup();
+        const int32_t size = processor.GetSize();
+        std::vector<float> history;
+        std::vector<float> input(kMaximum);
+        std::vector<float> output(kMaximum);
+        double worstError = 0.0;
+        int64_t position = 0;
+        {
+            test::YRealtimeChecker checker;
+            int32_t call = 0;
+            for (const int32_t n : sizes)
+            {
+                if (call == int32_t(sizes.size()) / 2)
+                {
+                    processor.Reset();
+                    position = 0;
+                }
+                for (int32_t i = 0; i < n; ++i)
+                    input[size_t(i)] = static_cast<float>(std::sin(0.021 * double(position + i)) * std::cos(0.0007 * double(position + i)));
+                const bool inPlace = call % 2 == 0;
+                if (inPlace)
+                    std::copy(input.begin(), input.begin() + n, output.begin());
+                processor.Process(inPlace ? output.data() : input.data(), output.data(), n);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const int64_t at = position + i - size;
+                    const double expected = at < 0 ? 0.0 : std::sin(0.021 * double(at)) * std::cos(0.0007 * double(at));
+                    worstError = std::max(worstError, std::fabs(double(output[size_t(i)]) - expected));
+                }
+                position += n;
+                ++call;
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        // The squared windows of the synthesis form overlap to a sum with a small ripple.
+        EXPECT_LT(worstError, synthesis ? 5e-3 : 1e-4);
+    }
 }
 
 } // namespace

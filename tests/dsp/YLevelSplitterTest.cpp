@@ -1,4 +1,5 @@
 #include "dsp/YLevelSplitter.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,44 @@ TEST(YLevelSplitter, BandGainsFollowTheTransitions)
     splitter.ProcessBand(0, in.data(), out.data(), 2, curve.data());
     EXPECT_FLOAT_EQ(out[0], 1.0f);
     EXPECT_NEAR(out[1], std::pow(10.0, -14.0 / 20.0), 1e-6);
+}
+
+// Reserved for the most bands, a set-up of fewer or as many bands and the band calls of every block
+// size allocate nothing and wait for nothing; the bands' shares stay finite.
+TEST(YLevelSplitter, SetupWithinTheReserveAndBandsRunOnTheAudioThread)
+{
+    constexpr int32_t kMaximum = 512;
+    YLevelSplitter splitter;
+    splitter.Reserve(4);
+    const double levels[] = {-50.0, -30.0, -12.0};
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaximum);
+    std::vector<float> input(kMaximum);
+    std::vector<float> curve(kMaximum);
+    std::vector<float> output(kMaximum);
+    bool finite = true;
+    {
+        test::YRealtimeChecker checker;
+        int32_t call = 0;
+        for (const int32_t n : sizes)
+        {
+            const int32_t bands = 2 + call % 3;
+            splitter.Setup(bands, levels, 1.0 + 0.01 * (call % 50));
+            for (int32_t i = 0; i < n; ++i)
+            {
+                input[size_t(i)] = static_cast<float>(std::sin(0.05 * (call + i)));
+                curve[size_t(i)] = static_cast<float>(-70.0 + (i * 7 + call) % 70);
+            }
+            for (int32_t band = 0; band < bands; ++band)
+            {
+                splitter.ProcessBand(band, input.data(), output.data(), n, curve.data());
+                for (int32_t i = 0; i < n; ++i)
+                    finite = finite && std::isfinite(output[size_t(i)]);
+            }
+            ++call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(finite);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dsp/YPitchQuantizer.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 namespace corvale
 {
@@ -134,6 +136,35 @@ TEST(YPitchQuantizerTest, MissingPitchPassesThroughWithoutNaN)
     EXPECT_TRUE(std::isfinite(fresh.GetOutputPitch()));
     EXPECT_TRUE(std::isfinite(fresh.GetDeviation()));
     EXPECT_TRUE(std::isfinite(fresh.GetAmount()));
+}
+
+// Speed changes and blocks of every size on the audio thread: no allocation, no wait, and the
+// output stays a finite pitch for a finite input (or passes -1 for a missing one).
+TEST(YPitchQuantizerTest, BlocksRunOnTheAudioThread)
+{
+    YPitchQuantizer quantizer = OnlyC();
+    quantizer.noteMask[7] = 1;
+    quantizer.scale = 48000.0;
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(512);
+    bool sound = true;
+    {
+        test::YRealtimeChecker checker;
+        int32_t call = 0;
+        for (const int32_t n : sizes)
+        {
+            quantizer.correctionSpeed = 0.001 * (call % 1000);
+            quantizer.glideSpeed = 1.0 - 0.001 * (call % 1000);
+            quantizer.UpdateSpeeds();
+            const bool missing = call % 97 == 0;
+            const double pitch = missing ? std::numeric_limits<double>::quiet_NaN() : 40.0 + 30.0 * std::sin(0.01 * call);
+            quantizer.Process(pitch, n);
+            const double out = quantizer.GetOutputPitch();
+            sound = sound && (missing ? out == -1.0 : std::isfinite(out) && std::fabs(out - pitch) <= 6.5);
+            ++call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(sound);
 }
 
 } // namespace

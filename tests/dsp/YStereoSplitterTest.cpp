@@ -1,7 +1,9 @@
 #include "dsp/YStereoSplitter.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,6 +61,61 @@ TEST(YStereoSplitter, MidSideOfHalvesIsTheInputAndAMovedLimitRampsOnce)
     const double two[] = {0.25, 0.75};
     panorama.Setup(3, two, false);
     EXPECT_FALSE(panorama.IsRampPending(0));
+}
+
+// Set-ups (with their ramps) and the band calls of every block size, Panorama and Mid/Side, allocate
+// nothing and wait for nothing; the bands of a Panorama split sum to the input.
+TEST(YStereoSplitter, SetupsAndBandsRunOnTheAudioThread)
+{
+    constexpr int32_t kMaximum = 512;
+    constexpr int32_t kBands = 3;
+    YStereoSplitter splitter;
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(kMaximum);
+    std::vector<float> left(kMaximum);
+    std::vector<float> right(kMaximum);
+    std::vector<float> outLeft(kMaximum);
+    std::vector<float> outRight(kMaximum);
+    std::vector<float> sumLeft(kMaximum);
+    double worstPanoramaError = 0.0;
+    bool finite = true;
+    {
+        test::YRealtimeChecker checker;
+        int32_t call = 0;
+        for (const int32_t n : sizes)
+        {
+            const bool midSide = call % 200 >= 100;
+            const double positions[] = {0.2 + 0.001 * (call % 100), 0.7};
+            splitter.Setup(kBands, positions, midSide);
+            // Only a block after a settled set-up checks the sum: a ramp moves the weights.
+            const bool settled = call % 10 == 9;
+            if (settled)
+                splitter.ClearRamps();
+            for (int32_t i = 0; i < n; ++i)
+            {
+                left[size_t(i)] = static_cast<float>(std::sin(0.03 * (call + i)));
+                right[size_t(i)] = static_cast<float>(std::cos(0.07 * (call + i)));
+                sumLeft[size_t(i)] = 0.0f;
+            }
+            for (int32_t band = 0; band < kBands; ++band)
+            {
+                splitter.ProcessBand(band, left.data(), right.data(), outLeft.data(), outRight.data(), n);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    finite = finite && std::isfinite(outLeft[size_t(i)]) && std::isfinite(outRight[size_t(i)]);
+                    sumLeft[size_t(i)] += outLeft[size_t(i)];
+                }
+            }
+            if (settled && !midSide)
+            {
+                for (int32_t i = 0; i < n; ++i)
+                    worstPanoramaError = std::max(worstPanoramaError, double(std::fabs(sumLeft[size_t(i)] - left[size_t(i)])));
+            }
+            ++call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_LT(worstPanoramaError, 1e-5);
 }
 
 } // namespace

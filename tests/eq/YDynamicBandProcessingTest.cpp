@@ -587,6 +587,77 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
     EXPECT_GT(energy, 0.0);
 }
 
+// Set up on the set-up path, the first rebuild and every block after it run on the audio thread:
+// the first Process after a Setup, and the rebuilds that copy a band's gain shape, allocate
+// nothing, in the dynamic and in the plain form.
+TEST(YDynamicBandProcessingTest, TheFirstRebuildAfterSetupRunsOnTheAudioThread)
+{
+    for (const YEqualizerConfiguration configuration : {YEqualizerConfiguration::Dynamic, YEqualizerConfiguration::Plain})
+    {
+        SCOPED_TRACE(configuration == YEqualizerConfiguration::Dynamic ? "dynamic" : "plain");
+        YIntegratedEqualizer equalizer(configuration);
+        equalizer.bandCount = 6;
+        equalizer.SetBandCount(false);
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            YEqualizerBand& band = *equalizer.bands[i];
+            band.Enabled = true;
+            band.type = i % 2 == 0 ? kDynamicPeak : 1 + i;
+            band.X = 1.5 + 0.4 * i;
+            band.Order = 4;
+            band.Harmonics.Depth = 0.8;
+            band.Dynamics.Depth = 6.0;
+            band.Dynamics.RMSLength = 0.01;
+            band.Dynamics.PeakHold = 0.005;
+            band.Dynamics.DetectorDelay = 0.002;
+            // A shifted and scaled gain shape of more points than a record holds inline.
+            band.Dynamics.GainShapeEnabled = i % 3 == 0;
+            band.Dynamics.GainShapeShift = 0.1;
+            band.Dynamics.GainShapeScale = 0.8;
+            for (int32_t k = 1; k <= 10; ++k)
+                band.Dynamics.DynamicGainShape.AddPoint(new YEnvelopePoint(k / 11.0, (k % 4) / 4.0, 0.0));
+            band.Dynamics.DynamicGainShape.Update();
+        }
+        equalizer.Setup(2, kRate);
+        YEqualizerChannelState plainState;
+        equalizer.ResetChannelState(plainState);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(1024);
+        std::vector<float> left(1024), right(1024);
+        float* channels[] = {left.data(), right.data()};
+        Noise noise;
+        double energy = 0.0;
+        {
+            test::YRealtimeChecker checker;
+            int32_t call = 0;
+            for (const int32_t n : sizes)
+            {
+                if (call % 100 == 0)
+                {
+                    YEqualizerBand& band = *equalizer.bands[call / 100 % 6];
+                    band.AppliedY = 9.0 * std::sin(0.3 * call);
+                    equalizer.needsUpdate = true;
+                }
+                if (call == 0 || equalizer.needsUpdate.exchange(false))
+                    equalizer.Process();
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    left[size_t(i)] = noise.Next(0.5f);
+                    right[size_t(i)] = noise.Next(0.5f);
+                }
+                if (configuration == YEqualizerConfiguration::Dynamic)
+                    equalizer.ProcessBlock(channels, nullptr, channels, n, 2);
+                else
+                    equalizer.FilterBlock(plainState, 0, left.data(), n);
+                for (int32_t i = 0; i < n; ++i)
+                    energy += double(left[size_t(i)]) * left[size_t(i)];
+                ++call;
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_TRUE(std::isfinite(energy));
+    }
+}
+
 } // namespace
 } // namespace dynamic_band_processing_test
 } // namespace corvale

@@ -1,17 +1,21 @@
 #include "HostsTestSupport.h"
 #include "Vst2TestHost.h"
 
+#include "core/YScopedLock.h"
 #include "hosts/YAudioPluginVSTAdapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST2Dispatch.h"
 #include "module/YModule.h"
+#include "module/YGuiTimer.h"
 #include "plugin/AutomationTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -307,6 +311,52 @@ TEST_F(YAudioPluginVSTAdapterTest, CapabilitiesFollowTheMIDIFlags)
         EXPECT_EQ(host.wantMidi, pass);
         host.Close();
     }
+}
+
+// A tick of the message thread that calls the host (here an edit's automation) gives the message
+// lock back for the call: another host thread may enter the plug-in meanwhile instead of blocking
+// the host's callback for ever.
+TEST_F(YAudioPluginVSTAdapterTest, TheMessageThreadCallsTheHostWithoutItsLock)
+{
+    YAudioPluginVSTAdapter& adapter = Open();
+    std::atomic<int32_t> lockFreeDuringCall{-1};
+    host.onAutomate = [&](int32_t, float) {
+        bool taken = false;
+        std::thread other([&taken] {
+            YLockable& lock = YHostMessageThread::GetLock();
+            taken = lock.Lock(false, true, false);
+            if (taken)
+                lock.Unlock(true);
+        });
+        other.join();
+        lockFreeDuringCall = taken ? 1 : 0;
+    };
+    struct VstEditOnTick final : YGuiTimer
+    {
+        YAudioPluginVSTAdapter* adapter = nullptr;
+        bool done = false;
+        void OnTimer() override
+        {
+            if (!done)
+                adapter->PerformEdit(1, 0.3);
+            done = true;
+            StopTimer();
+        }
+    } timer;
+    timer.adapter = &adapter;
+    {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        timer.StartTimer(1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (lockFreeDuringCall.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        timer.StopTimer();
+        host.onAutomate = nullptr;
+    }
+    EXPECT_EQ(lockFreeDuringCall.load(), 1);
 }
 
 TEST_F(YAudioPluginVSTAdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)

@@ -120,6 +120,40 @@ TEST(YAudioPluginAutomationTest, HostChangesAndMIDIOnTheAudioThreadNeitherWaitNo
     EXPECT_REALTIME_CLEAN(checker);
 }
 
+// A parameter appended after the table was built (as a module added while audio runs) has its
+// queue record too: automating every entry within one block does not allocate on the audio
+// thread.
+TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsInTheQueuesReserve)
+{
+    // Declared first: the plug-in's records point at it until the plug-in goes.
+    YNumberParameter extra;
+    Fixture f;
+    extra.property.SetRange(0.0, 1.0);
+    extra.property.SetDefault(0.5);
+    extra.Setup(&f.plugin, YString("Extra"), YString("Extra"), YTinyString());
+    {
+        YScopedLock tableHold(f.plugin.GetTableLock());
+        f.plugin.AddParameter(&extra, YString());
+    }
+    const int32_t entries = f.plugin.GetParameterCount();
+    f.RunBlock(16);
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t round = 0; round < 200; ++round)
+        {
+            // Every entry's queue record at once, as edits inside the block loop (MIDI
+            // controllers) queue them.
+            f.plugin.EnterBlockLoop();
+            for (int32_t index = 0; index < entries; ++index)
+                f.plugin.SetParameterEdited(5 + index, index, (round + index) % 2 == 0 ? 0.25 : 0.75);
+            f.plugin.LeaveBlockLoop();
+            EXPECT_EQ(f.plugin.GetAutomationQueue().GetCount(), entries);
+            f.RunBlock(32);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+}
+
 // An editor listens to every parameter's late change; a host that moves all of them within one
 // block must not make the audio thread grow the global event queue.
 TEST(YAudioPluginAutomationTest, HostChangesToManyWatchedParametersDoNotAllocate)

@@ -9,6 +9,8 @@
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1006,6 +1008,33 @@ TEST(YAudioPluginMBTest, BlocksAndLimitMovesRunWithoutAllocatingOrWaiting)
         for (int32_t i = 0; i < sizes.back(); ++i)
             ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]));
     }
+}
+
+// A band whose latency grows while audio runs, without a set-up: the blocks neither allocate nor
+// wait (the compensation lines keep their length), and once the GUI thread's latency check has
+// made room the next block aligns the bands to the new latency.
+TEST(YAudioPluginMBTest, ABandLatencyGrowingWithoutASetupAllocatesNothingOnTheAudioThread)
+{
+    MBRig rig(new MBTestModule(0x68, 0x41 | YAudioPluginMB::BandLatencyCompensation, 3));
+    MBTestModule& mb = rig.module;
+    mb.Band(1).latency = 40;
+    mb.Setup();
+    rig.Fill(512);
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(512);
+    rig.driver.RunBlocks(sizes, 2, [&](int32_t block, HostDriver&) {
+        if (block == 100)
+            mb.Band(1).latency = 3000;
+    });
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_EQ(mb.BandAlignDelays[0][0].GetRequestedLength(), 40);
+
+    // The GUI thread serves the latency check, which makes room; the next block takes it.
+    EXPECT_TRUE(mb.ServeLatencyCheck());
+    rig.driver.RunBlockHere(64);
+    EXPECT_EQ(mb.BandAlignDelays[0][0].GetRequestedLength(), 3000);
+    EXPECT_EQ(mb.BandDryDelays[1][0].GetRequestedLength(), 3000);
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_TRUE(std::isfinite(rig.driver.Output(0)[i]));
 }
 
 // A settings element with the given attributes.

@@ -1,5 +1,6 @@
 #include "AutomationTestSupport.h"
 #include "ModularTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,51 @@ TEST(YAudioPluginProcessorHostTest, MessagesOfALoadAreSeparatedByAnEmptyLineUnde
     const YPluginSharedRecord& shared = host.GetSharedRecord();
     EXPECT_EQ(Text(shared.loadMessage), "Module not found: Alpha\n\nModule not found: Beta");
     EXPECT_EQ(Text(shared.loadMessageCaption), "Loading");
+}
+
+// Voices started and driven on the audio thread, one processor's locks busy now and then: after
+// set-up, neither the host nor its processors allocate or wait, and a busy processor is skipped.
+TEST(YAudioPluginProcessorHostTest, VoiceOperationsRunOnTheAudioThread)
+{
+    TestProcessorHost host;
+    host.Initialize();
+    for (int32_t i = 0; i < 3; ++i)
+        host.AddTestSlot("TestPass");
+    host.KindOf(1).UseOwnLocks();
+    TestVoice voice(host);
+    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(512);
+    int32_t started = 0;
+    {
+        std::unique_ptr<test::LockHeldElsewhere> busy;
+        test::YRealtimeChecker checker;
+        int32_t call = 0;
+        for (const int32_t n : sizes)
+        {
+            // Five records a call stay within the kinds' reserved room.
+            if (call % 40 == 0)
+            {
+                // Between runs: the records make room again, one processor changes busy state.
+                test::YRealtimeChecker::YPause pause;
+                for (int32_t i = 0; i < 3; ++i)
+                    host.KindOf(i).voiceCalls.clear();
+                if (busy != nullptr)
+                    busy.reset();
+                else if (call % 200 == 80)
+                    busy = std::make_unique<test::LockHeldElsewhere>(host.KindOf(1).GetProcessingLock());
+            }
+            started += host.StartVoice(Note(int8_t(36 + call % 48)), *voice) ? 1 : 0;
+            host.VoiceOperation1(n, *voice);
+            host.VoiceOperation2(call, *voice);
+            host.VoiceOperation3(n / 2, *voice);
+            host.VoiceOperation4(-n, *voice);
+            ++call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        test::YRealtimeChecker::YPause pause;
+        busy.reset();
+    }
+    EXPECT_GT(started, 0);
+    EXPECT_LT(started, int32_t(sizes.size()));
 }
 
 } // namespace

@@ -8,8 +8,9 @@ namespace corvale
 namespace
 {
 
-// The shared holds of one processor's plug-in for a voice operation: its processing lock tried
-// without waiting, then its parameter lock waited for; both released in reverse order.
+// The shared holds of one processor's plug-in for a voice operation, on the audio thread: its
+// processing lock, then its parameter lock, each only tried (a processor whose locks are busy sits
+// the operation out); released in reverse order.
 class YProcessorVoiceHold
 {
 public:
@@ -17,7 +18,7 @@ public:
     {
         processingHeld = plugin.GetProcessingLock().Lock(false, false, false);
         if (processingHeld)
-            parameterHeld = plugin.GetParameterLock().Lock(true, false, false);
+            parameterHeld = plugin.GetParameterLock().Lock(false, false, false);
     }
     ~YProcessorVoiceHold()
     {

@@ -491,6 +491,11 @@ void YAudioPluginMB::SizeBlockBuffers()
         state->Prepare(std::max(BandCount, 2));
     }
 
+    ReserveBandDelays();
+}
+
+void YAudioPluginMB::ReserveBandDelays()
+{
     // Delay lines for every possible band, reserved for the band latencies known now.
     const int32_t lines = std::max(inputBusCount, 1) * std::max(channelCount, 1);
     int32_t longest = 0;
@@ -655,6 +660,26 @@ void YAudioPluginMB::InitMultiBandLatencyCompensation() noexcept
     for (int32_t b = 0; b < counted; ++b)
         latencies[b] = BandBypasses[size_t(b)]->IsOn() ? 0 : BandPlugins[size_t(b)]->ComputeLatency();
     const bool dryWet = HasOption1(DryWetParameter);
+    // A band latency that grew without a set-up may not fit the reserved lines: those keep their
+    // length, and the GUI thread's latency check makes room (the next block then sets them).
+    bool tooShort = false;
+    const auto setLength = [&tooShort](YDelayLine& line, int32_t length) noexcept {
+        if (!line.SetLengthWithinStorage(length))
+            tooShort = true;
+    };
+    struct AskForRoom
+    {
+        YAudioPluginMB& plugin;
+        bool& tooShort;
+        ~AskForRoom()
+        {
+            if (tooShort)
+            {
+                plugin.bandDelaysShort.store(true, std::memory_order_relaxed);
+                plugin.RequestLatencyReport();
+            }
+        }
+    } askForRoom{*this, tooShort};
     const auto clear = [](std::vector<std::vector<YDelayLine>>& set, bool& active) {
         if (!active)
             return;
@@ -670,7 +695,7 @@ void YAudioPluginMB::InitMultiBandLatencyCompensation() noexcept
         {
             BandDryActive = true;
             for (YDelayLine& line : BandDryDelays[0])
-                line.SetLength(latencies[0]);
+                setLength(line, latencies[0]);
         }
         else
             clear(BandDryDelays, BandDryActive);
@@ -695,10 +720,10 @@ void YAudioPluginMB::InitMultiBandLatencyCompensation() noexcept
     {
         if (align && b < int32_t(BandAlignDelays.size()))
             for (YDelayLine& line : BandAlignDelays[size_t(b)])
-                line.SetLength(longest - latencies[b]);
+                setLength(line, longest - latencies[b]);
         if (dry && b < int32_t(BandDryDelays.size()))
             for (YDelayLine& line : BandDryDelays[size_t(b)])
-                line.SetLength(latencies[b]);
+                setLength(line, latencies[b]);
     }
 }
 
@@ -910,6 +935,13 @@ void YAudioPluginMB::RequestLatencyReport() noexcept
 
 bool YAudioPluginMB::MayReportLatency()
 {
+    if (bandDelaysShort.exchange(false, std::memory_order_relaxed))
+    {
+        // A block found a band's compensation delay longer than its reserve.
+        YScopedLock processingHold(GetProcessingLock());
+        YScopedLock parameterHold(GetParameterLock());
+        ReserveBandDelays();
+    }
     if (!YAudioPlugin::MayReportLatency())
         return false;
     if (crossoverLatencyMoved.exchange(false, std::memory_order_relaxed) && (stateBitsA & kAttachedChild) != 0)

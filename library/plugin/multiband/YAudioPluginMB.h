@@ -155,6 +155,9 @@ public:
     // --- Block preparation (audio thread, at the start of every block) ---
     void PrepareBlock(int32_t n);
     void InitMultiBandLatencyCompensation() noexcept;
+    // Sizes the band alignment and dry delay lines for every band and the longest band latency
+    // known now. Set-up path, or the GUI thread under the processing and parameter locks.
+    void ReserveBandDelays();
 
     // --- Crossover ---
     // Rebuilds the crossover from the current settings under the parameter lock; with reset the
@@ -357,6 +360,9 @@ private:
     std::atomic<int32_t> designState{0};
     // Set when a block start changed the crossover latency; consumed by MayReportLatency.
     std::atomic<bool> crossoverLatencyMoved{false};
+    // Set when a block found a band delay longer than its reserve; consumed by MayReportLatency,
+    // which makes the room on the GUI thread.
+    std::atomic<bool> bandDelaysShort{false};
     YTaskScheduler* designScheduler = nullptr;
     // The spectral settings the block's in-place rebuilds fill.
     YSpectralSplitterSettings spectralSettings;
