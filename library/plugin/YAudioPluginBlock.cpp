@@ -105,7 +105,9 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
                                    (flags5 & kSleepArmed) != 0 &&
                                    ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
-            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n))
+            // A plug-in that makes sound of its own (a generator, an expression without an input
+            // term) never stays asleep, also not on the first silent block after a set-up.
+            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MaySleep())
             {
                 // Asleep: silence out; the transport and the control-rate features still move on.
                 ClearOutputs(outputs, n, std::max(GetBusStride(), GetProcessingChannelCount()));
@@ -584,10 +586,9 @@ bool YAudioPlugin::CheckSilence(float* const* inputs, float* const* outputs, int
         if (silenceCountdown >= 1)
             return false;
     }
-    if (MaySleep())
-        silenceCountdown = kSleepMarker;
-    else if (silenceCountdown != kSleepMarker)
+    if (!MaySleep())
         return false;
+    silenceCountdown = kSleepMarker;
     sleeping.store(true, std::memory_order_relaxed);
     processingStateChanged = true;
     return true;
