@@ -852,6 +852,9 @@ protected:
     std::atomic<bool> latencyCheckRequested{false};
     int32_t subBlockLimit = 1024;
     int32_t modulationStep = 1024;
+    // Samples processed by the sub-block loop since set-up (oversampled): the sub-block grid is
+    // anchored to it, so that the host's block size does not move it.
+    int64_t runningSamplePosition = 0;
     bool modulationActive = false;
     bool multiParameterStepsDue = false;
     bool meterUpdatesDue = false;

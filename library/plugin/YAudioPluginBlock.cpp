@@ -302,7 +302,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     PrepareChannelModes(in, out, n);
 
     int32_t limit = subBlockLimit;
-    int32_t step = InterpolationPrepare(n, limit, modulationStep);
+    int32_t step = InterpolationPrepare(n, limit, modulationStep, runningSamplePosition,
+                                        modulationActive || multiParameterStepsDue);
+    // A macro moved by queued automation changes inside the block, on the grid: its block step
+    // runs with every sub-block, so that its targets follow at that line and not at the start of
+    // the host's next block.
+    if (!automation.IsEmpty() && multiParametersEnabled.load(std::memory_order_acquire))
+        multiParameterStepsDue = true;
     if (step < 2)
         step = 1;
     int32_t eventCut = INT_MAX;
@@ -354,6 +360,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         AdvancePointers(in, out, int32_t(slots), -advanced);
     }
     InterpolationFinish();
+    runningSamplePosition += n;
     CompleteChannelModes(in, out, n);
     ProcessAuditionDifference(inputs, outputs, n);
 }

@@ -376,6 +376,78 @@ TEST_F(Vst2LoaderTest, TwoInstancesAndARestoredStateRenderTheSame)
     EXPECT_LT(loudest, 1e-6f) << DescribeDifference(first, fourth);
 }
 
+// Impulse plus noise through a fresh instance in host blocks of the given sizes (repeated), with
+// "Decay" written by the host at sample kBlockSizeWriteAt: the block that would hold that sample
+// is cut there, so that the write comes between blocks as VST2 has it. Channel 0 then channel 1.
+constexpr int32_t kBlockSizeRenderLength = 12000;
+constexpr int32_t kBlockSizeWriteAt = 5003;
+constexpr int32_t kBlockSizeWritten = 1;
+
+std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32_t>& sizes)
+{
+    Vst2TestHost host;
+    if (host.Open(entry) == nullptr)
+        return {};
+    host.Start(48000.0f, 1024);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    std::vector<float> input[2];
+    for (std::vector<float>& channel : input)
+    {
+        channel.resize(kBlockSizeRenderLength);
+        for (float& sample : channel)
+            sample = noise(random);
+        channel[0] = 1.0f;
+    }
+    std::vector<float> rendered[2] = {std::vector<float>(kBlockSizeRenderLength),
+                                      std::vector<float>(kBlockSizeRenderLength)};
+    StereoBuffers buffers;
+    int32_t done = 0;
+    for (size_t block = 0; done < kBlockSizeRenderLength; ++block)
+    {
+        int32_t n = std::min(sizes[block % sizes.size()], kBlockSizeRenderLength - done);
+        if (done < kBlockSizeWriteAt && done + n > kBlockSizeWriteAt)
+            n = kBlockSizeWriteAt - done;
+        if (done == kBlockSizeWriteAt)
+            host.SetParameter(kBlockSizeWritten, 0.8f);
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(input[c].begin() + done, input[c].begin() + done + n, buffers.in[c].begin());
+        host.Process(buffers.inputs, buffers.outputs, n);
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(buffers.out[c].begin(), buffers.out[c].begin() + n, rendered[c].begin() + done);
+        done += n;
+    }
+    std::vector<float> both = rendered[0];
+    both.insert(both.end(), rendered[1].begin(), rendered[1].end());
+    return both;
+}
+
+// The output does not depend on how the host cuts the audio into blocks, also where a parameter
+// moves: sub-blocks follow the running sample position, not the start of the host's block.
+TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    const std::vector<float> reference = RenderInBlocks(plugin.entry, {64});
+    ASSERT_EQ(reference.size(), size_t(2 * kBlockSizeRenderLength));
+    float peak = 0.0f;
+    for (const float sample : reference)
+        peak = std::max(peak, std::fabs(sample));
+    ASSERT_GT(peak, 0.01f);
+    const std::vector<std::vector<int32_t>> sequences = {
+        {1}, {7}, {256}, {1000}, {1, 500, 13, 1000, 64, 333, 2, 1024, 100, 7}};
+    for (const std::vector<int32_t>& sizes : sequences)
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : ""));
+        const std::vector<float> other = RenderInBlocks(plugin.entry, sizes);
+        ASSERT_EQ(other.size(), reference.size());
+        float loudest = 0.0f;
+        for (size_t i = 0; i < other.size(); ++i)
+            loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
+        EXPECT_LE(loudest, 1e-5f) << DescribeDifference(reference, other);
+    }
+}
+
 // The host indices are what sessions store automation under: the product's table is pinned,
 // index by index. The automatable macros come first in their order, the others follow in theirs.
 TEST_F(Vst2LoaderTest, TheHostIndexTableIsPinned)
