@@ -822,7 +822,7 @@ protected:
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // Clears every non-null output channel (all output buses).
     void ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept;
-    // Bounds every output channel to plus or minus kOutputBound; NaN becomes 0.
+    // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
     void BoundOutputs(float** outputs, int32_t n) const noexcept;
     bool AreInputsSilent(float** inputs, int32_t n) const noexcept;
     void Wake() noexcept;

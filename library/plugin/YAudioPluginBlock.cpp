@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace corvale
 {
@@ -88,9 +89,16 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         if (outputs == nullptr || outputs[0] == nullptr)
             return;
         if (inputBusCount <= 0 || inputs == nullptr)
+        {
             ClearOutputs(outputs, n, GetBusStride());
+        }
         else
+        {
+            // The input passes, inside the same bound as processed output: no NaN, infinity or
+            // subnormal of the host's goes back to it.
             ProcessPassThrough(inputs, outputs, n, false);
+            BoundOutputs(outputs, n);
+        }
     }
     else
     {
@@ -629,8 +637,11 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
             for (int32_t i = 0; i < n; ++i)
             {
                 const float x = channel[i];
-                // NaN fails both comparisons of the first test and becomes 0.
-                channel[i] = x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
+                // NaN fails both comparisons of the first test and becomes 0; a subnormal (which
+                // slows every later stage of the host down) becomes 0 as well.
+                const float bounded =
+                    x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
+                channel[i] = std::fabs(bounded) >= std::numeric_limits<float>::min() ? bounded : 0.0f;
             }
         }
     }

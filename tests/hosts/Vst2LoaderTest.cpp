@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <dlfcn.h>
 #include <random>
 #include <string>
@@ -445,6 +446,77 @@ TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
         for (size_t i = 0; i < other.size(); ++i)
             loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
         EXPECT_LE(loudest, 1e-5f) << DescribeDifference(reference, other);
+    }
+}
+
+// Nothing but clean numbers leaves the plug-in: with every host parameter at its ends (all at 0,
+// all at 1, and both alternations) and inputs of NaN, infinities, subnormals and huge values
+// mixed into noise, every output sample is finite and not subnormal, also in the blocks after.
+TEST_F(Vst2LoaderTest, NoNaNInfinityOrSubnormalLeavesWhateverTheInputAndParameters)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float subnormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    struct Input
+    {
+        const char* name;
+        float special;
+        int32_t every; // one sample in this many is the special value, the rest quiet noise
+    };
+    const Input inputs[] = {{"NaN", nan, 1},        {"NaN among noise", nan, 17},  {"+inf", infinity, 5},
+                            {"-inf", -infinity, 1}, {"subnormal", subnormal, 1}, {"-subnormal", -subnormal, 3},
+                            {"huge", 3e38f, 7},     {"noise", 0.0f, 0}};
+    for (int32_t pattern = 0; pattern < 4; ++pattern)
+    {
+        SCOPED_TRACE(testing::Message() << "parameters pattern " << pattern);
+        Vst2TestHost host;
+        vst2::Effect* effect = host.Open(plugin.entry);
+        ASSERT_NE(effect, nullptr);
+        host.Start(48000.0f, 512);
+        for (int32_t index = 0; index < effect->numParams; ++index)
+        {
+            const bool high = pattern == 1 || (pattern == 2 && index % 2 == 0) || (pattern == 3 && index % 2 == 1);
+            host.SetParameter(index, high ? 1.0f : 0.0f);
+        }
+        StereoBuffers buffers;
+        std::mt19937 random(uint32_t(pattern) + 3);
+        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+        bool clean = true;
+        for (int32_t round = 0; round < 2 && clean; ++round)
+        {
+            for (const Input& input : inputs)
+            {
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    for (int32_t i = 0; i < 512; ++i)
+                    {
+                        const bool special = input.every > 0 && (i + c) % input.every == 0;
+                        buffers.in[c][size_t(i)] = special ? input.special : noise(random);
+                    }
+                }
+                for (const int32_t n : {512, 100, 1})
+                {
+                    host.Process(buffers.inputs, buffers.outputs, n);
+                    clean = buffers.OutputIsClean(n);
+                    EXPECT_TRUE(clean) << input.name << ", block of " << n << ", round " << round;
+                    if (!clean)
+                        break;
+                }
+                if (!clean)
+                    break;
+            }
+        }
+        // And quiet input afterwards: the state the specials met is still clean.
+        buffers.Clear();
+        for (int32_t block = 0; block < 20 && clean; ++block)
+        {
+            host.Process(buffers.inputs, buffers.outputs, 512);
+            clean = buffers.OutputIsClean(512);
+            EXPECT_TRUE(clean) << "silent block " << block;
+        }
+        host.Close();
     }
 }
 
