@@ -7,6 +7,7 @@
 #include "Vst2TestHost.h"
 
 #include "hosts/YVST2Dispatch.h"
+#include "support/HostBlockSequence.h"
 #include "platform/SharedLibrary.h"
 #include "support/YRealtimeChecker.h"
 
@@ -406,9 +407,7 @@ std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32
     int32_t done = 0;
     for (size_t block = 0; done < kBlockSizeRenderLength; ++block)
     {
-        int32_t n = std::min(sizes[block % sizes.size()], kBlockSizeRenderLength - done);
-        if (done < kBlockSizeWriteAt && done + n > kBlockSizeWriteAt)
-            n = kBlockSizeWriteAt - done;
+        const int32_t n = test::NextHostBlockLength(sizes, block, done, kBlockSizeRenderLength, kBlockSizeWriteAt);
         if (done == kBlockSizeWriteAt)
             host.SetParameter(kBlockSizeWritten, 0.8f);
         for (int32_t c = 0; c < 2; ++c)

@@ -1,5 +1,6 @@
 #include "AutomationTestSupport.h"
 #include "BlockTestSupport.h"
+#include "support/HostBlockSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -188,9 +189,7 @@ TEST(YAudioPluginBlockTest, AutomatedValuesFollowTheRunningPositionWhateverTheHo
         int32_t done = 0;
         for (size_t block = 0; done < kLength; ++block)
         {
-            int32_t n = std::min(sizes[block % sizes.size()], kLength - done);
-            if (done < kWriteAt && done + n > kWriteAt)
-                n = kWriteAt - done;
+            const int32_t n = test::NextHostBlockLength(sizes, block, done, kLength, kWriteAt);
             if (done == kWriteAt)
                 rig.driver.Automate(YAutomationQueue::kEndOfBlock, 0, 1.0);
             rig.RunOnce(n);
