@@ -499,6 +499,8 @@ public:
     Parser(const YString& text, const YExpressionVariables& variables) : text(text), variables(variables) {}
 
     Operand Parse(int32_t& position, int32_t level);
+    // Where the top level stopped at a ")" that no "(" opened (its index), else -1.
+    int32_t GetUnmatchedCloser() const noexcept { return unmatchedCloser; }
 
 private:
     struct Frame
@@ -538,6 +540,7 @@ private:
 
     const YString& text;
     const YExpressionVariables& variables;
+    int32_t unmatchedCloser = -1;
 };
 
 int32_t Parser::FindRow(const Frame& frame, int32_t start, int32_t length) const noexcept
@@ -637,6 +640,8 @@ Operand Parser::Parse(int32_t& position, int32_t level)
         }
         if (unit == u')' || unit == u',')
         {
+            if (level == 1 && unit == u')')
+                unmatchedCloser = position;
             ++position;
             break;
         }
@@ -726,6 +731,14 @@ std::unique_ptr<YExpressionNode> YExpression::Compile(const YString& text, const
     {
         YFormatter formatter("Expression '{0}' terminated before ending.");
         formatter.AddString(compact);
+        throw YException(YString(), formatter, 0);
+    }
+    // "x)" ends at a bracket that nothing opened: a typing error, not the expression "x".
+    if (parser.GetUnmatchedCloser() >= 0)
+    {
+        YFormatter formatter("Expression '{0}' has an unbalanced ')' at position {1}.");
+        formatter.AddString(compact);
+        formatter.AddInteger(parser.GetUnmatchedCloser() + 1);
         throw YException(YString(), formatter, 0);
     }
     return std::move(root.node);

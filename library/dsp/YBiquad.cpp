@@ -63,11 +63,18 @@ void YBiquad::SetFilter(int32_t filterType, double gainDb, double frequencyHz, d
         a2 = b2 = 0.0;
         break;
     case kBiquadAllPass1:
-        b0 = p;
+    {
+        // The pole of the bilinear transform at w, as in the second-order passes: at 12 dB/oct a
+        // crossover point's low-pass minus high-pass is exactly this all-pass (negated), at any
+        // frequency up to half the rate. (exp(-w) only comes close well below a quarter of it.)
+        const double t = std::tan(w * 0.5);
+        const double k = (1.0 - t) / (1.0 + t);
+        b0 = k;
         b1 = -1.0;
-        a1 = p;
+        a1 = k;
         a2 = b2 = 0.0;
         break;
+    }
     case kBiquadLowPassZero:
         b0 = kZeroLowPassGain - p * kZeroLowPassGain;
         b1 = b0 * kZeroLowPassRatio;

@@ -20,7 +20,7 @@ enum YBiquadType : int32_t
     kBiquadBandPass = 8,       // 0 dB peak gain
     kBiquadNotch = 9,
     kBiquadAllPass = 10,
-    kBiquadAllPass1 = 11,      // one-pole all-pass
+    kBiquadAllPass1 = 11,      // one-pole all-pass (bilinear pole)
     kBiquadLowPassZero = 12,   // first-order low-pass with a fixed zero, unit gain at DC
     kBiquadHighPassZero = 13,  // 1 minus type 12
     kBiquadLowPass1 = 14,      // first-order bilinear low-pass

@@ -13,7 +13,9 @@ namespace corvale
 
 // The linear-phase crossover: one FIR filter per band, all centred on tap N / 2 of their kernels
 // and convolved through FFT blocks of 2N, so that every band leaves with the same delay of
-// 3N / 2 samples and the bands add up to the input (windowed-sinc designs) or keep the magnitudes
+// 3N / 2 samples and the bands add up to the input (windowed-sinc designs, within 1e-3 of full
+// scale: a band between two points is one low-pass times the complement of the other, which
+// nest only as far as the windowed kernels allow) or keep the magnitudes
 // of the IIR crossover without its phase (designs from the IIR crossover). Designing allocates
 // and plans transforms: the owner's set-up path or a worker thread, never the audio thread.
 class YFIRBank

@@ -131,7 +131,11 @@ int32_t YOversampler::GetLatency() const noexcept
 {
     if (!IsActive() || !IsLinearPhase())
         return 0;
-    return (fir.GetKernelSize() + fir.GetFFTSize()) / 2 * 2 / factor;
+    // Each pass delays by (kernel + FFT size) / 2 oversampled samples; at factors that do not
+    // divide the sum (5 and 7) the delay in host samples is fractional, and the signal comes out
+    // at its nearest whole sample: that is the latency.
+    const int32_t oversampledDelay = (fir.GetKernelSize() + fir.GetFFTSize()) / 2 * 2;
+    return (oversampledDelay + factor / 2) / factor;
 }
 
 int32_t YOversampler::GetTailSamples() const noexcept

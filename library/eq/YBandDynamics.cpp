@@ -151,10 +151,6 @@ void YBandDynamics::Store(YStoreContext& context, double defaultQ)
     StoreSparseDouble(context, "Dynamics.LevelGain", LevelGain, 0.0);
     StoreSparseDouble(context, "Dynamics.LinkChannels", LinkChannels, 1.0);
     StoreSparseDouble(context, "Dynamics.DetectorDelay", DetectorDelay, 0.0);
-    // The detector delay lines are sized for this value: a damaged document asks for no more than
-    // the "Detector delay" parameter allows.
-    if (context.IsLoading())
-        DetectorDelay = std::clamp(DetectorDelay, 0.0, kMaxDetectorDelaySeconds);
     StoreSparseDouble(context, "Dynamics.Transient", Transient, 0.0);
     StoreSparseName(context, "Dynamics.Mode", Mode, kModeIndex, 0, kDetectorFilteredCompensated);
     StoreSparseName(context, "Dynamics.Shape", Shape, kShapeIndex, 0, kDynamicsShapeSquared);
@@ -165,6 +161,8 @@ void YBandDynamics::Store(YStoreContext& context, double defaultQ)
     StoreSparseDouble(context, "Dynamics.HighPassQ", HighPassQ, defaultQ);
     StoreSparseDouble(context, "Dynamics.LowPass", LowPass, kHighestDetectorX);
     StoreSparseDouble(context, "Dynamics.LowPassQ", LowPassQ, defaultQ);
+    if (context.IsLoading())
+        HoldToParameterRanges();
 
     StoreSparseFlag(context, "Dynamics.GainShapeEnabled", GainShapeEnabled, false);
     if (GainShapeEnabled)
@@ -182,6 +180,27 @@ void YBandDynamics::Store(YStoreContext& context, double defaultQ)
         StoreLinkGridCells(context, LinkGrid);
 
     StoreSparseFlag(context, "Dynamics.HarmonicsByFundamental", HarmonicsByFundamental, false);
+}
+
+void YBandDynamics::HoldToParameterRanges() noexcept
+{
+    // The ranges of the band's dynamics parameters. The detector delay lines are sized for the
+    // "Detector delay" range, so a damaged document never asks for more.
+    Depth = std::clamp(Depth, -24.0, 24.0);
+    Attack = std::clamp(Attack, 0.0, 1.0);
+    Release = std::clamp(Release, 0.0, 10.0);
+    RMSLength = std::clamp(RMSLength, 0.0, 1.0);
+    PeakHold = std::clamp(PeakHold, 0.0, 1.0);
+    Threshold = std::clamp(Threshold, 0.0, 1.0);
+    LevelGain = std::clamp(LevelGain, -24.0, 24.0);
+    LinkChannels = std::clamp(LinkChannels, 0.0, 1.0);
+    DetectorDelay = std::clamp(DetectorDelay, 0.0, kMaxDetectorDelaySeconds);
+    Transient = std::clamp(Transient, 0.0, 1.0);
+    // The detector's pass filters: frequencies (log10 Hz) of the band range, widths 0 to 1.
+    HighPass = std::clamp(HighPass, kLowestDetectorX, kHighestDetectorX);
+    LowPass = std::clamp(LowPass, kLowestDetectorX, kHighestDetectorX);
+    HighPassQ = std::clamp(HighPassQ, 0.0, 1.0);
+    LowPassQ = std::clamp(LowPassQ, 0.0, 1.0);
 }
 
 float BandThresholdValue(double threshold, int32_t shape) noexcept

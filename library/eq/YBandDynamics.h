@@ -50,8 +50,11 @@ public:
     // Stores the settings as "Dynamics." attributes (a "DynamicGainShape" child and "LinkGrid"
     // cell attributes) of the band's element, or loads them from it. Only values that differ from
     // their key's default are written; a missing key loads its default. The detector Q keys take
-    // defaultQ as their default. Thread that stores or loads the plug-in's state.
+    // defaultQ as their default; loaded numbers are held to their parameters' ranges. Thread
+    // that stores or loads the plug-in's state.
     void Store(YStoreContext& context, double defaultQ);
+    // Limits every number to the range of the band parameter that edits it.
+    void HoldToParameterRanges() noexcept;
 
     bool Enabled = true;
     YEqualizerBand* Band = nullptr;

@@ -66,7 +66,8 @@ void StoreWidth(YStoreContext& context, double& width)
         width = kDefaultBandWidth;
         return;
     }
-    width = WidthFromQuality(q);
+    // A width is its own normalised position: a Q beyond the parameter's range loads at its end.
+    width = std::clamp(WidthFromQuality(q), 0.0, 1.0);
 }
 
 void StoreType(YStoreContext& context, int32_t& type, YEqualizerConfiguration configuration)
@@ -198,7 +199,12 @@ void YEqualizerBand::Store(YStoreContext& context)
     if (configuration == YEqualizerConfiguration::Dynamic)
         Dynamics.Store(context, kDefaultBandWidth);
     if (context.IsLoading())
+    {
+        // The ranges of the band's "Harmonics" and "Harmonics semitones" parameters.
+        Harmonics.Depth = std::clamp(Harmonics.Depth, -1.0, 1.0);
+        Harmonics.Semitones = std::clamp(Harmonics.Semitones, 1.0, 48.0);
         SyncApplied();
+    }
 }
 
 void StoreFlagArray(YStoreContext& context, bool* flags, const char* prefix, int32_t firstNumber,

@@ -401,7 +401,9 @@ void YAudioPlugin::ResetArpeggiator()
 
 void YAudioPlugin::Shutdown()
 {
-    ResetArpeggiator();
+    // The host side is going away: the arpeggiator's last note-offs have no one to reach.
+    if (arpeggiator != nullptr)
+        arpeggiator->Reset(false);
     FreeParameterList();
     ClearParameters();
     DestroyPluginWindow();

@@ -823,7 +823,7 @@ protected:
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // Clears every non-null output channel (all output buses).
     void ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept;
-    // Bounds every output channel to plus or minus kOutputBound; NaN becomes 0.
+    // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
     void BoundOutputs(float** outputs, int32_t n) const noexcept;
     bool AreInputsSilent(float** inputs, int32_t n) const noexcept;
     void Wake() noexcept;
@@ -853,6 +853,9 @@ protected:
     std::atomic<bool> latencyCheckRequested{false};
     int32_t subBlockLimit = 1024;
     int32_t modulationStep = 1024;
+    // Samples processed by the sub-block loop since set-up (oversampled): the sub-block grid is
+    // anchored to it, so that the host's block size does not move it.
+    int64_t runningSamplePosition = 0;
     bool modulationActive = false;
     bool multiParameterStepsDue = false;
     bool meterUpdatesDue = false;

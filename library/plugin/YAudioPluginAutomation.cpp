@@ -337,7 +337,8 @@ void YAudioPluginBase::MarkSetupForEvents()
 
 // --- Interpolation ---------------------------------------------------------------------------------
 
-int32_t YAudioPluginBase::InterpolationPrepare(int32_t n, int32_t& subBlockLimit, int32_t modulationStep)
+int32_t YAudioPluginBase::InterpolationPrepare(int32_t n, int32_t& subBlockLimit, int32_t modulationStep,
+                                               int64_t runningPosition, bool busy)
 {
     return GuardedCall("YAudioPluginBase::InterpolationPrepare", std::min(n, subBlockLimit), [&] {
         const std::thread::id self = std::this_thread::get_id();
@@ -347,7 +348,7 @@ int32_t YAudioPluginBase::InterpolationPrepare(int32_t n, int32_t& subBlockLimit
         const bool jump = (stateBitsC & kJumpOnNextBlock) != 0;
         stateBitsC &= uint8_t(~kJumpOnNextBlock);
         YTableAutomationTarget target(*this);
-        return automation.Prepare(target, n, subBlockLimit, modulationStep, jump);
+        return automation.Prepare(target, n, subBlockLimit, modulationStep, jump, runningPosition, busy);
     });
 }
 

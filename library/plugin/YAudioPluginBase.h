@@ -365,8 +365,12 @@ public:
     // The block loop's interpolation (audio thread, processing and parameter locks held): before
     // a block of n samples (answers the first sub-block's length; subBlockLimit may drop to the
     // modulation step), after each sub-block (answers the next limit), and after the block.
-    // Host changes kept from busy locks are applied first. Guarded.
-    int32_t InterpolationPrepare(int32_t n, int32_t& subBlockLimit, int32_t modulationStep);
+    // Host changes kept from busy locks are applied first. With the running position (samples
+    // processed since set-up) the sub-blocks and the queued values lie on a grid anchored to it,
+    // whatever the host's block size (see YAutomationQueue::Prepare); busy keeps that grid for
+    // the modulators and multiparameters while nothing is queued. Guarded.
+    int32_t InterpolationPrepare(int32_t n, int32_t& subBlockLimit, int32_t modulationStep,
+                                 int64_t runningPosition = -1, bool busy = false);
     int32_t InterpolationProcess(int32_t length, int32_t limit);
     void InterpolationFinish();
     // The block loop's note at the start of every processed block: the block time for the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace corvale
 {
@@ -82,9 +83,16 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         if (outputs == nullptr || outputs[0] == nullptr)
             return;
         if (inputBusCount <= 0 || inputs == nullptr)
+        {
             ClearOutputs(outputs, n, GetBusStride());
+        }
         else
+        {
+            // The input passes, inside the same bound as processed output: no NaN, infinity or
+            // subnormal of the host's goes back to it.
             ProcessPassThrough(inputs, outputs, n, false);
+            BoundOutputs(outputs, n);
+        }
     }
     else
     {
@@ -99,7 +107,9 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
                                    (flags5 & kSleepArmed) != 0 &&
                                    ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
-            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n))
+            // A plug-in that makes sound of its own (a generator, an expression without an input
+            // term) never stays asleep, also not on the first silent block after a set-up.
+            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MaySleep())
             {
                 // Asleep: silence out; the transport and the control-rate features still move on.
                 ClearOutputs(outputs, n, std::max(GetBusStride(), GetProcessingChannelCount()));
@@ -294,7 +304,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     PrepareChannelModes(in, out, n);
 
     int32_t limit = subBlockLimit;
-    int32_t step = InterpolationPrepare(n, limit, modulationStep);
+    int32_t step = InterpolationPrepare(n, limit, modulationStep, runningSamplePosition,
+                                        modulationActive || multiParameterStepsDue);
+    // A macro moved by queued automation changes inside the block, on the grid: its block step
+    // runs with every sub-block, so that its targets follow at that line and not at the start of
+    // the host's next block.
+    if (!automation.IsEmpty() && multiParametersEnabled.load(std::memory_order_acquire))
+        multiParameterStepsDue = true;
     if (step < 2)
         step = 1;
     int32_t eventCut = INT_MAX;
@@ -346,6 +362,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         AdvancePointers(in, out, int32_t(slots), -advanced);
     }
     InterpolationFinish();
+    runningSamplePosition += n;
     CompleteChannelModes(in, out, n);
     ProcessAuditionDifference(inputs, outputs, n);
 }
@@ -578,10 +595,9 @@ bool YAudioPlugin::CheckSilence(float* const* inputs, float* const* outputs, int
         if (silenceCountdown >= 1)
             return false;
     }
-    if (MaySleep())
-        silenceCountdown = kSleepMarker;
-    else if (silenceCountdown != kSleepMarker)
+    if (!MaySleep())
         return false;
+    silenceCountdown = kSleepMarker;
     sleeping.store(true, std::memory_order_relaxed);
     processingStateChanged = true;
     return true;
@@ -615,8 +631,11 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
             for (int32_t i = 0; i < n; ++i)
             {
                 const float x = channel[i];
-                // NaN fails both comparisons of the first test and becomes 0.
-                channel[i] = x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
+                // NaN fails both comparisons of the first test and becomes 0; a subnormal (which
+                // slows every later stage of the host down) becomes 0 as well.
+                const float bounded =
+                    x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
+                channel[i] = std::fabs(bounded) >= std::numeric_limits<float>::min() ? bounded : 0.0f;
             }
         }
     }

@@ -218,6 +218,7 @@ void YAudioPlugin::Setup_Locked()
             WakeUp();
         silenceCountdown = kSleepMarker;
         tailRequested = true;
+        runningSamplePosition = 0;
 
         // 15 - 16. Displays, block limits, spare buffers and the parameter layer.
         SetupDisplays(false);

@@ -6,18 +6,18 @@
 namespace corvale
 {
 
-double YQueuedAutomation::ValueAtStart() const
+double YQueuedAutomation::ValueAt(int32_t at) const
 {
     const Point& first = points[0];
     const Point& second = points[1];
-    if (first.position >= 1)
+    if (first.position >= at + 1)
         return first.value;
     const double span = double(second.position) - double(first.position);
     // Passed records leave before this is asked; a zero span only means the second point is due.
     double value = second.value;
     if (span > 0.0)
     {
-        const double t = std::min(-double(first.position), span);
+        const double t = std::min(double(at) - double(first.position), span);
         value = first.value + t * (second.value - first.value) / span;
     }
     if (value >= 1.0)
@@ -185,23 +185,53 @@ void YAutomationQueue::Clear()
     remainingSpan = 0;
 }
 
+int32_t YAutomationQueue::ToNextGridLine() const noexcept
+{
+    return gridStep - int32_t(gridPosition % gridStep);
+}
+
+double YAutomationQueue::CurrentValue(const YQueuedAutomation& record) const
+{
+    if (gridStep <= 0)
+        return record.ValueAtStart();
+    return record.ValueAt(-int32_t(gridPosition % gridStep));
+}
+
 int32_t YAutomationQueue::Prepare(YAutomationTarget& target, int32_t n, int32_t& subBlockLimit, int32_t modulationStep,
-                                  bool jump)
+                                  bool jump, int64_t runningPosition, bool busy)
 {
     int32_t length = std::min(n, subBlockLimit);
+    gridStep = 0;
+    gridPosition = std::max<int64_t>(runningPosition, 0);
+    gridWhileEmpty = busy;
+    const bool anchored = runningPosition >= 0 && subBlockLimit >= 1;
     if (jump || queueHead == nullptr)
     {
         for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
             target.ApplyAutomationValue(record->index, record->LastValue());
         Clear();
+        if (anchored && busy)
+        {
+            gridStep = subBlockLimit;
+            length = std::min(length, ToNextGridLine());
+        }
         return length;
     }
     if (endOfBlockMarked)
     {
         endOfBlockMarked = false;
+        // A change without a sample position: to the end of the block, or on the grid to its next
+        // line, wherever the host's block ends.
+        int32_t end = n;
+        if (anchored)
+        {
+            gridStep = subBlockLimit;
+            end = ToNextGridLine();
+            gridStep = 0;
+        }
         for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
             if (record->points[1].position == kEndOfBlock)
-                record->points[1].position = n;
+                record->points[1].position = end;
     }
     bool smoothed = false;
     for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
@@ -214,14 +244,20 @@ int32_t YAutomationQueue::Prepare(YAutomationTarget& target, int32_t n, int32_t&
         subBlockLimit = modulationStep;
         length = std::min(length, modulationStep);
     }
+    if (anchored)
+    {
+        gridStep = subBlockLimit;
+        length = std::min(length, ToNextGridLine());
+    }
     for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
-        target.ApplyAutomationValue(record->index, record->ValueAtStart());
+        target.ApplyAutomationValue(record->index, CurrentValue(*record));
     remainingSpan = length < n ? n : 0;
     return length;
 }
 
 int32_t YAutomationQueue::Process(YAutomationTarget& target, int32_t length, int32_t limit)
 {
+    gridPosition += length;
     YQueuedAutomation* record = queueHead;
     while (record != nullptr)
     {
@@ -241,12 +277,14 @@ int32_t YAutomationQueue::Process(YAutomationTarget& target, int32_t length, int
         }
         else
         {
-            target.ApplyAutomationValue(record->index, record->ValueAtStart());
+            target.ApplyAutomationValue(record->index, CurrentValue(*record));
             limit = std::min(limit, record->NextCut());
         }
         record = next;
     }
     remainingSpan -= length;
+    if (gridStep > 0 && (queueHead != nullptr || gridWhileEmpty))
+        limit = std::min(limit, ToNextGridLine());
     return limit;
 }
 
@@ -256,7 +294,7 @@ void YAutomationQueue::Finish(YAutomationTarget& target)
     while (record != nullptr)
     {
         YQueuedAutomation* next = record->next;
-        target.ApplyAutomationValue(record->index, record->ValueAtStart());
+        target.ApplyAutomationValue(record->index, CurrentValue(*record));
         if (record->count < 3 && record->points[1].position < 1)
         {
             Unlink(record);
@@ -265,6 +303,7 @@ void YAutomationQueue::Finish(YAutomationTarget& target)
         record = next;
     }
     remainingSpan = 0;
+    gridStep = 0;
 }
 
 } // namespace corvale

@@ -27,7 +27,9 @@ struct YQueuedAutomation
     uint8_t smoothed = 0;
 
     // The polyline's value at position 0, limited to 0..1.
-    double ValueAtStart() const;
+    double ValueAtStart() const { return ValueAt(0); }
+    // Its value at a position at or before 0 (the first point's value before the first point).
+    double ValueAt(int32_t at) const;
     // Where the block must be cut for this record: point 0 while it is ahead, else point 1.
     int32_t NextCut() const { return points[0].position > 0 ? points[0].position : points[1].position; }
     double LastValue() const { return points[count - 1].value; }
@@ -89,7 +91,18 @@ public:
     // Before a block of n samples: answers the length of the first sub-block (see the plug-in's
     // InterpolationPrepare). jump applies every record's last value and empties the queue.
     // subBlockLimit becomes modulationStep while a smoothed parameter is automated.
-    int32_t Prepare(YAutomationTarget& target, int32_t n, int32_t& subBlockLimit, int32_t modulationStep, bool jump);
+    //
+    // With a running position (the samples processed since set-up, 0 or more) the sub-blocks lie
+    // on a grid anchored to it instead of the block's start, so that the host's block size does
+    // not move them: their length is the sub-block limit, cut where a grid line falls. The queued
+    // values are taken at the grid lines only (a cut that is no grid line, such as the start of
+    // a host block, keeps the value of the line before it), and a host change without a sample
+    // position ramps from the block's start to the next line of the grid of the limit the block
+    // starts with (the maximum block length unless modulation is busy) rather than to the end of
+    // the host's block. busy keeps the grid while the queue is empty (modulators or
+    // multiparameters step per sub-block).
+    int32_t Prepare(YAutomationTarget& target, int32_t n, int32_t& subBlockLimit, int32_t modulationStep, bool jump,
+                    int64_t runningPosition = -1, bool busy = false);
     // After a processed sub-block of length L: moves the points on, finishes passed records and
     // answers the limit of the next sub-block.
     int32_t Process(YAutomationTarget& target, int32_t length, int32_t limit);
@@ -120,8 +133,18 @@ private:
     YQueuedAutomation* freeHead = nullptr;
     YQueuedAutomation* freeTail = nullptr;
     int32_t freeCount = 0;
+    // The value a record gives the parameter now: at the last grid line, or at position 0.
+    double CurrentValue(const YQueuedAutomation& record) const;
+    // Samples from the current position to the next grid line (the grid in force).
+    int32_t ToNextGridLine() const noexcept;
+
     bool endOfBlockMarked = false;
     int32_t remainingSpan = 0;
+    // The grid of this block: its step (0: none, sub-blocks from the block's start) and the
+    // running position of the current processing position.
+    int32_t gridStep = 0;
+    int64_t gridPosition = 0;
+    bool gridWhileEmpty = false;
 };
 
 } // namespace corvale

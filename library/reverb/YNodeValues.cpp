@@ -3,6 +3,7 @@
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -164,6 +165,61 @@ private:
     int32_t mask = 0;
 };
 
+// The next delay above one that is taken: the next prime of the table, past its end the next
+// sample.
+int32_t NextFreeDelayCandidate(int32_t delay) noexcept
+{
+    const int32_t* primes = GetNodePrimes();
+    if (delay >= primes[kNodePrimeCount - 1])
+        return delay < INT32_MAX - 1 ? delay + 1 : delay;
+    return *std::upper_bound(primes, primes + kNodePrimeCount, delay);
+}
+
+// Two lines of one channel with the same delay ring as one: taken in ascending order (ties in
+// list order), a delay not above the one before moves up to the next delay above it (within the
+// room below). Scaling to
+// the sample rate and size, and the small variations of a channel that follows the one before,
+// can make draws meet. Sorting keeps this O(n log n) however crowded the draws; the order lives
+// in the record's slots, so that a refresh of as many delays allocates nothing.
+void KeepDelaysDistinct(YNodeValues& values)
+{
+    auto& list = values.delays;
+    const int32_t n = list.Count();
+    if (n < 2)
+        return;
+    YArray<int32_t, 0>& order = values.takenDelays;
+    if (order.Count() < n)
+        order.SetCount(n);
+    for (int32_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.begin() + n, [&list](int32_t a, int32_t b) {
+        return list[a] != list[b] ? list[a] < list[b] : a < b;
+    });
+    // The moves together add at most as many samples as the draws hold, plus a million: the
+    // delay lines are sized by their delays, and a crowd of thousands of very short draws (a tiny
+    // size at a low rate) would otherwise climb to gigabytes of lines. Beyond that a repeat stays.
+    int64_t room = int64_t(1) << 20;
+    for (int32_t i = 0; i < n; ++i)
+        room += std::max(list[i], 0);
+    int32_t last = INT32_MIN;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const int32_t i = order[k];
+        int32_t delay = list[i];
+        if (delay <= last)
+        {
+            const int32_t next = NextFreeDelayCandidate(last);
+            if (int64_t(next) - delay <= room)
+            {
+                room -= int64_t(next) - delay;
+                delay = next;
+            }
+        }
+        list[i] = delay;
+        last = std::max(last, delay);
+    }
+}
+
 void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channelOffset)
 {
     auto& list = values.delays;
@@ -284,6 +340,7 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
     DrawCoefficients(values, values.bValues, previous ? &previous->bValues : nullptr, settings.bVariation,
                      settings.bShape, settings.bOrder, kBSalt, channelOffset);
     DrawDelays(values, previous, channelOffset);
+    KeepDelaysDistinct(values);
     const double samples = settings.sampleRate * settings.decayTimeSeconds;
     values.decayCoefficient = kLnThousandth / (samples > 1.0 ? samples : 1.0);
     values.filled = true;

@@ -118,7 +118,6 @@ TEST(YExpressionTest, ValuesFollowPrioritiesFunctionsAndTolerances)
         {"2.5e-1", 0.25, 0},
         {"1.2.3", 1.2, 0},
         {"(1", 1, 0},
-        {"1)", 1, 0},
         {"1 + 2", 3, 0},
         {"s i n(0)\t+\n1", 1, 0},
     };
@@ -147,6 +146,11 @@ TEST(YExpressionTest, CompileErrorsNameTheFault)
         {"1 $ 2", "Expression '1$2' could not be completely parsed."},
         {"1)+2", "Expression '1)+2' terminated before ending."},
         {"1,2", "Expression '1,2' terminated before ending."},
+        // A ")" that nothing opened is an error with its place (counted from 1 in the text as
+        // shown), also where it ends the text; a "(" left open at the end still closes there.
+        {"x)", "Expression 'x)' has an unbalanced ')' at position 2."},
+        {"(x+1))", "Expression '(x+1))' has an unbalanced ')' at position 6."},
+        {"sin(1) )", "Expression 'sin(1))' has an unbalanced ')' at position 7."},
         {"*2", "Not enough arguments for '*' in '*2'."},
         {"1+", "Not enough arguments for '+' in '1+'."},
         {"sin +1", "Invalid function in 'sin+1'."},

@@ -252,6 +252,63 @@ TEST(YBandDynamicsStoreTest, WrittenValuesReadBack)
     EXPECT_TRUE(loaded.HarmonicsByFundamental);
 }
 
+// A damaged or foreign document loads every number inside the range of the parameter that edits
+// it, on both sides; a band's own numbers (width, harmonics) as well.
+TEST(YBandDynamicsStoreTest, LoadedNumbersAreHeldToTheirParametersRanges)
+{
+    struct Case
+    {
+        const char* key;
+        double YBandDynamics::*field;
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {"Dynamics.Depth", &YBandDynamics::Depth, -24.0, 24.0},
+        {"Dynamics.Attack", &YBandDynamics::Attack, 0.0, 1.0},
+        {"Dynamics.Release", &YBandDynamics::Release, 0.0, 10.0},
+        {"Dynamics.RMSLength", &YBandDynamics::RMSLength, 0.0, 1.0},
+        {"Dynamics.PeakHold", &YBandDynamics::PeakHold, 0.0, 1.0},
+        {"Dynamics.Threshold", &YBandDynamics::Threshold, 0.0, 1.0},
+        {"Dynamics.LevelGain", &YBandDynamics::LevelGain, -24.0, 24.0},
+        {"Dynamics.LinkChannels", &YBandDynamics::LinkChannels, 0.0, 1.0},
+        {"Dynamics.DetectorDelay", &YBandDynamics::DetectorDelay, 0.0, 1.0},
+        {"Dynamics.Transient", &YBandDynamics::Transient, 0.0, 1.0},
+        {"Dynamics.HighPass", &YBandDynamics::HighPass, 1.3010299956639813, 4.301029995663981},
+        {"Dynamics.LowPass", &YBandDynamics::LowPass, 1.3010299956639813, 4.301029995663981},
+        {"Dynamics.HighPassQ", &YBandDynamics::HighPassQ, 0.0, 1.0},
+        {"Dynamics.LowPassQ", &YBandDynamics::LowPassQ, 0.0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        for (const double stored : {-1e6, 1e6})
+        {
+            SCOPED_TRACE(testing::Message() << c.key << " = " << stored);
+            YXMLNode point(u"point");
+            point.SetAttribute(YHashedName(c.key), YVariant(stored));
+            YBandDynamics loaded;
+            LoadDynamics(loaded, point);
+            EXPECT_EQ(loaded.*c.field, stored < 0.0 ? c.low : c.high);
+        }
+    }
+
+    YEqualizerBand band(YEqualizerConfiguration::Dynamic);
+    for (const double q : {-50.0, 100.0})
+    {
+        YXMLNode point(u"point");
+        point.SetAttribute(YHashedName("q"), YVariant(q));
+        point.SetAttribute(YHashedName("Harmonics.Depth"), YVariant(q));
+        point.SetAttribute(YHashedName("Harmonics.Semitones"), YVariant(q));
+        YStoreContext loading(0, &point);
+        band.Store(loading);
+        SCOPED_TRACE(q);
+        EXPECT_GE(band.Width, 0.0);
+        EXPECT_LE(band.Width, 1.0);
+        EXPECT_EQ(band.Harmonics.Depth, q < 0.0 ? -1.0 : 1.0);
+        EXPECT_EQ(band.Harmonics.Semitones, q < 0.0 ? 1.0 : 48.0);
+    }
+}
+
 TEST(YBandDynamicsStoreTest, EnumerationAndSwitchTextsFallBack)
 {
     struct Case

@@ -7,6 +7,7 @@
 #include "Vst2TestHost.h"
 
 #include "hosts/YVST2Dispatch.h"
+#include "support/HostBlockSequence.h"
 #include "platform/SharedLibrary.h"
 #include "support/YRealtimeChecker.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <dlfcn.h>
 #include <random>
 #include <string>
@@ -374,6 +376,147 @@ TEST_F(Vst2LoaderTest, TwoInstancesAndARestoredStateRenderTheSame)
     for (size_t i = 0; i < first.size() && i < fourth.size(); ++i)
         loudest = std::max(loudest, std::fabs(first[i] - fourth[i]));
     EXPECT_LT(loudest, 1e-6f) << DescribeDifference(first, fourth);
+}
+
+// Impulse plus noise through a fresh instance in host blocks of the given sizes (repeated), with
+// "Decay" written by the host at sample kBlockSizeWriteAt: the block that would hold that sample
+// is cut there, so that the write comes between blocks as VST2 has it. Channel 0 then channel 1.
+constexpr int32_t kBlockSizeRenderLength = 12000;
+constexpr int32_t kBlockSizeWriteAt = 5003;
+constexpr int32_t kBlockSizeWritten = 1;
+
+std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32_t>& sizes)
+{
+    Vst2TestHost host;
+    if (host.Open(entry) == nullptr)
+        return {};
+    host.Start(48000.0f, 1024);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    std::vector<float> input[2];
+    for (std::vector<float>& channel : input)
+    {
+        channel.resize(kBlockSizeRenderLength);
+        for (float& sample : channel)
+            sample = noise(random);
+        channel[0] = 1.0f;
+    }
+    std::vector<float> rendered[2] = {std::vector<float>(kBlockSizeRenderLength),
+                                      std::vector<float>(kBlockSizeRenderLength)};
+    StereoBuffers buffers;
+    int32_t done = 0;
+    for (size_t block = 0; done < kBlockSizeRenderLength; ++block)
+    {
+        const int32_t n = test::NextHostBlockLength(sizes, block, done, kBlockSizeRenderLength, kBlockSizeWriteAt);
+        if (done == kBlockSizeWriteAt)
+            host.SetParameter(kBlockSizeWritten, 0.8f);
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(input[c].begin() + done, input[c].begin() + done + n, buffers.in[c].begin());
+        host.Process(buffers.inputs, buffers.outputs, n);
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(buffers.out[c].begin(), buffers.out[c].begin() + n, rendered[c].begin() + done);
+        done += n;
+    }
+    std::vector<float> both = rendered[0];
+    both.insert(both.end(), rendered[1].begin(), rendered[1].end());
+    return both;
+}
+
+// The output does not depend on how the host cuts the audio into blocks, also where a parameter
+// moves: sub-blocks follow the running sample position, not the start of the host's block.
+TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    const std::vector<float> reference = RenderInBlocks(plugin.entry, {64});
+    ASSERT_EQ(reference.size(), size_t(2 * kBlockSizeRenderLength));
+    float peak = 0.0f;
+    for (const float sample : reference)
+        peak = std::max(peak, std::fabs(sample));
+    ASSERT_GT(peak, 0.01f);
+    const std::vector<std::vector<int32_t>> sequences = {
+        {1}, {7}, {256}, {1000}, {1, 500, 13, 1000, 64, 333, 2, 1024, 100, 7}};
+    for (const std::vector<int32_t>& sizes : sequences)
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : ""));
+        const std::vector<float> other = RenderInBlocks(plugin.entry, sizes);
+        ASSERT_EQ(other.size(), reference.size());
+        float loudest = 0.0f;
+        for (size_t i = 0; i < other.size(); ++i)
+            loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
+        EXPECT_LE(loudest, 1e-5f) << DescribeDifference(reference, other);
+    }
+}
+
+// Nothing but clean numbers leaves the plug-in: with every host parameter at its ends (all at 0,
+// all at 1, and both alternations) and inputs of NaN, infinities, subnormals and huge values
+// mixed into noise, every output sample is finite and not subnormal, also in the blocks after.
+TEST_F(Vst2LoaderTest, NoNaNInfinityOrSubnormalLeavesWhateverTheInputAndParameters)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float subnormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    struct Input
+    {
+        const char* name;
+        float special;
+        int32_t every; // one sample in this many is the special value, the rest quiet noise
+    };
+    const Input inputs[] = {{"NaN", nan, 1},        {"NaN among noise", nan, 17},  {"+inf", infinity, 5},
+                            {"-inf", -infinity, 1}, {"subnormal", subnormal, 1}, {"-subnormal", -subnormal, 3},
+                            {"huge", 3e38f, 7},     {"noise", 0.0f, 0}};
+    for (int32_t pattern = 0; pattern < 4; ++pattern)
+    {
+        SCOPED_TRACE(testing::Message() << "parameters pattern " << pattern);
+        Vst2TestHost host;
+        vst2::Effect* effect = host.Open(plugin.entry);
+        ASSERT_NE(effect, nullptr);
+        host.Start(48000.0f, 512);
+        for (int32_t index = 0; index < effect->numParams; ++index)
+        {
+            const bool high = pattern == 1 || (pattern == 2 && index % 2 == 0) || (pattern == 3 && index % 2 == 1);
+            host.SetParameter(index, high ? 1.0f : 0.0f);
+        }
+        StereoBuffers buffers;
+        std::mt19937 random(uint32_t(pattern) + 3);
+        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+        bool clean = true;
+        for (int32_t round = 0; round < 2 && clean; ++round)
+        {
+            for (const Input& input : inputs)
+            {
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    for (int32_t i = 0; i < 512; ++i)
+                    {
+                        const bool special = input.every > 0 && (i + c) % input.every == 0;
+                        buffers.in[c][size_t(i)] = special ? input.special : noise(random);
+                    }
+                }
+                for (const int32_t n : {512, 100, 1})
+                {
+                    host.Process(buffers.inputs, buffers.outputs, n);
+                    clean = buffers.OutputIsClean(n);
+                    EXPECT_TRUE(clean) << input.name << ", block of " << n << ", round " << round;
+                    if (!clean)
+                        break;
+                }
+                if (!clean)
+                    break;
+            }
+        }
+        // And quiet input afterwards: the state the specials met is still clean.
+        buffers.Clear();
+        for (int32_t block = 0; block < 20 && clean; ++block)
+        {
+            host.Process(buffers.inputs, buffers.outputs, 512);
+            clean = buffers.OutputIsClean(512);
+            EXPECT_TRUE(clean) << "silent block " << block;
+        }
+        host.Close();
+    }
 }
 
 // The host indices are what sessions store automation under: the product's table is pinned,

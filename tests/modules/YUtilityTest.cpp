@@ -285,6 +285,33 @@ TEST(YUtilityTest, SilentInputDoesNotCutTheDelayOrTheExpression)
     EXPECT_NEAR(generator.driver.Output(0)[12], std::sin(2.0 * M_PI * 1000.0 * (300 * 512 + 12) / 48000.0), 1e-3);
 }
 
+// An expression without an input term makes sound from the first block after set-up, on silent
+// input: the plug-in does not fall asleep before it has been heard.
+TEST(YUtilityTest, AnExpressionWithoutInputSoundsFromTheFirstSilentBlock)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t at;
+        double expected;
+    };
+    const Case cases[] = {{"0.25", 100, 0.25}, {"sin(1000 * 2 * pi * n / sr)", 12, std::sin(2.0 * M_PI * 1000.0 * 12 / 48000.0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        UtilityRig generator;
+        SetOn(generator.module, generator.module.expressionPanel);
+        generator.module.expression.SetText(YString(c.text));
+        generator.Start();
+        generator.Fill({0.0f});
+        generator.Run(512);
+        EXPECT_FALSE(generator.module.IsSleeping());
+        EXPECT_NEAR(generator.driver.Output(0)[c.at], c.expected, 1e-3);
+        generator.Run(512, 200);
+        EXPECT_FALSE(generator.module.IsSleeping());
+    }
+}
+
 // A change of a delay parameter raises the activity event: the latency is checked again a
 // quarter second later and a sleeping module wakes up.
 TEST(YUtilityTest, DelayChangesRaiseTheActivityEvent)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -374,6 +375,44 @@ TEST_F(ArpTest, SwitchingOffSendsThePendingNoteOffsInTheNextBlock)
     EXPECT_EQ(arp->GetPendingCount(), 0);
     Run(24000, 500, false);
     EXPECT_EQ(sink.Ons().size(), 3u);
+}
+
+// A reset (set-up, a parameter rebuild) ends every note the arpeggiator left sounding before it
+// forgets them, through the plug-in's own reset path as well as the arpeggiator's.
+TEST_F(ArpTest, ResetSendsTheNoteOffsOfSoundingNotesFirst)
+{
+    for (const bool throughPlugin : {false, true})
+    {
+        SCOPED_TRACE(throughPlugin ? "ResetArpeggiator" : "Reset");
+        arp->Reset();
+        sink.sent.clear();
+        UseRow(24);
+        Press({60, 64, 67});
+        Run(1000, 500, false);
+        ASSERT_EQ(sink.Ons().size(), 3u);
+        ASSERT_EQ(arp->GetPendingCount(), 3);
+        ASSERT_TRUE(sink.Offs().empty());
+
+        const int64_t resetAt = sink.blockStart;
+        if (throughPlugin)
+            plugin.ResetArpeggiator();
+        else
+            arp->Reset();
+        EXPECT_EQ(arp->GetPendingCount(), 0);
+        const auto offs = sink.Offs();
+        ASSERT_EQ(offs.size(), 3u);
+        std::vector<int> notes;
+        for (const auto& off : offs)
+        {
+            EXPECT_EQ(off.time, resetAt);
+            notes.push_back(off.note);
+        }
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(notes, (std::vector<int>{60, 64, 67}));
+        // Nothing is sent twice afterwards.
+        Run(24000, 500, false);
+        EXPECT_EQ(sink.Offs().size(), 3u);
+    }
 }
 
 TEST_F(ArpTest, DensePatternNeitherAllocatesNorWaits)

@@ -1,5 +1,6 @@
 #include "AutomationTestSupport.h"
 #include "BlockTestSupport.h"
+#include "support/HostBlockSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,49 @@ TEST(YAudioPluginBlockTest, AutomatedValuesMoveAlongTheirPointsBetweenSubBlocks)
         EXPECT_EQ(length, 32);
     EXPECT_GT(smooth.plugin->firstValues[4], 0.5);
     EXPECT_LT(smooth.plugin->firstValues[4], 1.0);
+}
+
+// A host change without a sample position, written between blocks, moves the parameter along the
+// same values at the same samples whatever the host's block size: the sub-blocks and the values
+// taken at them lie on a grid anchored to the running sample position.
+TEST(YAudioPluginBlockTest, AutomatedValuesFollowTheRunningPositionWhateverTheHostBlockSize)
+{
+    constexpr int32_t kLength = 2048;
+    constexpr int32_t kWriteAt = 515;
+    const auto trace = [&](bool smoothed, const std::vector<int32_t>& sizes) {
+        Rig rig(1, smoothed);
+        BlockPlugin& plugin = *rig.plugin;
+        rig.Fill(0.25f);
+        rig.RunOnce(512);
+        plugin.ClearRecords();
+        int32_t done = 0;
+        for (size_t block = 0; done < kLength; ++block)
+        {
+            const int32_t n = test::NextHostBlockLength(sizes, block, done, kLength, kWriteAt);
+            if (done == kWriteAt)
+                rig.driver.Automate(YAutomationQueue::kEndOfBlock, 0, 1.0);
+            rig.RunOnce(n);
+            done += n;
+        }
+        std::vector<double> values;
+        for (size_t i = 0; i < plugin.subBlocks.size(); ++i)
+            values.insert(values.end(), size_t(plugin.subBlocks[i]), plugin.firstValues[i]);
+        return values;
+    };
+    for (const bool smoothed : {false, true})
+    {
+        SCOPED_TRACE(smoothed ? "smoothed" : "stepped");
+        const std::vector<double> reference = trace(smoothed, {64});
+        ASSERT_EQ(reference.size(), size_t(kLength));
+        EXPECT_EQ(reference[kWriteAt - 1], 0.5);
+        EXPECT_EQ(reference.back(), 1.0);
+        for (const std::vector<int32_t>& sizes :
+             std::vector<std::vector<int32_t>>{{1}, {7}, {256}, {512}, {1, 500, 13, 333, 2, 100, 7}})
+        {
+            SCOPED_TRACE(sizes[0]);
+            EXPECT_EQ(trace(smoothed, sizes), reference);
+        }
+    }
 }
 
 TEST(YAudioPluginBlockTest, TheTransportFillsWhatTheHostLeavesOut)

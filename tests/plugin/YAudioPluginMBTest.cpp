@@ -337,8 +337,84 @@ TEST(YAudioPluginMBTest, BandsReconstructTheInputPerKind)
                     reference.ProcessAllPass(states[ch], expected.data(), expected.data(), n);
                 for (float& v : expected)
                     v = float(v * c.scale);
-                EXPECT_LT(MaxDifference(rig.driver.Output(ch), expected.data(), n), c.mode == 2 ? 2e-3 : 2e-4)
+                EXPECT_LT(MaxDifference(rig.driver.Output(ch), expected.data(), n), 2e-4)
                     << "type " << c.type << " mode " << c.mode << " bands " << c.bands << " block " << block;
+            }
+        }
+    }
+}
+
+// The bands add up to what each kind promises with crossover points anywhere in the range, also
+// at its ends (40 Hz and 16 kHz): the analog kind at every slope to the input (6 dB/oct) or the
+// input through the all-passes of all points, the linear-phase kinds to the input delayed by their
+// latency; for every band count at 44.1, 48 and 96 kHz.
+TEST(YAudioPluginMBTest, BandSumsHoldAtEveryPointSlopeBandCountAndRate)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t mode;
+        double tolerance;
+    };
+    std::vector<Case> cases;
+    for (int32_t mode = 0; mode < 8; ++mode)
+        cases.push_back({kCrossoverAnalog, mode, 2e-4});
+    // Windowed-sinc bands multiply the low-pass of one point by the complement of the one below,
+    // which add up to the input only as far as neighbouring low-passes nest: within 1e-3.
+    cases.push_back({kCrossoverLinearPhase, 3, 1e-3});
+    cases.push_back({kCrossoverHybrid, 3, 1e-3});
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        for (const Case& c : cases)
+        {
+            const bool fir = c.type != kCrossoverAnalog;
+            for (const int32_t bands : fir ? std::vector<int32_t>{2, 6} : std::vector<int32_t>{2, 3, 4, 6})
+            {
+                SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode << " bands " << bands
+                                                << " at " << rate << " Hz");
+                MBRig rig;
+                rig.driver.Configure(rate, 2, 512);
+                MBTestModule& mb = rig.module;
+                mb.ResetBandLayout(bands, false);
+                // The first point at 40 Hz, the last at 16 kHz, the others evenly between on the
+                // logarithmic scale.
+                std::vector<double> frequencies;
+                for (int32_t j = 0; j + 1 < bands; ++j)
+                {
+                    const double x = bands == 2 ? std::log10(16000.0)
+                                                : std::log10(40.0) + (std::log10(16000.0) - std::log10(40.0)) * j /
+                                                                         double(bands - 2);
+                    mb.BandLimits[size_t(j)]->property.Write(x);
+                    mb.BandLimits[size_t(j)]->SyncAppliedValue();
+                    frequencies.push_back(std::pow(10.0, x));
+                }
+                mb.SetType(c.type, c.mode);
+                ASSERT_EQ(mb.CrossoverType, c.type);
+                YIIRCrossover reference;
+                reference.Design(bands, frequencies.data(), rate, c.mode);
+                YIIRCrossoverState state;
+                const bool allPass = !fir && c.mode >= 2;
+                const int32_t latency = mb.CrossoverLatency;
+                const int32_t n = 256;
+                const int32_t blocks = (latency + 1024) / n + 1;
+                std::vector<float> input;
+                double worst = 0.0;
+                for (int32_t block = 0; block < blocks; ++block)
+                {
+                    rig.Fill(n, uint32_t(block + 5));
+                    input.insert(input.end(), rig.driver.Input(0), rig.driver.Input(0) + n);
+                    rig.driver.RunBlockHere(n);
+                    std::vector<float> expected(n);
+                    for (int32_t i = 0; i < n; ++i)
+                    {
+                        const int64_t at = int64_t(block) * n + i - latency;
+                        expected[size_t(i)] = at >= 0 ? input[size_t(at)] : 0.0f;
+                    }
+                    if (allPass)
+                        reference.ProcessAllPass(state, expected.data(), expected.data(), n);
+                    worst = std::max(worst, MaxDifference(rig.driver.Output(0), expected.data(), n));
+                }
+                EXPECT_LT(worst, c.tolerance);
             }
         }
     }

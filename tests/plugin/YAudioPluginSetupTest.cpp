@@ -89,6 +89,54 @@ TEST(YAudioPluginSetupTest, OversampledProcessingRunsAtTheRaisedRateWithItsLaten
     EXPECT_NEAR(driver.Output(1)[100], 0.5f, 0.01f);
 }
 
+// Where an impulse comes out of a plug-in that passes its input on (loudest sample), in blocks of n.
+int32_t SetupTestImpulseDelay(HostDriver& driver, int32_t n, int32_t length)
+{
+    int32_t loudestAt = -1;
+    float loudest = 0.0f;
+    for (int32_t done = 0; done < length; done += n)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            std::fill(driver.Input(c), driver.Input(c) + n, 0.0f);
+            if (done == 0)
+                driver.Input(c)[0] = 1.0f;
+        }
+        driver.RunBlockHere(n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            if (std::fabs(driver.Output(0)[i]) > loudest)
+            {
+                loudest = std::fabs(driver.Output(0)[i]);
+                loudestAt = done + i;
+            }
+        }
+    }
+    return loudestAt;
+}
+
+// The latency told to the host is where the signal comes out of a plug-in that passes its input
+// on (the oversampler's delay, to the nearest sample where the factor makes it fractional), at
+// every oversampling option and several rates.
+TEST(YAudioPluginSetupTest, TheReportedLatencyIsTheMeasuredDelayAtEveryOversampling)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        for (int32_t option = 0; option <= 6; ++option)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, option " << option);
+            auto* plugin = new BlockPlugin();
+            plugin->oversamplingNormal.property.Write(option);
+            HostDriver driver(plugin);
+            driver.Configure(rate, 2, 256);
+            const int32_t reported = driver.host.GetReportedLatency();
+            ASSERT_GE(reported, 0);
+            const int32_t length = ((reported + 512) / 256 + 1) * 256;
+            EXPECT_EQ(SetupTestImpulseDelay(driver, 256, length), reported);
+        }
+    }
+}
+
 TEST(YAudioPluginSetupTest, LatencyReportingOffTellsTheHostZeroWhileTheDryPathStillCompensates)
 {
     auto* plugin = new BlockPlugin();

@@ -48,22 +48,36 @@ TEST(YStoreValueTest, SwitchWritesOnlyAWayFromItsDefaultAndReadsTruthTexts)
     toggle.StoreValue(loadingEmpty, "Invert", false);
     EXPECT_FALSE(on);
 
+    // Both load paths (a caller's key, and the parameter's own key in either format) read a stored value by
+    // one rule: on at 0.5 and above, in any form the value was kept in.
     struct Case
     {
         YVariant stored;
         bool expected;
     };
-    const Case cases[] = {{YVariant("0"), false}, {YVariant("2"), true}, {YVariant(0.5), true},
-                          {YVariant(1e-11), false}, {YVariant("abc"), false}, {YVariant(int32_t(-1)), true}};
+    const Case cases[] = {{YVariant("0"), false},        {YVariant("2"), true},          {YVariant(0.5), true},
+                          {YVariant(0.4), false},        {YVariant(0.4f), false},        {YVariant("0.4"), false},
+                          {YVariant("0.6"), true},       {YVariant(1e-11), false},       {YVariant("abc"), false},
+                          {YVariant(int32_t(-1)), false}, {YVariant(int8_t(1)), true},   {YVariant(std::nan("")), false}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "stored type " << int(c.stored.GetType()) << ", expected " << c.expected);
+        SCOPED_TRACE(testing::Message() << "stored type " << int(c.stored.GetType()) << " " << c.stored.GetDouble()
+                                        << ", expected " << c.expected);
         YXMLNode loaded("Link");
         loaded.SetAttribute(YHashedName("INVERT"), c.stored); // keys match without regard to case
+        loaded.SetAttribute(YHashedName("#Freeze"), c.stored);
+        loaded.SetAttribute(YHashedName("parameterFreeze"), c.stored);
         YStoreContext loading(0, &loaded);
         on = !c.expected;
         toggle.StoreValue(loading, "Invert", true);
         EXPECT_EQ(on, c.expected);
+        for (const int32_t format : {0, int32_t(YStoreContext::kNewFormat)})
+        {
+            YStoreContext own(format, &loaded);
+            on = !c.expected;
+            toggle.Store(own, false);
+            EXPECT_EQ(on, c.expected) << "format " << format;
+        }
     }
 }
 

@@ -259,9 +259,10 @@ TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)
             }
         }
     }
-    // The macros' links (those of the saturators only once that kind exists) and the reverbs'.
+    // The macros' links (those of the saturators only once that kind exists) and the reverbs'
+    // ("Mod speed" reaches all three late generators).
     const bool saturators = product.FindModuleTypeWithAliases(YString("Saturator"))->HasFactory();
-    EXPECT_EQ(links, (saturators ? 84 : 78) + 3 * 32);
+    EXPECT_EQ(links, (saturators ? 84 : 78) + 3 * 34);
 }
 
 TEST(YProductPluginTest, ModeEnablesOneVoiceAndUnmutesItsMixerInput)

@@ -189,6 +189,47 @@ TEST(YProductRenderTest, TheWetSignalStartsAtTheShownPredelay)
     EXPECT_LE(onsetMilliseconds, milliseconds + 10.0) << shown;
 }
 
+// "Mod Frequency" sets the modulation rate of every late generator of every reverb, whose depth
+// "Lush" sets: with the modulation on, the sound follows the rate.
+TEST(YProductRenderTest, ModFrequencyDrivesTheLateGeneratorsModulationRate)
+{
+    ProductRig rig;
+    ASSERT_EQ(test::Plain(rig.product->GetMultiParameter(8)->name), "Mod Frequency");
+    ASSERT_EQ(test::Plain(rig.product->GetMultiParameter(12)->name), "Lush");
+    const auto each = [&](const char* what, const auto& check) {
+        for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
+        {
+            YAudioPlugin* reverb = rig.product->FindModule(YString(voice)).GetPlugin();
+            for (const char* generator : {"1", "2", "3"})
+            {
+                const std::string name = std::string("Late reflections ") + generator + " - " + what;
+                SCOPED_TRACE(std::string(voice) + " - " + name);
+                const int32_t index = reverb->FindParameter(YString(name.c_str()));
+                ASSERT_GE(index, 0);
+                check(reverb->GetParameter(index)->GetNormalizedValue());
+            }
+        }
+    };
+    rig.SetMacro(12, 1.0);
+    each("Modulation - Modulation", [](double v) { EXPECT_GE(v, 0.5); });
+    rig.SetMacro(8, 0.0);
+    each("Modulation - Rate", [](double v) { EXPECT_EQ(v, 0.0); });
+    const std::vector<float> slow = RenderImpulse(rig, 1.0, 9600);
+
+    rig.SetMacro(8, 1.0);
+    each("Modulation - Rate", [](double v) { EXPECT_NEAR(v, 1.0, 1e-9); });
+    const std::vector<float> fast = RenderImpulse(rig, 1.0, 9600);
+    double difference = 0.0;
+    double energy = 0.0;
+    for (size_t i = 0; i < slow.size(); ++i)
+    {
+        difference += double(fast[i] - slow[i]) * (fast[i] - slow[i]);
+        energy += double(slow[i]) * slow[i];
+    }
+    // Audibly apart: the difference carries more than a hundredth of the tail's energy.
+    EXPECT_GT(difference, 0.01 * energy);
+}
+
 } // namespace corvale
 
 namespace corvale

@@ -196,6 +196,50 @@ TEST(YNodeValues, CrowdedDrawsTakeTheNextFreePrimesAndRedrawsAllocateNothing)
     EXPECT_REALTIME_CLEAN(checker);
 }
 
+// Two lines of one channel never share a delay, at any rate and size: a scaled draw that lands on
+// a delay already taken moves up to the next free prime. Crowded ranges (every draw near one
+// prime) and channels following the one before by a small variation are the likeliest to meet.
+TEST(YNodeValues, DelaysStayDistinctAtEveryRate)
+{
+    struct Range
+    {
+        double start;
+        double end;
+    };
+    const Range ranges[] = {{0.0, 1.0}, {0.1, 0.1}, {0.02, 0.03}, {0.9, 1.0}};
+    int32_t checked = 0;
+    for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+    {
+        for (const double size : {0.0, 0.2, 0.475, 0.7, 1.0})
+        {
+            for (const Range& range : ranges)
+            {
+                for (const double variation : {0.05, 1.0})
+                {
+                    YNodeSettings settings = TreeFixture::DefaultSettings();
+                    settings.sampleRate = rate;
+                    settings.size = size;
+                    settings.delayRangeStart = range.start;
+                    settings.delayRangeEnd = range.end;
+                    settings.delayVariation = variation;
+                    TreeFixture tree("40d", 2, settings);
+                    for (int32_t c = 0; c < 2; ++c)
+                    {
+                        auto drawn = Delays(tree.values[size_t(c)]);
+                        ASSERT_EQ(drawn.size(), 40u);
+                        std::sort(drawn.begin(), drawn.end());
+                        EXPECT_EQ(std::adjacent_find(drawn.begin(), drawn.end()), drawn.end())
+                            << rate << " Hz, size " << size << ", range " << range.start << ".." << range.end
+                            << ", variation " << variation << ", channel " << c;
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 5 * 5 * 4 * 2 * 2);
+}
+
 TEST(YNodeValues, ReadingPastAListIsCaught)
 {
     YNodeValues v(&FixedClock);

@@ -413,8 +413,12 @@ YArpMatrices& YArp::GetBank(int32_t bank) noexcept
     return banks[index];
 }
 
-void YArp::Reset()
+void YArp::Reset(bool endSoundingNotes)
 {
+    // The notes still sounding end first: a reset (set-up, a parameter rebuild) never leaves one
+    // hanging.
+    if (endSoundingNotes && pendingCount > 0)
+        GuardedCall("YArp::Reset", [&] { DeliverPending(0, true); });
     clock = -10.0;
     nextStepTime = -10.0;
     heldCounts.fill(0);

@@ -98,9 +98,11 @@ public:
     // Advances the pattern over the next length samples of the current sub-block and emits the
     // notes that fall into them. Audio thread; guarded: nothing leaves it.
     void Process(int32_t length) noexcept;
-    // Clock, steps, counters, held keys, the MIDI part's tables and the pending list back to
-    // their start; the random state to 235342. Set-up and ResetArpeggiator.
-    void Reset();
+    // Sends the pending note-offs of the notes still sounding (at offset 0) unless asked not to
+    // (the plug-in's shut-down, when nobody listens any more), then sets clock, steps, counters,
+    // held keys, the MIDI part's tables and the pending list back to their start; the random
+    // state to 235342. Set-up, ResetArpeggiator and the shut-down.
+    void Reset(bool endSoundingNotes = true);
 
     // Adds the eleven parameters to the owning plug-in's table under the prefix "Arpeggiator",
     // with the add number (a larger one of "Channel" and "Bank" is kept).

@@ -6,6 +6,18 @@
 namespace corvale
 {
 
+namespace
+{
+
+// A stored switch is on at 0.5 or above, whatever form (integer, number or text) it was kept in:
+// the rule SetNormalizedValue applies to host values.
+bool OnOffStoredValueIsOn(const YXMLAttribute& attribute) noexcept
+{
+    return attribute.GetValue().GetDouble() >= 0.5;
+}
+
+} // namespace
+
 bool YOnOffParameter::SetNormalizedValue(double normalized)
 {
     const bool on = normalized >= 0.5;
@@ -34,7 +46,7 @@ void YOnOffParameter::StoreValue(YStoreContext& context, bool sectionMode)
         return;
     }
     const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode)));
-    Write(attribute != nullptr ? attribute->GetValue().GetInt() != 0 : defaultValue);
+    Write(attribute != nullptr ? OnOffStoredValueIsOn(*attribute) : defaultValue);
 }
 
 void YOnOffParameter::StoreValue(YStoreContext& context, const YString& key, bool defaultOn)
@@ -48,7 +60,7 @@ void YOnOffParameter::StoreValue(YStoreContext& context, const YString& key, boo
         return;
     }
     const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    *value = attribute != nullptr ? attribute->GetValue().GetBool() : defaultOn;
+    *value = attribute != nullptr ? OnOffStoredValueIsOn(*attribute) : defaultOn;
 }
 
 void YToggleParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
