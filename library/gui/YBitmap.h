@@ -3,9 +3,11 @@
 #include "core/YAttachedObject.h"
 #include "core/YString.h"
 #include "gui/raster/YBlendMode.h"
+#include "gui/raster/YPolygonEdge.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace corvale
 {
@@ -314,6 +316,12 @@ public:
     void RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color);                          \
     /* Column x from row y1 to row y2 (either order) at full coverage. */                                          \
     void RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color);                          \
+    /* The inside of the closed outline of the edges (sorted in place) by the non-zero rule. */                    \
+    void FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color);                                         \
+    /* The triangle's and the polygon's edges (corners plus the offset) through FillSpans_<mode>. */                \
+    void FillTriangle_##name(const YPoint (&points)[3], const uint32_t& color);                                    \
+    void FillPolygon_##name(std::span<const YPoint> points, const YPoint& offset, const uint32_t& color);          \
+    void FillPolygonF_##name(std::span<const YPointF> points, const YPoint& offset, const uint32_t& color);        \
     /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
     static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
     /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \

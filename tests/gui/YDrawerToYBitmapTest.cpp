@@ -46,6 +46,11 @@ void DrawerCallEveryOperation(YDrawerToYBitmap& drawer, int32_t mode)
     drawer.FillRectangle(rect, color, mode);
     drawer.FillRectangleGradient(rect, color, RasterPixel(1, 2, 3, 90), 1, mode);
     drawer.RoundRectangle(rect, 2, color, mode);
+    const YPoint corners[] = {{1, 0}, {7, 3}, {2, 7}};
+    const YPointF cornersF[] = {{1.5, 0}, {7, 3.5}, {2, 7}};
+    drawer.FillTriangle(corners[0], corners[1], corners[2], color, mode);
+    drawer.FillPolygon(std::span<const YPoint>(corners), color, mode, YPoint{0, 0});
+    drawer.FillPolygon(std::span<const YPointF>(cornersF), color, mode, YPoint{0, 0});
 }
 
 TEST(YDrawerToYBitmapTest, ModesOutsideOneToTwentySixDrawNothing)

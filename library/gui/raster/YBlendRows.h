@@ -124,4 +124,21 @@ inline void AlphaBlendRowMask(uint32_t* target, const uint8_t* coverage, int32_t
         AlphaBlend::Blend(target[i], color, Weight(alpha, coverage[i]));
 }
 
+// A run of count target pixels blended with one colour at one weight m, in the mode of the
+// instance: the inner loop of the filled shapes, whose geometry is compiled once and reaches its
+// runs through the mode's row function chosen once per call.
+using BlendRowFunction = void (*)(uint32_t* target, int32_t count, uint32_t color, uint32_t m) noexcept;
+
+template <typename Mode> void BlendRowSolid(uint32_t* target, int32_t count, uint32_t color, uint32_t m) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        Mode::Blend(target[i], color, m);
+}
+
+template <> inline void BlendRowSolid<AlphaBlend>(uint32_t* target, int32_t count, uint32_t color,
+                                                  uint32_t m) noexcept
+{
+    AlphaBlendRowSolid(target, count, color, m);
+}
+
 } // namespace corvale::blend

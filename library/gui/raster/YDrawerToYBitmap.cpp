@@ -59,6 +59,18 @@ namespace
     case value:                                                                                              \
         target.RoundRectangle_##name(rect, radius, color);                                                   \
         break;
+#define CORVALE_DRAWER_CASE_FillTriangle(value, name)                                                        \
+    case value:                                                                                              \
+        target.FillTriangle_##name(points, color);                                                           \
+        break;
+#define CORVALE_DRAWER_CASE_FillPolygon(value, name)                                                         \
+    case value:                                                                                              \
+        target.FillPolygon_##name(points, offset, color);                                                    \
+        break;
+#define CORVALE_DRAWER_CASE_FillPolygonF(value, name)                                                        \
+    case value:                                                                                              \
+        target.FillPolygonF_##name(points, offset, color);                                                   \
+        break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
@@ -90,7 +102,21 @@ CORVALE_DRAWER_DISPATCH(DrawerRoundRectangle,
                         (YBitmap & target, int32_t mode, const YRect& rect, int32_t radius,
                          const uint32_t& color),
                         RoundRectangle)
+CORVALE_DRAWER_DISPATCH(DrawerFillTriangle,
+                        (YBitmap & target, int32_t mode, const YPoint (&points)[3], const uint32_t& color),
+                        FillTriangle)
+CORVALE_DRAWER_DISPATCH(DrawerFillPolygon,
+                        (YBitmap & target, int32_t mode, std::span<const YPoint> points, const YPoint& offset,
+                         const uint32_t& color),
+                        FillPolygon)
+CORVALE_DRAWER_DISPATCH(DrawerFillPolygonF,
+                        (YBitmap & target, int32_t mode, std::span<const YPointF> points, const YPoint& offset,
+                         const uint32_t& color),
+                        FillPolygonF)
 
+#undef CORVALE_DRAWER_CASE_FillTriangle
+#undef CORVALE_DRAWER_CASE_FillPolygon
+#undef CORVALE_DRAWER_CASE_FillPolygonF
 #undef CORVALE_DRAWER_CASE_PatBlt
 #undef CORVALE_DRAWER_CASE_BitBlt
 #undef CORVALE_DRAWER_CASE_AlphaMask
@@ -345,16 +371,52 @@ void YDrawerToYBitmap::RoundRectangle(const YRect& rect, int32_t radius, const u
                 });
 }
 
+void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillTriangle",
+                [&]
+                {
+                    const YPoint points[3] = {a, b, c};
+                    const uint32_t colorCopy = color;
+                    DrawerFillTriangle(*target, blendMode, points, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillPolygon(std::span<const YPoint> points, const uint32_t& color, int32_t blendMode,
+                                   YPoint offset)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillPolygon",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerFillPolygon(*target, blendMode, points, offset, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillPolygon(std::span<const YPointF> points, const uint32_t& color, int32_t blendMode,
+                                   YPoint offset)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillPolygon",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerFillPolygonF(*target, blendMode, points, offset, colorCopy);
+                });
+}
+
 // The filled rounded rectangles, circles, triangles, polygons, poly-lines, graphs and single
 // pixels come with the rest of the rasterizer; until then they draw nothing.
 void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const uint32_t&, int32_t) {}
 void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, int32_t) {}
 void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const uint32_t&, int32_t) {}
 void YDrawerToYBitmap::PolyLine(std::span<const YPoint>, const YPen&, YPoint) {}
 void YDrawerToYBitmap::PolyLineF(std::span<const YPointF>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::FillPolygon(std::span<const YPoint>, const uint32_t&, int32_t, YPoint) {}
-void YDrawerToYBitmap::FillPolygon(std::span<const YPointF>, const uint32_t&, int32_t, YPoint) {}
 void YDrawerToYBitmap::PaintHorizontalPolyLine(std::span<const YPointF>, const YPen&, YPoint) {}
 void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF>, int32_t, const YColorSource&, int32_t,
                                             YPoint)
