@@ -141,4 +141,26 @@ template <> inline void BlendRowSolid<AlphaBlend>(uint32_t* target, int32_t coun
     AlphaBlendRowSolid(target, count, color, m);
 }
 
+// count source pixels (samples) blended into count target pixels in the image form of the mode,
+// each with its own weight ((sample alpha + 1) x globalAlpha) >> 8: the inner loop of the scaled,
+// rotated and arc blits, whose geometry is compiled once.
+using BlendImageRowFunction = void (*)(uint32_t* target, const uint32_t* source, int32_t count,
+                                       uint32_t globalAlpha) noexcept;
+
+template <typename Mode>
+void BlendImageRow(uint32_t* target, const uint32_t* source, int32_t count, uint32_t globalAlpha) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t p = source[i];
+        Mode::Blend(target[i], p, Weight(p >> 24, globalAlpha));
+    }
+}
+
+template <> inline void BlendImageRow<AlphaBlend>(uint32_t* target, const uint32_t* source, int32_t count,
+                                                  uint32_t globalAlpha) noexcept
+{
+    AlphaBlendRowImage(target, source, count, globalAlpha);
+}
+
 } // namespace corvale::blend

@@ -12,6 +12,19 @@ namespace corvale
 namespace
 {
 
+// The source rectangle in the float form the scaled blits take.
+struct DrawerSourceArea
+{
+    explicit DrawerSourceArea(const YRect& source) noexcept
+        : left(float(source.left)), top(float(source.top)), right(float(source.right)), bottom(float(source.bottom))
+    {
+    }
+    float left;
+    float top;
+    float right;
+    float bottom;
+};
+
 // One switch per call picks the worker of the mode; the dispatchers have checked the mode.
 #define CORVALE_DRAWER_DISPATCH(function, parameters, member)                                                \
     void function parameters                                                                                 \
@@ -71,6 +84,24 @@ namespace
     case value:                                                                                              \
         target.FillPolygonF_##name(points, offset, color);                                                   \
         break;
+#define CORVALE_DRAWER_CASE_StretchBlt(value, name)                                                          \
+    case value:                                                                                              \
+        target.StretchBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, color, 1);      \
+        break;
+#define CORVALE_DRAWER_CASE_StretchBltH(value, name)                                                         \
+    case value:                                                                                              \
+        target.StretchBltH_##name(rect, source, float(area.left), area.top, float(area.right), area.bottom,  \
+                                  color);                                                                    \
+        break;
+#define CORVALE_DRAWER_CASE_StretchBltV(value, name)                                                         \
+    case value:                                                                                              \
+        target.StretchBltV_##name(rect, source, area.left, float(area.top), area.right, float(area.bottom),  \
+                                  color);                                                                    \
+        break;
+#define CORVALE_DRAWER_CASE_RotatedBlt(value, name)                                                          \
+    case value:                                                                                              \
+        target.RotatedBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, angle, &color); \
+        break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
@@ -113,7 +144,27 @@ CORVALE_DRAWER_DISPATCH(DrawerFillPolygonF,
                         (YBitmap & target, int32_t mode, std::span<const YPointF> points, const YPoint& offset,
                          const uint32_t& color),
                         FillPolygonF)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBlt,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const DrawerSourceArea& area,
+                         const uint32_t& color),
+                        StretchBlt)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBltH,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const YRect& area,
+                         const uint32_t& color),
+                        StretchBltH)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBltV,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const YRect& area,
+                         const uint32_t& color),
+                        StretchBltV)
+CORVALE_DRAWER_DISPATCH(DrawerRotatedBlt,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const DrawerSourceArea& area,
+                         float angle, const uint32_t& color),
+                        RotatedBlt)
 
+#undef CORVALE_DRAWER_CASE_StretchBlt
+#undef CORVALE_DRAWER_CASE_StretchBltH
+#undef CORVALE_DRAWER_CASE_StretchBltV
+#undef CORVALE_DRAWER_CASE_RotatedBlt
 #undef CORVALE_DRAWER_CASE_FillTriangle
 #undef CORVALE_DRAWER_CASE_FillPolygon
 #undef CORVALE_DRAWER_CASE_FillPolygonF
@@ -214,12 +265,70 @@ void YDrawerToYBitmap::AlphaMask(YRect& destination, YAlphaMask& mask, YPoint so
                 });
 }
 
-// The stretched, rotated and arc blits come with the rest of the rasterizer; until then they draw
-// nothing.
-void YDrawerToYBitmap::StretchBlt(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltH(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltV(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::RotatedBlt(const YRect&, YBitmap&, const YRect&, float, uint8_t, int32_t) {}
+void YDrawerToYBitmap::StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                                  int32_t blendMode)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::StretchBlt",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    const DrawerSourceArea area(source);
+                    if (blendMode == kBlendCopy)
+                        target->StretchCopy(rect, bitmap, area.left, area.top, area.right, area.bottom, &color, 1);
+                    else
+                        DrawerStretchBlt(*target, blendMode, rect, bitmap, area, color);
+                });
+}
+
+void YDrawerToYBitmap::StretchBltH(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                                   int32_t blendMode)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::StretchBltH",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    DrawerStretchBltH(*target, blendMode, rect, bitmap, source, color);
+                });
+}
+
+void YDrawerToYBitmap::StretchBltV(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                                   int32_t blendMode)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::StretchBltV",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    DrawerStretchBltV(*target, blendMode, rect, bitmap, source, color);
+                });
+}
+
+void YDrawerToYBitmap::RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle,
+                                  uint8_t alpha, int32_t blendMode)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::RotatedBlt",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    const DrawerSourceArea area(source);
+                    if (blendMode == kBlendCopy)
+                        target->RotateFrom(rect, bitmap, area.left, area.top, area.right, area.bottom, angle, &color);
+                    else
+                        DrawerRotatedBlt(*target, blendMode, rect, bitmap, area, angle, color);
+                });
+}
+
 void YDrawerToYBitmap::StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, int32_t)
 {
 }
