@@ -51,6 +51,13 @@ void DrawerCallEveryOperation(YDrawerToYBitmap& drawer, int32_t mode)
     drawer.FillTriangle(corners[0], corners[1], corners[2], color, mode);
     drawer.FillPolygon(std::span<const YPoint>(corners), color, mode, YPoint{0, 0});
     drawer.FillPolygon(std::span<const YPointF>(cornersF), color, mode, YPoint{0, 0});
+    drawer.PolyLine(std::span<const YPoint>(corners), pen, YPoint{0, 0});
+    drawer.PolyLineF(std::span<const YPointF>(cornersF), pen, YPoint{0, 0});
+    drawer.PaintHorizontalIntervalGraph(cornersF, cornersF, color, mode, YPoint{1, 0});
+    drawer.StretchBlt(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+    drawer.StretchBltH(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+    drawer.StretchBltV(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+    drawer.RotatedBlt(rect, source, YRect{0, 0, 3, 3}, 0.5f, 200, mode);
 }
 
 TEST(YDrawerToYBitmapTest, ModesOutsideOneToTwentySixDrawNothing)

@@ -1,6 +1,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include "core/YErrorReporting.h"
+#include "dsp/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 
@@ -519,22 +520,121 @@ void YDrawerToYBitmap::FillPolygon(std::span<const YPointF> points, const uint32
                 });
 }
 
-// The filled rounded rectangles, circles, triangles, polygons, poly-lines, graphs and single
-// pixels come with the rest of the rasterizer; until then they draw nothing.
+// The filled rounded rectangles, circles and discs come with the rest of the rasterizer; until
+// then they draw nothing.
 void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const uint32_t&, int32_t) {}
 void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, int32_t) {}
 void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::PolyLine(std::span<const YPoint>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::PolyLineF(std::span<const YPointF>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::PaintHorizontalPolyLine(std::span<const YPointF>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF>, int32_t, const YColorSource&, int32_t,
-                                            YPoint)
+
+void YDrawerToYBitmap::PolyLine(std::span<const YPoint> points, const YPen& pen, YPoint offset)
 {
+    if (target == nullptr || !IsDrawingBlendMode(pen.blendMode) || points.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PolyLine",
+                [&]
+                {
+                    const uint32_t color = pen.color;
+                    // Offsets are added in 32-bit arithmetic, wrapping as the points' own sums do.
+                    auto moved = [&](const YPoint& point)
+                    {
+                        return YPoint{int32_t(uint32_t(point.x) + uint32_t(offset.x)),
+                                      int32_t(uint32_t(point.y) + uint32_t(offset.y))};
+                    };
+                    YPoint previous = moved(points[0]);
+                    target->currentPoint = previous;
+                    for (size_t i = 1; i < points.size(); ++i)
+                    {
+                        const YPoint current = moved(points[i]);
+                        if (current == previous)
+                            continue;
+                        DrawerDrawLine(*target, pen.blendMode, previous, current, color);
+                        target->currentPoint = current;
+                        previous = current;
+                    }
+                });
 }
-void YDrawerToYBitmap::PaintHorizontalIntervalGraph(std::span<const YPointF>, std::span<const YPointF>,
-                                                    const uint32_t&, int32_t, YPoint)
+
+void YDrawerToYBitmap::PolyLineF(std::span<const YPointF> points, const YPen& pen, YPoint offset)
 {
+    if (target == nullptr || !IsDrawingBlendMode(pen.blendMode) || points.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PolyLineF",
+                [&]
+                {
+                    const uint32_t color = pen.color;
+                    const double dx = offset.x;
+                    const double dy = offset.y;
+                    target->currentPointF = YPointF{points[0].x + dx, points[0].y + dy};
+                    for (size_t i = 1; i < points.size(); ++i)
+                    {
+                        const YPointF current{points[i].x + dx, points[i].y + dy};
+                        const YPointF start = target->currentPointF;
+                        // A point that has not moved from the last one drawn to is skipped.
+                        if (std::abs(current.x - start.x) < 1e-10 && std::abs(current.y - start.y) < 1e-10)
+                            continue;
+                        DrawerDrawLineF(*target, pen.blendMode, start, current, color);
+                        target->currentPointF = current;
+                    }
+                });
 }
-void YDrawerToYBitmap::SetPixel(YPoint, const uint32_t&) {}
+
+void YDrawerToYBitmap::PaintHorizontalPolyLine(std::span<const YPointF> points, const YPen& pen, YPoint offset)
+{
+    PolyLineF(points, pen, offset);
+}
+
+void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF> points, int32_t baseLine,
+                                            const YColorSource& colors, int32_t blendMode, YPoint offset)
+{
+    if (target == nullptr || points.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PaintHorizontalGraph",
+                [&]
+                {
+                    // The curve, down to the baseline under its last point and back under its first; the
+                    // fill closes the outline. The caller's points stay as they are: the outline is a copy.
+                    YAlignedBuffer<YPointF, 32> outline;
+                    outline.SetCapacity(int32_t(points.size()) + 2);
+                    for (const YPointF& point : points)
+                        outline.Add(point);
+                    outline.Add(YPointF{points.back().x, double(baseLine)});
+                    outline.Add(YPointF{points.front().x, double(baseLine)});
+                    uint32_t color = 0;
+                    colors.GetCurrentColor(color, 0.0f);
+                    FillPolygon(std::span<const YPointF>(outline.Data(), size_t(outline.Count())), color, blendMode,
+                                offset);
+                });
+}
+
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(std::span<const YPointF> upper, std::span<const YPointF> lower,
+                                                    const uint32_t& color, int32_t blendMode, YPoint offset)
+{
+    if (target == nullptr || upper.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PaintHorizontalIntervalGraph",
+                [&]
+                {
+                    // Forward along the first curve, back along the second.
+                    YAlignedBuffer<YPointF, 32> outline;
+                    outline.SetCapacity(int32_t(upper.size() + lower.size()));
+                    for (const YPointF& point : upper)
+                        outline.Add(point);
+                    for (size_t i = lower.size(); i-- > 0;)
+                        outline.Add(lower[i]);
+                    const uint32_t colorCopy = color;
+                    FillPolygon(std::span<const YPointF>(outline.Data(), size_t(outline.Count())), colorCopy,
+                                blendMode, offset);
+                });
+}
+
+void YDrawerToYBitmap::SetPixel(YPoint point, const uint32_t& color)
+{
+    if (target == nullptr || target->GetPixels() == nullptr)
+        return;
+    const YRect& clip = target->GetClipRect();
+    if (point.x < clip.left || point.x > clip.right || point.y < clip.top || point.y > clip.bottom)
+        return;
+    target->GetPixels()[point.x + int64_t(point.y) * target->GetWidth()] = color;
+}
 
 } // namespace corvale
