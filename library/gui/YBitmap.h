@@ -335,6 +335,10 @@ public:
     /* The source area turned by the angle about its centre, seen through the destination (alpha of *color). */    \
     void RotatedBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
                            float angle, const uint32_t* color);                                                    \
+    /* A truncating stretch drawn only where the direction from the destination's centre (0 straight down, */       \
+    /* clockwise, up to 2 pi) lies between the two angles. */                                                      \
+    void StretchBltArc_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,   \
+                              double angle1, double angle2, const uint32_t* color);                                \
     /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
     static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
     /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \

@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 // The scaled blits (stretched, one-axis stretched, rotated, arc): their mappings on the worked
@@ -88,6 +89,9 @@ TEST(YBitmapRasterScaledBlitsTest, EveryFamilyMatchesTheCoreInEveryMode)
     ExpectBlitInEveryMode("StretchBltV", clip, source,
                           [](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)
                           { drawer.StretchBltV(YRect{0, 0, 19, 15}, bitmap, YRect{2, 0, 5, 5}, alpha, mode); });
+    ExpectBlitInEveryMode("StretchBltArc", clip, source,
+                          [](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)
+                          { drawer.StretchBltArc(YRect{0, 0, 19, 15}, bitmap, YRect{0, 0, 6, 5}, 5.5, 1.0, alpha, mode); });
     ExpectBlitInEveryMode("RotatedBlt", clip, source,
                           [](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)
                           { drawer.RotatedBlt(YRect{0, 0, 19, 15}, bitmap, YRect{0, 0, 6, 5}, 0.6f, alpha, mode); });
@@ -263,6 +267,56 @@ TEST(YBitmapRasterScaledBlitsTest, RotationMapsFromTheRectangleAsPassed)
                                         [](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)
                                         { drawer.RotatedBlt(YRect{0, 0, 3, 3}, bitmap, YRect{0, 0, 0, 0}, 0.2f, alpha, mode); });
     EXPECT_EQ(spread.GetPixels()[2 + 2 * 20], dot.GetPixels()[0]);
+}
+
+// Which pixels of a 5 x 5 (centre on a pixel) or 6 x 6 destination an arc window draws.
+std::vector<std::string> ArcWindow(int32_t size, double angle1, double angle2, const YRect& clip = YRect{0, 0, 5, 5})
+{
+    YBitmap source = VisibleSource(size, size, 1);
+    const YBitmap drawn = DrawnSamples(6, 6, clip, source,
+                                       [&](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)
+                                       {
+                                           drawer.StretchBltArc(YRect{0, 0, size - 1, size - 1}, bitmap,
+                                                                YRect{0, 0, size - 1, size - 1}, angle1, angle2,
+                                                                alpha, mode);
+                                       });
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < size; ++y)
+    {
+        std::string row;
+        for (int32_t x = 0; x < size; ++x)
+        {
+            const uint32_t pixel = drawn.GetPixels()[x + y * 6];
+            row += pixel == 0 ? '.' : (pixel == source.GetPixels()[x + y * size] ? '#' : '?');
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(YBitmapRasterScaledBlitsTest, ArcWindowsAboutTheCentre)
+{
+    const double pi = std::numbers::pi;
+    // The whole turn draws everything, pixel for pixel at equal sizes.
+    EXPECT_EQ(ArcWindow(5, 0, 2 * pi), std::vector<std::string>(5, "#####"));
+    // From pi to 2 pi: on or right of the centre column, the centre included.
+    EXPECT_EQ(ArcWindow(5, pi, 2 * pi), (std::vector<std::string>{"..###", "..###", "..###", "..###", "..###"}));
+    // From 0 to pi: left of it and the column straight above, but not below nor the centre.
+    EXPECT_EQ(ArcWindow(5, 2 * pi - 2 * pi, pi), (std::vector<std::string>{"###..", "###..", "##...", "##...", "##..."}));
+    // The order of the angles does not matter; beyond 2 pi nothing wraps round.
+    EXPECT_EQ(ArcWindow(5, 2 * pi, pi), ArcWindow(5, pi, 2 * pi));
+    EXPECT_EQ(ArcWindow(5, 1.5 * pi, 7.0), ArcWindow(5, 1.5 * pi, 2 * pi));
+    // Equal angles: only the pixels exactly at that direction.
+    EXPECT_EQ(ArcWindow(5, pi, pi), (std::vector<std::string>{"..#..", "..#..", ".....", ".....", "....."}));
+    // An even size puts the centre between pixels; the upper half from the left to the right.
+    EXPECT_EQ(ArcWindow(6, pi / 2, 1.5 * pi),
+              (std::vector<std::string>{"######", "######", "######", "......", "......", "......"}));
+    // A clipped call keeps the slice's apex at the centre of the whole rectangle.
+    const auto whole = ArcWindow(6, 0.3, 2.9);
+    const auto clipped = ArcWindow(6, 0.3, 2.9, YRect{1, 2, 4, 5});
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            EXPECT_EQ(clipped[y][x], (x >= 1 && x <= 4 && y >= 2) ? whole[y][x] : '.') << x << ", " << y;
 }
 
 TEST(YBitmapRasterScaledBlitsTest, RandomBlitsStayInsideTheClipAndTheSource)

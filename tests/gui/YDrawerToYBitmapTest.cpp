@@ -58,6 +58,7 @@ void DrawerCallEveryOperation(YDrawerToYBitmap& drawer, int32_t mode)
     drawer.StretchBltH(rect, source, YRect{0, 0, 3, 3}, 200, mode);
     drawer.StretchBltV(rect, source, YRect{0, 0, 3, 3}, 200, mode);
     drawer.RotatedBlt(rect, source, YRect{0, 0, 3, 3}, 0.5f, 200, mode);
+    drawer.StretchBltArc(rect, source, YRect{0, 0, 3, 3}, 0.5, 5.0, 200, mode);
 }
 
 TEST(YDrawerToYBitmapTest, ModesOutsideOneToTwentySixDrawNothing)

@@ -103,6 +103,11 @@ struct DrawerSourceArea
     case value:                                                                                              \
         target.RotatedBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, angle, &color); \
         break;
+#define CORVALE_DRAWER_CASE_StretchBltArc(value, name)                                                       \
+    case value:                                                                                              \
+        target.StretchBltArc_##name(rect, source, area.left, area.top, area.right, area.bottom, angle1,      \
+                                    angle2, &color);                                                         \
+        break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
@@ -161,7 +166,12 @@ CORVALE_DRAWER_DISPATCH(DrawerRotatedBlt,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const DrawerSourceArea& area,
                          float angle, const uint32_t& color),
                         RotatedBlt)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBltArc,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
+                         const DrawerSourceArea& area, double angle1, double angle2, const uint32_t& color),
+                        StretchBltArc)
 
+#undef CORVALE_DRAWER_CASE_StretchBltArc
 #undef CORVALE_DRAWER_CASE_StretchBlt
 #undef CORVALE_DRAWER_CASE_StretchBltH
 #undef CORVALE_DRAWER_CASE_StretchBltV
@@ -330,8 +340,19 @@ void YDrawerToYBitmap::RotatedBlt(const YRect& destination, YBitmap& bitmap, con
                 });
 }
 
-void YDrawerToYBitmap::StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, int32_t)
+void YDrawerToYBitmap::StretchBltArc(const YRect& destination, YBitmap& bitmap, const YRect& source,
+                                     double startAngle, double endAngle, uint8_t alpha, int32_t blendMode)
 {
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::StretchBltArc",
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    const DrawerSourceArea area(source);
+                    DrawerStretchBltArc(*target, blendMode, rect, bitmap, area, startAngle, endAngle, color);
+                });
 }
 
 int32_t YDrawerToYBitmap::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags,
