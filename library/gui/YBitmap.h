@@ -339,6 +339,11 @@ public:
     /* clockwise, up to 2 pi) lies between the two angles. */                                                      \
     void StretchBltArc_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,   \
                               double angle1, double angle2, const uint32_t* color);                                \
+    /* An anti-aliased disc and circle outline about the centre; a filled rectangle with anti-aliased */            \
+    /* quarter-circle corners (the rectangle ordered, the radius limited by the caller). */                          \
+    void FillCircle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                          \
+    void Circle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                              \
+    void FillRoundRectangle_##name(const YRect* rect, int32_t radius, const uint32_t* color);                     \
     /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
     static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
     /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \

@@ -46,6 +46,9 @@ void DrawerCallEveryOperation(YDrawerToYBitmap& drawer, int32_t mode)
     drawer.FillRectangle(rect, color, mode);
     drawer.FillRectangleGradient(rect, color, RasterPixel(1, 2, 3, 90), 1, mode);
     drawer.RoundRectangle(rect, 2, color, mode);
+    drawer.FillRoundRectangle(rect, 2, color, mode);
+    drawer.Circle(YPoint{4, 4}, 3, color, mode);
+    drawer.FillCircle(YPoint{4, 4}, 3, color, mode);
     const YPoint corners[] = {{1, 0}, {7, 3}, {2, 7}};
     const YPointF cornersF[] = {{1.5, 0}, {7, 3.5}, {2, 7}};
     drawer.FillTriangle(corners[0], corners[1], corners[2], color, mode);

@@ -5,6 +5,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -108,6 +109,18 @@ struct DrawerSourceArea
         target.StretchBltArc_##name(rect, source, area.left, area.top, area.right, area.bottom, angle1,      \
                                     angle2, &color);                                                         \
         break;
+#define CORVALE_DRAWER_CASE_FillCircle(value, name)                                                          \
+    case value:                                                                                              \
+        target.FillCircle_##name(&centre, radius, &color);                                                   \
+        break;
+#define CORVALE_DRAWER_CASE_Circle(value, name)                                                              \
+    case value:                                                                                              \
+        target.Circle_##name(&centre, radius, &color);                                                       \
+        break;
+#define CORVALE_DRAWER_CASE_FillRoundRectangle(value, name)                                                  \
+    case value:                                                                                              \
+        target.FillRoundRectangle_##name(&rect, radius, &color);                                             \
+        break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
@@ -170,7 +183,19 @@ CORVALE_DRAWER_DISPATCH(DrawerStretchBltArc,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
                          const DrawerSourceArea& area, double angle1, double angle2, const uint32_t& color),
                         StretchBltArc)
+CORVALE_DRAWER_DISPATCH(DrawerFillCircle,
+                        (YBitmap & target, int32_t mode, const YPoint& centre, int32_t radius, const uint32_t& color),
+                        FillCircle)
+CORVALE_DRAWER_DISPATCH(DrawerCircle,
+                        (YBitmap & target, int32_t mode, const YPoint& centre, int32_t radius, const uint32_t& color),
+                        Circle)
+CORVALE_DRAWER_DISPATCH(DrawerFillRoundRectangle,
+                        (YBitmap & target, int32_t mode, const YRect& rect, int32_t radius, const uint32_t& color),
+                        FillRoundRectangle)
 
+#undef CORVALE_DRAWER_CASE_FillCircle
+#undef CORVALE_DRAWER_CASE_Circle
+#undef CORVALE_DRAWER_CASE_FillRoundRectangle
 #undef CORVALE_DRAWER_CASE_StretchBltArc
 #undef CORVALE_DRAWER_CASE_StretchBlt
 #undef CORVALE_DRAWER_CASE_StretchBltH
@@ -541,11 +566,48 @@ void YDrawerToYBitmap::FillPolygon(std::span<const YPointF> points, const uint32
                 });
 }
 
-// The filled rounded rectangles, circles and discs come with the rest of the rasterizer; until
-// then they draw nothing.
-void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, int32_t) {}
+void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr)
+        return;
+    GuardedCall("YDrawerToYBitmap::FillRoundRectangle",
+                [&]
+                {
+                    // The caller's rectangle is ordered in place whatever the mode.
+                    rect = DrawerOrdered(rect);
+                    const int64_t smaller = std::min(int64_t(rect.right) - rect.left, int64_t(rect.bottom) - rect.top);
+                    const int32_t limited = int32_t(std::min<int64_t>(radius, smaller / 2));
+                    if (!IsDrawingBlendMode(blendMode))
+                        return;
+                    const YRect rectCopy = rect;
+                    const uint32_t colorCopy = color;
+                    DrawerFillRoundRectangle(*target, blendMode, rectCopy, limited, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::Circle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerCircle(*target, blendMode, centre, radius, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillCircle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerFillCircle(*target, blendMode, centre, radius, colorCopy);
+                });
+}
 
 void YDrawerToYBitmap::PolyLine(std::span<const YPoint> points, const YPen& pen, YPoint offset)
 {
