@@ -1,4 +1,5 @@
 #include "gui/YBitmap.h"
+#include "gui/bitmaps/YBilinearSample.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 #include "gui/raster/YStretchBlit.h"
@@ -69,7 +70,7 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
                 runStart = x;
             samples[runCount++] = nearest ? sourcePixels[int64_t(std::nearbyint(sy)) * sourceWidth +
                                                          int64_t(std::nearbyint(sx))]
-                                          : source.SampleBilinear(sx, sy);
+                                          : BilinearSampleAt(sourcePixels, sourceWidth, sourceHeight, sx, sy);
             if (runCount == kRun)
                 flush();
         }
