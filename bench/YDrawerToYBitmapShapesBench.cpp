@@ -1,3 +1,4 @@
+#include "RasterBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "gui/YBitmap.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -26,20 +27,6 @@ using namespace corvale;
 
 namespace
 {
-
-YBitmap MakeShapesPicture(int32_t width, int32_t height, bool translucent)
-{
-    YBitmap bitmap(width, height);
-    uint32_t* pixels = bitmap.GetPixels();
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t alpha = translucent ? uint32_t((x * 3 + y * 5) & 0xFF) : 255u;
-            pixels[int64_t(y) * width + x] = (alpha << 24) | (uint32_t(x) & 0xFF) << 16 |
-                                             (uint32_t(y) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
-        }
-    return bitmap;
-}
 
 constexpr uint32_t kShapesColor = 0xA0336699u;
 
@@ -71,7 +58,7 @@ void ShapesRow(benchmark::State& state, YBitmap& target, int64_t pixels, int32_t
 
 void ShapesFillCircle(benchmark::State& state, int32_t radius, int32_t mode)
 {
-    YBitmap target = MakeShapesPicture(2 * radius + 1, 2 * radius + 1, false);
+    YBitmap target = bench::MakeRasterPicture(2 * radius + 1, 2 * radius + 1, false);
     const int64_t pixels = int64_t(std::numbers::pi * radius * radius);
     ShapesRow(state, target, pixels, mode,
               [&](YDrawerToYBitmap& drawer) { drawer.FillCircle(YPoint{radius, radius}, radius, kShapesColor, mode); });
@@ -87,7 +74,7 @@ BENCHMARK_CAPTURE(ShapesFillCircle, r500_ModulateScreen, 500, int32_t(kBlendModu
 
 void ShapesFillRoundRectangle(benchmark::State& state, int32_t mode)
 {
-    YBitmap target = MakeShapesPicture(400, 200, false);
+    YBitmap target = bench::MakeRasterPicture(400, 200, false);
     ShapesRow(state, target, 400 * 200, mode,
               [&](YDrawerToYBitmap& drawer)
               {
@@ -115,7 +102,7 @@ std::vector<YPoint> ShapesStar()
 
 void ShapesFillPolygonStar(benchmark::State& state, int32_t mode)
 {
-    YBitmap target = MakeShapesPicture(400, 400, false);
+    YBitmap target = bench::MakeRasterPicture(400, 400, false);
     const std::vector<YPoint> star = ShapesStar();
     // About the star's area: half of the square between its two radii.
     ShapesRow(state, target, int64_t(std::numbers::pi * 140 * 140), mode,
@@ -128,7 +115,7 @@ BENCHMARK_CAPTURE(ShapesFillPolygonStar, ModulateScreen, int32_t(kBlendModulateS
 
 void ShapesFillGraph(benchmark::State& state, int32_t mode)
 {
-    YBitmap target = MakeShapesPicture(1000, 300, false);
+    YBitmap target = bench::MakeRasterPicture(1000, 300, false);
     std::vector<YPointF> graph;
     double area = 0;
     for (int32_t k = 0; k < 1000; ++k)
@@ -149,7 +136,7 @@ BENCHMARK_CAPTURE(ShapesFillGraph, ModulateScreen, int32_t(kBlendModulateScreen)
 
 void ShapesCircleClipped(benchmark::State& state)
 {
-    YBitmap target = MakeShapesPicture(64, 64, false);
+    YBitmap target = bench::MakeRasterPicture(64, 64, false);
     YDrawerToYBitmap drawer(&target);
     drawer.SetClipRect(YRect{20, 20, 29, 29});
     for (auto _ : state)
@@ -170,8 +157,8 @@ pixman_image_t* ShapesPixmanImage(YBitmap& bitmap)
 
 void ShapesStretchBilinear(benchmark::State& state, int32_t size)
 {
-    YBitmap source = MakeShapesPicture(256, 256, true);
-    YBitmap target = MakeShapesPicture(size, size, false);
+    YBitmap source = bench::MakeRasterPicture(256, 256, true);
+    YBitmap target = bench::MakeRasterPicture(size, size, false);
     YDrawerToYBitmap drawer(&target);
     const YRect destination{0, 0, size - 1, size - 1};
     auto ours = [&]
@@ -205,8 +192,8 @@ BENCHMARK_CAPTURE(ShapesStretchBilinear, to128, 128)->Name("RasterStretch/Biline
 // side stretched down 400.
 void ShapesSkinEdges(benchmark::State& state, bool across)
 {
-    YBitmap skin = MakeShapesPicture(80, 80, true);
-    YBitmap target = MakeShapesPicture(640, 480, false);
+    YBitmap skin = bench::MakeRasterPicture(80, 80, true);
+    YBitmap target = bench::MakeRasterPicture(640, 480, false);
     YDrawerToYBitmap drawer(&target);
     for (auto _ : state)
     {
@@ -224,8 +211,8 @@ BENCHMARK_CAPTURE(ShapesSkinEdges, V, false)->Name("RasterStretch/StretchBltV_sk
 // A 128 x 128 knob turned (or its arc drawn) per call; the label gives 30 knobs against a 25 ms tick.
 void ShapesKnob(benchmark::State& state, bool arc)
 {
-    YBitmap knob = MakeShapesPicture(128, 128, true);
-    YBitmap target = MakeShapesPicture(128, 128, false);
+    YBitmap knob = bench::MakeRasterPicture(128, 128, true);
+    YBitmap target = bench::MakeRasterPicture(128, 128, false);
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, 127, 127};
     float angle = 0.0f;

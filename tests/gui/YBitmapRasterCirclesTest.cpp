@@ -321,10 +321,7 @@ TEST(YBitmapRasterCirclesTest, RadiiAndCentresBeyondThe32BitSquares)
         drawer.Circle(YPoint{value(), value()}, value(), color, mode);
         YRect rect{value(), value(), value(), value()};
         drawer.FillRoundRectangle(rect, value(), color, mode);
-        for (int32_t y = 0; y < kSize; ++y)
-            for (int32_t x = 0; x < kSize; ++x)
-                if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
-                    ASSERT_EQ(target.GetPixels()[x + y * kSize], before.GetPixels()[x + y * kSize]) << x << ", " << y;
+        test::ExpectUnchangedOutsideClip(target, before, clip);
     }
 }
 

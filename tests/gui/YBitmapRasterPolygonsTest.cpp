@@ -274,10 +274,7 @@ TEST(YBitmapRasterPolygonsTest, RandomOutlinesWriteNothingOutsideTheClip)
         drawer.FillPolygon(std::span<const YPoint>(corners), kColor, mode, YPoint{any(random) % 3, 0});
         drawer.FillPolygon(std::span<const YPointF>(cornersF), kColor, mode, YPoint{0, 0});
         drawer.FillTriangle(corners[0], corners[corners.size() / 2], corners.back(), kColor, mode);
-        for (int32_t y = 0; y < 20; ++y)
-            for (int32_t x = 0; x < 24; ++x)
-                if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
-                    ASSERT_EQ(target.GetPixels()[x + y * 24], before.GetPixels()[x + y * 24]) << x << ", " << y;
+        test::ExpectUnchangedOutsideClip(target, before, clip);
     }
 }
 

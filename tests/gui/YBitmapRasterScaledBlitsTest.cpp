@@ -345,10 +345,7 @@ TEST(YBitmapRasterScaledBlitsTest, RandomBlitsStayInsideTheClipAndTheSource)
         drawer.StretchBltV(destination, source, area, 200, mode);
         drawer.RotatedBlt(destination, source, area, angles[pick(random)], 200, mode);
         drawer.StretchBltArc(destination, source, area, -1.0, 7.0, 200, mode);
-        for (int32_t y = 0; y < 20; ++y)
-            for (int32_t x = 0; x < 24; ++x)
-                if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
-                    ASSERT_EQ(target.GetPixels()[x + y * 24], before.GetPixels()[x + y * 24]) << x << ", " << y;
+        test::ExpectUnchangedOutsideClip(target, before, clip);
     }
 }
 

@@ -19,10 +19,10 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
                          float angle, uint32_t globalAlpha, blend::BlendImageRowFunction blendRow)
 {
     uint32_t* pixels = target.GetPixels();
-    const uint32_t* sourcePixels = source.GetPixels();
+    const uint32_t* sourcePixels = BlitSourcePixels(source);
     const int32_t sourceWidth = source.GetWidth();
     const int32_t sourceHeight = source.GetHeight();
-    if (pixels == nullptr || sourcePixels == nullptr || sourceWidth <= 0 || sourceHeight <= 0)
+    if (pixels == nullptr || sourcePixels == nullptr)
         return;
     const float s = std::sin(angle);
     const float c = std::cos(angle);
@@ -40,20 +40,10 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
     const float lastRow = float(sourceHeight - 1);
     const bool nearest = sourceWidth < 2 || sourceHeight < 2;
     const int64_t width = target.GetWidth();
-    constexpr int32_t kRun = 256;
-    uint32_t samples[kRun];
     for (int64_t y = d.top; y <= d.bottom; ++y)
     {
-        uint32_t* row = pixels + y * width;
+        YBlendRuns runs(pixels + y * width, globalAlpha, blendRow);
         const float v = float(y - passed.top) * (y1 - y0) * ry + (y0 - cy);
-        int64_t runStart = d.left;
-        int32_t runCount = 0;
-        auto flush = [&]
-        {
-            if (runCount > 0)
-                blendRow(row + runStart, samples, runCount, globalAlpha);
-            runCount = 0;
-        };
         for (int64_t x = d.left; x <= d.right; ++x)
         {
             const float u = float(x - passed.left) * (x1 - x0) * rx + (x0 - cx);
@@ -63,18 +53,12 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
             if (!(sx >= x0 && sx <= x1 && sy >= y0 && sy <= y1 && sx >= 0.0f && sy >= 0.0f && sx <= lastColumn &&
                   sy <= lastRow))
             {
-                flush();
+                runs.Flush();
                 continue;
             }
-            if (runCount == 0)
-                runStart = x;
-            samples[runCount++] = nearest ? sourcePixels[int64_t(std::nearbyint(sy)) * sourceWidth +
-                                                         int64_t(std::nearbyint(sx))]
-                                          : BilinearSampleAt(sourcePixels, sourceWidth, sourceHeight, sx, sy);
-            if (runCount == kRun)
-                flush();
+            runs.Add(x, nearest ? sourcePixels[int64_t(std::nearbyint(sy)) * sourceWidth + int64_t(std::nearbyint(sx))]
+                                : BilinearSampleAt(sourcePixels, sourceWidth, sourceHeight, sx, sy));
         }
-        flush();
     }
 }
 

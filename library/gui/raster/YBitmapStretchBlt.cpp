@@ -54,10 +54,10 @@ void StretchBlitOneAxis(YBitmap& target, YRect& d, const YBitmap& source, bool a
                         blend::BlendImageRowFunction blendRow)
 {
     uint32_t* pixels = target.GetPixels();
-    const uint32_t* sourcePixels = source.GetPixels();
+    const uint32_t* sourcePixels = BlitSourcePixels(source);
     const int32_t sourceWidth = source.GetWidth();
     const int32_t sourceHeight = source.GetHeight();
-    if (pixels == nullptr || sourcePixels == nullptr || sourceWidth <= 0 || sourceHeight <= 0)
+    if (pixels == nullptr || sourcePixels == nullptr)
         return;
     if (d.right < d.left || d.bottom < d.top || !(scaledFirst <= scaledLast) || repeatLast < repeatFirst)
         return;
@@ -115,8 +115,7 @@ void StretchBlendGeometry(YBitmap& target, YRect& destination, const YBitmap& so
                           float y1, uint32_t globalAlpha, int32_t filter, blend::BlendImageRowFunction blendRow)
 {
     StretchBlitRows rows{target.GetPixels(), target.GetWidth(), globalAlpha & 0xFFu, blendRow};
-    if (rows.pixels == nullptr || source.GetPixels() == nullptr || source.GetWidth() <= 0 ||
-        source.GetHeight() <= 0)
+    if (rows.pixels == nullptr || BlitSourcePixels(source) == nullptr)
         return;
     YStretchSetup setup;
     if (!setup.Prepare(destination, target.GetClipRect(), source.GetWidth(), source.GetHeight(), x0, y0, x1, y1))

@@ -2,6 +2,7 @@
 #include "gui/bitmaps/YStretchSetup.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
+#include "gui/raster/YStretchBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,10 @@ void StretchArcGeometry(YBitmap& target, YRect& d, const YBitmap& source, float 
                         double angle1, double angle2, uint32_t globalAlpha, blend::BlendImageRowFunction blendRow)
 {
     uint32_t* pixels = target.GetPixels();
-    const uint32_t* sourcePixels = source.GetPixels();
+    const uint32_t* sourcePixels = BlitSourcePixels(source);
     const int32_t sourceWidth = source.GetWidth();
     const int32_t sourceHeight = source.GetHeight();
-    if (pixels == nullptr || sourcePixels == nullptr || sourceWidth <= 0 || sourceHeight <= 0)
+    if (pixels == nullptr || sourcePixels == nullptr)
         return;
     if (d.right < d.left || d.bottom < d.top || !(x0 <= x1) || !(y0 <= y1))
         return;
@@ -43,24 +44,14 @@ void StretchArcGeometry(YBitmap& target, YRect& d, const YBitmap& source, float 
     const float columnEnd = float(sourceWidth);
     const float rowEnd = float(sourceHeight);
     const int64_t width = target.GetWidth();
-    constexpr int32_t kRun = 256;
-    uint32_t samples[kRun];
     for (int64_t r = d.top; r <= d.bottom; ++r)
     {
         const float rowPosition = float(r - d.top) * setup.stepY + setup.startY;
         if (!(rowPosition >= 0.0f && rowPosition < rowEnd))
             continue;
         const uint32_t* sourceRow = sourcePixels + int64_t(rowPosition) * sourceWidth;
-        uint32_t* row = pixels + r * width;
+        YBlendRuns runs(pixels + r * width, globalAlpha, blendRow);
         const double dy = double(r) - cy;
-        int64_t runStart = d.left;
-        int32_t runCount = 0;
-        auto flush = [&]
-        {
-            if (runCount > 0)
-                blendRow(row + runStart, samples, runCount, globalAlpha);
-            runCount = 0;
-        };
         for (int64_t c = d.left; c <= d.right; ++c)
         {
             const double dx = double(c) - cx;
@@ -71,16 +62,11 @@ void StretchArcGeometry(YBitmap& target, YRect& d, const YBitmap& source, float 
             const float columnPosition = float(c - d.left) * setup.stepX + setup.startX;
             if (!(theta >= low && theta <= high && columnPosition >= 0.0f && columnPosition < columnEnd))
             {
-                flush();
+                runs.Flush();
                 continue;
             }
-            if (runCount == 0)
-                runStart = c;
-            samples[runCount++] = sourceRow[int64_t(columnPosition)];
-            if (runCount == kRun)
-                flush();
+            runs.Add(c, sourceRow[int64_t(columnPosition)]);
         }
-        flush();
     }
 }
 

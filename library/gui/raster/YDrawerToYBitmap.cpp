@@ -221,6 +221,23 @@ constexpr uint32_t DrawerGlobalAlpha(uint8_t alpha) noexcept
     return (uint32_t(alpha) << 24) | 0x00FFFFFFu;
 }
 
+// The frame of the scaled blits: nothing for an empty source or a mode outside 1 to 26; otherwise
+// the body gets a copy of the destination and the global-alpha colour under the guard.
+template <typename Body>
+void DrawerScaledBlit(YBitmap* target, const char* name, const YRect& destination, const YBitmap& bitmap,
+                      uint8_t alpha, int32_t blendMode, Body&& body)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall(name,
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    body(rect, color);
+                });
+}
+
 YRect DrawerOrdered(YRect rect) noexcept
 {
     if (rect.left > rect.right)
@@ -304,80 +321,57 @@ void YDrawerToYBitmap::AlphaMask(YRect& destination, YAlphaMask& mask, YPoint so
 void YDrawerToYBitmap::StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                   int32_t blendMode)
 {
-    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
-        return;
-    GuardedCall("YDrawerToYBitmap::StretchBlt",
-                [&]
-                {
-                    const uint32_t color = DrawerGlobalAlpha(alpha);
-                    YRect rect = destination;
-                    const DrawerSourceArea area(source);
-                    if (blendMode == kBlendCopy)
-                        target->StretchCopy(rect, bitmap, area.left, area.top, area.right, area.bottom, &color, 1);
-                    else
-                        DrawerStretchBlt(*target, blendMode, rect, bitmap, area, color);
-                });
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBlt", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     {
+                         const DrawerSourceArea area(source);
+                         if (blendMode == kBlendCopy)
+                             target->StretchCopy(rect, bitmap, area.left, area.top, area.right, area.bottom, &color, 1);
+                         else
+                             DrawerStretchBlt(*target, blendMode, rect, bitmap, area, color);
+                     });
 }
 
 void YDrawerToYBitmap::StretchBltH(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                    int32_t blendMode)
 {
-    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
-        return;
-    GuardedCall("YDrawerToYBitmap::StretchBltH",
-                [&]
-                {
-                    const uint32_t color = DrawerGlobalAlpha(alpha);
-                    YRect rect = destination;
-                    DrawerStretchBltH(*target, blendMode, rect, bitmap, source, color);
-                });
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBltH", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     { DrawerStretchBltH(*target, blendMode, rect, bitmap, source, color); });
 }
 
 void YDrawerToYBitmap::StretchBltV(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                    int32_t blendMode)
 {
-    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
-        return;
-    GuardedCall("YDrawerToYBitmap::StretchBltV",
-                [&]
-                {
-                    const uint32_t color = DrawerGlobalAlpha(alpha);
-                    YRect rect = destination;
-                    DrawerStretchBltV(*target, blendMode, rect, bitmap, source, color);
-                });
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBltV", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     { DrawerStretchBltV(*target, blendMode, rect, bitmap, source, color); });
 }
 
 void YDrawerToYBitmap::RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle,
                                   uint8_t alpha, int32_t blendMode)
 {
-    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
-        return;
-    GuardedCall("YDrawerToYBitmap::RotatedBlt",
-                [&]
-                {
-                    const uint32_t color = DrawerGlobalAlpha(alpha);
-                    YRect rect = destination;
-                    const DrawerSourceArea area(source);
-                    if (blendMode == kBlendCopy)
-                        target->RotateFrom(rect, bitmap, area.left, area.top, area.right, area.bottom, angle, &color);
-                    else
-                        DrawerRotatedBlt(*target, blendMode, rect, bitmap, area, angle, color);
-                });
+    DrawerScaledBlit(target, "YDrawerToYBitmap::RotatedBlt", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     {
+                         const DrawerSourceArea area(source);
+                         if (blendMode == kBlendCopy)
+                             target->RotateFrom(rect, bitmap, area.left, area.top, area.right, area.bottom, angle,
+                                                &color);
+                         else
+                             DrawerRotatedBlt(*target, blendMode, rect, bitmap, area, angle, color);
+                     });
 }
 
 void YDrawerToYBitmap::StretchBltArc(const YRect& destination, YBitmap& bitmap, const YRect& source,
                                      double startAngle, double endAngle, uint8_t alpha, int32_t blendMode)
 {
-    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
-        return;
-    GuardedCall("YDrawerToYBitmap::StretchBltArc",
-                [&]
-                {
-                    const uint32_t color = DrawerGlobalAlpha(alpha);
-                    YRect rect = destination;
-                    const DrawerSourceArea area(source);
-                    DrawerStretchBltArc(*target, blendMode, rect, bitmap, area, startAngle, endAngle, color);
-                });
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBltArc", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     {
+                         const DrawerSourceArea area(source);
+                         DrawerStretchBltArc(*target, blendMode, rect, bitmap, area, startAngle, endAngle, color);
+                     });
 }
 
 int32_t YDrawerToYBitmap::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags,
