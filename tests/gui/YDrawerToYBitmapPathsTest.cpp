@@ -1,4 +1,5 @@
 #include "YRasterTestSupport.h"
+#include "gui/drawing/YColorPair.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -95,14 +96,6 @@ TEST(YDrawerToYBitmapPathsTest, PolyLinesLeaveTheCurrentPointAtTheLastPointDrawn
                       [&](YDrawerToYBitmap& d) { d.PolyLine(std::vector<YPoint>{{1, 1}, {12, 7}}, YPen{kColor, 1, 1}, {}); });
 }
 
-class PathsColorPair : public YColorSource
-{
-public:
-    bool GetFlag() const override { return false; }
-    uint32_t& GetColorAt(uint32_t& color, float) const override { return color = RasterPixel(1, 2, 3, 4); }
-    uint32_t& GetCurrentColor(uint32_t& color, float) const override { return color = kColor; }
-};
-
 // Records the float polygons the graphs hand to the drawer's own slot, then draws them.
 class PathsRecordingDrawer : public YDrawerToYBitmap
 {
@@ -120,7 +113,7 @@ public:
 
 TEST(YDrawerToYBitmapPathsTest, GraphsFillThroughTheDrawersOwnPolygonSlot)
 {
-    const PathsColorPair colors;
+    const YColorPair colors(RasterPixel(1, 2, 3, 4), kColor);
     for (int32_t mode : {int32_t(kBlendAlphaBlend), int32_t(kBlendAdd), int32_t(kBlendDarkenByContrast)})
     {
         const std::vector<YPointF> curve{{0, 10}, {10, 20}};
@@ -154,6 +147,26 @@ TEST(YDrawerToYBitmapPathsTest, GraphsFillThroughTheDrawersOwnPolygonSlot)
     ASSERT_EQ(drawer.polygons.size(), 3u);
     EXPECT_EQ(drawer.polygons[1], (std::vector<YPointF>{{0, 1}, {2, 2}, {4, 1}, {6, 3}, {8, 1}, {8, 8}, {4, 9}, {0, 8}}));
     EXPECT_EQ(drawer.polygons[2], upper);
+}
+
+TEST(YDrawerToYBitmapPathsTest, ColourPairAnswersItsEndColourAsTheFillColour)
+{
+    YColorPair pair(RasterPixel(0, 100, 200, 40), RasterPixel(200, 100, 0, 240));
+    uint32_t color = 0;
+    EXPECT_EQ(pair.GetCurrentColor(color, 0.7f), RasterPixel(200, 100, 0, 240));
+    EXPECT_EQ(pair.GetColorAt(color, 0.0f), RasterPixel(0, 100, 200, 40));
+    EXPECT_EQ(pair.GetColorAt(color, 0.5f), RasterPixel(100, 100, 100, 140));
+    EXPECT_EQ(pair.GetColorAt(color, 2.0f), RasterPixel(200, 100, 0, 240));
+    EXPECT_FALSE(pair.GetFlag());
+    EXPECT_TRUE(YColorPair(7, 7).GetFlag());
+    // Alphas scale and stay within 0 to 255.
+    pair.ScaleAlphas(0.5f);
+    EXPECT_EQ(pair.GetStart(), RasterPixel(0, 100, 200, 20));
+    EXPECT_EQ(pair.GetEnd(), RasterPixel(200, 100, 0, 120));
+    pair.ScaleAlphas(3.0f);
+    EXPECT_EQ(pair.GetEnd() >> 24, 255u);
+    pair.ScaleAlphas(-1.0f);
+    EXPECT_EQ(pair.GetEnd(), RasterPixel(200, 100, 0, 0));
 }
 
 TEST(YDrawerToYBitmapPathsTest, SetPixelWritesTheWholeColourInsideTheClip)
