@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 // The chains and graphs of the software drawer: poly-lines as runs of the line workers, graph
@@ -167,6 +168,28 @@ TEST(YDrawerToYBitmapPathsTest, ColourPairAnswersItsEndColourAsTheFillColour)
     EXPECT_EQ(pair.GetEnd() >> 24, 255u);
     pair.ScaleAlphas(-1.0f);
     EXPECT_EQ(pair.GetEnd(), RasterPixel(200, 100, 0, 0));
+}
+
+// A colour source that fails when asked for its fill colour.
+class PathsFailingColors : public YColorSource
+{
+public:
+    bool GetFlag() const override { return true; }
+    uint32_t& GetColorAt(uint32_t& color, float) const override { return color; }
+    uint32_t& GetCurrentColor(uint32_t&, float) const override { throw std::runtime_error("no colour"); }
+    void ScaleAlphas(float) override {}
+};
+
+TEST(YDrawerToYBitmapPathsTest, AFailingColourSourceStaysInsideTheGraphCall)
+{
+    YBitmap target(8, 8);
+    FillRasterPattern(target);
+    const YBitmap before(target);
+    YDrawerToYBitmap drawer(&target);
+    PathsFailingColors colors;
+    EXPECT_NO_THROW(drawer.PaintHorizontalGraph(std::vector<YPointF>{{0, 1}, {6, 3}}, 7, colors, kBlendAlphaBlend,
+                                                YPoint{0, 0}));
+    test::ExpectSameRaster(target, before, "failed graph", kBlendAlphaBlend);
 }
 
 TEST(YDrawerToYBitmapPathsTest, SetPixelWritesTheWholeColourInsideTheClip)
