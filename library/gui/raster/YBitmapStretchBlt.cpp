@@ -1,4 +1,5 @@
 #include "gui/YBitmap.h"
+#include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YStretchSetup.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
@@ -102,7 +103,7 @@ void StretchBlitOneAxis(YBitmap& target, YRect& d, const YBitmap& source, bool a
                 }
                 samples[i] = nearest ? sourcePixels[int64_t(std::nearbyint(sy)) * sourceWidth +
                                                     int64_t(std::nearbyint(sx))]
-                                     : source.SampleBilinear(sx, sy);
+                                     : BilinearSampleAt(sourcePixels, sourceWidth, sourceHeight, sx, sy);
             }
             blendRow(pixels + y * width + first, samples, count, globalAlpha);
         }
