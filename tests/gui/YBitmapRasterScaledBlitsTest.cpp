@@ -319,6 +319,26 @@ TEST(YBitmapRasterScaledBlitsTest, ArcWindowsAboutTheCentre)
             EXPECT_EQ(clipped[y][x], (x >= 1 && x <= 4 && y >= 2) ? whole[y][x] : '.') << x << ", " << y;
 }
 
+TEST(YBitmapRasterScaledBlitsTest, AStretchOntoItsOwnBitmapReadsEarlierWrites)
+{
+    YBitmap bitmap = VisibleSource(12, 10, 8);
+    YBitmap expected(bitmap);
+    const uint32_t color = 0xC8FFFFFFu;
+    // Pixel by pixel, row after row: nearest source pixel of the bitmap as it is at that moment.
+    for (int32_t y = 2; y <= 9; ++y)
+        for (int32_t x = 3; x <= 11; ++x)
+        {
+            const float sx = float(x - 3) * (8.0f / 8.0f) + 1.0f;
+            const float sy = float(y - 2) * 1.0f + 2.0f;
+            const uint32_t sample = expected.GetPixels()[int32_t(std::nearbyint(sy)) * 12 + int32_t(std::nearbyint(sx))];
+            blend::Add::Blend(expected.GetPixels()[x + y * 12], sample, blend::Weight(sample >> 24, color >> 24));
+        }
+    YRect destination{3, 2, 11, 9};
+    // Each row reads its own row two columns back, already written from column 5 on.
+    bitmap.StretchBlt_Add(destination, bitmap, 1.0f, 2.0f, 9.0f, 9.0f, color, 0);
+    test::ExpectSameRaster(bitmap, expected, "self stretch", kBlendAdd);
+}
+
 TEST(YBitmapRasterScaledBlitsTest, RandomBlitsStayInsideTheClipAndTheSource)
 {
     std::mt19937 random(6060);

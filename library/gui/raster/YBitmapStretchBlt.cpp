@@ -123,7 +123,22 @@ void StretchBlendGeometry(YBitmap& target, YRect& destination, const YBitmap& so
         return;
     if (filter < 0 || filter > 2)
         return;
-    StretchSampleRows(source, destination, setup, filter, &StretchBlitEmitRow, &rows);
+    if (&source != &target)
+    {
+        StretchSampleRows(source, destination, setup, filter, &StretchBlitEmitRow, &rows);
+        return;
+    }
+    // A bitmap stretched onto itself is read and written pixel by pixel, row after row, each read
+    // seeing the writes before it: every pixel sampled alone at its own position.
+    for (int64_t y = destination.top; y <= destination.bottom; ++y)
+        for (int64_t x = destination.left; x <= destination.right; ++x)
+        {
+            YStretchSetup pixel;
+            pixel.startX = float(x - destination.left) * setup.stepX + setup.startX;
+            pixel.startY = float(y - destination.top) * setup.stepY + setup.startY;
+            const YRect one{int32_t(x), int32_t(y), int32_t(x), int32_t(y)};
+            StretchSampleRows(source, one, pixel, filter, &StretchBlitEmitRow, &rows);
+        }
 }
 
 #define CORVALE_DEFINE_STRETCH_BLT(value, name)                                                              \
