@@ -319,6 +319,34 @@ TEST(YBitmapRasterScaledBlitsTest, ArcWindowsAboutTheCentre)
             EXPECT_EQ(clipped[y][x], (x >= 1 && x <= 4 && y >= 2) ? whole[y][x] : '.') << x << ", " << y;
 }
 
+TEST(YBitmapRasterScaledBlitsTest, GlobalAlphaZeroLeavesTheTargetExceptInCopy)
+{
+    YBitmap source = VisibleSource(6, 6, 5);
+    const std::vector<BlitCall> families = {
+        [](YDrawerToYBitmap& d, YBitmap& b, int32_t mode, uint8_t alpha)
+        { d.StretchBlt(YRect{0, 0, 9, 9}, b, YRect{0, 0, 5, 5}, alpha, mode); },
+        [](YDrawerToYBitmap& d, YBitmap& b, int32_t mode, uint8_t alpha)
+        { d.StretchBltH(YRect{0, 0, 9, 9}, b, YRect{0, 0, 5, 5}, alpha, mode); },
+        [](YDrawerToYBitmap& d, YBitmap& b, int32_t mode, uint8_t alpha)
+        { d.StretchBltV(YRect{0, 0, 9, 9}, b, YRect{0, 0, 5, 5}, alpha, mode); },
+        [](YDrawerToYBitmap& d, YBitmap& b, int32_t mode, uint8_t alpha)
+        { d.RotatedBlt(YRect{0, 0, 9, 9}, b, YRect{0, 0, 5, 5}, 0.4f, alpha, mode); },
+        [](YDrawerToYBitmap& d, YBitmap& b, int32_t mode, uint8_t alpha)
+        { d.StretchBltArc(YRect{0, 0, 9, 9}, b, YRect{0, 0, 5, 5}, 0.0, 7.0, alpha, mode); }};
+    for (const BlitCall& family : families)
+    {
+        YBitmap target(10, 10);
+        target.Fill(RasterPixel(9, 8, 7, 255));
+        const YBitmap before(target);
+        YDrawerToYBitmap drawer(&target);
+        family(drawer, source, kBlendAlphaBlend, 0);
+        test::ExpectSameRaster(target, before, "alpha 0", kBlendAlphaBlend);
+        family(drawer, source, kBlendCopy, 0);
+        EXPECT_EQ(target.GetPixels()[5 + 5 * 10] >> 24, 0u);
+        EXPECT_NE(target.GetPixels()[5 + 5 * 10], before.GetPixels()[5 + 5 * 10]);
+    }
+}
+
 TEST(YBitmapRasterScaledBlitsTest, AStretchOntoItsOwnBitmapReadsEarlierWrites)
 {
     YBitmap bitmap = VisibleSource(12, 10, 8);
