@@ -1,3 +1,4 @@
+#include "RasterBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YAlphaMask.h"
@@ -32,19 +33,7 @@ using namespace corvale;
 namespace
 {
 
-YBitmap MakeRasterPicture(int32_t width, int32_t height, bool translucent)
-{
-    YBitmap bitmap(width, height);
-    uint32_t* pixels = bitmap.GetPixels();
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t alpha = translucent ? uint32_t((x * 3 + y * 5) & 0xFF) : 255u;
-            pixels[int64_t(y) * width + x] = (alpha << 24) | (uint32_t(x) & 0xFF) << 16 |
-                                             (uint32_t(y) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
-        }
-    return bitmap;
-}
+using bench::MakeRasterPicture;
 
 #if defined(CORVALE_HAVE_PIXMAN)
 pixman_image_t* RasterPixmanImage(YBitmap& bitmap)

@@ -3,9 +3,11 @@
 #include "core/YAttachedObject.h"
 #include "core/YString.h"
 #include "gui/raster/YBlendMode.h"
+#include "gui/raster/YPolygonEdge.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace corvale
 {
@@ -323,6 +325,34 @@ public:
     void RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color);                          \
     /* Column x from row y1 to row y2 (either order) at full coverage. */                                          \
     void RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color);                          \
+    /* The inside of the closed outline of the edges (sorted in place) by the non-zero rule. */                    \
+    void FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color);                                         \
+    /* The triangle's and the polygon's edges (corners plus the offset) through FillSpans_<mode>. */                \
+    void FillTriangle_##name(const YPoint (&points)[3], const uint32_t& color);                                    \
+    void FillPolygon_##name(std::span<const YPoint> points, const YPoint& offset, const uint32_t& color);          \
+    void FillPolygonF_##name(std::span<const YPointF> points, const YPoint& offset, const uint32_t& color);        \
+    /* The source area x0 .. x1, y0 .. y1 (positions of the first and last pixels) scaled into the destination, */ \
+    /* cut in place; filter 0 nearest, 1 bilinear, 2 cubic. */                                                     \
+    void StretchBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
+                           const uint32_t& color, int32_t filter);                                                 \
+    /* Scaled across from left to right; source rows top .. bottom repeated down from destination's top. */        \
+    void StretchBltH_##name(YRect& destination, const YBitmap& source, float left, int32_t top, float right,       \
+                            int32_t bottom, const uint32_t& color);                                                \
+    /* Scaled down from top to bottom; source columns left .. right repeated from destination's left. */          \
+    void StretchBltV_##name(YRect& destination, const YBitmap& source, int32_t left, float top, int32_t right,     \
+                            float bottom, const uint32_t& color);                                                  \
+    /* The source area turned by the angle about its centre, seen through the destination (alpha of *color). */    \
+    void RotatedBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
+                           float angle, const uint32_t* color);                                                    \
+    /* A truncating stretch drawn only where the direction from the destination's centre (0 straight down, */       \
+    /* clockwise, up to 2 pi) lies between the two angles. */                                                      \
+    void StretchBltArc_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,   \
+                              double angle1, double angle2, const uint32_t* color);                                \
+    /* An anti-aliased disc and circle outline about the centre; a filled rectangle with anti-aliased */            \
+    /* quarter-circle corners (the rectangle ordered, the radius limited by the caller). */                          \
+    void FillCircle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                          \
+    void Circle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                              \
+    void FillRoundRectangle_##name(const YRect* rect, int32_t radius, const uint32_t* color);                     \
     /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
     static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
     /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \
@@ -340,6 +370,11 @@ public:
     void RectangleRow_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color);
 
     // Members that other code knows by their own names.
+    void StretchBltAlphaBlend(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
+                              const uint32_t& color, int32_t filter)
+    {
+        StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
+    }
     void BitBltAlphaBlend(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color)
     {
         BitBlt_AlphaBlend(destination, source, origin, color);

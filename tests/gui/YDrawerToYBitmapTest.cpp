@@ -46,6 +46,22 @@ void DrawerCallEveryOperation(YDrawerToYBitmap& drawer, int32_t mode)
     drawer.FillRectangle(rect, color, mode);
     drawer.FillRectangleGradient(rect, color, RasterPixel(1, 2, 3, 90), 1, mode);
     drawer.RoundRectangle(rect, 2, color, mode);
+    drawer.FillRoundRectangle(rect, 2, color, mode);
+    drawer.Circle(YPoint{4, 4}, 3, color, mode);
+    drawer.FillCircle(YPoint{4, 4}, 3, color, mode);
+    const YPoint corners[] = {{1, 0}, {7, 3}, {2, 7}};
+    const YPointF cornersF[] = {{1.5, 0}, {7, 3.5}, {2, 7}};
+    drawer.FillTriangle(corners[0], corners[1], corners[2], color, mode);
+    drawer.FillPolygon(std::span<const YPoint>(corners), color, mode, YPoint{0, 0});
+    drawer.FillPolygon(std::span<const YPointF>(cornersF), color, mode, YPoint{0, 0});
+    drawer.PolyLine(std::span<const YPoint>(corners), pen, YPoint{0, 0});
+    drawer.PolyLineF(std::span<const YPointF>(cornersF), pen, YPoint{0, 0});
+    drawer.PaintHorizontalIntervalGraph(cornersF, cornersF, color, mode, YPoint{1, 0});
+    drawer.StretchBlt(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+    drawer.StretchBltH(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+    drawer.StretchBltV(rect, source, YRect{0, 0, 3, 3}, 200, mode);
+    drawer.RotatedBlt(rect, source, YRect{0, 0, 3, 3}, 0.5f, 200, mode);
+    drawer.StretchBltArc(rect, source, YRect{0, 0, 3, 3}, 0.5, 5.0, 200, mode);
 }
 
 TEST(YDrawerToYBitmapTest, ModesOutsideOneToTwentySixDrawNothing)

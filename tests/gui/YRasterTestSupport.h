@@ -67,4 +67,14 @@ inline void ExpectSameRaster(const YBitmap& actual, const YBitmap& expected, con
         }
 }
 
+// Every pixel outside the clip rectangle as it was before.
+inline void ExpectUnchangedOutsideClip(const YBitmap& actual, const YBitmap& before, const YRect& clip)
+{
+    const int32_t width = actual.GetWidth();
+    for (int32_t y = 0; y < actual.GetHeight(); ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
+                ASSERT_EQ(actual.GetPixels()[x + y * width], before.GetPixels()[x + y * width]) << x << ", " << y;
+}
+
 } // namespace corvale::test

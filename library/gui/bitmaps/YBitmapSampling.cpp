@@ -2,6 +2,7 @@
 
 #include "core/YHashedName.h"
 #include "dsp/YColor.h"
+#include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 #include "gui/bitmaps/YStretchSetup.h"
 #include "io/YStoreContext.h"
@@ -34,23 +35,6 @@ uint32_t SampleByte(uint32_t pixel, int shift) noexcept
     return (pixel >> shift) & 0xFFu;
 }
 
-// Blending two bytes with an 8-bit weight: the second byte at 255, the first at 0, otherwise
-// (second x w + first x (255 - w)) >> 8 (the weights sum to 255).
-// The same blend on all four bytes at once, two bytes per 32-bit lane pair: each lane's sum stays
-// below 65536, so the lanes never carry into each other.
-uint32_t BlendSamplePixels(uint32_t first, uint32_t second, uint32_t weight) noexcept
-{
-    if (weight == 255)
-        return second;
-    if (weight == 0)
-        return first;
-    const uint32_t inverse = 255 - weight;
-    const uint32_t blueRed = (((first & 0x00FF00FFu) * inverse + (second & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
-    const uint32_t greenAlpha =
-        ((((first >> 8) & 0x00FF00FFu) * inverse + ((second >> 8) & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
-    return blueRed | (greenAlpha << 8);
-}
-
 float SampleCatmullRom(float p0, float p1, float p2, float p3, float t) noexcept
 {
     return ((2.0f * p2 + p0 + 0.5f * (-5.0f * p1 - p3 + t * (p3 - p0 + 3.0f * (p1 - p2)))) * t +
@@ -66,11 +50,6 @@ uint32_t SampleClampCubic(float v) noexcept
     return uint32_t(v);
 }
 
-uint8_t SampleRoundWeight(float fraction) noexcept
-{
-    return uint8_t(int32_t(std::nearbyint(255.0f * fraction)));
-}
-
 int32_t AdjustClampChannel(int32_t value) noexcept
 {
     return std::clamp(value, 0, 255);
@@ -83,67 +62,74 @@ int32_t AdjustClampChannel(int32_t value) noexcept
 
 uint32_t YBitmap::SampleBilinear(float x, float y) const noexcept
 {
-    const uint32_t* pixels = GetPixels();
-    int32_t ix = int32_t(x);
-    int32_t iy = int32_t(y);
-    ix = std::max(ix, 0);
-    iy = std::max(iy, 0);
-    if (width >= 2 && ix > width - 2)
-        ix = width - 2;
-    if (height >= 2 && iy > height - 2)
-        iy = height - 2;
-    const uint32_t wx = SampleRoundWeight(x - float(ix));
-    const uint32_t wy = SampleRoundWeight(y - float(iy));
-    const uint32_t* row = pixels + int64_t(iy) * width + ix;
-    const uint32_t a = row[0];
-    const uint32_t upper = width >= 2 ? BlendSamplePixels(a, row[1], wx) : a;
-    uint32_t lower = a;
-    if (height >= 2)
-    {
-        const uint32_t* next = row + width;
-        lower = width >= 2 ? BlendSamplePixels(next[0], next[1], wx) : next[0];
-    }
-    return BlendSamplePixels(upper, lower, wy);
+    return BilinearSampleAt(GetPixels(), width, height, x, y);
 }
 
-void StretchBilinearRows(const YBitmap& source, uint32_t* target, int32_t targetWidth, const YRect& d,
-                         const YStretchSetup& setup, uint32_t opacityAlpha) noexcept
+void StretchSampleRows(const YBitmap& source, const YRect& d, const YStretchSetup& setup, int32_t filter,
+                       YStretchRowSink sink, void* context) noexcept
 {
     constexpr int32_t kColumnsPerPass = 256;
     const int32_t width = source.GetWidth();
     const int32_t height = source.GetHeight();
     const uint32_t* pixels = source.GetPixels();
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    const float lastColumn = float(width - 1);
+    const float lastRow = float(height - 1);
+    const bool nearest = filter == 0 || width < 2 || height < 2;
     int32_t columnIndex[kColumnsPerPass];
     uint32_t columnWeight[kColumnsPerPass];
-    for (int32_t first = d.left; first <= d.right; first += kColumnsPerPass)
+    float columnPosition[kColumnsPerPass];
+    uint32_t samples[kColumnsPerPass];
+    for (int64_t first = d.left; first <= d.right; first += kColumnsPerPass)
     {
-        const int32_t last = std::min(d.right, first + kColumnsPerPass - 1);
-        for (int32_t x = first; x <= last; ++x)
+        const int32_t count = int32_t(std::min<int64_t>(d.right - first + 1, kColumnsPerPass));
+        for (int32_t i = 0; i < count; ++i)
         {
-            const float position = float(x - d.left) * setup.stepX + setup.startX;
-            const int32_t ix = std::min(std::max(int32_t(position), 0), width - 2);
-            columnIndex[x - first] = ix;
-            columnWeight[x - first] = SampleRoundWeight(position - float(ix));
+            const float position =
+                std::clamp(float(first + i - d.left) * setup.stepX + setup.startX, 0.0f, lastColumn);
+            columnPosition[i] = position;
+            if (nearest)
+            {
+                columnIndex[i] = int32_t(std::nearbyint(position));
+            }
+            else
+            {
+                const int32_t ix = std::min(int32_t(position), width - 2);
+                columnIndex[i] = ix;
+                columnWeight[i] = SampleRoundWeight(position - float(ix));
+            }
         }
         for (int32_t y = d.top; y <= d.bottom; ++y)
         {
-            const float position = float(y - d.top) * setup.stepY + setup.startY;
-            const int32_t iy = std::min(std::max(int32_t(position), 0), height - 2);
-            const uint32_t wy = SampleRoundWeight(position - float(iy));
-            const uint32_t* upperRow = pixels + int64_t(iy) * width;
-            const uint32_t* lowerRow = upperRow + width;
-            uint32_t* out = target + int64_t(y) * targetWidth;
-            for (int32_t x = first; x <= last; ++x)
+            const float position = std::clamp(float(y - d.top) * setup.stepY + setup.startY, 0.0f, lastRow);
+            if (nearest)
             {
-                const int32_t ix = columnIndex[x - first];
-                const uint32_t wx = columnWeight[x - first];
-                const uint32_t upper = BlendSamplePixels(upperRow[ix], upperRow[ix + 1], wx);
-                const uint32_t lower = BlendSamplePixels(lowerRow[ix], lowerRow[ix + 1], wx);
-                uint32_t pixel = BlendSamplePixels(upper, lower, wy);
-                if (opacityAlpha != 255)
-                    pixel = (pixel & 0x00FFFFFFu) | ((((pixel >> 24) + 1) * opacityAlpha) >> 8 << 24);
-                out[x] = pixel;
+                const uint32_t* row = pixels + int64_t(std::nearbyint(position)) * width;
+                for (int32_t i = 0; i < count; ++i)
+                    samples[i] = row[columnIndex[i]];
             }
+            else if (filter == 1)
+            {
+                const int32_t iy = std::min(int32_t(position), height - 2);
+                const uint32_t wy = SampleRoundWeight(position - float(iy));
+                const uint32_t* upperRow = pixels + int64_t(iy) * width;
+                const uint32_t* lowerRow = upperRow + width;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const int32_t ix = columnIndex[i];
+                    const uint32_t wx = columnWeight[i];
+                    const uint32_t upper = BlendSamplePixels(upperRow[ix], upperRow[ix + 1], wx);
+                    const uint32_t lower = BlendSamplePixels(lowerRow[ix], lowerRow[ix + 1], wx);
+                    samples[i] = BlendSamplePixels(upper, lower, wy);
+                }
+            }
+            else
+            {
+                for (int32_t i = 0; i < count; ++i)
+                    samples[i] = source.SampleCubic(columnPosition[i], position);
+            }
+            sink(context, y, int32_t(first), samples, count);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YStretchSetup.h"
+#include "gui/raster/YStretchBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +12,26 @@ namespace corvale
 namespace
 {
 
-uint32_t ScaleTransformAlpha(uint32_t pixel, uint32_t opacityAlpha) noexcept
-{
-    if (opacityAlpha == 255)
-        return pixel;
-    const uint32_t alpha = (((pixel >> 24) + 1) * opacityAlpha) >> 8;
-    return (pixel & 0x00FFFFFFu) | (alpha << 24);
-}
-
 uint32_t TransformByte(uint32_t pixel, int shift) noexcept
 {
     return (pixel >> shift) & 0xFFu;
+}
+
+} // namespace
+
+namespace
+{
+
+// A float truncated toward zero, held within the 32-bit range (rectangles far outside the bitmap
+// move their edges by more than it holds; the clip tests drop them).
+int64_t StretchTruncate(float value) noexcept
+{
+    return int64_t(std::clamp(value, -4294967296.0f, 4294967296.0f));
+}
+
+int32_t StretchEdge(int64_t value) noexcept
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -33,48 +43,57 @@ bool YStretchSetup::Prepare(YRect& d, const YRect& clip, int32_t sourceWidth, in
     float y0 = areaY0;
     float x1 = areaX1;
     float y1 = areaY1;
-    if (d.right < d.left || d.bottom < d.top || x0 > x1 || y0 > y1)
+    if (d.right < d.left || d.bottom < d.top || !(x0 <= x1) || !(y0 <= y1))
         return false;
-    const float sx = d.left == d.right ? 0.0f : (x1 - x0) / float(d.right - d.left);
-    const float sy = d.top == d.bottom ? 0.0f : (y1 - y0) / float(d.bottom - d.top);
+    // Edges in 64 bits while they move: a rectangle near the 32-bit limits keeps its mapping.
+    int64_t left = d.left;
+    int64_t top = d.top;
+    int64_t right = d.right;
+    int64_t bottom = d.bottom;
+    const float sx = left == right ? 0.0f : (x1 - x0) / float(right - left);
+    const float sy = top == bottom ? 0.0f : (y1 - y0) / float(bottom - top);
     const float ix = sx != 0.0f ? 1.0f / sx : 0.0f;
     const float iy = sy != 0.0f ? 1.0f / sy : 0.0f;
-    if (d.left < clip.left)
+    if (left < clip.left)
     {
-        x0 += float(clip.left - d.left) * sx;
-        d.left = clip.left;
+        x0 += float(clip.left - left) * sx;
+        left = clip.left;
     }
-    if (d.top < clip.top)
+    if (top < clip.top)
     {
-        y0 += float(clip.top - d.top) * sy;
-        d.top = clip.top;
+        y0 += float(clip.top - top) * sy;
+        top = clip.top;
     }
     if (!(x0 >= 0.0f))
     {
-        d.left -= int32_t(x0 * ix);
+        left -= StretchTruncate(x0 * ix);
         x0 = 0.0f;
     }
     if (!(y0 >= 0.0f))
     {
-        d.top -= int32_t(y0 * iy);
+        top -= StretchTruncate(y0 * iy);
         y0 = 0.0f;
     }
-    if (d.right > clip.right)
+    if (right > clip.right)
     {
-        x1 -= float(d.right - clip.right) * sx;
-        d.right = clip.right;
+        x1 -= float(right - clip.right) * sx;
+        right = clip.right;
     }
-    if (d.bottom > clip.bottom)
+    if (bottom > clip.bottom)
     {
-        y1 -= float(d.bottom - clip.bottom) * sy;
-        d.bottom = clip.bottom;
+        y1 -= float(bottom - clip.bottom) * sy;
+        bottom = clip.bottom;
     }
     if (float(sourceWidth) <= x1)
-        d.right = d.left + int32_t((float(sourceWidth - 1) - x0) * ix);
+        right = left + StretchTruncate((float(sourceWidth - 1) - x0) * ix);
     if (float(sourceHeight) <= y1)
-        d.bottom = d.top + int32_t((float(sourceHeight - 1) - y0) * iy);
-    if (d.right < d.left || d.bottom < d.top)
+        bottom = top + StretchTruncate((float(sourceHeight - 1) - y0) * iy);
+    // The source-extent cuts never reach past the clip rectangle.
+    right = std::min<int64_t>(right, clip.right);
+    bottom = std::min<int64_t>(bottom, clip.bottom);
+    if (right < left || bottom < top)
         return false;
+    d = {StretchEdge(left), StretchEdge(top), StretchEdge(right), StretchEdge(bottom)};
     startX = x0;
     startY = y0;
     stepX = sx;
@@ -95,80 +114,15 @@ void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, f
         StretchCopy(d, expanded, x0, y0, x1, y1, opacity, filter);
         return;
     }
-    YStretchSetup setup;
-    if (!setup.Prepare(d, clip, source.width, source.height, x0, y0, x1, y1))
-        return;
-    const float sx = setup.stepX;
-    const float sy = setup.stepY;
-    x0 = setup.startX;
-    y0 = setup.startY;
-    const uint32_t opacityAlpha = opacity != nullptr ? (*opacity >> 24) : 255u;
-    const uint32_t* src = source.GetPixels();
-    const bool nearest = filter == 0 || source.width < 2 || source.height < 2;
-    uint32_t* out = GetPixels();
-    if (!nearest && filter == 1)
-    {
-        StretchBilinearRows(source, out, width, d, setup, opacityAlpha);
-        return;
-    }
-    for (int32_t y = d.top; y <= d.bottom; ++y)
-    {
-        const float sourceY = float(y - d.top) * sy + y0;
-        uint32_t* row = out + int64_t(y) * width;
-        for (int32_t x = d.left; x <= d.right; ++x)
-        {
-            const float sourceX = float(x - d.left) * sx + x0;
-            uint32_t pixel;
-            if (nearest)
-            {
-                const int32_t px = std::clamp(int32_t(std::nearbyint(sourceX)), 0, source.width - 1);
-                const int32_t py = std::clamp(int32_t(std::nearbyint(sourceY)), 0, source.height - 1);
-                pixel = src[int64_t(py) * source.width + px];
-            }
-            else if (filter == 1)
-            {
-                pixel = source.SampleBilinear(sourceX, sourceY);
-            }
-            else
-            {
-                pixel = source.SampleCubic(sourceX, sourceY);
-            }
-            row[x] = ScaleTransformAlpha(pixel, opacityAlpha);
-        }
-    }
+    StretchBlendGeometry(*this, d, source, x0, y0, x1, y1, opacity != nullptr ? (*opacity >> 24) : 255u, filter,
+                         &blend::BlendImageRow<blend::Copy>);
 }
 
 void YBitmap::RotateFrom(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1, float angle,
                          const uint32_t* opacity)
 {
-    if (GetPixels() == nullptr || source.GetPixels() == nullptr)
-        return;
-    const float s = std::sin(angle);
-    const float c = std::cos(angle);
-    const int32_t fullWidth = d.right - d.left;
-    const int32_t fullHeight = d.bottom - d.top;
-    // The scale divides by the rectangle's size: a rectangle without width or height draws nothing.
-    if (fullWidth == 0 || fullHeight == 0)
-        return;
-    if (ClipRect(d))
-        return;
-    const float cx = (x0 + x1) / 2.0f;
-    const float cy = (y0 + y1) / 2.0f;
-    const uint32_t opacityAlpha = opacity != nullptr ? (*opacity >> 24) : 255u;
-    uint32_t* out = GetPixels();
-    for (int32_t y = d.top; y <= d.bottom; ++y)
-    {
-        const float v = float(y - d.top) * (y1 - y0) / float(fullHeight) + (y0 - cy);
-        for (int32_t x = d.left; x <= d.right; ++x)
-        {
-            const float u = float(x - d.left) * (x1 - x0) / float(fullWidth) + (x0 - cx);
-            const float sourceX = u * c + cx - v * s;
-            const float sourceY = u * s + cy + v * c;
-            if (sourceX >= x0 && sourceX <= x1 && sourceY >= y0 && sourceY <= y1 && sourceX >= 0.0f &&
-                sourceY >= 0.0f && sourceX <= float(source.width - 1) && sourceY <= float(source.height - 1))
-                out[int64_t(y) * width + x] = ScaleTransformAlpha(source.SampleBilinear(sourceX, sourceY), opacityAlpha);
-        }
-    }
+    RotateBlendGeometry(*this, d, source, x0, y0, x1, y1, angle, opacity != nullptr ? (*opacity >> 24) : 255u,
+                        &blend::BlendImageRow<blend::Copy>);
 }
 
 void YBitmap::HalveFrom(const YBitmap& source)

@@ -21,10 +21,15 @@ struct YStretchSetup
                  float areaY0, float areaX1, float areaY1) noexcept;
 };
 
-// Writes the bilinear samples of a prepared stretch (source at least 2 x 2) into the rectangle of
-// the target pixels, alpha scaled by opacityAlpha: the same bytes as YBitmap::SampleBilinear per
-// pixel, with the column weights worked out once per call.
-void StretchBilinearRows(const YBitmap& source, uint32_t* target, int32_t targetWidth, const YRect& destination,
-                         const YStretchSetup& setup, uint32_t opacityAlpha) noexcept;
+// Receives the samples of one stretch row: destination columns x .. x + count - 1 of row y.
+using YStretchRowSink = void (*)(void* context, int32_t y, int32_t x, const uint32_t* samples, int32_t count);
+
+// Samples a prepared stretch row by row, in runs of up to 256 columns: filter 0 nearest pixel
+// (halves to even), 1 bilinear (the bytes of YBitmap::SampleBilinear, column weights worked out
+// once per run), 2 cubic; nearest for a source under 2 pixels wide or high. Positions are held
+// within the source (past its last column or row they sample that column or row), so nothing
+// outside it is read. A 32-bit source.
+void StretchSampleRows(const YBitmap& source, const YRect& destination, const YStretchSetup& setup, int32_t filter,
+                       YStretchRowSink sink, void* context) noexcept;
 
 } // namespace corvale

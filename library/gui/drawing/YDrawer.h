@@ -26,8 +26,9 @@ struct YPen
 using YLineStyle = YPen;
 
 // Answers the fill colours of a horizontal graph: a flag whose meaning belongs to the painter that
-// made the source, the colour at a position from 0 to 1, and the colour a drawer takes as its
-// current colour. Same thread as the drawer that asks.
+// made the source (the two-colour form: uniform), the colour at a position from 0 to 1, the colour
+// a drawer takes as its current colour, and a scaling of every alpha it holds. Same thread as the
+// drawer that asks.
 class YColorSource
 {
 public:
@@ -35,6 +36,8 @@ public:
     virtual bool GetFlag() const = 0;
     virtual uint32_t& GetColorAt(uint32_t& color, float position) const = 0;
     virtual uint32_t& GetCurrentColor(uint32_t& color, float position) const = 0;
+    // Each alpha becomes the integer part of min(255, alpha x factor), never below 0.
+    virtual void ScaleAlphas(float factor) = 0;
 };
 
 // The style that serves a window, as far as drawers ask it: the effective style for a window,

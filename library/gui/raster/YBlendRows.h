@@ -124,4 +124,43 @@ inline void AlphaBlendRowMask(uint32_t* target, const uint8_t* coverage, int32_t
         AlphaBlend::Blend(target[i], color, Weight(alpha, coverage[i]));
 }
 
+// A run of count target pixels blended with one colour at one weight m, in the mode of the
+// instance: the inner loop of the filled shapes, whose geometry is compiled once and reaches its
+// runs through the mode's row function chosen once per call.
+using BlendRowFunction = void (*)(uint32_t* target, int32_t count, uint32_t color, uint32_t m) noexcept;
+
+template <typename Mode> void BlendRowSolid(uint32_t* target, int32_t count, uint32_t color, uint32_t m) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        Mode::Blend(target[i], color, m);
+}
+
+template <> inline void BlendRowSolid<AlphaBlend>(uint32_t* target, int32_t count, uint32_t color,
+                                                  uint32_t m) noexcept
+{
+    AlphaBlendRowSolid(target, count, color, m);
+}
+
+// count source pixels (samples) blended into count target pixels in the image form of the mode,
+// each with its own weight ((sample alpha + 1) x globalAlpha) >> 8: the inner loop of the scaled,
+// rotated and arc blits, whose geometry is compiled once.
+using BlendImageRowFunction = void (*)(uint32_t* target, const uint32_t* source, int32_t count,
+                                       uint32_t globalAlpha) noexcept;
+
+template <typename Mode>
+void BlendImageRow(uint32_t* target, const uint32_t* source, int32_t count, uint32_t globalAlpha) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t p = source[i];
+        Mode::Blend(target[i], p, Weight(p >> 24, globalAlpha));
+    }
+}
+
+template <> inline void BlendImageRow<AlphaBlend>(uint32_t* target, const uint32_t* source, int32_t count,
+                                                  uint32_t globalAlpha) noexcept
+{
+    AlphaBlendRowImage(target, source, count, globalAlpha);
+}
+
 } // namespace corvale::blend

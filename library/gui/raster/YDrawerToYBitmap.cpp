@@ -1,9 +1,11 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include "core/YErrorReporting.h"
+#include "dsp/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +13,19 @@ namespace corvale
 {
 namespace
 {
+
+// The source rectangle in the float form the scaled blits take.
+struct DrawerSourceArea
+{
+    explicit DrawerSourceArea(const YRect& source) noexcept
+        : left(float(source.left)), top(float(source.top)), right(float(source.right)), bottom(float(source.bottom))
+    {
+    }
+    float left;
+    float top;
+    float right;
+    float bottom;
+};
 
 // One switch per call picks the worker of the mode; the dispatchers have checked the mode.
 #define CORVALE_DRAWER_DISPATCH(function, parameters, member)                                                \
@@ -59,6 +74,53 @@ namespace
     case value:                                                                                              \
         target.RoundRectangle_##name(rect, radius, color);                                                   \
         break;
+#define CORVALE_DRAWER_CASE_FillTriangle(value, name)                                                        \
+    case value:                                                                                              \
+        target.FillTriangle_##name(points, color);                                                           \
+        break;
+#define CORVALE_DRAWER_CASE_FillPolygon(value, name)                                                         \
+    case value:                                                                                              \
+        target.FillPolygon_##name(points, offset, color);                                                    \
+        break;
+#define CORVALE_DRAWER_CASE_FillPolygonF(value, name)                                                        \
+    case value:                                                                                              \
+        target.FillPolygonF_##name(points, offset, color);                                                   \
+        break;
+#define CORVALE_DRAWER_CASE_StretchBlt(value, name)                                                          \
+    case value:                                                                                              \
+        target.StretchBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, color, 1);      \
+        break;
+#define CORVALE_DRAWER_CASE_StretchBltH(value, name)                                                         \
+    case value:                                                                                              \
+        target.StretchBltH_##name(rect, source, float(area.left), area.top, float(area.right), area.bottom,  \
+                                  color);                                                                    \
+        break;
+#define CORVALE_DRAWER_CASE_StretchBltV(value, name)                                                         \
+    case value:                                                                                              \
+        target.StretchBltV_##name(rect, source, area.left, float(area.top), area.right, float(area.bottom),  \
+                                  color);                                                                    \
+        break;
+#define CORVALE_DRAWER_CASE_RotatedBlt(value, name)                                                          \
+    case value:                                                                                              \
+        target.RotatedBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, angle, &color); \
+        break;
+#define CORVALE_DRAWER_CASE_StretchBltArc(value, name)                                                       \
+    case value:                                                                                              \
+        target.StretchBltArc_##name(rect, source, area.left, area.top, area.right, area.bottom, angle1,      \
+                                    angle2, &color);                                                         \
+        break;
+#define CORVALE_DRAWER_CASE_FillCircle(value, name)                                                          \
+    case value:                                                                                              \
+        target.FillCircle_##name(&centre, radius, &color);                                                   \
+        break;
+#define CORVALE_DRAWER_CASE_Circle(value, name)                                                              \
+    case value:                                                                                              \
+        target.Circle_##name(&centre, radius, &color);                                                       \
+        break;
+#define CORVALE_DRAWER_CASE_FillRoundRectangle(value, name)                                                  \
+    case value:                                                                                              \
+        target.FillRoundRectangle_##name(&rect, radius, &color);                                             \
+        break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
                         (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
@@ -90,7 +152,58 @@ CORVALE_DRAWER_DISPATCH(DrawerRoundRectangle,
                         (YBitmap & target, int32_t mode, const YRect& rect, int32_t radius,
                          const uint32_t& color),
                         RoundRectangle)
+CORVALE_DRAWER_DISPATCH(DrawerFillTriangle,
+                        (YBitmap & target, int32_t mode, const YPoint (&points)[3], const uint32_t& color),
+                        FillTriangle)
+CORVALE_DRAWER_DISPATCH(DrawerFillPolygon,
+                        (YBitmap & target, int32_t mode, std::span<const YPoint> points, const YPoint& offset,
+                         const uint32_t& color),
+                        FillPolygon)
+CORVALE_DRAWER_DISPATCH(DrawerFillPolygonF,
+                        (YBitmap & target, int32_t mode, std::span<const YPointF> points, const YPoint& offset,
+                         const uint32_t& color),
+                        FillPolygonF)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBlt,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const DrawerSourceArea& area,
+                         const uint32_t& color),
+                        StretchBlt)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBltH,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const YRect& area,
+                         const uint32_t& color),
+                        StretchBltH)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBltV,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const YRect& area,
+                         const uint32_t& color),
+                        StretchBltV)
+CORVALE_DRAWER_DISPATCH(DrawerRotatedBlt,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source, const DrawerSourceArea& area,
+                         float angle, const uint32_t& color),
+                        RotatedBlt)
+CORVALE_DRAWER_DISPATCH(DrawerStretchBltArc,
+                        (YBitmap & target, int32_t mode, YRect& rect, const YBitmap& source,
+                         const DrawerSourceArea& area, double angle1, double angle2, const uint32_t& color),
+                        StretchBltArc)
+CORVALE_DRAWER_DISPATCH(DrawerFillCircle,
+                        (YBitmap & target, int32_t mode, const YPoint& centre, int32_t radius, const uint32_t& color),
+                        FillCircle)
+CORVALE_DRAWER_DISPATCH(DrawerCircle,
+                        (YBitmap & target, int32_t mode, const YPoint& centre, int32_t radius, const uint32_t& color),
+                        Circle)
+CORVALE_DRAWER_DISPATCH(DrawerFillRoundRectangle,
+                        (YBitmap & target, int32_t mode, const YRect& rect, int32_t radius, const uint32_t& color),
+                        FillRoundRectangle)
 
+#undef CORVALE_DRAWER_CASE_FillCircle
+#undef CORVALE_DRAWER_CASE_Circle
+#undef CORVALE_DRAWER_CASE_FillRoundRectangle
+#undef CORVALE_DRAWER_CASE_StretchBltArc
+#undef CORVALE_DRAWER_CASE_StretchBlt
+#undef CORVALE_DRAWER_CASE_StretchBltH
+#undef CORVALE_DRAWER_CASE_StretchBltV
+#undef CORVALE_DRAWER_CASE_RotatedBlt
+#undef CORVALE_DRAWER_CASE_FillTriangle
+#undef CORVALE_DRAWER_CASE_FillPolygon
+#undef CORVALE_DRAWER_CASE_FillPolygonF
 #undef CORVALE_DRAWER_CASE_PatBlt
 #undef CORVALE_DRAWER_CASE_BitBlt
 #undef CORVALE_DRAWER_CASE_AlphaMask
@@ -106,6 +219,23 @@ CORVALE_DRAWER_DISPATCH(DrawerRoundRectangle,
 constexpr uint32_t DrawerGlobalAlpha(uint8_t alpha) noexcept
 {
     return (uint32_t(alpha) << 24) | 0x00FFFFFFu;
+}
+
+// The frame of the scaled blits: nothing for an empty source or a mode outside 1 to 26; otherwise
+// the body gets a copy of the destination and the global-alpha colour under the guard.
+template <typename Body>
+void DrawerScaledBlit(YBitmap* target, const char* name, const YRect& destination, const YBitmap& bitmap,
+                      uint8_t alpha, int32_t blendMode, Body&& body)
+{
+    if (target == nullptr || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall(name,
+                [&]
+                {
+                    const uint32_t color = DrawerGlobalAlpha(alpha);
+                    YRect rect = destination;
+                    body(rect, color);
+                });
 }
 
 YRect DrawerOrdered(YRect rect) noexcept
@@ -188,14 +318,60 @@ void YDrawerToYBitmap::AlphaMask(YRect& destination, YAlphaMask& mask, YPoint so
                 });
 }
 
-// The stretched, rotated and arc blits come with the rest of the rasterizer; until then they draw
-// nothing.
-void YDrawerToYBitmap::StretchBlt(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltH(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltV(const YRect&, YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::RotatedBlt(const YRect&, YBitmap&, const YRect&, float, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltArc(const YRect&, YBitmap&, const YRect&, double, double, uint8_t, int32_t)
+void YDrawerToYBitmap::StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                                  int32_t blendMode)
 {
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBlt", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     {
+                         const DrawerSourceArea area(source);
+                         if (blendMode == kBlendCopy)
+                             target->StretchCopy(rect, bitmap, area.left, area.top, area.right, area.bottom, &color, 1);
+                         else
+                             DrawerStretchBlt(*target, blendMode, rect, bitmap, area, color);
+                     });
+}
+
+void YDrawerToYBitmap::StretchBltH(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                                   int32_t blendMode)
+{
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBltH", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     { DrawerStretchBltH(*target, blendMode, rect, bitmap, source, color); });
+}
+
+void YDrawerToYBitmap::StretchBltV(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
+                                   int32_t blendMode)
+{
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBltV", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     { DrawerStretchBltV(*target, blendMode, rect, bitmap, source, color); });
+}
+
+void YDrawerToYBitmap::RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle,
+                                  uint8_t alpha, int32_t blendMode)
+{
+    DrawerScaledBlit(target, "YDrawerToYBitmap::RotatedBlt", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     {
+                         const DrawerSourceArea area(source);
+                         if (blendMode == kBlendCopy)
+                             target->RotateFrom(rect, bitmap, area.left, area.top, area.right, area.bottom, angle,
+                                                &color);
+                         else
+                             DrawerRotatedBlt(*target, blendMode, rect, bitmap, area, angle, color);
+                     });
+}
+
+void YDrawerToYBitmap::StretchBltArc(const YRect& destination, YBitmap& bitmap, const YRect& source,
+                                     double startAngle, double endAngle, uint8_t alpha, int32_t blendMode)
+{
+    DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBltArc", destination, bitmap, alpha, blendMode,
+                     [&](YRect& rect, const uint32_t& color)
+                     {
+                         const DrawerSourceArea area(source);
+                         DrawerStretchBltArc(*target, blendMode, rect, bitmap, area, startAngle, endAngle, color);
+                     });
 }
 
 int32_t YDrawerToYBitmap::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags,
@@ -345,25 +521,197 @@ void YDrawerToYBitmap::RoundRectangle(const YRect& rect, int32_t radius, const u
                 });
 }
 
-// The filled rounded rectangles, circles, triangles, polygons, poly-lines, graphs and single
-// pixels come with the rest of the rasterizer; until then they draw nothing.
-void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const uint32_t&, int32_t) {}
-void YDrawerToYBitmap::PolyLine(std::span<const YPoint>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::PolyLineF(std::span<const YPointF>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::FillPolygon(std::span<const YPoint>, const uint32_t&, int32_t, YPoint) {}
-void YDrawerToYBitmap::FillPolygon(std::span<const YPointF>, const uint32_t&, int32_t, YPoint) {}
-void YDrawerToYBitmap::PaintHorizontalPolyLine(std::span<const YPointF>, const YPen&, YPoint) {}
-void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF>, int32_t, const YColorSource&, int32_t,
-                                            YPoint)
+void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& color, int32_t blendMode)
 {
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillTriangle",
+                [&]
+                {
+                    const YPoint points[3] = {a, b, c};
+                    const uint32_t colorCopy = color;
+                    DrawerFillTriangle(*target, blendMode, points, colorCopy);
+                });
 }
-void YDrawerToYBitmap::PaintHorizontalIntervalGraph(std::span<const YPointF>, std::span<const YPointF>,
-                                                    const uint32_t&, int32_t, YPoint)
+
+void YDrawerToYBitmap::FillPolygon(std::span<const YPoint> points, const uint32_t& color, int32_t blendMode,
+                                   YPoint offset)
 {
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillPolygon",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerFillPolygon(*target, blendMode, points, offset, colorCopy);
+                });
 }
-void YDrawerToYBitmap::SetPixel(YPoint, const uint32_t&) {}
+
+void YDrawerToYBitmap::FillPolygon(std::span<const YPointF> points, const uint32_t& color, int32_t blendMode,
+                                   YPoint offset)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillPolygon",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerFillPolygonF(*target, blendMode, points, offset, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillRoundRectangle(YRect& rect, int32_t radius, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr)
+        return;
+    GuardedCall("YDrawerToYBitmap::FillRoundRectangle",
+                [&]
+                {
+                    // The caller's rectangle is ordered in place whatever the mode.
+                    rect = DrawerOrdered(rect);
+                    const int64_t smaller = std::min(int64_t(rect.right) - rect.left, int64_t(rect.bottom) - rect.top);
+                    const int32_t limited = int32_t(std::min<int64_t>(radius, smaller / 2));
+                    if (!IsDrawingBlendMode(blendMode))
+                        return;
+                    const YRect rectCopy = rect;
+                    const uint32_t colorCopy = color;
+                    DrawerFillRoundRectangle(*target, blendMode, rectCopy, limited, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::Circle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerCircle(*target, blendMode, centre, radius, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode)
+{
+    if (target == nullptr || !IsDrawingBlendMode(blendMode))
+        return;
+    GuardedCall("YDrawerToYBitmap::FillCircle",
+                [&]
+                {
+                    const uint32_t colorCopy = color;
+                    DrawerFillCircle(*target, blendMode, centre, radius, colorCopy);
+                });
+}
+
+void YDrawerToYBitmap::PolyLine(std::span<const YPoint> points, const YPen& pen, YPoint offset)
+{
+    if (target == nullptr || !IsDrawingBlendMode(pen.blendMode) || points.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PolyLine",
+                [&]
+                {
+                    const uint32_t color = pen.color;
+                    // Offsets are added in 32-bit arithmetic, wrapping as the points' own sums do.
+                    auto moved = [&](const YPoint& point)
+                    {
+                        return YPoint{int32_t(uint32_t(point.x) + uint32_t(offset.x)),
+                                      int32_t(uint32_t(point.y) + uint32_t(offset.y))};
+                    };
+                    YPoint previous = moved(points[0]);
+                    target->currentPoint = previous;
+                    for (size_t i = 1; i < points.size(); ++i)
+                    {
+                        const YPoint current = moved(points[i]);
+                        if (current == previous)
+                            continue;
+                        DrawerDrawLine(*target, pen.blendMode, previous, current, color);
+                        target->currentPoint = current;
+                        previous = current;
+                    }
+                });
+}
+
+void YDrawerToYBitmap::PolyLineF(std::span<const YPointF> points, const YPen& pen, YPoint offset)
+{
+    if (target == nullptr || !IsDrawingBlendMode(pen.blendMode) || points.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PolyLineF",
+                [&]
+                {
+                    const uint32_t color = pen.color;
+                    const double dx = offset.x;
+                    const double dy = offset.y;
+                    target->currentPointF = YPointF{points[0].x + dx, points[0].y + dy};
+                    for (size_t i = 1; i < points.size(); ++i)
+                    {
+                        const YPointF current{points[i].x + dx, points[i].y + dy};
+                        const YPointF start = target->currentPointF;
+                        // A point that has not moved from the last one drawn to is skipped.
+                        if (std::abs(current.x - start.x) < 1e-10 && std::abs(current.y - start.y) < 1e-10)
+                            continue;
+                        DrawerDrawLineF(*target, pen.blendMode, start, current, color);
+                        target->currentPointF = current;
+                    }
+                });
+}
+
+void YDrawerToYBitmap::PaintHorizontalPolyLine(std::span<const YPointF> points, const YPen& pen, YPoint offset)
+{
+    PolyLineF(points, pen, offset);
+}
+
+void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF> points, int32_t baseLine,
+                                            const YColorSource& colors, int32_t blendMode, YPoint offset)
+{
+    if (target == nullptr || points.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PaintHorizontalGraph",
+                [&]
+                {
+                    // The curve, down to the baseline under its last point and back under its first; the
+                    // fill closes the outline. The caller's points stay as they are: the outline is a copy.
+                    YAlignedBuffer<YPointF, 32> outline;
+                    outline.SetCapacity(int32_t(points.size()) + 2);
+                    for (const YPointF& point : points)
+                        outline.Add(point);
+                    outline.Add(YPointF{points.back().x, double(baseLine)});
+                    outline.Add(YPointF{points.front().x, double(baseLine)});
+                    uint32_t color = 0;
+                    colors.GetCurrentColor(color, 0.0f);
+                    FillPolygon(std::span<const YPointF>(outline.Data(), size_t(outline.Count())), color, blendMode,
+                                offset);
+                });
+}
+
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(std::span<const YPointF> upper, std::span<const YPointF> lower,
+                                                    const uint32_t& color, int32_t blendMode, YPoint offset)
+{
+    if (target == nullptr || upper.size() < 2)
+        return;
+    GuardedCall("YDrawerToYBitmap::PaintHorizontalIntervalGraph",
+                [&]
+                {
+                    // Forward along the first curve, back along the second.
+                    YAlignedBuffer<YPointF, 32> outline;
+                    outline.SetCapacity(int32_t(upper.size() + lower.size()));
+                    for (const YPointF& point : upper)
+                        outline.Add(point);
+                    for (size_t i = lower.size(); i-- > 0;)
+                        outline.Add(lower[i]);
+                    const uint32_t colorCopy = color;
+                    FillPolygon(std::span<const YPointF>(outline.Data(), size_t(outline.Count())), colorCopy,
+                                blendMode, offset);
+                });
+}
+
+void YDrawerToYBitmap::SetPixel(YPoint point, const uint32_t& color)
+{
+    if (target == nullptr || target->GetPixels() == nullptr)
+        return;
+    const YRect& clip = target->GetClipRect();
+    if (point.x < clip.left || point.x > clip.right || point.y < clip.top || point.y > clip.bottom)
+        return;
+    target->GetPixels()[point.x + int64_t(point.y) * target->GetWidth()] = color;
+}
 
 } // namespace corvale
