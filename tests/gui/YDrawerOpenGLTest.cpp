@@ -515,6 +515,7 @@ public:
         return color;
     }
     uint32_t& GetCurrentColor(uint32_t& color, float) const override { return color = 0xFF123456u; }
+    void ScaleAlphas(float) override {}
     mutable std::vector<float> positions;
 };
 
