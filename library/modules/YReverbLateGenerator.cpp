@@ -652,6 +652,10 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
     }
 
     TakeFinishedBuild();
+    // A generator switched off processes nothing, so a fade would never end: the replaced tree
+    // goes at once.
+    if (!switchOn)
+        fadePosition = fadeLength;
     if (switchOn)
     {
         const bool fits = algorithm->root != nullptr && LateSettingsFit(*algorithm, settings);
@@ -737,7 +741,11 @@ void YReverbLateGenerator::ProcessTree(const float* const* inputs, float* const*
     YAlgorithmNode* root = algorithm->root.get();
     YAlgorithmNode* fading = outgoing != nullptr && fadePosition < fadeLength ? outgoing->root.get() : nullptr;
     if (fading != nullptr && (channelCount > fadeChannels || count > kNodeBlockSamples))
+    {
+        // No room to run the old tree beside the new one: the fade ends here.
         fading = nullptr;
+        fadePosition = fadeLength;
+    }
     if (fading == nullptr)
     {
         if (root != nullptr)
