@@ -403,6 +403,10 @@ void ReserveLateAlgorithm(YLateAlgorithm& algorithm, const YNodeSettings& settin
                              c > 0 ? algorithm.trials[c - 1].get() : nullptr);
     algorithm.reserveSettings = reachSettings;
     algorithm.reserved = true;
+    // What the tree costs to run is what the settings give it: the nodes, and what the nodes
+    // charge while they take their values.
+    RestartAlgorithmWork();
+    ChargeAlgorithmWork(YAlgorithmBudget::kNodeWork * algorithm.nodeCount * channels);
     ApplyLateSettings(algorithm, settings, true);
 }
 
@@ -450,8 +454,6 @@ YLateBuildOutcome ApplyWithinBudget(YLateAlgorithm& algorithm, const YNodeSettin
     try
     {
         YAlgorithmBudgetScope scope;
-        ChargeAlgorithmWork(YAlgorithmBudget::kNodeWork * algorithm.nodeCount *
-                            (settings.channelCount > 0 ? settings.channelCount : 0));
         ReserveLateAlgorithm(algorithm, settings, sizeReach);
     }
     catch (const YException& error)

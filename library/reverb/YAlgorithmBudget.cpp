@@ -54,4 +54,10 @@ void ChargeAlgorithmWork(double unitsPerSample)
         YAlgorithmBudget::Refuse("it needs too much processing per sample");
 }
 
+void RestartAlgorithmWork() noexcept
+{
+    if (tlsAlgorithmBudgetScope != nullptr)
+        tlsAlgorithmBudgetScope->work = 0.0;
+}
+
 } // namespace corvale

@@ -11,8 +11,8 @@ namespace corvale
 // build, gigabytes of memory or more processing time per sample than a host can give. The figures
 // sit well above what the product's own algorithms need at the highest complexity (64), 192 kHz,
 // the longest decay and the lines reserved for the largest size: at most 641 parsed nodes,
-// 103 MB of storage and 2,564 work units per sample over two channels, against limits of 1,024
-// nodes, 512 MB and 32,768 units. A network of 64 lines (16,000 units) still fits; one of 128 or
+// 98 MiB of storage and 2,564 work units per sample over two channels, against limits of 1,024
+// nodes, 512 MiB and 32,768 units. A network of 64 lines (16,000 units) still fits; one of 128 or
 // 256 lines, whose matrix alone costs n^2 per sample, does not.
 struct YAlgorithmBudget
 {
@@ -59,6 +59,7 @@ public:
 private:
     friend void ChargeAlgorithmStorage(int64_t bytes);
     friend void ChargeAlgorithmWork(double unitsPerSample);
+    friend void RestartAlgorithmWork() noexcept;
 
     YAlgorithmBudgetScope* outer = nullptr;
     int64_t storageBytes = 0;
@@ -69,5 +70,8 @@ private:
 // "too complex" YException.
 void ChargeAlgorithmStorage(int64_t bytes);
 void ChargeAlgorithmWork(double unitsPerSample);
+// Starts the work tally of the open scope again (storage stays charged): a tree whose values are
+// assigned a second time costs the work of the last pass only.
+void RestartAlgorithmWork() noexcept;
 
 } // namespace corvale

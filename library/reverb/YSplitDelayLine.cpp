@@ -23,6 +23,17 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
         storage.SetCount(wanted);
     }
     float* data = storage.Data();
+    if (silent)
+    {
+        // Nothing written since the line was cleared: it stays silent at any length, and only
+        // room it never held needs zeros (a build sizes many fresh lines twice).
+        if (wanted > oldLength)
+            platform::ZeroFloats(data + oldLength, wanted - oldLength);
+        length = wanted;
+        writePosition = 0;
+        readPosition = 0;
+        return true;
+    }
     if (writePosition > 0)
     {
         // Oldest sample first: the samples from the write position on come to the front.
@@ -51,11 +62,13 @@ void YSplitDelayLine::Read(float* destination, int32_t count) noexcept
 void YSplitDelayLine::Write(const float* source, int32_t count) noexcept
 {
     writePosition = WriteRing(storage.Data(), length, writePosition, source, count);
+    silent = false;
 }
 
 void YSplitDelayLine::Clear() noexcept
 {
     storage.Clear();
+    silent = true;
     length = 0;
     writePosition = 0;
     readPosition = 0;

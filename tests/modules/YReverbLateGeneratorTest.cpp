@@ -233,19 +233,19 @@ namespace
 {
 
 // A short text whose nodes ask for many delays crowded at the start of the prime table (found by
-// the fuzz target, which took minutes on it, with a repeat of 3, now over the node budget): the
+// the fuzz target, which took minutes on it; at its complexity of 25, now over the budget): the
 // channels are configured at once.
 TEST(YReverbLateGeneratorTest, ManyCrowdedDelaysAreDrawnAtOnce)
 {
     YLateBuildInputs inputs;
-    inputs.text = YString(YTextRef::FromBytes("2[[6[22B#R#R("));
-    inputs.complexity = 25;
+    inputs.text = YString(YTextRef::FromBytes("3[[6[22B#R#R("));
+    inputs.complexity = 4;
     inputs.params[0] = -8.0;
     YNodeSettings settings;
     settings.sampleRate = 2000.0;
     settings.channelCount = 2;
     settings.seed = 91;
-    settings.blockCount = 25;
+    settings.blockCount = 4;
     auto generator = std::make_unique<YReverbLateGenerator>();
     uint64_t seed = 0x27659335;
     generator->Setup(10, seed, true, inputs, settings);
