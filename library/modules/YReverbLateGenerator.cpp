@@ -511,6 +511,17 @@ bool YReverbLateGenerator::Parse(const YLateBuildInputs& inputs)
     return outcome != YLateBuildOutcome::Failed;
 }
 
+bool YReverbLateGenerator::ParseWhileOn(bool switchOn, const YLateBuildInputs& inputs, bool& changed)
+{
+    if (!switchOn)
+        return false;
+    changed = Parse(inputs);
+    if (algorithm->root != nullptr)
+        return true;
+    head.active = 0;
+    return false;
+}
+
 // --- Application ---
 
 void YReverbLateGenerator::Apply(const YNodeSettings& settings, bool force)
@@ -601,9 +612,11 @@ void YReverbLateGenerator::QueueRelease() noexcept
 
 void YReverbLateGenerator::CancelBuild()
 {
-    if (buildPending && scheduler != nullptr)
+    if (scheduler != nullptr)
     {
-        scheduler->CancelTask(buildTask.get(), 0);
+        if (buildPending)
+            scheduler->CancelTask(buildTask.get(), 0);
+        // Also after its result was taken: the worker may still be leaving the run.
         buildTask->WaitUntilIdle();
     }
     buildPending = false;
@@ -641,15 +654,9 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
     if (scheduler == nullptr)
     {
         // Never set up: the build runs here.
-        if (!switchOn)
-            return;
-        const bool changed = Parse(inputs);
-        if (algorithm->root == nullptr)
-        {
-            head.active = 0;
-            return;
-        }
-        Apply(settings, changed || !wasActive);
+        bool changed = false;
+        if (ParseWhileOn(switchOn, inputs, changed))
+            Apply(settings, changed || !wasActive);
         return;
     }
 
@@ -702,14 +709,9 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
 
     const bool wasActive = head.active != 0;
     head.active = switchOn ? 1 : 0;
-    if (!switchOn)
+    bool changed = false;
+    if (!ParseWhileOn(switchOn, inputs, changed))
         return;
-    const bool changed = Parse(inputs);
-    if (algorithm->root == nullptr)
-    {
-        head.active = 0;
-        return;
-    }
     if (wasActive && !changed)
         algorithm->root->Reset();
     YString message;

@@ -89,16 +89,17 @@ enum class YLateBuildOutcome
 // (on the audio thread, before a block, never during one), and hands both the generator's
 // current build inputs and engine settings.
 //
-// Setup builds at once (set-up path) and reserves every line for the longest delay the settings
-// can reach with the generator's largest size. After Setup, Update never builds or allocates on
-// the audio thread:
+// Setup builds at once (set-up path) and reserves every line for the delay the settings draw for
+// it with the generator's largest size, with some room to spare. After Setup, Update never builds
+// or allocates on the audio thread:
 // - a new text, complexity, Param or Panic value (a change of the tree's structure) queues a
 //   build of a new tree on the task scheduler while the current tree plays on; a later Update
 //   swaps the finished tree in (a pointer exchange), crossfades from the old tree to it over
 //   kFadeSeconds (Panic cuts at once) and hands the old tree back to the scheduler to be freed;
-// - any other settings change is applied to the running tree in place, so its tail goes on,
-//   as long as the lines have room for the delays it can draw; one that could draw longer delays
-//   (a wider delay range, more variation) is built afresh as above.
+// - any other settings change (size, decay, damping ...) is applied to the running tree in place,
+//   so its tail goes on, as long as the lines have room for the delays it draws (found by drawing
+//   them into trial value sets first); one that draws longer delays (a wider delay range, another
+//   seed or order) is built afresh as above, crossfaded.
 // Every build keeps to YAlgorithmBudget; a text over it is refused with a "too complex" status
 // and the current tree plays on. A failed parse or expression leaves the generator without a
 // tree, its message as the status text, which the editor takes through GetStatus.
@@ -256,6 +257,9 @@ private:
     class YBuildTask;
 
     void SetStatus(const YString& text);
+    // With the switch on, Parse (changed receives its answer); true when a tree results, else the
+    // generator is made inactive. With the switch off, false.
+    bool ParseWhileOn(bool switchOn, const YLateBuildInputs& inputs, bool& changed);
     // Whether inputs differ from those of the last build decided (text, complexity, Params,
     // panic).
     bool InputsChanged(const YLateBuildInputs& inputs) const noexcept;
