@@ -569,6 +569,9 @@ void YReverbLateGenerator::TakeFinishedBuild() noexcept
     std::swap(statusText, task.statusText);
     if (outcome == YLateBuildOutcome::TooComplex)
     {
+        // Asked again only when the inputs or the settings change.
+        refusedSettings = task.settings;
+        refused = true;
         task.retired[0] = std::move(task.result);
         return;
     }
@@ -673,9 +676,12 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
             // Panic asks for a clean tree at once, even from the same text.
             const bool panicked = inputs.panic != cachedPanic;
             RememberInputs(inputs);
+            refused = false;
             QueueBuild(inputs, settings, !panicked, panicked);
         }
-        else if (!buildPending && algorithm->root != nullptr && !fits)
+        else if (!buildPending && algorithm->root != nullptr && !fits &&
+                 !(refused && settings.EqualForRefresh(refusedSettings) &&
+                   settings.channelCount == refusedSettings.channelCount))
         {
             // The lines have no room for what these settings draw: a new tree, crossfaded in.
             QueueBuild(inputs, settings, false, false);
@@ -692,6 +698,7 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
                                  const YLateBuildInputs& inputs, const YNodeSettings& settings)
 {
     CancelBuild();
+    refused = false;
     if (scheduler == nullptr)
         scheduler = &YConvolution::GetDefaultScheduler();
     head.Setup(settings.channelCount, modulationSpan, seed);

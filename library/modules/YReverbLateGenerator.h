@@ -288,6 +288,9 @@ private:
     YTaskScheduler* scheduler = nullptr;
     std::unique_ptr<YBuildTask> buildTask;
     bool buildPending = false;
+    // The settings of the last build refused as too complex for the current inputs.
+    bool refused = false;
+    YNodeSettings refusedSettings;
     // The tree being replaced while it fades out, and how far the fade has come.
     std::unique_ptr<YLateAlgorithm> outgoing;
     int32_t fadeLength = 0;
