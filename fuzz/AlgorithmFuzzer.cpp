@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the algorithm-definition parser: the first byte is the repeat count
-// for '#', the rest the text. A tree that parses and whose value lists stay small is refreshed for
-// two channels, assigned and processed for a short block at a low sample rate, per channel and
-// through the joint call, in place.
+// for '#', the rest the text. A tree that parses within the late generators' build budget is
+// refreshed for two channels, assigned and processed for a short block at a low sample rate, per
+// channel and through the joint call, in place. A text over the budget must be refused with the
+// "too complex" YException; no text is cut otherwise.
 
 #include "core/YException.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAlgorithmParser.h"
 #include "reverb/YNodeValues.h"
 
@@ -21,14 +23,13 @@ uint64_t FuzzClock()
     return 1;
 }
 
-constexpr int32_t kMaxListValues = 4096;
 constexpr int32_t kBlock = 300;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > 4096)
+    if (size == 0)
         return 0;
     const int32_t count = data[0];
     YString text;
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t offset = -2;
     try
     {
-        root = ParseAlgorithm(text, count, &offset);
+        root = ParseAlgorithm(text, count, &offset, nullptr, YAlgorithmBudget::kMaxNodes);
     }
     catch (const YException&)
     {
@@ -55,18 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.channelCount = 2;
     settings.seed = count;
     settings.blockCount = count;
-    YNodeCounters counters;
-    root->Prepare(settings, counters);
-    if (counters.aValues + counters.bValues + counters.delays > kMaxListValues)
-        return 0;
-
     std::vector<YNodeValues> values;
     values.emplace_back(&FuzzClock);
     values.emplace_back(&FuzzClock);
-    for (int32_t c = 0; c < 2; ++c)
+    try
     {
-        YNodeValues::Refresh(values[c], root.get(), settings, 1024 * c, c > 0 ? &values[c - 1] : nullptr);
-        root->AssignValues(c, values[c]);
+        YAlgorithmBudgetScope budget;
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            YNodeValues::Refresh(values[c], root.get(), settings, 1024 * c, c > 0 ? &values[c - 1] : nullptr);
+            root->AssignValues(c, values[c]);
+        }
+    }
+    catch (const YException& error)
+    {
+        if (error.GetCode() != YAlgorithmBudget::kTooComplexCode)
+            std::abort();
+        return 0;
     }
     std::vector<float> left(kBlock), right(kBlock);
     for (int32_t i = 0; i < kBlock; ++i)
@@ -87,10 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A reset, then values again, as the owner does on its reset trigger.
     root->Reset();
     root->ProcessChannel(0, left.data(), left.data(), kBlock);
-    for (int32_t c = 0; c < 2; ++c)
     {
-        YNodeValues::Refresh(values[c], root.get(), settings, 1024 * c, c > 0 ? &values[c - 1] : nullptr);
-        root->AssignValues(c, values[c]);
+        // The same values again: what fitted before fits now.
+        YAlgorithmBudgetScope budget;
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            YNodeValues::Refresh(values[c], root.get(), settings, 1024 * c, c > 0 ? &values[c - 1] : nullptr);
+            root->AssignValues(c, values[c]);
+        }
     }
     root->ProcessChannels(channels, channels, kBlock, 2);
     return 0;

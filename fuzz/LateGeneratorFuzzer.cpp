@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to a late generator as its algorithm text: the first byte is the
 // complexity (the value of '#'), the next one picks Param 1, the rest is the text. The text goes
 // through the generator's preparation ("$1" to "$3" and "{...}" expressions), the parser and the
-// application of its settings to two channels at a low sample rate. Every failure must end as the
-// generator's status text, never as an exception, and a generator without a tree must be inactive.
+// application of its settings to two channels at a low sample rate, then a second pass and a Panic
+// change built on the task scheduler. Every failure, a text over the build budget included, must
+// end as the generator's status text, never as an exception, and a generator without a tree must
+// be inactive. No text or complexity is cut: the budget keeps every build short.
 
 #include "modules/YReverbLateGenerator.h"
 
@@ -13,10 +15,10 @@ using namespace corvale;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > 2048)
+    if (size < 2)
         return 0;
     YLateBuildInputs inputs;
-    inputs.complexity = data[0] % 33;
+    inputs.complexity = data[0];
     inputs.params[0] = (static_cast<double>(data[1]) - 128.0) / 16.0;
     inputs.params[1] = 0.5;
     inputs.params[2] = -2.0;
@@ -40,5 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     generator.Update(true, inputs, settings);
     inputs.panic = 1;
     generator.Update(true, inputs, settings);
+    generator.WaitForBuild();
+    generator.Update(true, inputs, settings);
+    if (!generator.HasTree() && generator.head.active != 0)
+        std::abort();
     return 0;
 }

@@ -1,17 +1,14 @@
 // Loads fuzzed document bytes (XML or YBX) as the reverb's stored state, then runs one block.
 // Whatever the bytes hold, nothing crashes, a load fails only with YException (and is reported,
-// not thrown), and the block's output is finite. The late generators' algorithm texts are cut to
-// 256 characters and their complexity to 4 in the document before it loads: longer ones can build
-// trees of thousands of nodes, which only measure the engine's speed.
+// not thrown), and the block's output is finite. The late generators' algorithm texts and
+// complexities load as they are: their build budget keeps every set-up short.
 
-#include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "modules/YLumbrookPlugin.h"
 #include "platform/MessageBox.h"
 
 #include "PluginFuzzSupport.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -21,45 +18,8 @@ using namespace corvale;
 namespace
 {
 
-constexpr int32_t kMaxTextLength = 256;
-constexpr int32_t kMaxComplexity = 4;
-
 // The reverb at a low rate, fed an impulse over a soft sine.
 using Rig = fuzz::PluginRig<YLumbrookPlugin>;
-
-bool NameHas(const YXMLAttribute& attribute, const char* stem)
-{
-    const YString name(attribute.GetName().GetName().GetRef());
-    std::string plain;
-    for (int32_t i = 0; i < name.GetLength(); ++i)
-        plain.push_back(char(std::tolower(int(name.GetAt(i) & 0x7F))));
-    std::string wanted(stem);
-    for (char& c : wanted)
-        c = char(std::tolower(c));
-    return plain.find(wanted) != std::string::npos;
-}
-
-// Keeps the late generators' builds small (see the head comment): their algorithm texts and
-// complexities are cut in the document before it loads.
-void CapLateAlgorithms(YXMLNode& element)
-{
-    for (YXMLAttribute* attribute = element.GetFirstAttribute(); attribute != nullptr;
-         attribute = attribute->GetNext())
-    {
-        if (NameHas(*attribute, "AlgorithmL"))
-        {
-            const YString text = attribute->GetValue().GetString();
-            if (text.GetLength() > kMaxTextLength)
-                attribute->value = YVariant(text.Left(kMaxTextLength));
-        }
-        else if (NameHas(*attribute, "ComplexityL"))
-        {
-            const double complexity = attribute->GetValue().GetDouble();
-            if (!(complexity <= kMaxComplexity))
-                attribute->value = YVariant(int32_t(kMaxComplexity));
-        }
-    }
-}
 
 Rig& GetRig()
 {
@@ -104,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YXMLNode document(YString("state"));
     if (!fuzz::LoadDocument(data, size, document))
         return 0;
-    CapLateAlgorithms(document);
     rig.Load(document);
     rig.plugin->Setup();
     rig.RunBlock();

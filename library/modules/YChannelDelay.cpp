@@ -28,6 +28,15 @@ void YChannelDelay::EnsureSize(int32_t count)
     storage.SetCountWithinCapacity(count);
 }
 
+void YChannelDelay::Reserve(int32_t samples)
+{
+    if (samples <= 0)
+        return;
+    const int32_t ring = RingSizeFor(samples);
+    if (storage.Capacity() < ring)
+        storage.SetCapacity(ring);
+}
+
 bool YChannelDelay::SetLength(int32_t samples)
 {
     if (samples <= 0)

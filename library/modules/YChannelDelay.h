@@ -20,6 +20,8 @@ public:
     // the read position glides to it, or jumps when writer and reader are at most 2 samples apart.
     // Returns false only when the length already was that value.
     bool SetLength(int32_t samples);
+    // Room for delays up to samples, so that SetLength up to it allocates nothing. Set-up path.
+    void Reserve(int32_t samples);
 
     // Delays the block in place. Audio thread.
     void Process(float* samples, int32_t count) noexcept;

@@ -82,14 +82,27 @@ void YLumbrookPlugin::DeferredSetup()
 {
     const double rate = GetProcessingSampleRate();
     const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    bool buildPending = false;
     for (YReverbLateGenerator& generator : lateGenerators)
+    {
         generator.Update(rate, channels);
+        buildPending = buildPending || generator.NeedsUpdate();
+    }
+    // A tree built on the scheduler is swapped in, and a replaced one let go, by a later pass.
+    if (buildPending)
+        RequestDeferredSetup();
     NoteLateStatus();
     dynamics.Configure(rate, &GetParameterLock());
     // The audio thread never waits for the global critical section: the post is skipped when
     // someone holds it, and the next deferred set-up posts again.
     if (definitionsDone)
         ReverbChanged.PostOnceWithoutWaiting(&GetGlobalEventQueue(), {nullptr, this, 0});
+}
+
+void YLumbrookPlugin::WaitForLateBuilds() const
+{
+    for (const YReverbLateGenerator& generator : lateGenerators)
+        generator.WaitForBuild();
 }
 
 void YLumbrookPlugin::NoteLateStatus() noexcept

@@ -57,10 +57,15 @@ public:
     // one for at most two channels) with their analyzers, the dynamics channels, and every
     // predelay line sized to the channel count and emptied.
     void SetupProcessing() override;
-    // Late generators 0 to 5 follow their panel switches and parameters (rebuild, reset or
-    // re-apply their node trees; an error stays with its generator); then the dynamics settings;
-    // then the change event is posted once the definitions are done. Audio thread, before a block.
+    // Late generators 0 to 5 follow their panel switches and parameters (settings are applied to
+    // the running trees; new trees are built on the task scheduler and swapped in by a later pass,
+    // which this one requests while a build or a crossfade is under way; an error stays with its
+    // generator); then the dynamics settings; then the change event is posted once the
+    // definitions are done. Audio thread, before a block.
     void DeferredSetup() override;
+    // Waits until no late generator's build is under way; the next deferred set-up swaps the
+    // finished trees in. Not for the audio thread (tests and offline tools).
+    void WaitForLateBuilds() const;
     // The block process: the generators early and late, serially or in parallel, through the
     // output chain and the dry/wet mix; at most 1,024 samples at a time through the scratch the
     // set-up reserved (silence when none was reserved for the channel count). Audio thread.

@@ -25,14 +25,19 @@ int32_t DelaySamples(const YPropertyParameter& time, double sampleRate) noexcept
     return std::isfinite(samples) ? int32_t(std::clamp(samples, -1e8, 1e8)) : 0;
 }
 
-// The predelays of a generator or of the output stage, sized for the parameter now.
-void SizePredelays(YChannelDelay* delays, int32_t count, const YPropertyParameter& time, double sampleRate)
+// The predelays of a generator or of the output stage: room for the longest time the parameter
+// can take (so that a host automating it allocates nothing), then sized for the parameter now.
+void SizePredelays(YChannelDelay* delays, int32_t count, const YTimeParameter& time, double sampleRate)
 {
+    const double longest = std::nearbyint(std::max(time.property.maximum, 0.0) * sampleRate);
+    const int32_t room = std::isfinite(longest) ? int32_t(std::clamp(longest, 0.0, 1e8)) : 0;
     const int32_t samples = DelaySamples(time, sampleRate);
-    if (samples <= 0)
-        return;
     for (int32_t c = 0; c < count; ++c)
-        delays[c].SetLength(samples);
+    {
+        delays[c].Reserve(room);
+        if (samples > 0)
+            delays[c].SetLength(samples);
+    }
 }
 
 void ClampLateOutput(float* const* buffers, int32_t channels, int32_t n) noexcept
@@ -96,6 +101,10 @@ void YLumbrookPlugin::PrepareBlockProcessing()
         SizePredelays(generator.head.predelays.Data(), std::min(channels, generator.head.predelays.Count()),
                       generator.predelay, rate);
     SizePredelays(predelayLines.Data(), std::min(channels, predelayLines.Count()), predelay, rate);
+    const double longestRight =
+        std::max(std::fabs(rightDelay.property.minimum), std::fabs(rightDelay.property.maximum)) * rate;
+    if (std::isfinite(longestRight))
+        rightDelayLine.Reserve(int32_t(std::clamp(std::ceil(longestRight), 0.0, 1e8)));
     const int32_t right = DelaySamples(rightDelay, rate);
     if (right != 0)
         rightDelayLine.SetLength(std::abs(right));
@@ -315,18 +324,8 @@ void YLumbrookPlugin::ProcessLateGenerator(int32_t index, const float* const* so
                                          generator.modulationRate, rate, in, mix, modulationOffsets.Data(),
                                          channels, n))
         in = mix;
-    YAlgorithmNode* root = generator.algorithm.root.get();
-    if (root == nullptr)
-        ClearBuffers(generated, count);
-    else
-    {
-        if (root->NeedsJointChannels())
-            root->ProcessChannels(in, generated, n, channels);
-        else
-            for (int32_t c = 0; c < channels; ++c)
-                root->ProcessChannel(c, in[c], generated[c], n);
-        ClampLateOutput(generated, channels, n);
-    }
+    generator.ProcessTree(in, generated, channels, n);
+    ClampLateOutput(generated, channels, n);
     YReverbGeneratorStages::ProcessOutput(*this, generator.panorama, generator.widening, generator.predelay,
                                           generator.invert.IsOn(), generator.head.predelays.Data(), generated,
                                           channels, n, rate);

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAllpassNode.h"
 #include "reverb/YCircularAllpassNode.h"
 #include "reverb/YCombNode.h"
@@ -138,8 +139,9 @@ class AlgorithmParser
 {
 public:
     AlgorithmParser(const YString& text, const YArray<int32_t>& originalIndex, int32_t originalLength,
-                    int32_t repeatCount)
-        : text(text), originalIndex(originalIndex), originalLength(originalLength), repeatCount(repeatCount)
+                    int32_t repeatCount, int32_t nodeLimit)
+        : text(text), originalIndex(originalIndex), originalLength(originalLength), repeatCount(repeatCount),
+          nodeLimit(nodeLimit)
     {
     }
 
@@ -151,6 +153,7 @@ public:
     std::unique_ptr<YAlgorithmNode> ParseLevel(YAlgorithmNode* parent, int32_t depth);
 
     int32_t errorOffset = -1;
+    int32_t GetCreatedCount() const noexcept { return created; }
 
 private:
     [[noreturn]] void Fail(int32_t at, const YString& message)
@@ -171,6 +174,7 @@ private:
     const YArray<int32_t>& originalIndex;
     int32_t originalLength;
     int32_t repeatCount;
+    int32_t nodeLimit;
     int32_t position = 0;
     int32_t created = 0;
 };
@@ -193,6 +197,11 @@ std::unique_ptr<YAlgorithmNode> AlgorithmParser::Create(const YString& name, int
     }
     if (!factory)
         Fail(at, "Unknown processor '{0}'.", name);
+    if (created >= nodeLimit && nodeLimit < kMaxAlgorithmNodes)
+    {
+        errorOffset = at < text.GetLength() ? originalIndex[at] : originalLength;
+        YAlgorithmBudget::Refuse("too many processors");
+    }
     if (created >= kMaxAlgorithmNodes)
         Fail(at, YString("More than 4096 processors cannot be accepted."));
     ++created;
@@ -299,10 +308,13 @@ std::unique_ptr<YAlgorithmNode> AlgorithmParser::ParseLevel(YAlgorithmNode* pare
 
 } // namespace
 
-std::unique_ptr<YAlgorithmNode> ParseAlgorithm(YString text, int32_t count, int32_t* errorOffset)
+std::unique_ptr<YAlgorithmNode> ParseAlgorithm(YString text, int32_t count, int32_t* errorOffset,
+                                               int32_t* nodeCount, int32_t nodeLimit)
 {
     if (errorOffset)
         *errorOffset = -1;
+    if (nodeCount)
+        *nodeCount = 0;
     const int32_t originalLength = text.GetLength();
     YArray<int32_t> originalIndex;
     YString stripped;
@@ -317,7 +329,7 @@ std::unique_ptr<YAlgorithmNode> ParseAlgorithm(YString text, int32_t count, int3
     if (stripped.IsEmpty())
         return nullptr;
 
-    AlgorithmParser parser(stripped, originalIndex, originalLength, count);
+    AlgorithmParser parser(stripped, originalIndex, originalLength, count, nodeLimit);
     try
     {
         std::unique_ptr<YAlgorithmNode> first;
@@ -325,12 +337,18 @@ std::unique_ptr<YAlgorithmNode> ParseAlgorithm(YString text, int32_t count, int3
         {
             first = parser.ParseLevel(nullptr, 0);
             if (parser.AtEnd())
+            {
+                if (nodeCount)
+                    *nodeCount = parser.GetCreatedCount();
                 return first;
+            }
         }
         auto root = std::make_unique<YSerialNode>();
         if (first)
             root->AddChild(first);
         parser.ParseLevel(root.get(), 0);
+        if (nodeCount)
+            *nodeCount = parser.GetCreatedCount() + 1;
         return root;
     }
     catch (const YException&)

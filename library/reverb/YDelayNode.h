@@ -2,9 +2,12 @@
 
 #include "core/YArray.h"
 #include "dsp/YDelayLine.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeSupport.h"
 #include "reverb/YSplitDelayLine.h"
+
+#include <type_traits>
 
 namespace corvale
 {
@@ -46,7 +49,12 @@ public:
     void AssignValues(int32_t channel, YNodeValues& values) override
     {
         GrowForChannel(lines, channel);
-        lines[channel].SetLength(delayTime.Take(values));
+        const int32_t length = delayTime.Take(values);
+        // Charged before the line grows (a split line charges itself; the plain one cannot).
+        if constexpr (!std::is_same_v<Line, YSplitDelayLine>)
+            if (length > lines[channel].GetLength())
+                ChargeAlgorithmStorage(int64_t(length - lines[channel].GetLength()) * int64_t(sizeof(float)));
+        lines[channel].SetLength(length);
     }
 
     // The channel's line length, 0 when it has none.

@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
+#include "reverb/YAlgorithmBudget.h"
 
 #include <cmath>
 
@@ -84,6 +85,8 @@ void YFDN4Node::AssignLines(int32_t channel, YNodeValues& values, const double* 
             out[k] *= scale;
     }
     chunkLimits[channel] = limit;
+    // Four lines and their matrix per chunk, the chunks as short as the shortest line.
+    ChargeAlgorithmWork(YAlgorithmBudget::MatrixWork(4, limit));
 }
 
 void YFDN4Node::ScaleInputGains(int32_t channel, float factor) noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
+#include "reverb/YAlgorithmBudget.h"
 
 #include <cmath>
 #include <numbers>
@@ -130,6 +131,8 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     }
     NormaliseLineGains(state.inputGains.Data(), state.outputGains.Data(), n, inputPower, outputPower);
     state.blockLength = n > 0 ? blockLength : 0;
+    // The matrix costs n^2 vector calls per chunk, and the chunks are as short as the shortest line.
+    ChargeAlgorithmWork(YAlgorithmBudget::MatrixWork(n, state.blockLength));
 
     if (channel == 0)
         DrawMatrix(values);

@@ -1,6 +1,7 @@
 #include "reverb/YNodeSupport.h"
 
 #include "platform/signalkit/SignalKit.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeValues.h"
 
@@ -134,6 +135,8 @@ void YJointBlocks::Reserve(int32_t channel, int32_t blocksPerChannel)
     const int32_t wantedBlocks = blocksPerChannel > blocks ? blocksPerChannel : blocks;
     if (wantedChannels == channels && wantedBlocks == blocks)
         return;
+    ChargeAlgorithmStorage((int64_t(wantedChannels) * wantedBlocks - int64_t(channels) * blocks) * kNodeBlockSamples *
+                           int64_t(sizeof(float)));
     samples.SetCount(wantedChannels * wantedBlocks * kNodeBlockSamples);
     pointers.SetCount(wantedChannels * wantedBlocks);
     inputs.SetCount(wantedChannels);

@@ -40,13 +40,15 @@ int32_t PrimeIndexAt(double fraction) noexcept
 }
 
 // Dealing into groups: the first groups x width sorted values become group after group, group l
-// holding sorted values l, l + groups, l + 2 groups ...; the rest stays at the end.
+// holding sorted values l, l + groups, l + 2 groups ...; the rest stays at the end. room only
+// grows, so that dealing as many values as before allocates nothing.
 template <typename T>
-void DealIntoGroups(T* values, int32_t n, int32_t groups)
+void DealIntoGroups(T* values, int32_t n, int32_t groups, YArray<T, 0>& room)
 {
     const int32_t width = n / groups;
-    YArray<T> sorted;
-    sorted.SetCount(groups * width);
+    if (room.Count() < groups * width)
+        room.SetCount(groups * width);
+    T* sorted = room.Data();
     for (int32_t i = 0; i < groups * width; ++i)
         sorted[i] = values[i];
     int32_t out = 0;
@@ -58,8 +60,8 @@ void DealIntoGroups(T* values, int32_t n, int32_t groups)
 // Reorders a list by mode: 0 or less keeps it, 1 to 4 sorts up, 5 and more sorts down, and
 // modes 2 to 4 and from 6 on then deal the sorted list into groups spanning the whole range.
 // Keys within tolerance of each other count as equal (the sort is stable).
-template <typename Array, typename Key>
-void Reorder(Array& list, int32_t mode, Key key, double tolerance)
+template <typename Array, typename Key, typename T>
+void Reorder(Array& list, int32_t mode, Key key, double tolerance, YArray<T, 0>& room)
 {
     const int32_t n = list.Count();
     if (mode <= 0 || n < 2)
@@ -74,7 +76,7 @@ void Reorder(Array& list, int32_t mode, Key key, double tolerance)
     });
     const int32_t groups = ascending ? mode : mode - 4;
     if (groups >= 2 && n / groups >= 2)
-        DealIntoGroups(list.Data(), n, groups);
+        DealIntoGroups(list.Data(), n, groups, room);
 }
 
 template <typename Array>
@@ -98,7 +100,8 @@ void DrawCoefficients(YNodeValues& values, Array& list, const Array* previousLis
         const double x = u > 0.0 ? std::pow(u, exponent) : -std::pow(-u, exponent);
         list[i] = x > 1.0 ? 1.0f : x < -1.0 ? -1.0f : std::isnan(x) ? 0.0f : static_cast<float>(x);
     }
-    Reorder(list, order, [](float v) { return std::fabs(static_cast<double>(v)); }, kEqualTolerance);
+    Reorder(list, order, [](float v) { return std::fabs(static_cast<double>(v)); }, kEqualTolerance,
+            values.coefficientOrderRoom);
     if (previousList && variation < kFullVariation)
     {
         for (int32_t i = 0; i < n; ++i)
@@ -263,7 +266,8 @@ void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channe
         list[k] = delay;
         taken.Insert(delay);
     }
-    Reorder(list, settings.delayOrder, [](int32_t v) { return static_cast<double>(v); }, 0.0);
+    Reorder(list, settings.delayOrder, [](int32_t v) { return static_cast<double>(v); }, 0.0,
+            values.delayOrderRoom);
     if (previous && weight < kFullVariation)
     {
         for (int32_t i = 0; i < n; ++i)
@@ -333,6 +337,12 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
     values.delays.SetCount(counts.delays);
     values.aValues.SetCount(counts.aValues);
     values.bValues.SetCount(counts.bValues);
+    // The reordering's work room for the longest list, whatever mode a later refresh takes.
+    if (values.delayOrderRoom.Count() < counts.delays)
+        values.delayOrderRoom.SetCount(counts.delays);
+    const int32_t coefficients = counts.aValues > counts.bValues ? counts.aValues : counts.bValues;
+    if (values.coefficientOrderRoom.Count() < coefficients)
+        values.coefficientOrderRoom.SetCount(coefficients);
     values.settings = settings;
 
     DrawCoefficients(values, values.aValues, previous ? &previous->aValues : nullptr, settings.aVariation,

@@ -124,6 +124,10 @@ public:
     // least twice the delay count; kept between refreshes so that redrawing the same number of
     // delays allocates nothing.
     YArray<int32_t, 0> takenDelays;
+    // Work room of the reordering modes that deal a sorted list into groups, kept between
+    // refreshes for the same reason.
+    YArray<int32_t, 0> delayOrderRoom;
+    YArray<float, 0> coefficientOrderRoom;
 
 private:
     bool filled = false; // the first refresh always draws

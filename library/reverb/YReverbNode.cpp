@@ -1,6 +1,7 @@
 #include "reverb/YReverbNode.h"
 
 #include "dsp/kernels/YCascadeKernels.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
@@ -134,8 +135,16 @@ void YReverbNetworkNode::AssignValues(int32_t channel, YNodeValues& values)
     YFloatArray& buffer = lineBuffers[channel];
     if (buffer.Count() != lineCount * period)
     {
-        buffer.Clear();
-        buffer.SetCount(lineCount * period);
+        // Room for the longest period, so that lines that change their lengths (and with them
+        // the period) later allocate nothing.
+        if (buffer.Capacity() < lineCount * kReverbPeriodSamples)
+        {
+            buffer.Clear();
+            ChargeAlgorithmStorage(int64_t(lineCount) * kReverbPeriodSamples * int64_t(sizeof(float)));
+            buffer.SetCapacity(lineCount * kReverbPeriodSamples);
+        }
+        buffer.SetCountWithinCapacity(0);
+        buffer.SetCountWithinCapacity(lineCount * period);
     }
     if (jointChannels)
     {

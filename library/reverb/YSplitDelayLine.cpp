@@ -1,6 +1,7 @@
 #include "reverb/YSplitDelayLine.h"
 
 #include "dsp/YDelayLine.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -13,19 +14,30 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     const int32_t wanted = newLength > 1 ? newLength : 1;
     if (wanted == length)
         return false;
-    // Room first, so that a failed allocation leaves the line as it was.
+    // Room first, so that a failed allocation leaves the line as it was. The ring is turned in
+    // place, so a line needs no more room than its longest length (a reserve holds).
     const int32_t oldLength = length;
-    const int32_t unwrapRoom = writePosition > 0 ? oldLength + writePosition : 0;
-    const int32_t room = std::max(unwrapRoom, wanted);
-    if (storage.Count() < room)
-        storage.SetCount(room);
+    if (storage.Count() < wanted)
+    {
+        ChargeAlgorithmStorage(int64_t(wanted - storage.Count()) * int64_t(sizeof(float)));
+        storage.SetCount(wanted);
+    }
     float* data = storage.Data();
+    if (silent)
+    {
+        // Nothing written since the line was cleared: it stays silent at any length, and only
+        // room it never held needs zeros (a build sizes many fresh lines twice).
+        if (wanted > oldLength)
+            platform::ZeroFloats(data + oldLength, wanted - oldLength);
+        length = wanted;
+        writePosition = 0;
+        readPosition = 0;
+        return true;
+    }
     if (writePosition > 0)
     {
-        // Oldest sample first: the samples before the write position go behind the ring, then the
-        // whole ring moves down to index 0.
-        platform::CopyFloats(data, data + oldLength, writePosition);
-        platform::MoveFloats(data + writePosition, data, oldLength);
+        // Oldest sample first: the samples from the write position on come to the front.
+        std::rotate(data, data + writePosition, data + oldLength);
         writePosition = 0;
     }
     if (oldLength == 0)
@@ -50,11 +62,13 @@ void YSplitDelayLine::Read(float* destination, int32_t count) noexcept
 void YSplitDelayLine::Write(const float* source, int32_t count) noexcept
 {
     writePosition = WriteRing(storage.Data(), length, writePosition, source, count);
+    silent = false;
 }
 
 void YSplitDelayLine::Clear() noexcept
 {
     storage.Clear();
+    silent = true;
     length = 0;
     writePosition = 0;
     readPosition = 0;

@@ -39,6 +39,8 @@ private:
     int32_t length = 0;
     int32_t writePosition = 0;
     int32_t readPosition = 0;
+    // True until the first Write after the line was made or cleared: the storage holds zeros.
+    bool silent = true;
 };
 
 } // namespace corvale

@@ -20,6 +20,19 @@ inline std::string Text(const YString& text)
     return plain;
 }
 
+// Runs a late generator's Update (with the arguments given) until the builds it queued are swapped
+// in.
+template <typename Generator, typename... Arguments>
+void SettleUpdate(Generator& generator, const Arguments&... arguments)
+{
+    generator.Update(arguments...);
+    while (generator.IsBuildPending())
+    {
+        generator.WaitForBuild();
+        generator.Update(arguments...);
+    }
+}
+
 // Writes the value and applies it; the value the block before used stays as it was.
 template <typename Parameter>
 void SetValue(Parameter& parameter, double value)

@@ -180,7 +180,7 @@ TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilen
     Reverb reverb;
     SetValue(reverb.plugin->earlyLate, 1.0);
     YReverbLateGenerator& late = reverb.plugin->lateGenerators[0];
-    late.algorithm.root = std::make_unique<LoudNode>();
+    late.algorithm->root = std::make_unique<LoudNode>();
     late.head.active = 1;
     SetNeutralLate(late);
     const auto out = reverb.Run({Signal(30), Signal(30)}, 30);

@@ -82,7 +82,7 @@ struct Reverb
     void PassThroughLate()
     {
         YReverbLateGenerator& late = plugin->lateGenerators[0];
-        late.algorithm.root = std::make_unique<YAlgorithmNode>();
+        late.algorithm->root = std::make_unique<YAlgorithmNode>();
         late.head.active = 1;
         SetNeutralLate(late);
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -47,6 +48,15 @@ void SwitchOn(YLumbrookPlugin& reverb, int32_t i, const char* text)
 {
     reverb.lateGenerators[i].lateSwitch.Write(true);
     reverb.lateGenerators[i].algorithmText.SetText(YString(text));
+}
+
+// The deferred set-up, then again once the late generators' builds it queued have finished, so
+// that their new trees are in.
+void SettleDeferredSetup(YLumbrookPlugin& reverb)
+{
+    reverb.DeferredSetup();
+    reverb.WaitForLateBuilds();
+    reverb.DeferredSetup();
 }
 
 int32_t IndexOf(const YAudioPluginBase& plugin, const YParameter* parameter)
@@ -145,10 +155,11 @@ TEST(YLumbrookPluginTest, SetupSizesTheModulationSpanAndTheDelayLines)
         EXPECT_EQ(reverb.predelayLines.Count(), c.channels) << name;
         EXPECT_EQ(reverb.predelayLines.Capacity(), c.capacity) << name;
         EXPECT_EQ(reverb.predelayLines.IsInline(), c.inline_) << name;
+        // Empty, with room for the longest predelay (1 s), so that automating it allocates nothing.
         for (const YChannelDelay& line : reverb.predelayLines)
         {
             EXPECT_EQ(line.GetLength(), 0) << name;
-            EXPECT_EQ(line.GetCapacity(), 0) << name;
+            EXPECT_EQ(line.GetCapacity(), int32_t(std::bit_ceil(uint32_t(c.rate) + 1u))) << name;
         }
         for (const YReverbEarlyGenerator& generator : reverb.earlyGenerators)
             EXPECT_EQ(generator.head.modulation.Count(), c.channels) << name;
@@ -177,7 +188,7 @@ TEST(YLumbrookPluginTest, EverySetupDrawsTheSamePhasesInGeneratorOrder)
     reverb.predelayLines[0].SetLength(100);
     reverb.SetupProcessing();
     EXPECT_EQ(reverb.predelayLines[0].GetLength(), 0);
-    EXPECT_EQ(reverb.predelayLines[0].GetCapacity(), 0);
+    EXPECT_EQ(reverb.predelayLines[0].GetCapacity(), 65536);
     for (int32_t i = 0; i < YLumbrookPlugin::kEarlyGeneratorCount; ++i)
         EXPECT_EQ(reverb.earlyGenerators[i].head.modulationPhase, first[size_t(i)]);
     for (int32_t i = 0; i < YLumbrookPlugin::kLateGeneratorCount; ++i)
@@ -406,7 +417,7 @@ TEST(YLumbrookPluginTest, DeferredSetupKeepsAFailureWithItsGeneratorAndShowsEach
     reverb.lateGenerators[1].statusDisplay = &failed;
     reverb.lateGenerators[2].statusDisplay = &fine;
 
-    reverb.DeferredSetup();
+    SettleDeferredSetup(reverb);
     const int32_t active[] = {0, 0, 1, 0, 0, 0};
     for (int32_t i = 0; i < YLumbrookPlugin::kLateGeneratorCount; ++i)
     {
@@ -455,7 +466,7 @@ TEST(YLumbrookPluginTest, ASetupFinishesEveryStepWhenAGeneratorFails)
     EXPECT_EQ(reverb.lateGenerators[0].head.active, 0);
     EXPECT_FALSE(reverb.lateGenerators[0].GetStatusText().IsEmpty());
     EXPECT_EQ(reverb.lateGenerators[5].head.active, 1);
-    EXPECT_EQ(reverb.lateGenerators[5].algorithm.channels.Count(), 3);
+    EXPECT_EQ(reverb.lateGenerators[5].algorithm->channels.Count(), 3);
     EXPECT_EQ(reverb.predelayLines.Count(), 3);
     for (const YReverbLateGenerator& generator : reverb.lateGenerators)
         EXPECT_EQ(generator.head.modulation.Count(), 3);
@@ -474,7 +485,7 @@ TEST(YLumbrookPluginTest, SleepDelayCountsTheActiveLateGeneratorsPredelays)
     reverb.lateGenerators[4].predelay.property.Write(0.5);
     SwitchOn(reverb, 5, "");
     reverb.lateGenerators[5].predelay.property.Write(0.25);
-    reverb.DeferredSetup();
+    SettleDeferredSetup(reverb);
     EXPECT_EQ(reverb.GetSleepDelaySamples(), 10500);
     reverb.lateGenerators[3].predelay.property.Write(0.03125 + 1e-9);
     EXPECT_EQ(reverb.GetSleepDelaySamples(), 10501);
@@ -521,7 +532,7 @@ TEST(YLumbrookPluginTest, StatusLinesShowAnErrorsMarkUpAsText)
     SwitchOn(reverb, 3, "{<cgreen>}");
     RecordingStatusLine line;
     reverb.lateGenerators[3].statusDisplay = &line;
-    reverb.DeferredSetup();
+    SettleDeferredSetup(reverb);
     const std::string error = Text(reverb.lateGenerators[3].GetStatusText());
     ASSERT_NE(error.find('<'), std::string::npos) << error;
     reverb.ProcessUpdate();

@@ -1,5 +1,7 @@
 #include "modules/YReverbLateGenerator.h"
 
+#include "ModulesTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -109,13 +111,16 @@ TEST(YReverbLateGeneratorParametersTest, SettingsAndInputsComeFromTheParameters)
     EXPECT_EQ(g.head.active, 0);
     EXPECT_FALSE(g.HasTree());
     g.lateSwitch.Write(true);
+    // Set up, the generator builds on the scheduler; a later pass swaps the tree in.
     g.Update(48000.0, 2);
+    EXPECT_TRUE(g.IsBuildPending());
+    test::modules::SettleUpdate(g, 48000.0, 2);
     EXPECT_EQ(g.head.active, 1);
     ASSERT_TRUE(g.HasTree());
-    ASSERT_EQ(g.algorithm.channels.Count(), 2);
-    EXPECT_EQ(g.algorithm.channels[0]->settings.seed, 12345678);
+    ASSERT_EQ(g.algorithm->channels.Count(), 2);
+    EXPECT_EQ(g.algorithm->channels[0]->settings.seed, 12345678);
     g.algorithmText.SetText(Y("nonsense("));
-    g.Update(48000.0, 2);
+    test::modules::SettleUpdate(g, 48000.0, 2);
     EXPECT_EQ(g.head.active, 0);
     EXPECT_FALSE(g.GetStatusText().IsEmpty());
 }

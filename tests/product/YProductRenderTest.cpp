@@ -243,11 +243,10 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < driver.capacity; ++i)
             driver.Input(c)[i] = float(std::sin(0.01 * i)) * 0.3f;
-    // The public macros move now and then from the host's audio thread. Left out: "Mode", whose
-    // voices follow on the GUI tick, and the macros that reach the reverbs' delay lengths and
-    // their late generators' structure ("Predelay", "Decay", "LR Size", "LR Predelay", "LR
-    // Damp"): a longer line is allocated by the block or deferred set-up that applies it.
-    const std::vector<int32_t> macros = {2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 17, 18, 19, 20};
+    // The public macros move now and then from the host's audio thread, the ones that reach the
+    // reverbs' delay lengths ("Predelay", "Decay", "LR Size", "LR Predelay", "LR Damp") included.
+    // Left out: "Mode", whose voices follow on the GUI tick.
+    const std::vector<int32_t> macros = {0, 1, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 17, 18, 19, 20};
     driver.RunBlocks(sizes, 2, [&macros](int32_t block, test::HostDriver& host) {
         const int32_t index = macros[size_t(block) % macros.size()];
         host.Automate(0, index, double((block * 7) % 11) / 10.0);
