@@ -281,6 +281,8 @@ TEST(YLateStatusTest, StatusMarkupShowsOkOrTheErrorWithItsTagCharactersEscaped)
 
 namespace corvale
 {
+namespace reverb_late_generator_test
+{
 namespace
 {
 
@@ -503,4 +505,5 @@ TEST(YReverbLateGeneratorTest, TheProductsAlgorithmsStayWithinTheBudget)
 }
 
 } // namespace
+} // namespace reverb_late_generator_test
 } // namespace corvale
