@@ -25,7 +25,7 @@ report() {
          printf "  %-32s %8.1f\n", $4, ($2 - $1) / 1000 }' "$build/.ninja_log" | sort -k2 -rn
   echo
   echo "Run time per test executable (seconds):"
-  grep -E 'Test +#[0-9]+: ' "$work/out.txt" | sed -E 's/.*Test +#[0-9]+: ([a-z_]+) .* ([0-9.]+) sec/  \1 \2/' \
+  grep -E 'Test +#[0-9]+: ' "$work/out.txt" | sed -E 's/.*Test +#[0-9]+: ([a-z0-9_]+) .* ([0-9.]+) sec/  \1 \2/' \
     | awk '{ printf "  %-32s %8.1f\n", $1, $2 }' | sort -k2 -rn
   echo
   echo "The 20 slowest tests (seconds):"
