@@ -65,7 +65,9 @@ void ExpectSymmetric(const std::vector<int32_t>& coverage, int32_t dx, int32_t d
         {
             EXPECT_EQ(At(coverage, 12 + sx * dx, 12 + sy * dy), expected) << dx << ", " << dy;
             if (mirrored)
+            {
                 EXPECT_EQ(At(coverage, 12 + sx * dy, 12 + sy * dx), expected) << dy << ", " << dx;
+            }
         }
 }
 

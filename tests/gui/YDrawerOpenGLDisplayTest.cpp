@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+namespace drawer_open_gl_display_test
+{
+
 using namespace corvale;
 namespace p = corvale::platform;
 
@@ -144,7 +147,6 @@ void DisplayTestCheck(const YBitmap& shot, const YBitmap& pattern, const char* w
         ASSERT_EQ(shot.GetPixels()[i] >> 24, 255u);
 }
 
-} // namespace
 
 TEST_F(YDrawerOpenGLDisplayTest, FrameWithoutOffscreenBufferDrawsExactPixels)
 {
@@ -254,7 +256,9 @@ TEST_F(YDrawerOpenGLDisplayTest, EachFailedSetUpStepGivesItsText)
         EXPECT_EQ(DisplayTestText(drawer.GetErrorText()).rfind(c.text, 0), 0u) << DisplayTestText(drawer.GetErrorText());
         // Without OpenGL nothing else is made.
         if (c.step == p::GLSetupStep::LoadLibrary)
+        {
             EXPECT_EQ(YDrawerOpenGL::GetGlobalWindow(), 0u);
+        }
         p::SetGLSetupFailure(p::GLSetupStep::NoFailure);
     }
     // A window made without the OpenGL visual cannot take the pixel format.
@@ -543,7 +547,9 @@ TEST_F(YDrawerOpenGLDisplayTest, KeysButtonsAndWheelBecomePlainRecordsAndWindows
         EXPECT_EQ(got.button, c.button);
         EXPECT_EQ(got.wheelSteps, c.wheel);
         if (c.kind == p::WindowEventKind::ButtonDown)
+        {
             EXPECT_EQ(got.x * 100 + got.y, 708);
+        }
     }
 }
 
@@ -571,3 +577,7 @@ TEST_F(YDrawerOpenGLDisplayTest, GlobalReleaseLetsEveryTextureGo)
     EXPECT_TRUE(GetOpenGLShared().liveTextures.empty());
     EXPECT_TRUE(GetOpenGLShared().deletionQueue.empty());
 }
+
+} // namespace
+
+} // namespace drawer_open_gl_display_test

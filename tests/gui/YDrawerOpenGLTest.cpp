@@ -15,13 +15,13 @@
 #include <memory>
 #include <numbers>
 
+namespace drawer_open_gl_test
+{
+
 using namespace corvale;
 using corvale::test::GLCall;
 using corvale::test::GLRecorder;
 namespace gl = corvale::platform::gl;
-
-namespace
-{
 
 using GLArgList = std::vector<std::vector<double>>;
 
@@ -68,8 +68,6 @@ YBitmap DrawerOpenGLBitmap(int32_t width, int32_t height)
     bitmap.Fill(0xFF336699u);
     return bitmap;
 }
-
-} // namespace
 
 TEST_F(YDrawerOpenGLTest, BlendModesMapToTheirFactors)
 {
@@ -501,9 +499,6 @@ TEST_F(YDrawerOpenGLTest, DenseHorizontalPolyLinesWidenTheirSpans)
               (std::vector<float>{0, -1.5f, 0, 1.5f, 2, 8.5f, 2, 11.5f, 4, 8.5f, 4, 11.5f}));
 }
 
-namespace
-{
-
 class DrawerOpenGLPositions : public YColorSource
 {
 public:
@@ -518,8 +513,6 @@ public:
     void ScaleAlphas(float) override {}
     mutable std::vector<float> positions;
 };
-
-} // namespace
 
 TEST_F(YDrawerOpenGLTest, GraphsAskTheirSourceForEachPositionAndFillTheBaseLineInTheSameColour)
 {
@@ -589,9 +582,6 @@ TEST(YAlphaMaskShapesTest, CornerAndDiscMasksFollowTheirCoverageRules)
     EXPECT_EQ(k[0 * 8 + 3], 255);
 }
 
-namespace
-{
-
 std::unique_ptr<YFont> DrawerOpenGLFont()
 {
     YFreeTypeLibrary::Start();
@@ -600,8 +590,6 @@ std::unique_ptr<YFont> DrawerOpenGLFont()
     font->LoadFromStream(file, false, false, 14.0, 0.0);
     return font;
 }
-
-} // namespace
 
 TEST_F(YDrawerOpenGLTest, TextDrawsOneMaskQuadPerVisibleGlyph)
 {
@@ -644,3 +632,5 @@ TEST_F(YDrawerOpenGLTest, UploadErrorsCarryTheOpenGLErrorText)
         EXPECT_EQ(exception.GetMessage(), YString("Error loading OpenGL texture: out of memory"));
     }
 }
+
+} // namespace drawer_open_gl_test

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace corvale;
-
-namespace
+namespace gpu_settings_test
 {
+
+using namespace corvale;
 
 std::filesystem::path GPUSettingsFsPath(const YString& text) { return std::filesystem::path(text.ToU16String()); }
 
@@ -50,8 +50,6 @@ YString GPUSettingsAttribute(YXMLNode& node, const char* key)
     EXPECT_TRUE(node.HasAttribute(YHashedName(key))) << key;
     return node.HasAttribute(YHashedName(key)) ? node.GetFoundAttribute().GetString() : YString("<absent>");
 }
-
-} // namespace
 
 TEST_F(YGPUSettingsTest, NoFileKeepsInitialValuesAndSavingWritesOnlyWhatDiffersFromAbsent)
 {
@@ -213,3 +211,5 @@ TEST_F(YGPUSettingsTest, FramesPerSecondIsKeptBetweenOneAndTwoHundred)
         EXPECT_EQ(GetGuiTimerPeriodMilliseconds(), c.period);
     }
 }
+
+} // namespace gpu_settings_test

@@ -74,7 +74,9 @@ inline void ExpectUnchangedOutsideClip(const YBitmap& actual, const YBitmap& bef
     for (int32_t y = 0; y < actual.GetHeight(); ++y)
         for (int32_t x = 0; x < width; ++x)
             if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
+            {
                 ASSERT_EQ(actual.GetPixels()[x + y * width], before.GetPixels()[x + y * width]) << x << ", " << y;
+            }
 }
 
 } // namespace corvale::test

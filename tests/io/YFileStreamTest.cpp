@@ -17,11 +17,11 @@
 #include <unistd.h>
 #include <vector>
 
+namespace file_stream_test
+{
+
 using namespace corvale;
 using namespace corvale::test;
-
-namespace
-{
 
 // A folder of its own for each test, removed afterwards.
 class YFileStreamTest : public testing::Test
@@ -93,8 +93,6 @@ std::optional<YException> UnderFileSizeCap(rlim_t capBytes, const std::function<
     std::signal(SIGXFSZ, oldHandler);
     return failure;
 }
-
-} // namespace
 
 TEST_F(YFileStreamTest, WritesReadsAndTellsTheRealEnd)
 {
@@ -355,3 +353,5 @@ TEST(YConsoleStreamTest, WritesUtf8LinesEndedByALineFeed)
     console.Flush();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "caf\xc3\xa9\nab");
 }
+
+} // namespace file_stream_test

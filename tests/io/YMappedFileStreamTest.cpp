@@ -11,11 +11,11 @@
 #include <string>
 #include <unistd.h>
 
+namespace mapped_file_stream_test
+{
+
 using namespace corvale;
 using namespace corvale::test;
-
-namespace
-{
 
 // A folder of its own for each test, removed afterwards.
 class YMappedFileStreamTest : public testing::Test
@@ -39,8 +39,6 @@ protected:
 
     std::filesystem::path folder;
 };
-
-} // namespace
 
 TEST_F(YMappedFileStreamTest, ReadsTheWholeFileInPlace)
 {
@@ -139,3 +137,5 @@ TEST_F(YMappedFileStreamTest, OpensANonAsciiPath)
     stream.Open(DecodeUTF8(path.data(), static_cast<int64_t>(path.size())));
     EXPECT_EQ(stream.GetSize(), 3);
 }
+
+} // namespace mapped_file_stream_test

@@ -284,7 +284,9 @@ TEST(YProductPluginTest, ModeEnablesOneVoiceAndUnmutesItsMixerInput)
             const std::string n = std::to_string(voice);
             for (const char* kind : {"Lumbrook ", "Crumblet ", "Dynamics ", "Saturator "})
                 if (KindExists(product, kind))
+                {
                     EXPECT_EQ(rig.IsOn((kind + n + " - Enabled").c_str()), voice == c.voice) << kind << n;
+                }
             EXPECT_EQ(rig.IsOn(("Mixer 1 - Input " + n + " - Mute").c_str()), voice != c.voice);
         }
         // The full-size background of bank 2 and of bank 3.
