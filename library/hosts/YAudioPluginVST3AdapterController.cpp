@@ -1,7 +1,8 @@
 // The VST3 adapter's edit controller: the parameter list over the plug-in's table, Bypass and the
 // MIDI controllers; values and texts in both directions; the values the host sets between
 // blocks; title refreshes; program names; the MIDI controller mapping; the host's track name and
-// colour. Host GUI thread; reads of the plug-in's table never wait for its parameter lock.
+// colour. Host GUI thread; the host's queries wait a bounded time for the plug-in's parameter
+// lock, and nothing else waits for it.
 
 #include "hosts/YAudioPluginVST3Adapter.h"
 #include "hosts/YTriedParameterLock.h"
@@ -19,6 +20,10 @@
 
 namespace corvale
 {
+
+// The edit controller's calls come on the host's user-interface thread, which may wait briefly
+// for a load or set-up running elsewhere (the value it asks for must be the value).
+constexpr std::chrono::milliseconds kControllerQueryPatience{250};
 
 namespace vst3 = platform::vst3;
 using tresult = vst3::tresult;
@@ -128,7 +133,7 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
         }
         if (id == kBypassId)
             return audio->IsBypassed() ? 1.0 : 0.0;
-        YTriedParameterLock hold(audio);
+        YTriedParameterLock hold(audio, kControllerQueryPatience);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())
             return 0.0;
@@ -175,7 +180,7 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
         }
         else
         {
-            YTriedParameterLock hold(audio);
+            YTriedParameterLock hold(audio, kControllerQueryPatience);
             const int32_t index = static_cast<int32_t>(id);
             if (hold.IsHeld() && index < GetHostCount())
             {
@@ -196,7 +201,7 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
             return vst3::kResultOk;
         // Only the host's parameters, and only while the lock is free: the audio thread may be
         // rebuilding what the text is read against.
-        YTriedParameterLock hold(audio);
+        YTriedParameterLock hold(audio, kControllerQueryPatience);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())
             return vst3::kResultOk;

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -171,6 +173,10 @@ private:
     std::vector<YString> outputPinNames;
     // Indices whose value the adapter is sending to the host right now.
     YHostEchoSlots echoes;
+    // The thread of the latest processReplacing: queries from it never wait for the parameter lock,
+    // queries from any other thread wait a bounded time.
+    std::atomic<std::thread::id> processingThread{};
+    std::chrono::milliseconds QueryPatience() const noexcept;
 };
 
 } // namespace corvale

@@ -55,10 +55,19 @@ void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
     });
 }
 
+std::chrono::milliseconds YAudioPluginVSTAdapter::QueryPatience() const noexcept
+{
+    // A host may ask from its audio thread, which never waits; its other threads wait briefly for
+    // a load or set-up running elsewhere, so that the value they get is the value.
+    return std::this_thread::get_id() == processingThread.load(std::memory_order_relaxed)
+               ? std::chrono::milliseconds(0)
+               : std::chrono::milliseconds(250);
+}
+
 float YAudioPluginVSTAdapter::GetParameter(int32_t index)
 {
     return GuardedCall("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
-        YTriedParameterLock hold(audio);
+        YTriedParameterLock hold(audio, QueryPatience());
         if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
             return 0.0f;
         const YParameter* parameter = audio->GetParameter(index);
@@ -77,7 +86,7 @@ void YAudioPluginVSTAdapter::GetParameterName(int32_t index, char* text)
     GuardedCall("YAudioPluginVSTAdapter::getParameterName", [&] {
         YString name;
         {
-            YTriedParameterLock hold(audio);
+            YTriedParameterLock hold(audio, QueryPatience());
             if (hold.IsHeld() && index >= 0 && index < audio->GetAutomatableCount())
                 name = audio->GetHostParameterName(index, false);
         }
@@ -91,7 +100,7 @@ void YAudioPluginVSTAdapter::GetParameterDisplay(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterDisplay", [&] {
-        YTriedParameterLock hold(audio);
+        YTriedParameterLock hold(audio, QueryPatience());
         if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
             return;
         if (const YParameter* parameter = audio->GetParameter(index))
@@ -105,7 +114,7 @@ void YAudioPluginVSTAdapter::GetParameterLabel(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterLabel", [&] {
-        YTriedParameterLock hold(audio);
+        YTriedParameterLock hold(audio, QueryPatience());
         if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
             return;
         if (const YParameter* parameter = audio->GetParameter(index))

@@ -463,12 +463,20 @@ TEST(YSharedExclusiveLockTest, TriesAndUnlocksNeverWaitWhileOtherThreadsChurn)
 {
     YSharedExclusiveLock lock;
     std::atomic<bool> stop{false};
+    // Set when the churn has left no try a chance (a loaded machine): the churners stand back, so
+    // that both kinds of hold are taken at least once.
+    std::atomic<bool> standBack{false};
     std::vector<std::thread> churners;
     for (int t = 0; t < 3; ++t)
     {
-        churners.emplace_back([&lock, &stop, t] {
+        churners.emplace_back([&lock, &stop, &standBack, t] {
             while (!stop.load(std::memory_order_relaxed))
             {
+                if (standBack.load(std::memory_order_relaxed))
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
                 const bool exclusive = t == 0;
                 lock.Lock(true, exclusive, t == 1);
                 lock.Unlock(exclusive);
@@ -480,8 +488,10 @@ TEST(YSharedExclusiveLockTest, TriesAndUnlocksNeverWaitWhileOtherThreadsChurn)
     int ownerRefused = 0;
     {
         test::YRealtimeChecker checker;
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < 200000 || sharedTaken == 0 || exclusiveTaken == 0; ++i)
         {
+            if (i == 200000)
+                standBack = true;
             const bool exclusive = i % 2 == 0;
             if (!lock.Lock(false, exclusive, false))
                 continue;
