@@ -168,14 +168,10 @@ private:
     int32_t mask = 0;
 };
 
-// The next delay above one that is taken: the next prime of the table, past its end the next
-// sample.
+// The next delay above one that is taken: the next prime, as every drawn delay is snapped to.
 int32_t NextFreeDelayCandidate(int32_t delay) noexcept
 {
-    const int32_t* primes = GetNodePrimes();
-    if (delay >= primes[kNodePrimeCount - 1])
-        return delay < INT32_MAX - 1 ? delay + 1 : delay;
-    return *std::upper_bound(primes, primes + kNodePrimeCount, delay);
+    return delay < INT32_MAX - 1 ? SnapDelayToPrime(delay + 1) : delay;
 }
 
 // Two lines of one channel with the same delay ring as one: taken in ascending order (ties in
@@ -453,17 +449,7 @@ int32_t SnapDelayToPrime(int32_t delay) noexcept
                 return candidate;
         }
     }
-    int32_t low = 0;
-    int32_t high = kNodePrimeCount - 1; // primes[high] = 104729 >= delay
-    while (low < high)
-    {
-        const int32_t middle = (low + high) / 2;
-        if (primes[middle] < delay)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return primes[low];
+    return *std::lower_bound(primes, primes + kNodePrimeCount, delay); // the table ends at 104729 >= delay
 }
 
 } // namespace corvale
