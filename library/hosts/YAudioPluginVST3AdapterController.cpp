@@ -21,10 +21,6 @@
 namespace corvale
 {
 
-// The edit controller's calls come on the host's user-interface thread, which may wait briefly
-// for a load or set-up running elsewhere (the value it asks for must be the value).
-constexpr std::chrono::milliseconds kControllerQueryPatience{250};
-
 namespace vst3 = platform::vst3;
 using tresult = vst3::tresult;
 using ParamID = vst3::ParamID;
@@ -133,7 +129,7 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
         }
         if (id == kBypassId)
             return audio->IsBypassed() ? 1.0 : 0.0;
-        YTriedParameterLock hold(audio, kControllerQueryPatience);
+        YTriedParameterLock hold(audio, kHostQueryPatience);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())
             return 0.0;
@@ -180,7 +176,7 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
         }
         else
         {
-            YTriedParameterLock hold(audio, kControllerQueryPatience);
+            YTriedParameterLock hold(audio, kHostQueryPatience);
             const int32_t index = static_cast<int32_t>(id);
             if (hold.IsHeld() && index < GetHostCount())
             {
@@ -201,7 +197,7 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
             return vst3::kResultOk;
         // Only the host's parameters, and only while the lock is free: the audio thread may be
         // rebuilding what the text is read against.
-        YTriedParameterLock hold(audio, kControllerQueryPatience);
+        YTriedParameterLock hold(audio, kHostQueryPatience);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())
             return vst3::kResultOk;

@@ -61,7 +61,7 @@ std::chrono::milliseconds YAudioPluginVSTAdapter::QueryPatience() const noexcept
     // a load or set-up running elsewhere, so that the value they get is the value.
     return std::this_thread::get_id() == processingThread.load(std::memory_order_relaxed)
                ? std::chrono::milliseconds(0)
-               : std::chrono::milliseconds(250);
+               : kHostQueryPatience;
 }
 
 float YAudioPluginVSTAdapter::GetParameter(int32_t index)

@@ -16,6 +16,9 @@ namespace corvale
 // set-up running on another thread holds the lock for a while, and a host asking for a value
 // should get the value. It never waits longer, so a host thread the plug-in is calling back
 // into cannot deadlock with it.
+// How long a host query off the audio thread waits for the lock at most.
+constexpr std::chrono::milliseconds kHostQueryPatience{250};
+
 class YTriedParameterLock
 {
 public:
