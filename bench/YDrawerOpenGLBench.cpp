@@ -118,6 +118,23 @@ void GLBenchDrawFrame(YDrawer& drawer, YBitmap& icon, YFont* font)
     }
 }
 
+YBitmap GLBenchIcon()
+{
+    YBitmap icon(32, 32);
+    for (int32_t i = 0; i < 32 * 32; ++i)
+        icon.GetPixels()[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    return icon;
+}
+
+// One whole frame through OpenGL, waiting until the driver has drawn it.
+void GLBenchOpenGLFrame(YDrawerOpenGL& drawer, YBitmap& icon, YFont* font)
+{
+    drawer.BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
+    GLBenchDrawFrame(drawer, icon, font);
+    platform::GL().Finish();
+    drawer.EndFrame();
+}
+
 void BM_GLFrame(benchmark::State& state)
 {
     GLBenchWindow bench;
@@ -126,21 +143,13 @@ void BM_GLFrame(benchmark::State& state)
         state.SkipWithError("needs an X display with OpenGL (./run.sh starts Xvfb)");
         return;
     }
-    YBitmap icon(32, 32);
-    for (int32_t i = 0; i < 32 * 32; ++i)
-        icon.GetPixels()[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    YBitmap icon = GLBenchIcon();
     auto font = GLBenchFont();
-    // The first frame uploads the icon and the glyphs and lets the driver compile its state.
-    bench.drawer->BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
-    GLBenchDrawFrame(*bench.drawer, icon, font.get());
-    bench.drawer->EndFrame();
+    // The first frames upload the icon and the glyphs and let the driver compile its states.
+    for (int32_t frame = 0; frame < 3; ++frame)
+        GLBenchOpenGLFrame(*bench.drawer, icon, font.get());
     for (auto _ : state)
-    {
-        bench.drawer->BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
-        GLBenchDrawFrame(*bench.drawer, icon, font.get());
-        platform::GL().Finish();
-        bench.drawer->EndFrame();
-    }
+        GLBenchOpenGLFrame(*bench.drawer, icon, font.get());
 }
 BENCHMARK(BM_GLFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -156,9 +165,7 @@ void BM_SoftwareFrame(benchmark::State& state)
         state.SkipWithError("needs an X display with OpenGL (./run.sh starts Xvfb)");
         return;
     }
-    YBitmap icon(32, 32);
-    for (int32_t i = 0; i < 32 * 32; ++i)
-        icon.GetPixels()[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    YBitmap icon = GLBenchIcon();
     auto font = GLBenchFont();
     YBitmap backBuffer;
     backBuffer.CreateSystemBitmap(kGLBenchFrameWidth, kGLBenchFrameHeight);
@@ -174,14 +181,8 @@ void BM_SoftwareFrame(benchmark::State& state)
             windowContext.BitBlt(0, 0, kGLBenchFrameWidth, kGLBenchFrameHeight, memory, 0, 0, 0x00CC0020u);
             memory.RestoreObject(*backBuffer.GetSystemBitmap());
         };
-        const double glNanoseconds = bench::TimedNanoseconds(
-            [&] {
-                bench.drawer->BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
-                GLBenchDrawFrame(*bench.drawer, icon, font.get());
-                platform::GL().Finish();
-                bench.drawer->EndFrame();
-            },
-            5);
+        const double glNanoseconds =
+            bench::TimedNanoseconds([&] { GLBenchOpenGLFrame(*bench.drawer, icon, font.get()); }, 5);
         const double softwareNanoseconds = bench::TimedNanoseconds(softwareFrame, 5);
         for (auto _ : state)
             softwareFrame();

@@ -713,6 +713,13 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
         uint32_t& GetCurrentColor(uint32_t& color, float) const override { return color = 0xA0308050u; }
         void ScaleAlphas(float) override {}
     } uniform;
+    // A rectangle in the colour and mode over a background that differs in every channel.
+    auto overBackground = [&r](uint32_t color, int32_t mode) {
+        return [&r, color, mode](YDrawer& d) {
+            CrossCheckBackground(d, r.picture);
+            d.FillRectangle(YRect{3, 4, 60, 40}, color, mode);
+        };
+    };
     const CrossCheckScene scenes[] = {
         {"FillRectangle Copy", 0,
          [](YDrawer& d) {
@@ -884,30 +891,10 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
         // The blend modes that OpenGL has factors for, where their formulas meet the software's:
         // Modulate and Add everywhere, Invert with a white source, Subtract with channels of 0
         // or 255.
-        {"Modulate", 1,
-         [&](YDrawer& d)
-         {
-             CrossCheckBackground(d, r.picture);
-             d.FillRectangle(YRect{3, 4, 60, 40}, 0xFFC080F0u, 3);
-         }},
-        {"Invert", 1,
-         [&](YDrawer& d)
-         {
-             CrossCheckBackground(d, r.picture);
-             d.FillRectangle(YRect{3, 4, 60, 40}, 0xFFFFFFFFu, 14);
-         }},
-        {"Add", 2,
-         [&](YDrawer& d)
-         {
-             CrossCheckBackground(d, r.picture);
-             d.FillRectangle(YRect{3, 4, 60, 40}, 0xA0406080u, 15);
-         }},
-        {"Subtract", 1,
-         [&](YDrawer& d)
-         {
-             CrossCheckBackground(d, r.picture);
-             d.FillRectangle(YRect{3, 4, 60, 40}, 0xFFFF00FFu, 16);
-         }},
+        {"Modulate", 1, overBackground(0xFFC080F0u, 3)},
+        {"Invert", 1, overBackground(0xFFFFFFFFu, 14)},
+        {"Add", 2, overBackground(0xA0406080u, 15)},
+        {"Subtract", 1, overBackground(0xFFFF00FFu, 16)},
     };
     YDrawerOpenGL& drawer = Drawer(kWidth, kHeight);
     for (const CrossCheckScene& scene : scenes)
