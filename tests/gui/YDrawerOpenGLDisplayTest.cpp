@@ -735,6 +735,15 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
          [&](YDrawer& d) {
              d.BitBlt(YRect{5, 6, 30, 30}, r.picture, YPoint{0, 0}, 255, 1);
          }},
+        {"Clip rectangle", 0,
+         [&](YDrawer& d)
+         {
+             d.SetClipRect(YRect{10, 8, 40, 30});
+             d.FillRectangle(YRect{0, 0, 63, 47}, 0xFF3070B0u, 12);
+             d.BitBlt(YRect{34, 25, 50, 40}, r.picture, YPoint{0, 0}, 255, 1);
+             d.SetClipRect(YRect{0, 0, 20, 20});
+             d.FillRectangle(YRect{5, 5, 30, 30}, 0xFF20E020u, 12);
+         }},
         // Translucent blends: the software mixes with shifts by 8 that truncate, OpenGL rounds,
         // so the two may lie on either side of the exact value.
         {"BitBlt translucent", 2,
