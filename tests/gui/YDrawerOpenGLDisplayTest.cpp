@@ -861,6 +861,10 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
          [](YDrawer& d) {
              d.FillCircle(YPoint{30, 24}, 15, 0xFF40C080u, 1);
          }},
+        // Above radius 64 OpenGL fades the rim from r - 0.5 to r + 0.5, the software (and the
+        // masks of smaller discs) from r to r + 1: compared inside and outside the rim.
+        {"FillCircle large", 1, [](YDrawer& d) { d.FillCircle(YPoint{30, 70}, 66, 0xFF40C080u, 1); },
+         {YRect{10, 20, 50, 47}, YRect{0, 0, 3, 3}, YRect{60, 0, 63, 3}}},
         // The two scan conversions differ on the edges (OpenGL takes the pixels whose centres
         // lie inside); inside they fill the same pixels.
         {"FillPolygon inside",
