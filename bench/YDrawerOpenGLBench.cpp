@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -182,10 +184,14 @@ void BM_SoftwareFrame(benchmark::State& state)
             memory.RestoreObject(*backBuffer.GetSystemBitmap());
         };
         const double glNanoseconds =
-            bench::TimedNanoseconds([&] { GLBenchOpenGLFrame(*bench.drawer, icon, font.get()); }, 5);
-        const double softwareNanoseconds = bench::TimedNanoseconds(softwareFrame, 5);
+            bench::TimedNanoseconds([&] { GLBenchOpenGLFrame(*bench.drawer, icon, font.get()); }, 10);
+        softwareFrame();
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
             softwareFrame();
+        const double softwareNanoseconds =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+            double(std::max<benchmark::IterationCount>(state.iterations(), 1));
         state.SetLabel(bench::RatioLabel(softwareNanoseconds, glNanoseconds, "the OpenGL frame"));
     }
     platform::DestroyNativeWindow(window);
