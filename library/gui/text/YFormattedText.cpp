@@ -880,10 +880,13 @@ int32_t YFormattedText::GetWidthForHeight(YDrawer& drawer, int32_t fontIndex, in
     const YFormattedTextContext context = MakeContext(drawer, fontIndex);
     int32_t low = LargestMinimumWidth(elements, context);
     int32_t high = std::max(low, LargestNaturalWidth(elements, context));
+    // The bisection answers its upper end; the lower end itself is the answer when it fits.
+    int32_t used = 0;
+    if (high - low > 1 && SumHeightsForWidth(elements, context, low, used) <= height)
+        return low;
     while (high - low > 1)
     {
         const int32_t middle = low + (high - low) / 2;
-        int32_t used = 0;
         if (SumHeightsForWidth(elements, context, middle, used) > height)
             low = middle;
         else
