@@ -10,6 +10,7 @@ namespace corvale
 
 class YAlphaMask;
 class YControl;
+class YDrawer;
 class YFont;
 class YString;
 
@@ -63,6 +64,26 @@ public:
     virtual int32_t ScaleValue(int32_t pixels) = 0;
     virtual int32_t ScaleSize(int32_t pixels) = 0;
     virtual double GetScaleFactor() = 0;
+
+    // What the control base asks of the style for sizes, layout borders, collapsing and
+    // painting controls.
+    // The size plus twice the style's border for the control (vertical: the height).
+    virtual int32_t AddBorders(YControl* control, bool vertical, int32_t size) = 0;
+    // The size less twice the style's border for the control.
+    virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t size) = 0;
+    // The smallest content size the style allows the control.
+    virtual YSize& GetOverhang(YSize& size, YControl* control) = 0;
+    // The layout border the style asks for the control's type.
+    virtual YSize& GetMinimumControlSize(YSize& size, YControl* control) = 0;
+    // The size a collapsed control keeps (its frame and caption).
+    virtual YSize& GetFrameExtent(YSize& size, YControl* control) = 0;
+    // The control's outer size for a content size.
+    virtual YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) = 0;
+    // Builds and drops the style's per-control data.
+    virtual void PrepareControl(YControl* control) = 0;
+    virtual void ReleaseControl(YControl* control) = 0;
+    // Paints a control by its control type; true when the control's contents are painted too.
+    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
 };
 
 // A style element's frame: rectangle, blend modes, border width, corner size, outline and fill
