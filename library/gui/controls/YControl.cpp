@@ -15,6 +15,8 @@
 namespace corvale
 {
 
+namespace cf = control_flags;
+
 namespace
 {
 std::atomic<int32_t> documentationExportMode{0};
@@ -105,63 +107,85 @@ void YControl::InitDefaults()
 
 YControl::~YControl()
 {
+    // Nothing is laid out while the tree shrinks.
+    YControl* const owningWindow = window;
+    const bool laidOut = owningWindow != nullptr && owningWindow->HasFlag(cf::kLaidOut);
+    if (owningWindow != nullptr)
+        owningWindow->SetFlag(cf::kLaidOut, false);
     GuardedCall("YControl::~YControl", [&] { onDestroy.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0}); });
+    GuardedCall("YControl::~YControl", [&] { Unhook(); });
 
-    // Children go first, while this control is still whole; each takes itself out of the array.
     while (children.Count() > 0)
-        delete children[children.Count() - 1];
-    while (ownedWindows.Count() > 0)
+        delete children[0];
+    if (parent != nullptr)
+        RemoveFrom(parent->children, this);
+    if (IsTopLevelWindow())
+        GuardedCall("YControl::~YControl", [&] { UnregisterWindow(); });
+    delete placementCache;
+    placementCache = nullptr;
+    if (IsTopLevelWindow())
     {
-        YControl* owned = ownedWindows[ownedWindows.Count() - 1];
-        ownedWindows.RemoveAt(ownedWindows.Count() - 1);
-        owned->ownerWindow = nullptr;
+        SetFlag(cf::kAutoSaveState, false);
+        while (ownedWindows.Count() > 0)
+        {
+            YControl* owned = ownedWindows[0];
+            ownedWindows.RemoveAt(0);
+            owned->ownerWindow = nullptr;
+            GuardedCall("YControl::~YControl", [&] { owned->CancelOwnedWindows(); });
+        }
     }
     if (ownerWindow != nullptr)
-    {
-        YArray<YControl*>& list = ownerWindow->ownedWindows;
-        for (int32_t i = 0; i < list.Count(); ++i)
-            if (list[i] == this)
-            {
-                list.RemoveAt(i);
-                break;
-            }
-    }
+        RemoveFrom(ownerWindow->ownedWindows, this);
+    if (owningWindow != nullptr && owningWindow != this)
+        owningWindow->SetFlag(cf::kLaidOut, laidOut);
+    ReleaseCachedCaption();
+    delete windowPainter;
+}
 
+void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept
+{
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+        if (list[i] == control)
+            list.RemoveAt(i);
+}
+
+void YControl::Unhook()
+{
+    if (window != nullptr)
+    {
+        window->focusedControl = nullptr;
+        RemoveFrom(window->auxiliaryControls, this);
+    }
+    tabNext = nullptr;
+    tabPrevious = nullptr;
+    focusedControl = nullptr;
+    activeChild = nullptr;
+    hoveredChild = nullptr;
+    capturedChild = nullptr;
+    auxiliaryControls.SetCount(0);
+    ReleaseCachedCaption();
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow) && IsNativeVisible())
+        HideWindowTree();
     if (ownerLayout != nullptr)
-        ownerLayout->DetachControl(this);
+        ownerLayout->Remove(this);
+    else if (parent != nullptr && parent->clientControl == this)
+        SetClientControl(parent, nullptr);
     DeleteLayouts();
+    SetFlag(cf::kPlaced, false);
+    if (window != nullptr && window->windowPainter != nullptr)
+        window->windowPainter->OnControlDestroyed(this);
+    if (YStyle* style = GetEffectiveStyle())
+        style->ReleaseControl(this);
     DeleteItems();
-
-    if (window != nullptr && window != this)
-    {
-        if (window->focusedControl == this)
-            window->focusedControl = nullptr;
-    }
     if (parent != nullptr)
     {
-        if (parent->clientControl == this)
-            parent->clientControl = nullptr;
         if (parent->activeChild == this)
             parent->activeChild = nullptr;
         if (parent->hoveredChild == this)
             parent->hoveredChild = nullptr;
         if (parent->capturedChild == this)
             parent->capturedChild = nullptr;
-        YArray<YControl*>& siblings = parent->children;
-        for (int32_t i = 0; i < siblings.Count(); ++i)
-            if (siblings[i] == this)
-            {
-                siblings.RemoveAt(i);
-                break;
-            }
     }
-    if (tabNext != nullptr && tabNext != this)
-        tabNext->tabPrevious = tabPrevious;
-    if (tabPrevious != nullptr && tabPrevious != this)
-        tabPrevious->tabNext = tabNext;
-    ReleaseCachedCaption();
-    delete placementCache;
-    delete windowPainter;
 }
 
 // --- Default virtual operations ----------------------------------------------------------------
@@ -500,7 +524,24 @@ void YControl::DeleteItems() noexcept
 
 void YControl::ReleaseCachedCaption() noexcept
 {
-    cachedCaption = nullptr;
+    captionObject.Release();
+}
+
+void YControl::SetCaption(const YString& text, int32_t type)
+{
+    ReleaseCachedCaption();
+    if (type == captionType && CompareNoCase(text, caption) == 0)
+        return;
+    caption = text;
+    captionType = type;
+    Relayout();
+}
+
+YSharedCaption YControl::GetSharedCaption() const
+{
+    if (captionObject.Get() != nullptr)
+        return captionObject;
+    return YSharedCaption(caption, 24);
 }
 
 void YControl::SaveItemStates(YXMLNode&) {}
