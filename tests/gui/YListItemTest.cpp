@@ -126,14 +126,18 @@ TEST(YListItemTest, CaptionHeightIsMeasuredWithTheListsStyle)
     auto font = test::MakeFakeFont(8, 2, 5, 3);
     test::YTestStyle style;
     style.font = font.get();
-    YControl list;
+    YControl root;
+    root.SetFlag(control_flags::kWindowContainer, true);
+    YControl list(&root, YString("List"));
+    ASSERT_TRUE(list.IsTopLevelWindow());
     list.SetStyle(&style);
     ASSERT_EQ(list.GetEffectiveStyle(), &style);
     // Title and description on two lines of 10 pixels.
     YListItem item(YString("Hall"), YString("Large"), -1, 0);
     EXPECT_EQ(item.GetCaptionHeight(&list), 20 + 2 * 3);
     YListItem untitled(YString(""), YString(""), -1, 0);
-    EXPECT_EQ(untitled.GetCaptionHeight(&list), 2 * 3);
+    // Empty, the row keeps its icon cell's padding.
+    EXPECT_EQ(untitled.GetCaptionHeight(&list), 2 * 3 + 2 * 3);
 }
 
 } // namespace list_item_test

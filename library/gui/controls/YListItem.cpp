@@ -3,8 +3,8 @@
 #include "core/YAttachedObject.h"
 #include "core/YFormatter.h"
 #include "gui/controls/YControl.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/text/YFormattedText.h"
 #include "io/YXMLEntities.h"
 
@@ -90,16 +90,8 @@ void YListItem::GetState(uint8_t& state)
 
 int32_t YListItem::GetCaptionHeight(YControl* list)
 {
-    // A paint context of the list, used only to measure: the list's style, font and control.
-    YDrawerToYBitmap context;
-    context.paintContext = true;
-    context.control = list;
-    if (list != nullptr)
-    {
-        context.style = list->GetEffectiveStyle();
-        context.controlFontIndex = list->GetFontIndex();
-    }
-    return caption.GetHeight(context);
+    YControlPaintContext context(list);
+    return caption.GetHeight(context.GetDrawer());
 }
 
 void YListItem::SetSubmenu(YControl* menu, bool owned)
