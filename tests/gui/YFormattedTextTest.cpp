@@ -114,7 +114,7 @@ TEST_F(YFormattedTextTest, WrapsAndFindsTheNarrowestWidthForAHeight)
     EXPECT_EQ(text.GetHeightForWidth(recorder, 0, 23, &used), 20);
     EXPECT_EQ(used, 23);
     EXPECT_EQ(text.GetMinimumWidth(recorder, 0), 10);
-    EXPECT_TRUE(text.CanWrap(recorder, 0));
+    EXPECT_TRUE(text.CanWrap());
     struct Case
     {
         int32_t height;
@@ -128,7 +128,7 @@ TEST_F(YFormattedTextTest, WrapsAndFindsTheNarrowestWidthForAHeight)
 
     // Single line: no wrapping, the whole line is the minimal width.
     text.SetSingleLine(true);
-    EXPECT_FALSE(text.CanWrap(recorder, 0));
+    EXPECT_FALSE(text.CanWrap());
     EXPECT_EQ(text.GetMinimumWidth(recorder, 0), 36);
     EXPECT_EQ(text.GetHeightForWidth(recorder, 0, 20, &used), 10);
 

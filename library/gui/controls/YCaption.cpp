@@ -245,7 +245,7 @@ bool YCaption::CanWrap() const
     if ((flags & kCustom) != 0 && custom != nullptr && !drawCallback)
         return custom->CanWrap();
     if ((flags & kFormatted) != 0 && formatted != nullptr)
-        return !formatted->IsSingleLine() && !formatted->IsEmpty();
+        return formatted->CanWrap();
     if ((flags & kText) != 0)
         return (alignment & kTextSingleLine) == 0;
     return false;

@@ -177,7 +177,7 @@ public:
             context.drawer.AlphaMask(box, *glyph.mask, YPoint{0, 0}, color, 1);
         }
     }
-    bool CanWrap(const YFormattedTextContext& context) const override { return !context.singleLine; }
+    bool CanWrap(bool singleLineDocument) const override { return !singleLineDocument; }
 
     bool IsEmpty() const noexcept { return items.empty(); }
     bool EndsLine() const noexcept { return items.empty() || items.back().code == u'\n'; }
@@ -420,11 +420,11 @@ public:
             DrawStacked(cell.content, context, YRect{content.left, top, content.right, content.bottom});
         }
     }
-    bool CanWrap(const YFormattedTextContext& context) const override
+    bool CanWrap(bool singleLineDocument) const override
     {
         for (const FormattedCell& cell : cells)
             for (const auto& element : cell.content)
-                if (element->CanWrap(context))
+                if (element->CanWrap(singleLineDocument))
                     return true;
         return false;
     }
@@ -843,11 +843,10 @@ YFormattedTextContext YFormattedText::MakeContext(YDrawer& drawer, int32_t fontI
     return YFormattedTextContext{drawer, fontIndex < 0 ? 0 : fontIndex, 0xFF000000u, 255, singleLine};
 }
 
-bool YFormattedText::CanWrap(YDrawer& drawer, int32_t fontIndex) const
+bool YFormattedText::CanWrap() const
 {
-    const YFormattedTextContext context = MakeContext(drawer, fontIndex);
     return std::any_of(elements.begin(), elements.end(),
-                       [&](const auto& element) { return element->CanWrap(context); });
+                       [&](const auto& element) { return element->CanWrap(singleLine); });
 }
 
 void YFormattedText::GetSize(YDrawer& drawer, int32_t fontIndex, int32_t& width, int32_t& height)
