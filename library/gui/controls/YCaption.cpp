@@ -89,11 +89,10 @@ YCaption::YCaption(const YCaption& other)
     if (other.formatted != nullptr)
         formatted = new YFormattedText(*other.formatted);
     // Exactly one caption deletes the owned object: the copy takes it over.
-    YCaption& source = const_cast<YCaption&>(other);
-    ownedObject = source.ownedObject;
-    ownershipMark = source.ownershipMark;
-    if (source.ownershipMark == 2)
-        source.ownershipMark = 0;
+    ownedObject = other.ownedObject;
+    ownershipMark = other.ownershipMark;
+    if (other.ownershipMark == 2)
+        other.ownershipMark = 0;
 }
 
 YCaption::~YCaption()

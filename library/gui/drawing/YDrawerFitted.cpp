@@ -6,6 +6,23 @@ namespace corvale
 namespace
 {
 
+// The start of an extent on one axis of the target (stretching it to the whole axis), as the
+// placement flags say: otherwise centred with the odd pixel on the start's side.
+int32_t PlaceOnAxis(int32_t start, int32_t end, int32_t& extent, int32_t flags, int32_t stretch, int32_t atStart,
+                    int32_t atEnd) noexcept
+{
+    if ((flags & stretch) != 0)
+    {
+        extent = end - start;
+        return start;
+    }
+    if ((flags & atStart) != 0)
+        return start;
+    if ((flags & atEnd) != 0)
+        return end - extent;
+    return start + (end - start - extent + 1) / 2;
+}
+
 // Places an image of extent (w, h) into the target as the placement flags say, shrinking it to
 // the target keeping its aspect ratio. False when the image or the target is empty.
 bool FitImageExtent(const YRect& target, int32_t w, int32_t h, int32_t flags, YRect& placed) noexcept
@@ -27,30 +44,9 @@ bool FitImageExtent(const YRect& target, int32_t w, int32_t h, int32_t flags, YR
             w = targetW;
         }
     }
-    int32_t left = 0;
-    if ((flags & 0x04) != 0)
-    {
-        w = targetW;
-        left = target.left;
-    }
-    else if ((flags & 0x01) != 0)
-        left = target.left;
-    else if ((flags & 0x02) != 0)
-        left = target.right - w;
-    else
-        left = target.left + (targetW - w + 1) / 2;
-    int32_t top = 0;
-    if ((flags & 0x20) != 0)
-    {
-        h = targetH;
-        top = target.top;
-    }
-    else if ((flags & 0x08) != 0)
-        top = target.top;
-    else if ((flags & 0x10) != 0)
-        top = target.bottom - h;
-    else
-        top = target.top + (targetH - h + 1) / 2;
+    // Flags 0x04 and 0x20 stretch, 0x01 and 0x08 align to the start, 0x02 and 0x10 to the end.
+    const int32_t left = PlaceOnAxis(target.left, target.right, w, flags, 0x04, 0x01, 0x02);
+    const int32_t top = PlaceOnAxis(target.top, target.bottom, h, flags, 0x20, 0x08, 0x10);
     placed = YRect{left, top, left + w, top + h};
     return true;
 }

@@ -356,14 +356,7 @@ public:
     }
     int32_t GetMinimumWidth(const YFormattedTextContext& context) override
     {
-        int32_t width = 2 * padding + Spacing();
-        const int32_t widest = NeedsWidestIcon() ? WidestStandardIcon(context.drawer) : 0;
-        for (const FormattedCell& cell : cells)
-        {
-            const int32_t fixed = FixedWidth(cell, 0, widest);
-            width += fixed >= 0 ? fixed : LargestMinimumWidth(cell.content, context) + 2 * cell.padding;
-        }
-        return cells.empty() ? 0 : width;
+        return RowWidth(context, LargestMinimumWidth);
     }
     int32_t GetHeight(const YFormattedTextContext& context) override
     {
@@ -374,14 +367,7 @@ public:
     }
     int32_t GetNaturalWidth(const YFormattedTextContext& context) override
     {
-        int32_t width = 2 * padding + Spacing();
-        const int32_t widest = NeedsWidestIcon() ? WidestStandardIcon(context.drawer) : 0;
-        for (const FormattedCell& cell : cells)
-        {
-            const int32_t fixed = FixedWidth(cell, 0, widest);
-            width += fixed >= 0 ? fixed : LargestNaturalWidth(cell.content, context) + 2 * cell.padding;
-        }
-        return cells.empty() ? 0 : width;
+        return RowWidth(context, LargestNaturalWidth);
     }
     int32_t GetLayoutHeight(const YFormattedTextContext& context, int32_t width, int32_t height) override
     {
@@ -436,6 +422,22 @@ public:
     int32_t heightPixels = 0;
 
 private:
+    // The row's width with each cell at its given width, or at its content's width as measured
+    // (minimal or natural), with its padding.
+    int32_t RowWidth(const YFormattedTextContext& context,
+                     int32_t (*contentWidth)(const FormattedElements&, const YFormattedTextContext&))
+    {
+        if (cells.empty())
+            return 0;
+        int32_t width = 2 * padding + Spacing();
+        const int32_t widest = NeedsWidestIcon() ? WidestStandardIcon(context.drawer) : 0;
+        for (const FormattedCell& cell : cells)
+        {
+            const int32_t fixed = FixedWidth(cell, 0, widest);
+            width += fixed >= 0 ? fixed : contentWidth(cell.content, context) + 2 * cell.padding;
+        }
+        return width;
+    }
     int32_t Spacing() const noexcept
     {
         return cells.size() > 1 ? cellSpacing * static_cast<int32_t>(cells.size() - 1) : 0;
