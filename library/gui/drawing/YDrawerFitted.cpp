@@ -51,18 +51,20 @@ bool FitImageExtent(const YRect& target, int32_t w, int32_t h, int32_t flags, YR
     return true;
 }
 
-void ImageExtent(const YRect& source, YPoint displaySize, int32_t& w, int32_t& h) noexcept
+// Where a fitted image goes: its extent is the display size less one, or the source's extent for
+// a negative display width. False when nothing is drawn; unscaled tells whether the placed
+// extent is the source's own.
+bool PlaceFittedImage(const YRect& target, const YRect& source, YPoint displaySize, int32_t flags, YRect& placed,
+                      bool& unscaled) noexcept
 {
-    if (displaySize.x < 0)
-    {
-        w = source.right - source.left;
-        h = source.bottom - source.top;
-    }
-    else
-    {
-        w = displaySize.x - 1;
-        h = displaySize.y - 1;
-    }
+    const bool fromSource = displaySize.x < 0;
+    const int32_t w = fromSource ? source.right - source.left : displaySize.x - 1;
+    const int32_t h = fromSource ? source.bottom - source.top : displaySize.y - 1;
+    if (!FitImageExtent(target, w, h, flags, placed))
+        return false;
+    unscaled = placed.right - placed.left == source.right - source.left &&
+               placed.bottom - placed.top == source.bottom - source.top;
+    return true;
 }
 
 constexpr YRect kNothingDrawn{0, 0, -1, -1};
@@ -72,14 +74,11 @@ constexpr YRect kNothingDrawn{0, 0, -1, -1};
 YRect YDrawer::DrawBitmapFitted(const YRect& target, YBitmap& bitmap, const YRect& source, int32_t flags,
                                 uint8_t alpha, int32_t blendMode, YPoint displaySize)
 {
-    int32_t w = 0;
-    int32_t h = 0;
-    ImageExtent(source, displaySize, w, h);
     YRect placed;
-    if (!FitImageExtent(target, w, h, flags, placed))
+    bool unscaled = false;
+    if (!PlaceFittedImage(target, source, displaySize, flags, placed, unscaled))
         return kNothingDrawn;
-    if (placed.right - placed.left == source.right - source.left &&
-        placed.bottom - placed.top == source.bottom - source.top)
+    if (unscaled)
         BitBlt(YRect(placed), bitmap, YPoint{source.left, source.top}, alpha, blendMode);
     else
         StretchBlt(placed, bitmap, source, alpha, blendMode);
@@ -89,21 +88,14 @@ YRect YDrawer::DrawBitmapFitted(const YRect& target, YBitmap& bitmap, const YRec
 YRect YDrawer::PaintIcon(const YRect& target, YAlphaMask& icon, const YRect& source, int32_t flags,
                          const uint32_t& color, int32_t blendMode, YPoint displaySize)
 {
-    int32_t w = 0;
-    int32_t h = 0;
-    ImageExtent(source, displaySize, w, h);
     YRect placed;
-    if (!FitImageExtent(target, w, h, flags, placed))
+    bool unscaled = false;
+    if (!PlaceFittedImage(target, source, displaySize, flags, placed, unscaled))
         return kNothingDrawn;
-    if (placed.right - placed.left == source.right - source.left &&
-        placed.bottom - placed.top == source.bottom - source.top)
-    {
+    if (unscaled)
         AlphaMask(YRect(placed), icon, YPoint{source.left, source.top}, color, blendMode);
-    }
     else if (YBitmap* colored = icon.GetColoredBitmap(color); colored != nullptr)
-    {
         StretchBlt(placed, *colored, source, 255, blendMode);
-    }
     return placed;
 }
 
