@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YWindows.h"
 #include "io/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -106,6 +107,9 @@ void YControl::InitDefaults()
 YControl::~YControl()
 {
     GuardedCall("YControl::~YControl", [&] { onDestroy.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0}); });
+    // The hub's next tick must not repaint a control that is gone.
+    if (YWindows* hub = YWindows::Get())
+        hub->RemoveWindow(this);
 
     // Children go first, while this control is still whole; each takes itself out of the array.
     while (children.Count() > 0)
