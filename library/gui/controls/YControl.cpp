@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YWindows.h"
 #include "io/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -113,6 +114,9 @@ YControl::~YControl()
     if (owningWindow != nullptr)
         owningWindow->SetFlag(cf::kLaidOut, false);
     GuardedCall("YControl::~YControl", [&] { onDestroy.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0}); });
+    // The hub's next tick must not repaint a control that is gone.
+    if (YWindows* hub = YWindows::Get())
+        hub->RemoveWindow(this);
     GuardedCall("YControl::~YControl", [&] { Unhook(); });
 
     while (children.Count() > 0)

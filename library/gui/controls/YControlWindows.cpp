@@ -6,6 +6,9 @@
 
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
 #include "module/YDataFolders.h"
 
 #include <algorithm>
@@ -15,14 +18,18 @@ namespace corvale
 
 namespace cf = control_flags;
 
-YStyle* YControl::GetModuleDefaultStyle(const YWindowsModule*)
+YStyle* YControl::GetModuleDefaultStyle(const YWindowsModule* guiModule)
 {
-    return nullptr;
+    return guiModule != nullptr ? guiModule->GetStyle() : nullptr;
 }
 
 bool YControl::IsNativeVisible()
 {
-    return false;
+    YWindows* hub = YWindows::Get();
+    if (window == nullptr || !window->HasFlag(cf::kNativeWindow) || hub == nullptr ||
+        hub->GetNativeWindowSystem() == nullptr)
+        return false;
+    return hub->GetNativeWindowSystem()->IsVisible(window);
 }
 
 void YControl::UnregisterWindow()
@@ -30,6 +37,13 @@ void YControl::UnregisterWindow()
     if (!HasFlag(cf::kNativeWindow))
         return;
     SetFlag(cf::kNativeWindow, false);
+    YWindows* hub = YWindows::Get();
+    if (hub != nullptr)
+    {
+        hub->RemoveFromWindowList(this);
+        if (YNativeWindowSystem* system = hub->GetNativeWindowSystem())
+            system->DestroyNativeWindow(this);
+    }
     if (ownerWindow != nullptr)
     {
         YArray<YControl*>& list = ownerWindow->ownedWindows;
