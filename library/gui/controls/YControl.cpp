@@ -2,10 +2,13 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
+#include "core/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -518,12 +521,25 @@ void YControl::AddLayout(YLayout* layout)
 
 void YControl::AddItem(YControlItem* item)
 {
-    items.Add(item);
+    try
+    {
+        items.Add(item);
+    }
+    catch (...)
+    {
+        delete item;
+        throw;
+    }
 }
 
 void YControl::DeleteItems() noexcept
 {
-    items.SetCount(0);
+    while (items.Count() > 0)
+    {
+        YControlItem* item = items[items.Count() - 1];
+        items.RemoveAt(items.Count() - 1);
+        delete item;
+    }
 }
 
 void YControl::ReleaseCachedCaption() noexcept
@@ -538,6 +554,9 @@ void YControl::SetCaption(const YString& text, int32_t type)
         return;
     caption = text;
     captionType = type;
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
+        if (YWindows* hub = YWindows::Get(); hub != nullptr && hub->GetNativeWindowSystem() != nullptr)
+            hub->GetNativeWindowSystem()->UpdateTitle(this);
     Relayout();
 }
 
@@ -548,9 +567,23 @@ YSharedCaption YControl::GetSharedCaption() const
     return YSharedCaption(caption, 24);
 }
 
-void YControl::SaveItemStates(YXMLNode&) {}
+void YControl::SaveItemStates(YXMLNode& element)
+{
+    for (const YControlItem* item : items)
+        if (item->IsCheckable() && !item->name.IsEmpty())
+            element.SetAttribute(YHashedName(item->name), YVariant(int8_t(item->IsChecked() ? 1 : 0)));
+}
 
-void YControl::LoadItemStates(YXMLNode&) {}
+void YControl::LoadItemStates(YXMLNode& element)
+{
+    for (YControlItem* item : items)
+    {
+        if (!item->IsCheckable() || item->name.IsEmpty())
+            continue;
+        if (const YXMLAttribute* attribute = element.FindAttribute(YHashedName(item->name)))
+            item->SetChecked(attribute->GetValue().GetInt64() != 0);
+    }
+}
 
 void YControl::DeleteLayouts()
 {
