@@ -274,6 +274,7 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
     position = YPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
     YSize applied{static_cast<int32_t>(std::clamp<int64_t>(width, 0, kUnlimited)),
                   static_cast<int32_t>(std::clamp<int64_t>(height, 0, kUnlimited))};
+    size = applied;
     if (IsCollapsed())
     {
         if (YStyle* style = GetEffectiveStyle())
