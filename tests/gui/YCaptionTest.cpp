@@ -2,6 +2,7 @@
 #include "YRecordingDrawer.h"
 #include "YTestStyleAnswers.h"
 #include "core/YAttachedObject.h"
+#include "core/YException.h"
 #include "io/YFile.h"
 #include "gui/controls/YCaption.h"
 #include "gui/drawing/YStandardNames.h"
