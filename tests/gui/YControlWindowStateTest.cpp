@@ -171,6 +171,14 @@ TEST_F(YControlWindowStateTest, SavedStateRoundTripsUnscaledWithTheCollapsedHeig
     window->LoadWindowState(collapsed);
     EXPECT_TRUE(window->IsCollapsed());
     EXPECT_EQ(window->size, (YSize{600, 30}));
+
+    // A file whose size is smaller than the collapsed size the window shows: the window still
+    // ends inside the work area.
+    style.scale = 1.0;
+    style.frameExtent = YSize{500, 30};
+    LoadAttributes({{"collapsed", "1"}, {"WindowPos", "1800,10"}, {"WindowSize", "100,30"}});
+    EXPECT_EQ(window->GetEffectiveSize(), (YSize{500, 30}));
+    EXPECT_EQ(window->position, (YPoint{1420, 10}));
 }
 
 TEST_F(YControlWindowStateTest, MaximizedOnlyForWindowsResizableBothWays)

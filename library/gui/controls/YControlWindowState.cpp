@@ -61,6 +61,18 @@ YPoint ParsePair(const YString& text)
     return YPoint{ToPixels(first), ToPixels(second)};
 }
 
+// The start of an extent moved so that the extent ends inside [low, high], and then starts there
+// at the latest.
+int32_t FitInside(int32_t start, int32_t extent, int32_t low, int32_t high)
+{
+    int64_t first = start;
+    if (first + extent - 1 > high)
+        first = int64_t(high) - extent + 1;
+    if (first < low)
+        first = low;
+    return static_cast<int32_t>(first);
+}
+
 YString FormatPair(int32_t first, int32_t second)
 {
     YFormatter formatter("{0.6},{1.6}");
@@ -282,6 +294,14 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
         applied = YSize{std::max(applied.width, collapsedSize.width), collapsedSize.height};
     }
     SetWindowSize(applied);
+    if (!work.IsEmpty())
+    {
+        // The size shown can exceed the saved one (a collapsed size, a minimal size): the window
+        // moves back inside the work area for the size it shows.
+        const YSize shown = GetEffectiveSize();
+        position.x = FitInside(position.x, shown.width, work.left, work.right);
+        position.y = FitInside(position.y, shown.height, work.top, work.bottom);
+    }
     MoveNativeWindow();
     SetFlag(cf::kPositionFromState, true);
 }
