@@ -311,6 +311,9 @@ bool YControl::SetVisible(bool visible)
 
 void YControl::MouseLeave()
 {
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
+        if (YNativeWindowSystem* system = ActiveSystem())
+            system->TrackMouseLeave(this, false);
     if (hoveredChild != nullptr)
     {
         YControl* child = hoveredChild;
