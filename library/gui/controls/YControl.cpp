@@ -149,6 +149,19 @@ YControl::~YControl()
     delete windowPainter;
 }
 
+void YControl::ClearFocusLinks() noexcept
+{
+    if (window != nullptr)
+        window->focusedControl = nullptr;
+    tabNext = nullptr;
+    tabPrevious = nullptr;
+    focusedControl = nullptr;
+    activeChild = nullptr;
+    hoveredChild = nullptr;
+    capturedChild = nullptr;
+    auxiliaryControls.SetCount(0);
+}
+
 void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept
 {
     for (int32_t i = list.Count() - 1; i >= 0; --i)
@@ -159,17 +172,8 @@ void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noex
 void YControl::Unhook()
 {
     if (window != nullptr)
-    {
-        window->focusedControl = nullptr;
         RemoveFrom(window->auxiliaryControls, this);
-    }
-    tabNext = nullptr;
-    tabPrevious = nullptr;
-    focusedControl = nullptr;
-    activeChild = nullptr;
-    hoveredChild = nullptr;
-    capturedChild = nullptr;
-    auxiliaryControls.SetCount(0);
+    ClearFocusLinks();
     ReleaseCachedCaption();
     if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow) && IsNativeVisible())
         HideWindowTree();
@@ -506,30 +510,29 @@ void YControl::AttachObject(int32_t key, YAttachedObject* object)
 
 // --- Layouts and items ------------------------------------------------------------------------------------
 
-void YControl::AddLayout(YLayout* layout)
+// Appends an object the array then owns; when no room can be had the object is deleted.
+template <typename T>
+static void AddOwned(YArray<T*>& owned, T* object)
 {
     try
     {
-        layouts.Add(layout);
+        owned.Add(object);
     }
     catch (...)
     {
-        delete layout;
+        delete object;
         throw;
     }
 }
 
+void YControl::AddLayout(YLayout* layout)
+{
+    AddOwned(layouts, layout);
+}
+
 void YControl::AddItem(YControlItem* item)
 {
-    try
-    {
-        items.Add(item);
-    }
-    catch (...)
-    {
-        delete item;
-        throw;
-    }
+    AddOwned(items, item);
 }
 
 void YControl::DeleteItems() noexcept
