@@ -3,6 +3,7 @@
 #include "YRecordingDrawer.h"
 #include "YTestStyleAnswers.h"
 #include "core/YAttachedObject.h"
+#include "core/YException.h"
 #include "gui/controls/YCaption.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/raster/YDrawerToYBitmap.h"

@@ -3,6 +3,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
+#include "io/YResourceLibrary.h"
 
 #include <cmath>
 
@@ -77,6 +78,14 @@ public:
         drawer.FillRectangle(YRect{0, 0, size.width - 1, size.height - 1}, fillColor, 1);
         return paintContents;
     }
+
+    // Sharing and settings: nothing to keep; tests of the module's styles derive and override.
+    void SetResources(std::unique_ptr<YResourceLibrary>) override {}
+    void ApplySettings(YXMLNode&) override {}
+    void StoreSettings(YXMLNode&) override {}
+    bool MatchesSettings(YXMLNode&) override { return false; }
+    YStyle* Clone() override { return new YTestStyle(); }
+    void Load(YWindowsModule*) override {}
 
 private:
     int32_t Scale(int32_t pixels) const

@@ -2,9 +2,13 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindows.h"
+#include "core/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -113,6 +117,9 @@ YControl::~YControl()
     if (owningWindow != nullptr)
         owningWindow->SetFlag(cf::kLaidOut, false);
     GuardedCall("YControl::~YControl", [&] { onDestroy.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0}); });
+    // The hub's next tick must not repaint a control that is gone.
+    if (YWindows* hub = YWindows::Get())
+        hub->RemoveWindow(this);
     GuardedCall("YControl::~YControl", [&] { Unhook(); });
 
     while (children.Count() > 0)
@@ -142,6 +149,19 @@ YControl::~YControl()
     delete windowPainter;
 }
 
+void YControl::ClearFocusLinks() noexcept
+{
+    if (window != nullptr)
+        window->focusedControl = nullptr;
+    tabNext = nullptr;
+    tabPrevious = nullptr;
+    focusedControl = nullptr;
+    activeChild = nullptr;
+    hoveredChild = nullptr;
+    capturedChild = nullptr;
+    auxiliaryControls.SetCount(0);
+}
+
 void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept
 {
     for (int32_t i = list.Count() - 1; i >= 0; --i)
@@ -152,17 +172,8 @@ void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noex
 void YControl::Unhook()
 {
     if (window != nullptr)
-    {
-        window->focusedControl = nullptr;
         RemoveFrom(window->auxiliaryControls, this);
-    }
-    tabNext = nullptr;
-    tabPrevious = nullptr;
-    focusedControl = nullptr;
-    activeChild = nullptr;
-    hoveredChild = nullptr;
-    capturedChild = nullptr;
-    auxiliaryControls.SetCount(0);
+    ClearFocusLinks();
     ReleaseCachedCaption();
     if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow) && IsNativeVisible())
         HideWindowTree();
@@ -499,27 +510,39 @@ void YControl::AttachObject(int32_t key, YAttachedObject* object)
 
 // --- Layouts and items ------------------------------------------------------------------------------------
 
-void YControl::AddLayout(YLayout* layout)
+// Appends an object the array then owns; when no room can be had the object is deleted.
+template <typename T>
+static void AddOwned(YArray<T*>& owned, T* object)
 {
     try
     {
-        layouts.Add(layout);
+        owned.Add(object);
     }
     catch (...)
     {
-        delete layout;
+        delete object;
         throw;
     }
 }
 
+void YControl::AddLayout(YLayout* layout)
+{
+    AddOwned(layouts, layout);
+}
+
 void YControl::AddItem(YControlItem* item)
 {
-    items.Add(item);
+    AddOwned(items, item);
 }
 
 void YControl::DeleteItems() noexcept
 {
-    items.SetCount(0);
+    while (items.Count() > 0)
+    {
+        YControlItem* item = items[items.Count() - 1];
+        items.RemoveAt(items.Count() - 1);
+        delete item;
+    }
 }
 
 void YControl::ReleaseCachedCaption() noexcept
@@ -534,6 +557,9 @@ void YControl::SetCaption(const YString& text, int32_t type)
         return;
     caption = text;
     captionType = type;
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
+        if (YWindows* hub = YWindows::Get(); hub != nullptr && hub->GetNativeWindowSystem() != nullptr)
+            hub->GetNativeWindowSystem()->UpdateTitle(this);
     Relayout();
 }
 
@@ -544,9 +570,23 @@ YSharedCaption YControl::GetSharedCaption() const
     return YSharedCaption(caption, 24);
 }
 
-void YControl::SaveItemStates(YXMLNode&) {}
+void YControl::SaveItemStates(YXMLNode& element)
+{
+    for (const YControlItem* item : items)
+        if (item->IsCheckable() && !item->name.IsEmpty())
+            element.SetAttribute(YHashedName(item->name), YVariant(int8_t(item->IsChecked() ? 1 : 0)));
+}
 
-void YControl::LoadItemStates(YXMLNode&) {}
+void YControl::LoadItemStates(YXMLNode& element)
+{
+    for (YControlItem* item : items)
+    {
+        if (!item->IsCheckable() || item->name.IsEmpty())
+            continue;
+        if (const YXMLAttribute* attribute = element.FindAttribute(YHashedName(item->name)))
+            item->SetChecked(attribute->GetValue().GetInt64() != 0);
+    }
+}
 
 void YControl::DeleteLayouts()
 {

@@ -2,7 +2,9 @@
 
 #include "gui/YBitmap.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace corvale
@@ -12,7 +14,10 @@ class YAlphaMask;
 class YControl;
 class YDrawer;
 class YFont;
+class YResourceLibrary;
 class YString;
+class YWindowsModule;
+class YXMLNode;
 
 // The pen of the line operations: colour 0xAARRGGBB, width in pixels and blend mode (1 to 26).
 struct YPen
@@ -84,6 +89,32 @@ public:
     virtual void ReleaseControl(YControl* control) = 0;
     // Paints a control by its control type; true when the control's contents are painted too.
     virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+
+    // --- Sharing and settings, as the GUI module and the windows hub use them ----------------
+    // Takes over the resource library the style loads itself from, destroying one it held.
+    virtual void SetResources(std::unique_ptr<YResourceLibrary> library) = 0;
+    // Applies a style settings document ("Style", "MainColor", "ColorScheme", "InvertColors",
+    // "Resize", "EnableUpperCase" and the one-shot "SetDefaultColors").
+    virtual void ApplySettings(YXMLNode& settings) = 0;
+    // Stores the style's settings as attributes of the document ("Style" is the style's name).
+    virtual void StoreSettings(YXMLNode& settings) = 0;
+    // Whether the document describes this style: the same "Style" name, letter case aside, and
+    // equal base settings.
+    virtual bool MatchesSettings(YXMLNode& settings) = 0;
+    // A copy with a reference count of its own (0).
+    virtual YStyle* Clone() = 0;
+    // Attaches the style to a module and builds its element definitions; called after every
+    // change of settings.
+    virtual void Load(YWindowsModule* owner) = 0;
+
+    // The users of the style, counted by the windows hub only (under the windows lock).
+    std::atomic<int32_t>& GetReferenceCount() noexcept { return referenceCount; }
+    YWindowsModule* GetModule() const noexcept { return module; }
+    void SetModule(YWindowsModule* owner) noexcept { module = owner; }
+
+private:
+    std::atomic<int32_t> referenceCount{0};
+    YWindowsModule* module = nullptr;
 };
 
 // A style element's frame: rectangle, blend modes, border width, corner size, outline and fill
