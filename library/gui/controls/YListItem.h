@@ -75,13 +75,13 @@ public:
 
     void GetState(uint8_t& state) override;
     bool GetFlag20() override { return flag20; }
-    void SetFlag20(bool value) override { flag20 = value; }
+    void SetFlag20(bool on) override { flag20 = on; }
     int8_t GetCheck() override { return check; }
-    void SetCheck(int8_t value) override { check = value; }
+    void SetCheck(int8_t newCheck) override { check = newCheck; }
     bool IsEnabled() override { return enabled; }
-    void SetEnabled(bool value) override { enabled = value; }
+    void SetEnabled(bool on) override { enabled = on; }
     bool GetFlag08() override { return flag08; }
-    void SetFlag08(bool value) override { flag08 = value; }
+    void SetFlag08(bool on) override { flag08 = on; }
     int32_t GetCaptionHeight(YControl* list) override;
     YSharedCaption GetCaption() override { return caption; }
 

@@ -71,12 +71,12 @@ constexpr YRect kNothingDrawn{0, 0, -1, -1};
 
 } // namespace
 
-YRect YDrawer::DrawBitmapFitted(const YRect& target, YBitmap& bitmap, const YRect& source, int32_t flags,
+YRect YDrawer::DrawBitmapFitted(const YRect& area, YBitmap& bitmap, const YRect& source, int32_t flags,
                                 uint8_t alpha, int32_t blendMode, YPoint displaySize)
 {
     YRect placed;
     bool unscaled = false;
-    if (!PlaceFittedImage(target, source, displaySize, flags, placed, unscaled))
+    if (!PlaceFittedImage(area, source, displaySize, flags, placed, unscaled))
         return kNothingDrawn;
     if (unscaled)
         BitBlt(YRect(placed), bitmap, YPoint{source.left, source.top}, alpha, blendMode);
@@ -85,12 +85,12 @@ YRect YDrawer::DrawBitmapFitted(const YRect& target, YBitmap& bitmap, const YRec
     return placed;
 }
 
-YRect YDrawer::PaintIcon(const YRect& target, YAlphaMask& icon, const YRect& source, int32_t flags,
+YRect YDrawer::PaintIcon(const YRect& area, YAlphaMask& icon, const YRect& source, int32_t flags,
                          const uint32_t& color, int32_t blendMode, YPoint displaySize)
 {
     YRect placed;
     bool unscaled = false;
-    if (!PlaceFittedImage(target, source, displaySize, flags, placed, unscaled))
+    if (!PlaceFittedImage(area, source, displaySize, flags, placed, unscaled))
         return kNothingDrawn;
     if (unscaled)
         AlphaMask(YRect(placed), icon, YPoint{source.left, source.top}, color, blendMode);
