@@ -203,6 +203,28 @@ TEST_F(YFormattedTextTest, ItemRowPlacesIconCellAndTextCell)
     EXPECT_EQ(recorder.calls, expected);
 }
 
+TEST_F(YFormattedTextTest, TableCellsTakeGivenPercentAndRemainingWidths)
+{
+    // A 100-pixel row less its padding (2 each side) and two spacings of 4: 88 pixels for a 30%
+    // cell (26, its text at the bottom of the row), a 12-pixel cell and an autosize cell with the
+    // rest (50).
+    YFormattedText text;
+    text.SetText(YString("<tr padding=2 cellspaces=4><td width=30% valign=bottom>a</td><td width=12>b</td>"
+                         "<td autosize=1>c<br>d</td></tr>"));
+    EXPECT_EQ(text.GetHeightForWidth(recorder, 0, 100, nullptr), 20 + 4);
+    recorder.calls.clear();
+    text.DrawInRect(recorder, YRect{0, 0, 99, 49}, 0, 0xFFFFFFFFu);
+    const std::vector<std::string> expected = {
+        "AlphaMask(2,12,6,19)(0,0)FFFFFFFF",
+        "AlphaMask(32,2,36,9)(0,0)FFFFFFFF",
+        "AlphaMask(48,2,52,9)(0,0)FFFFFFFF",
+        "AlphaMask(48,12,52,19)(0,0)FFFFFFFF",
+    };
+    EXPECT_EQ(recorder.calls, expected);
+    // The narrowest row: the percentage cell at its content, the others at theirs.
+    EXPECT_EQ(text.GetMinimumWidth(recorder, 0), 4 + 8 + 5 + 12 + 5);
+}
+
 TEST_F(YFormattedTextTest, DrawsColouredRunsThroughTheSoftwareDrawer)
 {
     YBitmap target(20, 10);
