@@ -5,6 +5,10 @@
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
+#include "io/YMemoryStream.h"
+#include "io/YResourceLibrary.h"
+#include "io/YResourceLibraryTestHelpers.h"
+#include "module/YSharedResources.h"
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
 
@@ -45,6 +49,9 @@ public:
     int32_t mainColor = 0;
     int32_t loads = 0;
     YWindowsModule* loadedFor = nullptr;
+    std::unique_ptr<YResourceLibrary> resources;
+
+    void SetResources(std::unique_ptr<YResourceLibrary> library) override { resources = std::move(library); }
 
     void ApplySettings(YXMLNode& settings) override
     {
@@ -219,6 +226,41 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     first.reset();
     second.reset();
     EXPECT_EQ(stylesDestroyed, 2);
+}
+
+// The product's resource library carries the built-in style as a library of its own: the new
+// style takes it over, the product's overrides merged into its index, and no settings file is read.
+TEST_F(YWindowsModuleTest, TheBuiltInStyleLoadsFromItsOwnLibraryWithTheOverridesMerged)
+{
+    const std::vector<uint8_t> styleBytes = test::BuildResourceLibrary({{"style.xml", "<style/>", false}});
+    const std::vector<uint8_t> productBytes =
+        test::BuildResourceLibrary({{"ystyle", std::string(styleBytes.begin(), styleBytes.end()), true}});
+    YResourceLibrary& shared = YSharedResources::Get().GetResourceLibrary();
+    ASSERT_FALSE(shared.HasResource(YString("ystyle")));
+    YMemoryStream source;
+    source.AttachBuffer(static_cast<const void*>(productBytes.data()), int64_t(productBytes.size()));
+    shared.Load(source);
+    {
+        YWindowsModule module;
+        module.SetDataFolderName(YString(kModuleFolder));
+        WriteSettings(module.GetStyleSettingsPath(true), "MainColor=\"1\"");
+        YXMLNode definition(YTextRef("overrides"));
+        definition.SetAttribute(YHashedName("Accent"), YVariant(int32_t(9)));
+        module.StartGUI(&definition, nullptr, new YFakeNativeWindowSystem());
+
+        YSettingsStyle* style = SettingsStyleOf(module);
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(style->resources, nullptr);
+        EXPECT_TRUE(style->resources->HasResource(YString("style.xml")));
+        ASSERT_TRUE(style->resources->HasAttribute(YHashedName("Accent")));
+        EXPECT_EQ(style->resources->GetFoundAttribute().GetInt(), 9);
+        EXPECT_EQ(style->GetReferenceCount().load(), 1);
+        EXPECT_EQ(style->loads, 1);
+        EXPECT_EQ(style->mainColor, 0);
+        EXPECT_TRUE(styleLog.empty());
+    }
+    shared.Clear();
+    EXPECT_EQ(stylesDestroyed, 1);
 }
 
 TEST_F(YWindowsModuleTest, WithoutAnyStyleTheGuiStartFailsWithOneWarningAndCanStartOver)
