@@ -2,10 +2,13 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
+#include "core/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -15,6 +18,8 @@
 
 namespace corvale
 {
+
+namespace cf = control_flags;
 
 namespace
 {
@@ -106,66 +111,88 @@ void YControl::InitDefaults()
 
 YControl::~YControl()
 {
+    // Nothing is laid out while the tree shrinks.
+    YControl* const owningWindow = window;
+    const bool laidOut = owningWindow != nullptr && owningWindow->HasFlag(cf::kLaidOut);
+    if (owningWindow != nullptr)
+        owningWindow->SetFlag(cf::kLaidOut, false);
     GuardedCall("YControl::~YControl", [&] { onDestroy.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0}); });
     // The hub's next tick must not repaint a control that is gone.
     if (YWindows* hub = YWindows::Get())
         hub->RemoveWindow(this);
+    GuardedCall("YControl::~YControl", [&] { Unhook(); });
 
-    // Children go first, while this control is still whole; each takes itself out of the array.
     while (children.Count() > 0)
-        delete children[children.Count() - 1];
-    while (ownedWindows.Count() > 0)
+        delete children[0];
+    if (parent != nullptr)
+        RemoveFrom(parent->children, this);
+    if (IsTopLevelWindow())
+        GuardedCall("YControl::~YControl", [&] { UnregisterWindow(); });
+    delete placementCache;
+    placementCache = nullptr;
+    if (IsTopLevelWindow())
     {
-        YControl* owned = ownedWindows[ownedWindows.Count() - 1];
-        ownedWindows.RemoveAt(ownedWindows.Count() - 1);
-        owned->ownerWindow = nullptr;
+        SetFlag(cf::kAutoSaveState, false);
+        while (ownedWindows.Count() > 0)
+        {
+            YControl* owned = ownedWindows[0];
+            ownedWindows.RemoveAt(0);
+            owned->ownerWindow = nullptr;
+            GuardedCall("YControl::~YControl", [&] { owned->CancelOwnedWindows(); });
+        }
     }
     if (ownerWindow != nullptr)
-    {
-        YArray<YControl*>& list = ownerWindow->ownedWindows;
-        for (int32_t i = 0; i < list.Count(); ++i)
-            if (list[i] == this)
-            {
-                list.RemoveAt(i);
-                break;
-            }
-    }
+        RemoveFrom(ownerWindow->ownedWindows, this);
+    if (owningWindow != nullptr && owningWindow != this)
+        owningWindow->SetFlag(cf::kLaidOut, laidOut);
+    ReleaseCachedCaption();
+    delete windowPainter;
+}
 
+void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept
+{
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+        if (list[i] == control)
+            list.RemoveAt(i);
+}
+
+void YControl::Unhook()
+{
+    if (window != nullptr)
+    {
+        window->focusedControl = nullptr;
+        RemoveFrom(window->auxiliaryControls, this);
+    }
+    tabNext = nullptr;
+    tabPrevious = nullptr;
+    focusedControl = nullptr;
+    activeChild = nullptr;
+    hoveredChild = nullptr;
+    capturedChild = nullptr;
+    auxiliaryControls.SetCount(0);
+    ReleaseCachedCaption();
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow) && IsNativeVisible())
+        HideWindowTree();
     if (ownerLayout != nullptr)
-        ownerLayout->DetachControl(this);
+        ownerLayout->Remove(this);
+    else if (parent != nullptr && parent->clientControl == this)
+        SetClientControl(parent, nullptr);
     DeleteLayouts();
+    SetFlag(cf::kPlaced, false);
+    if (window != nullptr && window->windowPainter != nullptr)
+        window->windowPainter->OnControlDestroyed(this);
+    if (YStyle* style = GetEffectiveStyle())
+        style->ReleaseControl(this);
     DeleteItems();
-
-    if (window != nullptr && window != this)
-    {
-        if (window->focusedControl == this)
-            window->focusedControl = nullptr;
-    }
     if (parent != nullptr)
     {
-        if (parent->clientControl == this)
-            parent->clientControl = nullptr;
         if (parent->activeChild == this)
             parent->activeChild = nullptr;
         if (parent->hoveredChild == this)
             parent->hoveredChild = nullptr;
         if (parent->capturedChild == this)
             parent->capturedChild = nullptr;
-        YArray<YControl*>& siblings = parent->children;
-        for (int32_t i = 0; i < siblings.Count(); ++i)
-            if (siblings[i] == this)
-            {
-                siblings.RemoveAt(i);
-                break;
-            }
     }
-    if (tabNext != nullptr && tabNext != this)
-        tabNext->tabPrevious = tabPrevious;
-    if (tabPrevious != nullptr && tabPrevious != this)
-        tabPrevious->tabNext = tabNext;
-    ReleaseCachedCaption();
-    delete placementCache;
-    delete windowPainter;
 }
 
 // --- Default virtual operations ----------------------------------------------------------------
@@ -494,22 +521,69 @@ void YControl::AddLayout(YLayout* layout)
 
 void YControl::AddItem(YControlItem* item)
 {
-    items.Add(item);
+    try
+    {
+        items.Add(item);
+    }
+    catch (...)
+    {
+        delete item;
+        throw;
+    }
 }
 
 void YControl::DeleteItems() noexcept
 {
-    items.SetCount(0);
+    while (items.Count() > 0)
+    {
+        YControlItem* item = items[items.Count() - 1];
+        items.RemoveAt(items.Count() - 1);
+        delete item;
+    }
 }
 
 void YControl::ReleaseCachedCaption() noexcept
 {
-    cachedCaption = nullptr;
+    captionObject.Release();
 }
 
-void YControl::SaveItemStates(YXMLNode&) {}
+void YControl::SetCaption(const YString& text, int32_t type)
+{
+    ReleaseCachedCaption();
+    if (type == captionType && CompareNoCase(text, caption) == 0)
+        return;
+    caption = text;
+    captionType = type;
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
+        if (YWindows* hub = YWindows::Get(); hub != nullptr && hub->GetNativeWindowSystem() != nullptr)
+            hub->GetNativeWindowSystem()->UpdateTitle(this);
+    Relayout();
+}
 
-void YControl::LoadItemStates(YXMLNode&) {}
+YSharedCaption YControl::GetSharedCaption() const
+{
+    if (captionObject.Get() != nullptr)
+        return captionObject;
+    return YSharedCaption(caption, 24);
+}
+
+void YControl::SaveItemStates(YXMLNode& element)
+{
+    for (const YControlItem* item : items)
+        if (item->IsCheckable() && !item->name.IsEmpty())
+            element.SetAttribute(YHashedName(item->name), YVariant(int8_t(item->IsChecked() ? 1 : 0)));
+}
+
+void YControl::LoadItemStates(YXMLNode& element)
+{
+    for (YControlItem* item : items)
+    {
+        if (!item->IsCheckable() || item->name.IsEmpty())
+            continue;
+        if (const YXMLAttribute* attribute = element.FindAttribute(YHashedName(item->name)))
+            item->SetChecked(attribute->GetValue().GetInt64() != 0);
+    }
+}
 
 void YControl::DeleteLayouts()
 {

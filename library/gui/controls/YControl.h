@@ -4,6 +4,7 @@
 #include "core/YAttachmentTable.h"
 #include "core/YString.h"
 #include "gui/YBitmap.h"
+#include "gui/controls/YCaption.h"
 #include "gui/controls/YControlFlags.h"
 #include "module/YEvent.h"
 #include "presets/YPresetTarget.h"
@@ -18,7 +19,6 @@ class YControl;
 class YControlItem;
 class YDrawer;
 class YLayout;
-class YSharedCaption;
 class YStringArray;
 class YStyle;
 class YWindowPainter;
@@ -265,6 +265,17 @@ public:
     void FlushInvalidRect();
     void UpdateMouseCursor();
 
+    // --- Caption ---------------------------------------------------------------------------------
+
+    // Drops the caption object, then stores the text and the caption type (0 "none" to 3 "large")
+    // and re-lays the control out; nothing when both are unchanged (text without regard to case).
+    void SetCaption(const YString& text, int32_t type);
+    void SetCaptionType(int32_t type) { SetCaption(caption, type); }
+    const YString& GetCaptionText() const noexcept { return caption; }
+    // A new reference to the caption object, or a new caption of the text (vertically centred on
+    // one line) when there is none.
+    YSharedCaption GetSharedCaption() const;
+
     // --- Layouts ---------------------------------------------------------------------------------
 
     // Takes ownership of a layout (a layout's constructor calls it).
@@ -335,7 +346,8 @@ public:
     int16_t layoutSpace = 0;
     uint8_t placementByte = 0;
     YString caption;
-    YSharedCaption* cachedCaption = nullptr;
+    // The caption object; empty while the caption text serves.
+    YSharedCaption captionObject;
     int32_t captionType = 0;
     int32_t controlType = 4;
     int32_t fontIndex = 0;
@@ -376,6 +388,9 @@ public:
 private:
     void Construct(YControl* parentControl);
     void DeleteItems() noexcept;
+    // The unhooking part of destruction: links, layouts, painter, style data and items.
+    void Unhook();
+    static void RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept;
     // The style of a GUI module's windows without a style of their own.
     static YStyle* GetModuleDefaultStyle(const YWindowsModule* guiModule);
     void NotifyPlacementLost();

@@ -18,6 +18,29 @@ namespace corvale
 
 namespace cf = control_flags;
 
+namespace
+{
+
+// The active window service, null before the hub made one ready.
+YNativeWindowSystem* ActiveSystem() noexcept
+{
+    YWindows* hub = YWindows::Get();
+    return hub != nullptr ? hub->GetNativeWindowSystem() : nullptr;
+}
+
+// Rounds a window extent up to the hub's size step when that is 2 or more.
+int32_t RoundToSizeStep(int32_t extent) noexcept
+{
+    YWindows* hub = YWindows::Get();
+    const int32_t step = hub != nullptr ? hub->GetWindowSizeStep() : 1;
+    if (step < 2 || extent <= 0)
+        return extent;
+    const int64_t rounded = (int64_t(extent) + step - 1) / step * step;
+    return rounded > YControl::kUnlimited ? extent : static_cast<int32_t>(rounded);
+}
+
+} // namespace
+
 YStyle* YControl::GetModuleDefaultStyle(const YWindowsModule* guiModule)
 {
     return guiModule != nullptr ? guiModule->GetStyle() : nullptr;
@@ -45,15 +68,7 @@ void YControl::UnregisterWindow()
             system->DestroyNativeWindow(this);
     }
     if (ownerWindow != nullptr)
-    {
-        YArray<YControl*>& list = ownerWindow->ownedWindows;
-        for (int32_t i = 0; i < list.Count(); ++i)
-            if (list[i] == this)
-            {
-                list.RemoveAt(i);
-                break;
-            }
-    }
+        RemoveFrom(ownerWindow->ownedWindows, this);
 }
 
 void YControl::ReleaseCaptureChain()
@@ -64,38 +79,72 @@ void YControl::ReleaseCaptureChain()
         current->capturedChild = nullptr;
         current = next;
     }
+    YNativeWindowSystem* system = ActiveSystem();
+    if (system != nullptr && window != nullptr && window->HasFlag(cf::kNativeWindow))
+        system->CaptureMouse(window, false);
 }
 
-void YControl::NotifyNativeStyleChange() {}
+void YControl::NotifyNativeStyleChange()
+{
+    if (YNativeWindowSystem* system = ActiveSystem())
+        system->Reserved13();
+}
 
 YString YControl::GetUserDataFilePath(const YString& fileName) const
 {
+    if (module != nullptr)
+        return static_cast<const YModule*>(module)->GetDataPath_File_User(fileName, false);
     return YDataFolders::Process()->GetDataPath_File_User(YString(), fileName, false);
 }
 
 bool YControl::IsNativeMaximized()
 {
-    return false;
+    YNativeWindowSystem* system = ActiveSystem();
+    return system != nullptr && window != nullptr && window->HasFlag(cf::kNativeWindow) &&
+           system->IsMaximized(window);
 }
 
-void YControl::MaximizeNativeWindow() {}
-
-YRect YControl::GetWorkAreaAt(YPoint)
+void YControl::MaximizeNativeWindow()
 {
-    return YRect{};
+    if (YNativeWindowSystem* system = ActiveSystem())
+        system->Maximize(this);
+}
+
+YRect YControl::GetWorkAreaAt(YPoint point)
+{
+    YRect area;
+    if (YNativeWindowSystem* system = ActiveSystem())
+        system->GetWorkArea(area, &point);
+    return area;
 }
 
 YPoint YControl::GetNativeWindowPosition()
 {
-    return position;
+    YNativeWindowSystem* system = ActiveSystem();
+    if (system == nullptr || !HasFlag(cf::kNativeWindow))
+        return position;
+    YRect rectangle;
+    system->GetWindowRectangle(rectangle, this);
+    return rectangle.IsEmpty() ? position : YPoint{rectangle.left, rectangle.top};
 }
 
 void YControl::MoveNativeWindow()
 {
     int32_t expected = 0;
     if (!moveGuard.compare_exchange_strong(expected, 1))
+        return; // a move that triggers another move drops the second
+    struct Release
+    {
+        std::atomic<int32_t>& guard;
+        ~Release() { guard.store(0); }
+    } release{moveGuard};
+    YNativeWindowSystem* system = ActiveSystem();
+    if (system == nullptr || !IsTopLevelWindow() || !HasFlag(cf::kNativeWindow))
         return;
-    moveGuard.store(0);
+    const YSize shown = GetEffectiveSize();
+    const int32_t width = RoundToSizeStep(std::max(shown.width, 1));
+    const int32_t height = RoundToSizeStep(std::max(shown.height, 1));
+    system->SetWindowRectangle(this, YRect{position.x, position.y, position.x + width - 1, position.y + height - 1});
 }
 
 void YControl::Invalidate() {}
@@ -283,6 +332,10 @@ void YControl::HideWindowTree()
     {
         HideWindow();
         SetFlag(cf::kShown, false);
+        YWindows* hub = YWindows::Get();
+        if (hub != nullptr && hub->GetQuitWhenHidden() && !hub->IsAnyWindowVisible())
+            if (YNativeWindowSystem* system = ActiveSystem())
+                system->Quit();
     }
     PostClosedEvent();
 }
@@ -313,7 +366,8 @@ void YControl::CancelOwnedWindows()
 
 void YControl::PostNativeClose(int32_t result)
 {
-    modalResult = result;
+    if (YNativeWindowSystem* system = ActiveSystem())
+        system->EndModalLoop(this, result);
 }
 
 } // namespace corvale
