@@ -205,9 +205,10 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     EXPECT_EQ(windows->GetStyles().Count(), 1);
 
     // The windows of the style are prepared, then the first module gets a copy of its settings.
-    YControl window;
-    window.SetModule(first.get());
-    windows->AddWindow(&window);
+    // The window goes before the modules it links.
+    auto window = std::make_unique<YControl>();
+    window->SetModule(first.get());
+    windows->AddWindow(window.get());
     SettingsStyleOf(*first)->mainColor = 7;
     first->CreateStyle(nullptr);
     YStyle* unique = first->GetStyle();
@@ -219,7 +220,8 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     EXPECT_EQ(SettingsStyleOf(*second)->mainColor, 7);
     EXPECT_EQ(unique->GetModule(), first.get());
     EXPECT_EQ(windows->GetStyles().Count(), 2);
-    windows->RemoveFromWindowList(&window);
+    windows->RemoveFromWindowList(window.get());
+    window.reset();
 
     // A style with one user is already unique.
     EXPECT_EQ(windows->GetUniqueStyle(unique), unique);
