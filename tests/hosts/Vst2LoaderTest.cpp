@@ -475,13 +475,14 @@ std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32
 }
 
 // The output does not depend on how the host cuts the audio into blocks, also where a parameter
-// moves: sub-blocks follow the running sample position, not the start of the host's block.
+// moves: sub-blocks follow the running sample position, not the start of the host's block, and the
+// modules behind the mix and level macros (ratio, utility, volume) ramp over a fixed length.
 TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
 {
     LoadedPlugin plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
-    // Host index of the pinned table: "Decay".
-    const WrittenMacro macros[] = {{"Decay", 1, 0.8f}};
+    // Host indices of the pinned table: "Decay", "DRY/WET", "INPUT" and "OUTPUT".
+    const WrittenMacro macros[] = {{"Decay", 1, 0.8f}, {"DRY/WET", 2, 0.9f}, {"INPUT", 19, 0.8f}, {"OUTPUT", 20, 0.2f}};
     const std::vector<std::vector<int32_t>> sequences = {
         {1}, {7}, {256}, {1000}, {1, 500, 13, 1000, 64, 333, 2, 1024, 100, 7}};
     for (const WrittenMacro& macro : macros)
