@@ -18,6 +18,7 @@ using test::HostDriver;
 using test::modules::Text;
 using test::modules::SetValue;
 using test::modules::OutputIsFinite;
+using test::modules::RunAndCollect;
 using test::modules::UnevenBlockSizes;
 
 YRatio* NewRatio()
@@ -158,10 +159,7 @@ TEST(YRatioTest, AMovedRatioRampsBothGainsAlongTheLawOverTheEditRampTime)
         driver.RunBlocks({128}, 1);
         EXPECT_NEAR(driver.Output(0)[127], 1.0f, 1e-6f);
         Edit(module->ratio, 1.0);
-        std::vector<float> main;
-        driver.RunBlocks(sizes, 1, nullptr, [&](int32_t block, HostDriver& d) {
-            main.insert(main.end(), d.Output(0), d.Output(0) + sizes[size_t(block)]);
-        });
+        const std::vector<float> main = RunAndCollect(driver, sizes);
         ASSERT_GT(main.size(), size_t(span));
         // The main gain of the linear law runs from 1 to 0 over the span, then stays there.
         for (size_t i = 0; i < main.size(); ++i)

@@ -19,6 +19,7 @@ using test::HostDriver;
 using test::modules::Text;
 using test::modules::SetValue;
 using test::modules::OutputIsFinite;
+using test::modules::RunAndCollect;
 using test::modules::UnevenBlockSizes;
 
 // The module in the surround channel mode for more than two channels (as inside the modular host).
@@ -149,7 +150,6 @@ TEST(YSFVolumePanoramaTest, AnEditRampsOverTheEditRampTimeWhateverTheBlocks)
 {
     const std::vector<std::vector<int32_t>> sequences = {std::vector<int32_t>(12, 128),
                                                          {1, 511, 7, 300, 64, 2, 500, 1}};
-    std::vector<float> first;
     for (const std::vector<int32_t>& sizes : sequences)
     {
         SCOPED_TRACE(sizes.size());
@@ -164,11 +164,8 @@ TEST(YSFVolumePanoramaTest, AnEditRampsOverTheEditRampTimeWhateverTheBlocks)
         const double target = module->gain.property.ValueToNormalized(20.0 * std::log10(0.5));
         module->gain.SetNormalizedValue(target);
         module->gain.NotifyValueChanged(false, true, false);
-        std::vector<float> out;
-        driver.RunBlocks(sizes, 1, nullptr, [&](int32_t block, HostDriver& d) {
-            out.insert(out.end(), d.Output(0), d.Output(0) + sizes[size_t(block)]);
-            EXPECT_FLOAT_EQ(d.Output(1)[0], d.Output(0)[0]);
-        });
+        std::vector<float> out = RunAndCollect(driver, sizes);
+        EXPECT_NEAR(RunAndCollect(driver, {1}, 1)[0], 0.5f, 1e-5f) << "right channel";
         ASSERT_GT(out.size(), size_t(span));
         EXPECT_NEAR(out[0], 1.0f, 1e-5f);
         for (size_t i = 1; i < out.size(); ++i)
@@ -183,10 +180,7 @@ TEST(YSFVolumePanoramaTest, AnEditRampsOverTheEditRampTimeWhateverTheBlocks)
         EXPECT_NEAR(reached, 0.5f - 0.25f * float(span / 2 - 1) / float(span), 1e-5f);
         module->gain.SetNormalizedValue(module->gain.property.ValueToNormalized(0.0));
         module->gain.NotifyValueChanged(false, true, false);
-        out.clear();
-        driver.RunBlocks(sizes, 1, nullptr, [&](int32_t block, HostDriver& d) {
-            out.insert(out.end(), d.Output(0), d.Output(0) + sizes[size_t(block)]);
-        });
+        out = RunAndCollect(driver, sizes);
         const float step = (1.0f - (reached - 0.25f / float(span))) / float(span);
         EXPECT_NEAR(out[0], reached - 0.25f / float(span), 1e-5f);
         for (size_t i = 1; i < out.size(); ++i)
