@@ -38,6 +38,26 @@ const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outp
     return outputs;
 }
 
+void YProcessorModule::UseFixedLengthRamps(std::initializer_list<YPropertyParameter*> parameters)
+{
+    fixedLengthRamps.assign(parameters.begin(), parameters.end());
+    const int32_t span = std::max(GetGuiRampSamples(), 1);
+    for (YPropertyParameter* parameter : fixedLengthRamps)
+        parameter->SetRampSpan(span);
+}
+
+void YProcessorModule::MovePointers(float** inputs, float** outputs, int32_t offset) const noexcept
+{
+    const int32_t slots = std::max(GetInputBusCount(), GetOutputBusCount()) * GetBusStride();
+    for (int32_t slot = 0; slot < slots; ++slot)
+    {
+        if (inputs != nullptr && inputs[slot] != nullptr)
+            inputs[slot] += offset;
+        if (outputs[slot] != nullptr)
+            outputs[slot] += offset;
+    }
+}
+
 bool YProcessorModule::IsBandOfMultiband(const char* typeIdentifier) const
 {
     const YAudioPlugin* parent = GetParent();

@@ -3,8 +3,12 @@
 #include "core/YString.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
+#include "plugin/parameters/YPropertyParameter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace corvale
 {
@@ -73,6 +77,40 @@ protected:
     // Stores an alternative type identifier that settings and presets stored under it are
     // accepted by as well (identifier texts 3 and 4); after SetPluginType.
     void SetAlternativeIdentifier(const YString& identifier);
+
+    // Gives the parameters ramps of one fixed length, the plug-in's edit ramp time (see
+    // YPropertyParameter::SetRampSpan), so that a change sounds the same whatever block sizes
+    // the host and the sub-block grid cut the audio into. From SetupProcessing.
+    void UseFixedLengthRamps(std::initializer_list<YPropertyParameter*> parameters);
+    // Runs body(inputs, outputs, m) over the block in pieces cut where one of those ramps ends,
+    // so that each piece ramps linearly; the pointer arrays are moved on to each piece and back
+    // after. Audio thread; allocates nothing.
+    template <typename Body>
+    void ForEachRampPiece(float** inputs, float** outputs, int32_t n, Body&& body)
+    {
+        int32_t advanced = 0;
+        while (true)
+        {
+            int32_t piece = n - advanced;
+            for (const YPropertyParameter* parameter : fixedLengthRamps)
+            {
+                const int32_t left = parameter->GetRampSamplesLeft();
+                if (left > 0)
+                    piece = std::min(piece, left);
+            }
+            body(inputs, outputs, piece);
+            if (advanced + piece >= n)
+                break;
+            MovePointers(inputs, outputs, piece);
+            advanced += piece;
+        }
+        if (advanced > 0)
+            MovePointers(inputs, outputs, -advanced);
+    }
+
+private:
+    void MovePointers(float** inputs, float** outputs, int32_t offset) const noexcept;
+    std::vector<YPropertyParameter*> fixedLengthRamps;
 };
 
 } // namespace corvale

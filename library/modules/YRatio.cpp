@@ -15,8 +15,6 @@ namespace
 
 constexpr const char* kLawNames[YRatio::kLawCount] = {"Squared",     "Linear", "Constant power", "Transition",
                                                        "Fade",        "Fade smooth", "Cut",      "Cut smooth"};
-// Ratio moves smaller than this are no move.
-constexpr double kRatioChange = 1e-10;
 constexpr uint32_t kPanoramaColour = 0xFF007F7D;
 
 template <typename Parameter>
@@ -94,6 +92,7 @@ void YRatio::ProcessUpdate()
 void YRatio::SetupProcessing()
 {
     YProcessorModule::SetupProcessing();
+    UseFixedLengthRamps({&ratio, &gain, &volume, &panorama});
     const int32_t samples = std::max(GetMaxBlockSize(), 1);
     if (sideGains.Count() < samples)
     {
@@ -106,6 +105,11 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;
+    ForEachRampPiece(inputs, outputs, n, [this](float** in, float** out, int32_t m) { ProcessPiece(in, out, m); });
+}
+
+void YRatio::ProcessPiece(float** inputs, float** outputs, int32_t n)
+{
     const uint32_t count = uint32_t(n);
     const int32_t channels = GetChannelCount();
     ApplyGainAndBalance(volume, panorama, ResolveInputs(inputs, outputs, n), outputs, count, 1.0, 0.0, false);
@@ -127,12 +131,9 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
         return;
 
     lawInUse = mode.property.Get();
-    const double current = ratio.GetAppliedValue();
-    const double last = ratio.GetLastValue();
-    if (std::fabs(current - last) >= kRatioChange)
+    double last = 0.0, step = 0.0;
+    if (ratio.TakeValueRamp(n, last, step))
     {
-        ratio.SetLastValue(current);
-        const double step = (current - last) / double(n);
         const int32_t room = std::min(sideGains.Count(), mainGains.Count());
         if (room <= 0)
             return;
@@ -156,7 +157,7 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 
     float sideGain = 0.0f;
     float mainGain = 1.0f;
-    ComputeCrossfadeGains(&lawInUse, current, &sideGain, &mainGain);
+    ComputeCrossfadeGains(&lawInUse, last, &sideGain, &mainGain);
     for (int32_t c = 0; c < channels; ++c)
     {
         const float* side = sideChannel(c);

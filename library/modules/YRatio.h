@@ -17,7 +17,8 @@ namespace corvale
 // ratio along one of eight crossfade laws; the main input first gets its own volume, panorama and
 // gain so that the two can be matched in level. Without a side-chain (fewer than two input buses,
 // a missing channel, or the side-chain sharing the main input's buffers) the output is the
-// adjusted main input. A moved ratio ramps both gains along the law across the next block.
+// adjusted main input. A moved ratio ramps both gains along the law over the plug-in's edit ramp
+// time, and the input controls ramp over the same time, whatever the block sizes.
 // Audio operation on the audio thread; nothing allocates after set-up.
 class YRatio : public YProcessorModule
 {
@@ -49,6 +50,8 @@ public:
     bool inputControls = true;
 
 private:
+    // The block's work on one piece that no ramp ends inside.
+    void ProcessPiece(float** inputs, float** outputs, int32_t n);
     // Per-sample gains of a ratio ramp, sized at set-up for the largest block.
     YFloatArray sideGains;
     YFloatArray mainGains;

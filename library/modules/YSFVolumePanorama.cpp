@@ -53,10 +53,21 @@ void YSFVolumePanorama::DefineParameters()
     DefineNumber(*this, widening, "Widening", "", -1.0, 2.0, 0.0, SharedText("P_Widening"));
 }
 
+void YSFVolumePanorama::SetupProcessing()
+{
+    YProcessorModule::SetupProcessing();
+    UseFixedLengthRamps({&gain, &volume, &gainLeft, &gainRight, &panorama, &widening});
+}
+
 void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;
+    ForEachRampPiece(inputs, outputs, n, [this](float** in, float** out, int32_t m) { ProcessPiece(in, out, m); });
+}
+
+void YSFVolumePanorama::ProcessPiece(float** inputs, float** outputs, int32_t n)
+{
     const uint32_t count = uint32_t(n);
     ApplyGain(gain, ResolveInputs(inputs, outputs, n), outputs, count, 1.0, false);
     ApplyGain(volume, outputs, count, 1.0);

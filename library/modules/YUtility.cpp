@@ -81,23 +81,6 @@ double SmoothingCoefficient(double seconds, double rate) noexcept
     return std::fabs(samples) >= 1e-10 ? std::exp(-1.0 / samples) : 0.0;
 }
 
-// Whether the parameter moved since the value applied last; with start and step of its ramp
-// over n samples (the applied value and 0 when it did not), and the applied value made the last.
-bool TakeRamp(YPropertyParameter& parameter, int32_t n, double& start, double& step) noexcept
-{
-    const double value = parameter.GetAppliedValue();
-    const double last = parameter.GetLastValue();
-    if (std::fabs(value - last) < kChanged)
-    {
-        start = value;
-        step = 0.0;
-        return false;
-    }
-    parameter.SetLastValue(value);
-    start = last;
-    step = (value - last) / double(n);
-    return true;
-}
 
 } // namespace
 
@@ -312,6 +295,8 @@ void YUtility::ProcessUpdate()
 void YUtility::SetupProcessing()
 {
     YProcessorModule::SetupProcessing();
+    UseFixedLengthRamps({&panoramaLeft, &panoramaRight, &volume, &gain, &volumeLeft, &volumeRight, &panorama, &add,
+                         &exp, &log});
     const int32_t channels = std::max(GetChannelCount(), 0);
     const double rate = GetProcessingSampleRate();
     delayLines.clear();
@@ -400,6 +385,11 @@ void YUtility::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;
+    ForEachRampPiece(inputs, outputs, n, [this](float** in, float** out, int32_t m) { ProcessPiece(in, out, m); });
+}
+
+void YUtility::ProcessPiece(float** inputs, float** outputs, int32_t n)
+{
     const int32_t channels = std::min(GetChannelCount(), int32_t(delayLines.size()));
     const uint32_t count = uint32_t(n);
 
@@ -539,7 +529,7 @@ void YUtility::ApplyMath(float* const* channels, int32_t channelCount, int32_t n
 {
     double start = 0.0, step = 0.0;
     // Add.
-    if (TakeRamp(add, n, start, step))
+    if (add.TakeValueRamp(n, start, step))
     {
         for (int32_t c = 0; c < channelCount; ++c)
             for (int32_t i = 0; i < n; ++i)
@@ -556,7 +546,7 @@ void YUtility::ApplyMath(float* const* channels, int32_t channelCount, int32_t n
     const int32_t baseIndex = std::clamp(base.property.Get(), 0, 2);
     const double logBase = std::log(kBases[baseIndex]);
     // Exp: x + m (b^x - x).
-    if (TakeRamp(exp, n, start, step) || std::fabs(start) >= kChanged)
+    if (exp.TakeValueRamp(n, start, step) || std::fabs(start) >= kChanged)
     {
         for (int32_t c = 0; c < channelCount; ++c)
             for (int32_t i = 0; i < n; ++i)
@@ -567,7 +557,7 @@ void YUtility::ApplyMath(float* const* channels, int32_t channelCount, int32_t n
     }
     // Log: x + m (log_b(max(x, 1e-20)) - x).
     const double factor = kLogFactors[baseIndex];
-    if (TakeRamp(log, n, start, step) || std::fabs(start) >= kChanged)
+    if (log.TakeValueRamp(n, start, step) || std::fabs(start) >= kChanged)
     {
         for (int32_t c = 0; c < channelCount; ++c)
             for (int32_t i = 0; i < n; ++i)

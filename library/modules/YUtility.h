@@ -73,8 +73,9 @@ struct YUtilityCompiledExpression
 // The utility module ("Utility"): the small signal tools in one processor, as a fixed chain of
 // stages each switched by its panel: silencing by transport state, input panoramas, volumes and
 // gains, panorama with a pan law, delay, DC blocker, polarity and swap, RMS and envelope
-// detectors, elementwise math, a per-sample math expression and a mid/side coder. The product
-// places one first in its graph as the input stage.
+// detectors, elementwise math, a per-sample math expression and a mid/side coder. Panoramas,
+// volumes, gains and the math amounts ramp over the plug-in's edit ramp time when they move,
+// whatever the block sizes. The product places one first in its graph as the input stage.
 //
 // Threads: definition and set-up on the GUI thread under the plug-in's locks. The expression
 // text is compiled on the thread that sets it (GUI or loading thread, never the audio thread)
@@ -171,7 +172,8 @@ private:
     void CompileExpression();
     // Frees a tree the audio thread handed back. Not the audio thread.
     void FreeReturnedExpression() noexcept;
-    // The stages of the block (audio thread).
+    // The stages of the block (audio thread), on one piece that no ramp ends inside.
+    void ProcessPiece(float** inputs, float** outputs, int32_t n);
     void ApplyMath(float* const* channels, int32_t channelCount, int32_t n) noexcept;
     void ApplyExpression(float* const* channels, int32_t channelCount, int32_t n) noexcept;
     void ApplyCoder(float* left, float* right, int32_t n) const noexcept;

@@ -896,6 +896,10 @@ protected:
     // Start of each host block: the bypass state follows the parameter; a change restarts the
     // crossfade (a fade still running turns around from the weight it reached).
     void ProcessBypassEdge();
+    // A block slept through: the bypass follows the parameter and its crossfade runs on by the
+    // block, so that a bypass switched in silence is complete when sound comes back (in and out
+    // are silent meanwhile, which is what the fade would have given).
+    void ProcessBypassEdgeAsleep(int32_t n);
     // Passes the channels the host delivers beyond the processing channels through, delayed by
     // the latency; extra channels of output buses without an input bus are cleared.
     void ProcessExtraChannels(float** inputs, float** outputs, int32_t n);

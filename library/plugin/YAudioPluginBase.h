@@ -417,8 +417,9 @@ public:
     // === Audio buffer helpers (YAudioPluginBuffers.cpp) =========================================
     // Block operations for the processing code, on the plug-in's channel count: arrays of channel
     // pointers, a block of n samples; source and destination arrays may be the same (in place).
-    // Ramps of mix, balance, panorama and width run from the parameter's last value to its
-    // applied value over the block. Audio thread; nothing allocates.
+    // Ramps of gain, mix, balance, panorama and width run from the parameter's last value to its
+    // applied value over the block, or over the parameter's fixed ramp span when it has one (see
+    // YPropertyParameter::SetRampSpan). Audio thread; nothing allocates.
     void CopyBuffers(const float* const* source, float* const* destination, uint32_t n) const noexcept;
     void ClearBuffers(float* const* buffers, uint32_t n) const noexcept;
     void ScaleBuffers(float* const* buffers, uint32_t n, float factor) const noexcept;

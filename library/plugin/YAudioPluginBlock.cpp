@@ -115,6 +115,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 ClearOutputs(outputs, n, std::max(GetBusStride(), GetProcessingChannelCount()));
                 UpdateTransport(transport);
                 lastHostBlockLength = n;
+                ProcessBypassEdgeAsleep(n);
                 UpdateModulationState();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
                 for (YMultiParameter* multiParameter : multiParameters)

@@ -28,24 +28,6 @@ int32_t Count(uint32_t n) noexcept
 
 bool Differs(double x, double y) noexcept { return std::fabs(x - y) >= kChanged; }
 
-// Reads the applied value and, when it moved away from the last value, starts a ramp: answers
-// whether it ramps, with the start (the old last value) and the per-sample step.
-bool TakeRamp(YPropertyParameter& parameter, int32_t n, double& start, double& step) noexcept
-{
-    const double applied = parameter.GetAppliedValue();
-    const double last = parameter.GetLastValue();
-    if (!Differs(applied, last))
-    {
-        start = applied;
-        step = 0.0;
-        return false;
-    }
-    parameter.SetLastValue(applied);
-    start = last;
-    step = (applied - last) / double(n > 0 ? n : 1);
-    return true;
-}
-
 // The balance ramp of a changed balance: from the clamped old position, limited so that the end
 // stays in [-1, 1].
 void LimitedBalanceRamp(double from, double to, int32_t n, double& start, double& step) noexcept
@@ -75,14 +57,12 @@ void CopyPair(const float* sourceLeft, const float* sourceRight, float* destinat
 void BalancePair(YPropertyParameter& balance, double law, const float* sourceLeft, const float* sourceRight,
                  float* destinationLeft, float* destinationRight, int32_t n) noexcept
 {
-    const double applied = balance.GetAppliedValue();
-    const double last = balance.GetLastValue();
     const bool withLaw = std::fabs(law - 1.0) >= 1e-5;
-    if (Differs(applied, last))
+    double from = 0.0, by = 0.0;
+    if (balance.TakeValueRamp(n, from, by))
     {
-        balance.SetLastValue(applied);
         double start = 0.0, step = 0.0;
-        LimitedBalanceRamp(last, applied, n, start, step);
+        LimitedBalanceRamp(from, from + by * double(n), n, start, step);
         if (withLaw)
             YVectorKernels::PanStereoLawRamp(destinationLeft, destinationRight, sourceLeft, sourceRight, n, 1.0f,
                                              0.0f, float(start), float(step), float(law), 0.0f, false, nullptr);
@@ -91,7 +71,7 @@ void BalancePair(YPropertyParameter& balance, double law, const float* sourceLef
                                           float(start), float(step), false, nullptr);
         return;
     }
-    const double position = std::clamp(applied, -1.0, 1.0);
+    const double position = std::clamp(from, -1.0, 1.0);
     if (std::fabs(position) < kChanged || std::isnan(position))
     {
         CopyPair(sourceLeft, sourceRight, destinationLeft, destinationRight, n);
@@ -214,20 +194,18 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
         return;
     }
     const int32_t count = Count(n);
-    const double applied = balance.GetAppliedValue();
-    const double last = balance.GetLastValue();
-    if (Differs(applied, last))
+    double from = 0.0, by = 0.0;
+    if (balance.TakeValueRamp(count, from, by))
     {
-        balance.SetLastValue(applied);
         double gainStart = 0.0, gainStep = 0.0;
         gain.GetGainRamp(count, gainStart, gainStep, scale);
         double start = 0.0, step = 0.0;
-        LimitedBalanceRamp(last + balanceOffset, applied + balanceOffset, count, start, step);
+        LimitedBalanceRamp(from + balanceOffset, from + by * double(count) + balanceOffset, count, start, step);
         YVectorKernels::PanStereoRamp(destination[0], destination[1], source[0], source[1], count, float(gainStart),
                                       float(gainStep), float(start), float(step), add, nullptr);
         return;
     }
-    const double position = std::clamp(applied + balanceOffset, -1.0, 1.0);
+    const double position = std::clamp(from + balanceOffset, -1.0, 1.0);
     if (std::fabs(position) < kChanged || std::isnan(position))
     {
         ApplyGain(gain, source, destination, n, scale, add);
@@ -267,8 +245,8 @@ void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YProp
         return;
     }
     double leftStart = 0.0, leftStep = 0.0, rightStart = 0.0, rightStep = 0.0;
-    const bool leftRamps = TakeRamp(leftPanorama, count, leftStart, leftStep);
-    const bool rightRamps = TakeRamp(rightPanorama, count, rightStart, rightStep);
+    const bool leftRamps = leftPanorama.TakeValueRamp(count, leftStart, leftStep);
+    const bool rightRamps = rightPanorama.TakeValueRamp(count, rightStart, rightStep);
     if (!leftRamps && !rightRamps && leftStart == -1.0 && rightStart == 1.0)
     {
         CopyPair(source[0], source[1], destination[0], destination[1], count);
@@ -302,7 +280,7 @@ void YAudioPluginBase::CrossfadeBuffers(YPropertyParameter& mix, const float* co
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    if (TakeRamp(mix, count, start, step))
+    if (mix.TakeValueRamp(count, start, step))
     {
         if (!equalPower)
         {
@@ -354,7 +332,7 @@ void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& balance, const floa
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    if (TakeRamp(balance, count, start, step))
+    if (balance.TakeValueRamp(count, start, step))
     {
         float firstGains[kScratchSamples];
         float secondGains[kScratchSamples];
@@ -384,7 +362,7 @@ void YAudioPluginBase::ApplyStereoMix(YPropertyParameter& width, float* const* b
         return;
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    if (TakeRamp(width, count, start, step))
+    if (width.TakeValueRamp(count, start, step))
     {
         YVectorKernels::StereoWidthRamp(buffers[0], buffers[1], buffers[0], buffers[1], count, start + 1.0, step,
                                         compensate);

@@ -94,6 +94,13 @@ void YAudioPlugin::ProcessBypassEdge()
         crossfadePosition = 1.0f;
 }
 
+void YAudioPlugin::ProcessBypassEdgeAsleep(int32_t n)
+{
+    ProcessBypassEdge();
+    const double step = hostSampleRate >= 1.0 ? kCrossfadesPerSecond / hostSampleRate : 1.0;
+    crossfadePosition = float(std::min(double(crossfadePosition) + step * double(std::max(n, 0)), 1.0));
+}
+
 bool YAudioPlugin::IsBypassPassingThrough() const
 {
     if (!bypassState)

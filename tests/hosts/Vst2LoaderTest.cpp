@@ -379,13 +379,65 @@ TEST_F(Vst2LoaderTest, TwoInstancesAndARestoredStateRenderTheSame)
 }
 
 // Impulse plus noise through a fresh instance in host blocks of the given sizes (repeated), with
-// "Decay" written by the host at sample kBlockSizeWriteAt: the block that would hold that sample
+// one macro written by the host at sample kBlockSizeWriteAt: the block that would hold that sample
 // is cut there, so that the write comes between blocks as VST2 has it. Channel 0 then channel 1.
 constexpr int32_t kBlockSizeRenderLength = 12000;
 constexpr int32_t kBlockSizeWriteAt = 5003;
-constexpr int32_t kBlockSizeWritten = 1;
 
-std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32_t>& sizes)
+struct WrittenMacro
+{
+    const char* name;
+    int32_t index;
+    float value;
+};
+
+// A macro the host sets while the plug-in is suspended (between its suspend and its resume, with
+// the rate set again in between, so that two set-ups come before the next block) is heard after
+// the resume as if it had been set right after it.
+TEST_F(Vst2LoaderTest, AMacroSetWhileSuspendedIsHeardAfterTheResume)
+{
+    LoadedPlugin plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    const auto render = [&](int32_t index, float value, bool whileSuspended) {
+        Vst2TestHost host;
+        if (host.Open(plugin.entry) == nullptr)
+            return std::vector<float>();
+        host.Start(48000.0f, 512);
+        StereoBuffers buffers;
+        buffers.Clear();
+        const auto silence = [&] {
+            for (int32_t block = 0; block < 20; ++block)
+                host.Process(buffers.inputs, buffers.outputs, 512);
+        };
+        silence();
+        host.Dispatch(vst2::kEffMainsChanged, 0, 0);
+        if (whileSuspended && index >= 0)
+            host.SetParameter(index, value);
+        host.Dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, 48000.0f);
+        host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+        if (!whileSuspended && index >= 0)
+            host.SetParameter(index, value);
+        silence();
+        return RenderImpulse(host);
+    };
+    // Host indices of the pinned table: "Decay", "DRY/WET" and "OUTPUT".
+    const WrittenMacro macros[] = {{"Decay", 1, 0.8f}, {"DRY/WET", 2, 0.9f}, {"OUTPUT", 20, 0.2f}};
+    const std::vector<float> unchanged = render(-1, 0.0f, false);
+    for (const WrittenMacro& macro : macros)
+    {
+        SCOPED_TRACE(macro.name);
+        const std::vector<float> set = render(macro.index, macro.value, false);
+        const std::vector<float> suspended = render(macro.index, macro.value, true);
+        ASSERT_FALSE(set.empty());
+        EXPECT_FALSE(set == unchanged);
+        float loudest = 0.0f;
+        for (size_t i = 0; i < set.size() && i < suspended.size(); ++i)
+            loudest = std::max(loudest, std::fabs(set[i] - suspended[i]));
+        EXPECT_LE(loudest, 1e-5f) << DescribeDifference(set, suspended);
+    }
+}
+
+std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32_t>& sizes, const WrittenMacro& written)
 {
     Vst2TestHost host;
     if (host.Open(entry) == nullptr)
@@ -409,7 +461,7 @@ std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32
     {
         const int32_t n = test::NextHostBlockLength(sizes, block, done, kBlockSizeRenderLength, kBlockSizeWriteAt);
         if (done == kBlockSizeWriteAt)
-            host.SetParameter(kBlockSizeWritten, 0.8f);
+            host.SetParameter(written.index, written.value);
         for (int32_t c = 0; c < 2; ++c)
             std::copy(input[c].begin() + done, input[c].begin() + done + n, buffers.in[c].begin());
         host.Process(buffers.inputs, buffers.outputs, n);
@@ -423,28 +475,35 @@ std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32
 }
 
 // The output does not depend on how the host cuts the audio into blocks, also where a parameter
-// moves: sub-blocks follow the running sample position, not the start of the host's block.
+// moves: sub-blocks follow the running sample position, not the start of the host's block, and the
+// modules behind the mix and level macros (ratio, utility, volume) ramp over a fixed length.
 TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
 {
     LoadedPlugin plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
-    const std::vector<float> reference = RenderInBlocks(plugin.entry, {64});
-    ASSERT_EQ(reference.size(), size_t(2 * kBlockSizeRenderLength));
-    float peak = 0.0f;
-    for (const float sample : reference)
-        peak = std::max(peak, std::fabs(sample));
-    ASSERT_GT(peak, 0.01f);
+    // Host indices of the pinned table: "Decay", "DRY/WET", "INPUT" and "OUTPUT".
+    const WrittenMacro macros[] = {{"Decay", 1, 0.8f}, {"DRY/WET", 2, 0.9f}, {"INPUT", 19, 0.8f}, {"OUTPUT", 20, 0.2f}};
     const std::vector<std::vector<int32_t>> sequences = {
         {1}, {7}, {256}, {1000}, {1, 500, 13, 1000, 64, 333, 2, 1024, 100, 7}};
-    for (const std::vector<int32_t>& sizes : sequences)
+    for (const WrittenMacro& macro : macros)
     {
-        SCOPED_TRACE(testing::Message() << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : ""));
-        const std::vector<float> other = RenderInBlocks(plugin.entry, sizes);
-        ASSERT_EQ(other.size(), reference.size());
-        float loudest = 0.0f;
-        for (size_t i = 0; i < other.size(); ++i)
-            loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
-        EXPECT_LE(loudest, 1e-5f) << DescribeDifference(reference, other);
+        SCOPED_TRACE(macro.name);
+        const std::vector<float> reference = RenderInBlocks(plugin.entry, {64}, macro);
+        ASSERT_EQ(reference.size(), size_t(2 * kBlockSizeRenderLength));
+        float peak = 0.0f;
+        for (const float sample : reference)
+            peak = std::max(peak, std::fabs(sample));
+        ASSERT_GT(peak, 0.01f);
+        for (const std::vector<int32_t>& sizes : sequences)
+        {
+            SCOPED_TRACE(testing::Message() << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : ""));
+            const std::vector<float> other = RenderInBlocks(plugin.entry, sizes, macro);
+            ASSERT_EQ(other.size(), reference.size());
+            float loudest = 0.0f;
+            for (size_t i = 0; i < other.size(); ++i)
+                loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
+            EXPECT_LE(loudest, 1e-5f) << DescribeDifference(reference, other);
+        }
     }
 }
 

@@ -49,6 +49,17 @@ void SetSettledValue(Parameter& parameter, double value)
     parameter.SetLastValue(parameter.GetAppliedValue());
 }
 
+// Runs blocks of the sizes on the driver's audio thread and answers the channel's output of all of
+// them, one after the other.
+inline std::vector<float> RunAndCollect(HostDriver& driver, const std::vector<int32_t>& sizes, int32_t channel = 0)
+{
+    std::vector<float> output;
+    driver.RunBlocks(sizes, 1, nullptr, [&](int32_t block, HostDriver& d) {
+        output.insert(output.end(), d.Output(channel), d.Output(channel) + sizes[size_t(block)]);
+    });
+    return output;
+}
+
 // The block sizes of an automation run: a thousand blocks that go through the lengths up to 512 in
 // an uneven order, then one full block and one of a single sample.
 inline std::vector<int32_t> UnevenBlockSizes()

@@ -18,6 +18,7 @@ using test::HostDriver;
 using test::modules::Text;
 using test::modules::SetValue;
 using test::modules::OutputIsFinite;
+using test::modules::RunAndCollect;
 using test::modules::UnevenBlockSizes;
 
 YRatio* NewRatio()
@@ -137,25 +138,33 @@ TEST(YRatioTest, WithoutASideChainTheOutputIsTheAdjustedMainInput)
     }
 }
 
-TEST(YRatioTest, AMovedRatioRampsBothGainsAlongTheLawAcrossTheNextBlock)
+// A moved ratio ramps over the edit ramp time (20 ms) however the blocks cut it: the ramp goes on
+// across blocks and ends inside one.
+TEST(YRatioTest, AMovedRatioRampsBothGainsAlongTheLawOverTheEditRampTime)
 {
-    YRatio* module = NewRatio();
-    HostDriver driver(module);
-    driver.Configure(48000.0, 2, 256);
-    module->mode.property.Write(1);
-    SetValue(module->ratio, 0.0);
-    module->ratio.SetLastValue(0.0);
-    FillInputs(driver, 1.0f, 1.0f, 0.0f, 0.0f, 128);
-    driver.RunBlocks({128}, 1);
-    EXPECT_NEAR(driver.Output(0)[127], 1.0f, 1e-6f);
-    Edit(module->ratio, 1.0);
-    driver.RunBlocks({128}, 1);
-    // The main gain of the linear law runs from 1 towards 0; the last sample is one step short.
-    const double step = 1.0 / 128.0;
-    for (int32_t i = 0; i < 128; ++i)
-        ASSERT_NEAR(driver.Output(0)[i], 1.0 - i * step, 1e-5) << i;
-    driver.RunBlocks({128}, 1);
-    EXPECT_NEAR(driver.Output(1)[0], 0.0f, 1e-6f);
+    const std::vector<std::vector<int32_t>> sequences = {std::vector<int32_t>(10, 128),
+                                                         {7, 1, 300, 256, 13, 200, 2, 256, 245}};
+    for (const std::vector<int32_t>& sizes : sequences)
+    {
+        SCOPED_TRACE(sizes.size());
+        YRatio* module = NewRatio();
+        HostDriver driver(module);
+        driver.Configure(48000.0, 2, 300);
+        const int32_t span = module->GetGuiRampSamples();
+        ASSERT_EQ(span, 960);
+        module->mode.property.Write(1);
+        SetValue(module->ratio, 0.0);
+        module->ratio.SetLastValue(0.0);
+        FillInputs(driver, 1.0f, 1.0f, 0.0f, 0.0f, 300);
+        driver.RunBlocks({128}, 1);
+        EXPECT_NEAR(driver.Output(0)[127], 1.0f, 1e-6f);
+        Edit(module->ratio, 1.0);
+        const std::vector<float> main = RunAndCollect(driver, sizes);
+        ASSERT_GT(main.size(), size_t(span));
+        // The main gain of the linear law runs from 1 to 0 over the span, then stays there.
+        for (size_t i = 0; i < main.size(); ++i)
+            ASSERT_NEAR(main[i], i < size_t(span) ? 1.0 - double(i) / span : 0.0, 1e-5) << i;
+    }
 }
 
 TEST(YRatioTest, ParametersAndOnlyTheLawAskForTheSetUp)

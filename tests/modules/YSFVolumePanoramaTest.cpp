@@ -19,6 +19,7 @@ using test::HostDriver;
 using test::modules::Text;
 using test::modules::SetValue;
 using test::modules::OutputIsFinite;
+using test::modules::RunAndCollect;
 using test::modules::UnevenBlockSizes;
 
 // The module in the surround channel mode for more than two channels (as inside the modular host).
@@ -143,29 +144,49 @@ TEST(YSFVolumePanoramaTest, ParametersCarryTheirNamesRangesAndTexts)
         EXPECT_FALSE(YProcessorModule::RequestsSetup(*parameter));
 }
 
-// An edit between blocks is heard as a linear ramp across the next block, never as a step.
-TEST(YSFVolumePanoramaTest, AnEditRampsAcrossTheNextBlock)
+// An edit between blocks is heard as a linear ramp over the edit ramp time (20 ms), never as a
+// step, however the blocks cut it; a second edit during the ramp ramps on from where it got to.
+TEST(YSFVolumePanoramaTest, AnEditRampsOverTheEditRampTimeWhateverTheBlocks)
 {
-    YSFVolumePanorama* module = NewModule();
-    HostDriver driver(module);
-    driver.Configure(48000.0, 2, 256);
-    for (int32_t ch = 0; ch < 2; ++ch)
-        std::fill(driver.Input(ch), driver.Input(ch) + 256, 1.0f);
-    driver.RunBlocks({128}, 1);
-    const int32_t index = module->GetParameterIndex(&module->gain);
-    ASSERT_GE(index, 0);
-    // From 0 dB to -6.02 dB (gain 0.5).
-    const double target = module->gain.property.ValueToNormalized(20.0 * std::log10(0.5));
-    module->gain.SetNormalizedValue(target);
-    module->gain.NotifyValueChanged(false, true, false);
-    driver.RunBlocks({128}, 1);
-    const float* out = driver.Output(0);
-    EXPECT_NEAR(out[0], 1.0f, 1e-5f);
-    for (int32_t i = 1; i < 128; ++i)
-        ASSERT_NEAR(out[i] - out[i - 1], -0.5f / 128.0f, 1e-5f) << i;
-    driver.RunBlocks({128}, 1);
-    EXPECT_NEAR(driver.Output(0)[0], 0.5f, 1e-5f);
-    EXPECT_NEAR(driver.Output(1)[127], 0.5f, 1e-5f);
+    const std::vector<std::vector<int32_t>> sequences = {std::vector<int32_t>(12, 128),
+                                                         {1, 511, 7, 300, 64, 2, 500, 1}};
+    for (const std::vector<int32_t>& sizes : sequences)
+    {
+        SCOPED_TRACE(sizes.size());
+        YSFVolumePanorama* module = NewModule();
+        HostDriver driver(module);
+        driver.Configure(48000.0, 2, 512);
+        const int32_t span = module->GetGuiRampSamples();
+        for (int32_t ch = 0; ch < 2; ++ch)
+            std::fill(driver.Input(ch), driver.Input(ch) + 512, 1.0f);
+        driver.RunBlocks({128}, 1);
+        // From 0 dB to -6.02 dB (gain 0.5).
+        const double target = module->gain.property.ValueToNormalized(20.0 * std::log10(0.5));
+        module->gain.SetNormalizedValue(target);
+        module->gain.NotifyValueChanged(false, true, false);
+        std::vector<float> out = RunAndCollect(driver, sizes);
+        EXPECT_NEAR(RunAndCollect(driver, {1}, 1)[0], 0.5f, 1e-5f) << "right channel";
+        ASSERT_GT(out.size(), size_t(span));
+        EXPECT_NEAR(out[0], 1.0f, 1e-5f);
+        for (size_t i = 1; i < out.size(); ++i)
+            ASSERT_NEAR(out[i] - out[i - 1], i <= size_t(span) ? -0.5f / float(span) : 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(out.back(), 0.5f, 1e-5f);
+
+        // Back to 0 dB halfway through a new ramp to -12 dB: from the gain reached, over a span.
+        module->gain.SetNormalizedValue(module->gain.property.ValueToNormalized(20.0 * std::log10(0.25)));
+        module->gain.NotifyValueChanged(false, true, false);
+        driver.RunBlocks({span / 2}, 1);
+        const float reached = driver.Output(0)[span / 2 - 1];
+        EXPECT_NEAR(reached, 0.5f - 0.25f * float(span / 2 - 1) / float(span), 1e-5f);
+        module->gain.SetNormalizedValue(module->gain.property.ValueToNormalized(0.0));
+        module->gain.NotifyValueChanged(false, true, false);
+        out = RunAndCollect(driver, sizes);
+        const float step = (1.0f - (reached - 0.25f / float(span))) / float(span);
+        EXPECT_NEAR(out[0], reached - 0.25f / float(span), 1e-5f);
+        for (size_t i = 1; i < out.size(); ++i)
+            ASSERT_NEAR(out[i] - out[i - 1], i <= size_t(span) ? step : 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(out.back(), 1.0f, 1e-5f);
+    }
 }
 
 TEST(YSFVolumePanoramaTest, AutomatedBlocksRunRealtimeCleanAndFinite)

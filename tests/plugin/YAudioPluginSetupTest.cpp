@@ -89,8 +89,9 @@ TEST(YAudioPluginSetupTest, OversampledProcessingRunsAtTheRaisedRateWithItsLaten
     EXPECT_NEAR(driver.Output(1)[100], 0.5f, 0.01f);
 }
 
-// Where an impulse comes out of a plug-in that passes its input on (loudest sample), in blocks of n.
-int32_t SetupTestImpulseDelay(HostDriver& driver, int32_t n, int32_t length)
+// Where an impulse comes out of a plug-in that passes its input on (loudest sample), in blocks of n;
+// loudest takes its level.
+int32_t SetupTestImpulseDelay(HostDriver& driver, int32_t n, int32_t length, float* level = nullptr)
 {
     int32_t loudestAt = -1;
     float loudest = 0.0f;
@@ -112,12 +113,14 @@ int32_t SetupTestImpulseDelay(HostDriver& driver, int32_t n, int32_t length)
             }
         }
     }
+    if (level != nullptr)
+        *level = loudest;
     return loudestAt;
 }
 
 // The latency told to the host is where the signal comes out of a plug-in that passes its input
 // on (the oversampler's delay, to the nearest sample where the factor makes it fractional), at
-// every oversampling option and several rates.
+// every oversampling option and several rates; bypassed, the dry path's delay is the same.
 TEST(YAudioPluginSetupTest, TheReportedLatencyIsTheMeasuredDelayAtEveryOversampling)
 {
     for (const double rate : {44100.0, 48000.0, 96000.0})
@@ -127,12 +130,29 @@ TEST(YAudioPluginSetupTest, TheReportedLatencyIsTheMeasuredDelayAtEveryOversampl
             SCOPED_TRACE(testing::Message() << rate << " Hz, option " << option);
             auto* plugin = new BlockPlugin();
             plugin->oversamplingNormal.property.Write(option);
+            // Processing halves the signal, so that the bypassed dry path shows by its level.
+            plugin->gain = 0.5f;
             HostDriver driver(plugin);
             driver.Configure(rate, 2, 256);
             const int32_t reported = driver.host.GetReportedLatency();
             ASSERT_GE(reported, 0);
             const int32_t length = ((reported + 512) / 256 + 1) * 256;
-            EXPECT_EQ(SetupTestImpulseDelay(driver, 256, length), reported);
+            float level = 0.0f;
+            EXPECT_EQ(SetupTestImpulseDelay(driver, 256, length, &level), reported);
+            EXPECT_LT(level, 0.75f);
+            // Bypassed in silence, the plug-in asleep: the crossfade is over by the time sound
+            // comes back, and the dry path comes out with the same delay.
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(driver.Input(c), driver.Input(c) + 256, 0.0f);
+            for (int32_t block = 0; block < 2000 && !plugin->IsSleeping(); ++block)
+                driver.RunBlockHere(256);
+            ASSERT_TRUE(plugin->IsSleeping());
+            plugin->SetBypass(true);
+            for (int32_t block = 0; block < 40; ++block)
+                driver.RunBlockHere(256);
+            EXPECT_TRUE(plugin->GetBypassState());
+            EXPECT_EQ(SetupTestImpulseDelay(driver, 256, length, &level), reported) << "bypassed";
+            EXPECT_NEAR(level, 1.0f, 1e-3f) << "bypassed";
         }
     }
 }

@@ -167,6 +167,12 @@ void YMultiParameter::ResetSettings()
 void YMultiParameter::ResetRuntimeState()
 {
     const double announced = value.GetAnnouncedValue();
+    // A value that moved since the targets were last set from it (a host change still queued
+    // when the set-up came, which the set-up applied) settles too, and the next block sets the
+    // targets from it: settling alone would leave them where they were.
+    if ((mode == kNormal || mode == kBanks) &&
+        std::fabs(lastValue.load(std::memory_order_acquire) - announced) >= 1e-10)
+        MarkPropagationPending();
     lastValue.store(announced, std::memory_order_release);
     transitionRunning.store(false, std::memory_order_release);
     transitionPosition.store(announced >= 0.5 ? 1.0 : 0.0, std::memory_order_release);

@@ -5,6 +5,9 @@
 #include "plugin/parameters/YModulator.h"
 #include "platform/signalkit/SignalKit.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvale
 {
 
@@ -64,6 +67,82 @@ bool YPropertyParameter::GetGainRamp(int32_t, double& start, double& step, doubl
     start = 0.0;
     step = 0.0;
     return false;
+}
+
+namespace
+{
+
+// Value moves smaller than this are no move (as the block helpers have it).
+constexpr double kRampChange = 1e-10;
+
+bool RampMoved(double x, double y) noexcept { return std::fabs(x - y) >= kRampChange; }
+
+} // namespace
+
+void YPropertyParameter::SetRampSpan(int32_t samples) noexcept
+{
+    rampSpan = std::max(samples, 0);
+    SettleRamp(GetAppliedValue());
+}
+
+int32_t YPropertyParameter::GetRampSamplesLeft() const noexcept
+{
+    if (rampSpan <= 0)
+        return 0;
+    const double applied = GetAppliedValue();
+    if (RampMoved(applied, rampTarget) || (rampLeft <= 0 && RampMoved(applied, GetLastValue())))
+        return rampSpan;
+    return rampLeft;
+}
+
+bool YPropertyParameter::NoteRampTarget(double applied, double last) noexcept
+{
+    if (!RampMoved(applied, rampTarget) && !(rampLeft <= 0 && RampMoved(applied, last)))
+        return false;
+    const bool ramps = rampLeft > 0 || RampMoved(applied, last);
+    rampTarget = applied;
+    rampLeft = ramps ? rampSpan : 0;
+    return ramps;
+}
+
+bool YPropertyParameter::TakeValueRamp(int32_t length, double& start, double& step) noexcept
+{
+    const double applied = GetAppliedValue();
+    const double last = GetLastValue();
+    if (rampSpan <= 0)
+    {
+        if (!RampMoved(applied, last))
+        {
+            start = applied;
+            step = 0.0;
+            return false;
+        }
+        SetLastValue(applied);
+        start = last;
+        step = (applied - last) / double(length > 0 ? length : 1);
+        return true;
+    }
+    NoteRampTarget(applied, last);
+    if (rampLeft <= 0)
+    {
+        start = applied;
+        step = 0.0;
+        return false;
+    }
+    const int32_t taken = std::max(length, 1);
+    start = last;
+    step = (rampTarget - last) / double(std::max(rampLeft, taken));
+    if (taken >= rampLeft)
+    {
+        rampLeft = 0;
+        SetLastValue(rampTarget);
+    }
+    else
+    {
+        rampLeft -= taken;
+        SetLastValue(last + step * double(taken));
+    }
+    return true;
 }
 
 double YPropertyParameter::GetModulatedValue(YModulationContext& context, int32_t offset)

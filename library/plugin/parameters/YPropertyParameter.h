@@ -58,6 +58,21 @@ public:
     virtual double GetPropertyValue() const noexcept { return 0.0; }
     virtual void WriteMeterValue(double value) noexcept { (void)value; }
 
+    // Ramps of a fixed length. With a span of n > 0 samples a change of the applied value ramps
+    // over the n samples from where the block helpers first see it, carried across their calls,
+    // so that the host's block size does not change its shape; a change during a ramp ramps from
+    // where that one got to. With 0 (the default) a change ramps across the call that sees it.
+    // A caller with a span cuts its calls where GetRampSamplesLeft says a ramp ends. Set-up.
+    void SetRampSpan(int32_t samples) noexcept;
+    int32_t GetRampSpan() const noexcept { return rampSpan; }
+    // Samples to the end of the ramp in progress, a whole span for a change not yet seen; 0 when
+    // settled or without a span. Audio thread.
+    int32_t GetRampSamplesLeft() const noexcept;
+    // The ramp of the applied value over the next length samples: the start (the last value) and
+    // the per-sample step, answering whether it moves; the last value moves on by the length.
+    // Audio thread; the block helpers' value ramps (balance, panorama, mix, width).
+    bool TakeValueRamp(int32_t length, double& start, double& step) noexcept;
+
     // The value for a block in the parameter's units: the applied value, or, with a modulator
     // and the modulated flag, the block-start value moved by the modulator's signal at the
     // offset. Audio thread; nothing allocates.
@@ -102,6 +117,21 @@ protected:
         void operator()(YModulator* object) const noexcept;
     };
     std::unique_ptr<YModulator, ModulatorDeleter> modulator;
+
+    // Notes a new ramp target for a parameter with a span (the applied value moved away from the
+    // target, or from the last value with no ramp running): answers whether a new ramp starts.
+    bool NoteRampTarget(double applied, double last) noexcept;
+    // Ends any ramp of a span at the value (set-up, a ramp reset).
+    void SettleRamp(double value) noexcept
+    {
+        rampTarget = value;
+        rampLeft = 0;
+    }
+    int32_t rampSpan = 0;
+    int32_t rampLeft = 0;
+    double rampTarget = 0.0;
+    // Where a gain ramp of a span has got to (linear gain, unscaled) while rampLeft is above 0.
+    double rampGain = 1.0;
 };
 
 // A property parameter over one property type: the property, the applied value (in its own
@@ -162,8 +192,13 @@ public:
     {
         WriteApplied(property.Get());
         rampStart = property.Get();
+        SettleRamp(property.Get());
     }
-    void ResetRamp() override { rampStart = property.Get(); }
+    void ResetRamp() override
+    {
+        rampStart = property.Get();
+        SettleRamp(property.Get());
+    }
     double GetModulatedValue(YModulationContext& context, int32_t offset) override
     {
         if (modulator == nullptr || modulatedFlag == 0)
@@ -214,6 +249,7 @@ protected:
         parameterFlags &= 0xF8;
         rampStart = property.defaultValue;
         WriteApplied(property.defaultValue);
+        SettleRamp(property.defaultValue);
     }
     void WriteApplied(double value) noexcept
     {
@@ -236,6 +272,37 @@ protected:
     bool RampGain(int32_t length, double& start, double& step, double scale, GainOf&& gainOf)
     {
         const double applied = *appliedPointer;
+        if (rampSpan > 0)
+        {
+            // Linear in gain from where the ramp is (a running ramp's gain, else the last value's)
+            // to the target's gain over the span; the last value is the target once it is reached.
+            const double current = rampLeft > 0 ? rampGain : gainOf(rampStart);
+            if (NoteRampTarget(applied, rampStart))
+                rampGain = current;
+            if (rampLeft <= 0)
+            {
+                start = gainOf(applied) * scale;
+                step = 0.0;
+                return false;
+            }
+            const int32_t taken = std::max(length, 1);
+            const double end = gainOf(rampTarget);
+            const double perSample = (end - rampGain) / double(std::max(rampLeft, taken));
+            start = rampGain * scale;
+            step = perSample * scale;
+            if (taken >= rampLeft)
+            {
+                rampLeft = 0;
+                rampGain = end;
+                rampStart = rampTarget;
+            }
+            else
+            {
+                rampLeft -= taken;
+                rampGain += perSample * double(taken);
+            }
+            return true;
+        }
         if (std::fabs(applied - rampStart) >= 1e-10)
         {
             start = gainOf(rampStart) * scale;
