@@ -4,6 +4,7 @@
 #include "YTestStyleAnswers.h"
 #include "core/YAttachedObject.h"
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "gui/controls/YCaption.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -247,6 +248,14 @@ TEST_F(YCaptionTest, CopiesTakeTheOwnedObjectOverAndSharedHandlesCopyOnWrite)
     second.Edit().textCallback = [](YString& text, const YSharedCaption&) { text = YString("called"); };
     second.SetText(YString("ignored"));
     EXPECT_EQ(second.GetText(), YString("called"));
+
+    // A caption from a formatter holds its result with the alignment.
+    YFormatter message(YString("{0} dB"));
+    message.AddString(YString("-6"));
+    const YSharedCaption formatted(message, 0x11);
+    EXPECT_EQ(formatted.GetText(), YString("-6 dB"));
+    EXPECT_EQ(formatted.Get()->alignment, 0x11);
+    EXPECT_EQ(formatted.Get()->flags, YCaption::kText);
 }
 
 TEST_F(YCaptionTest, LoadReadsItsAttributes)

@@ -1,6 +1,7 @@
 #include "gui/controls/YCaption.h"
 
 #include "core/YAttachedObject.h"
+#include "core/YFormatter.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
@@ -643,6 +644,11 @@ YSharedCaption::YSharedCaption(const YString& text, uint8_t alignment) : block(n
 }
 
 YSharedCaption::YSharedCaption(const char* text, uint8_t alignment) : YSharedCaption(YString(text), alignment) {}
+
+YSharedCaption::YSharedCaption(const YFormatter& message, int32_t alignment)
+    : YSharedCaption(message.GetResult(), static_cast<uint8_t>(alignment))
+{
+}
 
 YSharedCaption::YSharedCaption(const YSharedCaption& other) noexcept : block(other.block)
 {

@@ -14,6 +14,7 @@ class YAlphaMask;
 class YAttachedObject;
 class YDrawer;
 class YFormattedText;
+class YFormatter;
 class YSharedCaption;
 class YXMLNode;
 
@@ -178,6 +179,8 @@ public:
     // A caption holding the text (flag 0x01) with the alignment.
     YSharedCaption(const YString& text, uint8_t alignment);
     YSharedCaption(const char* text, uint8_t alignment);
+    // A caption holding the formatter's result as its text, with the alignment.
+    YSharedCaption(const YFormatter& message, int32_t alignment);
     YSharedCaption(const YSharedCaption& other) noexcept;
     YSharedCaption(YSharedCaption&& other) noexcept;
     YSharedCaption& operator=(const YSharedCaption& other) noexcept;
