@@ -169,9 +169,10 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     pointerHash.Clear();
     cachedWordLists.Clear(false, true);
 
-    // The queue is emptied between two holds of the table lock, not inside one: the parameter
-    // lock comes before a plug-in's table lock. An attached child shares its host's parameter
-    // lock, and the host holds it while it takes the child's table lock to add its parameters.
+    // The queue is emptied between two holds of the table lock, not inside one: an attached
+    // child's table lock comes after the parameter lock it shares with its host, and the host
+    // holds that while it takes the child's table lock to add its parameters. (A plug-in without
+    // a parent may hold its table lock from outside: its table lock comes first.)
     tableHold.reset();
     ClearQueuedAutomation();
     tableHold.emplace(tableLock);
@@ -198,7 +199,10 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     if (notify)
         ResolveParameterReferences();
     for (YParameterRecord* record : records)
+    {
         record->parameter->SyncAppliedValue();
+        record->parameter->PublishShownValue();
+    }
 }
 
 void YAudioPluginBase::ClearParameters() noexcept
