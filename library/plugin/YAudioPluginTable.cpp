@@ -36,9 +36,13 @@ YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YS
     record->name = nameSet.Add(fullName);
     records.Add(record.get());
     // A table grown after its reserve (a module added while audio runs) gets the new entry's
-    // queue record now, so that automating every entry at once never allocates in the block.
+    // queue record now, so that automating every entry at once never allocates in the block, and
+    // a slot for the host changes that meet busy locks.
     if (automationReserved.load(std::memory_order_relaxed))
+    {
         automation.AddRoom();
+        pendingHostValues.Grow(records.Count());
+    }
     YParameterRecord& added = *record.release();
     if (!borrowed && parameter->Owner == nullptr)
         parameter->Owner = this;
