@@ -35,9 +35,8 @@ class YXMLNode;
 class YAudioPlugin;
 
 // The guarded entry of a whole store or load of a plug-in (the host chunk, sub-plug-ins through
-// StoreInto): a store or load holds the table lock first (the top plug-in's in the modular-host
-// family, none for an attached child), a load then the processing and parameter locks (the top
-// plug-in's in the modular-host family), holds sending to the host off, keeps the parameter
+// StoreInto): a store or load holds the top plug-in's table lock first, a load then the
+// processing and parameter locks (the top plug-in's in the modular-host family), holds sending to the host off, keeps the parameter
 // lock's parameters at their values, and after it resets the MIDI part, empties the undo history
 // and announces the new state once for the whole tree. No exception leaves it; the end steps
 // always run. Answers false when the store or load ended in an exception (its message in

@@ -64,11 +64,12 @@ enum class YProductSwitch : int32_t
 // bookkeeping of edits, automation and undo. Building, clearing and lookups of the table run on
 // the GUI or loading thread under the table lock; the audio thread reads the records while the
 // table is not rebuilt.
-// Lock order: the table lock of a plug-in without a parent, then the processing lock, then the
-// parameter lock, then the table locks of attached children (which share their parent's processing
-// and parameter locks and add their parameters while the parent holds them). Every path that may
-// build or clear a table under the processing or parameter lock takes the leading table lock
-// first (GetLeadingTableLock). The audio thread only ever tries the table lock.
+// Lock order: the top plug-in's table lock, then the processing lock, then the parameter lock,
+// then the table locks of attached children (which share their parent's processing and parameter
+// locks and add their parameters while the parent holds them). Every path that may build or clear
+// a table under the processing or parameter lock takes the top's table lock first
+// (GetLeadingTableLock): a child's change of its parameter set rebuilds its parent's table too.
+// The audio thread only ever tries a table lock.
 class YAudioPluginBase : public YParameterOwner, public YMIDIOutputSink, public YPluginMIDIHandlers
 {
 public:
@@ -269,9 +270,15 @@ public:
     int32_t GetSuppressionCount() const noexcept { return undoSuppression.load(std::memory_order_acquire); }
     int32_t GetSendingCount() const noexcept { return sendingCounter.load(std::memory_order_acquire); }
     YLockable& GetTableLock() noexcept { return tableLock; }
-    // The table lock where it comes before the processing and parameter locks (a plug-in without
-    // a parent); null for an attached child, whose table lock comes after them.
-    YLockable* GetLeadingTableLock() noexcept { return parentPlugin == nullptr ? &tableLock : nullptr; }
+    // The table lock that comes before the processing and parameter locks: the top plug-in's (an
+    // attached child's own comes after them).
+    YLockable& GetLeadingTableLock() noexcept
+    {
+        YAudioPluginBase* top = this;
+        while (top->parentPlugin != nullptr)
+            top = top->parentPlugin;
+        return top->tableLock;
+    }
     int32_t GetInputBusCount() const noexcept { return inputBusCount; }
     void SetInputBusCount(int32_t count) noexcept { inputBusCount = count; }
     void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }

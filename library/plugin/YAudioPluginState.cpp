@@ -94,13 +94,11 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
 {
     const bool loading = context.IsLoading();
     YAudioPlugin& top = plugin.GetTopPlugin();
-    // Storing and loading read the table (and build it between the passes): the table lock,
-    // first in the lock order, is held throughout, also by a store, so that a rebuild on another
-    // thread waits. A modular host's whole tree goes under its top plug-in's; an attached child's
-    // table lock comes after the locks it shares, so a child holds none here. The audio thread
-    // only tries the table lock.
+    // Storing and loading read the table (and build it between the passes, which a child relays
+    // to its parent): the top plug-in's table lock, first in the lock order, is held throughout,
+    // also by a store, so that a rebuild on another thread waits. The audio thread only tries it.
     const bool modularFamily = (plugin.stateBitsA & YParameterOwner::kModularHostFamily) != 0;
-    YScopedLock tableHold(modularFamily ? &top.GetTableLock() : plugin.GetLeadingTableLock());
+    YScopedLock tableHold(top.GetTableLock());
     bool completed = true;
     YString message;
     const auto fail = [&](const YString& text) noexcept {
