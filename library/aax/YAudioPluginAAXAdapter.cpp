@@ -9,7 +9,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
-#include "hosts/YTriedParameterLock.h"
+#include "hosts/YHostQueryLock.h"
 #include "platform/aax/AaxController.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
@@ -139,7 +139,7 @@ Result YAudioPluginAAXAdapter::ReadParameter(const char* id, Read&& read) const
     const int32_t index = ParseIndex(id);
     if (index < 0)
         return aax::kErrorInvalidParameterId;
-    YTriedParameterLock tried(audio);
+    YHostQueryLock tried(audio);
     if (tried.IsHeld() && index < GetHostCount() && index < audio->GetParameterCount())
         read(index);
     return aax::kSuccess;
@@ -184,17 +184,17 @@ Result YAudioPluginAAXAdapter::EffectInit()
             double value = 0.0;
             int32_t steps = 0;
             {
-                YTriedParameterLock tried(audio);
+                YHostQueryLock tried(audio);
                 if (tried.IsHeld() && i < audio->GetParameterCount())
                     name = audio->GetParameter(i)->GetName(false);
             }
             {
-                YTriedParameterLock tried(audio);
+                YHostQueryLock tried(audio);
                 if (tried.IsHeld() && i < audio->GetParameterCount())
-                    value = Clamp01(audio->GetParameter(i)->GetNormalizedValue());
+                    value = Clamp01(audio->GetParameter(i)->GetShownNormalizedValue());
             }
             {
-                YTriedParameterLock tried(audio);
+                YHostQueryLock tried(audio);
                 if (tried.IsHeld() && i < audio->GetParameterCount())
                     steps = audio->GetParameter(i)->GetStepCount();
             }
@@ -340,7 +340,7 @@ Result YAudioPluginAAXAdapter::GetParameterNormalizedValue(const char* id, doubl
         if (IsBypass(id))
             return EffectParameters::GetParameterNormalizedValue(id, value);
         return ReadParameter(
-            id, [&](int32_t index) { *value = Clamp01(audio->GetParameter(index)->GetNormalizedValue()); });
+            id, [&](int32_t index) { *value = Clamp01(audio->GetParameter(index)->GetShownNormalizedValue()); });
     });
 }
 
@@ -355,7 +355,7 @@ Result YAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue(const char* id
                                return aax::kSuccess;
                            // The current value: hosts reset to what the instance started with.
                            return ReadParameter(id, [&](int32_t index) {
-                               *value = Clamp01(audio->GetParameter(index)->GetNormalizedValue());
+                               *value = Clamp01(audio->GetParameter(index)->GetShownNormalizedValue());
                            });
                        });
 }
@@ -396,9 +396,9 @@ Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(const char* id, do
                                return aax::kErrorInvalidParameterId;
                            double current = 0.0;
                            {
-                               YTriedParameterLock tried(audio);
+                               YHostQueryLock tried(audio);
                                if (tried.IsHeld() && index < audio->GetParameterCount())
-                                   current = Clamp01(audio->GetParameter(index)->GetNormalizedValue());
+                                   current = Clamp01(audio->GetParameter(index)->GetShownNormalizedValue());
                            }
                            const double next = Clamp01(current + (std::isfinite(delta) ? delta : 0.0));
                            audio->SetParameterFromHost(kNoSamplePosition, index, next);

@@ -67,8 +67,8 @@ bool YDelayLine::SetLength(int32_t newLength)
 
     const int32_t oldLength = length;
     StretchRing(ringLength);
-    if (ringLength < oldLength && ringLength >= kShrinkStorageLength)
-        storage.SetCount(ringLength);
+    if (ringLength < oldLength && ringLength >= kShrinkStorageLength && storage.Count() > reservedLength)
+        storage.SetCount(std::max(ringLength, reservedLength));
     return true;
 }
 
@@ -101,6 +101,7 @@ void YDelayLine::Reserve(int32_t newLength)
 {
     if (storage.Count() < newLength)
         storage.SetCount(newLength);
+    reservedLength = std::max(reservedLength, newLength);
 }
 
 bool YDelayLine::ResetLength(int32_t newLength) noexcept

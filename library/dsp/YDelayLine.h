@@ -25,8 +25,9 @@ public:
     // nothing, when the storage is too short; true otherwise (changed or already that length).
     bool SetLengthWithinStorage(int32_t length) noexcept;
 
-    // Room for a ring of length samples, so that ResetLength up to it allocates nothing. Set-up
-    // path.
+    // Room for a ring of length samples, so that ResetLength and SetLengthWithinStorage up to it
+    // allocate nothing; a shrinking SetLength keeps that room (the largest reserved so far).
+    // Set-up path.
     void Reserve(int32_t length);
     // Sets the delay to length samples (a ring of at least 1) with a silent ring, when it differs
     // from the requested length and the storage holds it; answers whether it changed anything.
@@ -56,7 +57,8 @@ public:
     const float* GetData() const noexcept { return storage.Data(); }
     int32_t GetStorageCount() const noexcept { return storage.Count(); }
 
-    // Ring lengths from this one up give their storage back when they shrink.
+    // Ring lengths from this one up give their storage back when they shrink, down to the
+    // reserve.
     static constexpr int32_t kShrinkStorageLength = 1250000;
 
 private:
@@ -71,6 +73,7 @@ private:
     int32_t length = 0;
     int32_t requestedLength = 0;
     int32_t position = 0;
+    int32_t reservedLength = 0;
 };
 
 // Block copies out of and into a ring of length samples starting at position, wrapping at the

@@ -163,6 +163,10 @@ void YBandParameterSet::DefineParameters(YEqualizerModel& equalizer, const YStri
         number(p.linkChannels, 14);
         number(p.detectorDelay, 15);
         number(p.transient, 16);
+        // Longer detector times need more storage, which only the GUI thread makes.
+        for (YParameterBase* timing : {static_cast<YParameterBase*>(&p.rmsLength), static_cast<YParameterBase*>(&p.peakHold),
+                                       static_cast<YParameterBase*>(&p.detectorDelay)})
+            timing->ChangedLater.Subscribe(owner, &YEqualizerModel::OnDetectorTimeChanged);
     }
 }
 

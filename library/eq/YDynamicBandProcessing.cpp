@@ -219,6 +219,12 @@ void YIntegratedEqualizer::ReserveDetectorDelays()
     needsUpdate = true;
 }
 
+void YIntegratedEqualizer::OnDetectorTimeChanged(const YParameterEventPayload&)
+{
+    if (configuration == YEqualizerConfiguration::Dynamic)
+        ReserveDetectorDelays();
+}
+
 void YIntegratedEqualizer::PrepareChannelStates() noexcept
 {
     for (YEqualizerChannelState* state : channelStates)

@@ -82,6 +82,10 @@ public:
     // Silences a channel state.
     virtual void ResetState(YEqualizerChannelState& state) noexcept;
 
+    // A band's "Detector delay", "RMS Length" or "Peak hold" changed (its late change, on the GUI
+    // thread): the dynamic equalizer sizes its detectors for it. Nothing here.
+    virtual void OnDetectorTimeChanged(const YParameterEventPayload&) {}
+
     // Makes the band list match bandCount (limited to 1 .. 32) and, when forced or when the count
     // changed, lays the bands out; then re-syncs the applied values and binds the band parameters.
     // Creates the section records for the new count. Set-up path or GUI thread, under processLock.
@@ -201,6 +205,10 @@ public:
     // delay", "RMS Length" or "Peak hold", off the audio thread. Setup and a band count change
     // size them too.
     void ReserveDetectorDelays();
+    // The late change of those parameters (posted from whatever thread set them, run by the GUI
+    // tick) reserves here, so that a longer time acts from the next block on while the audio
+    // thread only takes the room over.
+    void OnDetectorTimeChanged(const YParameterEventPayload&) override;
 
     YBandStage& GetStage(int32_t index) noexcept { return *stages[index]; }
     int32_t GetStageCapacity() const noexcept { return stages.Count(); }

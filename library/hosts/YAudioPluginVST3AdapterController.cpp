@@ -5,7 +5,7 @@
 // lock, and nothing else waits for it.
 
 #include "hosts/YAudioPluginVST3Adapter.h"
-#include "hosts/YTriedParameterLock.h"
+#include "hosts/YHostQueryLock.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
@@ -70,7 +70,7 @@ void YAudioPluginVST3Adapter::DefineParameters()
         info.unitId = vst3::kRootUnitId;
         info.flags = vst3::kCanAutomate;
         {
-            YTriedParameterLock hold(audio);
+            YHostQueryLock hold(audio);
             if (hold.IsHeld() && i < GetHostCount() && i < audio->GetParameterCount())
             {
                 vst3::CopyToString(audio->GetHostParameterName(i, false).ToU16String(), info.title);
@@ -129,14 +129,14 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
         }
         if (id == kBypassId)
             return audio->IsBypassed() ? 1.0 : 0.0;
-        YTriedParameterLock hold(audio, kHostQueryPatience);
+        YHostQueryLock hold(audio, kHostQueryPatience);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())
             return 0.0;
         const YParameter* parameter = audio->GetParameter(index);
         if (parameter == nullptr)
             return 0.0;
-        const double value = parameter->GetNormalizedValue();
+        const double value = parameter->GetShownNormalizedValue();
         return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     });
 }
@@ -176,7 +176,7 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
         }
         else
         {
-            YTriedParameterLock hold(audio, kHostQueryPatience);
+            YHostQueryLock hold(audio, kHostQueryPatience);
             const int32_t index = static_cast<int32_t>(id);
             if (hold.IsHeld() && index < GetHostCount())
             {
@@ -197,7 +197,7 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
             return vst3::kResultOk;
         // Only the host's parameters, and only while the lock is free: the audio thread may be
         // rebuilding what the text is read against.
-        YTriedParameterLock hold(audio, kHostQueryPatience);
+        YHostQueryLock hold(audio, kHostQueryPatience);
         const int32_t index = static_cast<int32_t>(id);
         if (!hold.IsHeld() || index >= GetHostCount())
             return vst3::kResultOk;
@@ -302,7 +302,7 @@ void YAudioPluginVST3Adapter::UpdateParameterNames()
             vst3::Parameter* entry = list.GetById(static_cast<ParamID>(i));
             if (entry == nullptr)
                 continue;
-            YTriedParameterLock hold(audio);
+            YHostQueryLock hold(audio);
             if (!hold.IsHeld() || i >= GetHostCount() || i >= audio->GetParameterCount())
                 continue;
             vst3::CopyToString(audio->GetHostParameterName(i, false).ToU16String(), entry->GetInfo().title,

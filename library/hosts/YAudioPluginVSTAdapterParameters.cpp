@@ -3,7 +3,7 @@
 // and capabilities, and the plug-in's gestures, automation, latency and refresh requests.
 
 #include "hosts/YAudioPluginVSTAdapter.h"
-#include "hosts/YTriedParameterLock.h"
+#include "hosts/YHostQueryLock.h"
 
 #include "core/YBuffer.h"
 #include "core/YErrorReporting.h"
@@ -58,7 +58,7 @@ void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
 std::chrono::milliseconds YAudioPluginVSTAdapter::QueryPatience() const noexcept
 {
     // A host may ask from its audio thread, which never waits; its other threads wait briefly for
-    // a load or set-up running elsewhere, so that the value they get is the value.
+    // a load or a table rebuild running elsewhere, so that the value they get is the value.
     return std::this_thread::get_id() == processingThread.load(std::memory_order_relaxed)
                ? std::chrono::milliseconds(0)
                : kHostQueryPatience;
@@ -67,13 +67,13 @@ std::chrono::milliseconds YAudioPluginVSTAdapter::QueryPatience() const noexcept
 float YAudioPluginVSTAdapter::GetParameter(int32_t index)
 {
     return GuardedCall("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
-        YTriedParameterLock hold(audio, QueryPatience());
+        YHostQueryLock hold(audio, QueryPatience());
         if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
             return 0.0f;
         const YParameter* parameter = audio->GetParameter(index);
         if (parameter == nullptr)
             return 0.0f;
-        const double value = parameter->GetNormalizedValue();
+        const double value = parameter->GetShownNormalizedValue();
         return std::isfinite(value) ? float(std::clamp(value, 0.0, 1.0)) : 0.0f;
     });
 }
@@ -86,7 +86,7 @@ void YAudioPluginVSTAdapter::GetParameterName(int32_t index, char* text)
     GuardedCall("YAudioPluginVSTAdapter::getParameterName", [&] {
         YString name;
         {
-            YTriedParameterLock hold(audio, QueryPatience());
+            YHostQueryLock hold(audio, QueryPatience());
             if (hold.IsHeld() && index >= 0 && index < audio->GetAutomatableCount())
                 name = audio->GetHostParameterName(index, false);
         }
@@ -100,11 +100,11 @@ void YAudioPluginVSTAdapter::GetParameterDisplay(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterDisplay", [&] {
-        YTriedParameterLock hold(audio, QueryPatience());
+        YHostQueryLock hold(audio, QueryPatience());
         if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
             return;
         if (const YParameter* parameter = audio->GetParameter(index))
-            CopyTextToHost(parameter->GetValueText(), text, kParameterTextChars);
+            CopyTextToHost(parameter->NormalizedToText(parameter->GetShownNormalizedValue()), text, kParameterTextChars);
     });
 }
 
@@ -114,7 +114,7 @@ void YAudioPluginVSTAdapter::GetParameterLabel(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterLabel", [&] {
-        YTriedParameterLock hold(audio, QueryPatience());
+        YHostQueryLock hold(audio, QueryPatience());
         if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
             return;
         if (const YParameter* parameter = audio->GetParameter(index))

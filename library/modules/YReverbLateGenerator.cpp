@@ -361,6 +361,25 @@ int32_t DelayReach(int32_t delay) noexcept
     return reach < 1000000000 ? int32_t(reach) : 1000000000;
 }
 
+// The work per sample of the tree with the delays of the value sets: its nodes, and each feedback
+// network's matrix with chunks as short as its shortest line, as the build charges them.
+double EstimateLateWork(const YLateAlgorithm& algorithm, const YArray<std::unique_ptr<YNodeValues>, 2>& values) noexcept
+{
+    const int32_t channels = values.Count();
+    double work = YAlgorithmBudget::kNodeWork * algorithm.nodeCount * channels;
+    for (const YAlgorithmMatrixTerm& term : algorithm.matrices)
+    {
+        if (term.channel >= channels)
+            continue;
+        const YArray<int32_t, 0, YHeapKind::Aligned32>& delays = values[term.channel]->delays;
+        int32_t chunk = kNodeBlockSamples;
+        for (int32_t i = term.firstDelay; i < term.firstDelay + term.lines && i < delays.Count(); ++i)
+            chunk = std::min(chunk, std::max(delays[i], 1));
+        work += YAlgorithmBudget::MatrixWork(term.lines, chunk);
+    }
+    return work;
+}
+
 // Sizes every line of a tree for the delays the settings draw with the largest size (see
 // DelayReach), then applies the settings. Set-up path or the build thread: the tree does not play
 // meanwhile (its lines are stretched to the reach and back).
@@ -406,8 +425,11 @@ void ReserveLateAlgorithm(YLateAlgorithm& algorithm, const YNodeSettings& settin
     // What the tree costs to run is what the settings give it: the nodes, and what the nodes
     // charge while they take their values.
     RestartAlgorithmWork();
+    RecordAlgorithmMatrices(&algorithm.matrices);
     ChargeAlgorithmWork(YAlgorithmBudget::kNodeWork * algorithm.nodeCount * channels);
     ApplyLateSettings(algorithm, settings, true);
+    RecordAlgorithmMatrices(nullptr);
+    algorithm.reservedWork = EstimateLateWork(algorithm, algorithm.channels);
 }
 
 // Whether applying settings to the tree in place stays within what its lines were reserved for:
@@ -442,7 +464,10 @@ bool LateSettingsFit(YLateAlgorithm& algorithm, const YNodeSettings& settings) n
     {
         return false;
     }
-    return true;
+    // Shorter lines cost more per sample: settings the build would refuse are not applied in
+    // place either (the tree's own settings always pass, whatever the estimate says of them).
+    return EstimateLateWork(algorithm, algorithm.trials) <=
+           std::max(YAlgorithmBudget::kMaxWorkPerSample, algorithm.reservedWork);
 }
 
 // ApplyLateSettings within the storage and work budget, the nodes charged kNodeWork each per

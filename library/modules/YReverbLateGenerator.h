@@ -14,6 +14,7 @@
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YTextParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
+#include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeValues.h"
 
@@ -69,6 +70,10 @@ struct YLateAlgorithm
     YArray<int32_t, 0> reach;
     // Value sets that new settings are drawn into first, to see whether the lines have room.
     YArray<std::unique_ptr<YNodeValues>, 2> trials;
+    // The feedback networks of the tree, and the work per sample its applied settings were
+    // estimated at when it was reserved (see LateSettingsFit).
+    YArray<YAlgorithmMatrixTerm> matrices;
+    double reservedWork = 0.0;
 };
 
 // How a build ended: a tree, an empty text (no tree, no message), a text or expression that
@@ -98,8 +103,10 @@ enum class YLateBuildOutcome
 //   kFadeSeconds (Panic cuts at once) and hands the old tree back to the scheduler to be freed;
 // - any other settings change (size, decay, damping ...) is applied to the running tree in place,
 //   so its tail goes on, as long as the lines have room for the delays it draws (found by drawing
-//   them into trial value sets first); one that draws longer delays (a wider delay range, another
-//   seed or order) is built afresh as above, crossfaded.
+//   them into trial value sets first) and the work per sample its delays give stays within the
+//   budget; one that draws longer delays (a wider delay range, another seed or order) is built
+//   afresh as above, crossfaded, and one that costs too much (short lines make a large network's
+//   chunks short) too, which the budget then refuses.
 // Every build keeps to YAlgorithmBudget; a text over it is refused with a "too complex" status
 // and the current tree plays on. A failed parse or expression leaves the generator without a
 // tree, its message as the status text, which the editor takes through GetStatus.

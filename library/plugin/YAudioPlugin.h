@@ -35,8 +35,8 @@ class YXMLNode;
 class YAudioPlugin;
 
 // The guarded entry of a whole store or load of a plug-in (the host chunk, sub-plug-ins through
-// StoreInto): a load takes the processing and parameter locks (first the top plug-in's table lock
-// and its locks in the modular-host family), holds sending to the host off, keeps the parameter
+// StoreInto): a store or load holds the top plug-in's table lock first, a load then the
+// processing and parameter locks (the top plug-in's in the modular-host family), holds sending to the host off, keeps the parameter
 // lock's parameters at their values, and after it resets the MIDI part, empties the undo history
 // and announces the new state once for the whole tree. No exception leaves it; the end steps
 // always run. Answers false when the store or load ended in an exception (its message in
@@ -553,8 +553,8 @@ public:
     // === State storing (YAudioPluginState.cpp) ====================================================
     // One set of routines stores the plug-in into a settings element and loads it back, for the
     // host's state chunk, presets and undo snapshots. They run on the thread that asks for the
-    // state, never on the audio thread. Storing takes no lock; a load through StoreLock holds the
-    // processing and parameter locks.
+    // state, never on the audio thread. Storing holds the table lock only; a load through
+    // StoreLock holds the table, processing and parameter locks.
     // The value "Version" holds.
     static constexpr int32_t kSettingsVersion = 196864;
     // Feature flags 1: the editor is not told it is hidden before a load.

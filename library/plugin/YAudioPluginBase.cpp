@@ -77,7 +77,11 @@ void YAudioPluginBase::Setup_Locked()
     midiProcessor.transport.SetUnknown();
     SetMeterCoefficients(processingSampleRate);
     for (YParameterRecord* record : records)
+    {
         record->parameter->SyncAppliedValue();
+        // Loads write values without posting changes; the queries read them from here.
+        record->parameter->PublishShownValue();
+    }
     for (YParameter* parameter : GetOwnedParameters())
         parameter->ResetRamp();
     ClearQueuedAutomation();
@@ -161,6 +165,7 @@ void YAudioPluginBase::RelayChildEvent(const YPluginEventPayload& payload)
 
 void YAudioPluginBase::OnParametersAboutToChange(const YPluginEventPayload&)
 {
+    YScopedLock tableHold(GetLeadingTableLock());
     YScopedLock processingHold(GetProcessingLock());
     YScopedLock parameterHold(GetParameterLock());
     ClearParameters();
@@ -171,6 +176,7 @@ void YAudioPluginBase::OnParameterSetChanged(const YPluginEventPayload&)
 {
     if ((stateBitsC & kRelaySuspended) != 0)
         return;
+    YScopedLock tableHold(GetLeadingTableLock());
     YScopedLock processingHold(GetProcessingLock());
     YScopedLock parameterHold(GetParameterLock());
     UpdateParameterList();

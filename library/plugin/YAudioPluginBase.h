@@ -63,7 +63,13 @@ enum class YProductSwitch : int32_t
 // multiparameter links address by index, host-facing names, the plug-in's events and the
 // bookkeeping of edits, automation and undo. Building, clearing and lookups of the table run on
 // the GUI or loading thread under the table lock; the audio thread reads the records while the
-// table is not rebuilt. Locks are taken in the order table lock, processing lock, parameter lock.
+// table is not rebuilt.
+// Lock order: the top plug-in's table lock, then the processing lock, then the parameter lock,
+// then the table locks of attached children (which share their parent's processing and parameter
+// locks and add their parameters while the parent holds them). Every path that may build or clear
+// a table under the processing or parameter lock takes the top's table lock first
+// (GetLeadingTableLock): a child's change of its parameter set rebuilds its parent's table too.
+// The audio thread only ever tries a table lock.
 class YAudioPluginBase : public YParameterOwner, public YMIDIOutputSink, public YPluginMIDIHandlers
 {
 public:
@@ -264,6 +270,15 @@ public:
     int32_t GetSuppressionCount() const noexcept { return undoSuppression.load(std::memory_order_acquire); }
     int32_t GetSendingCount() const noexcept { return sendingCounter.load(std::memory_order_acquire); }
     YLockable& GetTableLock() noexcept { return tableLock; }
+    // The table lock that comes before the processing and parameter locks: the top plug-in's (an
+    // attached child's own comes after them).
+    YLockable& GetLeadingTableLock() noexcept
+    {
+        YAudioPluginBase* top = this;
+        while (top->parentPlugin != nullptr)
+            top = top->parentPlugin;
+        return top->tableLock;
+    }
     int32_t GetInputBusCount() const noexcept { return inputBusCount; }
     void SetInputBusCount(int32_t count) noexcept { inputBusCount = count; }
     void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }

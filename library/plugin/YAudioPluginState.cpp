@@ -94,6 +94,11 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
 {
     const bool loading = context.IsLoading();
     YAudioPlugin& top = plugin.GetTopPlugin();
+    // Storing and loading read the table (and build it between the passes, which a child relays
+    // to its parent): the top plug-in's table lock, first in the lock order, is held throughout,
+    // also by a store, so that a rebuild on another thread waits. The audio thread only tries it.
+    const bool modularFamily = (plugin.stateBitsA & YParameterOwner::kModularHostFamily) != 0;
+    YScopedLock tableHold(top.GetTableLock());
     bool completed = true;
     YString message;
     const auto fail = [&](const YString& text) noexcept {
@@ -133,10 +138,8 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
 
     {
         // A load holds the locks the audio thread tries; a modular host's whole tree is loaded
-        // under its top plug-in's locks, table lock first.
-        const bool modularFamily = (plugin.stateBitsA & YParameterOwner::kModularHostFamily) != 0;
+        // under its top plug-in's locks (the table lock is held from the start).
         YAudioPlugin& lockOwner = modularFamily ? top : plugin;
-        std::optional<YScopedLock> tableHold;
         std::optional<YScopedLock> processingHold;
         std::optional<YScopedLock> parameterHold;
         std::optional<YAudioPluginBase::YSendingHold> sending;
@@ -148,8 +151,6 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
         {
             if (loading)
             {
-                if (modularFamily)
-                    tableHold.emplace(lockOwner.GetTableLock());
                 processingHold.emplace(lockOwner.GetProcessingLock());
                 parameterHold.emplace(lockOwner.GetParameterLock());
                 wasSuspended = (plugin.stateBitsC & YAudioPluginBase::kRelaySuspended) != 0;

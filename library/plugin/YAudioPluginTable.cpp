@@ -36,9 +36,13 @@ YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YS
     record->name = nameSet.Add(fullName);
     records.Add(record.get());
     // A table grown after its reserve (a module added while audio runs) gets the new entry's
-    // queue record now, so that automating every entry at once never allocates in the block.
+    // queue record now, so that automating every entry at once never allocates in the block, and
+    // a slot for the host changes that meet busy locks.
     if (automationReserved.load(std::memory_order_relaxed))
+    {
         automation.AddRoom();
+        pendingHostValues.Grow(records.Count());
+    }
     YParameterRecord& added = *record.release();
     if (!borrowed && parameter->Owner == nullptr)
         parameter->Owner = this;
@@ -169,9 +173,10 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     pointerHash.Clear();
     cachedWordLists.Clear(false, true);
 
-    // The queue is emptied between two holds of the table lock, not inside one: the parameter
-    // lock comes before a plug-in's table lock. An attached child shares its host's parameter
-    // lock, and the host holds it while it takes the child's table lock to add its parameters.
+    // The queue is emptied between two holds of the table lock, not inside one: an attached
+    // child's table lock comes after the parameter lock it shares with its host, and the host
+    // holds that while it takes the child's table lock to add its parameters. (A plug-in without
+    // a parent may hold its table lock from outside: its table lock comes first.)
     tableHold.reset();
     ClearQueuedAutomation();
     tableHold.emplace(tableLock);
@@ -198,7 +203,10 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     if (notify)
         ResolveParameterReferences();
     for (YParameterRecord* record : records)
+    {
         record->parameter->SyncAppliedValue();
+        record->parameter->PublishShownValue();
+    }
 }
 
 void YAudioPluginBase::ClearParameters() noexcept

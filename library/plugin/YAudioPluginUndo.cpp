@@ -125,6 +125,7 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
     if (step.kind == YUndoStep::kSnapshot)
     {
         step.document.DocumentFlags |= YStoreContext::kPresetMark;
+        YScopedLock tableHold(GetLeadingTableLock());
         YScopedLock processingHold(GetProcessingLock());
         YScopedLock parameterHold(GetParameterLock());
         YStoreContext context(0, &step.document);

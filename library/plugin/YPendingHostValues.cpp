@@ -1,5 +1,6 @@
 #include "plugin/YPendingHostValues.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace corvale
@@ -25,6 +26,30 @@ void YPendingHostValues::Resize(int32_t count)
     // A thread that read the old pointer is still inside it until it leaves.
     while (users.load(std::memory_order_seq_cst) != 0)
         std::this_thread::yield();
+    delete old;
+}
+
+void YPendingHostValues::Grow(int32_t count)
+{
+    Slots* old = slots.load(std::memory_order_seq_cst);
+    if (count <= old->count)
+        return;
+    Slots* fresh = new Slots(std::max(count, 2 * old->count));
+    slots.store(fresh, std::memory_order_seq_cst);
+    while (users.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    // Nobody writes the old slots any more: what they kept moves over, unless the index was kept
+    // anew meanwhile.
+    bool moved = false;
+    for (int32_t index = 0; index < old->count; ++index)
+    {
+        double value = old->values[index].load(std::memory_order_acquire);
+        double empty = kNone;
+        if (value == value && fresh->values[index].compare_exchange_strong(empty, value, std::memory_order_acq_rel))
+            moved = true;
+    }
+    if (moved)
+        anyKept.store(true, std::memory_order_release);
     delete old;
 }
 

@@ -19,6 +19,10 @@ public:
 
     // New empty slots for a table of count records; what was kept is forgotten. Set-up thread.
     void Resize(int32_t count);
+    // Room for at least count records (a table that grew after it was built), what was kept
+    // staying kept; grows to twice the room at least, so that entries appended one by one move the
+    // slots seldom. Waits, like Resize, until no thread is inside the old slots. Table thread.
+    void Grow(int32_t count);
     // Keeps the value as the index's latest; false for an index without a slot. Any thread.
     bool Keep(int32_t index, double value);
     // Hands every kept value to apply(index, value) and empties its slot. The block's thread.

@@ -56,8 +56,28 @@ void ChargeAlgorithmWork(double unitsPerSample)
 
 void RestartAlgorithmWork() noexcept
 {
-    if (tlsAlgorithmBudgetScope != nullptr)
-        tlsAlgorithmBudgetScope->work = 0.0;
+    if (tlsAlgorithmBudgetScope == nullptr)
+        return;
+    tlsAlgorithmBudgetScope->work = 0.0;
+    if (tlsAlgorithmBudgetScope->terms != nullptr)
+        tlsAlgorithmBudgetScope->terms->SetCount(0);
+}
+
+void ChargeAlgorithmMatrix(int32_t channel, int32_t firstDelay, int32_t lines, int32_t chunk)
+{
+    ChargeAlgorithmWork(YAlgorithmBudget::MatrixWork(lines, chunk));
+    YAlgorithmBudgetScope* scope = tlsAlgorithmBudgetScope;
+    if (scope != nullptr && scope->terms != nullptr && lines > 0)
+        scope->terms->Add(YAlgorithmMatrixTerm{channel, firstDelay, lines});
+}
+
+void RecordAlgorithmMatrices(YArray<YAlgorithmMatrixTerm>* terms) noexcept
+{
+    if (tlsAlgorithmBudgetScope == nullptr)
+        return;
+    if (terms != nullptr)
+        terms->SetCount(0);
+    tlsAlgorithmBudgetScope->terms = terms;
 }
 
 } // namespace corvale

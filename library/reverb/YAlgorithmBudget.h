@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YArray.h"
 #include "core/YString.h"
 
 #include <cstdint>
@@ -41,6 +42,17 @@ struct YAlgorithmBudget
     [[noreturn]] static void Refuse(const char* what);
 };
 
+// One feedback network's matrix in a tree: the channel, where its lines' delays start in that
+// channel's delay list and how many lines it has. Its work follows from the delays alone (the
+// chunks are as short as the shortest of its lines), so that the work of other settings can be
+// told from their drawn delays without applying them.
+struct YAlgorithmMatrixTerm
+{
+    int32_t channel = 0;
+    int32_t firstDelay = 0;
+    int32_t lines = 0;
+};
+
 // Charges a build for storage and work while it assigns values, on the building thread. While a
 // scope lives on a thread, the nodes' set-up calls of that thread charge it before they allocate
 // (ChargeAlgorithmStorage, ChargeAlgorithmWork), and a charge over a limit throws the "too
@@ -60,10 +72,13 @@ private:
     friend void ChargeAlgorithmStorage(int64_t bytes);
     friend void ChargeAlgorithmWork(double unitsPerSample);
     friend void RestartAlgorithmWork() noexcept;
+    friend void ChargeAlgorithmMatrix(int32_t channel, int32_t firstDelay, int32_t lines, int32_t chunk);
+    friend void RecordAlgorithmMatrices(YArray<YAlgorithmMatrixTerm>* terms) noexcept;
 
     YAlgorithmBudgetScope* outer = nullptr;
     int64_t storageBytes = 0;
     double work = 0.0;
+    YArray<YAlgorithmMatrixTerm>* terms = nullptr;
 };
 
 // Set-up path of the nodes: charge the open scope of the calling thread, if any. May throw the
@@ -71,7 +86,14 @@ private:
 void ChargeAlgorithmStorage(int64_t bytes);
 void ChargeAlgorithmWork(double unitsPerSample);
 // Starts the work tally of the open scope again (storage stays charged): a tree whose values are
-// assigned a second time costs the work of the last pass only.
+// assigned a second time costs the work of the last pass only. The recorded matrices start again
+// too.
 void RestartAlgorithmWork() noexcept;
+// A feedback network's charge: MatrixWork(lines, chunk), and its term in the list the open scope
+// records into (RecordAlgorithmMatrices), if any.
+void ChargeAlgorithmMatrix(int32_t channel, int32_t firstDelay, int32_t lines, int32_t chunk);
+// Makes the open scope record the matrices charged from here on into terms (emptied first); null
+// stops the recording. Nothing without a scope.
+void RecordAlgorithmMatrices(YArray<YAlgorithmMatrixTerm>* terms) noexcept;
 
 } // namespace corvale

@@ -55,6 +55,7 @@ void YFDN4Node::AssignLines(int32_t channel, YNodeValues& values, const double* 
     float* out = outputGains.Data() + 4 * channel;
     float* feedback = feedbackGains.Data() + 4 * channel;
     int32_t limit = kNodeBlockSamples;
+    const int32_t firstDelay = values.delayCursor;
     float sumA = 0.0f;
     float sumB = 0.0f;
     for (int32_t k = 0; k < 4; ++k)
@@ -86,7 +87,7 @@ void YFDN4Node::AssignLines(int32_t channel, YNodeValues& values, const double* 
     }
     chunkLimits[channel] = limit;
     // Four lines and their matrix per chunk, the chunks as short as the shortest line.
-    ChargeAlgorithmWork(YAlgorithmBudget::MatrixWork(4, limit));
+    ChargeAlgorithmMatrix(channel, firstDelay, 4, limit);
 }
 
 void YFDN4Node::ScaleInputGains(int32_t channel, float factor) noexcept

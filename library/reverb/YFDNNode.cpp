@@ -106,6 +106,7 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     work.Reserve(jointChannels ? channel : 0, n + 2);
 
     int32_t blockLength = kNodeBlockSamples;
+    const int32_t firstDelay = values.delayCursor;
     double inputPower = 0.0;
     double outputPower = 0.0;
     for (int32_t i = 0; i < n; ++i)
@@ -132,7 +133,7 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
     NormaliseLineGains(state.inputGains.Data(), state.outputGains.Data(), n, inputPower, outputPower);
     state.blockLength = n > 0 ? blockLength : 0;
     // The matrix costs n^2 vector calls per chunk, and the chunks are as short as the shortest line.
-    ChargeAlgorithmWork(YAlgorithmBudget::MatrixWork(n, state.blockLength));
+    ChargeAlgorithmMatrix(channel, firstDelay, n, state.blockLength);
 
     if (channel == 0)
         DrawMatrix(values);

@@ -163,6 +163,28 @@ TEST(YDelayLineTest, LongRingsGiveTheirStorageBackWhenShrinking)
     EXPECT_EQ(line.GetStorageCount(), YDelayLine::kShrinkStorageLength + 1);
 }
 
+// A reserve made for the longest length a parameter reaches stays through a shrinking
+// SetLength, so that the audio thread can lengthen the line again without allocating.
+TEST(YDelayLineTest, AShrinkingLongRingKeepsItsReserve)
+{
+    constexpr int32_t kReserve = YDelayLine::kShrinkStorageLength * 2;
+    YDelayLine line;
+    line.Reserve(kReserve);
+    line.SetLength(kReserve - 10);
+    line.SetLength(YDelayLine::kShrinkStorageLength + 1);
+    EXPECT_EQ(line.GetStorageCount(), kReserve);
+    {
+        test::YRealtimeChecker checker;
+        EXPECT_TRUE(line.SetLengthWithinStorage(kReserve));
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(line.GetLength(), kReserve);
+    // Past the reserve a long ring still gives back what it does not need.
+    line.SetLength(kReserve + 1000);
+    line.SetLength(kReserve + 10);
+    EXPECT_EQ(line.GetStorageCount(), kReserve + 10);
+}
+
 TEST(YDelayLineTest, ProcessingNeitherAllocatesNorWaits)
 {
     // A short ring takes the piecewise path, a long one the plain one; both in and out of place.

@@ -2,7 +2,9 @@
 
 #include "dsp/kernels/YVectorKernels.h"
 #include "eq/YBandFilterDesign.h"
+#include "eq/YBandParameter.h"
 #include "eq/YBandStage.h"
+#include "module/YGuiTimer.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +416,43 @@ TEST(YDynamicBandProcessingTest, DetectorWindowsResizeWithinTheirReserveOnly)
     EXPECT_LE(detector.average.GetCapacity(), 65536);
     EXPECT_LE(detector.peakHold.values.Capacity(), 48001);
     EXPECT_EQ(detector.peakHold.windowLength, 48001);
+}
+
+// Longer detector times set through the band's parameters (by a host or the editor, on any
+// thread) get their storage on the GUI tick that runs the parameters' late change; the audio
+// thread then only takes the room over, allocating nothing.
+TEST(YDynamicBandProcessingTest, LongerDetectorTimesSetThroughParametersGrowOnTheGuiTick)
+{
+    InstantEqualizer eq(1);
+    eq.equalizer.bandParameters.DefineParameters(eq.equalizer, YString());
+    eq.equalizer.SetBandCount(true);
+    YBandParameter& band = *eq.equalizer.bandParameters[0];
+    const auto set = [](auto& parameter, double value) {
+        parameter.SetNormalizedValue(parameter.property.ValueToNormalized(value));
+    };
+    // The parameters took the band over with their defaults: a dynamic band again.
+    band.SetNormalizedValue(1.0);
+    set(band.dynamics, 10.0);
+    eq.Rebuild();
+    eq.RunConstant({0.1f});
+    YBandDetectorState& detector = *eq.equalizer.GetChannelStates()[0]->DetectorStates[0];
+    ASSERT_EQ(detector.level.average.GetLength(), 96);
+
+    set(band.rmsLength, 0.01);
+    set(band.peakHold, 0.02);
+    set(band.detectorDelay, 0.001);
+    RunGuiTick();
+    std::vector<float> block(64, 0.1f);
+    float* pointers[] = {block.data()};
+    {
+        corvale::test::YRealtimeChecker checker;
+        eq.Rebuild();
+        eq.equalizer.ProcessBlock(pointers, nullptr, pointers, 64, 1);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(detector.level.average.GetLength(), 480);
+    EXPECT_EQ(detector.level.peakHold.windowLength, 961);
+    EXPECT_EQ(detector.delay.GetLength(), 48);
 }
 
 TEST(YDynamicBandProcessingTest, WithoutStagesOnlyThePassFiltersRun)

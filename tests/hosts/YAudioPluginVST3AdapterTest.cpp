@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -559,27 +560,40 @@ TEST_F(YAudioPluginVST3AdapterTest, ParameterTextsInBothDirections)
         EXPECT_EQ(value, 0.0);
     }
 
-    // Host queries never wait: with the parameter lock held by another thread they answer empty
-    // values.
-    YLockable& lock = plugin->GetParameterLock();
-    std::atomic<int> stage{0};
-    std::thread holder([&] {
-        lock.Lock(true, true, false);
-        stage.store(1);
-        while (stage.load() != 2)
+    // The queries never take the parameter lock, which the block waits for: with it held by
+    // another thread they still answer. With the table lock held (a rebuild or a load) they give
+    // up after their patience and answer empty values.
+    const auto holdElsewhere = [&](YLockable& lock, const std::function<void()>& queries) {
+        std::atomic<int> stage{0};
+        std::thread holder([&] {
+            lock.Lock(true, true, false);
+            stage.store(1);
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lock.Unlock(true);
+        });
+        while (stage.load() != 1)
             std::this_thread::yield();
-        lock.Unlock(true);
+        queries();
+        stage.store(2);
+        holder.join();
+    };
+    holdElsewhere(plugin->GetParameterLock(), [&] {
+        value = -1.0;
+        EXPECT_EQ(controller->getParamValueByString(2, text, value), vst3::kResultOk);
+        EXPECT_NEAR(value, 0.25, 0.01);
+        EXPECT_EQ(controller->getParamNormalized(2), plugin->GetParameter(2)->GetNormalizedValue());
+        EXPECT_EQ(controller->getParamStringByValue(2, 0.25, text), vst3::kResultOk);
+        EXPECT_FALSE(Text(text).empty());
     });
-    while (stage.load() != 1)
-        std::this_thread::yield();
-    value = -1.0;
-    EXPECT_EQ(controller->getParamValueByString(2, text, value), vst3::kResultOk);
-    EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(controller->getParamNormalized(2), 0.0);
-    EXPECT_EQ(controller->getParamStringByValue(2, 0.25, text), vst3::kResultOk);
-    EXPECT_EQ(Text(text), u"");
-    stage.store(2);
-    holder.join();
+    holdElsewhere(plugin->GetTableLock(), [&] {
+        value = -1.0;
+        EXPECT_EQ(controller->getParamValueByString(2, text, value), vst3::kResultOk);
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(controller->getParamNormalized(2), 0.0);
+        EXPECT_EQ(controller->getParamStringByValue(2, 0.25, text), vst3::kResultOk);
+        EXPECT_EQ(Text(text), u"");
+    });
 }
 
 TEST_F(YAudioPluginVST3AdapterTest, StateRoundTripsAndCorruptStateChangesNothing)

@@ -247,12 +247,20 @@ TEST_F(YAudioPluginVSTAdapterTest, HostValuesAreClampedAndQueriesStayInRange)
     EXPECT_EQ(host.GetText(vst2::kEffGetProgramName), "");
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, QueriesDoNotWaitForABusyParameterLock)
+TEST_F(YAudioPluginVSTAdapterTest, QueriesNeverTakeTheParameterLockAndGiveUpOnABusyTable)
 {
     YAudioPluginVSTAdapter& adapter = Open();
-    YLockable& lock = adapter.GetAttachedPlugin()->GetParameterLock();
+    YAudioPlugin& plugin = *adapter.GetAttachedPlugin();
     {
-        test::LockHeldElsewhere gui(lock);
+        // The block waits for the parameter lock; the queries answer without it.
+        test::LockHeldElsewhere gui(plugin.GetParameterLock());
+        EXPECT_EQ(host.GetParameter(0), 0.5f);
+        EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "P0");
+        EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "0.50");
+    }
+    {
+        // A rebuild or a load holds the table: after their patience they answer nothing.
+        test::LockHeldElsewhere rebuild(plugin.GetTableLock());
         EXPECT_EQ(host.GetParameter(0), 0.0f);
         EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "");
         EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "");
@@ -598,6 +606,58 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
     audio.join();
     EXPECT_TRUE(clean) << report;
     EXPECT_GE(host.midiOut.size(), sentBefore + 1000);
+}
+
+// Two host threads ask for values and texts all the time while the audio thread automates every
+// parameter: the block never waits for a query, and the queries read the values the block set.
+TEST_F(YAudioPluginVSTAdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
+{
+    Open();
+    host.Start(48000.0f, 256);
+    std::vector<float> left(256, 0.25f), right(256, 0.25f), outLeft(256), outRight(256);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> queries{0};
+    const auto ask = [&](int32_t opcode) {
+        while (!done.load())
+        {
+            for (int32_t index = 0; index < 4; ++index)
+            {
+                const float value = host.GetParameter(index);
+                EXPECT_TRUE(value >= 0.0f && value <= 1.0f);
+                host.GetText(opcode, index);
+                queries.fetch_add(1);
+            }
+        }
+    };
+    std::thread displays(ask, vst2::kEffGetParamDisplay);
+    std::thread labels(ask, vst2::kEffGetParamLabel);
+    bool clean = false;
+    std::string report;
+    std::thread audio([&] {
+        for (int32_t warm = 0; warm < 2; ++warm)
+            host.Process(inputs, outputs, 256);
+        // The queries are under way before the checked blocks start.
+        while (queries.load() < 100)
+            std::this_thread::yield();
+        test::YRealtimeChecker checker;
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            host.SetParameter(i % 4, float((i * 7) % 11) / 10.0f);
+            host.Process(inputs, outputs, 1 + (i * 37) % 256);
+        }
+        clean = checker.IsClean();
+        if (!clean)
+            report = checker.Describe();
+    });
+    audio.join();
+    done.store(true);
+    displays.join();
+    labels.join();
+    EXPECT_TRUE(clean) << report;
+    // The last value set is the one the host reads back.
+    EXPECT_NEAR(host.GetParameter(2999 % 4), float((2999 * 7) % 11) / 10.0f, 1e-6);
 }
 
 // The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the

@@ -479,6 +479,59 @@ TEST(YReverbLateGeneratorTest, TextsOverTheBudgetAreRefusedAndThePreviousTreePla
     }
 }
 
+// A settings change in place is held to the work budget too: a large network's chunks are as short
+// as its shortest line, so a smaller size makes it cost more per sample. Settings the budget
+// refuses leave the tree playing with its settings before, with a "too complex" status, and are
+// not built again until the settings change; settings within the budget apply in place again.
+TEST(YReverbLateGeneratorTest, SettingsOverTheWorkBudgetAreRefusedOnceAndTheTreePlaysOn)
+{
+    YNodeSettings large = Settings();
+    large.size = 1.0;
+    auto generator = LateSwapGenerator(Inputs("fdn(48)"), large);
+    ASSERT_TRUE(generator->HasTree());
+    const YAlgorithmNode* tree = generator->algorithm->root.get();
+    LateSwapRun(*generator, 2048, true);
+
+    YNodeSettings small = large;
+    small.size = 0.0;
+    test::YRealtimeChecker checker;
+    generator->Update(true, Inputs("fdn(48)"), small);
+    EXPECT_TRUE(generator->IsBuildPending());
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.size, 1.0);
+    {
+        test::YRealtimeChecker::YPause pause;
+        generator->WaitForBuild();
+    }
+    generator->Update(true, Inputs("fdn(48)"), small);
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.size, 1.0);
+    EXPECT_EQ(generator->head.active, 1);
+    {
+        test::YRealtimeChecker::YPause pause;
+        const std::string status = Text(generator->GetStatusText());
+        EXPECT_NE(status.find("too complex"), std::string::npos) << status;
+    }
+    // The refused tree is freed on the scheduler; the refused settings are not queued again.
+    {
+        test::YRealtimeChecker::YPause pause;
+        generator->WaitForBuild();
+    }
+    for (int32_t pass = 0; pass < 3; ++pass)
+    {
+        generator->Update(true, Inputs("fdn(48)"), small);
+        EXPECT_FALSE(generator->IsBuildPending());
+    }
+    EXPECT_GT(LateSwapRun(*generator, 2048, false), 0.0);
+
+    YNodeSettings smaller = large;
+    smaller.size = 0.9;
+    generator->Update(true, Inputs("fdn(48)"), smaller);
+    EXPECT_FALSE(generator->IsBuildPending());
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.size, 0.9);
+    EXPECT_REALTIME_CLEAN(checker);
+}
+
 // The product's own algorithms at the highest complexity, rate, size and decay stay well within
 // the budget.
 TEST(YReverbLateGeneratorTest, TheProductsAlgorithmsStayWithinTheBudget)

@@ -154,6 +154,39 @@ TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsInTheQueuesReserv
     }
 }
 
+// A plug-in without a host of its own (a processor whose parent forwards the host's changes) gets
+// a parameter after its table was built: a change for it that meets a busy parameter lock is kept
+// like the others and applies with the next block, also the changes kept before the table grew.
+TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableKeepsItsHostChangesForTheNextBlock)
+{
+    YNumberParameter extra;
+    AutomationPlugin plugin(3);
+    plugin.Initialize();
+    plugin.SetEventTiming(44100.0, 1, 0);
+    plugin.NoteBlockProcessed();
+    extra.property.SetRange(0.0, 1.0);
+    extra.property.SetDefault(0.5);
+    extra.Setup(&plugin, YString("Extra"), YString("Extra"), YTinyString());
+    const int32_t added = plugin.GetParameterCount();
+    {
+        test::LockHeldElsewhere busy(plugin.GetParameterLock());
+        plugin.SetParameterFromHost(0, 1, 0.125);
+        {
+            YScopedLock tableHold(plugin.GetTableLock());
+            plugin.AddParameter(&extra, YString());
+        }
+        ASSERT_EQ(plugin.GetParameterCount(), added + 1);
+        plugin.SetParameterFromHost(0, added, 0.75);
+    }
+    EXPECT_DOUBLE_EQ(extra.GetNormalizedValue(), 0.5);
+    int32_t limit = 1024;
+    plugin.InterpolationPrepare(64, limit, 64);
+    plugin.InterpolationProcess(64, limit);
+    plugin.InterpolationFinish();
+    EXPECT_DOUBLE_EQ(extra.GetNormalizedValue(), 0.75);
+    EXPECT_DOUBLE_EQ(plugin.Parameter(1).GetNormalizedValue(), 0.125);
+}
+
 // An editor listens to every parameter's late change; a host that moves all of them within one
 // block must not make the audio thread grow the global event queue.
 TEST(YAudioPluginAutomationTest, HostChangesToManyWatchedParametersDoNotAllocate)

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <atomic>
 #include <thread>
 #include <string>
 #include <vector>
@@ -837,6 +838,36 @@ TEST_F(YAudioPluginStateTest, ChunksRoundTripInEveryForm)
         EXPECT_DOUBLE_EQ(plugin->Value(0), 0.1);
         EXPECT_DOUBLE_EQ(plugin->Value(2), 0.9);
     }
+    EXPECT_TRUE(shown.empty());
+}
+
+// A chunk load rebuilds the table between its passes while the GUI thread rebuilds the parameters:
+// both take the locks in one order (under ThreadSanitizer an inverted order is reported even
+// when the threads never meet), and the values of the chunk are there afterwards.
+TEST_F(YAudioPluginStateTest, AChunkLoadRacingAGuiRebuildTakesTheLocksInOneOrder)
+{
+    RecordingInterface host;
+    auto* plugin = new StatePlugin(3, "Echo Box 2");
+    host.AttachPlugin(plugin, YString("VST3"));
+    plugin->Set(1, 0.25);
+    const std::vector<uint8_t> chunk = SaveChunk(host);
+    plugin->Set(1, 0.5);
+    // The plug-in's log is not for two threads.
+    g_log = nullptr;
+    std::atomic<bool> loading{true};
+    std::thread gui([&] {
+        while (loading.load())
+        {
+            plugin->RebuildParameters(false);
+            std::this_thread::yield();
+        }
+    });
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_TRUE(LoadChunk(host, chunk));
+    loading.store(false);
+    gui.join();
+    EXPECT_GE(plugin->FindParameter(YString("P1")), 0);
+    EXPECT_DOUBLE_EQ(plugin->Value(1), 0.25);
     EXPECT_TRUE(shown.empty());
 }
 

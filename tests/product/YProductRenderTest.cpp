@@ -1,13 +1,17 @@
 #include "ProductTestSupport.h"
 
+#include "hosts/YHostQueryLock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -247,11 +251,46 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
     // reverbs' delay lengths ("Predelay", "Decay", "LR Size", "LR Predelay", "LR Damp") included.
     // Left out: "Mode", whose voices follow on the GUI tick.
     const std::vector<int32_t> macros = {0, 1, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 17, 18, 19, 20};
+    // Meanwhile two host threads ask for every host parameter's value, text, unit and name, as the
+    // adapters answer them.
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> answered{0};
+    YProductPlugin* product = rig.product;
+    const auto ask = [&] {
+        while (!done.load())
+        {
+            for (int32_t index = 0; index < product->GetAutomatableCount() && !done.load(); ++index)
+            {
+                YHostQueryLock hold(product, kHostQueryPatience);
+                const YParameter* parameter = hold.IsHeld() ? product->GetParameter(index) : nullptr;
+                if (parameter == nullptr)
+                    continue;
+                const double value = parameter->GetShownNormalizedValue();
+                EXPECT_TRUE(value >= 0.0 && value <= 1.0) << index;
+                parameter->NormalizedToText(value);
+                parameter->GetUnitText();
+                product->GetHostParameterName(index, false);
+                answered.fetch_add(1);
+            }
+        }
+    };
+    std::thread first(ask);
+    std::thread second(ask);
+    while (answered.load() < 100)
+        std::this_thread::yield();
     driver.RunBlocks(sizes, 2, [&macros](int32_t block, test::HostDriver& host) {
         const int32_t index = macros[size_t(block) % macros.size()];
         host.Automate(0, index, double((block * 7) % 11) / 10.0);
     });
+    done.store(true);
+    first.join();
+    second.join();
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    // The host reads back what it automated last.
+    const int32_t last = macros[size_t(sizes.size() - 1) % macros.size()];
+    YHostQueryLock hold(product, kHostQueryPatience);
+    EXPECT_NEAR(product->GetParameter(last)->GetShownNormalizedValue(),
+                product->GetParameter(last)->GetNormalizedValue(), 1e-9);
 }
 
 } // namespace corvale

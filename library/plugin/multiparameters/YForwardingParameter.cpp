@@ -100,6 +100,11 @@ double YForwardingParameter::GetNormalizedValue() const
     return ForwardValue(0.0, [](YParameter* target) { return target != nullptr ? target->GetNormalizedValue() : 0.0; });
 }
 
+double YForwardingParameter::GetShownNormalizedValue() const
+{
+    return ForwardValue(0.0, [](YParameter* target) { return target != nullptr ? target->GetShownNormalizedValue() : 0.0; });
+}
+
 void YForwardingParameter::SyncAppliedValue()
 {
     ForwardValue(false, [](YParameter* target) {

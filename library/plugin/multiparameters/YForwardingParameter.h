@@ -35,6 +35,7 @@ public:
     bool SetNormalizedValue(double normalized) override;
     double GetAppliedNormalizedValue() const override;
     double GetNormalizedValue() const override;
+    double GetShownNormalizedValue() const override;
     void SyncAppliedValue() override;
     void ResetRamp() override;
     double GetDefaultNormalizedValue() const override;

@@ -55,6 +55,9 @@ public:
     void ApplyNormalizedValue(double normalized) override;
     // Normalised and, for a step count of 3 or more, quantised to the nearest step.
     double GetNormalizedValue() const override;
+    // The value from its set copy, which every move writes (the meter's and the multiparameter's
+    // own moves post nothing).
+    double GetShownNormalizedValue() const override { return GetNormalizedValue(); }
     int32_t GetStepCount() const override;
     void SyncAppliedValue() override;
     void Validate() override;

@@ -33,6 +33,7 @@ void YParameterBase::PostChangedLater() noexcept
     YEventPostResult result = YEventPostResult::Skipped;
     try
     {
+        PublishShownValue();
         result = ChangedLater.PostOnceWithoutWaiting(&GetGlobalEventQueue(), MakePayload());
     }
     catch (...)

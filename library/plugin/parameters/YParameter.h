@@ -87,6 +87,12 @@ public:
     virtual bool SetNormalizedValue(double normalized);
     virtual double GetAppliedNormalizedValue() const { return GetNormalizedValue(); }
     virtual double GetNormalizedValue() const { return 0.0; }
+    // The normalised value for readers that take no lock the audio thread waits on (the host's
+    // value and text queries): the value as of its last change that posted ChangedLater, or of the
+    // owner's last set-up or table build. Any thread.
+    virtual double GetShownNormalizedValue() const { return shownValue.load(std::memory_order_relaxed); }
+    // Takes the current value as the shown value (where the value is written).
+    void PublishShownValue() { shownValue.store(GetNormalizedValue(), std::memory_order_relaxed); }
     virtual void SyncAppliedValue() {}
     virtual void ResetRamp() {}
     virtual double GetDefaultNormalizedValue() const { return 0.5; }
@@ -137,6 +143,7 @@ protected:
 
 private:
     std::atomic<bool> missedChange{false};
+    std::atomic<double> shownValue{0.0};
 };
 
 // The root of every concrete parameter: names, presentation bits, attachments, the bound editor

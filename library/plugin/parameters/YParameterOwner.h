@@ -45,7 +45,8 @@ using YOwnerEvent = YEvent<YOwnerEventPayload>;
 // the list in definition order, which is what the owner stores and loads, the mark that its
 // settings changed, and the identity and locks of the plug-in built on it. The list is filled
 // while the owner is built, before other threads use it; the locks are taken in the order
-// processing lock, then parameter lock.
+// processing lock, then parameter lock (a plug-in's table lock joins that order as
+// YAudioPluginBase says).
 class YParameterOwner : public YPresetTarget
 {
 public:
