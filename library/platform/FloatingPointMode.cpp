@@ -39,4 +39,14 @@ bool IsFlushToZeroOn() noexcept
     return (_mm_getcsr() & kFlushToZeroBit) != 0;
 }
 
+ScopedDenormalsToZero::ScopedDenormalsToZero() noexcept : saved(_mm_getcsr() & (kFlushToZeroBit | kDenormalsAreZeroBit))
+{
+    _mm_setcsr(_mm_getcsr() | kFlushToZeroBit | kDenormalsAreZeroBit);
+}
+
+ScopedDenormalsToZero::~ScopedDenormalsToZero()
+{
+    _mm_setcsr((_mm_getcsr() & ~(kFlushToZeroBit | kDenormalsAreZeroBit)) | saved);
+}
+
 } // namespace corvale::platform

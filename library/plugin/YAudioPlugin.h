@@ -244,6 +244,13 @@ public:
     {
         return editorWindow != nullptr ? editorWindow.get() : secondEditor;
     }
+    // True while an editor window exists and the host shows it: what feeds only a view (meters,
+    // analyzers, the update pass) asks this. Read on the audio thread.
+    bool IsEditorShown() const noexcept
+    {
+        return (editorWindow != nullptr || secondEditor != nullptr) &&
+               GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
+    }
 
     // --- Parameter menu and the replacement log (YAudioPluginEditor.cpp) ------------------------
     // The help style prefix: named tag sets that every help text may use.

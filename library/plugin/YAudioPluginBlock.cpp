@@ -414,11 +414,8 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
     // Per-parameter modulation: a new block of the plug-in's context, and each parameter with a
     // modulator moves its block values on and takes its flags for the block.
     blockModulationContext.BeginBlock();
-    for (YParameter* parameter : GetOwnedParameters())
-    {
-        if ((parameter->Flags & YParameterBase::kHasModulator) != 0)
-            static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
-    }
+    for (YParameter* parameter : GetModulatedParameters())
+        static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
     // A new round of the modulators' phase groups: each starts where its leader left it.
     for (YLFOTempoPhase& group : modulatorPhaseGroups)
     {
@@ -628,15 +625,9 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
             float* channel = outputs[bus * busStride + c];
             if (channel == nullptr)
                 continue;
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const float x = channel[i];
-                // NaN fails both comparisons of the first test and becomes 0; a subnormal (which
-                // slows every later stage of the host down) becomes 0 as well.
-                const float bounded =
-                    x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
-                channel[i] = std::fabs(bounded) >= std::numeric_limits<float>::min() ? bounded : 0.0f;
-            }
+            // A NaN becomes 0, and so does a subnormal (which slows every later stage of the host
+            // down).
+            YVectorKernels::BoundSamples(channel, channel, n, kOutputBound);
         }
     }
 }
@@ -645,9 +636,7 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
 
 void YAudioPlugin::ProcessUpdate()
 {
-    const bool shown = (editorWindow != nullptr || secondEditor != nullptr) &&
-                       GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
-    if (!shown || processingSampleRate < 1.0)
+    if (!IsEditorShown() || processingSampleRate < 1.0)
         return;
     for (YLFOInterface* modulator : modulators)
         modulator->ProcessUpdate();
