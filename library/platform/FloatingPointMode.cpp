@@ -39,14 +39,18 @@ bool IsFlushToZeroOn() noexcept
     return (_mm_getcsr() & kFlushToZeroBit) != 0;
 }
 
+// Writing the register is slow on some processors: a thread that has both switches on already
+// (the framework's own threads) keeps its register untouched.
 ScopedDenormalsToZero::ScopedDenormalsToZero() noexcept : saved(_mm_getcsr() & (kFlushToZeroBit | kDenormalsAreZeroBit))
 {
-    _mm_setcsr(_mm_getcsr() | kFlushToZeroBit | kDenormalsAreZeroBit);
+    if (saved != (kFlushToZeroBit | kDenormalsAreZeroBit))
+        _mm_setcsr(_mm_getcsr() | kFlushToZeroBit | kDenormalsAreZeroBit);
 }
 
 ScopedDenormalsToZero::~ScopedDenormalsToZero()
 {
-    _mm_setcsr((_mm_getcsr() & ~(kFlushToZeroBit | kDenormalsAreZeroBit)) | saved);
+    if (saved != (kFlushToZeroBit | kDenormalsAreZeroBit))
+        _mm_setcsr((_mm_getcsr() & ~(kFlushToZeroBit | kDenormalsAreZeroBit)) | saved);
 }
 
 } // namespace corvale::platform

@@ -826,6 +826,9 @@ protected:
     // One sub-block: prepare, deferred set-up, the audio operation, finish.
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     void ProcessAudio_Prepare(float** inputs, int32_t n);
+    // The multiparameters' steps of a block of n samples: each one's meter update and block step
+    // when due, in list order.
+    void StepMultiParameters(int32_t n);
     void ProcessAudio_Finish();
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // Clears every non-null output channel (all output buses).
@@ -866,6 +869,9 @@ protected:
     bool modulationActive = false;
     bool multiParameterStepsDue = false;
     bool meterUpdatesDue = false;
+    // The multiparameters of the meter kind, found by the block's activity check: the meter step
+    // updates these only (room for every multiparameter is made where they are created).
+    std::vector<YMultiParameter*> meterMultiParameters;
     bool modulatorsActive = false;
     std::atomic<bool> multiParametersEnabled{false};
     std::atomic<bool> multiParameterRetry{false};

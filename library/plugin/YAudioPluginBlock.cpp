@@ -117,13 +117,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 lastHostBlockLength = n;
                 UpdateModulationState();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
-                for (YMultiParameter* multiParameter : multiParameters)
-                {
-                    if (meterUpdatesDue)
-                        multiParameter->UpdateMeter();
-                    if (multiParameterStepsDue)
-                        multiParameter->ProcessBlock(samples);
-                }
+                StepMultiParameters(samples);
                 if (arpeggiator != nullptr)
                 {
                     // Its notes reach the MIDI handlers, which edit parameters as in a processed
@@ -432,15 +426,30 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
                 modulator->Process(inputs, n, channelCount);
         }
     }
-    for (YMultiParameter* multiParameter : multiParameters)
-    {
-        if (meterUpdatesDue)
-            multiParameter->UpdateMeter();
-        if (multiParameterStepsDue)
-            multiParameter->ProcessBlock(n);
-    }
+    StepMultiParameters(n);
     if (arpeggiator != nullptr)
         arpeggiator->Process(n);
+}
+
+void YAudioPlugin::StepMultiParameters(int32_t n)
+{
+    if (multiParameterStepsDue || meterMultiParameters.capacity() < size_t(multiParameters.Count()))
+    {
+        // Each meter reads its target after the block steps of the multiparameters before it.
+        for (YMultiParameter* multiParameter : multiParameters)
+        {
+            if (meterUpdatesDue)
+                multiParameter->UpdateMeter();
+            if (multiParameterStepsDue)
+                multiParameter->ProcessBlock(n);
+        }
+        return;
+    }
+    // No block step: only the meters have something to do (UpdateMeter does nothing for the other
+    // kinds).
+    if (meterUpdatesDue)
+        for (YMultiParameter* multiParameter : meterMultiParameters)
+            multiParameter->UpdateMeter();
 }
 
 void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }
@@ -480,9 +489,13 @@ void YAudioPlugin::UpdateModulationState()
     // meter the meter flag. A propagation that found a lock busy asks for this once.
     bool stepAsked = false;
     bool meterAsked = false;
+    meterMultiParameters.clear();
     const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
     if (multiParametersEnabled.load(std::memory_order_acquire) || retry)
     {
+        // Only a multiparameter of the meter kind has a meter step; the list never outgrows the
+        // room made for every multiparameter.
+        const bool listed = meterMultiParameters.capacity() >= size_t(multiParameters.Count());
         for (YMultiParameter* multiParameter : multiParameters)
         {
             if (multiParameter->PrepareBlock())
@@ -491,7 +504,11 @@ void YAudioPlugin::UpdateModulationState()
                 meterAsked = true;
             }
             if (multiParameter->mode == YMultiParameter::kMeter)
+            {
                 meterAsked = true;
+                if (listed)
+                    meterMultiParameters.push_back(multiParameter);
+            }
         }
     }
     multiParameterStepsDue = stepAsked;

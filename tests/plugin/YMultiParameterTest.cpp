@@ -716,6 +716,33 @@ TEST(YMultiParameterBlockTest, EveryModeRunsOnTheAudioThreadWithoutAllocatingOrW
         << "the meter follows its target";
 }
 
+// With no block step due only the meters are updated: a meter beside idle multiparameters still
+// follows its target, awake and asleep.
+TEST(YMultiParameterBlockTest, AMeterBesideIdleMultiParametersFollowsItsTargetAwakeAndAsleep)
+{
+    BlockPlugin* plugin = MakePlugin(3, 4).release();
+    Link(*plugin->GetMultiParameter(0), *plugin->parameters[1]);
+    YMultiParameter& meter = *plugin->GetMultiParameter(3);
+    Link(meter, *plugin->parameters[0]);
+    meter.mode = YMultiParameter::kMeter;
+    plugin->UpdateMultiParameterProcessing();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    // The first silent block after the set-up sleeps at once; sound wakes the plug-in.
+    for (const bool sound : {false, true})
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(driver.Input(c), driver.Input(c) + 64, sound ? 0.5f : 0.0f);
+        for (const double target : {0.7, 0.2})
+        {
+            plugin->parameters[0]->SetNormalizedValue(target);
+            driver.RunBlocks({64}, 1);
+            EXPECT_EQ(plugin->IsSleeping(), !sound);
+            EXPECT_NEAR(meter.value.GetSetValue(), target, 1e-12) << sound;
+        }
+    }
+}
+
 // --- Value texts ------------------------------------------------------------------------------------
 
 // A multiparameter in Banks mode over the named banks, shown in the value mode.
