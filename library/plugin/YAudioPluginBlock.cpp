@@ -282,7 +282,14 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
     GetPublishedTempo().store(midiProcessor.transport.tempo, std::memory_order_relaxed);
-    NoteBlockProcessed();
+    const YAudioPlugin* parent = GetParent();
+    NoteBlockProcessed(parent != nullptr && parent->blockRunning.load(std::memory_order_relaxed) ? parent : nullptr);
+    struct RunningMark
+    {
+        std::atomic<bool>& running;
+        ~RunningMark() { running.store(false, std::memory_order_relaxed); }
+    } runningMark{blockRunning};
+    blockRunning.store(true, std::memory_order_relaxed);
 
     const size_t slots = subOutputPointers.size();
     const size_t used = size_t(std::max(std::max(inputBusCount, outputBusCount), 0) * busStride);

@@ -3,6 +3,7 @@
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
+#include "platform/MonotonicClock.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/modular/YAudioPluginModularRouting.h"
 #include "plugin/modular/YModularVoiceRecord.h"
@@ -140,6 +141,40 @@ TEST(YAudioPluginModularTest, ProcessorMetersAreFedOnlyWhileAnEditorShowsThem)
     EXPECT_NEAR(processor.outputDecibels.property.Get(), -40.0 * 48480.0 / 48000.0, 1e-9);
     rig.product->SetEditorVisible(false);
     rig.product->SetSecondEditor(nullptr);
+}
+
+// A clock that counts how often it is read.
+class CountingClock final : public platform::MonotonicClock
+{
+public:
+    CountingClock() : previous(platform::SetMonotonicClockForTesting(this)) {}
+    ~CountingClock() override { platform::SetMonotonicClockForTesting(previous); }
+    int64_t NowMilliseconds() const noexcept override
+    {
+        ++reads;
+        return 1000000;
+    }
+    mutable int32_t reads = 0;
+
+private:
+    platform::MonotonicClock* previous;
+};
+
+TEST(YAudioPluginModularTest, ProcessorsTakeTheBlockTimeOfTheHostsBlockInsteadOfReadingTheClock)
+{
+    ModularRig rig;
+    CountingClock clock;
+    rig.Run(64);
+    const int32_t alone = clock.reads;
+    EXPECT_GE(alone, 1);
+    for (int32_t row = 0; row < 3; ++row)
+        rig.Place(0, row, test::kPassThroughId);
+    rig.product->RebuildRouting();
+    rig.Run(64);
+    clock.reads = 0;
+    rig.Run(64);
+    EXPECT_EQ(rig.driver.Output(0)[10], ModularRig::In(2 * 64 + 10));
+    EXPECT_EQ(clock.reads, alone);
 }
 
 TEST(YAudioPluginModularTest, LatencyOfTheChainIsTheSumOfEachRowsSlowestProcessor)
