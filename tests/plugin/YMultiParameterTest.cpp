@@ -1,4 +1,5 @@
 #include "BlockTestSupport.h"
+#include "ParameterTestSupport.h"
 #include "TestHost.h"
 #include "core/YCriticalSection.h"
 #include "core/YRandomGenerator.h"
@@ -576,6 +577,22 @@ TEST(YMultiParameterBlockTest, AMeterFollowsItsFirstEnabledTarget)
         EXPECT_EQ(multi.value.GetAnnouncedValue(), multi.value.GetSetValue());
     }
     EXPECT_FALSE(multi.PropagateValue(false, true)) << "a meter drives nothing";
+
+    // Only a reading that moved posts the value's change for the editor.
+    test::RunGuiTick();
+    struct Listener final : YEventSubscriber
+    {
+        int32_t heard = 0;
+    } listener;
+    multi.value.ChangedLater.Subscribe(&listener, [&](const YParameterEventPayload&) { ++listener.heard; });
+    multi.UpdateMeter();
+    test::RunGuiTick();
+    EXPECT_EQ(listener.heard, 0);
+    f.plugin->parameters[0]->SetNormalizedValue(0.3);
+    multi.UpdateMeter();
+    test::RunGuiTick();
+    EXPECT_EQ(listener.heard, 1);
+    listener.UnsubscribeAll();
 }
 
 TEST(YMultiParameterBlockTest, BankValuesInterpolateAndWrap)
