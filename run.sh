@@ -61,7 +61,8 @@ if [ "$all" -eq 1 ]; then
 elif [ ${#args[@]} -gt 0 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 else
-  # The product through the VST3 adapter, the reverb's block beside STK's reverbs, convolution
+  # The product through the VST3 adapter, a pass-through processor of the modular chain beside a
+  # memcpy of its block, the reverb's block beside STK's reverbs, convolution
   # beside zita-convolver, a few vector kernels beside memcpy, the software drawer beside pixman,
   # and an editor frame through the OpenGL drawer and through the software drawer with its
   # presentation, with a texture upload and the presentation of a back buffer (each beside
@@ -69,5 +70,5 @@ else
   # beside GetTextExtent. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight)'
 fi

@@ -1,7 +1,8 @@
 // The modular host's processor chain: one stereo block through 1, 6 and 96 pass-through processors
 // (blocks of 64 and 256 samples) beside a bare memcpy of the same audio ("memcpy_ns", and the ratio
-// "x_memcpy"); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a full
-// grid's settings.
+// "x_memcpy"), and the cost of one processor ("ns_per_processor", the chain's time over its
+// processors; "processor_x_memcpy", that over the memcpy); the routing rebuild of a full grid
+// (6 lanes x 16 rows); storing and loading a full grid's settings.
 #include "KernelBenchSupport.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
@@ -120,6 +121,8 @@ void BM_ModularChain(benchmark::State& state)
     state.counters["ns_per_block"] = chain;
     state.counters["memcpy_ns"] = copy;
     state.counters["x_memcpy"] = copy > 0.0 ? chain / copy : 0.0;
+    state.counters["ns_per_processor"] = chain / processors;
+    state.counters["processor_x_memcpy"] = copy > 0.0 ? chain / processors / copy : 0.0;
 }
 BENCHMARK(BM_ModularChain)->ArgsProduct({{1, 6, 96}, {64, 256}});
 

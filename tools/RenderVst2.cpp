@@ -1,9 +1,11 @@
 // Renders through the shipped VST2 plug-in as a host would (loaded from its file, default state,
 // 48 kHz stereo): an impulse and a noise burst into a 32-bit float WAV file, then the processing
-// load in percent of real time (mean and worst block) for blocks of 64 and 256 samples, beside a
-// third-party VST2 reverb through the same loader when one is installed, with the ratio; then the
-// tail rows of both at decay settings of 3 and 10 s (TailMeasures.h): how far the strongest
-// spectral line stands out (ringing) and how soon the echoes become dense.
+// load in percent of real time (mean and worst block over 60 s, the first block after the start
+// included, and the worst over the mean) for blocks of 64, 256 and 1,024 samples, beside a
+// third-party VST2 reverb through the same loader when one is installed, with the ratio; the load
+// of an instance asleep on silence and the time to create one; then the tail rows of both at decay
+// settings of 3 and 10 s (TailMeasures.h): how far the strongest spectral line stands out
+// (ringing) and how soon the echoes become dense.
 //
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
@@ -32,12 +34,16 @@ namespace platform = corvale::platform;
 
 constexpr float kRate = 48000.0f;
 constexpr int32_t kMaxBlock = 4096;
-constexpr double kLoadSeconds = 10.0;
+constexpr double kLoadSeconds = 60.0;
+// Silence before the asleep row: past the two seconds a plug-in waits before it sleeps, and the
+// tail a reverb asks for.
+constexpr double kSleepSeconds = 30.0;
 
 struct Load
 {
     double meanPercent = 0.0;
     double worstPercent = 0.0;
+    double WorstOverMean() const { return meanPercent > 0.0 ? worstPercent / meanPercent : 0.0; }
 };
 
 // One plug-in loaded and opened, ready to process stereo blocks.
@@ -219,20 +225,30 @@ void PrintTailRows(Instance& instance, const std::string& name)
     instance.SetParameter(decay, before);
 }
 
-Load MeasureLoad(Instance& instance, int32_t block)
+// The load of blocks of noise (or of silence, after enough silent blocks to let the instance fall
+// asleep when it sleeps on silence) over kLoadSeconds, the first block after the start included.
+Load MeasureLoad(Instance& instance, int32_t block, bool silent = false)
 {
     instance.Start(block);
     std::mt19937 random(1);
     std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
     const int32_t blocks = int32_t(kLoadSeconds * kRate / block);
     const double blockSeconds = block / double(kRate);
+    if (silent)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(instance.in[c].begin(), instance.in[c].end(), 0.0f);
+        for (int32_t i = 0; i < int32_t(kSleepSeconds * kRate / block); ++i)
+            instance.Process(block);
+    }
     double total = 0.0;
     double worst = 0.0;
     for (int32_t i = 0; i < blocks; ++i)
     {
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t s = 0; s < block; ++s)
-                instance.in[c][size_t(s)] = noise(random);
+        if (!silent)
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t s = 0; s < block; ++s)
+                    instance.in[c][size_t(s)] = noise(random);
         const auto start = std::chrono::steady_clock::now();
         instance.Process(block);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -241,6 +257,16 @@ Load MeasureLoad(Instance& instance, int32_t block)
     }
     instance.Stop();
     return {100.0 * total / (blocks * blockSeconds), 100.0 * worst / blockSeconds};
+}
+
+// Milliseconds to load nothing new but create and open one more instance of the plug-in (its
+// object is loaded already), as a host adding it to a track.
+double MeasureCreation(const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Instance instance(path);
+    const double milliseconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3;
+    return instance.ok ? milliseconds : 0.0;
 }
 
 } // namespace
@@ -283,25 +309,31 @@ int main(int argc, char** argv)
         if (!other->ok)
             other.reset();
     }
-    std::printf("\nCPU load at 48 kHz stereo (%% of real time, %.0f s of noise)\n", kLoadSeconds);
-    std::printf("%-8s %14s %14s %26s %14s %8s\n", "block", "Corvale mean", "Corvale worst",
-                (otherName + " mean").c_str(), "worst", "ratio");
-    for (const int32_t block : {64, 256})
+    std::printf("\nCPU load at 48 kHz stereo (%% of real time, %.0f s of noise; worst/mean: the worst block over the\n"
+                "mean, the first block after the start included)\n",
+                kLoadSeconds);
+    std::printf("%-8s %14s %14s %11s %26s %14s %11s %8s\n", "block", "Corvale mean", "Corvale worst", "worst/mean",
+                (otherName + " mean").c_str(), "worst", "worst/mean", "ratio");
+    for (const int32_t block : {64, 256, 1024})
     {
         const Load mine = MeasureLoad(product, block);
         if (other)
         {
             const Load theirs = MeasureLoad(*other, block);
-            std::printf("%-8d %13.2f%% %13.2f%% %25.2f%% %13.2f%% %7.2fx\n", block, mine.meanPercent,
-                        mine.worstPercent, theirs.meanPercent, theirs.worstPercent,
-                        theirs.meanPercent > 0.0 ? mine.meanPercent / theirs.meanPercent : 0.0);
+            std::printf("%-8d %13.3f%% %13.2f%% %10.1fx %25.3f%% %13.2f%% %10.1fx %7.2fx\n", block, mine.meanPercent,
+                        mine.worstPercent, mine.WorstOverMean(), theirs.meanPercent, theirs.worstPercent,
+                        theirs.WorstOverMean(), theirs.meanPercent > 0.0 ? mine.meanPercent / theirs.meanPercent : 0.0);
         }
         else
         {
-            std::printf("%-8d %13.2f%% %13.2f%% %26s %14s %8s\n", block, mine.meanPercent, mine.worstPercent, "-", "-",
-                        "-");
+            std::printf("%-8d %13.3f%% %13.2f%% %10.1fx %26s %14s %11s %8s\n", block, mine.meanPercent,
+                        mine.worstPercent, mine.WorstOverMean(), "-", "-", "-", "-");
         }
     }
+    const Load asleep = MeasureLoad(product, 64, true);
+    std::printf("%-8s %13.4f%% %13.2f%%   (an instance asleep on silence, blocks of 64, after %.0f s of silence)\n",
+                "asleep", asleep.meanPercent, asleep.worstPercent, kSleepSeconds);
+    std::printf("Creating and opening one more Corvale instance: %.1f ms\n", MeasureCreation(argv[1]));
     if (!other)
         std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
 

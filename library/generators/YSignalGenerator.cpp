@@ -203,7 +203,7 @@ void YSignalGenerator::RenderSet::Reserve(int32_t customPoints, int32_t transfor
 
 YSignalGenerator::YSignalGenerator()
     : tableMemory(new float[2 * kTableBlock]()), updateSet(std::make_unique<RenderSet>()),
-      editorSet(std::make_unique<RenderSet>()), loadedSample(std::make_unique<YSampleBuffer>()),
+      loadedSample(std::make_unique<YSampleBuffer>()),
       extractedPeriod(std::make_unique<YSampleBuffer>())
 {
     InitSignalShapeTables();
@@ -287,7 +287,24 @@ void YSignalGenerator::ReserveEvaluators()
     const int32_t transform = std::max(transformCurve.GetPointCount(), kReservedCurvePoints);
     const int32_t amplitude = std::max(amplitudeCurve.GetPointCount(), kReservedCurvePoints);
     updateSet->Reserve(custom, transform, amplitude);
-    editorSet->Reserve(custom, transform, amplitude);
+    YScopedLock hold(renderToLock);
+    editorReserve[0] = custom;
+    editorReserve[1] = transform;
+    editorReserve[2] = amplitude;
+    if (editorSet != nullptr)
+        editorSet->Reserve(custom, transform, amplitude);
+}
+
+YSignalGenerator::RenderSet& YSignalGenerator::EditorSet()
+{
+    if (editorSet == nullptr)
+    {
+        editorSet = std::make_unique<RenderSet>();
+        editorSet->Reserve(std::max(editorReserve[0], kReservedCurvePoints),
+                           std::max(editorReserve[1], kReservedCurvePoints),
+                           std::max(editorReserve[2], kReservedCurvePoints));
+    }
+    return *editorSet;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,11 +366,11 @@ void YSignalGenerator::RenderTo(float* out)
     {
         if (harmonicsDirty.exchange(false))
             GenerateHarmonics(editedHarmonics);
-        RenderHarmonicsWith(*editorSet, editedHarmonics, out);
+        RenderHarmonicsWith(EditorSet(), editedHarmonics, out);
     }
     else if (mode == kShapeMode)
     {
-        RenderShapeWith(*editorSet, editedShape, out);
+        RenderShapeWith(EditorSet(), editedShape, out);
     }
 }
 
@@ -370,7 +387,7 @@ void YSignalGenerator::SetDisplayPosition(double position) noexcept
 void YSignalGenerator::RenderShape(ShapeSettings& settings, float* out)
 {
     YScopedLock hold(renderToLock);
-    RenderShapeWith(*editorSet, settings, out);
+    RenderShapeWith(EditorSet(), settings, out);
 }
 
 void YSignalGenerator::RenderSteps(const ShapeSettings& settings, float* out, double depth) const
@@ -646,7 +663,7 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
 void YSignalGenerator::RenderHarmonics(const HarmonicsSettings& settings, float* out)
 {
     YScopedLock hold(renderToLock);
-    RenderHarmonicsWith(*editorSet, settings, out);
+    RenderHarmonicsWith(EditorSet(), settings, out);
 }
 
 void YSignalGenerator::RenderHarmonicsWith(RenderSet& set, const HarmonicsSettings& settings, float* out)

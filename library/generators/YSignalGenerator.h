@@ -331,9 +331,16 @@ private:
     double morphFraction = 0.0;
     std::atomic<double> displayPosition{-1.0};
 
-    // Update's set (under the generator lock) and the editor's (under renderToLock).
+    // The editor's set, made at the first editor render (a generator nobody looks at needs only
+    // Update's); the caller holds renderToLock.
+    RenderSet& EditorSet();
+
+    // Update's set (under the generator lock), made at construction: Update runs on the audio
+    // thread. The editor's (under renderToLock), made when first used, with the evaluators'
+    // room of the last ReserveEvaluators.
     std::unique_ptr<RenderSet> updateSet;
     std::unique_ptr<RenderSet> editorSet;
+    int32_t editorReserve[3] = {};
     YCriticalSection renderToLock;
 
     YPresetManager presetManager;

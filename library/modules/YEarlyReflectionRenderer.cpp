@@ -153,6 +153,43 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
     }
 }
 
+void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate,
+                                           YTaps& taps) noexcept
+{
+    set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
+    YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
+    const double complexity = generator.complexity.GetAppliedValue();
+    const double length = generator.length.GetAppliedValue();
+    const double decay = generator.decay.GetAppliedValue();
+    const double deform = generator.deform.GetAppliedValue();
+    // A NaN never equals itself: such a value is computed every block, as it was before.
+    bool same = cache.valid && cache.complexity == complexity && cache.length == length && cache.decay == decay &&
+                cache.deform == deform && cache.sampleRate == sampleRate;
+    const int32_t base = set * kMaxTaps;
+    const int32_t count = same ? cache.taps.count : 0;
+    for (int32_t i = 0; i < count && same; ++i)
+        same = cache.times[i] == generator.taps.times[base + i].GetAppliedValue() &&
+               cache.levels[i] == generator.taps.levels[base + i].GetAppliedValue();
+    if (!same)
+    {
+        ComputeTaps(generator, set, sampleRate, cache.taps);
+        cache.complexity = complexity;
+        cache.length = length;
+        cache.decay = decay;
+        cache.deform = deform;
+        cache.sampleRate = sampleRate;
+        for (int32_t i = 0; i < cache.taps.count; ++i)
+        {
+            cache.times[i] = generator.taps.times[base + i].GetAppliedValue();
+            cache.levels[i] = generator.taps.levels[base + i].GetAppliedValue();
+        }
+        cache.valid = true;
+    }
+    taps.count = cache.taps.count;
+    std::copy_n(cache.taps.delays, cache.taps.count, taps.delays);
+    std::copy_n(cache.taps.gains, cache.taps.count, taps.gains);
+}
+
 void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator) noexcept
 {
     const int32_t mode = CurrentMode(generator);
@@ -184,7 +221,7 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
     YTaps taps;
     for (int32_t c = 0; c < channels && n > 0; ++c)
     {
-        ComputeTaps(generator, monophonic ? 0 : (c & 1), sampleRate, taps);
+        CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate, taps);
         const float* x = inputs[c];
         float* y = outputs[c];
         const int32_t count = taps.count;

@@ -32,17 +32,14 @@ public:
     static constexpr int32_t kMaxBlock = 1024;
 
     // The taps in use of one set for one block: count, delays (at least 1 sample) and gains.
-    struct YTaps
-    {
-        int32_t count = 0;
-        int32_t delays[kMaxTaps] = {};
-        float gains[kMaxTaps] = {};
-    };
+    using YTaps = YReverbEarlyGenerator::YTaps;
 
     // The taps of set 0 or 1 at the generator's processing values and the sample rate: the first
     // min(ceil(complexity), 64) taps, times shaped by the deform (t to the power 4^-deform), the
     // last one faded by the fraction of the complexity, levels weighted by the decay over time.
     static void ComputeTaps(const YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
+    // The same through the generator's tap cache: computed only when a value it depends on moved.
+    static void CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
 
     // When the mode differs from the one the previous block saw: every channel's direct ring, its
     // spare line and all tap lines are emptied with their storage released; the mode is kept.

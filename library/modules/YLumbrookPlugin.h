@@ -205,8 +205,6 @@ private:
     // The Dynamics group and the Equalizer group of equalizer 0 or 1.
     void DefineDynamicsParameters();
     void DefineEqualizerParameters(int32_t index);
-    // Whether the editor is shown (the analyzers are fed only then, or when they run hidden).
-    bool IsEditorShown() const noexcept;
     // Raises the late-status mark when a generator published a status the editor has not taken.
     void NoteLateStatus() noexcept;
     // The exclusivity step shared by OnMidChanged and OnSideChanged: turns other off when on.

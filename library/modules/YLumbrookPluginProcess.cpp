@@ -119,12 +119,6 @@ bool YLumbrookPlugin::IsDynamicsActive() const noexcept { return dynamics.IsActi
 
 bool YLumbrookPlugin::IsDynamicsPre() const noexcept { return dynamics.pre.IsOn(); }
 
-bool YLumbrookPlugin::IsEditorShown() const noexcept
-{
-    return (GetEditorWindow() != nullptr || GetSecondEditor() != nullptr) &&
-           GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
-}
-
 void YLumbrookPlugin::ProcessEqualizer(int32_t index, float* const* buffers, const float* const* sideChain,
                                        int32_t n)
 {

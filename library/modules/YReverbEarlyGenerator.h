@@ -94,6 +94,30 @@ public:
     // The mode the renderer saw in the previous block.
     int32_t lastMode = 0;
 
+    // The taps of one set as the renderer uses them: count, delays in samples, gains.
+    struct YTaps
+    {
+        int32_t count = 0;
+        int32_t delays[kTapsPerSet] = {};
+        float gains[kTapsPerSet] = {};
+    };
+    // Per tap set, the taps the renderer computed last and the values it computed them from (the
+    // processing values of the complexity, length, decay, deform and the taps in use, and the
+    // sample rate): a block whose values did not move takes them as they are. Audio thread.
+    struct YTapCache
+    {
+        bool valid = false;
+        double complexity = 0.0;
+        double length = 0.0;
+        double decay = 0.0;
+        double deform = 0.0;
+        double sampleRate = 0.0;
+        double times[kTapsPerSet] = {};
+        double levels[kTapsPerSet] = {};
+        YTaps taps;
+    };
+    YTapCache tapCache[kTapSets];
+
 private:
     void StoreTapSet(YStoreContext& context, int32_t set);
     void LoadTapSet(YStoreContext& context, int32_t set);

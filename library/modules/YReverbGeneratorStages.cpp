@@ -116,18 +116,29 @@ bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, 
     }
     const double step = ValueOf(rate, 0.0) * kTwoPi / sampleRate;
     const double phase = head.modulationPhase;
-    double next = phase;
     if (std::fabs(step) >= 1e-10 && std::isfinite(step))
     {
+        // sin(phase + k step) by a rotation from the block's exact start: two sines and two
+        // cosines per block in place of a sine per sample; over a block the rotation drifts by
+        // a few units in the last place of a double.
+        const double turnCos = std::cos(step);
+        const double turnSin = std::sin(step);
+        double sine = std::sin(phase);
+        double cosine = std::cos(phase);
         for (int32_t k = 0; k < n; ++k)
-            offsets[k] = phase + double(k) * step;
-        next = phase + double(n) * step;
+        {
+            offsets[k] = swing * (sine - 1.0);
+            const double nextSine = sine * turnCos + cosine * turnSin;
+            cosine = cosine * turnCos - sine * turnSin;
+            sine = nextSine;
+        }
+        head.modulationPhase = std::fmod(phase + double(n) * step, kTwoPi);
     }
     else
-        std::fill_n(offsets, n, phase);
-    head.modulationPhase = std::fmod(next, kTwoPi);
-    for (int32_t k = 0; k < n; ++k)
-        offsets[k] = swing * (std::sin(offsets[k]) - 1.0);
+    {
+        std::fill_n(offsets, n, swing * (std::sin(phase) - 1.0));
+        head.modulationPhase = std::fmod(phase, kTwoPi);
+    }
 
     const int32_t channels = std::min(channelCount, head.modulation.Count());
     for (int32_t c = 0; c < channels; ++c)

@@ -39,4 +39,18 @@ bool IsFlushToZeroOn() noexcept
     return (_mm_getcsr() & kFlushToZeroBit) != 0;
 }
 
+// Writing the register is slow on some processors: a thread that has both switches on already
+// (the framework's own threads) keeps its register untouched.
+ScopedDenormalsToZero::ScopedDenormalsToZero() noexcept : saved(_mm_getcsr() & (kFlushToZeroBit | kDenormalsAreZeroBit))
+{
+    if (saved != (kFlushToZeroBit | kDenormalsAreZeroBit))
+        _mm_setcsr(_mm_getcsr() | kFlushToZeroBit | kDenormalsAreZeroBit);
+}
+
+ScopedDenormalsToZero::~ScopedDenormalsToZero()
+{
+    if (saved != (kFlushToZeroBit | kDenormalsAreZeroBit))
+        _mm_setcsr((_mm_getcsr() & ~(kFlushToZeroBit | kDenormalsAreZeroBit)) | saved);
+}
+
 } // namespace corvale::platform

@@ -15,4 +15,18 @@ bool IsDenormalsAreZeroOn() noexcept;
 void SetFlushToZero(bool enabled) noexcept;
 bool IsFlushToZeroOn() noexcept;
 
+// Both switches on for the scope of one processing call, and the caller's own setting of each
+// back when it ends: a host thread gets its mode back as it was.
+class ScopedDenormalsToZero
+{
+public:
+    ScopedDenormalsToZero() noexcept;
+    ~ScopedDenormalsToZero();
+    ScopedDenormalsToZero(const ScopedDenormalsToZero&) = delete;
+    ScopedDenormalsToZero& operator=(const ScopedDenormalsToZero&) = delete;
+
+private:
+    unsigned saved = 0;
+};
+
 } // namespace corvale::platform

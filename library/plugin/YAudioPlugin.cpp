@@ -107,6 +107,7 @@ YAudioPlugin::~YAudioPlugin()
     noteControllers.DeleteAll();
     midiControllers.DeleteAll();
     modulators.DeleteAll();
+    meterMultiParameters.clear();
     multiParameters.DeleteAll();
 }
 
@@ -213,6 +214,7 @@ void YAudioPlugin::CreateFeatures()
             options.multiParameterFlags |= YPluginOptions::kThirtyTwoOrMore;
         for (int32_t index = 0; index < multiCount; ++index)
             multiParameters.Add(new YMultiParameter(this, index));
+        meterMultiParameters.reserve(size_t(multiParameters.Count()));
         options.featureFlags[3] |= kMultiParametersExist;
     }
 

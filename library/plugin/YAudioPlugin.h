@@ -244,6 +244,13 @@ public:
     {
         return editorWindow != nullptr ? editorWindow.get() : secondEditor;
     }
+    // True while an editor window exists and the host shows it: what feeds only a view (meters,
+    // analyzers, the update pass) asks this. Read on the audio thread.
+    bool IsEditorShown() const noexcept
+    {
+        return (editorWindow != nullptr || secondEditor != nullptr) &&
+               GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
+    }
 
     // --- Parameter menu and the replacement log (YAudioPluginEditor.cpp) ------------------------
     // The help style prefix: named tag sets that every help text may use.
@@ -819,6 +826,9 @@ protected:
     // One sub-block: prepare, deferred set-up, the audio operation, finish.
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     void ProcessAudio_Prepare(float** inputs, int32_t n);
+    // The multiparameters' steps of a block of n samples: each one's meter update and block step
+    // when due, in list order.
+    void StepMultiParameters(int32_t n);
     void ProcessAudio_Finish();
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // Clears every non-null output channel (all output buses).
@@ -859,6 +869,9 @@ protected:
     bool modulationActive = false;
     bool multiParameterStepsDue = false;
     bool meterUpdatesDue = false;
+    // The multiparameters of the meter kind, found by the block's activity check: the meter step
+    // updates these only (room for every multiparameter is made where they are created).
+    std::vector<YMultiParameter*> meterMultiParameters;
     bool modulatorsActive = false;
     std::atomic<bool> multiParametersEnabled{false};
     std::atomic<bool> multiParameterRetry{false};

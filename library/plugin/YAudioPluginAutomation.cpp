@@ -315,9 +315,11 @@ void YAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t (&messa
 
 // --- Block timing ----------------------------------------------------------------------------------
 
-void YAudioPluginBase::NoteBlockProcessed()
+void YAudioPluginBase::NoteBlockProcessed(const YAudioPluginBase* runningParent)
 {
-    lastBlockMilliseconds.store(platform::GetMonotonicMilliseconds(), std::memory_order_release);
+    const int64_t now = runningParent != nullptr ? runningParent->lastBlockMilliseconds.load(std::memory_order_acquire)
+                                                 : platform::GetMonotonicMilliseconds();
+    lastBlockMilliseconds.store(now, std::memory_order_release);
     firstBlockPending = false;
     notProcessedSinceSetup = false;
 }

@@ -390,7 +390,9 @@ public:
     void InterpolationFinish();
     // The block loop's note at the start of every processed block: the block time for the
     // editor's queue-or-apply decision, and the end of the first-block and not-processed marks.
-    void NoteBlockProcessed();
+    // A plug-in processed inside the block of a running parent takes that block's time from it
+    // rather than reading the clock again.
+    void NoteBlockProcessed(const YAudioPluginBase* runningParent = nullptr);
     // Marks the calling thread as inside the block loop for the control-rate steps of a sleeping
     // block (the arpeggiator), so that the edits made there take the audio-thread path like those
     // of a processed block. The block's thread, with the parameter lock held.
@@ -522,6 +524,8 @@ protected:
     int32_t midiQueueingDisabled = 0;
     // The monotonic clock at the start of the last processed block (audio thread writes).
     std::atomic<int64_t> lastBlockMilliseconds{0};
+    // Set while the plug-in's own block loop runs (its sub-plug-ins run inside it). Audio thread.
+    std::atomic<bool> blockRunning{false};
     YAutomationQueue automation;
     // Whether the queue holds a record for every table entry: set by the table's reserve, it makes
     // entries appended later add their own record. Table and parameter lock paths.

@@ -118,13 +118,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 ProcessBypassEdgeAsleep(n);
                 UpdateModulationState();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
-                for (YMultiParameter* multiParameter : multiParameters)
-                {
-                    if (meterUpdatesDue)
-                        multiParameter->UpdateMeter();
-                    if (multiParameterStepsDue)
-                        multiParameter->ProcessBlock(samples);
-                }
+                StepMultiParameters(samples);
                 if (arpeggiator != nullptr)
                 {
                     // Its notes reach the MIDI handlers, which edit parameters as in a processed
@@ -289,7 +283,14 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
     GetPublishedTempo().store(midiProcessor.transport.tempo, std::memory_order_relaxed);
-    NoteBlockProcessed();
+    const YAudioPlugin* parent = GetParent();
+    NoteBlockProcessed(parent != nullptr && parent->blockRunning.load(std::memory_order_relaxed) ? parent : nullptr);
+    struct RunningMark
+    {
+        std::atomic<bool>& running;
+        ~RunningMark() { running.store(false, std::memory_order_relaxed); }
+    } runningMark{blockRunning};
+    blockRunning.store(true, std::memory_order_relaxed);
 
     const size_t slots = subOutputPointers.size();
     const size_t used = size_t(std::max(std::max(inputBusCount, outputBusCount), 0) * busStride);
@@ -415,11 +416,8 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
     // Per-parameter modulation: a new block of the plug-in's context, and each parameter with a
     // modulator moves its block values on and takes its flags for the block.
     blockModulationContext.BeginBlock();
-    for (YParameter* parameter : GetOwnedParameters())
-    {
-        if ((parameter->Flags & YParameterBase::kHasModulator) != 0)
-            static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
-    }
+    for (YParameter* parameter : GetModulatedParameters())
+        static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
     // A new round of the modulators' phase groups: each starts where its leader left it.
     for (YLFOTempoPhase& group : modulatorPhaseGroups)
     {
@@ -436,15 +434,30 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
                 modulator->Process(inputs, n, channelCount);
         }
     }
-    for (YMultiParameter* multiParameter : multiParameters)
-    {
-        if (meterUpdatesDue)
-            multiParameter->UpdateMeter();
-        if (multiParameterStepsDue)
-            multiParameter->ProcessBlock(n);
-    }
+    StepMultiParameters(n);
     if (arpeggiator != nullptr)
         arpeggiator->Process(n);
+}
+
+void YAudioPlugin::StepMultiParameters(int32_t n)
+{
+    if (multiParameterStepsDue || meterMultiParameters.capacity() < size_t(multiParameters.Count()))
+    {
+        // Each meter reads its target after the block steps of the multiparameters before it.
+        for (YMultiParameter* multiParameter : multiParameters)
+        {
+            if (meterUpdatesDue)
+                multiParameter->UpdateMeter();
+            if (multiParameterStepsDue)
+                multiParameter->ProcessBlock(n);
+        }
+        return;
+    }
+    // No block step: only the meters have something to do (UpdateMeter does nothing for the other
+    // kinds).
+    if (meterUpdatesDue)
+        for (YMultiParameter* multiParameter : meterMultiParameters)
+            multiParameter->UpdateMeter();
 }
 
 void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }
@@ -484,9 +497,13 @@ void YAudioPlugin::UpdateModulationState()
     // meter the meter flag. A propagation that found a lock busy asks for this once.
     bool stepAsked = false;
     bool meterAsked = false;
+    meterMultiParameters.clear();
     const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
     if (multiParametersEnabled.load(std::memory_order_acquire) || retry)
     {
+        // Only a multiparameter of the meter kind has a meter step; the list never outgrows the
+        // room made for every multiparameter.
+        const bool listed = meterMultiParameters.capacity() >= size_t(multiParameters.Count());
         for (YMultiParameter* multiParameter : multiParameters)
         {
             if (multiParameter->PrepareBlock())
@@ -495,7 +512,11 @@ void YAudioPlugin::UpdateModulationState()
                 meterAsked = true;
             }
             if (multiParameter->mode == YMultiParameter::kMeter)
+            {
                 meterAsked = true;
+                if (listed)
+                    meterMultiParameters.push_back(multiParameter);
+            }
         }
     }
     multiParameterStepsDue = stepAsked;
@@ -629,15 +650,9 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
             float* channel = outputs[bus * busStride + c];
             if (channel == nullptr)
                 continue;
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const float x = channel[i];
-                // NaN fails both comparisons of the first test and becomes 0; a subnormal (which
-                // slows every later stage of the host down) becomes 0 as well.
-                const float bounded =
-                    x >= -kOutputBound ? (x <= kOutputBound ? x : kOutputBound) : (x < 0.0f ? -kOutputBound : 0.0f);
-                channel[i] = std::fabs(bounded) >= std::numeric_limits<float>::min() ? bounded : 0.0f;
-            }
+            // A NaN becomes 0, and so does a subnormal (which slows every later stage of the host
+            // down).
+            YVectorKernels::BoundSamples(channel, channel, n, kOutputBound);
         }
     }
 }
@@ -646,9 +661,7 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
 
 void YAudioPlugin::ProcessUpdate()
 {
-    const bool shown = (editorWindow != nullptr || secondEditor != nullptr) &&
-                       GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
-    if (!shown || processingSampleRate < 1.0)
+    if (!IsEditorShown() || processingSampleRate < 1.0)
         return;
     for (YLFOInterface* modulator : modulators)
         modulator->ProcessUpdate();

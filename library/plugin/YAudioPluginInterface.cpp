@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "module/YModule.h"
+#include "platform/FloatingPointMode.h"
 #include "platform/MonotonicClock.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
@@ -218,7 +219,8 @@ void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels, 
 
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t n)
 {
-    platform::SetFlushDenormalsToZero(true);
+    // A decaying tail never takes the processor's slow path; the host thread's mode comes back.
+    const platform::ScopedDenormalsToZero denormalsToZero;
     if (outputs == nullptr || outputs[0] == nullptr || audioPlugin == nullptr)
         return;
     GuardedCall("YAudioPluginInterface::ProcessAudio", [&] {

@@ -8,9 +8,7 @@ namespace corvale
 void YAudioPlugin::ReserveModulation()
 {
     YModulationHost* host = modulationContext != nullptr ? modulationContext->host : nullptr;
-    int32_t modulated = 0;
-    for (YParameter* parameter : GetOwnedParameters())
-        modulated += (parameter->Flags & YParameterBase::kHasModulator) != 0 ? 1 : 0;
+    const int32_t modulated = GetModulatedParameters().Count();
     if (host != nullptr)
         host->sampleRate = processingSampleRate;
     blockModulationContext.Reserve(host != nullptr ? host->GetSourceCount() : 0, std::max(maxBlockSize, 1), modulated);

@@ -24,7 +24,8 @@ constexpr float kBelowOne = 0x1.fffffep-1f;
 // and values too large to have a fraction.
 void FillWithSpecials(GuardedBuffer& buffer, uint32_t seed)
 {
-    static const float specials[] = {kNaN, kInfinity, -kInfinity, -1e-9f, -0.0f, 0.0f, 1e8f, -3.0f, 8388609.0f, -0x1p-26f};
+    static const float specials[] = {kNaN,  kInfinity,   -kInfinity, -1e-9f,    -0.0f,      0.0f,
+                                     1e8f,  -3.0f,       8388609.0f, -0x1p-26f, 0x1p-130f, -0x1p-149f};
     buffer.Random(seed);
     for (int32_t i = 3; i < buffer.count(); i += 7)
         buffer[i] = specials[(i / 7) % std::size(specials)];
@@ -70,6 +71,11 @@ const UnaryCase kUnaryCases[] = {
          YVectorKernels::Clamp.BodyForLevel(level)(dst, src, count, -0.5f, 0.75f);
      },
      [](float x) { return ClampReference(x, -0.5f, 0.75f); }, false, nullptr},
+    {"BoundSamples",
+     [](int32_t level, float* dst, const float* src, int32_t count) {
+         YVectorKernels::BoundSamples.BodyForLevel(level)(dst, src, count, 2.5f);
+     },
+     [](float x) { return std::fabs(x) >= 0x1p-126f ? ClampReference(x, -2.5f, 2.5f) : 0.0f; }, false, nullptr},
     {"OffsetThenScale",
      [](int32_t level, float* dst, const float* src, int32_t count) {
          YVectorKernels::OffsetThenScale.BodyForLevel(level)(dst, src, count, 0.25f, -1.5f);

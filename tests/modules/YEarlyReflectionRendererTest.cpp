@@ -282,6 +282,52 @@ TEST(YEarlyReflectionRendererTest, TapsFollowComplexityDeformAndDecay)
     EXPECT_FLOAT_EQ(taps.gains[0], -1.0f);
 }
 
+// The taps a block takes through the generator's cache are those computed afresh, also right after
+// any value they depend on moved.
+TEST(YEarlyReflectionRendererTest, CachedTapsFollowEveryValueTheyDependOn)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Generator&, double& rate)> change;
+    } changes[] = {
+        {"nothing", [](Generator&, double&) {}},
+        {"complexity", [](Generator& gen, double&) { Set(gen.g->complexity, 3.5); }},
+        {"length", [](Generator& gen, double&) { Set(gen.g->length, 0.02); }},
+        {"decay", [](Generator& gen, double&) { Set(gen.g->decay, -9.0); }},
+        {"deform", [](Generator& gen, double&) { Set(gen.g->deform, 0.5); }},
+        {"last tap time", [](Generator& gen, double&) { Set(gen.g->Time(0, 4), 0.25); }},
+        {"first tap level", [](Generator& gen, double&) { Set(gen.g->Level(0, 0), -0.1); }},
+        {"sample rate", [](Generator&, double& rate) { rate = 96000.0; }},
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        Generator gen;
+        Set(gen.g->complexity, 5.0);
+        for (int32_t s = 0; s < 2; ++s)
+            for (int32_t i = 0; i < 6; ++i)
+                gen.Tap(s, i, 0.1 * (i + 1) + 0.05 * s, 0.9 - 0.3 * i);
+        double rate = kRate;
+        Renderer::YTaps cached;
+        for (int32_t set = 0; set < 2; ++set)
+            Renderer::CurrentTaps(*gen.g, set, rate, cached);
+        c.change(gen, rate);
+        for (int32_t set = 0; set < 2; ++set)
+        {
+            Renderer::YTaps fresh;
+            Renderer::ComputeTaps(*gen.g, set, rate, fresh);
+            Renderer::CurrentTaps(*gen.g, set, rate, cached);
+            ASSERT_EQ(cached.count, fresh.count);
+            for (int32_t i = 0; i < fresh.count; ++i)
+            {
+                EXPECT_EQ(cached.delays[i], fresh.delays[i]) << set << " " << i;
+                EXPECT_EQ(cached.gains[i], fresh.gains[i]) << set << " " << i;
+            }
+        }
+    }
+}
+
 // Two channels with different tap sets, a tap at time 0 (one sample), the last tap faded, through
 // blocks of uneven sizes: each mode's output matches its recursion written sample by sample.
 TEST(YEarlyReflectionRendererTest, EveryModeMatchesItsReferenceRecursion)

@@ -38,5 +38,29 @@ TEST(FloatingPointModeTest, EachSwitchWorksOnItsOwn)
     SetFlushToZero(wasFlushToZero);
 }
 
+TEST(FloatingPointModeTest, ScopeTurnsBothOnAndGivesTheCallersSettingsBack)
+{
+    const bool wasDenormalsAreZero = IsDenormalsAreZeroOn();
+    const bool wasFlushToZero = IsFlushToZeroOn();
+    for (const bool callerFlushes : {false, true})
+    {
+        SCOPED_TRACE(callerFlushes);
+        // The caller has one switch on and the other off.
+        SetFlushToZero(callerFlushes);
+        SetDenormalsAreZero(!callerFlushes);
+        {
+            ScopedDenormalsToZero scope;
+            EXPECT_TRUE(IsFlushToZeroOn());
+            EXPECT_TRUE(IsDenormalsAreZeroOn());
+            EXPECT_EQ(smallest / 4.0f, 0.0f);
+            EXPECT_EQ(denormal * 2.0f, 0.0f);
+        }
+        EXPECT_EQ(IsFlushToZeroOn(), callerFlushes);
+        EXPECT_EQ(IsDenormalsAreZeroOn(), !callerFlushes);
+    }
+    SetDenormalsAreZero(wasDenormalsAreZero);
+    SetFlushToZero(wasFlushToZero);
+}
+
 } // namespace
 } // namespace corvale::platform

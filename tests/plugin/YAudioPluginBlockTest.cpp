@@ -420,5 +420,39 @@ TEST(YAudioPluginBlockTest, ALatencyCheckAskedByABlockIsServedOnTheGuiThread)
     EXPECT_EQ(plugin.dryDelayLines[0].GetLength(), 256);
 }
 
+TEST(YAudioPluginBlockTest, EachBlockPreparesThePluginsModulatedParametersOnly)
+{
+    Rig rig(3);
+    BlockPlugin& plugin = *rig.plugin;
+    EXPECT_EQ(plugin.GetModulatedParameters().Count(), 0);
+    YNumberParameter& modulated = *plugin.parameters[1];
+    modulated.CreateModulator(nullptr);
+    modulated.CreateModulator(nullptr);
+    ASSERT_EQ(plugin.GetModulatedParameters().Count(), 1);
+    EXPECT_EQ(plugin.GetModulatedParameters()[0], &modulated);
+
+    // A parameter that got its modulator before it joined the plug-in enters the list with it.
+    YNumberParameter late;
+    late.property.SetRange(0.0, 1.0);
+    late.CreateModulator(nullptr);
+    late.Setup(&plugin, YString("Late"), YString("Late"), YTinyString());
+    ASSERT_EQ(plugin.GetModulatedParameters().Count(), 2);
+    EXPECT_EQ(plugin.GetModulatedParameters()[1], &late);
+
+    // A block moves the block values of the modulated parameters on and leaves the others alone.
+    modulated.property.Write(0.8);
+    modulated.SyncAppliedValue();
+    plugin.parameters[0]->currentValue = 7.0;
+    rig.Fill(0.25f);
+    rig.RunOnce(64);
+    EXPECT_EQ(modulated.currentValue, 0.8);
+    EXPECT_EQ(plugin.parameters[0]->currentValue, 7.0);
+
+    // A parameter that leaves the plug-in leaves the list.
+    plugin.RemoveOwnedParameter(&late);
+    ASSERT_EQ(plugin.GetModulatedParameters().Count(), 1);
+    EXPECT_EQ(plugin.GetModulatedParameters()[0], &modulated);
+}
+
 } // namespace
 } // namespace corvale

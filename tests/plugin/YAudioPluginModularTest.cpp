@@ -1,7 +1,9 @@
 #include "AutomationTestSupport.h"
+#include "EditorTestSupport.h"
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
+#include "platform/MonotonicClock.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/modular/YAudioPluginModularRouting.h"
 #include "plugin/modular/YModularVoiceRecord.h"
@@ -101,6 +103,78 @@ TEST(YAudioPluginModularTest, SwitchedOffProcessorsPassTheInputAndUnheardOnesGiv
     rig.Run(64);
     for (int32_t i = 0; i < 64; ++i)
         ASSERT_EQ(rig.driver.Output(0)[i], 0.0f);
+}
+
+TEST(YAudioPluginModularTest, ProcessorMetersAreFedOnlyWhileAnEditorShowsThem)
+{
+    ModularRig rig;
+    rig.product->fxOptions |= YAudioPluginWithFX::kMetersEnabled;
+    Processor& processor = rig.Place(0, 0, test::kPassThroughId);
+    rig.product->RebuildRouting();
+    test::EditorWindowLog log;
+    test::TestEditorWindow editor(*rig.product, log);
+
+    // No editor, or one the host does not show: nothing is measured.
+    rig.Run(64);
+    rig.product->SetSecondEditor(&editor);
+    rig.Run(64);
+    EXPECT_EQ(processor.inputDecibels.property.Get(), YSubPluginSlot::kMeterFloorDecibels);
+    EXPECT_EQ(processor.outputDecibels.property.Get(), YSubPluginSlot::kMeterFloorDecibels);
+
+    // Shown: the block's peak (the ramp reaches 192 at the third block) is read.
+    rig.product->SetEditorVisible(true);
+    rig.Run(64);
+    EXPECT_EQ(processor.inputDecibels.property.Get(), 0.0);
+    EXPECT_EQ(processor.outputDecibels.property.Get(), 0.0);
+
+    // Hidden for 1 s of silence, then shown again: the first measured block lets the meters fall
+    // over the hidden stretch as well (40 dB per second).
+    rig.product->SetEditorVisible(false);
+    std::fill(rig.driver.Input(0), rig.driver.Input(0) + 480, 0.0f);
+    std::fill(rig.driver.Input(1), rig.driver.Input(1) + 480, 0.0f);
+    for (int32_t b = 0; b < 100; ++b)
+        rig.driver.RunBlocks({480}, 1);
+    EXPECT_EQ(processor.inputDecibels.property.Get(), 0.0);
+    rig.product->SetEditorVisible(true);
+    rig.driver.RunBlocks({480}, 1);
+    EXPECT_NEAR(processor.inputDecibels.property.Get(), -40.0 * 48480.0 / 48000.0, 1e-9);
+    EXPECT_NEAR(processor.outputDecibels.property.Get(), -40.0 * 48480.0 / 48000.0, 1e-9);
+    rig.product->SetEditorVisible(false);
+    rig.product->SetSecondEditor(nullptr);
+}
+
+// A clock that counts how often it is read.
+class CountingClock final : public platform::MonotonicClock
+{
+public:
+    CountingClock() : previous(platform::SetMonotonicClockForTesting(this)) {}
+    ~CountingClock() override { platform::SetMonotonicClockForTesting(previous); }
+    int64_t NowMilliseconds() const noexcept override
+    {
+        ++reads;
+        return 1000000;
+    }
+    mutable int32_t reads = 0;
+
+private:
+    platform::MonotonicClock* previous;
+};
+
+TEST(YAudioPluginModularTest, ProcessorsTakeTheBlockTimeOfTheHostsBlockInsteadOfReadingTheClock)
+{
+    ModularRig rig;
+    CountingClock clock;
+    rig.Run(64);
+    const int32_t alone = clock.reads;
+    EXPECT_GE(alone, 1);
+    for (int32_t row = 0; row < 3; ++row)
+        rig.Place(0, row, test::kPassThroughId);
+    rig.product->RebuildRouting();
+    rig.Run(64);
+    clock.reads = 0;
+    rig.Run(64);
+    EXPECT_EQ(rig.driver.Output(0)[10], ModularRig::In(2 * 64 + 10));
+    EXPECT_EQ(clock.reads, alone);
 }
 
 TEST(YAudioPluginModularTest, LatencyOfTheChainIsTheSumOfEachRowsSlowestProcessor)

@@ -1,4 +1,5 @@
 #include "BlockTestSupport.h"
+#include "ParameterTestSupport.h"
 #include "TestHost.h"
 #include "core/YCriticalSection.h"
 #include "core/YRandomGenerator.h"
@@ -576,6 +577,22 @@ TEST(YMultiParameterBlockTest, AMeterFollowsItsFirstEnabledTarget)
         EXPECT_EQ(multi.value.GetAnnouncedValue(), multi.value.GetSetValue());
     }
     EXPECT_FALSE(multi.PropagateValue(false, true)) << "a meter drives nothing";
+
+    // Only a reading that moved posts the value's change for the editor.
+    test::RunGuiTick();
+    struct Listener final : YEventSubscriber
+    {
+        int32_t heard = 0;
+    } listener;
+    multi.value.ChangedLater.Subscribe(&listener, [&](const YParameterEventPayload&) { ++listener.heard; });
+    multi.UpdateMeter();
+    test::RunGuiTick();
+    EXPECT_EQ(listener.heard, 0);
+    f.plugin->parameters[0]->SetNormalizedValue(0.3);
+    multi.UpdateMeter();
+    test::RunGuiTick();
+    EXPECT_EQ(listener.heard, 1);
+    listener.UnsubscribeAll();
 }
 
 TEST(YMultiParameterBlockTest, BankValuesInterpolateAndWrap)
@@ -714,6 +731,33 @@ TEST(YMultiParameterBlockTest, EveryModeRunsOnTheAudioThreadWithoutAllocatingOrW
         EXPECT_TRUE(std::isfinite(parameter->GetNormalizedValue()));
     EXPECT_NEAR(meter.value.GetSetValue(), plugin->parameters[3]->GetNormalizedValue(), 1e-12)
         << "the meter follows its target";
+}
+
+// With no block step due only the meters are updated: a meter beside idle multiparameters still
+// follows its target, awake and asleep.
+TEST(YMultiParameterBlockTest, AMeterBesideIdleMultiParametersFollowsItsTargetAwakeAndAsleep)
+{
+    BlockPlugin* plugin = MakePlugin(3, 4).release();
+    Link(*plugin->GetMultiParameter(0), *plugin->parameters[1]);
+    YMultiParameter& meter = *plugin->GetMultiParameter(3);
+    Link(meter, *plugin->parameters[0]);
+    meter.mode = YMultiParameter::kMeter;
+    plugin->UpdateMultiParameterProcessing();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    // The first silent block after the set-up sleeps at once; sound wakes the plug-in.
+    for (const bool sound : {false, true})
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(driver.Input(c), driver.Input(c) + 64, sound ? 0.5f : 0.0f);
+        for (const double target : {0.7, 0.2})
+        {
+            plugin->parameters[0]->SetNormalizedValue(target);
+            driver.RunBlocks({64}, 1);
+            EXPECT_EQ(plugin->IsSleeping(), !sound);
+            EXPECT_NEAR(meter.value.GetSetValue(), target, 1e-12) << sound;
+        }
+    }
 }
 
 // --- Value texts ------------------------------------------------------------------------------------

@@ -74,6 +74,27 @@ void Clamp(float* dst, const float* src, int32_t count, float low, float high)
     });
 }
 
+// The clamp of every sample, then a mask that keeps only samples whose magnitude is at least the
+// smallest normal float (an ordered test: a NaN fails it).
+void BoundSamples(float* dst, const float* src, int32_t count, float bound)
+{
+    constexpr float kSmallestNormal = 0x1p-126f;
+    const auto smallest = Wide::Set(kSmallestNormal);
+    const auto zero = Wide::Set(0.0f);
+    int32_t i = 0;
+    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
+    {
+        const auto x = Wide::Load(src + i);
+        const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
+        Wide::Store(dst + i, Wide::Select(kept, ClampValue<Wide>(x, -bound, bound), zero));
+    }
+    for (; i < count; ++i)
+    {
+        const float x = src[i];
+        dst[i] = Lane::Abs(x) >= kSmallestNormal ? ClampValue<Lane>(x, -bound, bound) : 0.0f;
+    }
+}
+
 void OffsetThenScale(float* dst, const float* src, int32_t count, float offset, float gain)
 {
     ForEach(count, [=](auto lanes, int32_t i) {

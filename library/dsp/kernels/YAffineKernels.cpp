@@ -11,6 +11,7 @@ YVectorKernels::NegateInPlaceKernel NegateInPlace;
 YVectorKernels::FractionalPartKernel FractionalPart;
 YVectorKernels::SubtractFromConstantKernel SubtractFromConstant;
 YVectorKernels::ClampKernel Clamp;
+YVectorKernels::BoundSamplesKernel BoundSamples;
 YVectorKernels::OffsetThenScaleKernel OffsetThenScale;
 YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
@@ -23,6 +24,7 @@ YVectorKernels::NegateInPlaceKernel NegateInPlace;
 YVectorKernels::FractionalPartKernel FractionalPart;
 YVectorKernels::SubtractFromConstantKernel SubtractFromConstant;
 YVectorKernels::ClampKernel Clamp;
+YVectorKernels::BoundSamplesKernel BoundSamples;
 YVectorKernels::OffsetThenScaleKernel OffsetThenScale;
 YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
@@ -35,6 +37,7 @@ YVectorKernels::NegateInPlaceKernel NegateInPlace;
 YVectorKernels::FractionalPartKernel FractionalPart;
 YVectorKernels::SubtractFromConstantKernel SubtractFromConstant;
 YVectorKernels::ClampKernel Clamp;
+YVectorKernels::BoundSamplesKernel BoundSamples;
 YVectorKernels::OffsetThenScaleKernel OffsetThenScale;
 YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
@@ -50,6 +53,8 @@ constinit YKernelEntry<YVectorKernels::SubtractFromConstantKernel> YVectorKernel
     YKernelDispatcher<SubtractFromConstant>::Call, kernels::sse2::SubtractFromConstant, kernels::avx2::SubtractFromConstant, kernels::avx512::SubtractFromConstant};
 constinit YKernelEntry<YVectorKernels::ClampKernel> YVectorKernels::Clamp{
     YKernelDispatcher<Clamp>::Call, kernels::sse2::Clamp, kernels::avx2::Clamp, kernels::avx512::Clamp};
+constinit YKernelEntry<YVectorKernels::BoundSamplesKernel> YVectorKernels::BoundSamples{
+    YKernelDispatcher<BoundSamples>::Call, kernels::sse2::BoundSamples, kernels::avx2::BoundSamples, kernels::avx512::BoundSamples};
 constinit YKernelEntry<YVectorKernels::OffsetThenScaleKernel> YVectorKernels::OffsetThenScale{
     YKernelDispatcher<OffsetThenScale>::Call, kernels::sse2::OffsetThenScale, kernels::avx2::OffsetThenScale, kernels::avx512::OffsetThenScale};
 constinit YKernelEntry<YVectorKernels::OffsetScaleClampKernel> YVectorKernels::OffsetScaleClamp{

@@ -134,6 +134,8 @@ public:
     using FractionalPartKernel = void(float* dst, const float* src, int32_t count);
     using SubtractFromConstantKernel = void(float* dst, const float* src, int32_t count, float c);
     using ClampKernel = void(float* dst, const float* src, int32_t count, float low, float high);
+    // A NaN, a subnormal or a zero becomes +0; every other sample is held to -bound..bound.
+    using BoundSamplesKernel = void(float* dst, const float* src, int32_t count, float bound);
     using OffsetThenScaleKernel = void(float* dst, const float* src, int32_t count, float offset, float gain);
     using OffsetScaleClampKernel = void(float* dst, const float* src, int32_t count, float offset, float gain,
                                         float low, float high);
@@ -240,6 +242,7 @@ public:
     static YKernelEntry<FractionalPartKernel> FractionalPart;
     static YKernelEntry<SubtractFromConstantKernel> SubtractFromConstant;
     static YKernelEntry<ClampKernel> Clamp;
+    static YKernelEntry<BoundSamplesKernel> BoundSamples;
     static YKernelEntry<DeinterleavePairsKernel> DeinterleavePairs;
     static YKernelEntry<StridedKernel> GatherStrided;
     static YKernelEntry<StridedKernel> AccumulateStrided;

@@ -435,6 +435,7 @@ YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float
     context.scratch = scratch.data();
     context.inputBusCount = inputBuses;
     context.outputBusCount = outputBuses;
+    context.metersShown = AreMetersEnabled() && GetTopPlugin().IsEditorShown();
     return context;
 }
 
@@ -533,7 +534,9 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
     float** inputPointers = inputs > 0 ? node.inputPointers.Data() : nullptr;
     float** outputPointers = node.outputPointers.Data();
     GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
-        if (!bypassed && inputs > 0)
+        if (!context.metersShown)
+            SkipMeters(n);
+        else if (!bypassed && inputs > 0)
             MeasureInput(inputPointers, n, channels);
         plugin.ProcessBlock(inputPointers, outputPointers, n, context.host->GetTopPlugin().GetTransport());
         if (mute)
@@ -543,7 +546,7 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
                     if (outputPointers[j * stride + c] != nullptr)
                         platform::ZeroFloats(outputPointers[j * stride + c], n);
         }
-        if (!bypassed)
+        if (!bypassed && context.metersShown)
             MeasureOutput(outputPointers, n, channels);
     });
 

@@ -28,6 +28,8 @@ struct YModularBlockContext
     // and a scratch block of as many samples for second channels nobody reads.
     const float* silence = nullptr;
     float* scratch = nullptr;
+    // Whether a view shows the processors' meters this block (else the chain does not measure).
+    bool metersShown = false;
 };
 
 // The latency alignment after one row of the modular host: every lane is delayed by the

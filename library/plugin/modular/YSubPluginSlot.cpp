@@ -187,13 +187,33 @@ void YSubPluginSlot::FeedLevelMeters(YNumberParameter& linear, YNumberParameter&
                                uint32_t(std::max(n, 0)));
 }
 
+void YSubPluginSlot::CatchUpSkippedMeters() noexcept
+{
+    if (skippedMeterSamples <= 0 || effect == nullptr)
+        return;
+    // The fall the unmeasured stretch would have given, as a silent block of its length.
+    const uint32_t skipped = uint32_t(skippedMeterSamples);
+    skippedMeterSamples = 0;
+    for (YNumberParameter* linear : {&inputLevel, &outputLevel})
+        effect->SetMeterFalling(*linear, 0.0, skipped);
+    for (YNumberParameter* decibels : {&inputDecibels, &outputDecibels})
+        effect->SetMeterLinearFall(*decibels, kMeterFloorDecibels, skipped);
+}
+
 void YSubPluginSlot::MeasureInput(const float* const* buffers, int32_t n, int32_t channels) noexcept
 {
+    CatchUpSkippedMeters();
     FeedLevelMeters(inputLevel, inputDecibels, buffers, n, channels);
+}
+
+void YSubPluginSlot::SkipMeters(int32_t n) noexcept
+{
+    skippedMeterSamples = std::min(skippedMeterSamples + std::max(n, 0), kMaxSkippedMeterSamples);
 }
 
 void YSubPluginSlot::MeasureOutput(const float* const* buffers, int32_t n, int32_t channels) noexcept
 {
+    CatchUpSkippedMeters();
     FeedLevelMeters(outputLevel, outputDecibels, buffers, n, channels);
 }
 

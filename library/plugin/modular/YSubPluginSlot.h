@@ -65,6 +65,9 @@ public:
     // (or a missing first channel) and a host without meters feed nothing. Audio thread.
     void MeasureInput(const float* const* buffers, int32_t n, int32_t channels) noexcept;
     void MeasureOutput(const float* const* buffers, int32_t n, int32_t channels) noexcept;
+    // While no view shows the meters the chain does not measure; it counts the samples here, and
+    // the first measured block lets the input and output meters fall over them as over silence.
+    void SkipMeters(int32_t n) noexcept;
     // The reports an effect passes up: the smallest gain (1 when there is none) into the
     // gain-reduction meter, the largest absolute level into the detector meter. Audio thread.
     void FeedGainReduction(const float* const* gains, int32_t n, int32_t channels) noexcept;
@@ -98,12 +101,16 @@ protected:
                         const YString& kindName, Create&& create, bool append);
     void FeedLevelMeters(YNumberParameter& linear, YNumberParameter& decibels, const float* const* buffers, int32_t n,
                          int32_t channels) noexcept;
+    void CatchUpSkippedMeters() noexcept;
 
     YAudioPluginWithFX* host = nullptr;
     std::unique_ptr<YAudioPlugin> effect;
     YString kindId;
     YString instanceId;
     YString kindName;
+    // Samples the chain did not measure (SkipMeters), at most kMaxSkippedMeterSamples.
+    int32_t skippedMeterSamples = 0;
+    static constexpr int32_t kMaxSkippedMeterSamples = 1 << 28;
 };
 
 } // namespace corvale

@@ -727,8 +727,11 @@ void YMultiParameter::UpdateMeter()
         d = std::clamp((b - low) / (high - low), 0.0, 1.0);
     if (expression != nullptr && source->expressionPostProcess)
         d = std::clamp(expression->Evaluate(d), 0.0, 1.0);
+    // A reading that did not move has nothing new for the editor: no change event every block.
+    const double before = value.GetAnnouncedValue();
     value.WriteBothValues(d);
-    PostValueChanged();
+    if (value.GetAnnouncedValue() != before)
+        PostValueChanged();
 }
 
 // --- Randomizing ------------------------------------------------------------------------------------

@@ -70,8 +70,17 @@ bool YParameterOwner::StoreParameter(YParameter* parameter, YStoreContext& conte
 
 void YParameterOwner::AddOwnedParameter(YParameter* parameter)
 {
-    if (parameter != nullptr)
-        ownedParameters.Add(parameter);
+    if (parameter == nullptr)
+        return;
+    ownedParameters.Add(parameter);
+    if ((parameter->Flags & YParameter::kHasModulator) != 0 && modulatedParameters.IndexOf(parameter) < 0)
+        modulatedParameters.Add(parameter);
+}
+
+void YParameterOwner::NoteModulatorCreated(YParameter* parameter)
+{
+    if (parameter != nullptr && modulatedParameters.IndexOf(parameter) < 0 && ownedParameters.IndexOf(parameter) >= 0)
+        modulatedParameters.Add(parameter);
 }
 
 void YParameterOwner::RemoveOwnedParameter(const YParameter* parameter) noexcept
@@ -79,6 +88,9 @@ void YParameterOwner::RemoveOwnedParameter(const YParameter* parameter) noexcept
     for (int32_t i = ownedParameters.Count() - 1; i >= 0; --i)
         if (ownedParameters[i] == parameter)
             ownedParameters.RemoveAt(i);
+    for (int32_t i = modulatedParameters.Count() - 1; i >= 0; --i)
+        if (modulatedParameters[i] == parameter)
+            modulatedParameters.RemoveAt(i);
 }
 
 void YParameterOwner::SetTracksChanges(bool on) noexcept

@@ -108,8 +108,17 @@ public:
     // Takes a parameter out of the list (before its creator deletes it); nothing when absent.
     void RemoveOwnedParameter(const YParameter* parameter) noexcept;
     const YArray<YParameter*>& GetOwnedParameters() const noexcept { return ownedParameters; }
+    // The parameters of the owned list that carry a modulator (HasModulator), in the order they
+    // got one: the per-block modulation step walks these, not the whole list.
+    const YArray<YParameter*>& GetModulatedParameters() const noexcept { return modulatedParameters; }
+    // A parameter got its modulator: enters it in the modulated list when the owner holds it.
+    void NoteModulatorCreated(YParameter* parameter);
     // Empties the list and frees its storage.
-    void FreeParameterList() noexcept { ownedParameters.Clear(false, true); }
+    void FreeParameterList() noexcept
+    {
+        ownedParameters.Clear(false, true);
+        modulatedParameters.Clear(false, true);
+    }
     // Sets or clears MarksOwnerChanged on every parameter of the list.
     void SetTracksChanges(bool on) noexcept;
 
@@ -177,6 +186,7 @@ protected:
 
 private:
     YArray<YParameter*> ownedParameters;
+    YArray<YParameter*> modulatedParameters;
     std::atomic<uint32_t> ownerFlags{0};
     YPluginSharedRecord ownSharedRecord;
     YPluginSharedRecord* sharedRecord = &ownSharedRecord;

@@ -29,6 +29,8 @@ void YPropertyParameter::CreateModulator(YModulationHost* host)
         return;
     Flags |= kHasModulator;
     modulator.reset(new YModulator(host, this, Owner));
+    if (Owner != nullptr)
+        Owner->NoteModulatorCreated(this);
 }
 
 void YPropertyParameter::AddToPlugin(YAudioPluginBase& plugin, const YString& prefix)
