@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/YVectorKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -119,6 +120,76 @@ void YSmoothingFilter::Apply(const float* in, float* out, int32_t n, bool allowF
         ConvolveFFT(out, work, n, workSize);
     else
         ConvolveDirect(out, work, n);
+}
+
+void YSmoothingFilter::GrowWork(int32_t n)
+{
+    GrowTo(workBuffer, n);
+}
+
+void YSmoothingFilter::ApplyExtended(const float* in, float* out, int32_t n, bool allowFFT)
+{
+    if (n <= 0)
+        return;
+    if (halfLength <= 1)
+    {
+        if (in != out)
+            std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    const bool useFFT = allowFFT && halfLength >= kFFTHalfLength;
+    const int32_t workSize = PrepareWork(n, useFFT);
+    float* work = workBuffer.Data();
+    const int32_t d = halfLength;
+    const float first = in[0];
+    const float last = in[n - 1];
+    std::memmove(work + d, in, sizeof(float) * static_cast<size_t>(n));
+    for (int32_t i = 0; i < d; ++i)
+        work[i] = first;
+    for (int32_t i = d + n; i < workSize; ++i)
+        work[i] = last;
+    if (useFFT)
+        ConvolveFFT(out, work, n, workSize);
+    else
+        ConvolveDirect(out, work, n);
+}
+
+void YSmoothingFilter::ApplyMaximum(const float* in, float* out, int32_t n)
+{
+    if (n <= 0)
+        return;
+    if (halfLength <= 1)
+    {
+        if (in != out)
+            std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    const int32_t d = halfLength;
+    GrowTo(workBuffer, 2 * n + 2 * d);
+    float* scratch = workBuffer.Data();
+    float* extended = scratch + n;
+    const float first = in[0];
+    const float last = in[n - 1];
+    std::memmove(extended + d, in, sizeof(float) * static_cast<size_t>(n));
+    for (int32_t i = 0; i < d; ++i)
+    {
+        extended[i] = first;
+        extended[d + n + i] = last;
+    }
+    const float* k = kernel.Data();
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = extended[i] * k[0];
+    for (int32_t j = 1; j <= 2 * d; ++j)
+    {
+        const float tap = k[j];
+        for (int32_t i = 0; i < n; ++i)
+            scratch[i] = extended[j + i] * tap;
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = std::max(out[i], scratch[i]);
+    }
+    const float total = static_cast<float>(kernelTotal);
+    for (int32_t i = 0; i < n; ++i)
+        out[i] *= total;
 }
 
 void YSmoothingFilter::FillWorkBuffer(const float* in, float* work, int32_t n, int32_t workSize) const
