@@ -102,44 +102,46 @@ void YSmoothingFilter::Clear()
     width = 0.0;
 }
 
-void YSmoothingFilter::Apply(const float* in, float* out, int32_t n, bool allowFFT)
+bool YSmoothingFilter::PassesThrough(const float* in, float* out, int32_t n) const noexcept
 {
     if (n <= 0)
+        return true;
+    if (halfLength > 1)
+        return false;
+    if (in != out)
+        std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
+    return true;
+}
+
+void YSmoothingFilter::Apply(const float* in, float* out, int32_t n, bool allowFFT)
+{
+    Smooth(in, out, n, allowFFT, true);
+}
+
+void YSmoothingFilter::ApplyExtended(const float* in, float* out, int32_t n, bool allowFFT)
+{
+    Smooth(in, out, n, allowFFT, false);
+}
+
+void YSmoothingFilter::Smooth(const float* in, float* out, int32_t n, bool allowFFT, bool periodic)
+{
+    if (PassesThrough(in, out, n))
         return;
-    if (halfLength <= 1)
-    {
-        if (in != out)
-            std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
-        return;
-    }
     const bool useFFT = allowFFT && halfLength >= kFFTHalfLength;
     const int32_t workSize = PrepareWork(n, useFFT);
     float* work = workBuffer.Data();
-    FillWorkBuffer(in, work, n, workSize);
+    if (periodic)
+        FillWorkBuffer(in, work, n, workSize);
+    else
+        FillExtended(in, work, n, workSize);
     if (useFFT)
         ConvolveFFT(out, work, n, workSize);
     else
         ConvolveDirect(out, work, n);
 }
 
-void YSmoothingFilter::GrowWork(int32_t n)
+void YSmoothingFilter::FillExtended(const float* in, float* work, int32_t n, int32_t workSize) const
 {
-    GrowTo(workBuffer, n);
-}
-
-void YSmoothingFilter::ApplyExtended(const float* in, float* out, int32_t n, bool allowFFT)
-{
-    if (n <= 0)
-        return;
-    if (halfLength <= 1)
-    {
-        if (in != out)
-            std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
-        return;
-    }
-    const bool useFFT = allowFFT && halfLength >= kFFTHalfLength;
-    const int32_t workSize = PrepareWork(n, useFFT);
-    float* work = workBuffer.Data();
     const int32_t d = halfLength;
     const float first = in[0];
     const float last = in[n - 1];
@@ -148,22 +150,12 @@ void YSmoothingFilter::ApplyExtended(const float* in, float* out, int32_t n, boo
         work[i] = first;
     for (int32_t i = d + n; i < workSize; ++i)
         work[i] = last;
-    if (useFFT)
-        ConvolveFFT(out, work, n, workSize);
-    else
-        ConvolveDirect(out, work, n);
 }
 
 void YSmoothingFilter::ApplyMaximum(const float* in, float* out, int32_t n)
 {
-    if (n <= 0)
+    if (PassesThrough(in, out, n))
         return;
-    if (halfLength <= 1)
-    {
-        if (in != out)
-            std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
-        return;
-    }
     const int32_t d = halfLength;
     GrowTo(workBuffer, 2 * n + 2 * d);
     float* scratch = workBuffer.Data();

@@ -48,8 +48,9 @@ public:
     void FillWorkBuffer(const float* in, float* work, int32_t n, int32_t workSize) const;
     void ConvolveDirect(float* out, const float* work, int32_t n) const;
     void ConvolveFFT(float* out, float* work, int32_t n, int32_t workSize);
-    // Makes the work buffer at least n floats (it only grows).
-    void GrowWork(int32_t n);
+    // The extended form of the work buffer: d copies of the first value, the block, copies of the
+    // last value up to workSize.
+    void FillExtended(const float* in, float* work, int32_t n, int32_t workSize) const;
 
     int32_t GetHalfLength() const noexcept { return halfLength; }
     double GetWidth() const noexcept { return width; }
@@ -59,6 +60,10 @@ public:
     float* GetWorkBuffer() noexcept { return workBuffer.Data(); }
 
 private:
+    // Copies the block (unless in place) when there is nothing to smooth; true when it did.
+    bool PassesThrough(const float* in, float* out, int32_t n) const noexcept;
+    void Smooth(const float* in, float* out, int32_t n, bool allowFFT, bool periodic);
+
     using YAlignedFloats = YArray<float, 0, YHeapKind::Aligned32>;
 
     int32_t halfLength = 0;

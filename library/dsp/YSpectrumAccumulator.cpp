@@ -28,6 +28,19 @@ void SizeStatisticBuffer(YSpectrumAccumulator::FloatBuffer& buffer, int32_t n)
     }
 }
 
+// out = sum / count, or the empty value for a count of 0.
+void ReadMean(const float* sum, int32_t count, float* out, int32_t bins) noexcept
+{
+    if (count <= 0)
+    {
+        FillValues(out, bins, YSpectrumAccumulator::kEmptyValue);
+        return;
+    }
+    const float scale = 1.0f / float(count);
+    for (int32_t b = 0; b < bins; ++b)
+        out[b] = sum[b] * scale;
+}
+
 } // namespace
 
 YSpectrumAccumulator* YSpectrumAccumulator::Create(int32_t kind)
@@ -92,26 +105,24 @@ void YSpectrumMovingAverage::Add(const float* frame)
 
 void YSpectrumMovingAverage::Read(float* out)
 {
-    if (Filled <= 0)
-    {
-        FillValues(out, bins, kEmptyValue);
-        return;
-    }
-    const float scale = 1.0f / float(Filled);
-    const float* sum = Sum.Data();
-    for (int32_t b = 0; b < bins; ++b)
-        out[b] = sum[b] * scale;
+    ReadMean(Sum.Data(), Filled, out, bins);
+}
+
+bool YSpectrumAccumulator::SetBins(FloatBuffer& buffer, int32_t fftSize, float value)
+{
+    const int32_t n = std::max(fftSize / 2, 0);
+    if (n == bins)
+        return false;
+    bins = n;
+    SizeStatisticBuffer(buffer, n);
+    FillValues(buffer.Data(), n, value);
+    return true;
 }
 
 void YSpectrumLongTermAverage::Setup(int32_t, int32_t fftSize, double)
 {
-    const int32_t n = std::max(fftSize / 2, 0);
-    if (n == bins)
-        return;
-    bins = n;
-    SizeStatisticBuffer(Sum, n);
-    FillValues(Sum.Data(), n, 0.0f);
-    Count = 0;
+    if (SetBins(Sum, fftSize, 0.0f))
+        Count = 0;
 }
 
 void YSpectrumLongTermAverage::Reset()
@@ -132,25 +143,12 @@ void YSpectrumLongTermAverage::Add(const float* frame)
 
 void YSpectrumLongTermAverage::Read(float* out)
 {
-    if (Count <= 0)
-    {
-        FillValues(out, bins, kEmptyValue);
-        return;
-    }
-    const float scale = 1.0f / float(Count);
-    const float* sum = Sum.Data();
-    for (int32_t b = 0; b < bins; ++b)
-        out[b] = sum[b] * scale;
+    ReadMean(Sum.Data(), Count, out, bins);
 }
 
 void YSpectrumPeakBase::Setup(int32_t, int32_t fftSize, double)
 {
-    const int32_t n = std::max(fftSize / 2, 0);
-    if (n == bins)
-        return;
-    bins = n;
-    SizeStatisticBuffer(Peak, n);
-    FillValues(Peak.Data(), n, kFloorValue);
+    SetBins(Peak, fftSize, kFloorValue);
 }
 
 void YSpectrumPeakBase::Reset()

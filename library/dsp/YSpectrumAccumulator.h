@@ -34,6 +34,9 @@ public:
     static YSpectrumAccumulator* Create(int32_t kind);
 
 protected:
+    // A buffer of fftSize / 2 values set to value when the bin count changed; true when it did.
+    bool SetBins(FloatBuffer& buffer, int32_t fftSize, float value);
+
     int32_t bins = 0;
 };
 

@@ -22,6 +22,43 @@ constexpr double kLogMaxFrequency = 4.301029995663981;  // log10 20000
 constexpr int32_t kInputOnlyCodes[6] = {0, 1, 3, 3, 3, 3};
 constexpr int32_t kSidechainOnlyCodes[6] = {1, 2, 5, 1, 1, 1};
 
+// What one feed hands a source: buffer 0 input, 1 side-chain, 2 output (-1 nothing) to the source
+// index (-1 the default source).
+struct YFeedRoute
+{
+    int8_t buffer;
+    int8_t source;
+};
+constexpr YFeedRoute kNoRoute = {-1, -1};
+constexpr YFeedRoute kInputTo(int8_t source) { return {0, source}; }
+constexpr YFeedRoute kSidechainTo(int8_t source) { return {1, source}; }
+constexpr YFeedRoute kOutputTo(int8_t source) { return {2, source}; }
+
+// Per feed (input-output, output, editor) and routing code (none, then 0 to 5): up to two routes.
+constexpr YFeedRoute kFeedRoutes[3][7][2] = {
+    {{kNoRoute, kNoRoute},
+     {kInputTo(-1), kNoRoute},
+     {kNoRoute, kNoRoute},
+     {kSidechainTo(-1), kNoRoute},
+     {kInputTo(0), kNoRoute},
+     {kInputTo(0), kSidechainTo(1)},
+     {kSidechainTo(1), kNoRoute}},
+    {{kOutputTo(-1), kNoRoute},
+     {kNoRoute, kNoRoute},
+     {kOutputTo(-1), kNoRoute},
+     {kNoRoute, kNoRoute},
+     {kOutputTo(1), kNoRoute},
+     {kNoRoute, kNoRoute},
+     {kOutputTo(0), kNoRoute}},
+    {{kOutputTo(-1), kNoRoute},
+     {kInputTo(-1), kNoRoute},
+     {kOutputTo(-1), kNoRoute},
+     {kSidechainTo(-1), kNoRoute},
+     {kInputTo(0), kOutputTo(1)},
+     {kInputTo(0), kSidechainTo(1)},
+     {kOutputTo(0), kSidechainTo(1)}},
+};
+
 // Tries a lock without waiting and gives it back when it goes out of scope.
 class YTriedLock
 {
@@ -276,68 +313,27 @@ bool YSpectrumAnalyzer::FeedsOutput() const noexcept
 void YSpectrumAnalyzer::FeedInputOutput(const float* const* input, const float* const* sidechain, int32_t length,
                                         int32_t channels) noexcept
 {
-    if (!FeedsInput() || length <= 0)
-        return;
-    YTriedLock hold(Lock);
-    if (!hold.IsHeld())
-    {
-        droppedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    switch (GetRoutingCode())
-    {
-    case 0:
-        FeedSource(input, length, channels, -1);
-        break;
-    case 2:
-        FeedSource(sidechain, length, channels, -1);
-        break;
-    case 3:
-        FeedSource(input, length, channels, 0);
-        break;
-    case 4:
-        FeedSource(input, length, channels, 0);
-        FeedSource(sidechain, length, channels, 1);
-        break;
-    case 5:
-        FeedSource(sidechain, length, channels, 1);
-        break;
-    default:
-        break;
-    }
+    if (FeedsInput())
+        FeedRouted(kInputOutputFeed, input, sidechain, nullptr, length, channels);
 }
 
 void YSpectrumAnalyzer::Feed(const float* const* output, int32_t length, int32_t channels) noexcept
 {
-    if (!FeedsOutput() || length <= 0)
-        return;
-    YTriedLock hold(Lock);
-    if (!hold.IsHeld())
-    {
-        droppedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    switch (GetRoutingCode())
-    {
-    case -1:
-    case 1:
-        FeedSource(output, length, channels, -1);
-        break;
-    case 3:
-        FeedSource(output, length, channels, 1);
-        break;
-    case 5:
-        FeedSource(output, length, channels, 0);
-        break;
-    default:
-        break;
-    }
+    if (FeedsOutput())
+        FeedRouted(kOutputFeed, nullptr, nullptr, output, length, channels);
 }
 
 void YSpectrumAnalyzer::FeedEditor(const float* const* input, const float* const* sidechain,
                                    const float* const* output, int32_t length, int32_t channels) noexcept
 {
-    if (!FeedsInput() || length <= 0)
+    if (FeedsInput())
+        FeedRouted(kEditorFeed, input, sidechain, output, length, channels);
+}
+
+void YSpectrumAnalyzer::FeedRouted(int32_t feed, const float* const* input, const float* const* sidechain,
+                                   const float* const* output, int32_t length, int32_t channels) noexcept
+{
+    if (length <= 0)
         return;
     YTriedLock hold(Lock);
     if (!hold.IsHeld())
@@ -345,32 +341,14 @@ void YSpectrumAnalyzer::FeedEditor(const float* const* input, const float* const
         droppedBlocks.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    switch (GetRoutingCode())
+    const int32_t code = GetRoutingCode();
+    if (code < -1)
+        return;
+    const float* const* buffers[3] = {input, sidechain, output};
+    for (const YFeedRoute& route : kFeedRoutes[feed][code + 1])
     {
-    case 0:
-        FeedSource(input, length, channels, -1);
-        break;
-    case -1:
-    case 1:
-        FeedSource(output, length, channels, -1);
-        break;
-    case 2:
-        FeedSource(sidechain, length, channels, -1);
-        break;
-    case 3:
-        FeedSource(input, length, channels, 0);
-        FeedSource(output, length, channels, 1);
-        break;
-    case 4:
-        FeedSource(input, length, channels, 0);
-        FeedSource(sidechain, length, channels, 1);
-        break;
-    case 5:
-        FeedSource(output, length, channels, 0);
-        FeedSource(sidechain, length, channels, 1);
-        break;
-    default:
-        break;
+        if (route.buffer >= 0)
+            FeedSource(buffers[route.buffer], length, channels, route.source);
     }
 }
 

@@ -222,6 +222,12 @@ private:
     // The gate of the feeds: whether the input-side feeds (or the output feed) run now.
     bool FeedsInput() const noexcept;
     bool FeedsOutput() const noexcept;
+    // The feeds' common step: Lock tried, then the routing table of the feed for the code.
+    static constexpr int32_t kInputOutputFeed = 0;
+    static constexpr int32_t kOutputFeed = 1;
+    static constexpr int32_t kEditorFeed = 2;
+    void FeedRouted(int32_t feed, const float* const* input, const float* const* sidechain,
+                    const float* const* output, int32_t length, int32_t channels) noexcept;
     void UpdateProcessingLocked(bool reconfigure);
     void PreparePrefilter();
 
