@@ -115,10 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (float* channel : channels)
                 FillNoise(channel, n, seed);
             const float* pointers[3] = {channels[0], channels[1], channels[2]};
+            const float* side[3] = {channels[2], channels[0], channels[1]};
             const int32_t count = 1 + (block + choice) % 3;
-            analyzer->FeedInputOutput(pointers, pointers + 1, n, count);
+            analyzer->FeedInputOutput(pointers, side, n, count);
             analyzer->Feed(pointers, n, count);
-            analyzer->FeedEditor(pointers, pointers + 1, pointers, n, count);
+            analyzer->FeedEditor(pointers, side, pointers, n, count);
             tuner->Feed(channels[0], n);
             if (block % 25 == 24)
             {

@@ -357,6 +357,12 @@ void YSpectrumAnalyzer::FeedSource(const float* const* channels, int32_t length,
 {
     if (channels == nullptr || length <= 0 || count <= 0)
         return;
+    // A bus the host left without buffers (a side-chain not connected) has nothing to analyse.
+    for (int32_t c = 0; c < count; ++c)
+    {
+        if (channels[c] == nullptr)
+            return;
+    }
     const int32_t d = index < 0 ? 0 : std::min(index, 1);
     if (count < 2)
     {

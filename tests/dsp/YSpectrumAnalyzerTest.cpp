@@ -188,6 +188,11 @@ TEST(YSpectrumAnalyzerTest, ChannelModesPickOrMixTheChannels)
         {3, 2, 0, 2.0f, 0},  {2, 3, -1, 4.0f, 0}, {1, 1, -1, 1.0f, 0}, {3, 1, -1, 1.0f, 0},
         {7, 2, -1, 0, 0},    {2, 2, 1, 0, 2.0f},
     };
+    // A channel without a buffer (a bus the host left unconnected) feeds nothing.
+    const float* missing[2] = {a.data(), nullptr};
+    std::unique_ptr<YSpectrumAnalyzer> unconnected = Make(0, 1);
+    unconnected->FeedSource(missing, 4, 2, -1);
+    EXPECT_EQ(unconnected->GetSource(0).Levels[0].Fill, 0);
     for (const Case& t : cases)
     {
         SCOPED_TRACE(testing::Message() << t.mode << " " << t.count << " " << t.index);
