@@ -318,40 +318,47 @@ TEST(YPitchDetectorTest, TunerSettingsStoreSparselyAndRoundTrip)
 
 TEST(YPitchDetectorTest, FeedingNeitherAllocatesNorWaitsWhileTheGUIReadsPitches)
 {
-    YTunerAnalysis analysis;
-    analysis.Setup(48000.0);
-    const std::vector<float> tone = String(220.0, 48000.0, 2.0);
-    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(1024);
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
+    for (const double rate : {48000.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        YTunerAnalysis analysis;
+        analysis.Setup(rate);
+        const std::vector<float> tone = String(220.0, rate, 2.0);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(1024);
+        std::atomic<bool> stop{false};
+        std::thread reader([&] {
+            double frequency = 0.0;
+            double deviation = 0.0;
+            YString name;
+            while (!stop.load())
+            {
+                analysis.detector.GetPitch(frequency, deviation, name);
+                std::this_thread::yield();
+            }
+        });
+        size_t position = 0;
+        {
+            test::YRealtimeChecker checker;
+            for (const int32_t size : sizes)
+            {
+                if (position + size_t(size) > tone.size())
+                    position = 0;
+                analysis.Feed(tone.data() + position, size);
+                position += size_t(size);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        stop = true;
+        reader.join();
         double frequency = 0.0;
         double deviation = 0.0;
         YString name;
-        while (!stop.load())
-        {
-            analysis.detector.GetPitch(frequency, deviation, name);
-            std::this_thread::yield();
-        }
-    });
-    size_t position = 0;
-    {
-        test::YRealtimeChecker checker;
-        for (const int32_t size : sizes)
-        {
-            if (position + size_t(size) > tone.size())
-                position = 0;
-            analysis.Feed(tone.data() + position, size);
-            position += size_t(size);
-        }
-        EXPECT_REALTIME_CLEAN(checker);
+        ASSERT_TRUE(analysis.detector.GetPitch(frequency, deviation, name));
+        EXPECT_EQ(name, YString("A3"));
     }
-    stop = true;
-    reader.join();
-    double frequency = 0.0;
-    double deviation = 0.0;
-    YString name;
-    ASSERT_TRUE(analysis.detector.GetPitch(frequency, deviation, name));
-    EXPECT_EQ(name, YString("A3"));
+    YTunerAnalysis analysis;
+    analysis.Setup(48000.0);
+    const std::vector<float> tone = String(220.0, 48000.0, 1.0);
     // A block that meets the detector's lock held elsewhere is left out and counted.
     std::atomic<int32_t> phase{0};
     std::thread holder([&] {
@@ -374,6 +381,9 @@ TEST(YPitchDetectorTest, FeedingNeitherAllocatesNorWaitsWhileTheGUIReadsPitches)
     off.settings.ChordpitchEnabled = false;
     off.Setup(48000.0);
     off.Feed(tone.data(), 48000);
+    double frequency = 0.0;
+    double deviation = 0.0;
+    YString name;
     EXPECT_FALSE(off.detector.GetPitch(frequency, deviation, name));
     EXPECT_EQ(off.tuner.GetFillPosition(), 0);
 }

@@ -171,6 +171,57 @@ TEST(YSpectrumAnalyzerTest, GatesFollowActivityViewsFreezeAndHiddenRunning)
     }
 }
 
+// Holds a lock on another thread while the body runs.
+template <typename Body>
+void WhileHeldElsewhere(YLockable& lock, Body body)
+{
+    std::atomic<int32_t> phase{0};
+    std::thread holder([&] {
+        lock.Lock(true, true, false);
+        phase = 1;
+        while (phase.load() != 2)
+            std::this_thread::yield();
+        lock.Unlock(true);
+    });
+    while (phase.load() != 1)
+        std::this_thread::yield();
+    body();
+    phase = 2;
+    holder.join();
+}
+
+TEST(YSpectrumAnalyzerTest, BusyLocksAndSourcesNotSetUpLeaveTheBlockOutAndCountIt)
+{
+    const std::vector<float> block(64, 0.5f);
+    const float* channels[1] = {block.data()};
+    std::unique_ptr<YSpectrumAnalyzer> analyzer = Make(0, 1);
+    YSpectrumSource& source = analyzer->GetSource(0);
+    // A render (or a set-up) holds the source.
+    WhileHeldElsewhere(source.SourceLock, [&] { analyzer->Feed(channels, 64, 1); });
+    EXPECT_EQ(source.Levels[0].Fill, 0);
+    EXPECT_EQ(source.DroppedBlocks.load(), 1);
+    // A set-up holds the analyzer.
+    WhileHeldElsewhere(analyzer->Lock, [&] { analyzer->Feed(channels, 64, 1); });
+    EXPECT_EQ(analyzer->GetDroppedBlocks(), 1);
+    analyzer->Feed(channels, 64, 1);
+    EXPECT_EQ(source.Levels[0].Fill, 64);
+
+    // A source that was never set up waits for the next set-up instead of allocating now.
+    auto fresh = std::make_unique<YSpectrumAnalyzer>();
+    fresh->FeedSource(channels, 64, 1, -1);
+    EXPECT_EQ(fresh->GetSource(0).Levels[0].Frame.Count(), 0);
+    EXPECT_EQ(fresh->GetSource(0).DroppedBlocks.load(), 1);
+    // ... as does one whose frame belongs to an earlier transform size (here: set up without
+    // curves, then re-sized while inactive).
+    analyzer->Enabled = false;
+    analyzer->FFTSizePow = 10;
+    analyzer->Setup(48000.0, true);
+    analyzer->EnableWhenHidden = true;
+    analyzer->FeedSource(channels, 64, 1, -1);
+    EXPECT_EQ(source.Levels[0].Fill, 64);
+    EXPECT_EQ(source.DroppedBlocks.load(), 2);
+}
+
 TEST(YSpectrumAnalyzerTest, ChannelModesPickOrMixTheChannels)
 {
     const std::vector<float> a(4, 1.0f), b(4, 3.0f), c(4, 8.0f);
