@@ -42,7 +42,7 @@ public:
 
     // Renders accumulator kind (0 to 3) of the source into a display curve of 1,024 linear
     // magnitudes, across the five levels with the multi-level analysis; all zeros when the source
-    // has no such accumulator. Holds the source's lock; display side.
+    // has no such accumulator. Holds the source's lock and the render lock; display side.
     virtual void RenderCurve(YSpectrumSource& source, float* output, int32_t kind, double deharmonize);
     // The prefilter hook for a rendered curve: does nothing here.
     virtual void ApplyPrefilter(float* curve);
@@ -77,7 +77,9 @@ protected:
     // The level decimation's output (never the reduced block still being framed).
     YAlignedFloatBuffer LevelScratch;
     // The render's own storage: the bins read from an accumulator, the deharmonize copy and one
-    // level's mapped points.
+    // level's mapped points, with the mappings' work space; RenderLock (taken after a source's
+    // lock, and nothing after it) keeps renders of the two sources on two threads apart.
+    YCriticalSection RenderLock;
     YAlignedFloatBuffer RenderBins;
     YAlignedFloatBuffer DeharmonizeCopy;
     YAlignedFloatBuffer RenderPoints;

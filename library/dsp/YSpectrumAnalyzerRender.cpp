@@ -33,6 +33,7 @@ void ReadLinear(YSpectrumAccumulator& accumulator, float* bins, int32_t n, bool 
 void YSpectrumAnalyzerCore::RenderCurve(YSpectrumSource& source, float* output, int32_t kind, double amount)
 {
     YScopedLock hold(source.SourceLock, true, true);
+    YScopedLock render(RenderLock, true, true);
     const int32_t n = FFTSize / 2;
     std::fill(output, output + kPoints, 0.0f);
     if (n <= 0 || kind < 0 || kind >= YSpectrumSource::kKinds || RenderBins.Count() < n)

@@ -640,23 +640,23 @@ TEST(YSpectrumAnalyzerTest, FeedingNeitherAllocatesNorWaitsWhileAnotherThreadRen
         const std::vector<float> left = Noise(8192, 1), right = Sine(440.0, rate, 8192);
         std::atomic<bool> stop{false};
         std::atomic<bool> finite{true};
-        std::thread display([&] {
+        // Two display threads render one source each; the first also sets the analyzer up again.
+        auto render = [&](int32_t s) {
             std::vector<float> curve(1024);
             for (int32_t round = 0; !stop.load(); ++round)
             {
-                for (int32_t s = 0; s < 2; ++s)
+                for (int32_t kind = 0; kind < 4; ++kind)
                 {
-                    for (int32_t kind = 0; kind < 4; ++kind)
-                    {
-                        analyzer->RenderCurve(analyzer->GetSource(s), curve.data(), kind, 0.3);
-                        if (!std::all_of(curve.begin(), curve.end(), [](float v) { return std::isfinite(v); }))
-                            finite = false;
-                    }
+                    analyzer->RenderCurve(analyzer->GetSource(s), curve.data(), kind, 0.3);
+                    if (!std::all_of(curve.begin(), curve.end(), [](float v) { return std::isfinite(v); }))
+                        finite = false;
                 }
-                if (round % 16 == 15)
+                if (s == 0 && round % 16 == 15)
                     analyzer->Setup(rate, true);
             }
-        });
+        };
+        std::thread display(render, 0);
+        std::thread second(render, 1);
         const std::vector<int32_t> sizes = test::RealtimeBlockSizes(2048);
         size_t position = 0;
         {
@@ -674,6 +674,7 @@ TEST(YSpectrumAnalyzerTest, FeedingNeitherAllocatesNorWaitsWhileAnotherThreadRen
         }
         stop = true;
         display.join();
+        second.join();
         EXPECT_TRUE(finite.load());
     }
 }
