@@ -350,6 +350,8 @@ TEST(YPitchDetectorTest, FeedingNeitherAllocatesNorWaitsWhileTheGUIReadsPitches)
         }
         stop = true;
         reader.join();
+        // Blocks the reader's holds left out break the tone; a clean second settles the pitch.
+        analysis.Feed(tone.data(), int32_t(rate));
         double frequency = 0.0;
         double deviation = 0.0;
         YString name;
