@@ -1,8 +1,11 @@
+#include "RatioBenchSupport.h"
 #include "core/YException.h"
 #include "gui/YBitmap.h"
+#include "gui/YDeviceContext.h"
 #include "gui/fonts/YFont.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/opengl/YOpenGLTexture.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 #include "platform/x11/GLFunctions.h"
@@ -11,13 +14,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 // The OpenGL drawer and the presentation of software frames on the X display that ./run.sh
-// starts (Xvfb, Mesa's llvmpipe): a typical editor frame through OpenGL, a texture upload and the
-// put of a back buffer, each beside a memcpy of the same bytes.
+// starts (Xvfb, Mesa's llvmpipe): a typical editor frame through OpenGL and through the software
+// drawer with its presentation (the ratio of the two), a texture upload and the put of a back
+// buffer, each beside a memcpy of the same bytes.
 
 using namespace corvale;
 
@@ -114,6 +120,23 @@ void GLBenchDrawFrame(YDrawer& drawer, YBitmap& icon, YFont* font)
     }
 }
 
+YBitmap GLBenchIcon()
+{
+    YBitmap icon(32, 32);
+    for (int32_t i = 0; i < 32 * 32; ++i)
+        icon.GetPixels()[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    return icon;
+}
+
+// One whole frame through OpenGL, waiting until the driver has drawn it.
+void GLBenchOpenGLFrame(YDrawerOpenGL& drawer, YBitmap& icon, YFont* font)
+{
+    drawer.BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
+    GLBenchDrawFrame(drawer, icon, font);
+    platform::GL().Finish();
+    drawer.EndFrame();
+}
+
 void BM_GLFrame(benchmark::State& state)
 {
     GLBenchWindow bench;
@@ -122,23 +145,58 @@ void BM_GLFrame(benchmark::State& state)
         state.SkipWithError("needs an X display with OpenGL (./run.sh starts Xvfb)");
         return;
     }
-    YBitmap icon(32, 32);
-    for (int32_t i = 0; i < 32 * 32; ++i)
-        icon.GetPixels()[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    YBitmap icon = GLBenchIcon();
     auto font = GLBenchFont();
-    // The first frame uploads the icon and the glyphs and lets the driver compile its state.
-    bench.drawer->BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
-    GLBenchDrawFrame(*bench.drawer, icon, font.get());
-    bench.drawer->EndFrame();
+    // The first frames upload the icon and the glyphs and let the driver compile its states.
+    for (int32_t frame = 0; frame < 3; ++frame)
+        GLBenchOpenGLFrame(*bench.drawer, icon, font.get());
     for (auto _ : state)
-    {
-        bench.drawer->BeginFrame(kGLBenchFrameWidth, kGLBenchFrameHeight);
-        GLBenchDrawFrame(*bench.drawer, icon, font.get());
-        platform::GL().Finish();
-        bench.drawer->EndFrame();
-    }
+        GLBenchOpenGLFrame(*bench.drawer, icon, font.get());
 }
 BENCHMARK(BM_GLFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame drawn by the software drawer into the window's back buffer (a direct system
+// bitmap) and presented as a software window does, through a memory device context; the label
+// gives its time against the OpenGL frame's.
+void BM_SoftwareFrame(benchmark::State& state)
+{
+    GLBenchWindow bench;
+    const platform::NativeWindow window = bench.drawer ? GLBenchCreateWindow(false) : 0;
+    if (window == 0)
+    {
+        state.SkipWithError("needs an X display with OpenGL (./run.sh starts Xvfb)");
+        return;
+    }
+    YBitmap icon = GLBenchIcon();
+    auto font = GLBenchFont();
+    YBitmap backBuffer;
+    backBuffer.CreateSystemBitmap(kGLBenchFrameWidth, kGLBenchFrameHeight);
+    YDrawerToYBitmap software(&backBuffer);
+    {
+        YDeviceContext windowContext(window);
+        auto softwareFrame = [&] {
+            backBuffer.Fill(0xFF000000u);
+            GLBenchDrawFrame(software, icon, font.get());
+            YDeviceContext memory;
+            memory.CreateCompatible(windowContext);
+            memory.SelectObject(*backBuffer.GetSystemBitmap());
+            windowContext.BitBlt(0, 0, kGLBenchFrameWidth, kGLBenchFrameHeight, memory, 0, 0, 0x00CC0020u);
+            memory.RestoreObject(*backBuffer.GetSystemBitmap());
+        };
+        const double glNanoseconds =
+            bench::TimedNanoseconds([&] { GLBenchOpenGLFrame(*bench.drawer, icon, font.get()); }, 10);
+        softwareFrame();
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state)
+            softwareFrame();
+        const double softwareNanoseconds =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+            double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.SetLabel(bench::RatioLabel(softwareNanoseconds, glNanoseconds, "the OpenGL frame"));
+    }
+    platform::DestroyNativeWindow(window);
+}
+BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GLTextureUpload1024(benchmark::State& state)
 {

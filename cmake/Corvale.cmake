@@ -101,7 +101,7 @@ endfunction()
 # hooks). SHARDS splits a long-running executable's tests into N CTest entries (GoogleTest's own
 # sharding), which CTest runs side by side.
 function(corvale_tests area)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "XTEST" "SHARDS" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
@@ -143,5 +143,16 @@ function(corvale_tests area)
     add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
       "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
+  endif()
+  # Executables that inject input with XTest move the one pointer and keyboard of the shared X
+  # server: they hold one lock, so no two of them run at once.
+  if(ARG_XTEST)
+    if(ARG_SHARDS)
+      foreach(shard RANGE ${last})
+        set_tests_properties(${area}_${shard} PROPERTIES RESOURCE_LOCK corvale_xtest_input)
+      endforeach()
+    else()
+      set_tests_properties(${area} PROPERTIES RESOURCE_LOCK corvale_xtest_input)
+    endif()
   endif()
 endfunction()

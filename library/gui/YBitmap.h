@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YAttachedObject.h"
+#include "core/YAttachmentTable.h"
 #include "core/YString.h"
 #include "gui/raster/YBlendMode.h"
 #include "gui/raster/YPolygonEdge.h"
@@ -41,6 +42,15 @@ struct YPoint
     bool operator==(const YPoint&) const = default;
 };
 
+// A width and a height in pixels.
+struct YSize
+{
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool operator==(const YSize&) const = default;
+};
+
 // A rectangle of double coordinates (left, top, right, bottom), inclusive like YRect.
 struct YRectF
 {
@@ -76,15 +86,16 @@ public:
 class YBitmapBase
 {
 public:
+    using AttachmentTable = YAttachmentTable<8>;
     // Kinds of an attached-data slot.
     enum : int32_t
     {
-        kAttachedNothing = 0,
-        kAttachedValue = 1,
-        kAttachedObject = 2, // owned YAttachedObject, deleted with the slot
+        kAttachedNothing = AttachmentTable::kNothing,
+        kAttachedValue = AttachmentTable::kValue,
+        kAttachedObject = AttachmentTable::kObject, // owned YAttachedObject, deleted with the slot
     };
-    static constexpr int32_t kAttachedSlots = 8;
-    static constexpr int32_t kFreeKey = -1;
+    static constexpr int32_t kAttachedSlots = AttachmentTable::kSlots;
+    static constexpr int32_t kFreeKey = AttachmentTable::kFreeKey;
 
     YBitmapBase() noexcept;
     YBitmapBase(const YBitmapBase&) = delete;
@@ -134,43 +145,31 @@ public:
     // order. An existing entry of the same key is replaced (an owned object in it is deleted).
     // Both answer false when the key is -1 or the table is full; AttachObject then leaves the
     // object with the caller.
-    bool AttachValue(int32_t key, int64_t value) noexcept;
-    bool AttachObject(int32_t key, YAttachedObject* object) noexcept;
+    bool AttachValue(int32_t key, int64_t value) noexcept { return attached.AttachValue(key, value); }
+    bool AttachObject(int32_t key, YAttachedObject* object) noexcept { return attached.AttachObject(key, object); }
     // The kind of the key's entry, kAttachedNothing when there is none.
-    int32_t GetAttachedKind(int32_t key) const noexcept;
+    int32_t GetAttachedKind(int32_t key) const noexcept { return attached.GetKind(key); }
     // The value of a kAttachedValue entry, fallback otherwise.
-    int64_t GetAttachedValue(int32_t key, int64_t fallback = 0) const noexcept;
+    int64_t GetAttachedValue(int32_t key, int64_t fallback = 0) const noexcept
+    {
+        return attached.GetValue(key, fallback);
+    }
     // The object of a kAttachedObject entry, null otherwise (the raster keeps ownership).
-    YAttachedObject* GetAttachedObject(int32_t key) const noexcept;
+    YAttachedObject* GetAttachedObject(int32_t key) const noexcept { return attached.GetObject(key); }
     // Frees the key's slot (deleting an owned object); false when the key has no entry.
-    bool RemoveAttached(int32_t key) noexcept;
-    void RemoveAllAttached() noexcept;
+    bool RemoveAttached(int32_t key) noexcept { return attached.Remove(key); }
+    void RemoveAllAttached() noexcept { attached.RemoveAll(); }
 
 protected:
     static constexpr uint8_t kChangedFlag = 1;
     static constexpr uint8_t kPixelExactFlag = 2;
-
-    struct AttachedSlot
-    {
-        int32_t key = kFreeKey;
-        int32_t kind = kAttachedNothing;
-        union
-        {
-            int64_t value = 0;
-            YAttachedObject* object;
-        };
-    };
-
-    int32_t FindAttachedSlot(int32_t key) const noexcept;
-    int32_t ClaimAttachedSlot(int32_t key) noexcept;
-    static void FreeAttachedSlot(AttachedSlot& slot) noexcept;
 
     int32_t width = 0;
     int32_t height = 0;
     YRect clip;
     uint8_t flags = 0;
     std::unique_ptr<YRasterTexture> texture;
-    AttachedSlot attached[kAttachedSlots];
+    AttachmentTable attached;
 };
 
 // The framework's colour bitmap: 32-bit pixels 0xAARRGGBB with straight alpha, stored as the

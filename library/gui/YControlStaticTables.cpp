@@ -33,6 +33,7 @@ ControlColorTable MakeControlColorTable()
 const ControlColorTable controlMeterColors = MakeControlColorTable();
 const ControlColorTable controlCurveColors = MakeControlColorTable();
 const int64_t controlLoadTimeMilliseconds = platform::GetMonotonicMilliseconds();
+std::atomic<int32_t> controlBaseCounters[kControlBaseCounterCount] = {0, 0};
 
 } // namespace
 
@@ -42,5 +43,10 @@ const uint32_t* GetControlColorPairs(int32_t table) noexcept
 }
 
 int64_t GetGuiLoadTimeMilliseconds() noexcept { return controlLoadTimeMilliseconds; }
+
+std::atomic<int32_t>& GetControlBaseCounter(int32_t index) noexcept
+{
+    return controlBaseCounters[index == 1 ? 1 : 0];
+}
 
 } // namespace corvale

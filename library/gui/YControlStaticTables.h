@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -22,5 +23,11 @@ const uint32_t* GetControlColorPairs(int32_t table) noexcept;
 
 // The monotonic milliseconds at load time.
 int64_t GetGuiLoadTimeMilliseconds() noexcept;
+
+inline constexpr int32_t kControlBaseCounterCount = 2;
+
+// The two counters of the control base, 0 at load; the controls that count with them own what
+// they mean. Any index other than 0 and 1 answers counter 0.
+std::atomic<int32_t>& GetControlBaseCounter(int32_t index) noexcept;
 
 } // namespace corvale

@@ -180,6 +180,16 @@ enum class YEventPostResult
 // firing thread (ExecuteImmediately) or later by a queue's owner (ExecuteLater, any thread).
 // Subscribe, unsubscribe and destroy on the GUI thread; a subscription may carry a filter that
 // decides which payloads it hears (see YKeyEvent).
+// A subscription handed to a constructor that subscribes it to an event of the object it builds
+// (a button's click): the subscriber that owns it and the function called with it and the payload.
+// An empty subscription (no subscriber) subscribes nothing.
+template <typename Payload>
+struct YEventSubscription
+{
+    YEventSubscriber* subscriber = nullptr;
+    void (*handler)(YEventSubscriber* subscriber, const Payload& payload) = nullptr;
+};
+
 template <YEventPayloadRecord Payload, typename Filter = YEventAcceptAll>
 class YEvent : public YEventBase
 {

@@ -237,6 +237,20 @@ TEST(YBitmapRasterScaledBlitsTest, RotationMapsFromTheRectangleAsPassed)
     const YBitmap turned = DrawnSamples(5, 5, YRect{0, 0, 4, 4}, marked, quarter);
     EXPECT_EQ(turned.GetPixels()[4 + 2 * 5], RasterPixel(200, 0, 0, 255));
     EXPECT_EQ(turned.GetPixels()[0 + 2 * 5], RasterPixel(1, 1, 1, 255));
+    // A quarter turn of an even square covers its whole window, pixel (x, y) from source pixel
+    // (9 - y, x): the rounding of the sine and cosine puts half of an edge column a few millionths
+    // outside the source, which still counts as on its edge.
+    YBitmap even = VisibleSource(10, 10, 2);
+    const YBitmap covered =
+        DrawnSamples(10, 10, YRect{0, 0, 9, 9}, even,
+                     [](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)
+                     {
+                         drawer.RotatedBlt(YRect{0, 0, 9, 9}, bitmap, YRect{0, 0, 9, 9},
+                                           std::numbers::pi_v<float> / 2, alpha, mode);
+                     });
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            EXPECT_EQ(covered.GetPixels()[x + y * 10], even.GetPixels()[(9 - y) + x * 10]) << x << ", " << y;
 
     // Inside the clip a clipped rotation draws what the unclipped one draws.
     const BlitCall knob = [](YDrawerToYBitmap& drawer, YBitmap& bitmap, int32_t mode, uint8_t alpha)

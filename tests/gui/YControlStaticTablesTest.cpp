@@ -29,6 +29,12 @@ TEST(YControlStaticTablesTest, ColourTablesAreEqualPairsOfBrighterAndDarkerColou
     EXPECT_DOUBLE_EQ(kLogFrequencyScaleLow, std::log10(20.0));
     EXPECT_DOUBLE_EQ(kLogFrequencyScaleHigh, std::log10(20000.0));
     EXPECT_GE(GetGuiLoadTimeMilliseconds(), 0);
+
+    // Two counters, 0 at load; any other index is counter 0.
+    EXPECT_EQ(GetControlBaseCounter(0).load(), 0);
+    EXPECT_EQ(GetControlBaseCounter(1).load(), 0);
+    EXPECT_NE(&GetControlBaseCounter(0), &GetControlBaseCounter(1));
+    EXPECT_EQ(&GetControlBaseCounter(7), &GetControlBaseCounter(0));
 }
 
 TEST(YControlStaticTablesTest, AlignedBufferMovesToTheHeapAboveSixteenAndBackInside)

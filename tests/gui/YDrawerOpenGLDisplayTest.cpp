@@ -1,17 +1,25 @@
 #include "gui/opengl/YDrawerOpenGL.h"
 
+#include "YFakeFontFace.h"
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/YDeviceContext.h"
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
 #include "gui/opengl/YOpenGLTexture.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/windows/YGPUSettings.h"
+#include "io/YFileStream.h"
+#include "module/YFreeTypeLibrary.h"
 #include "platform/x11/GLXContext.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -576,6 +584,350 @@ TEST_F(YDrawerOpenGLDisplayTest, GlobalReleaseLetsEveryTextureGo)
     EXPECT_EQ(mask.GetTexture(), nullptr);
     EXPECT_TRUE(GetOpenGLShared().liveTextures.empty());
     EXPECT_TRUE(GetOpenGLShared().deletionQueue.empty());
+}
+
+// --- The same scene through OpenGL and through the software drawer ----------------------------
+
+// A bitmap of opaque pixels that differ in every channel, or with alpha varying across it.
+YBitmap CrossCheckPicture(int32_t width, int32_t height, bool translucent)
+{
+    YBitmap bitmap(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint32_t alpha = translucent ? uint32_t(40 + (x * 23 + y * 41) % 216) : 255u;
+            bitmap.GetPixels()[y * width + x] = alpha << 24 | uint32_t(x * 29 + 20) % 256 << 16 |
+                                                uint32_t(y * 37 + 60) % 256 << 8 |
+                                                uint32_t((x + y) * 17 + 5) % 256;
+        }
+    bitmap.SetChanged(true);
+    return bitmap;
+}
+
+// One scene drawn through both drawers. Where the two back-ends' rules for a shape differ (the
+// OpenGL outline is a smoothed line loop, the software one its own anti-aliasing), only the areas
+// where both rules give the same pixels are compared; without areas the whole frame is.
+struct CrossCheckScene
+{
+    const char* name;
+    // Largest difference of a channel allowed (0: exact).
+    int32_t tolerance;
+    std::function<void(YDrawer&)> draw;
+    std::vector<YRect> areas = {};
+    // What the software drawer draws instead, when it is not the same scene.
+    std::function<void(YDrawer&)> reference = nullptr;
+};
+
+struct CrossCheckResources
+{
+    YBitmap picture = CrossCheckPicture(12, 10, false);
+    YBitmap square = CrossCheckPicture(10, 10, false);
+    YBitmap translucent = CrossCheckPicture(12, 10, true);
+    YBitmap exact = CrossCheckPicture(12, 10, false);
+    YBitmap solid = CrossCheckPicture(1, 1, false);
+    YAlphaMask ramp;
+    std::unique_ptr<YFont> font;
+
+    CrossCheckResources()
+    {
+        exact.SetPixelExact(true);
+        solid.SetSize(12, 10);
+        solid.Fill(0xFF20C0E0u);
+        ramp.SetSize(16, 8);
+        for (int32_t i = 0; i < 16 * 8; ++i)
+            ramp.GetCoverage()[i] = uint8_t((i % 16) * 17);
+        YFreeTypeLibrary::Start();
+        try
+        {
+            YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
+            font = std::make_unique<YFont>();
+            font->LoadFromStream(file, false, false, -14, 0);
+        }
+        catch (const YException&)
+        {
+            font = test::MakeFakeFont();
+        }
+    }
+    ~CrossCheckResources()
+    {
+        font.reset();
+        YFreeTypeLibrary::Release();
+    }
+};
+
+struct CrossCheckDifference
+{
+    int32_t worst = 0;
+    int32_t count = 0;
+    std::string first;
+};
+
+void CrossCheckCompare(const YBitmap& shot, const YBitmap& reference, const YRect& area, int32_t tolerance,
+                       CrossCheckDifference& difference)
+{
+    for (int32_t y = std::max(area.top, 0); y <= std::min(area.bottom, reference.GetHeight() - 1); ++y)
+        for (int32_t x = std::max(area.left, 0); x <= std::min(area.right, reference.GetWidth() - 1); ++x)
+        {
+            const uint32_t a = shot.GetPixels()[y * shot.GetWidth() + x];
+            const uint32_t b = reference.GetPixels()[y * reference.GetWidth() + x];
+            int32_t worst = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int32_t(a >> shift & 0xFFu) - int32_t(b >> shift & 0xFFu)));
+            difference.worst = std::max(difference.worst, worst);
+            if (worst > tolerance && difference.count++ < 6)
+            {
+                char text[96];
+                std::snprintf(text, sizeof text, " (%d,%d) gl %06X sw %06X;", x, y, a & 0xFFFFFFu,
+                              b & 0xFFFFFFu);
+                difference.first += text;
+            }
+        }
+}
+
+// The picture repeated over the whole frame: a background that differs in every channel.
+void CrossCheckBackground(YDrawer& drawer, YBitmap& picture)
+{
+    drawer.PatBlt(YRect{0, 0, 63, 47}, picture, YRect{0, 0, 11, 9}, 255, 12);
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
+{
+    constexpr int32_t kWidth = 64, kHeight = 48;
+    CrossCheckResources r;
+    const YPen thin{0xFFE0C040u, 1, 1};
+    const std::vector<YPointF> corner{{4.0, 10.0}, {40.0, 10.0}, {40.0, 44.0}};
+    const std::vector<YPointF> graph = []
+    {
+        std::vector<YPointF> points;
+        for (int32_t x = 4; x < 60; x += 2)
+            points.push_back(YPointF{double(x), 20.0 + 10.0 * std::sin(x * 0.2)});
+        return points;
+    }();
+    std::vector<YPointF> lower = graph;
+    for (YPointF& point : lower)
+        point.y += 12.0;
+    struct Uniform : YColorSource
+    {
+        bool GetFlag() const override { return true; }
+        uint32_t& GetColorAt(uint32_t& color, float) const override { return color = 0xA0308050u; }
+        uint32_t& GetCurrentColor(uint32_t& color, float) const override { return color = 0xA0308050u; }
+        void ScaleAlphas(float) override {}
+    } uniform;
+    // A rectangle in the colour and mode over a background that differs in every channel.
+    auto overBackground = [&r](uint32_t color, int32_t mode) {
+        return [&r, color, mode](YDrawer& d) {
+            CrossCheckBackground(d, r.picture);
+            d.FillRectangle(YRect{3, 4, 60, 40}, color, mode);
+        };
+    };
+    const CrossCheckScene scenes[] = {
+        {"FillRectangle Copy", 0,
+         [](YDrawer& d) {
+             d.FillRectangle(YRect{3, 4, 40, 30}, 0x803070B0u, 12);
+         }},
+        {"FillRectangle AlphaBlend", 1,
+         [](YDrawer& d)
+         {
+             d.FillRectangle(YRect{3, 4, 40, 30}, 0xFF3070B0u, 12);
+             d.FillRectangle(YRect{20, 10, 60, 40}, 0x80F08020u, 1);
+         }},
+        {"BitBlt 1:1", 0,
+         [&](YDrawer& d) {
+             d.BitBlt(YRect{5, 6, 30, 30}, r.picture, YPoint{0, 0}, 255, 1);
+         }},
+        {"Clip rectangle", 0,
+         [&](YDrawer& d)
+         {
+             d.SetClipRect(YRect{10, 8, 40, 30});
+             d.FillRectangle(YRect{0, 0, 63, 47}, 0xFF3070B0u, 12);
+             d.BitBlt(YRect{34, 25, 50, 40}, r.picture, YPoint{0, 0}, 255, 1);
+             d.SetClipRect(YRect{0, 0, 20, 20});
+             d.FillRectangle(YRect{5, 5, 30, 30}, 0xFF20E020u, 12);
+         }},
+        // Translucent blends: the software mixes with shifts by 8 that truncate, OpenGL rounds,
+        // so the two may lie on either side of the exact value.
+        {"BitBlt translucent", 2,
+         [&](YDrawer& d)
+         {
+             d.FillRectangle(YRect{0, 0, 63, 47}, 0xFF808080u, 12);
+             d.BitBlt(YRect{5, 6, 30, 30}, r.translucent, YPoint{1, 2}, 200, 1);
+         }},
+        {"PatBlt", 1,
+         [&](YDrawer& d) {
+             d.PatBlt(YRect{2, 3, 41, 22}, r.picture, YRect{2, 1, 9, 6}, 255, 1);
+         }},
+        {"StretchBlt 1:1", 1,
+         [&](YDrawer& d) {
+             d.StretchBlt(YRect{2, 3, 13, 12}, r.picture, YRect{0, 0, 11, 9}, 255, 1);
+         }},
+        {"StretchBlt rectangle of doubles 1:1", 1,
+         [&](YDrawer& d) {
+             d.StretchBlt(YRectF{2.0, 3.0, 13.0, 12.0}, r.picture, YRect{0, 0, 11, 9}, 255, 1);
+         }},
+        // Magnified twice in both directions a pixel-exact bitmap takes nearest pixels: each one
+        // becomes a 2 x 2 block.
+        {"StretchBlt pixel-exact twice",
+         0,
+         [&](YDrawer& d) {
+             d.StretchBlt(YRect{2, 2, 25, 21}, r.exact, YRect{0, 0, 11, 9}, 255, 1);
+         },
+         {},
+         [&](YDrawer& d)
+         {
+             for (int32_t y = 0; y < 10; ++y)
+                 for (int32_t x = 0; x < 12; ++x)
+                     d.FillRectangle(YRect{2 + 2 * x, 2 + 2 * y, 3 + 2 * x, 3 + 2 * y},
+                                     r.exact.GetPixels()[y * 12 + x], 12);
+         }},
+        // The scaled axes unscaled: the other axis repeats the area.
+        {"StretchBltH", 1,
+         [&](YDrawer& d) {
+             d.StretchBltH(YRect{2, 2, 9, 40}, r.picture, YRect{1, 1, 8, 4}, 255, 1);
+         }},
+        {"StretchBltV", 1,
+         [&](YDrawer& d) {
+             d.StretchBltV(YRect{2, 2, 50, 5}, r.picture, YRect{1, 1, 8, 4}, 255, 1);
+         }},
+        {"RotatedBlt angle 0", 1,
+         [&](YDrawer& d) {
+             d.RotatedBlt(YRect{5, 5, 16, 14}, r.picture, YRect{0, 0, 11, 9}, 0.0f, 255, 1);
+         }},
+        {"RotatedBlt quarter turn", 1,
+         [&](YDrawer& d) {
+             d.RotatedBlt(YRect{5, 5, 14, 14}, r.square, YRect{0, 0, 9, 9}, 1.5707964f, 255, 1);
+         }},
+        // The fan's points on the edges sit half a pixel from their texture positions (one offset
+        // per edge), so the arc is compared on a picture of one colour: the pixels it covers.
+        {"StretchBltArc left half", 1,
+         [&](YDrawer& d) {
+             d.StretchBltArc(YRect{4, 4, 15, 13}, r.solid, YRect{0, 0, 11, 9}, 0.0, 3.14159265, 255, 1);
+         }},
+        {"StretchBltArc upper half", 1,
+         [&](YDrawer& d) {
+             d.StretchBltArc(YRect{4, 4, 15, 13}, r.solid, YRect{0, 0, 11, 9}, 4.712389, 1.5707964, 255, 1);
+         }},
+        {"AlphaMask ramp", 2,
+         [&](YDrawer& d)
+         {
+             YRect destination{4, 4, 40, 20};
+             d.AlphaMask(destination, r.ramp, YPoint{0, 0}, 0xE0C0F040u, 1);
+         }},
+        {"Text", 2,
+         [&](YDrawer& d) {
+             d.AlignedTextOut(*r.font, YRect{2, 2, 62, 40}, YString("Reverb 42"), 0, 0xFFF0E0D0u, 1);
+         }},
+        // Smoothed OpenGL lines cover half of their end pixels; the software draws them whole.
+        {"Line",
+         1,
+         [&](YDrawer& d)
+         {
+             d.Line(YPoint{2, 5}, YPoint{60, 5}, thin);
+             d.Line(YPoint{5, 8}, YPoint{5, 40}, thin);
+         },
+         {YRect{3, 0, 59, 7}, YRect{0, 9, 10, 39}}},
+        // The corners of a smoothed line loop are where two line ends overlap.
+        {"Rectangle",
+         1,
+         [](YDrawer& d) {
+             d.Rectangle(YRect{3, 4, 40, 30}, 0xFF40A0F0u, 1);
+         },
+         {YRect{4, 0, 39, 47}, YRect{0, 5, 63, 29}}},
+        // OpenGL shades from the outer edges of the quad, the software from the first and the
+        // last line, each line one byte low and mixed at weight 254 (alpha too): they agree within
+        // 3 where the colour moves by about one step per pixel, within 5 with alpha.
+        {"Gradient across", 3,
+         [](YDrawer& d) {
+             d.FillRectangleGradient(YRect{2, 3, 61, 20}, 0xFF102030u, 0xFF4C4C6Cu, 1, 1);
+         }},
+        {"Gradient down", 5,
+         [](YDrawer& d) {
+             d.FillRectangleGradient(YRect{2, 3, 61, 44}, 0xFF2040F0u, 0xE0304CD0u, 0, 1);
+         }},
+        {"RoundRectangle straight sides",
+         1,
+         [](YDrawer& d) {
+             d.RoundRectangle(YRect{3, 4, 50, 40}, 8, 0xFFFFFFFFu, 1);
+         },
+         {YRect{12, 0, 41, 47}, YRect{0, 13, 63, 31}}},
+        {"FillRoundRectangle",
+         1,
+         [](YDrawer& d)
+         {
+             YRect rect{3, 4, 50, 40};
+             d.FillRoundRectangle(rect, 8, 0xFFC08040u, 1);
+         },
+         {YRect{11, 0, 42, 47}, YRect{0, 12, 63, 32}}},
+        {"FillCircle", 1,
+         [](YDrawer& d) {
+             d.FillCircle(YPoint{30, 24}, 15, 0xFF40C080u, 1);
+         }},
+        // Above radius 64 OpenGL fades the rim from r - 0.5 to r + 0.5, the software (and the
+        // masks of smaller discs) from r to r + 1: compared inside and outside the rim.
+        {"FillCircle large", 1, [](YDrawer& d) { d.FillCircle(YPoint{30, 70}, 66, 0xFF40C080u, 1); },
+         {YRect{10, 20, 50, 47}, YRect{0, 0, 3, 3}, YRect{60, 0, 63, 3}}},
+        // The two scan conversions differ on the edges (OpenGL takes the pixels whose centres
+        // lie inside); inside they fill the same pixels.
+        {"FillPolygon inside",
+         0,
+         [](YDrawer& d)
+         {
+             const YPointF points[] = {{4.3, 10.2}, {30.2, 4.3}, {58.3, 20.4}, {40.2, 42.3}, {8.4, 36.2}};
+             d.FillPolygon(std::span<const YPointF>(points), 0xFF60A0E0u, 12, YPoint{0, 0});
+         },
+         {YRect{14, 14, 40, 32}}},
+        {"FillTriangle inside",
+         1,
+         [](YDrawer& d) {
+             d.FillTriangle(YPoint{4, 40}, YPoint{30, 4}, YPoint{58, 36}, 0xFF60A0E0u, 1);
+         },
+         {YRect{22, 20, 40, 34}}},
+        // The software draws poly-lines one pixel wide whatever the pen's width, so only thin
+        // ones have a reference; inside their segments the two agree.
+        {"PolyLineF thin",
+         1,
+         [&](YDrawer& d) {
+             d.PolyLineF(corner, thin, YPoint{0, 0});
+         },
+         {YRect{6, 0, 38, 20}, YRect{30, 12, 63, 42}}},
+        {"PaintHorizontalGraph",
+         1,
+         [&](YDrawer& d) {
+             d.PaintHorizontalGraph(graph, 40, uniform, 1, YPoint{0, 0});
+         },
+         {YRect{5, 31, 57, 47}}},
+        {"PaintHorizontalIntervalGraph",
+         1,
+         [&](YDrawer& d) {
+             d.PaintHorizontalIntervalGraph(graph, lower, 0xC0E04080u, 1, YPoint{0, 0});
+         },
+         {YRect{5, 31, 57, 31}}},
+        // The blend modes that OpenGL has factors for, where their formulas meet the software's:
+        // Modulate and Add everywhere, Invert with a white source, Subtract with channels of 0
+        // or 255.
+        {"Modulate", 1, overBackground(0xFFC080F0u, 3)},
+        {"Invert", 1, overBackground(0xFFFFFFFFu, 14)},
+        {"Add", 2, overBackground(0xA0406080u, 15)},
+        {"Subtract", 1, overBackground(0xFFFF00FFu, 16)},
+    };
+    YDrawerOpenGL& drawer = Drawer(kWidth, kHeight);
+    for (const CrossCheckScene& scene : scenes)
+    {
+        SCOPED_TRACE(scene.name);
+        drawer.BeginFrame(kWidth, kHeight);
+        scene.draw(drawer);
+        YBitmap shot;
+        ASSERT_EQ(drawer.GetScreenShot(shot), 1);
+        drawer.EndFrame();
+        YBitmap reference(kWidth, kHeight);
+        reference.Fill(0xFF000000u);
+        YDrawerToYBitmap software(&reference);
+        (scene.reference ? scene.reference : scene.draw)(software);
+        CrossCheckDifference difference;
+        for (const YRect& area :
+             scene.areas.empty() ? std::vector<YRect>{YRect{0, 0, kWidth - 1, kHeight - 1}} : scene.areas)
+            CrossCheckCompare(shot, reference, area, scene.tolerance, difference);
+        EXPECT_EQ(difference.count, 0) << "worst " << difference.worst << ":" << difference.first;
+    }
 }
 
 } // namespace

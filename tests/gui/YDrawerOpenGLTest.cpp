@@ -221,6 +221,39 @@ TEST_F(YDrawerOpenGLTest, RepeatingBlitsShowThePatternAtItsOwnSize)
     EXPECT_EQ(Args("TexCoord2f"), (GLArgList{{0, 0}, {2.5, 0}, {2.5, 1}, {0, 1}}));
 }
 
+TEST_F(YDrawerOpenGLTest, WholeBitmapTakesTheWrapModeOfEachDraw)
+{
+    const std::vector<double> repeat{double(gl::kTexture2D), double(gl::kTextureWrapS), double(gl::kRepeat)};
+    const std::vector<double> clamp{double(gl::kTexture2D), double(gl::kTextureWrapS),
+                                    double(gl::kClampToEdge)};
+    YBitmap pattern = DrawerOpenGLBitmap(16, 16);
+    YRect destination{0, 0, 15, 15};
+    drawer.BitBlt(destination, pattern, YPoint{0, 0}, 255, 1);
+    // The same texture as a pattern repeats, and clamps again for the next blit; nothing is
+    // uploaded again.
+    recorder.Clear();
+    drawer.PatBlt(YRect{0, 0, 39, 19}, pattern, YRect{0, 0, 15, 15}, 255, 1);
+    EXPECT_EQ(Args("TexParameteri")[0], repeat);
+    EXPECT_TRUE(recorder.Named("TexImage2D").empty());
+    recorder.Clear();
+    drawer.BitBlt(destination, pattern, YPoint{0, 0}, 255, 1);
+    EXPECT_EQ(Args("TexParameteri")[0], clamp);
+    recorder.Clear();
+    drawer.BitBlt(destination, pattern, YPoint{0, 0}, 255, 1);
+    EXPECT_EQ(Args("TexParameteri").size(), 2u) << "only the filter";
+
+    // Padded to power-of-two sides, a pattern needs the resampled pixels: uploaded again.
+    shared.nonPowerOfTwoTextures = false;
+    YBitmap odd = DrawerOpenGLBitmap(10, 6);
+    drawer.BitBlt(destination, odd, YPoint{0, 0}, 255, 1);
+    recorder.Clear();
+    drawer.PatBlt(YRect{0, 0, 39, 19}, odd, YRect{0, 0, 9, 5}, 255, 1);
+    ASSERT_EQ(recorder.Named("TexImage2D").size(), 1u);
+    EXPECT_EQ(Last("TexImage2D").args[3], 16.0);
+    EXPECT_EQ(Args("TexCoord2f"),
+              (GLArgList{{0, 0}, {4, 0}, {4, 3.3333332538604736}, {0, 3.3333332538604736}}));
+}
+
 TEST_F(YDrawerOpenGLTest, PixelExactBitmapsTakeNearestPixelsOnlyWhenMagnifiedBothWays)
 {
     YBitmap bitmap = DrawerOpenGLBitmap(10, 10);

@@ -1,5 +1,6 @@
 #include "YFakeFontFace.h"
 #include "YRecordingDrawer.h"
+#include "YTestStyle.h"
 #include "gui/drawing/YOffsetDrawer.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using test::YRecordingDrawer;
 
 // A style that answers every question with the arguments it was given, so the paint context's
 // forwarding can be read back.
-class YEchoStyle : public YStyle
+class YEchoStyle : public test::YTestStyle
 {
 public:
     int32_t lastFontIndex = -100;

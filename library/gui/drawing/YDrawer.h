@@ -2,7 +2,9 @@
 
 #include "gui/YBitmap.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace corvale
@@ -10,8 +12,12 @@ namespace corvale
 
 class YAlphaMask;
 class YControl;
+class YDrawer;
 class YFont;
+class YResourceLibrary;
 class YString;
+class YWindowsModule;
+class YXMLNode;
 
 // The pen of the line operations: colour 0xAARRGGBB, width in pixels and blend mode (1 to 26).
 struct YPen
@@ -63,6 +69,52 @@ public:
     virtual int32_t ScaleValue(int32_t pixels) = 0;
     virtual int32_t ScaleSize(int32_t pixels) = 0;
     virtual double GetScaleFactor() = 0;
+
+    // What the control base asks of the style for sizes, layout borders, collapsing and
+    // painting controls.
+    // The size plus twice the style's border for the control (vertical: the height).
+    virtual int32_t AddBorders(YControl* control, bool vertical, int32_t size) = 0;
+    // The size less twice the style's border for the control.
+    virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t size) = 0;
+    // The smallest content size the style allows the control.
+    virtual YSize& GetOverhang(YSize& size, YControl* control) = 0;
+    // The layout border the style asks for the control's type.
+    virtual YSize& GetMinimumControlSize(YSize& size, YControl* control) = 0;
+    // The size a collapsed control keeps (its frame and caption).
+    virtual YSize& GetFrameExtent(YSize& size, YControl* control) = 0;
+    // The control's outer size for a content size.
+    virtual YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) = 0;
+    // Builds and drops the style's per-control data.
+    virtual void PrepareControl(YControl* control) = 0;
+    virtual void ReleaseControl(YControl* control) = 0;
+    // Paints a control by its control type; true when the control's contents are painted too.
+    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+
+    // --- Sharing and settings, as the GUI module and the windows hub use them ----------------
+    // Takes over the resource library the style loads itself from, destroying one it held.
+    virtual void SetResources(std::unique_ptr<YResourceLibrary> library) = 0;
+    // Applies a style settings document ("Style", "MainColor", "ColorScheme", "InvertColors",
+    // "Resize", "EnableUpperCase" and the one-shot "SetDefaultColors").
+    virtual void ApplySettings(YXMLNode& settings) = 0;
+    // Stores the style's settings as attributes of the document ("Style" is the style's name).
+    virtual void StoreSettings(YXMLNode& settings) = 0;
+    // Whether the document describes this style: the same "Style" name, letter case aside, and
+    // equal base settings.
+    virtual bool MatchesSettings(YXMLNode& settings) = 0;
+    // A copy with a reference count of its own (0).
+    virtual YStyle* Clone() = 0;
+    // Attaches the style to a module and builds its element definitions; called after every
+    // change of settings.
+    virtual void Load(YWindowsModule* owner) = 0;
+
+    // The users of the style, counted by the windows hub only (under the windows lock).
+    std::atomic<int32_t>& GetReferenceCount() noexcept { return referenceCount; }
+    YWindowsModule* GetModule() const noexcept { return module; }
+    void SetModule(YWindowsModule* owner) noexcept { module = owner; }
+
+private:
+    std::atomic<int32_t> referenceCount{0};
+    YWindowsModule* module = nullptr;
 };
 
 // A style element's frame: rectangle, blend modes, border width, corner size, outline and fill
@@ -202,6 +254,19 @@ public:
                             int32_t blendMode);
     void FillMirroredGradient(const YRect& rect, uint32_t first, uint32_t second, int32_t direction,
                               int32_t blendMode);
+    // Fitted images (YDrawerFitted.cpp). The image's extent is displaySize less one in each
+    // direction, or the source rectangle's extent when displaySize.x is negative; an image larger
+    // than the area shrinks keeping its aspect ratio. Placement flags: 0x01 left, 0x02 right,
+    // 0x04 full width, 0x08 top, 0x10 bottom, 0x20 full height, otherwise centred. An image of
+    // exactly the source's extent is copied unscaled. Both answer the rectangle used, or
+    // (0, 0, -1, -1) when the image or the area is empty.
+    YRect DrawBitmapFitted(const YRect& area, YBitmap& bitmap, const YRect& source, int32_t flags, uint8_t alpha,
+                           int32_t blendMode, YPoint displaySize);
+    // The same for a coverage mask drawn in a colour: unscaled through AlphaMask, scaled as the
+    // mask's bitmap in that colour through StretchBlt at alpha 255.
+    YRect PaintIcon(const YRect& area, YAlphaMask& icon, const YRect& source, int32_t flags, const uint32_t& color,
+                    int32_t blendMode, YPoint displaySize);
+
     // Style frames: border strips and the whole frame.
     void PaintFrameSidesV(const YStyleFrame& frame, int32_t inset, bool first, bool second);
     void PaintFrameSidesH(const YStyleFrame& frame, int32_t inset, bool first, bool second);

@@ -34,6 +34,17 @@ void TextureRaiseUploadError(uint32_t error)
                          .GetResult());
 }
 
+// The wrap mode of the bound texture, recorded in its flags.
+void TextureSetWrap(YOpenGLTexture& texture, bool repeat)
+{
+    const platform::GLFunctions& gl = GL();
+    const int32_t wrap = int32_t(repeat ? gl::kRepeat : gl::kClampToEdge);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, wrap);
+    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, wrap);
+    texture.flags = uint8_t(repeat ? texture.flags | YOpenGLTexture::kRepeatFlag
+                                   : texture.flags & ~YOpenGLTexture::kRepeatFlag);
+}
+
 } // namespace
 
 int32_t CompareTextureRects(const YRect& first, const YRect& second) noexcept
@@ -118,7 +129,20 @@ YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YDrawerOpenGL& drawer, bool
     if (descriptor == nullptr)
         return nullptr;
     if (!upload && descriptor->IsUploaded())
-        return descriptor;
+    {
+        if (descriptor->IsRepeated() == repeat)
+            return descriptor;
+        // Drawn before with the other wrap mode: the same pixels take the new one.
+        if (descriptor->textureWidth == descriptor->sourceWidth &&
+            descriptor->textureHeight == descriptor->sourceHeight)
+        {
+            const platform::GLFunctions& gl = GL();
+            gl.BindTexture(gl::kTexture2D, descriptor->name);
+            TextureSetWrap(*descriptor, repeat);
+            gl.BindTexture(gl::kTexture2D, 0);
+            return descriptor;
+        }
+    }
     descriptor->ownerBitmap = &bitmap;
     GuardedCall("YOpenGLTexture::Get (create texture)", [&] { descriptor->Upload(bitmap, repeat); });
     return descriptor->IsUploaded() ? descriptor : nullptr;
@@ -277,9 +301,7 @@ void YOpenGLTexture::FinishUpload(bool repeat)
     }
     gl.TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, int32_t(gl::kLinear));
     gl.TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, int32_t(gl::kLinear));
-    const int32_t wrap = int32_t(repeat ? gl::kRepeat : gl::kClampToEdge);
-    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapS, wrap);
-    gl.TexParameteri(gl::kTexture2D, gl::kTextureWrapT, wrap);
+    TextureSetWrap(*this, repeat);
     gl.BindTexture(gl::kTexture2D, 0);
 }
 

@@ -24,6 +24,8 @@ class YOpenGLTexture : public YRasterTexture
 public:
     static constexpr uint8_t kUploadedFlag = 1;
     static constexpr uint8_t kPixelExactFlag = 2;
+    // The texture repeats outside its image (wrap mode repeat), else it clamps to its edge.
+    static constexpr uint8_t kRepeatFlag = 4;
 
     // Generates a texture name (a context must be current) and joins the list of live textures.
     YOpenGLTexture();
@@ -33,13 +35,16 @@ public:
 
     bool IsUploaded() const noexcept { return (flags & kUploadedFlag) != 0; }
     bool IsPixelExact() const noexcept { return (flags & kPixelExactFlag) != 0; }
+    bool IsRepeated() const noexcept { return (flags & kRepeatFlag) != 0; }
 
     // The raster's descriptor: false with out untouched for an empty raster; false with out = the
     // descriptor when it is unchanged and has one; else (changed, or no descriptor yet) the
     // changed flag is cleared, a descriptor made when needed and reset (no sub-textures, not
     // uploaded), and true: the caller uploads.
     static bool CreateDescriptor(YBitmapBase& source, YDrawerOpenGL& drawer, YOpenGLTexture*& out);
-    // The uploaded descriptor of the whole bitmap, or null.
+    // The uploaded descriptor of the whole bitmap, or null. A texture drawn before with the other
+    // repeat flag changes its wrap mode (uploaded again when its pixels were padded or resampled
+    // to power-of-two sides), so a whole bitmap repeats in a pattern after it was blitted.
     static YOpenGLTexture* Get(YBitmap& bitmap, YDrawerOpenGL& drawer, bool repeat);
     // The texture to draw the source rectangle from, or null. A separate texture for the part
     // (repeated, or the bitmap is larger than the maximum texture size) rewrites the rectangle to

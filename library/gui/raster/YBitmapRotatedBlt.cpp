@@ -15,6 +15,11 @@
 namespace corvale
 {
 
+namespace
+{
+constexpr float kRotateEdgeSlack = 1.0f / 1024.0f;
+} // namespace
+
 void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1,
                          float angle, uint32_t globalAlpha, blend::BlendImageRowFunction blendRow)
 {
@@ -39,6 +44,11 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
     const float lastColumn = float(sourceWidth - 1);
     const float lastRow = float(sourceHeight - 1);
     const bool nearest = sourceWidth < 2 || sourceHeight < 2;
+    // The source rectangle within the bitmap: where samples may lie.
+    const float left = std::max(x0, 0.0f), right = std::min(x1, lastColumn);
+    const float top = std::max(y0, 0.0f), bottom = std::min(y1, lastRow);
+    if (!(left <= right && top <= bottom))
+        return;
     const int64_t width = target.GetWidth();
     for (int64_t y = d.top; y <= d.bottom; ++y)
     {
@@ -47,15 +57,19 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
         for (int64_t x = d.left; x <= d.right; ++x)
         {
             const float u = float(x - passed.left) * (x1 - x0) * rx + (x0 - cx);
-            const float sx = (u * c + cx) - v * s;
-            const float sy = v * c + (u * s + cy);
-            // Written so that a position that is not a number fails every test.
-            if (!(sx >= x0 && sx <= x1 && sy >= y0 && sy <= y1 && sx >= 0.0f && sy >= 0.0f && sx <= lastColumn &&
-                  sy <= lastRow))
+            float sx = (u * c + cx) - v * s;
+            float sy = v * c + (u * s + cy);
+            // Written so that a position that is not a number fails every test. A position off the
+            // source by no more than the rounding of the sine and cosine (a quarter turn's edge
+            // column lands a few millionths outside) counts as on its edge.
+            if (!(sx >= left - kRotateEdgeSlack && sx <= right + kRotateEdgeSlack &&
+                  sy >= top - kRotateEdgeSlack && sy <= bottom + kRotateEdgeSlack))
             {
                 runs.Flush();
                 continue;
             }
+            sx = std::clamp(sx, left, right);
+            sy = std::clamp(sy, top, bottom);
             runs.Add(x, nearest ? sourcePixels[int64_t(std::nearbyint(sy)) * sourceWidth + int64_t(std::nearbyint(sx))]
                                 : BilinearSampleAt(sourcePixels, sourceWidth, sourceHeight, sx, sy));
         }

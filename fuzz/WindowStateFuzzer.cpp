@@ -1,0 +1,128 @@
+// Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
+// window with collapsable named sub-controls, a nested named panel, checkable items and an
+// unnamed child, over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no
+// exception leaves LoadStateFile, and the window ends inside the work area.
+
+#include "core/YException.h"
+#include "gui/controls/YControl.h"
+#include "gui/controls/YControlItem.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
+
+#include "FuzzSupport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+using namespace corvale;
+
+namespace
+{
+
+using fuzz::Check;
+
+constexpr YRect kWorkArea{0, 0, 1919, 1039};
+
+// The work area of every point, and maximising that only marks the window.
+class FakeWindowSystem : public YNativeWindowSystem
+{
+public:
+    void GetWorkArea(YRect& area, const YPoint*) override { area = kWorkArea; }
+    void GetWindowWorkArea(YRect& area, YControl*) override { area = kWorkArea; }
+    void Maximize(YControl*) override { maximized = true; }
+    bool IsMaximized(YControl*) override { return maximized; }
+    void SetWindowRectangle(YControl*, const YRect&) override {}
+    bool maximized = false;
+};
+
+struct Scene
+{
+    Scene()
+    {
+        system = new FakeWindowSystem();
+        YWindows::Get()->EnsureNativeWindowSystem(system);
+        root.SetFlag(control_flags::kWindowContainer, true);
+        root.SetModule(&module);
+    }
+
+    // A new window tree; the previous one goes.
+    YControl* Build()
+    {
+        delete window;
+        system->maximized = false;
+        window = new YControl(&root, YString("FuzzWindow"));
+        window->SetFlag(control_flags::kNativeWindow, true);
+        window->SetFlag(control_flags::kCollapsable, true);
+        window->SetFlag(control_flags::kSkipResizeQuery, true);
+        window->position = YPoint{100, 100};
+        window->size = YSize{300, 200};
+        window->collapsedSize = YSize{300, 20};
+        for (const char* name : {"Panel", "Knobs", "IDNotDefined"})
+        {
+            auto* child = new YControl(window, YString(name));
+            child->SetFlag(control_flags::kCollapsable, true);
+            auto* nested = new YControl(child, YString("Inner"));
+            nested->SetFlag(control_flags::kCollapsable, true);
+            child->AddItem(new YControlItem(child, YString("Check"), YSharedCaption(), YControlItem::kFlagCheckable));
+        }
+        window->AddItem(new YControlItem(window, YString("Option"), YSharedCaption(), YControlItem::kFlagCheckable));
+        return window;
+    }
+
+    YWindowsModule module;
+    FakeWindowSystem* system = nullptr;
+    YControl root;
+    YControl* window = nullptr;
+};
+
+// Made on first use, after the run's own data folders were set.
+Scene& TheScene()
+{
+    static Scene* scene = new Scene();
+    return *scene;
+}
+
+// Seeds: the state of the scene's window as the writer stores it (compressed) and as XML text.
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    fuzz::UseOwnDataRoot("corvale-window-state-fuzz");
+    YControl* window = TheScene().Build();
+    window->SetCollapsed(true);
+    window->GetChild(0)->SetCollapsed(true);
+    window->GetItems()[0]->SetChecked(true);
+    YXMLNode state("ControlState");
+    window->SaveWindowState(state);
+    writer.Add(fuzz::DocumentSeed(state));
+    writer.Add(fuzz::TextSeed(state));
+}
+
+} // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::PoolKeeper();
+    Scene& scene = TheScene();
+    YControl* window = scene.Build();
+    fuzz::WriteFile(window->GetWindowStateFilePath(), data, size);
+    try
+    {
+        const int32_t result = window->LoadStateFile();
+        Check(result == 0 || result == 1);
+    }
+    catch (...)
+    {
+        std::abort();
+    }
+    const YSize shown = window->GetEffectiveSize();
+    Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);
+    Check(int64_t(window->position.x) + shown.width - 1 <= kWorkArea.right);
+    Check(int64_t(window->position.y) + shown.height - 1 <= kWorkArea.bottom);
+    return 0;
+}

@@ -1,0 +1,425 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YAttachmentTable.h"
+#include "core/YString.h"
+#include "gui/YBitmap.h"
+#include "gui/controls/YCaption.h"
+#include "gui/controls/YControlFlags.h"
+#include "module/YEvent.h"
+#include "presets/YPresetTarget.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvale
+{
+
+class YControl;
+class YControlItem;
+class YDrawer;
+class YLayout;
+class YStringArray;
+class YStyle;
+class YWindowPainter;
+class YWindowsModule;
+class YXMLNode;
+struct YControlEvent;
+
+// The payload of a control's click-like events: the control and the pointer position in the
+// control's window.
+struct YControlClickPayload
+{
+    YEventQueue* queue = nullptr;
+    YControl* control = nullptr;
+    YPoint position;
+};
+
+// The payload of a control's notifications (change, hidden, destroyed): the control and a value.
+struct YControlNotifyPayload
+{
+    YEventQueue* queue = nullptr;
+    YControl* control = nullptr;
+    int64_t value = 0;
+};
+
+// The payload of the edit-gesture event that parameter bindings follow: begin (1) or end (0).
+struct YControlGesturePayload
+{
+    YEventQueue* queue = nullptr;
+    YControl* control = nullptr;
+    int32_t gesture = 0;
+};
+
+// The payload of the input event that the event dispatcher raises before it dispatches; a
+// subscriber may stop the dispatch through the event record.
+struct YControlInputPayload
+{
+    YEventQueue* queue = nullptr;
+    YControl* control = nullptr;
+    YControlEvent* event = nullptr;
+};
+
+// A control's collapsed state: its own value, the cell in use (the own value or another
+// control's, which is then shared) and a mark that the value was set. Every test of "collapsed"
+// reads through the cell.
+struct YCollapseRecord
+{
+    uint8_t value = 0;
+    uint8_t* cell = nullptr;
+    uint8_t set = 0;
+};
+
+// The process-wide documentation-export mode of the control base: 0 off, 1 and 2 on (screenshots
+// and help pages are written). Controls constructed while it is on carry B10 0x08.
+int32_t GetDocumentationExportMode() noexcept;
+void SetDocumentationExportMode(int32_t mode) noexcept;
+
+// The one base class of every window and control of the GUI. A window is a control whose
+// top-level pointer designates itself; everything inside it is a control in the window's tree.
+// A control owns its children, layouts, items and attached objects, and links (never owns) its
+// parent, window, focus, hover and owner windows. GUI thread only.
+class YControl : public YPresetTarget
+{
+public:
+    // The key under which the native window service files its per-window record.
+    static constexpr int32_t kNativeWindowKey = 0x44573357;
+    static constexpr int32_t kUnlimited = 0x7fffffff;
+    using AttachmentTable = YAttachmentTable<16>;
+
+    // The root control of a GUI module: no parent, the construction defaults.
+    YControl();
+    // A control under the parent; a parent with B0 0x01 (a module's root) makes it a top-level
+    // window that is not entered in any children array. The parent must exist.
+    YControl(YControl* parent, const YString& name);
+    YControl(const YControl&) = delete;
+    YControl& operator=(const YControl&) = delete;
+    ~YControl() override;
+
+    // --- Virtual operations (0 to 5 are the preset target's) --------------------------------
+
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool LoadPreset(YXMLNode& preset) override;
+    // Reads the control's attributes from a definition element, then creates its children.
+    virtual void LoadDefinition(const YXMLNode& definition);
+    virtual void OnDefinitionLoaded() {}
+    virtual void ResetPlacement();
+    // The effective layout border: per axis the larger of the own border and the style's.
+    virtual void ComputeLayoutBorders();
+    // Receives the size the size pass computed, and may change it.
+    virtual void AdjustComputedSize(int32_t& width, int32_t& height)
+    {
+        (void)width;
+        (void)height;
+    }
+    // The control's own content size; the base has none.
+    virtual void ComputeOwnSize(int32_t& width, int32_t& height);
+    // Bit 0x01 horizontally and 0x02 vertically resizable.
+    virtual void GetResizableAxes(uint8_t& axes);
+    // Axis 0 with a width answers the height it needs, axis 1 with a height the width. Only
+    // plastic controls offer it: the base throws the not-implemented service exception.
+    virtual int32_t ComputePlasticControlSize(int32_t axis, int32_t extent);
+    virtual void UpdatePlacement();
+    virtual void OnSizeChanged(const YSize& previous, const YSize& current)
+    {
+        (void)previous;
+        (void)current;
+    }
+    // Paint state bits for the style: 1 enabled in the tree, 2 focused, 4 hovered, 8 pressed.
+    virtual uint8_t GetControlState();
+    // Has the effective style paint the control by its control type; true when Paint should
+    // draw the contents too.
+    virtual bool PaintBackground(YDrawer& drawer);
+    virtual void Paint(YDrawer& drawer) { (void)drawer; }
+    virtual void Invalidate();
+    virtual void Actualise();
+    virtual void BuildHelp(YXMLNode& help);
+    virtual bool IsDerivedQuery() { return false; }
+    // Resets the control and, through the same operation, its children.
+    virtual void ResetState();
+    // A value given to the control; the base ignores it.
+    virtual int32_t OnValue(int64_t value)
+    {
+        (void)value;
+        return 0;
+    }
+    virtual int32_t PreviewChildEvent(YControl* child, YControlEvent& event);
+    virtual int32_t BeginWindowDrag(YControlEvent& event);
+    virtual int32_t HandleEvent(YControlEvent& event);
+    virtual bool QueryClose();
+    virtual void OnCollapsedChanged(const YCollapseRecord& record) { (void)record; }
+    // Both pass the question to the parent unchanged; false at the root.
+    virtual bool AcceptsDrop(YControl* source, const YString& text, YPoint point);
+    virtual bool Drop(YControl* source, const YString& text, YPoint point);
+    virtual void DragFinished(YControl* target, const YString& text, YPoint point, bool accepted);
+    virtual int32_t GetCursor(YPoint point, void*& customCursor);
+    // Saves the state when "autosavestate" is set, closes owned windows, releases the capture.
+    virtual void HideWindow();
+    // Queues the hidden notification.
+    virtual void PostClosedEvent();
+    virtual int32_t ShowModal();
+    virtual void ShowModeless();
+    virtual void BeginWindowResize(YPoint point, int32_t borders, uint8_t keys);
+    // The size the window takes when a resize proposes one: the base keeps it.
+    virtual YSize AdjustDragSize(YSize size) { return size; }
+    virtual int32_t GetResizeBorderWidth() { return resizeBorderWidth; }
+    virtual bool AcceptFiles(const YStringArray& files);
+    // Writes the control's state into the element; true when anything was written.
+    virtual bool SaveWindowState(YXMLNode& element);
+    virtual void LoadWindowState(YXMLNode& element);
+    // Told instead of LoadWindowState when a named sub-control has no element.
+    virtual void LoadDefaultWindowState();
+
+    // --- Tree ----------------------------------------------------------------------------------
+
+    void InitDefaults();
+    const YString& GetName() const noexcept { return name; }
+    void SetName(const YString& newName) { name = newName; }
+    YControl* GetParent() const noexcept { return parent; }
+    YControl* GetWindow() const noexcept { return window; }
+    YWindowsModule* GetModule() const noexcept { return module; }
+    void SetModule(YWindowsModule* newModule) noexcept { module = newModule; }
+    const YArray<YControl*>& GetChildren() const noexcept { return children; }
+    int32_t GetChildCount() const noexcept { return children.Count(); }
+    YControl* GetChild(int32_t index) const noexcept { return children[index]; }
+    // Moves the control in the tree; null makes it a top-level window.
+    void SetParent(YControl* newParent);
+    void UpdateWindowPointers();
+    bool PropagateSubtreeFlag();
+    int32_t CountDescendants() const;
+    // Stable sort of the children by the framework's control comparison (names, no case).
+    void SortChildren();
+    bool IsTopLevelWindow() const noexcept { return window == this; }
+    bool IsFocused() const noexcept { return window != nullptr && window->focusedControl == this; }
+    bool IsNativeVisible();
+    // The names from the window down to the control joined by "_", each cut to maxLength
+    // characters, unnamed levels skipped.
+    static YString GetNamePath(const YControl* control, int32_t maxLength);
+    void BuildTabOrder();
+    YControl* LinkTabOrder(YControl* previous);
+    YControl* GetTabNext() const noexcept { return tabNext; }
+    YControl* GetTabPrevious() const noexcept { return tabPrevious; }
+    void HideWindowTree();
+    void UnregisterWindow();
+    void CancelOwnedWindows();
+    void ExecuteOnChange();
+    // Creates the children of a definition element through the control type registry; unknown
+    // element names are skipped.
+    void CreateChildren(const YXMLNode& definition);
+
+    // --- Flags and attached data -----------------------------------------------------------
+
+    bool HasFlag(YControlFlag flag) const noexcept { return (flags[flag.byte] & flag.bit) != 0; }
+    void SetFlag(YControlFlag flag, bool on) noexcept
+    {
+        flags[flag.byte] = on ? uint8_t(flags[flag.byte] | flag.bit) : uint8_t(flags[flag.byte] & ~flag.bit);
+    }
+    uint8_t GetFlagByte(int32_t index) const noexcept { return flags[index]; }
+    void SetFlagByte(int32_t index, uint8_t value) noexcept { flags[index] = value; }
+    bool IsEnabled() const noexcept { return HasFlag(control_flags::kEnabled); }
+    bool IsVisible() const noexcept { return HasFlag(control_flags::kVisible); }
+    bool IsCollapsed() const noexcept { return *collapsed.cell != 0; }
+    bool IsEnabledInTree() const noexcept;
+
+    // Attached data: 16 slots. Attaching to a full table throws YException and leaves the table
+    // unchanged (the object stays with the caller).
+    void AttachValue(int32_t key, int64_t value);
+    void AttachObject(int32_t key, YAttachedObject* object);
+    const AttachmentTable& GetAttached() const noexcept { return attached; }
+    AttachmentTable& GetAttached() noexcept { return attached; }
+
+    // --- Sizes, style and re-layout ------------------------------------------------------------
+
+    YStyle* GetStyle() const;
+    // The style that serves the control's window: GetStyle asked for the window.
+    YStyle* GetEffectiveStyle() const;
+    YStyle* GetWindowStyle() const noexcept { return windowStyle; }
+    void ComputeSizes();
+    void SetStyle(YStyle* style);
+    void TakeOwnerStyle(const YControl* other);
+    void RefreshLayout();
+    void Relayout();
+    void ResetSizeCache();
+    int32_t ResetLayoutTree(int32_t fromIndex);
+    void MouseLeave();
+    void ResetInputState();
+    void PrepareStyleChange();
+    void RescaleWindow(double oldScale, double newScale);
+    void SetFont(int32_t index) noexcept { fontIndex = index; }
+    int32_t GetFontIndex() const noexcept { return fontIndex; }
+    static void SetClientControl(YControl* parent, YControl* control);
+    YControl* GetClientControl() const noexcept { return clientControl; }
+    // The size shown: while collapsed the larger of width and collapsed width, and the
+    // collapsed height.
+    YSize GetEffectiveSize() const noexcept;
+    void SetSize(YSize size);
+    void SetWindowSize(YSize size);
+    void LayoutWindow();
+    void UpdatePlacementTree();
+    void MoveNativeWindow();
+    void SetCollapsed(const YCollapseRecord& record);
+    // Assigns the own collapsed value.
+    void SetCollapsed(bool value);
+    void SetEnabled(bool enabled);
+    bool SetVisible(bool visible);
+    void FlushInvalidRect();
+    void UpdateMouseCursor();
+
+    // --- Caption ---------------------------------------------------------------------------------
+
+    // Drops the caption object, then stores the text and the caption type (0 "none" to 3 "large")
+    // and re-lays the control out; nothing when both are unchanged (text without regard to case).
+    void SetCaption(const YString& text, int32_t type);
+    void SetCaptionType(int32_t type) { SetCaption(caption, type); }
+    const YString& GetCaptionText() const noexcept { return caption; }
+    // A new reference to the caption object, or a new caption of the text (vertically centred on
+    // one line) when there is none.
+    YSharedCaption GetSharedCaption() const;
+
+    // --- Layouts ---------------------------------------------------------------------------------
+
+    // Takes ownership of a layout (a layout's constructor calls it).
+    void AddLayout(YLayout* layout);
+    const YArray<YLayout*>& GetLayouts() const noexcept { return layouts; }
+    YLayout* GetOwnerLayout() const noexcept { return ownerLayout; }
+    void SetOwnerLayout(YLayout* layout) noexcept { ownerLayout = layout; }
+    void DeleteLayouts();
+
+    // --- Items -----------------------------------------------------------------------------------
+
+    // Takes ownership of an item.
+    void AddItem(YControlItem* item);
+    const YArray<YControlItem*>& GetItems() const noexcept { return items; }
+
+    // --- Window state ------------------------------------------------------------------------
+
+    YString GetWindowStateFilePath() const;
+    // Reads the state file and applies it; 0 when applied, 1 when there was no file or reading
+    // or applying failed.
+    int32_t LoadStateFile();
+    // Writes the state file; 0, or 1 when writing failed.
+    int32_t SaveWindowStateFile();
+    // The name a window's state file is named after: letters, digits, blank, '_', '-' and '.'
+    // stay, every other character and a leading '.' become '_'.
+    static YString SanitizeWindowName(const YString& windowName);
+
+    // --- Fields --------------------------------------------------------------------------------
+
+    uint8_t flags[control_flags::kFlagBytes] = {};
+    AttachmentTable attached;
+    YString name;
+    YWindowsModule* module = nullptr;
+    YStyle* windowStyle = nullptr;
+    // The painter a top-level window keeps (owned): told when a control loses its placement.
+    YWindowPainter* windowPainter = nullptr;
+    YArray<YControl*> children;
+    YControl* window = nullptr;
+    YArray<YControl*> auxiliaryControls;
+    YControl* parent = nullptr;
+    YControl* tabNext = nullptr;
+    YControl* tabPrevious = nullptr;
+    YAttachedObject* placementCache = nullptr;
+    YPoint position;
+    YSize size;
+    YSize minimalSize;
+    YSize maximalSize{kUnlimited, kUnlimited};
+    // Unscaled; 0 means none.
+    YSize minimalClientSize;
+    YSize collapsedSize;
+    YControl* placementLink = nullptr;
+    YPoint windowOrigin;
+    YRect layoutRects[4];
+    float proportionFactor = 1.0f;
+    YCollapseRecord collapsed;
+    std::atomic<int32_t> moveGuard{0};
+    YControl* collapseNext = nullptr;
+    int16_t horizontalSpan = 0;
+    int16_t verticalSpan = 0;
+    YPoint layoutRatio{100, 100};
+    YPoint layoutBorder;
+    YPoint effectiveLayoutBorder;
+    YControl* clientControl = nullptr;
+    YArray<YLayout*> layouts;
+    YLayout* ownerLayout = nullptr;
+    uint8_t layoutPlacement = 1;
+    YRect placementRects[3];
+    int16_t layoutSpace = 0;
+    uint8_t placementByte = 0;
+    YString caption;
+    // The caption object; empty while the caption text serves.
+    YSharedCaption captionObject;
+    int32_t captionType = 0;
+    int32_t controlType = 4;
+    int32_t fontIndex = 0;
+    uint8_t helpFlags = 0x1F;
+    uint32_t colorize = 0x808080;
+    YArray<YControlItem*> items;
+    YString help;
+
+    YEvent<YControlClickPayload> onLeftClick;
+    YEvent<YControlClickPayload> onRightClick;
+    YEvent<YControlClickPayload> onMiddleClick;
+    YEvent<YControlClickPayload> onLinkPress;
+    YEvent<YControlClickPayload> onLeftDoubleClick;
+    YEvent<YControlClickPayload> onRightDoubleClick;
+    YEvent<YControlClickPayload> onMiddleDoubleClick;
+    // Run at once by ExecuteOnChange; parameter bindings follow it.
+    YEvent<YControlNotifyPayload> onChange;
+    YEvent<YControlNotifyPayload> onNotify;
+    // Queued when the window is hidden.
+    YEvent<YControlNotifyPayload> onClosed;
+    // Run at once when the control is destroyed.
+    YEvent<YControlNotifyPayload> onDestroy;
+    YEvent<YControlGesturePayload> onEditGesture;
+    YEvent<YControlInputPayload> onInput;
+
+    YControl* focusedControl = nullptr;
+    YControl* activeChild = nullptr;
+    YControl* twinControl = nullptr;
+    YControl* hoveredChild = nullptr;
+    YControl* capturedChild = nullptr;
+    int32_t modalResult = 0;
+    YControl* ownerWindow = nullptr;
+    YArray<YControl*> ownedWindows;
+    uint8_t resizeBorderWidth = 24;
+    uint8_t windowByte = 0;
+    uint64_t reservedWords[2] = {};
+
+private:
+    void Construct(YControl* parentControl);
+    void DeleteItems() noexcept;
+    // The unhooking part of destruction: links, layouts, painter, style data and items.
+    void Unhook();
+    // Clears the window's focused control and this control's tab, focus, hover and capture links
+    // and its auxiliary list.
+    void ClearFocusLinks() noexcept;
+    // The parent forgets this control as its active, hovered and captured child.
+    void LeaveParentLinks() noexcept;
+    static void RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept;
+    // The style of a GUI module's windows without a style of their own.
+    static YStyle* GetModuleDefaultStyle(const YWindowsModule* guiModule);
+    void NotifyPlacementLost();
+    // The plastic adaptation of "plasticadaptsize" controls; may enlarge the minimal size.
+    void AdaptPlasticSize(int32_t& width, int32_t& height);
+    // Releases the mouse capture along the captured chain of the window.
+    void ReleaseCaptureChain();
+    void NotifyNativeStyleChange();
+    YPoint GetNativeWindowPosition();
+    // The full path of a file in the GUI module's user data folder.
+    YString GetUserDataFilePath(const YString& fileName) const;
+    bool IsNativeMaximized();
+    void MaximizeNativeWindow();
+    // The work area of the monitor at a screen point (inclusive); empty without a window service.
+    YRect GetWorkAreaAt(YPoint point);
+    void SaveItemStates(YXMLNode& element);
+    void LoadItemStates(YXMLNode& element);
+    void LoadWindowPlacement(YXMLNode& element);
+    // Posts a close request with the result to the native window's modal loop.
+    void PostNativeClose(int32_t result);
+    void ReleaseCachedCaption() noexcept;
+    // The "state" sub-element of a preset (Relayout after loading).
+    void SavePresetState(YXMLNode& preset);
+    void LoadPresetState(YXMLNode& preset);
+};
+
+} // namespace corvale

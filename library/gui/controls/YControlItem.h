@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/YString.h"
+#include "gui/controls/YCaption.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+class YControl;
+
+// A lightweight item of a control (a check entry of a panel's menu, a switchable option): a
+// name, a caption, a bound flag (its own, or a cell it shares with a value) and flags. The
+// control owns its items; a checkable item's state travels with the window state under the
+// item's name. GUI thread.
+class YControlItem
+{
+public:
+    static constexpr uint8_t kFlagShown = 0x01;
+    static constexpr uint8_t kFlagCheckable = 0x20;
+
+    YControlItem(YControl* owner, const YString& name, const YSharedCaption& caption, uint8_t flags);
+    YControlItem(const YControlItem&) = delete;
+    YControlItem& operator=(const YControlItem&) = delete;
+    virtual ~YControlItem();
+
+    bool IsCheckable() const noexcept { return (flags & kFlagCheckable) != 0; }
+    bool IsChecked() const noexcept { return *checkedCell != 0; }
+    void SetChecked(bool checked) noexcept { *checkedCell = checked ? 1 : 0; }
+    // Binds the item to a flag it shares (null: its own flag again).
+    void ShareCheckedCell(uint8_t* cell) noexcept { checkedCell = cell != nullptr ? cell : &ownChecked; }
+
+    YControl* owner;
+    YString name;
+    YSharedCaption caption;
+    uint8_t flags;
+    YString help;
+    uint32_t color = 0;
+
+private:
+    uint8_t ownChecked = 0;
+    uint8_t* checkedCell = &ownChecked;
+};
+
+} // namespace corvale

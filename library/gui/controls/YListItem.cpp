@@ -1,0 +1,98 @@
+#include "gui/controls/YListItem.h"
+
+#include "core/YAttachedObject.h"
+#include "core/YFormatter.h"
+#include "gui/controls/YControl.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/drawing/YStandardNames.h"
+#include "gui/text/YFormattedText.h"
+#include "io/YXMLEntities.h"
+
+
+namespace corvale
+{
+YItemInterface::~YItemInterface() = default;
+YItemList::~YItemList() = default;
+
+YString YListItem::BuildMarkup(const YString& text, const YString& description, int32_t iconIndex, bool bold)
+{
+    YString title = EncodeXMLEntities(text);
+    if (bold)
+        title = YString("<b>") + title + YString("</b>");
+    YString icon;
+    if (iconIndex != -1)
+        icon = YFormatter("<img icon={0} align=center valign=center>")
+                   .AddString(YString(YStandardNames::GetIconName(iconIndex)))
+                   .GetResult();
+    return YFormatter("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 "
+                      "padding=3><center>{0}</center></td><td valign=center autosize=1><left><b>{1}</b><p><alpha "
+                      "value=128>{2}</td></tr>")
+        .AddString(icon)
+        .AddString(title)
+        .AddString(EncodeXMLEntities(description))
+        .GetResult();
+}
+
+YListItem::YListItem(const YString& text, const YString& description, int32_t iconIndex, intptr_t value)
+    : value(value)
+{
+    auto document = std::make_unique<YFormattedText>();
+    document->SetText(BuildMarkup(text, description, iconIndex, false));
+    caption.Edit().SetFormattedText(document.release());
+}
+
+YListItem::YListItem(const YSharedCaption& caption, intptr_t value) : caption(caption), value(value) {}
+
+YListItem::~YListItem()
+{
+    if (ownsSubmenu)
+        delete submenu;
+    for (StateImage& image : stateImages)
+        ReleaseStateImage(image);
+}
+
+void YListItem::GetState(uint8_t& state)
+{
+    state = static_cast<uint8_t>((uint8_t(check) & 0x03) | (enabled ? 0x04 : 0) | (flag08 ? 0x08 : 0) |
+                                 (flag10 ? 0x10 : 0) | (flag20 ? 0x20 : 0));
+}
+
+int32_t YListItem::GetCaptionHeight(YControl* list)
+{
+    YControlPaintContext context(list);
+    return caption.GetHeight(context.GetDrawer());
+}
+
+void YListItem::SetSubmenu(YControl* menu, bool owned)
+{
+    if (ownsSubmenu && submenu != menu)
+        delete submenu;
+    submenu = menu;
+    ownsSubmenu = owned;
+}
+
+void YListItem::ReleaseStateImage(StateImage& image) noexcept
+{
+    if (image.kind == 2)
+        delete image.object;
+    image = StateImage();
+}
+
+void YListItem::SetStateImage(int32_t slot, int32_t imageIndex, YAttachedObject* object, int32_t kind)
+{
+    if (slot < 0 || slot >= kStateImageCount)
+        return;
+    StateImage& image = stateImages[slot];
+    if (image.object != object)
+        ReleaseStateImage(image);
+    image.imageIndex = imageIndex;
+    image.object = object;
+    image.kind = kind;
+}
+
+int32_t YListItem::GetStateImage(int32_t slot) const noexcept
+{
+    return slot >= 0 && slot < kStateImageCount ? stateImages[slot].imageIndex : -1;
+}
+
+} // namespace corvale

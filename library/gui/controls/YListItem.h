@@ -1,0 +1,187 @@
+#pragma once
+
+#include "core/YString.h"
+#include "gui/controls/YCaption.h"
+#include "module/YEvent.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+
+class YAttachedObject;
+class YControl;
+class YListItem;
+
+// The item interface that list controls, trees and menus read their entries through: state,
+// check, enable, the caption and its height. Items that paint, size or handle input themselves
+// override the answers that default to none.
+class YItemInterface
+{
+public:
+    virtual ~YItemInterface();
+    // Bits 0-1 the check state, 0x04 enabled, 0x08, 0x10 and 0x20 the three further flags.
+    virtual void GetState(uint8_t& state) = 0;
+    virtual bool GetFlag20() = 0;
+    virtual void SetFlag20(bool value) = 0;
+    virtual int8_t GetCheck() = 0;
+    virtual void SetCheck(int8_t check) = 0;
+    virtual bool IsEnabled() = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual bool GetFlag08() = 0;
+    virtual void SetFlag08(bool value) = 0;
+    // The caption's height in a paint context of the list control.
+    virtual int32_t GetCaptionHeight(YControl* list) = 0;
+    // A new reference to the caption.
+    virtual YSharedCaption GetCaption() = 0;
+    // No own painter, size or input handler; no own help text.
+    virtual void* GetPainter() { return nullptr; }
+    virtual void* GetOwnSize() { return nullptr; }
+    virtual void* GetHandler() { return nullptr; }
+    virtual YString GetHelpText() { return YString(); }
+};
+
+// The payload of an item's click event: the queue word, the item and 0.
+struct YListItemClick
+{
+    YEventQueue* queue = nullptr;
+    YListItem* item = nullptr;
+    intptr_t reserved = 0;
+};
+
+// One entry of a list box, a tree-like list or a menu: a caption, a user value, check and enable
+// state, state images, an optional submenu and a click event. GUI thread.
+class YListItem : public YEventSubscriber, public YItemInterface
+{
+public:
+    static constexpr int32_t kStateImageCount = 8;
+
+    // An item showing the icon, the bold-less text and the dimmed description through the item
+    // mark-up; icon -1 leaves the icon cell empty.
+    YListItem(const YString& text, const YString& description, int32_t iconIndex, intptr_t value);
+    YListItem(const YSharedCaption& caption, intptr_t value);
+    YListItem(const YListItem&) = delete;
+    YListItem& operator=(const YListItem&) = delete;
+    // Deletes an owned submenu and the owned state images.
+    ~YListItem() override;
+
+    // The mark-up of an item: an icon cell (empty for icon -1) and a cell with the text (bold on
+    // request) above the description at half alpha. Text and description are encoded, so
+    // mark-up characters in them show as they are.
+    static YString BuildMarkup(const YString& text, const YString& description, int32_t iconIndex, bool bold);
+
+    void GetState(uint8_t& state) override;
+    bool GetFlag20() override { return flag20; }
+    void SetFlag20(bool on) override { flag20 = on; }
+    int8_t GetCheck() override { return check; }
+    void SetCheck(int8_t newCheck) override { check = newCheck; }
+    bool IsEnabled() override { return enabled; }
+    void SetEnabled(bool on) override { enabled = on; }
+    bool GetFlag08() override { return flag08; }
+    void SetFlag08(bool on) override { flag08 = on; }
+    int32_t GetCaptionHeight(YControl* list) override;
+    YSharedCaption GetCaption() override { return caption; }
+
+    intptr_t GetValue() const noexcept { return value; }
+    void SetValue(intptr_t newValue) noexcept { value = newValue; }
+    // The submenu (a popup menu window), owned when told.
+    void SetSubmenu(YControl* menu, bool owned);
+    YControl* GetSubmenu() const noexcept { return submenu; }
+    // A state image: an image index, or an object (owned with kind 2, deleted with the item).
+    void SetStateImage(int32_t slot, int32_t imageIndex, YAttachedObject* object, int32_t kind);
+    int32_t GetStateImage(int32_t slot) const noexcept;
+
+    int8_t check = 0;
+    bool enabled = true;
+    bool flag08 = false;
+    bool flag10 = false;
+    bool flag20 = true;
+    YSharedCaption caption;
+    YEvent<YListItemClick> clickEvent;
+
+private:
+    struct StateImage
+    {
+        int32_t imageIndex = -1;
+        int32_t kind = 0;
+        YAttachedObject* object = nullptr;
+    };
+    void ReleaseStateImage(StateImage& image) noexcept;
+
+    intptr_t value = 0;
+    YControl* submenu = nullptr;
+    bool ownsSubmenu = false;
+    StateImage stateImages[kStateImageCount];
+};
+
+// The item providers of list controls: count, item at an index, index of an item and moving.
+class YItemList
+{
+public:
+    virtual ~YItemList();
+    virtual void Reserved() {}
+    virtual int32_t GetCount() const = 0;
+    virtual YItemInterface* GetItem(int32_t index) const = 0;
+    // -1 when the item is not in the list.
+    virtual int32_t IndexOf(const YItemInterface* item) const = 0;
+    // Both indexes are clamped to the list; the item at from is taken out and inserted at to.
+    virtual bool Move(int32_t from, int32_t to) = 0;
+};
+
+// An item list over pointers of one kind, deleting them when it owns them.
+template <typename Entry>
+class YItemPointerList : public YItemList
+{
+public:
+    explicit YItemPointerList(bool owns = true) noexcept : owns(owns) {}
+    ~YItemPointerList() override
+    {
+        if (owns)
+            for (Entry* item : items)
+                delete item;
+    }
+
+    int32_t GetCount() const override { return static_cast<int32_t>(items.size()); }
+    YItemInterface* GetItem(int32_t index) const override { return items.at(size_t(index)); }
+    int32_t IndexOf(const YItemInterface* item) const override
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (static_cast<const YItemInterface*>(items[i]) == item)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    bool Move(int32_t from, int32_t to) override
+    {
+        if (items.empty())
+            return false;
+        const int32_t last = static_cast<int32_t>(items.size()) - 1;
+        from = std::clamp(from, 0, last);
+        to = std::clamp(to, 0, last);
+        Entry* moved = items[size_t(from)];
+        items.erase(items.begin() + from);
+        items.insert(items.begin() + to, moved);
+        return true;
+    }
+
+    // Appends an item, taken over when the list owns its items (also when appending fails).
+    void Add(Entry* item)
+    {
+        std::unique_ptr<Entry> guard(owns ? item : nullptr);
+        items.push_back(item);
+        guard.release();
+    }
+    Entry* GetEntry(int32_t index) const { return items.at(size_t(index)); }
+
+private:
+    std::vector<Entry*> items;
+    bool owns;
+};
+
+// A list of list items (popup menus own theirs), and a list of item interfaces of any kind.
+using YOwnedItemList = YItemPointerList<YListItem>;
+using YInterfaceItemList = YItemPointerList<YItemInterface>;
+
+} // namespace corvale

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/YString.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// The names by which definitions and mark-up pick the style's standard fonts, bitmaps and icons
+// and a caption's placement. Lookups ignore ASCII letter case; a name that is not in the table
+// (or an empty one) gives index 0. Read-only tables, any thread.
+namespace YStandardNames
+{
+
+inline constexpr int32_t kFontCount = 13;
+inline constexpr int32_t kBitmapCount = 5;
+inline constexpr int32_t kIconCount = 139;
+inline constexpr int32_t kPlacementCount = 11;
+
+int32_t FindFont(const YString& name) noexcept;
+int32_t FindBitmap(const YString& name) noexcept;
+int32_t FindIcon(const YString& name) noexcept;
+int32_t FindPlacement(const YString& name) noexcept;
+
+// The name at an index, or "" outside the table.
+const char* GetFontName(int32_t index) noexcept;
+const char* GetIconName(int32_t index) noexcept;
+const char* GetPlacementName(int32_t index) noexcept;
+
+// Like FindIcon, but -1 for a name that is not in the table.
+int32_t FindIconOrNone(const YString& name) noexcept;
+
+} // namespace YStandardNames
+
+} // namespace corvale

@@ -1,0 +1,248 @@
+#include "gui/windows/YWindows.h"
+
+#include "core/YErrorReporting.h"
+#include "core/YScopedLock.h"
+#include "gui/controls/YControl.h"
+#include "gui/opengl/YDrawerOpenGL.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "module/YSharedResources.h"
+#include "platform/FloatingPointMode.h"
+
+#include <atomic>
+
+namespace corvale
+{
+
+namespace
+{
+
+// The hub of the process; changed only under the windows lock.
+std::atomic<YWindows*> theWindows{nullptr};
+
+std::atomic<YStyleFactory> styleFactory{nullptr};
+
+} // namespace
+
+YStyleFactory SetStyleFactory(YStyleFactory factory) noexcept { return styleFactory.exchange(factory); }
+
+YStyle* CreateNewStyle()
+{
+    const YStyleFactory factory = styleFactory.load();
+    return factory != nullptr ? factory() : nullptr;
+}
+
+std::atomic<int32_t>& GetPendingMessagesGate() noexcept
+{
+    static std::atomic<int32_t> gate{1};
+    return gate;
+}
+
+YWindows::YWindows()
+{
+    LoadGPUSettings();
+    Start(GetGuiTimerPeriodMilliseconds());
+}
+
+YWindows::~YWindows()
+{
+    if (defaultNativeWindowSystem != nativeWindowSystem)
+        delete defaultNativeWindowSystem;
+    delete nativeWindowSystem;
+    nativeWindowSystem = nullptr;
+    defaultNativeWindowSystem = nullptr;
+    YDrawerOpenGL::ReleaseGlobalGLResources();
+    Stop();
+}
+
+YWindows* YWindows::Get() noexcept { return theWindows.load(std::memory_order_acquire); }
+
+YWindows* YWindows::Acquire()
+{
+    YScopedLock hold(YSharedResources::Get().GetWindowsLock());
+    YWindows* windows = theWindows.load(std::memory_order_acquire);
+    if (windows == nullptr)
+    {
+        windows = new YWindows();
+        windows->referenceCount.store(1);
+        theWindows.store(windows, std::memory_order_release);
+        return windows;
+    }
+    windows->referenceCount.fetch_add(1);
+    return windows;
+}
+
+void YWindows::ReleaseReference() noexcept
+{
+    YCriticalSection& windowsLock = YSharedResources::Get().GetWindowsLock();
+    windowsLock.Lock(true, true, false);
+    YWindows* windows = theWindows.load(std::memory_order_acquire);
+    if (windows != nullptr && windows->referenceCount.fetch_sub(1) - 1 <= 0)
+    {
+        theWindows.store(nullptr, std::memory_order_release);
+        delete windows;
+    }
+    windowsLock.Unlock(true);
+}
+
+void YWindows::EnsureNativeWindowSystem(YNativeWindowSystem* system)
+{
+    if (nativeWindowSystem != nullptr)
+    {
+        // The hub owns what it is given; a second service has nowhere to go.
+        if (system != nullptr && system != nativeWindowSystem)
+            delete system;
+        return;
+    }
+    if (system == nullptr)
+    {
+        if (defaultNativeWindowSystem == nullptr)
+            defaultNativeWindowSystem = new YNativeWindowSystem();
+        system = defaultNativeWindowSystem;
+    }
+    nativeWindowSystem = system;
+    try
+    {
+        nativeWindowSystem->Initialize(this);
+    }
+    catch (...)
+    {
+        if (defaultNativeWindowSystem == nativeWindowSystem)
+            defaultNativeWindowSystem = nullptr;
+        delete nativeWindowSystem;
+        nativeWindowSystem = nullptr;
+        throw;
+    }
+}
+
+double YWindows::GetDisplayScale() const noexcept
+{
+    return nativeWindowSystem != nullptr ? nativeWindowSystem->GetDefaultScale() : 1.0;
+}
+
+void YWindows::AddWindow(YControl* window)
+{
+    if (window != nullptr && !ContainsWindow(window))
+        windows.Add(window);
+}
+
+void YWindows::RemoveFromWindowList(YControl* window) noexcept
+{
+    const int32_t index = windows.IndexOf(window);
+    if (index >= 0)
+        windows.RemoveAt(index);
+}
+
+bool YWindows::ContainsWindow(const YControl* window) const noexcept
+{
+    for (const YControl* listed : windows)
+    {
+        if (listed == window)
+            return true;
+    }
+    return false;
+}
+
+bool YWindows::IsAnyWindowVisible()
+{
+    for (YControl* window : windows)
+    {
+        if (window->IsNativeVisible())
+            return true;
+    }
+    return false;
+}
+
+void YWindows::QueueRepaint(YControl* control)
+{
+    YScopedLock hold(lock);
+    // Once per control, so that the destructor's removal of one entry leaves none behind.
+    if (repaintQueue.IndexOf(control) < 0)
+        repaintQueue.Add(control);
+}
+
+void YWindows::RemoveWindow(YControl* control)
+{
+    YScopedLock hold(lock);
+    const int32_t index = repaintQueue.IndexOf(control);
+    if (index >= 0)
+        repaintQueue.RemoveAt(index);
+}
+
+int32_t YWindows::GetRepaintQueueCount()
+{
+    YScopedLock hold(lock);
+    return repaintQueue.Count();
+}
+
+namespace
+{
+
+void RefreshForegroundCursor(YNativeWindowSystem* system)
+{
+    if (system == nullptr)
+        return;
+    if (YControl* foreground = system->GetForegroundControl())
+        foreground->UpdateMouseCursor();
+}
+
+} // namespace
+
+void YWindows::ForceCursor()
+{
+    forcedCursor = 1;
+    RefreshForegroundCursor(nativeWindowSystem);
+}
+
+void YWindows::ClearForcedCursor()
+{
+    forcedCursor = -1;
+    RefreshForegroundCursor(nativeWindowSystem);
+}
+
+void YWindows::SerializeGPUSettings(const YGPUSettingsSerializer& serializer)
+{
+    corvale::SerializeGPUSettings(serializer);
+}
+
+void YWindows::SaveGPUSettings()
+{
+    corvale::SaveGPUSettings();
+    Start(GetGuiTimerPeriodMilliseconds());
+}
+
+// The tick, in this order: nothing while a warning box is open; under the GUI lock: the
+// processor's denormal modes, the timer's own subscribers, the deferred events of the process,
+// the queued repaints, and every window's dirty region handed to the window service. A
+// YException ends the tick silently; the next one starts afresh.
+void YWindows::OnTimer()
+{
+    if (MessageBoxOpen.load())
+        return;
+    GuardedCall("YWindows::OnTimer", [this] {
+        YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
+        platform::SetFlushToZero(true);
+        platform::SetDenormalsAreZero(true);
+        YTimer::OnTimer();
+        GetGlobalEventQueue().ExecutePending();
+        YArray<YControl*, 16> queued;
+        {
+            YScopedLock hold(lock);
+            for (YControl* control : repaintQueue)
+                queued.Add(control);
+            repaintQueue.Clear(false, false);
+        }
+        for (YControl* control : queued)
+            control->Invalidate();
+        // A flush may make a window leave the list: walk a copy.
+        YArray<YControl*, 16> flushed;
+        for (YControl* window : windows)
+            flushed.Add(window);
+        for (YControl* window : flushed)
+        {
+            if (ContainsWindow(window))
+                window->FlushInvalidRect();
+        }
+    });
+}
+
+} // namespace corvale
