@@ -569,8 +569,9 @@ void YX11WindowSystem::EndModalLoop(YControl* control, int32_t result)
     if (control == nullptr || control->modalResult != 0)
         return;
     control->modalResult = result;
+    // The loop sees the result once it wakes.
     if (Record(control) != nullptr)
-        p::PostToGuiThread([this, control] { wokenModals.Add(control); });
+        p::PostToGuiThread([] {});
 }
 
 void YX11WindowSystem::RunMessageLoop()
