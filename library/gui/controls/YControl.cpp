@@ -188,15 +188,19 @@ void YControl::Unhook()
     if (YStyle* style = GetEffectiveStyle())
         style->ReleaseControl(this);
     DeleteItems();
-    if (parent != nullptr)
-    {
-        if (parent->activeChild == this)
-            parent->activeChild = nullptr;
-        if (parent->hoveredChild == this)
-            parent->hoveredChild = nullptr;
-        if (parent->capturedChild == this)
-            parent->capturedChild = nullptr;
-    }
+    LeaveParentLinks();
+}
+
+void YControl::LeaveParentLinks() noexcept
+{
+    if (parent == nullptr)
+        return;
+    if (parent->activeChild == this)
+        parent->activeChild = nullptr;
+    if (parent->hoveredChild == this)
+        parent->hoveredChild = nullptr;
+    if (parent->capturedChild == this)
+        parent->capturedChild = nullptr;
 }
 
 // --- Default virtual operations ----------------------------------------------------------------
@@ -344,19 +348,8 @@ void YControl::SetParent(YControl* newParent)
     ResetPlacement();
     if (parent != nullptr)
     {
-        YArray<YControl*>& siblings = parent->children;
-        for (int32_t i = 0; i < siblings.Count(); ++i)
-            if (siblings[i] == this)
-            {
-                siblings.RemoveAt(i);
-                break;
-            }
-        if (parent->activeChild == this)
-            parent->activeChild = nullptr;
-        if (parent->hoveredChild == this)
-            parent->hoveredChild = nullptr;
-        if (parent->capturedChild == this)
-            parent->capturedChild = nullptr;
+        RemoveFrom(parent->children, this);
+        LeaveParentLinks();
     }
     YControl* const oldWindow = window;
     parent = newParent;
@@ -370,18 +363,10 @@ void YControl::SetParent(YControl* newParent)
         window = this;
     }
     UpdateWindowPointers();
+    // The windows on both sides drop their focus, hover, capture and tab links.
     for (YControl* affected : {oldWindow, window})
-    {
-        if (affected == nullptr)
-            continue;
-        affected->focusedControl = nullptr;
-        affected->activeChild = nullptr;
-        affected->hoveredChild = nullptr;
-        affected->capturedChild = nullptr;
-        affected->tabNext = nullptr;
-        affected->tabPrevious = nullptr;
-        affected->auxiliaryControls.SetCount(0);
-    }
+        if (affected != nullptr)
+            affected->ClearFocusLinks();
     if (window != nullptr)
         window->PropagateSubtreeFlag();
 }
