@@ -228,7 +228,6 @@ protected:
     void SetDefaultScale(double scale) noexcept { defaultScale = scale; }
     // For services whose window manager scales windows (non-zero: windows follow the scale).
     void SetProcessDpiAwareness(int32_t awareness) noexcept { processDpiAwareness = awareness; }
-    void SetModalLoopStart(uint32_t milliseconds) noexcept { modalLoopStartMilliseconds = milliseconds; }
 
     // The state a window manager's message handling keeps: pointer warping is refused while a
     // touch message is handled; the millisecond clock when the current modal loop started; the

@@ -549,7 +549,7 @@ void YX11WindowSystem::ProcessPendingMessages(int32_t count)
 
 int32_t YX11WindowSystem::RunModalLoop(YControl* control)
 {
-    SetModalLoopStart(X11Milliseconds());
+    modalLoopStartMilliseconds = X11Milliseconds();
     while (control->modalResult == 0 && !quitRequested)
     {
         const int32_t woken = wokenModals.IndexOf(control);
@@ -767,7 +767,7 @@ void YX11WindowSystem::GetPointerPosition(YPoint& point, YControl* control)
 
 bool YX11WindowSystem::SetPointerPosition(YControl* control, YPoint point)
 {
-    if (!pointerWarping)
+    if (!pointerWarpingAllowed)
         return false;
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -1012,6 +1012,6 @@ void YX11WindowSystem::WarpToTouch(YControl* window, YPoint point) { SetPointerP
 
 bool YX11WindowSystem::IsTouchSuppressed() { return IsInsideClickSuppression(); }
 
-void YX11WindowSystem::SetTouchWarping(bool allowed) { pointerWarping = allowed; }
+void YX11WindowSystem::SetTouchWarping(bool allowed) { pointerWarpingAllowed = allowed; }
 
 } // namespace corvale

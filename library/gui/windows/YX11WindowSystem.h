@@ -145,7 +145,6 @@ private:
 
     bool displayAcquired = false;
     bool quitRequested = false;
-    bool pointerWarping = true;
     int32_t lastPumpCount = 0;
     YArray<YX11NativeWindow*> records;
     // The controls whose modal loop a wake-up reached.
