@@ -28,7 +28,7 @@ public:
     {
         if (log != nullptr)
             log->push_back(label + ":" + std::to_string(event.kind));
-        if (handledKind == event.kind)
+        if (handledKind == event.kind || (handlesPress && event.kind == YControlEvent::kLeftDown))
             return 1;
         return YControl::HandleEvent(event);
     }
@@ -49,6 +49,8 @@ public:
     std::string label;
     std::vector<std::string>* log;
     int32_t handledKind = -100;
+    // Takes left presses, as buttons do (a press nobody takes goes on to the window).
+    bool handlesPress = false;
     int32_t dragAnswer = 0;
     int32_t cursor = -2;
 };
@@ -88,6 +90,7 @@ protected:
         auto* child = new YLoggingControl(parent, name, &log);
         child->position = YPoint{rect.left, rect.top};
         child->size = YSize{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+        child->handlesPress = true;
         return child;
     }
     static YControlEvent Event(YControl* target, int32_t kind, YPoint at = {}, int32_t key = 0, uint8_t modifiers = 0)
