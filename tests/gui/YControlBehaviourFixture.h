@@ -74,15 +74,23 @@ protected:
         window->SetFlag(control_flags::kMoveToScreenCenter, false);
         window->size = YSize{400, 300};
     }
-    ~YControlBehaviourFixture() override { delete window; }
+    ~YControlBehaviourFixture() override { CloseWindow(); }
+    // Deletes the window; fixtures whose members the window uses call it from their destructor.
+    void CloseWindow()
+    {
+        delete window;
+        window = nullptr;
+    }
 
     // Gives the window its native window (full-repaint mode unless partial) and lays it out.
     void OpenWindow(bool partial = false)
     {
         window->SetFlag(control_flags::kNativeWindow, true);
-        window->windowPainter = new YWindowPainter();
+        if (window->windowPainter == nullptr)
+            window->windowPainter = new YWindowPainter();
         window->SetFlag(control_flags::kFullRepaint, !partial);
         window->SetFlag(control_flags::kHasSystemFocus, true);
+        YWindows::Get()->AddWindow(window);
         window->LayoutWindow();
     }
     YLoggingControl* Child(YControl* parent, const char* name, YRect rect)
