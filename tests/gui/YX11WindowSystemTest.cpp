@@ -1,10 +1,13 @@
 #include "gui/windows/YX11WindowSystem.h"
 
+#include "YControlBehaviourFixture.h"
+#include "YTestStyle.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
 #include "module/YGuiTimer.h"
 #include "platform/MonotonicClock.h"
 #include "platform/x11/SystemImage.h"
@@ -728,6 +731,156 @@ TEST_F(YX11WindowSystemTest, CaptureWarpCursorsAndInputFlags)
     p::SyncDisplay();
     service->GetInputFlags(flags);
     EXPECT_EQ(flags, 0x00);
+}
+
+} // namespace x11_window_system_test
+
+namespace x11_window_system_test
+{
+
+// A control that fills itself with one colour.
+class X11TestPaintedControl : public test::YLoggingControl
+{
+public:
+    X11TestPaintedControl(YControl* parent, const char* name, uint32_t fill, std::vector<std::string>* log)
+        : YLoggingControl(parent, name, log), color(fill)
+    {
+    }
+    void Paint(YDrawer& drawer) override
+    {
+        drawer.FillRectangle(YRect{0, 0, size.width - 1, size.height - 1}, color, 12);
+    }
+    uint32_t color;
+};
+
+// An editor-like window of the control base over the X11 service, hosted in a test parent.
+class YX11ControlWindowTest : public testing::Test, public YEventSubscriber
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!X11TestKeepConnection(reason))
+            FAIL() << "this test needs an X display (" << reason << ")";
+        ResetGPUSettings();
+        GetGPUSettings().enableOpenGL = 0;
+        service = new YX11WindowSystem;
+        YWindows::Get()->EnsureNativeWindowSystem(service);
+        root.SetFlag(control_flags::kWindowContainer, true);
+        root.SetModule(&module);
+        window = new X11TestPaintedControl(&root, "window", 0xFF0000FFu, &log);
+        window->windowStyle = &style;
+        window->SetFlag(control_flags::kSkipResizeQuery, true);
+        window->SetFlag(control_flags::kAutoSaveState, false);
+        window->SetFlag(control_flags::kMoveToScreenCenter, false);
+        window->size = YSize{200, 120};
+        child = new X11TestPaintedControl(window, "child", 0xFFFF0000u, &log);
+        child->position = YPoint{20, 20};
+        child->size = YSize{60, 40};
+        child->handlesPress = true;
+        child->onLeftClick.Subscribe(this, [this](const YControlClickPayload&) { ++clicks; });
+        style.paintContents = true;
+    }
+    void TearDown() override
+    {
+        UnsubscribeAll();
+        if (window != nullptr)
+        {
+            service->DestroyNativeWindow(window);
+            delete window;
+        }
+        window = nullptr;
+        if (host != 0)
+            p::DestroyNativeWindow(host);
+        ResetGPUSettings();
+    }
+    // Opens the window in a test host at (600, 500).
+    void Open()
+    {
+        p::WindowCreation creation;
+        creation.x = 600;
+        creation.y = 500;
+        creation.width = 300;
+        creation.height = 200;
+        creation.mapped = true;
+        host = p::CreateNativeWindow(creation);
+        ASSERT_TRUE(window->InitHostedWindow(0, false));
+        window->SetHostWindow(host, 0);
+        window->LayoutWindow();
+        window->ShowWindow();
+        ASSERT_TRUE(Pump([&] { return Pixel(30, 30) == 0xFFFF0000u; }));
+    }
+    uint32_t Pixel(int32_t x, int32_t y)
+    {
+        uint32_t pixel = 0;
+        return p::ReadNativeWindowPixels(service->GetNativeHandle(window), x, y, 1, 1, &pixel) ? pixel : 0;
+    }
+    // Pumps and ticks until the condition holds (at most two seconds).
+    bool Pump(const std::function<bool()>& condition)
+    {
+        const int64_t end = p::GetMonotonicMilliseconds() + 2000;
+        while (!condition())
+        {
+            if (p::GetMonotonicMilliseconds() > end)
+                return false;
+            p::SyncDisplay();
+            service->ProcessPendingMessages(0);
+            YWindows::Get()->OnTimer();
+            p::WaitForGuiWork(5);
+        }
+        return true;
+    }
+    static void Click(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t releaseY)
+    {
+        Display* display = X11TestDisplay();
+        XTestFakeMotionEvent(display, -1, pressX, pressY, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeMotionEvent(display, -1, releaseX, releaseY, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    YWindowsModule module;
+    YX11WindowSystem* service = nullptr;
+    test::YTestStyle style;
+    YControl root;
+    std::vector<std::string> log;
+    X11TestPaintedControl* window = nullptr;
+    X11TestPaintedControl* child = nullptr;
+    p::NativeWindow host = 0;
+    int32_t clicks = 0;
+};
+
+TEST_F(YX11ControlWindowTest, AHostedEditorPaintsItsTreeAndAClickOnAChildPostsOneClick)
+{
+    Open();
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(79, 59), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(80, 60), 0xFF0000FFu);
+    YRect rectangle;
+    service->GetWindowRectangle(rectangle, window);
+    EXPECT_EQ(rectangle.left, 600);
+    EXPECT_EQ(rectangle.top, 500);
+
+    Click(630, 530, 640, 540);
+    ASSERT_TRUE(Pump([&] { return clicks > 0; }));
+    // A second click would show within a few ticks.
+    const int64_t settle = p::GetMonotonicMilliseconds() + 100;
+    Pump([&] { return p::GetMonotonicMilliseconds() > settle; });
+    EXPECT_EQ(clicks, 1);
+
+    // Released outside the child: no click.
+    Click(630, 530, 750, 600);
+    Pump([&] {
+        return std::find(log.begin(), log.end(), "child:3") != log.end() && log.size() > 4;
+    });
+    EXPECT_EQ(clicks, 1);
+
+    // A repaint request of the control base reaches the window at the next tick.
+    child->color = 0xFF00FF00u;
+    child->Invalidate();
+    ASSERT_TRUE(Pump([&] { return Pixel(30, 30) == 0xFF00FF00u; }));
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
 }
 
 } // namespace x11_window_system_test

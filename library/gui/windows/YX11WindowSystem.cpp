@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "core/YScopedLock.h"
 #include "gui/controls/YControl.h"
+#include "gui/controls/YControlEvent.h"
 #include "gui/YDeviceContext.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YGPUSettings.h"
@@ -227,7 +228,8 @@ void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& titl
     {
         if (!record->openGLDrawer.Attach(record->windowHandle))
             throw YException(record->openGLDrawer.GetErrorText(), kErrorGeneral);
-        record->openGLDrawer.StartOpenGL(control);
+        // The control base finishes the drawer's state for the window and paints through it.
+        control->AttachOpenGLDrawer(record->openGLDrawer);
         record->openGL = true;
     }
     catch (const YException& error)
@@ -623,10 +625,10 @@ bool YX11WindowSystem::PaintPending(YControl* control)
     return true;
 }
 
-void YX11WindowSystem::PaintWindowTree(YControl* window, YDrawer& drawer)
+void YX11WindowSystem::PaintWindowTree(YControl* window, YDrawer&)
 {
-    if (window->PaintBackground(drawer))
-        window->Paint(drawer);
+    // The control base paints through GetDrawer, which is the drawer of this paint.
+    window->PerformPaintDispatch();
 }
 
 void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
@@ -654,6 +656,8 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     {
         buffer.CreateSystemBitmap(paintSize.width, paintSize.height);
         record.softwareDrawer.target = &buffer;
+        // A new buffer holds nothing yet: the whole window paints.
+        control->MarkAllDirty();
         left = top = 0;
         right = paintSize.width;
         bottom = paintSize.height;
@@ -793,11 +797,65 @@ void YX11WindowSystem::GetInputFlags(uint8_t& flags)
 
 // --- Input ---------------------------------------------------------------------------------------
 
-int32_t YX11WindowSystem::DispatchInput(YWindowInputEvent&) { return 0; }
-
-bool YX11WindowSystem::DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint)
+namespace
 {
-    return window->AcceptFiles(paths);
+
+YControlEvent X11ControlEvent(const YWindowInputEvent& input)
+{
+    YControlEvent event;
+    event.target = input.control;
+    event.kind = input.type;
+    event.position = YPoint{input.x, input.y};
+    event.modifiers = input.modifiers;
+    event.key = input.keyCode;
+    event.character = uint16_t(input.character);
+    event.wheel = input.value;
+    event.touch = input.touchNumber;
+    event.sender = input.focusGained ? 1 : 0;
+    event.other = uint64_t(reinterpret_cast<uintptr_t>(input.otherWindow));
+    return event;
+}
+
+} // namespace
+
+int32_t YX11WindowSystem::DispatchInput(YWindowInputEvent& input)
+{
+    YControl* window = input.control;
+    if (window == nullptr)
+        return 0;
+    const bool mouse = input.type >= window_input::kLeftDown && input.type <= window_input::kWheel;
+    if (mouse)
+    {
+        if (!window->AcceptsInputUnderModal())
+        {
+            window->UpdateMouseCursor();
+            return 0;
+        }
+        // A window without the focus takes presses (and anything on a popup) after coming to
+        // the front; moves, releases and the wheel only update its cursor.
+        const bool hosted = window->HasFlag(control_flags::kHosted);
+        if (!window->HasFlag(control_flags::kHasSystemFocus) &&
+            (GetGPUSettings().enablePluginKeyboardInput.load() || !hosted))
+        {
+            const bool press = input.type <= window_input::kMiddleDown ||
+                               (input.type >= window_input::kLeftDoubleClick &&
+                                input.type <= window_input::kMiddleDoubleClick);
+            if (!press && !window->HasFlag(control_flags::kShownAsPopup))
+            {
+                window->UpdateMouseCursor();
+                return 0;
+            }
+            window->BringToFront();
+        }
+    }
+    YControlEvent event = X11ControlEvent(input);
+    return window->DispatchEvent(event);
+}
+
+bool YX11WindowSystem::DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point)
+{
+    YControl* target = window->FindDeepestChildAt(point, true);
+    return (target != nullptr ? target : window)->AcceptFiles(paths);
 }
 
 bool YX11WindowSystem::IsInsideClickSuppression() noexcept
@@ -991,12 +1049,18 @@ int32_t YX11WindowSystem::HandleTouch(YControl* window, const YTouchRecord& reco
     return HandleTouchRecord(*native, window, record, *this);
 }
 
-YControl* YX11WindowSystem::FindTouchControl(YControl* window, YPoint) { return window; }
-
-int32_t YX11WindowSystem::SendTouchEvent(YControl* control, YWindowInputEvent& event, bool)
+YControl* YX11WindowSystem::FindTouchControl(YControl* window, YPoint point)
 {
-    event.control = control;
-    return DispatchInput(event);
+    YControl* control = window->FindDeepestChildAt(point, true);
+    return control != nullptr ? control : window;
+}
+
+int32_t YX11WindowSystem::SendTouchEvent(YControl* control, YWindowInputEvent& event, bool forward)
+{
+    // Touch goes straight to the control under the finger, not through the window's dispatcher.
+    YControlEvent controlEvent = X11ControlEvent(event);
+    controlEvent.target = control;
+    return control->ProcessEvent(controlEvent, forward);
 }
 
 uint8_t YX11WindowSystem::GetTouchKeyState()
@@ -1006,9 +1070,17 @@ uint8_t YX11WindowSystem::GetTouchKeyState()
     return flags;
 }
 
-double YX11WindowSystem::GetTouchDistanceScale(YControl* window) { return GetScaleFactor(window); }
+double YX11WindowSystem::GetTouchDistanceScale(YControl* window)
+{
+    // The gesture distances scale as the window's style scales its sizes.
+    YStyle* style = window->GetEffectiveStyle();
+    return style != nullptr ? style->GetScaleFactor() : GetScaleFactor(window);
+}
 
-void YX11WindowSystem::WarpToTouch(YControl* window, YPoint point) { SetPointerPosition(window, point); }
+void YX11WindowSystem::WarpToTouch(YControl* window, YPoint point)
+{
+    window->WarpCursor(point, window->GetCursorPos(), false);
+}
 
 bool YX11WindowSystem::IsTouchSuppressed() { return IsInsideClickSuppression(); }
 
