@@ -28,15 +28,15 @@ public:
     };
 
     YControl* FindTouchControl(YControl*, YPoint point) override { return point.x < 500 ? left : right; }
-    int32_t SendTouchEvent(YControl* control, YWindowInputEvent& event, bool forward) override
+    int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) override
     {
         EXPECT_FALSE(warping) << "warping stays off while an event is handled";
-        sent.push_back({control, event.type, event.x, event.y, event.touchNumber, forward});
+        sent.push_back({control, event.kind, event.position.x, event.position.y, event.touch, forward});
         if (throwYException)
             throw YException(YString::Literal("refused"), kErrorGeneral);
         if (throwOther)
             throw std::runtime_error("broken");
-        return event.type == usedType ? 1 : 0;
+        return event.kind == usedType ? 1 : 0;
     }
     uint8_t GetTouchKeyState() override { return 0; }
     double GetTouchDistanceScale(YControl*) override { return scale; }

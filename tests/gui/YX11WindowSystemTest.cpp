@@ -48,7 +48,7 @@ Display* X11TestDisplay() { return static_cast<Display*>(p::GetNativeDisplay());
 class RecordingWindowSystem : public YX11WindowSystem
 {
 public:
-    std::vector<YWindowInputEvent> events;
+    std::vector<YControlEvent> events;
     // Dispatched events of this type answer 1 (used).
     int32_t usedType = -1;
     uint32_t paintColor = 0xFF336699u;
@@ -57,10 +57,10 @@ public:
     YPoint dropPoint;
 
 protected:
-    int32_t DispatchInput(YWindowInputEvent& event) override
+    int32_t DispatchInput(YControlEvent& event) override
     {
         events.push_back(event);
-        return event.type == usedType ? 1 : 0;
+        return event.kind == usedType ? 1 : 0;
     }
     void PaintWindowTree(YControl* window, YDrawer& drawer) override
     {
@@ -170,8 +170,8 @@ protected:
     std::vector<int32_t> Types() const
     {
         std::vector<int32_t> types;
-        for (const YWindowInputEvent& event : service->events)
-            types.push_back(event.type);
+        for (const YControlEvent& event : service->events)
+            types.push_back(event.kind);
         return types;
     }
     static void Pointer(int32_t x, int32_t y)
@@ -285,10 +285,10 @@ TEST_F(YX11WindowSystemTest, PointerInputGivesTheTypesModifiersAndWheelDeltas)
     YControl* window = Shown(100, 100, 200, 150);
     Pointer(150, 140);
     ASSERT_TRUE(WaitFor([&] { return !service->events.empty(); }));
-    EXPECT_EQ(service->events.back().type, 9);
-    EXPECT_EQ(service->events.back().x, 50);
-    EXPECT_EQ(service->events.back().y, 40);
-    EXPECT_EQ(service->events.back().control, window);
+    EXPECT_EQ(service->events.back().kind, 9);
+    EXPECT_EQ(service->events.back().position.x, 50);
+    EXPECT_EQ(service->events.back().position.y, 40);
+    EXPECT_EQ(service->events.back().target, window);
 
     struct Step
     {
@@ -312,15 +312,15 @@ TEST_F(YX11WindowSystemTest, PointerInputGivesTheTypesModifiersAndWheelDeltas)
         if (step.button >= 4)
             Button(step.button, false);
         ASSERT_TRUE(WaitFor([&] { return !service->events.empty(); })) << step.button;
-        const YWindowInputEvent& event = service->events.front();
-        EXPECT_EQ(event.type, step.type) << step.button << " " << step.press;
+        const YControlEvent& event = service->events.front();
+        EXPECT_EQ(event.kind, step.type) << step.button << " " << step.press;
         EXPECT_EQ(event.modifiers, step.modifiers) << step.button << " " << step.press;
-        EXPECT_EQ(event.value, step.value);
-        EXPECT_EQ(event.x, 50);
+        EXPECT_EQ(event.wheel, step.value);
+        EXPECT_EQ(event.position.x, 50);
         if (step.type == 6)
         {
             ASSERT_EQ(service->events.size(), 2u);
-            EXPECT_EQ(service->events[1].type, 0);
+            EXPECT_EQ(service->events[1].kind, 0);
         }
     }
 
@@ -333,11 +333,11 @@ TEST_F(YX11WindowSystemTest, PointerInputGivesTheTypesModifiersAndWheelDeltas)
     std::vector<int32_t> buttons;
     ASSERT_TRUE(WaitFor([&] {
         buttons.clear();
-        for (const YWindowInputEvent& event : service->events)
+        for (const YControlEvent& event : service->events)
         {
-            if (event.type < 9)
+            if (event.kind < 9)
             {
-                buttons.push_back(event.type);
+                buttons.push_back(event.kind);
                 EXPECT_TRUE((event.modifiers & 0x10) != 0);
             }
         }
@@ -398,21 +398,21 @@ TEST_F(YX11WindowSystemTest, KeysGiveVirtualKeysCharactersAndModifiersAndUnusedO
                                  {14, 'A', 0, 0x40},    {14, 0x10, 0, 0x40},  {13, 0x12, 0, 0x00},
                                  {13, 0x74, 0, 0x20},   {14, 0x74, 0, 0x20},  {14, 0x12, 0, 0x20}};
     // The focus came first (and the pointer's move into the window).
-    std::vector<YWindowInputEvent> keys;
+    std::vector<YControlEvent> keys;
     bool focused = false;
-    for (const YWindowInputEvent& event : service->events)
+    for (const YControlEvent& event : service->events)
     {
-        if (event.type == 18)
-            focused = focused || event.focusGained;
-        else if (event.type >= 13 && event.type <= 15)
+        if (event.kind == 18)
+            focused = focused || event.sender != 0;
+        else if (event.kind >= 13 && event.kind <= 15)
             keys.push_back(event);
     }
     EXPECT_TRUE(focused);
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
-        EXPECT_EQ(keys[i].type, expected[i].type) << i;
-        EXPECT_EQ(keys[i].keyCode, expected[i].keyCode) << i;
+        EXPECT_EQ(keys[i].kind, expected[i].type) << i;
+        EXPECT_EQ(keys[i].key, expected[i].keyCode) << i;
         EXPECT_EQ(keys[i].character, expected[i].character) << i;
         EXPECT_EQ(keys[i].modifiers, expected[i].modifiers) << i;
     }
@@ -700,8 +700,8 @@ TEST_F(YX11WindowSystemTest, CaptureWarpCursorsAndInputFlags)
     service->events.clear();
     Pointer(60, 50);
     ASSERT_TRUE(WaitFor([&] { return !service->events.empty(); }));
-    EXPECT_EQ(service->events.back().x, -40);
-    EXPECT_EQ(service->events.back().y, -50);
+    EXPECT_EQ(service->events.back().position.x, -40);
+    EXPECT_EQ(service->events.back().position.y, -50);
     service->CaptureMouse(window, false);
 
     EXPECT_TRUE(service->SetPointerPosition(window, YPoint{20, 30}));
@@ -713,11 +713,22 @@ TEST_F(YX11WindowSystemTest, CaptureWarpCursorsAndInputFlags)
     // The moves the warp caused are gone.
     service->events.clear();
     Drain();
-    for (const YWindowInputEvent& event : service->events)
-        EXPECT_NE(event.type, 9);
+    for (const YControlEvent& event : service->events)
+        EXPECT_NE(event.kind, 9);
 
+    // Every shape has a cursor (13 the blank one); a shape is made once per connection.
     for (int32_t shape = 0; shape < 16; ++shape)
         service->SetMouseCursor(window, nullptr, shape);
+    EXPECT_NE(p::GetBlankCursor(), 0u);
+    EXPECT_EQ(p::GetShapeCursor(p::NativeCursorShape::Hand), p::GetShapeCursor(p::NativeCursorShape::Hand));
+    // Premultiplied ARGB pixels make an image cursor; a hot spot outside is clamped.
+    const uint32_t image[4] = {0x00000000u, 0x80400000u, 0xFFFFFFFFu, 0xFF000000u};
+    const p::NativeCursor cursor = p::CreateImageCursor(image, 2, 2, 5, -1);
+    EXPECT_NE(cursor, 0u);
+    p::SetNativeWindowCursor(service->GetNativeHandle(window), cursor);
+    p::SetNativeWindowCursor(service->GetNativeHandle(window), 0);
+    p::DestroyImageCursor(cursor);
+    EXPECT_EQ(p::CreateImageCursor(image, 0, 2, 0, 0), 0u);
     p::SyncDisplay();
 
     uint8_t flags = 0xFF;

@@ -55,14 +55,14 @@ int32_t TouchButtonOf(uint32_t buttons)
 }
 
 int32_t TouchHandleDown(YNativeWindow& record, YControl* window, int32_t slot, bool single, int32_t button,
-                        YWindowInputEvent& event, uint32_t now, YTouchTarget& target)
+                        YControlEvent& event, uint32_t now, YTouchTarget& target)
 {
-    YControl* control = target.FindTouchControl(window, YPoint{event.x, event.y});
+    YControl* control = target.FindTouchControl(window, event.position);
     record.touchControls[slot] = control;
     record.twoFingerPress = false;
     const uint32_t elapsed = uint32_t(std::abs(int64_t(now) - int64_t(record.lastTouchMilliseconds)));
-    const double dx = double(event.x) - double(record.lastTouchPosition.x);
-    const double dy = double(event.y) - double(record.lastTouchPosition.y);
+    const double dx = double(event.position.x) - double(record.lastTouchPosition.x);
+    const double dy = double(event.position.y) - double(record.lastTouchPosition.y);
     const double distance = std::sqrt(dx * dx + dy * dy);
     int32_t previous = -1;
     for (int32_t i = 0; i < YNativeWindow::kTouchSlots && record.lastTouchPointer != -1; ++i)
@@ -75,32 +75,31 @@ int32_t TouchHandleDown(YNativeWindow& record, YControl* window, int32_t slot, b
     if (recent && elapsed <= kTouchDoubleTapMilliseconds && distance < kTouchDoubleTapDistance * scale &&
         previous < 0)
     {
-        event.type = window_input::kLeftDoubleClick + button;
+        event.kind = YControlEvent::kLeftDoubleClick + button;
         record.lastTouchMilliseconds = 0;
         const int32_t result = target.SendTouchEvent(control, event, single);
         if (result != 0)
             return result;
-        event.type = window_input::kLeftDown + button;
+        event.kind = YControlEvent::kLeftDown + button;
         return target.SendTouchEvent(control, event, single);
     }
     if (recent && elapsed <= kTouchTwoFingerMilliseconds && distance < kTouchTwoFingerDistance * scale &&
         previous >= 0)
     {
-        event.x = record.lastTouchPosition.x;
-        event.y = record.lastTouchPosition.y;
-        event.type = window_input::kLeftUp;
+        event.position = record.lastTouchPosition;
+        event.kind = YControlEvent::kLeftUp;
         target.SendTouchEvent(control, event, false);
         record.touchControls[slot] = nullptr;
         record.twoFingerPress = true;
-        event.type = window_input::kRightDown;
+        event.kind = YControlEvent::kRightDown;
         target.SendTouchEvent(control, event, false);
         record.lastTouchMilliseconds = 0;
         return 1;
     }
     record.lastTouchPointer = record.touchPointers[slot];
-    record.lastTouchPosition = YPoint{event.x, event.y};
+    record.lastTouchPosition = event.position;
     record.lastTouchMilliseconds = now;
-    event.type = window_input::kLeftDown + button;
+    event.kind = YControlEvent::kLeftDown + button;
     return target.SendTouchEvent(control, event, single);
 }
 
@@ -119,12 +118,11 @@ int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchR
     const bool single = occupied <= 1;
     const int32_t button = TouchButtonOf(touch.buttons);
 
-    YWindowInputEvent event;
-    event.control = window;
-    event.x = touch.position.x;
-    event.y = touch.position.y;
+    YControlEvent event;
+    event.target = window;
+    event.position = touch.position;
     event.modifiers = target.GetTouchKeyState();
-    event.touchNumber = slot + 1;
+    event.touch = slot + 1;
 
     if (touch.kind == YTouchRecord::Kind::Down && single)
         target.WarpToTouch(window, touch.position);
@@ -140,7 +138,7 @@ int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchR
         case YTouchRecord::Kind::Update:
             if (YControl* control = record.touchControls[slot])
             {
-                event.type = window_input::kMove;
+                event.kind = YControlEvent::kMouseMove;
                 return target.SendTouchEvent(control, event, single);
             }
             return 0;
@@ -148,7 +146,7 @@ int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchR
             record.touchPointers[slot] = -1;
             if (YControl* control = record.touchControls[slot])
             {
-                event.type = record.twoFingerPress ? window_input::kRightUp : window_input::kLeftUp + button;
+                event.kind = record.twoFingerPress ? YControlEvent::kRightUp : YControlEvent::kLeftUp + button;
                 record.touchControls[slot] = nullptr;
                 return target.SendTouchEvent(control, event, single);
             }

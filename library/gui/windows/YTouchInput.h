@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/YBitmap.h"
-#include "gui/windows/YWindowInput.h"
+#include "gui/controls/YControlEvent.h"
 
 #include <cstdint>
 
@@ -43,7 +43,7 @@ public:
     virtual YControl* FindTouchControl(YControl* window, YPoint point) = 0;
     // Sends the event straight to the control; forward: an unhandled event goes on to the
     // window's dispatcher.
-    virtual int32_t SendTouchEvent(YControl* control, YWindowInputEvent& event, bool forward) = 0;
+    virtual int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) = 0;
     virtual uint8_t GetTouchKeyState() = 0;
     // The window style's scale of the gesture distances.
     virtual double GetTouchDistanceScale(YControl* window) = 0;

@@ -1,6 +1,7 @@
 #include "gui/windows/YWindowInput.h"
 
 #include "core/YBuffer.h"
+#include "gui/controls/YControlEvent.h"
 
 #include <cstdlib>
 #include <string>
@@ -83,17 +84,17 @@ uint8_t ModifiersOfState(uint32_t state) noexcept
 {
     uint8_t flags = 0;
     if ((state & 0x100) != 0)
-        flags |= window_input::kLeftButton;
+        flags |= YControlEvent::kLeftButton;
     if ((state & 0x200) != 0)
-        flags |= window_input::kMiddleButton;
+        flags |= YControlEvent::kMiddleButton;
     if ((state & 0x400) != 0)
-        flags |= window_input::kRightButton;
+        flags |= YControlEvent::kRightButton;
     if ((state & 0x4) != 0)
-        flags |= window_input::kCtrl;
+        flags |= YControlEvent::kControlKey;
     if ((state & 0x8) != 0)
-        flags |= window_input::kAlt;
+        flags |= YControlEvent::kAltKey;
     if ((state & 0x1) != 0)
-        flags |= window_input::kShift;
+        flags |= YControlEvent::kShiftKey;
     return flags;
 }
 

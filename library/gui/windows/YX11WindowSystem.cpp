@@ -744,7 +744,11 @@ void YX11WindowSystem::SetMouseCursor(YControl* control, YCursorImage* image, in
     {
         const p::NativeCursor cursor =
             shape == kX11BlankShape ? p::GetBlankCursor() : p::GetShapeCursor(kX11CursorShapes[shape]);
-        p::SetNativeWindowCursor(record->windowHandle, cursor);
+        if (cursor != record->cursor)
+        {
+            p::SetNativeWindowCursor(record->windowHandle, cursor);
+            record->cursor = cursor;
+        }
         return;
     }
     (void)image;
@@ -764,6 +768,11 @@ void YX11WindowSystem::GetPointerPosition(YPoint& point, YControl* control)
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
         return;
+    if (currentEvent != nullptr && currentEvent->window == record->windowHandle)
+    {
+        point = YPoint{currentEvent->x, currentEvent->y};
+        return;
+    }
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
     int32_t rootX = 0, rootY = 0;
     p::QueryNativePointer(record->windowHandle, rootX, rootY, point.x, point.y);
@@ -788,6 +797,11 @@ bool YX11WindowSystem::SetPointerPosition(YControl* control, YPoint point)
 
 void YX11WindowSystem::GetInputFlags(uint8_t& flags)
 {
+    if (currentEvent != nullptr)
+    {
+        flags = ModifiersOfState(currentState);
+        return;
+    }
     flags = 0;
     int32_t rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     uint32_t mask = 0;
@@ -797,33 +811,12 @@ void YX11WindowSystem::GetInputFlags(uint8_t& flags)
 
 // --- Input ---------------------------------------------------------------------------------------
 
-namespace
+int32_t YX11WindowSystem::DispatchInput(YControlEvent& input)
 {
-
-YControlEvent X11ControlEvent(const YWindowInputEvent& input)
-{
-    YControlEvent event;
-    event.target = input.control;
-    event.kind = input.type;
-    event.position = YPoint{input.x, input.y};
-    event.modifiers = input.modifiers;
-    event.key = input.keyCode;
-    event.character = uint16_t(input.character);
-    event.wheel = input.value;
-    event.touch = input.touchNumber;
-    event.sender = input.focusGained ? 1 : 0;
-    event.other = uint64_t(reinterpret_cast<uintptr_t>(input.otherWindow));
-    return event;
-}
-
-} // namespace
-
-int32_t YX11WindowSystem::DispatchInput(YWindowInputEvent& input)
-{
-    YControl* window = input.control;
+    YControl* window = input.target;
     if (window == nullptr)
         return 0;
-    const bool mouse = input.type >= window_input::kLeftDown && input.type <= window_input::kWheel;
+    const bool mouse = input.kind >= YControlEvent::kLeftDown && input.kind <= YControlEvent::kWheel;
     if (mouse)
     {
         if (!window->AcceptsInputUnderModal())
@@ -837,9 +830,9 @@ int32_t YX11WindowSystem::DispatchInput(YWindowInputEvent& input)
         if (!window->HasFlag(control_flags::kHasSystemFocus) &&
             (GetGPUSettings().enablePluginKeyboardInput.load() || !hosted))
         {
-            const bool press = input.type <= window_input::kMiddleDown ||
-                               (input.type >= window_input::kLeftDoubleClick &&
-                                input.type <= window_input::kMiddleDoubleClick);
+            const bool press = input.kind <= YControlEvent::kMiddleDown ||
+                               (input.kind >= YControlEvent::kLeftDoubleClick &&
+                                input.kind <= YControlEvent::kMiddleDoubleClick);
             if (!press && !window->HasFlag(control_flags::kShownAsPopup))
             {
                 window->UpdateMouseCursor();
@@ -848,8 +841,7 @@ int32_t YX11WindowSystem::DispatchInput(YWindowInputEvent& input)
             window->BringToFront();
         }
     }
-    YControlEvent event = X11ControlEvent(input);
-    return window->DispatchEvent(event);
+    return window->DispatchEvent(input);
 }
 
 bool YX11WindowSystem::DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point)
@@ -875,15 +867,14 @@ int32_t YX11WindowSystem::DispatchMouse(YX11NativeWindow& record, int32_t type, 
 {
     if (!IsMouseInputEnabled())
         return 0;
-    if (type != window_input::kMove && IsInsideClickSuppression())
+    if (type != YControlEvent::kMouseMove && IsInsideClickSuppression())
         return 1;
-    YWindowInputEvent input;
-    input.control = record.control;
-    input.type = type;
-    input.x = x;
-    input.y = y;
+    YControlEvent input;
+    input.target = record.control;
+    input.kind = type;
+    input.position = YPoint{x, y};
     input.modifiers = modifiers;
-    input.value = value;
+    input.wheel = value;
     return DispatchInput(input);
 }
 
@@ -894,43 +885,37 @@ void YX11WindowSystem::HandleButton(YX11NativeWindow& record, const p::WindowEve
     if (event.button < 1 || event.button > 3)
         return;
     const int32_t offset = kButtonOffsets[event.button];
-    // The state mask of an X button event is the state before it: the button itself is added on a
-    // press and taken away on a release.
-    uint32_t state = event.modifiers;
-    const uint32_t buttonBit = 0x100u << (event.button - 1);
-    state = event.kind == p::WindowEventKind::ButtonDown ? (state | buttonBit) : (state & ~buttonBit);
-    const uint8_t modifiers = ModifiersOfState(state);
+    const uint8_t modifiers = ModifiersOfState(currentState);
     if (event.kind == p::WindowEventKind::ButtonUp)
     {
-        DispatchMouse(record, window_input::kLeftUp + offset, event.x, event.y, modifiers, 0);
+        DispatchMouse(record, YControlEvent::kLeftUp + offset, event.x, event.y, modifiers, 0);
         return;
     }
     if (record.doubleClicks.Press(event.button, event.x, event.y, event.time))
     {
-        if (DispatchMouse(record, window_input::kLeftDoubleClick + offset, event.x, event.y, modifiers, 0) != 0)
+        if (DispatchMouse(record, YControlEvent::kLeftDoubleClick + offset, event.x, event.y, modifiers, 0) != 0)
             return;
     }
-    DispatchMouse(record, window_input::kLeftDown + offset, event.x, event.y, modifiers, 0);
+    DispatchMouse(record, YControlEvent::kLeftDown + offset, event.x, event.y, modifiers, 0);
 }
 
 void YX11WindowSystem::HandleKey(YX11NativeWindow& record, const p::WindowEvent& event)
 {
     if (!IsKeyboardInputEnabled())
         return;
-    YWindowInputEvent input;
-    input.control = record.control;
-    input.type = event.kind == p::WindowEventKind::KeyDown ? window_input::kKeyDown : window_input::kKeyUp;
-    input.x = event.x;
-    input.y = event.y;
+    YControlEvent input;
+    input.target = record.control;
+    input.kind = event.kind == p::WindowEventKind::KeyDown ? YControlEvent::kKeyDown : YControlEvent::kKeyUp;
+    input.position = YPoint{event.x, event.y};
     input.modifiers = ModifiersOfState(event.modifiers);
-    input.keyCode = event.virtualKey;
+    input.key = event.virtualKey;
     int32_t result = DispatchInput(input);
     if (event.kind == p::WindowEventKind::KeyDown && event.character != 0)
     {
-        YWindowInputEvent character = input;
-        character.type = window_input::kCharacter;
-        character.keyCode = 0;
-        character.character = event.character;
+        YControlEvent character = input;
+        character.kind = YControlEvent::kCharacter;
+        character.key = 0;
+        character.character = uint16_t(event.character);
         result = DispatchInput(character) != 0 ? 1 : result;
     }
     if (result != 0 || !record.hosted || record.hostParent == 0 ||
@@ -949,6 +934,22 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
     if (record == nullptr)
         return;
     YMessageLoopGuard check(*this, YMessageLoopGuard::Mode::Check);
+    struct CurrentEvent
+    {
+        const p::WindowEvent*& slot;
+        const p::WindowEvent* previous;
+        ~CurrentEvent() { slot = previous; }
+    } current{currentEvent, currentEvent};
+    if (event.kind >= p::WindowEventKind::ButtonDown && event.kind <= p::WindowEventKind::KeyUp)
+    {
+        currentEvent = &event;
+        // The state of a button event is the one before it: the button itself changes with it.
+        currentState = event.modifiers;
+        if (event.kind == p::WindowEventKind::ButtonDown && event.button >= 1 && event.button <= 3)
+            currentState |= 0x100u << (event.button - 1);
+        else if (event.kind == p::WindowEventKind::ButtonUp && event.button >= 1 && event.button <= 3)
+            currentState &= ~(0x100u << (event.button - 1));
+    }
     switch (event.kind)
     {
     case p::WindowEventKind::ButtonDown:
@@ -957,11 +958,11 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
         break;
     case p::WindowEventKind::Wheel:
         if (event.wheelSteps != 0)
-            DispatchMouse(*record, window_input::kWheel, event.x, event.y, ModifiersOfState(event.modifiers),
-                          event.wheelSteps * window_input::kWheelNotch);
+            DispatchMouse(*record, YControlEvent::kWheel, event.x, event.y, ModifiersOfState(event.modifiers),
+                          event.wheelSteps * kWheelNotch);
         break;
     case p::WindowEventKind::Motion:
-        DispatchMouse(*record, window_input::kMove, event.x, event.y, ModifiersOfState(event.modifiers), 0);
+        DispatchMouse(*record, YControlEvent::kMouseMove, event.x, event.y, ModifiersOfState(event.modifiers), 0);
         break;
     case p::WindowEventKind::KeyDown:
     case p::WindowEventKind::KeyUp:
@@ -975,12 +976,12 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
         if (!gained && control->HasFlag(control_flags::kModalLoop) &&
             uint32_t(X11Milliseconds() - GetModalLoopStart()) < 100)
             break;
-        YWindowInputEvent input;
-        input.control = control;
-        input.type = window_input::kFocus;
-        input.focusGained = gained;
+        YControlEvent input;
+        input.target = control;
+        input.kind = YControlEvent::kWindowFocus;
+        input.sender = gained ? 1 : 0;
         if (!gained)
-            input.otherWindow = FindControlOfWindow(p::GetFocusedNativeWindow());
+            input.other = uint64_t(reinterpret_cast<uintptr_t>(FindControlOfWindow(p::GetFocusedNativeWindow())));
         DispatchInput(input);
         break;
     }
@@ -1055,12 +1056,11 @@ YControl* YX11WindowSystem::FindTouchControl(YControl* window, YPoint point)
     return control != nullptr ? control : window;
 }
 
-int32_t YX11WindowSystem::SendTouchEvent(YControl* control, YWindowInputEvent& event, bool forward)
+int32_t YX11WindowSystem::SendTouchEvent(YControl* control, YControlEvent& event, bool forward)
 {
     // Touch goes straight to the control under the finger, not through the window's dispatcher.
-    YControlEvent controlEvent = X11ControlEvent(event);
-    controlEvent.target = control;
-    return control->ProcessEvent(controlEvent, forward);
+    event.target = control;
+    return control->ProcessEvent(event, forward);
 }
 
 uint8_t YX11WindowSystem::GetTouchKeyState()

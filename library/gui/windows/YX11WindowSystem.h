@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "core/YStringArray.h"
+#include "gui/controls/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YTouchInput.h"
 #include "gui/windows/YWindowInput.h"
@@ -25,6 +26,8 @@ public:
     // InvalidateArea united.
     int32_t invalidLeft = 0, invalidTop = 0, invalidRight = 0, invalidBottom = 0;
     YDoubleClickDetector doubleClicks;
+    // The cursor the window shows (0: the parent's), so that an unchanged cursor costs nothing.
+    unsigned long cursor = 0;
     // The last size the server configured, to tell a resize from a move.
     int32_t configuredWidth = 0, configuredHeight = 0;
 
@@ -50,6 +53,8 @@ public:
     // timer messages it goes on through.
     static constexpr int32_t kPumpLimit = 1024;
     static constexpr int32_t kPaintAndTimerRun = 11;
+    // The wheel delta of one notch.
+    static constexpr int32_t kWheelNotch = 120;
 
     YX11WindowSystem();
     ~YX11WindowSystem() override;
@@ -115,7 +120,7 @@ public:
 protected:
     // Where the input records go: the control base's dispatcher. Answers its result (non-zero:
     // the event was used). The base answers 0.
-    virtual int32_t DispatchInput(YWindowInputEvent& event);
+    virtual int32_t DispatchInput(YControlEvent& event);
     // Paints the window's control tree into the drawer.
     virtual void PaintWindowTree(YControl* window, YDrawer& drawer);
     // Hands dropped paths to the window (the control under the point that accepts files);
@@ -136,7 +141,7 @@ private:
 
     // YTouchTarget
     YControl* FindTouchControl(YControl* window, YPoint point) override;
-    int32_t SendTouchEvent(YControl* control, YWindowInputEvent& event, bool forward) override;
+    int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) override;
     uint8_t GetTouchKeyState() override;
     double GetTouchDistanceScale(YControl* window) override;
     void WarpToTouch(YControl* window, YPoint point) override;
@@ -150,6 +155,10 @@ private:
     // The controls whose modal loop a wake-up reached.
     YArray<YControl*> wokenModals;
     platform::NativeWindow grabWindow = 0;
+    // The pointer event being handled: while it is, the pointer's position in its window and the
+    // input flags are the event's own, which saves a round trip to the server per event.
+    const platform::WindowEvent* currentEvent = nullptr;
+    uint32_t currentState = 0;
 };
 
 } // namespace corvale

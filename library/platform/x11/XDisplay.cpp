@@ -911,4 +911,38 @@ void DiscardMotionEvents(NativeWindow window)
     }
 }
 
+void SendSyntheticMotionEvents(NativeWindow window, int32_t count)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || window == 0)
+        return;
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = Window(window);
+    motion.xmotion.root = DefaultRootWindow(display);
+    motion.xmotion.same_screen = True;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        motion.xmotion.x = i % 97;
+        motion.xmotion.y = i % 89;
+        XSendEvent(display, Window(window), False, PointerMotionMask, &motion);
+    }
+    XSync(display, False);
+}
+
+int32_t DrainEventsBare()
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr)
+        return 0;
+    int32_t taken = 0;
+    XEvent event;
+    while (XPending(display) > 0)
+    {
+        XNextEvent(display, &event);
+        ++taken;
+    }
+    return taken;
+}
+
 } // namespace corvale::platform

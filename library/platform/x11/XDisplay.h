@@ -153,5 +153,9 @@ bool PollWindowEvent(WindowEvent& event);
 bool IsInputEventQueued();
 // GUI thread: removes every queued motion event of the window.
 void DiscardMotionEvents(NativeWindow window);
+// Benchmarks: queues count synthetic motion events for the window (XSendEvent), and takes every
+// pending event with a bare XNextEvent loop, answering how many it took.
+void SendSyntheticMotionEvents(NativeWindow window, int32_t count);
+int32_t DrainEventsBare();
 
 } // namespace corvale::platform
