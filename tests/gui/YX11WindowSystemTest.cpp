@@ -10,6 +10,7 @@
 #include "gui/windows/YWindowsModule.h"
 #include "module/YGuiTimer.h"
 #include "platform/MonotonicClock.h"
+#include "platform/x11/GLXContext.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
 #include "platform/x11/XWindowControl.h"
@@ -19,6 +20,7 @@
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -246,6 +248,35 @@ TEST_F(YX11WindowSystemTest, WindowsStartHiddenWithTheirHintsAndHostedOnesKeepTh
     service->EmbedInHostWindow(hosted, 0);
     EXPECT_EQ(p::GetNativeWindowParent(service->GetNativeHandle(hosted)), DefaultRootWindow(display));
     EXPECT_EQ(YNativeWindowSystem::FindNativeWindow(hosted)->hostParent, 0u);
+}
+
+TEST_F(YX11WindowSystemTest, SizingLimitsBecomeSizeHintsAndAFailedOpenGLSetUpLeavesSoftware)
+{
+    // A window resizable only horizontally: its height is held at the minimum.
+    YControl* window = NewWindow(10, 10, 300, 200);
+    window->minimalSize = YSize{120, 80};
+    window->maximalSize = YSize{640, YControl::kUnlimited};
+    window->SetFlag(control_flags::kResizableX, true);
+    window->SetFlag(control_flags::kResizableY, false);
+    service->SetWindowRectangle(window, YRect{10, 10, 309, 209});
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(X11TestDisplay(), service->GetNativeHandle(window), &hints, &supplied), 0);
+    EXPECT_EQ(hints.min_width, 120);
+    EXPECT_EQ(hints.min_height, 80);
+    EXPECT_EQ(hints.max_width, 640);
+    EXPECT_EQ(hints.max_height, 80);
+
+    // The first failure switches OpenGL off for the process; later windows do not try it.
+    GetGPUSettings().enableOpenGL = 2;
+    p::SetGLSetupFailure(p::GLSetupStep::WindowContext);
+    YControl* failed = NewWindow(0, 0, 32, 32);
+    p::SetGLSetupFailure(p::GLSetupStep::NoFailure);
+    EXPECT_FALSE(dynamic_cast<YX11NativeWindow*>(YNativeWindowSystem::FindNativeWindow(failed))->openGL);
+    EXPECT_EQ(GetGPUSettings().enableOpenGL.load(), 0);
+    YControl* later = NewWindow(0, 0, 32, 32);
+    EXPECT_FALSE(dynamic_cast<YX11NativeWindow*>(YNativeWindowSystem::FindNativeWindow(later))->openGL);
+    EXPECT_EQ(service->GetDrawer(later), static_cast<YDrawer*>(&YNativeWindowSystem::FindNativeWindow(later)->softwareDrawer));
 }
 
 TEST_F(YX11WindowSystemTest, ShowHideMaximiseRestoreAndWorkAreas)

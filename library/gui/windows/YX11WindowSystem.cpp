@@ -11,6 +11,7 @@
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "module/YGuiTimer.h"
+#include "module/YSharedResources.h"
 #include "platform/MonotonicClock.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XWindowControl.h"
@@ -634,6 +635,8 @@ void YX11WindowSystem::PaintWindowTree(YControl* window, YDrawer&)
 void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
 {
     YControl* control = record.control;
+    // Lock order: the GUI lock, then the paint lock.
+    YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
     YScopedLock hold(GetPaintLock());
     int32_t left = record.invalidLeft, top = record.invalidTop;
     int32_t right = record.invalidRight, bottom = record.invalidBottom;
@@ -933,7 +936,26 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
         return;
-    YMessageLoopGuard check(*this, YMessageLoopGuard::Mode::Check);
+    // An exposed area waits for the next paint even when the event is refused below.
+    if (event.kind == p::WindowEventKind::Exposed)
+        record->Invalidate(event.x, event.y, event.x + event.width, event.y + event.height);
+    // The GUI lock for the whole event, as the timer's tick holds it for a whole tick; the check
+    // refuses events while another thread is inside the window system.
+    YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
+    try
+    {
+        YMessageLoopGuard check(*this, YMessageLoopGuard::Mode::Check);
+    }
+    catch (const YException&)
+    {
+        return;
+    }
+    GuardedCall("YWindowProc (messages)", [&] { HandleGuardedEvent(*record, control, event); });
+}
+
+void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* control, const p::WindowEvent& event)
+{
+    YX11NativeWindow* record = &native;
     struct CurrentEvent
     {
         const p::WindowEvent*& slot;
@@ -974,6 +996,7 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
         const bool gained = event.kind == p::WindowEventKind::FocusGained;
         // A modal window that closes on focus loss keeps a loss that comes right at its start.
         if (!gained && control->HasFlag(control_flags::kModalLoop) &&
+            control->HasFlag(control_flags::kCloseWhenDeactivated) &&
             uint32_t(X11Milliseconds() - GetModalLoopStart()) < 100)
             break;
         YControlEvent input;
@@ -990,7 +1013,6 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
             control->MouseLeave();
         break;
     case p::WindowEventKind::Exposed:
-        record->Invalidate(event.x, event.y, event.x + event.width, event.y + event.height);
         break;
     case p::WindowEventKind::Configure:
         if (event.width != record->configuredWidth || event.height != record->configuredHeight)
@@ -1018,9 +1040,7 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
             break;
         int32_t screenX = 0, screenY = 0;
         p::WindowPointToScreen(record->windowHandle, 0, 0, screenX, screenY);
-        GuardedCall("YX11WindowSystem::DeliverDroppedFiles", [&] {
-            DeliverDroppedFiles(control, paths, YPoint{event.rootX - screenX, event.rootY - screenY});
-        });
+        DeliverDroppedFiles(control, paths, YPoint{event.rootX - screenX, event.rootY - screenY});
         break;
     }
     case p::WindowEventKind::TouchDown:

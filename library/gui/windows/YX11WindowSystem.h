@@ -131,6 +131,7 @@ private:
     YX11NativeWindow* Record(YControl* control) const noexcept;
     YX11NativeWindow* TopRecord(YControl* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
+    void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
     void HandleButton(YX11NativeWindow& record, const platform::WindowEvent& event);
     void HandleKey(YX11NativeWindow& record, const platform::WindowEvent& event);
     int32_t DispatchMouse(YX11NativeWindow& record, int32_t type, int32_t x, int32_t y, uint8_t modifiers,
