@@ -309,6 +309,17 @@ TEST_F(YX11WindowSystemTest, ShowHideMaximiseRestoreAndWorkAreas)
     service->GetWindowRectangle(rectangle, window);
     EXPECT_EQ(rectangle, (YRect{100, 100, 299, 249}));
     EXPECT_FALSE(service->IsMaximized(window));
+
+    // A control that goes without DestroyNativeWindow takes its window along; later events of
+    // the window find nothing.
+    auto* gone = new YControl(&root, YString("Gone"));
+    gone->size = YSize{50, 50};
+    service->CreateNativeWindow(gone, YString("Gone"), true, YPoint{0, 0}, YPoint{50, 50}, false);
+    const p::NativeWindow goneWindow = service->GetNativeHandle(gone);
+    service->Show(gone);
+    delete gone;
+    EXPECT_EQ(service->FindControlOfWindow(goneWindow), nullptr);
+    Drain();
 }
 
 TEST_F(YX11WindowSystemTest, PointerInputGivesTheTypesModifiersAndWheelDeltas)

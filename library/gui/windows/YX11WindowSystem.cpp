@@ -93,10 +93,24 @@ void YX11NativeWindow::Invalidate(int32_t left, int32_t top, int32_t right, int3
     invalidBottom = std::max(invalidBottom, bottom);
 }
 
+YX11NativeWindow::~YX11NativeWindow()
+{
+    if (service == nullptr)
+        return;
+    const int32_t index = service->records.IndexOf(this);
+    if (index >= 0)
+        service->records.RemoveAt(index);
+    if (openGL)
+        openGLDrawer.ReleaseContext();
+    p::DestroyNativeWindow(windowHandle);
+}
+
 YX11WindowSystem::YX11WindowSystem() = default;
 
 YX11WindowSystem::~YX11WindowSystem()
 {
+    for (YX11NativeWindow* record : records)
+        record->service = nullptr;
     if (grabWindow != 0)
         p::UngrabNativePointer();
     if (displayAcquired)
@@ -216,6 +230,7 @@ void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& titl
         return;
     }
     records.Add(record);
+    record->service = this;
     p::NativeWindowHints hints;
     hints.skipTaskbar = !taskBar;
     hints.above = true;
@@ -266,7 +281,9 @@ void YX11WindowSystem::DestroyNativeWindow(YControl* control)
             }
             YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
             p::DestroyNativeWindow(record->windowHandle);
+            record->windowHandle = 0;
         }
+        record->service = nullptr;
     }
     control->GetAttached().Remove(YNativeWindow::kNativeWindowKey);
 }

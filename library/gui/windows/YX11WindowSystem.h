@@ -14,12 +14,18 @@ namespace corvale
 {
 
 // The X11 record of a native window: the service's own state beside the common record.
+class YX11WindowSystem;
+
 class YX11NativeWindow : public YNativeWindow
 {
 public:
     using YNativeWindow::YNativeWindow;
+    // Leaves the service's window list, also when the control goes without DestroyNativeWindow.
+    ~YX11NativeWindow() override;
 
     YControl* control = nullptr;
+    // The service that made the window; null once the service is gone.
+    YX11WindowSystem* service = nullptr;
     // Paints through the OpenGL drawer (chosen once, at creation).
     bool openGL = false;
     // The area to paint, right and bottom exclusive (empty: nothing): Expose rectangles and
@@ -128,6 +134,8 @@ protected:
     virtual bool DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point);
 
 private:
+    friend class YX11NativeWindow;
+
     YX11NativeWindow* Record(YControl* control) const noexcept;
     YX11NativeWindow* TopRecord(YControl* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
