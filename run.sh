@@ -63,9 +63,10 @@ elif [ ${#args[@]} -gt 0 ]; then
 else
   # The product through the VST3 adapter, the reverb's block beside STK's reverbs, convolution
   # beside zita-convolver, a few vector kernels beside memcpy, the software drawer beside pixman,
-  # and an editor frame through the OpenGL drawer with a texture upload and the presentation of a
-  # back buffer (each beside memcpy). The whole suite: ./run.sh --all.
+  # an editor frame through the OpenGL drawer with a texture upload and the presentation of a
+  # back buffer (each beside memcpy), the size pass of a control tree beside a walk and a caption's
+  # width for a height beside GetTextExtent. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight)'
 fi

@@ -27,26 +27,6 @@ namespace
 
 using fuzz::Check;
 
-// The run's own data folders (removed at its end): a file left behind must not reach another
-// target's run.
-std::string& OwnDataRoot()
-{
-    static std::string root;
-    return root;
-}
-
-void UseOwnDataRoot()
-{
-    char folder[] = "/tmp/corvale-configuration-fuzz-XXXXXX";
-    Check(::mkdtemp(folder) != nullptr);
-    OwnDataRoot() = folder;
-    ::setenv("CORVALE_DATA_ROOT", folder, 1);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(OwnDataRoot(), ignored);
-    });
-}
-
 struct ConfigurationFiles
 {
     ConfigurationFiles() : plugin(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Reverb")})
@@ -68,24 +48,11 @@ ConfigurationFiles& Files()
     return *files;
 }
 
-void WriteFile(const YString& path, const uint8_t* data, size_t size)
-{
-    const std::u16string wide = path.ToU16String();
-    const std::string narrow(wide.begin(), wide.end());
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(narrow).parent_path(), ignored);
-    std::FILE* file = std::fopen(narrow.c_str(), "wb");
-    Check(file != nullptr);
-    if (size > 0)
-        Check(std::fwrite(data, 1, size, file) == size);
-    std::fclose(file);
-}
-
 // Seeds: a vendor file with every switch and a global file with a band default, as XML text and as
 // compressed YBX, behind the byte that picks the file.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
-    UseOwnDataRoot();
+    fuzz::UseOwnDataRoot("corvale-configuration-fuzz");
     Files();
     YXMLNode vendor("Configuration");
     vendor.SetAttribute("ACM", YVariant(int32_t(1)));
@@ -113,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     ConfigurationFiles& files = Files();
     const bool vendor = (data[0] & 1) == 0;
-    WriteFile(vendor ? files.vendorPath : files.globalPath, data + 1, size - 1);
+    fuzz::WriteFile(vendor ? files.vendorPath : files.globalPath, data + 1, size - 1);
 
     // What the loader makes of the same bytes decides what the reader must give.
     YXMLNode expected;

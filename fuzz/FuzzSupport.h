@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <algorithm>
 #include <initializer_list>
 #include <string>
@@ -179,6 +181,35 @@ inline bool LoadDocument(const uint8_t* data, size_t size, YXMLNode& root)
         return false;
     }
     return true;
+}
+
+// Gives the run data folders of its own below /tmp (CORVALE_DATA_ROOT), named from the prefix and
+// removed at the run's end, so that a file left behind never reaches another target's run.
+inline void UseOwnDataRoot(const char* prefix)
+{
+    static std::string root;
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    Check(::mkdtemp(pattern.data()) != nullptr);
+    root = pattern;
+    ::setenv("CORVALE_DATA_ROOT", root.c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    });
+}
+
+// Writes the bytes as the file at the path, making its folders first.
+inline void WriteFile(const YString& path, const uint8_t* data, size_t size)
+{
+    const std::u16string wide = path.ToU16String();
+    const std::string narrow(wide.begin(), wide.end());
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(narrow).parent_path(), ignored);
+    std::FILE* file = std::fopen(narrow.c_str(), "wb");
+    Check(file != nullptr);
+    if (size > 0)
+        Check(std::fwrite(data, 1, size, file) == size);
+    std::fclose(file);
 }
 
 } // namespace corvale::fuzz

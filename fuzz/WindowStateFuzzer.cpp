@@ -40,24 +40,6 @@ public:
     bool maximized = false;
 };
 
-std::string& OwnDataRoot()
-{
-    static std::string root;
-    return root;
-}
-
-void UseOwnDataRoot()
-{
-    char folder[] = "/tmp/corvale-window-state-fuzz-XXXXXX";
-    Check(::mkdtemp(folder) != nullptr);
-    OwnDataRoot() = folder;
-    ::setenv("CORVALE_DATA_ROOT", folder, 1);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(OwnDataRoot(), ignored);
-    });
-}
-
 struct Scene
 {
     Scene()
@@ -98,36 +80,37 @@ struct Scene
     YControl* window = nullptr;
 };
 
+// Made on first use, after the run's own data folders were set.
 Scene& TheScene()
 {
-    static Scene* scene = [] {
-        UseOwnDataRoot();
-        return new Scene();
-    }();
+    static Scene* scene = new Scene();
     return *scene;
 }
 
-void WriteFile(const YString& path, const uint8_t* data, size_t size)
+// Seeds: the state of the scene's window as the writer stores it (compressed) and as XML text.
+void WriteSeeds(fuzz::SeedWriter& writer)
 {
-    const std::u16string wide = path.ToU16String();
-    const std::string narrow(wide.begin(), wide.end());
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(narrow).parent_path(), ignored);
-    std::FILE* file = std::fopen(narrow.c_str(), "wb");
-    Check(file != nullptr);
-    if (size > 0)
-        Check(std::fwrite(data, 1, size, file) == size);
-    Check(std::fclose(file) == 0);
+    fuzz::UseOwnDataRoot("corvale-window-state-fuzz");
+    YControl* window = TheScene().Build();
+    window->SetCollapsed(true);
+    window->GetChild(0)->SetCollapsed(true);
+    window->GetItems()[0]->SetChecked(true);
+    YXMLNode state("ControlState");
+    window->SaveWindowState(state);
+    writer.Add(fuzz::DocumentSeed(state));
+    writer.Add(fuzz::TextSeed(state));
 }
 
 } // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::PoolKeeper();
     Scene& scene = TheScene();
     YControl* window = scene.Build();
-    WriteFile(window->GetWindowStateFilePath(), data, size);
+    fuzz::WriteFile(window->GetWindowStateFilePath(), data, size);
     try
     {
         const int32_t result = window->LoadStateFile();

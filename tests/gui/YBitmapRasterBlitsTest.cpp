@@ -1,3 +1,4 @@
+#include "YDejaVuFontTest.h"
 #include "YRasterTestSupport.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
@@ -212,28 +213,8 @@ TEST(YBitmapRasterBlitsTest, AlphaMaskCopyPutsTheMaskIntoTheAlphaBytes)
 }
 
 // DejaVu Sans, read from the system's font folder; tests skip without it.
-class YBitmapRasterTextTest : public testing::Test
+class YBitmapRasterTextTest : public test::YDejaVuFontTest
 {
-protected:
-    void SetUp() override
-    {
-        const YString path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        if (!YFile::Exists(path))
-            GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-        YFreeTypeLibrary::Start();
-        started = true;
-        YFileStream stream(path, YFileStream::kRead);
-        font.LoadFromStream(stream, false, false, -14, 0);
-    }
-    void TearDown() override
-    {
-        font.Clear();
-        if (started)
-            YFreeTypeLibrary::Release();
-    }
-
-    bool started = false;
-    YFont font;
 };
 
 TEST_F(YBitmapRasterTextTest, GlyphsLandAtTheLayoutPositionsInEveryMode)

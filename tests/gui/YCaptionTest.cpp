@@ -1,16 +1,14 @@
+#include "YDejaVuFontTest.h"
 #include "YFakeFontFace.h"
 #include "YRecordingDrawer.h"
 #include "YTestStyleAnswers.h"
 #include "core/YAttachedObject.h"
 #include "core/YException.h"
-#include "io/YFile.h"
 #include "gui/controls/YCaption.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/text/YFormattedText.h"
-#include "io/YFileStream.h"
 #include "io/YXMLNode.h"
-#include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -312,30 +310,13 @@ TEST_F(YCaptionTest, FormattedCaptionMeasuresAndDrawsItsDocument)
 }
 
 // DejaVu Sans through the software drawer; skipped without fonts-dejavu-core.
-class YCaptionPixelTest : public testing::Test
+class YCaptionPixelTest : public test::YDejaVuFontTest
 {
 protected:
-    void SetUp() override
-    {
-        const YString path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        if (!YFile::Exists(path))
-            GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-        YFreeTypeLibrary::Start();
-        started = true;
-        YFileStream stream(path, YFileStream::kRead);
-        font.LoadFromStream(stream, false, false, -12, 0);
-    }
-    void TearDown() override
-    {
-        font.Clear();
-        if (started)
-            YFreeTypeLibrary::Release();
-    }
-
-    // Draws the caption into a black 60 x 20 bitmap.
+    // Draws the caption into a black 80 x 24 bitmap.
     YBitmap Draw(const YSharedCaption& caption, const YRect& rect)
     {
-        YBitmap target(60, 20);
+        YBitmap target(80, 24);
         target.Fill(0xFF000000u);
         test::YAnsweringDrawer<YDrawerToYBitmap> drawer(&target);
         drawer.answers.fonts[0] = &font;
@@ -345,9 +326,6 @@ protected:
         caption.Draw(drawer, rect);
         return target;
     }
-
-    bool started = false;
-    YFont font;
 };
 
 TEST_F(YCaptionPixelTest, SeparatorTextDrawsAsItsCleanedTextInsideTheRectangle)
@@ -356,29 +334,29 @@ TEST_F(YCaptionPixelTest, SeparatorTextDrawsAsItsCleanedTextInsideTheRectangle)
     separated.Edit().SetText(YString("Cutoff # Hz"));
     YSharedCaption plain;
     plain.Edit().SetText(YString("Cutoff Hz"));
-    const YRect rect{3, 2, 56, 17};
+    const YRect rect{3, 2, 76, 22};
     const YBitmap first = Draw(separated, rect);
     const YBitmap second = Draw(plain, rect);
     int32_t lit = 0;
-    for (int32_t y = 0; y < 20; ++y)
-        for (int32_t x = 0; x < 60; ++x)
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 80; ++x)
         {
-            const uint32_t pixel = first.GetPixels()[x + y * 60];
-            ASSERT_EQ(pixel, second.GetPixels()[x + y * 60]) << x << "," << y;
+            const uint32_t pixel = first.GetPixels()[x + y * 80];
+            ASSERT_EQ(pixel, second.GetPixels()[x + y * 80]) << x << "," << y;
             if (pixel != 0xFF000000u)
             {
                 ++lit;
                 // Inside the rectangle inset by the spacing.
-                EXPECT_TRUE(x >= 5 && x <= 54 && y >= 3 && y <= 16) << x << "," << y;
+                EXPECT_TRUE(x >= 5 && x <= 74 && y >= 3 && y <= 21) << x << "," << y;
             }
         }
     EXPECT_GT(lit, 20);
 
     // A rectangle smaller than the text cuts it to the rectangle.
-    const YBitmap cut = Draw(separated, YRect{0, 0, 15, 19});
-    for (int32_t y = 0; y < 20; ++y)
-        for (int32_t x = 16; x < 60; ++x)
-            EXPECT_EQ(cut.GetPixels()[x + y * 60], 0xFF000000u) << x << "," << y;
+    const YBitmap cut = Draw(separated, YRect{0, 0, 15, 23});
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 16; x < 80; ++x)
+            EXPECT_EQ(cut.GetPixels()[x + y * 80], 0xFF000000u) << x << "," << y;
 }
 
 } // namespace caption_test

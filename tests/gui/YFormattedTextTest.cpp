@@ -114,7 +114,7 @@ TEST_F(YFormattedTextTest, WrapsAndFindsTheNarrowestWidthForAHeight)
     EXPECT_EQ(text.GetHeightForWidth(recorder, 0, 23, &used), 20);
     EXPECT_EQ(used, 23);
     EXPECT_EQ(text.GetMinimumWidth(recorder, 0), 10);
-    EXPECT_TRUE(text.CanWrap(recorder, 0));
+    EXPECT_TRUE(text.CanWrap());
     struct Case
     {
         int32_t height;
@@ -128,7 +128,7 @@ TEST_F(YFormattedTextTest, WrapsAndFindsTheNarrowestWidthForAHeight)
 
     // Single line: no wrapping, the whole line is the minimal width.
     text.SetSingleLine(true);
-    EXPECT_FALSE(text.CanWrap(recorder, 0));
+    EXPECT_FALSE(text.CanWrap());
     EXPECT_EQ(text.GetMinimumWidth(recorder, 0), 36);
     EXPECT_EQ(text.GetHeightForWidth(recorder, 0, 20, &used), 10);
 
@@ -201,6 +201,28 @@ TEST_F(YFormattedTextTest, ItemRowPlacesIconCellAndTextCell)
         "AlphaMask(27,20,31,27)(0,0)80FFFFFF",
     };
     EXPECT_EQ(recorder.calls, expected);
+}
+
+TEST_F(YFormattedTextTest, TableCellsTakeGivenPercentAndRemainingWidths)
+{
+    // A 100-pixel row less its padding (2 each side) and two spacings of 4: 88 pixels for a 30%
+    // cell (26, its text at the bottom of the row), a 12-pixel cell and an autosize cell with the
+    // rest (50).
+    YFormattedText text;
+    text.SetText(YString("<tr padding=2 cellspaces=4><td width=30% valign=bottom>a</td><td width=12>b</td>"
+                         "<td autosize=1>c<br>d</td></tr>"));
+    EXPECT_EQ(text.GetHeightForWidth(recorder, 0, 100, nullptr), 20 + 4);
+    recorder.calls.clear();
+    text.DrawInRect(recorder, YRect{0, 0, 99, 49}, 0, 0xFFFFFFFFu);
+    const std::vector<std::string> expected = {
+        "AlphaMask(2,12,6,19)(0,0)FFFFFFFF",
+        "AlphaMask(32,2,36,9)(0,0)FFFFFFFF",
+        "AlphaMask(48,2,52,9)(0,0)FFFFFFFF",
+        "AlphaMask(48,12,52,19)(0,0)FFFFFFFF",
+    };
+    EXPECT_EQ(recorder.calls, expected);
+    // The narrowest row: the percentage cell at its content, the others at theirs.
+    EXPECT_EQ(text.GetMinimumWidth(recorder, 0), 4 + 8 + 5 + 12 + 5);
 }
 
 TEST_F(YFormattedTextTest, DrawsColouredRunsThroughTheSoftwareDrawer)

@@ -268,4 +268,37 @@ TEST_F(YWindowsTest, ForcingAndClearingTheCursorRefreshesTheForegroundWindowEach
     EXPECT_EQ(system->foregroundQueries, 2);
 }
 
+TEST_F(YWindowsTest, TheWindowListKnowsWhichNativeWindowsAreVisible)
+{
+    YWindowsModule module;
+    YWindows* windows = YWindows::Get();
+    auto* system = new YFakeNativeWindowSystem();
+    windows->EnsureNativeWindowSystem(system);
+    EXPECT_FALSE(windows->IsAnyWindowVisible());
+
+    YControl root;
+    root.SetFlag(control_flags::kWindowContainer, true);
+    YControl hidden(&root, YString("hidden"));
+    YControl shown(&root, YString("shown"));
+    for (YControl* window : {&hidden, &shown})
+    {
+        window->SetFlag(control_flags::kNativeWindow, true);
+        windows->AddWindow(window);
+    }
+    windows->AddWindow(&shown);
+    EXPECT_EQ(windows->GetWindows().Count(), 2);
+    EXPECT_TRUE(windows->ContainsWindow(&hidden));
+    EXPECT_FALSE(windows->IsAnyWindowVisible());
+    system->Window(&shown).visible = true;
+    EXPECT_TRUE(windows->IsAnyWindowVisible());
+
+    // Unregistering takes the window off the list; a visible window without its native flag does
+    // not count.
+    shown.UnregisterWindow();
+    EXPECT_FALSE(windows->ContainsWindow(&shown));
+    EXPECT_FALSE(windows->IsAnyWindowVisible());
+    hidden.UnregisterWindow();
+    EXPECT_TRUE(windows->GetWindows().IsEmpty());
+}
+
 } // namespace windows_test

@@ -89,11 +89,10 @@ YCaption::YCaption(const YCaption& other)
     if (other.formatted != nullptr)
         formatted = new YFormattedText(*other.formatted);
     // Exactly one caption deletes the owned object: the copy takes it over.
-    YCaption& source = const_cast<YCaption&>(other);
-    ownedObject = source.ownedObject;
-    ownershipMark = source.ownershipMark;
-    if (source.ownershipMark == 2)
-        source.ownershipMark = 0;
+    ownedObject = other.ownedObject;
+    ownershipMark = other.ownershipMark;
+    if (other.ownershipMark == 2)
+        other.ownershipMark = 0;
 }
 
 YCaption::~YCaption()
@@ -245,7 +244,7 @@ bool YCaption::CanWrap() const
     if ((flags & kCustom) != 0 && custom != nullptr && !drawCallback)
         return custom->CanWrap();
     if ((flags & kFormatted) != 0 && formatted != nullptr)
-        return !formatted->IsSingleLine() && !formatted->IsEmpty();
+        return formatted->CanWrap();
     if ((flags & kText) != 0)
         return (alignment & kTextSingleLine) == 0;
     return false;

@@ -155,7 +155,8 @@ public:
     int16_t spacingX = 0;
     int16_t spacingY = 0;
     uint8_t placement = kPlacementLeftTop;
-    int32_t ownershipMark = 1;
+    // Mutable: copying a caption takes the owned object over from the source.
+    mutable int32_t ownershipMark = 1;
     YAttachedObject* ownedObject = nullptr;
 
 private:

@@ -149,6 +149,19 @@ YControl::~YControl()
     delete windowPainter;
 }
 
+void YControl::ClearFocusLinks() noexcept
+{
+    if (window != nullptr)
+        window->focusedControl = nullptr;
+    tabNext = nullptr;
+    tabPrevious = nullptr;
+    focusedControl = nullptr;
+    activeChild = nullptr;
+    hoveredChild = nullptr;
+    capturedChild = nullptr;
+    auxiliaryControls.SetCount(0);
+}
+
 void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept
 {
     for (int32_t i = list.Count() - 1; i >= 0; --i)
@@ -159,17 +172,8 @@ void YControl::RemoveFrom(YArray<YControl*>& list, const YControl* control) noex
 void YControl::Unhook()
 {
     if (window != nullptr)
-    {
-        window->focusedControl = nullptr;
         RemoveFrom(window->auxiliaryControls, this);
-    }
-    tabNext = nullptr;
-    tabPrevious = nullptr;
-    focusedControl = nullptr;
-    activeChild = nullptr;
-    hoveredChild = nullptr;
-    capturedChild = nullptr;
-    auxiliaryControls.SetCount(0);
+    ClearFocusLinks();
     ReleaseCachedCaption();
     if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow) && IsNativeVisible())
         HideWindowTree();
@@ -184,15 +188,19 @@ void YControl::Unhook()
     if (YStyle* style = GetEffectiveStyle())
         style->ReleaseControl(this);
     DeleteItems();
-    if (parent != nullptr)
-    {
-        if (parent->activeChild == this)
-            parent->activeChild = nullptr;
-        if (parent->hoveredChild == this)
-            parent->hoveredChild = nullptr;
-        if (parent->capturedChild == this)
-            parent->capturedChild = nullptr;
-    }
+    LeaveParentLinks();
+}
+
+void YControl::LeaveParentLinks() noexcept
+{
+    if (parent == nullptr)
+        return;
+    if (parent->activeChild == this)
+        parent->activeChild = nullptr;
+    if (parent->hoveredChild == this)
+        parent->hoveredChild = nullptr;
+    if (parent->capturedChild == this)
+        parent->capturedChild = nullptr;
 }
 
 // --- Default virtual operations ----------------------------------------------------------------
@@ -315,19 +323,8 @@ void YControl::SetParent(YControl* newParent)
     ResetPlacement();
     if (parent != nullptr)
     {
-        YArray<YControl*>& siblings = parent->children;
-        for (int32_t i = 0; i < siblings.Count(); ++i)
-            if (siblings[i] == this)
-            {
-                siblings.RemoveAt(i);
-                break;
-            }
-        if (parent->activeChild == this)
-            parent->activeChild = nullptr;
-        if (parent->hoveredChild == this)
-            parent->hoveredChild = nullptr;
-        if (parent->capturedChild == this)
-            parent->capturedChild = nullptr;
+        RemoveFrom(parent->children, this);
+        LeaveParentLinks();
     }
     YControl* const oldWindow = window;
     parent = newParent;
@@ -341,18 +338,10 @@ void YControl::SetParent(YControl* newParent)
         window = this;
     }
     UpdateWindowPointers();
+    // The windows on both sides drop their focus, hover, capture and tab links.
     for (YControl* affected : {oldWindow, window})
-    {
-        if (affected == nullptr)
-            continue;
-        affected->focusedControl = nullptr;
-        affected->activeChild = nullptr;
-        affected->hoveredChild = nullptr;
-        affected->capturedChild = nullptr;
-        affected->tabNext = nullptr;
-        affected->tabPrevious = nullptr;
-        affected->auxiliaryControls.SetCount(0);
-    }
+        if (affected != nullptr)
+            affected->ClearFocusLinks();
     if (window != nullptr)
         window->PropagateSubtreeFlag();
 }
@@ -466,30 +455,29 @@ void YControl::AttachObject(int32_t key, YAttachedObject* object)
 
 // --- Layouts and items ------------------------------------------------------------------------------------
 
-void YControl::AddLayout(YLayout* layout)
+// Appends an object the array then owns; when no room can be had the object is deleted.
+template <typename T>
+static void AddOwned(YArray<T*>& owned, T* object)
 {
     try
     {
-        layouts.Add(layout);
+        owned.Add(object);
     }
     catch (...)
     {
-        delete layout;
+        delete object;
         throw;
     }
 }
 
+void YControl::AddLayout(YLayout* layout)
+{
+    AddOwned(layouts, layout);
+}
+
 void YControl::AddItem(YControlItem* item)
 {
-    try
-    {
-        items.Add(item);
-    }
-    catch (...)
-    {
-        delete item;
-        throw;
-    }
+    AddOwned(items, item);
 }
 
 void YControl::DeleteItems() noexcept

@@ -540,6 +540,11 @@ private:
     void DeleteItems() noexcept;
     // The unhooking part of destruction: links, layouts, painter, style data and items.
     void Unhook();
+    // Clears the window's focused control and this control's tab, focus, hover and capture links
+    // and its auxiliary list.
+    void ClearFocusLinks() noexcept;
+    // The parent forgets this control as its active, hovered and captured child.
+    void LeaveParentLinks() noexcept;
     static void RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept;
     // The style of a GUI module's windows without a style of their own.
     static YStyle* GetModuleDefaultStyle(const YWindowsModule* guiModule);

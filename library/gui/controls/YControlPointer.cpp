@@ -143,6 +143,10 @@ void YControl::BeginHover()
 
 void YControl::MouseLeave()
 {
+    // The window no longer needs to hear when the pointer leaves it.
+    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
+        if (YNativeWindowSystem* system = GetWindowSystem())
+            system->TrackMouseLeave(this, false);
     if (YControl* child = hoveredChild)
     {
         hoveredChild = nullptr;

@@ -301,13 +301,7 @@ void YControl::RefreshLayout()
         return;
     }
     SetFlag(cf::kSizesCurrent, false);
-    if (IsTopLevelWindow())
-        LayoutWindow();
-    else if (IsVisible())
-    {
-        Invalidate();
-        UpdatePlacementTree();
-    }
+    Relayout();
 }
 
 void YControl::Relayout()
@@ -369,15 +363,7 @@ int32_t YControl::ResetLayoutTree(int32_t fromIndex)
         child->ResetLayoutTree(0);
         delete child;
     }
-    if (window != nullptr)
-        window->focusedControl = nullptr;
-    tabNext = nullptr;
-    tabPrevious = nullptr;
-    focusedControl = nullptr;
-    activeChild = nullptr;
-    hoveredChild = nullptr;
-    capturedChild = nullptr;
-    auxiliaryControls.SetCount(0);
+    ClearFocusLinks();
     return result;
 }
 

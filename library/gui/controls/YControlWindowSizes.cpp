@@ -71,15 +71,7 @@ void YControl::SetWindowSize(YSize newSize)
         if (!IsCollapsed())
             size = YSize{std::max(newSize.width, minimalSize.width), std::max(newSize.height, minimalSize.height)};
     }
-    if (window == nullptr || !window->HasFlag(cf::kLaidOut))
-        return;
-    if (IsTopLevelWindow())
-        LayoutWindow();
-    else if (IsVisible())
-    {
-        Invalidate();
-        UpdatePlacementTree();
-    }
+    Relayout();
 }
 
 void YControl::SetDefaultSize(YSize newSize)

@@ -61,16 +61,15 @@ YPoint ParsePair(const YString& text)
     return YPoint{ToPixels(first), ToPixels(second)};
 }
 
-// The start of an extent moved so that the extent ends inside [low, high], and then starts there
-// at the latest.
-int32_t FitInside(int32_t start, int32_t extent, int32_t low, int32_t high)
+// The start of an extent moved left so that the extent ends at high at the latest, then right so
+// that it starts at low at the earliest (an extent longer than the range sticks out past high).
+int64_t FitInside(int64_t start, int64_t extent, int32_t low, int32_t high)
 {
-    int64_t first = start;
-    if (first + extent - 1 > high)
-        first = int64_t(high) - extent + 1;
-    if (first < low)
-        first = low;
-    return static_cast<int32_t>(first);
+    if (start + extent - 1 > high)
+        start = int64_t(high) - extent + 1;
+    if (start < low)
+        start = low;
+    return start;
 }
 
 YString FormatPair(int32_t first, int32_t second)
@@ -260,28 +259,10 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
     int64_t height = bottom - top + 1;
     if (!work.IsEmpty())
     {
-        if (right > work.right)
-        {
-            left -= right - work.right;
-            right = work.right;
-        }
-        if (left < work.left)
-        {
-            right += work.left - left;
-            left = work.left;
-        }
-        if (bottom > work.bottom)
-        {
-            top -= bottom - work.bottom;
-            bottom = work.bottom;
-        }
-        if (top < work.top)
-        {
-            bottom += work.top - top;
-            top = work.top;
-        }
-        width = std::min<int64_t>(right - left + 1, int64_t(work.right) - work.left + 1);
-        height = std::min<int64_t>(bottom - top + 1, int64_t(work.bottom) - work.top + 1);
+        left = FitInside(left, width, work.left, work.right);
+        top = FitInside(top, height, work.top, work.bottom);
+        width = std::min<int64_t>(width, int64_t(work.right) - work.left + 1);
+        height = std::min<int64_t>(height, int64_t(work.bottom) - work.top + 1);
     }
     position = YPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
     YSize applied{static_cast<int32_t>(std::clamp<int64_t>(width, 0, kUnlimited)),
@@ -299,8 +280,8 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
         // The size shown can exceed the saved one (a collapsed size, a minimal size): the window
         // moves back inside the work area for the size it shows.
         const YSize shown = GetEffectiveSize();
-        position.x = FitInside(position.x, shown.width, work.left, work.right);
-        position.y = FitInside(position.y, shown.height, work.top, work.bottom);
+        position.x = static_cast<int32_t>(FitInside(position.x, shown.width, work.left, work.right));
+        position.y = static_cast<int32_t>(FitInside(position.y, shown.height, work.top, work.bottom));
     }
     MoveNativeWindow();
     SetFlag(cf::kPositionFromState, true);

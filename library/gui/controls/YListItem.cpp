@@ -8,40 +8,9 @@
 #include "gui/text/YFormattedText.h"
 #include "io/YXMLEntities.h"
 
-#include <algorithm>
 
 namespace corvale
 {
-namespace
-{
-
-// Takes the entry at from out and inserts it at to, both clamped to the list; false when the list
-// is empty.
-template <typename Entry>
-bool MoveListEntry(std::vector<Entry>& entries, int32_t from, int32_t to)
-{
-    if (entries.empty())
-        return false;
-    const int32_t last = static_cast<int32_t>(entries.size()) - 1;
-    from = std::clamp(from, 0, last);
-    to = std::clamp(to, 0, last);
-    Entry moved = entries[size_t(from)];
-    entries.erase(entries.begin() + from);
-    entries.insert(entries.begin() + to, moved);
-    return true;
-}
-
-template <typename Entry>
-int32_t IndexOfEntry(const std::vector<Entry>& entries, const YItemInterface* item)
-{
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (static_cast<const YItemInterface*>(entries[i]) == item)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
-} // namespace
-
 YItemInterface::~YItemInterface() = default;
 YItemList::~YItemList() = default;
 
@@ -124,66 +93,6 @@ void YListItem::SetStateImage(int32_t slot, int32_t imageIndex, YAttachedObject*
 int32_t YListItem::GetStateImage(int32_t slot) const noexcept
 {
     return slot >= 0 && slot < kStateImageCount ? stateImages[slot].imageIndex : -1;
-}
-
-// --- Item lists ----------------------------------------------------------------------------------
-
-YOwnedItemList::~YOwnedItemList()
-{
-    if (owns)
-        for (YListItem* item : items)
-            delete item;
-}
-
-YItemInterface* YOwnedItemList::GetItem(int32_t index) const
-{
-    return items.at(size_t(index));
-}
-
-int32_t YOwnedItemList::IndexOf(const YItemInterface* item) const
-{
-    return IndexOfEntry(items, item);
-}
-
-bool YOwnedItemList::Move(int32_t from, int32_t to)
-{
-    return MoveListEntry(items, from, to);
-}
-
-void YOwnedItemList::Add(YListItem* item)
-{
-    std::unique_ptr<YListItem> guard(owns ? item : nullptr);
-    items.push_back(item);
-    guard.release();
-}
-
-YInterfaceItemList::~YInterfaceItemList()
-{
-    if (owns)
-        for (YItemInterface* item : items)
-            delete item;
-}
-
-YItemInterface* YInterfaceItemList::GetItem(int32_t index) const
-{
-    return items.at(size_t(index));
-}
-
-int32_t YInterfaceItemList::IndexOf(const YItemInterface* item) const
-{
-    return IndexOfEntry(items, item);
-}
-
-bool YInterfaceItemList::Move(int32_t from, int32_t to)
-{
-    return MoveListEntry(items, from, to);
-}
-
-void YInterfaceItemList::Add(YItemInterface* item)
-{
-    std::unique_ptr<YItemInterface> guard(owns ? item : nullptr);
-    items.push_back(item);
-    guard.release();
 }
 
 } // namespace corvale

@@ -4,6 +4,7 @@
 #include "gui/controls/YCaption.h"
 #include "module/YEvent.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,13 +75,13 @@ public:
 
     void GetState(uint8_t& state) override;
     bool GetFlag20() override { return flag20; }
-    void SetFlag20(bool value) override { flag20 = value; }
+    void SetFlag20(bool on) override { flag20 = on; }
     int8_t GetCheck() override { return check; }
-    void SetCheck(int8_t value) override { check = value; }
+    void SetCheck(int8_t newCheck) override { check = newCheck; }
     bool IsEnabled() override { return enabled; }
-    void SetEnabled(bool value) override { enabled = value; }
+    void SetEnabled(bool on) override { enabled = on; }
     bool GetFlag08() override { return flag08; }
-    void SetFlag08(bool value) override { flag08 = value; }
+    void SetFlag08(bool on) override { flag08 = on; }
     int32_t GetCaptionHeight(YControl* list) override;
     YSharedCaption GetCaption() override { return caption; }
 
@@ -130,44 +131,57 @@ public:
     virtual bool Move(int32_t from, int32_t to) = 0;
 };
 
-// A list of list items, deleting them when it owns them (popup menus own theirs).
-class YOwnedItemList : public YItemList
+// An item list over pointers of one kind, deleting them when it owns them.
+template <typename Entry>
+class YItemPointerList : public YItemList
 {
 public:
-    explicit YOwnedItemList(bool owns = true) noexcept : owns(owns) {}
-    ~YOwnedItemList() override;
+    explicit YItemPointerList(bool owns = true) noexcept : owns(owns) {}
+    ~YItemPointerList() override
+    {
+        if (owns)
+            for (Entry* item : items)
+                delete item;
+    }
 
     int32_t GetCount() const override { return static_cast<int32_t>(items.size()); }
-    YItemInterface* GetItem(int32_t index) const override;
-    int32_t IndexOf(const YItemInterface* item) const override;
-    bool Move(int32_t from, int32_t to) override;
+    YItemInterface* GetItem(int32_t index) const override { return items.at(size_t(index)); }
+    int32_t IndexOf(const YItemInterface* item) const override
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (static_cast<const YItemInterface*>(items[i]) == item)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    bool Move(int32_t from, int32_t to) override
+    {
+        if (items.empty())
+            return false;
+        const int32_t last = static_cast<int32_t>(items.size()) - 1;
+        from = std::clamp(from, 0, last);
+        to = std::clamp(to, 0, last);
+        Entry* moved = items[size_t(from)];
+        items.erase(items.begin() + from);
+        items.insert(items.begin() + to, moved);
+        return true;
+    }
 
-    // Appends an item, taken over when the list owns its items.
-    void Add(YListItem* item);
-    YListItem* GetListItem(int32_t index) const { return items.at(size_t(index)); }
+    // Appends an item, taken over when the list owns its items (also when appending fails).
+    void Add(Entry* item)
+    {
+        std::unique_ptr<Entry> guard(owns ? item : nullptr);
+        items.push_back(item);
+        guard.release();
+    }
+    Entry* GetEntry(int32_t index) const { return items.at(size_t(index)); }
 
 private:
-    std::vector<YListItem*> items;
+    std::vector<Entry*> items;
     bool owns;
 };
 
-// A list of item interfaces of any kind, deleting them when it owns them.
-class YInterfaceItemList : public YItemList
-{
-public:
-    explicit YInterfaceItemList(bool owns = true) noexcept : owns(owns) {}
-    ~YInterfaceItemList() override;
-
-    int32_t GetCount() const override { return static_cast<int32_t>(items.size()); }
-    YItemInterface* GetItem(int32_t index) const override;
-    int32_t IndexOf(const YItemInterface* item) const override;
-    bool Move(int32_t from, int32_t to) override;
-
-    void Add(YItemInterface* item);
-
-private:
-    std::vector<YItemInterface*> items;
-    bool owns;
-};
+// A list of list items (popup menus own theirs), and a list of item interfaces of any kind.
+using YOwnedItemList = YItemPointerList<YListItem>;
+using YInterfaceItemList = YItemPointerList<YItemInterface>;
 
 } // namespace corvale

@@ -284,15 +284,15 @@ public:
                               int32_t blendMode);
     // Fitted images (YDrawerFitted.cpp). The image's extent is displaySize less one in each
     // direction, or the source rectangle's extent when displaySize.x is negative; an image larger
-    // than the target shrinks keeping its aspect ratio. Placement flags: 0x01 left, 0x02 right,
+    // than the area shrinks keeping its aspect ratio. Placement flags: 0x01 left, 0x02 right,
     // 0x04 full width, 0x08 top, 0x10 bottom, 0x20 full height, otherwise centred. An image of
     // exactly the source's extent is copied unscaled. Both answer the rectangle used, or
-    // (0, 0, -1, -1) when the image or the target is empty.
-    YRect DrawBitmapFitted(const YRect& target, YBitmap& bitmap, const YRect& source, int32_t flags, uint8_t alpha,
+    // (0, 0, -1, -1) when the image or the area is empty.
+    YRect DrawBitmapFitted(const YRect& area, YBitmap& bitmap, const YRect& source, int32_t flags, uint8_t alpha,
                            int32_t blendMode, YPoint displaySize);
     // The same for a coverage mask drawn in a colour: unscaled through AlphaMask, scaled as the
     // mask's bitmap in that colour through StretchBlt at alpha 255.
-    YRect PaintIcon(const YRect& target, YAlphaMask& icon, const YRect& source, int32_t flags, const uint32_t& color,
+    YRect PaintIcon(const YRect& area, YAlphaMask& icon, const YRect& source, int32_t flags, const uint32_t& color,
                     int32_t blendMode, YPoint displaySize);
 
     // Style frames: border strips and the whole frame.

@@ -177,7 +177,7 @@ public:
             context.drawer.AlphaMask(box, *glyph.mask, YPoint{0, 0}, color, 1);
         }
     }
-    bool CanWrap(const YFormattedTextContext& context) const override { return !context.singleLine; }
+    bool CanWrap(bool singleLineDocument) const override { return !singleLineDocument; }
 
     bool IsEmpty() const noexcept { return items.empty(); }
     bool EndsLine() const noexcept { return items.empty() || items.back().code == u'\n'; }
@@ -356,14 +356,7 @@ public:
     }
     int32_t GetMinimumWidth(const YFormattedTextContext& context) override
     {
-        int32_t width = 2 * padding + Spacing();
-        const int32_t widest = NeedsWidestIcon() ? WidestStandardIcon(context.drawer) : 0;
-        for (const FormattedCell& cell : cells)
-        {
-            const int32_t fixed = FixedWidth(cell, 0, widest);
-            width += fixed >= 0 ? fixed : LargestMinimumWidth(cell.content, context) + 2 * cell.padding;
-        }
-        return cells.empty() ? 0 : width;
+        return RowWidth(context, LargestMinimumWidth);
     }
     int32_t GetHeight(const YFormattedTextContext& context) override
     {
@@ -374,14 +367,7 @@ public:
     }
     int32_t GetNaturalWidth(const YFormattedTextContext& context) override
     {
-        int32_t width = 2 * padding + Spacing();
-        const int32_t widest = NeedsWidestIcon() ? WidestStandardIcon(context.drawer) : 0;
-        for (const FormattedCell& cell : cells)
-        {
-            const int32_t fixed = FixedWidth(cell, 0, widest);
-            width += fixed >= 0 ? fixed : LargestNaturalWidth(cell.content, context) + 2 * cell.padding;
-        }
-        return cells.empty() ? 0 : width;
+        return RowWidth(context, LargestNaturalWidth);
     }
     int32_t GetLayoutHeight(const YFormattedTextContext& context, int32_t width, int32_t height) override
     {
@@ -420,11 +406,11 @@ public:
             DrawStacked(cell.content, context, YRect{content.left, top, content.right, content.bottom});
         }
     }
-    bool CanWrap(const YFormattedTextContext& context) const override
+    bool CanWrap(bool singleLineDocument) const override
     {
         for (const FormattedCell& cell : cells)
             for (const auto& element : cell.content)
-                if (element->CanWrap(context))
+                if (element->CanWrap(singleLineDocument))
                     return true;
         return false;
     }
@@ -436,6 +422,22 @@ public:
     int32_t heightPixels = 0;
 
 private:
+    // The row's width with each cell at its given width, or at its content's width as measured
+    // (minimal or natural), with its padding.
+    int32_t RowWidth(const YFormattedTextContext& context,
+                     int32_t (*contentWidth)(const FormattedElements&, const YFormattedTextContext&))
+    {
+        if (cells.empty())
+            return 0;
+        int32_t width = 2 * padding + Spacing();
+        const int32_t widest = NeedsWidestIcon() ? WidestStandardIcon(context.drawer) : 0;
+        for (const FormattedCell& cell : cells)
+        {
+            const int32_t fixed = FixedWidth(cell, 0, widest);
+            width += fixed >= 0 ? fixed : contentWidth(cell.content, context) + 2 * cell.padding;
+        }
+        return width;
+    }
     int32_t Spacing() const noexcept
     {
         return cells.size() > 1 ? cellSpacing * static_cast<int32_t>(cells.size() - 1) : 0;
@@ -843,11 +845,10 @@ YFormattedTextContext YFormattedText::MakeContext(YDrawer& drawer, int32_t fontI
     return YFormattedTextContext{drawer, fontIndex < 0 ? 0 : fontIndex, 0xFF000000u, 255, singleLine};
 }
 
-bool YFormattedText::CanWrap(YDrawer& drawer, int32_t fontIndex) const
+bool YFormattedText::CanWrap() const
 {
-    const YFormattedTextContext context = MakeContext(drawer, fontIndex);
     return std::any_of(elements.begin(), elements.end(),
-                       [&](const auto& element) { return element->CanWrap(context); });
+                       [&](const auto& element) { return element->CanWrap(singleLine); });
 }
 
 void YFormattedText::GetSize(YDrawer& drawer, int32_t fontIndex, int32_t& width, int32_t& height)

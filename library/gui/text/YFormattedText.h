@@ -44,7 +44,8 @@ public:
     virtual int32_t GetLayoutHeight(const YFormattedTextContext& context, int32_t width, int32_t height);
     // Draws the element into its row of the document's rectangle.
     virtual void Draw(const YFormattedTextContext& context, const YRect& row) = 0;
-    virtual bool CanWrap(const YFormattedTextContext& context) const = 0;
+    // Whether a narrower width wraps it (never in a single-line document).
+    virtual bool CanWrap(bool singleLine) const = 0;
 };
 
 // A document of the tag mark-up that captions, list items and messages show: paragraphs of
@@ -83,7 +84,7 @@ public:
     void SetSingleLine(bool value) noexcept { singleLine = value; }
     bool IsSingleLine() const noexcept { return singleLine; }
     // Whether any element wraps at a narrower width (never for a single-line document).
-    bool CanWrap(YDrawer& drawer, int32_t fontIndex) const;
+    bool CanWrap() const;
 
     // Filled behind the document by DrawBackground when its alpha is not 0.
     void SetBackgroundColor(uint32_t color) noexcept { backgroundColor = color; }

@@ -224,6 +224,13 @@ protected:
     // For services whose window manager reports the primary monitor's scale.
     void SetDefaultScale(double scale) noexcept { defaultScale = scale; }
 
+    // The state a window manager's message handling keeps: pointer warping is refused while a
+    // touch message is handled; the millisecond clock when the current modal loop started; the
+    // host application's main window, found on first need.
+    bool pointerWarpingAllowed = true;
+    uint32_t modalLoopStartMilliseconds = 0;
+    platform::NativeWindow hostMainWindow = 0;
+
 private:
     friend class YMessageLoopGuard;
 
@@ -234,12 +241,9 @@ private:
     bool keyboardInputEnabled = true;
     bool systemCursors = false;
     bool multiTouchDigitizer = false;
-    bool pointerWarpingAllowed = true;
     int32_t messageLoopCounter = 0;
     uint64_t messageLoopThread = 0;
     YCriticalSection counterLock;
-    uint32_t modalLoopStartMilliseconds = 0;
-    platform::NativeWindow hostMainWindow = 0;
     YString className;
     int32_t processDpiAwareness = 0;
     YCriticalSection paintLock;
