@@ -332,5 +332,21 @@ TEST_F(YControlPlacementTest, APopupIsAMenuWindowOwnedByTheControlsWindow)
     delete popup;
 }
 
+TEST_F(YControlPlacementTest, FitToContentsGrowsOnlyAndKeepsTheWindowFromRelayingOut)
+{
+    YLoggingControl* panel = Child(window, "panel", {0, 0, 49, 49});
+    Child(panel, "wide", {0, 0, 119, 9});
+    panel->SetFlag(cf::kMinimalCoversFreeChildren, true);
+    OpenWindow();
+    panel->SetFlag(cf::kSizePassSetsSize, true); // automatic size
+    panel->FitToContents(true);
+    EXPECT_EQ(panel->minimalSize, (YSize{120, 10}));
+    EXPECT_EQ(panel->size, (YSize{120, 50})); // the larger of the old and the needed size
+    EXPECT_TRUE(window->HasFlag(cf::kLaidOut)); // given back on the way out
+    fake->repaintNowCalls = 0;
+    panel->InvalidateAndFlush();
+    EXPECT_EQ(fake->repaintNowCalls, 1);
+}
+
 } // namespace control_placement_test
 } // namespace corvale
