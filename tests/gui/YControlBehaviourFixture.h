@@ -99,6 +99,8 @@ protected:
         child->position = YPoint{rect.left, rect.top};
         child->size = YSize{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
         child->handlesPress = true;
+        // The size pass keeps the given size.
+        child->SetFlag(control_flags::kSizePassSetsSize, false);
         return child;
     }
     static YControlEvent Event(YControl* target, int32_t kind, YPoint at = {}, int32_t key = 0, uint8_t modifiers = 0)

@@ -272,5 +272,54 @@ TEST_F(YControlEventsTest, WarpCursorMovesThePointerUnlessInTabletMode)
     EXPECT_EQ(fake->pointerMovesTo.size(), 2u);
 }
 
+TEST_F(YControlEventsTest, LosingTheSystemFocusClosesADeactivatedModalPopup)
+{
+    field->SetFocus();
+    // Gained: the window has the system focus.
+    window->SetFlag(cf::kHasSystemFocus, false);
+    YControlEvent gained = Event(window, E::kWindowFocus);
+    gained.sender = 1;
+    window->DispatchEvent(gained);
+    EXPECT_TRUE(window->HasFlag(cf::kHasSystemFocus));
+
+    // Lost: the focus control hears it, every child gets the event, and a modal window that
+    // closes when deactivated posts its close with result 2.
+    window->SetFlag(cf::kCloseWhenDeactivated, true);
+    window->SetFlag(cf::kModalLoop, true);
+    log.clear();
+    YControlEvent lost = Event(window, E::kWindowFocus);
+    window->DispatchEvent(lost);
+    EXPECT_FALSE(window->HasFlag(cf::kHasSystemFocus));
+    EXPECT_EQ(log.front(), "field:17");
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "panel:18") != log.end());
+    ASSERT_EQ(fake->modalEnds.size(), 1u);
+    EXPECT_EQ(fake->modalEnds[0], std::make_pair(static_cast<YControl*>(window), 2));
+}
+
+TEST_F(YControlEventsTest, EscapeClosesAModalWindowWithCloseOnEscape)
+{
+    window->SetFlag(cf::kModalLoop, true);
+    EXPECT_EQ(Key(27), 1);
+    ASSERT_EQ(fake->modalEnds.size(), 1u);
+    EXPECT_EQ(fake->modalEnds[0].second, 2);
+}
+
+TEST_F(YControlEventsTest, LosingTheNativeCaptureEndsTheHoverAndCaptureChains)
+{
+    fake->kind = 0;
+    fake->pointer = YPoint{20, 20};
+    Send(E::kLeftDown, {20, 20});
+    ASSERT_EQ(window->capturedChild, left);
+    ASSERT_TRUE(left->HasFlag(cf::kHovered));
+    fake->pointer = YPoint{80, 20}; // where the pointer is when the capture goes
+    log.clear();
+    window->ClearHoverChain();
+    EXPECT_EQ(window->capturedChild, nullptr);
+    EXPECT_FALSE(left->HasFlag(cf::kHovered));
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "window:12") != log.end());
+    // The hover is evaluated again at the pointer.
+    EXPECT_EQ(window->hoveredChild, right);
+}
+
 } // namespace control_events_test
 } // namespace corvale

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace corvale
@@ -25,6 +26,8 @@ public:
         YRect clip;
         drawer.GetClipRect(clip);
         painted.push_back(std::make_pair(control, clip));
+        uint8_t state = 0;
+        states[control] = drawer.GetState(state);
         const YSize size = control->GetEffectiveSize();
         drawer.FillRectangle(YRect{0, 0, size.width - 1, size.height - 1}, control->colorize | 0xFF000000u, 1);
         if (brighten)
@@ -33,6 +36,8 @@ public:
     }
     void PreparePaint(YControl* control) override { control->SetFlag(cf::kBackgroundBright, brightOnPrepare); }
     std::vector<std::pair<YControl*, YRect>> painted;
+    // The state byte each control's drawer carried.
+    std::map<YControl*, uint8_t> states;
     bool brighten = false;
     bool brightOnPrepare = false;
 };
@@ -105,7 +110,13 @@ TEST_F(YControlPaintTest, FullRepaintPaintsEveryVisibleControlAndInvalidatesTheW
     Tick();
     EXPECT_EQ(fake->invalidations.size(), 1u);
 
+    b->SetFlag(cf::kEnabled, false);
+    a->SetFocus();
     EXPECT_EQ(Paint(), (std::vector<YControl*>{window, a, b, inner}));
+    // Each drawer carries its control's state: enabled in the tree (1), focused (2).
+    EXPECT_EQ(paintStyle.states[a], 3);
+    EXPECT_EQ(paintStyle.states[b], 0);
+    EXPECT_EQ(paintStyle.states[inner], 0);
     // Backgrounds at their places: parents first, children over them.
     EXPECT_EQ(Pixel(5, 5), 0x000010u);
     EXPECT_EQ(Pixel(10, 10), 0x0000A0u);

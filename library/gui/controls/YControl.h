@@ -344,6 +344,10 @@ public:
     YControl* FindInnermostModalWindow();
     // No resize borders, no window drag.
     void ClearDragState() noexcept;
+    // Every ancestor records the child on the path to this control as its captured child (and,
+    // with hoverAlways or when another child was hovered, as its hovered child; that other one
+    // leaves), and the outermost control's native window captures the mouse.
+    void CaptureAlongPath(bool hoverAlways);
 
     // --- Placement -----------------------------------------------------------------------------
 

@@ -143,6 +143,7 @@ void YControl::BeginHover()
 
 void YControl::MouseLeave()
 {
+    // The window no longer needs to hear when the pointer leaves it.
     if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
         if (YNativeWindowSystem* system = GetWindowSystem())
             system->TrackMouseLeave(this, false);
@@ -182,16 +183,21 @@ void YControl::ClearHoverChain()
 void YControl::CaptureMouse()
 {
     capturedChild = nullptr;
+    CaptureAlongPath(false);
+}
+
+void YControl::CaptureAlongPath(bool hoverAlways)
+{
     YControl* outermost = this;
     for (YControl* child = this; child->parent != nullptr; child = child->parent)
     {
         YControl* ancestor = child->parent;
         ancestor->capturedChild = child;
-        if (ancestor->hoveredChild != nullptr && ancestor->hoveredChild != child)
-        {
+        const bool otherHovered = ancestor->hoveredChild != nullptr && ancestor->hoveredChild != child;
+        if (otherHovered)
             ancestor->hoveredChild->MouseLeave();
+        if (otherHovered || hoverAlways)
             ancestor->hoveredChild = child;
-        }
         outermost = ancestor;
     }
     YNativeWindowSystem* system = GetWindowSystem();

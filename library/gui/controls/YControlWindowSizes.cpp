@@ -71,15 +71,7 @@ void YControl::SetWindowSize(YSize newSize)
         if (!IsCollapsed())
             size = YSize{std::max(newSize.width, minimalSize.width), std::max(newSize.height, minimalSize.height)};
     }
-    if (window == nullptr || !window->HasFlag(cf::kLaidOut))
-        return;
-    if (IsTopLevelWindow())
-        LayoutWindow();
-    else if (IsVisible())
-    {
-        Invalidate();
-        UpdatePlacementTree();
-    }
+    Relayout();
 }
 
 void YControl::SetDefaultSize(YSize newSize)
@@ -142,24 +134,9 @@ void YControl::ComputePlasticSize(int32_t& width, int32_t& height)
     ComputeOwnSize(a.w, ownHeight);
     a.h = heightFor(a.w);
 
-    YRect area;
-    double scale = 1.0;
-    if (YNativeWindowSystem* system = GetWindowSystem())
-    {
-        if (window != nullptr)
-        {
-            system->GetWindowWorkArea(area, window);
-            scale = system->GetScaleFactor(window);
-        }
-        else
-        {
-            system->GetWorkArea(area, nullptr);
-        }
-    }
-    if (scale <= 0.0)
-        scale = 1.0;
-    const int32_t sw = static_cast<int32_t>(std::lround((area.right - area.left + 1) / scale));
-    const int32_t sh = std::max(1, static_cast<int32_t>(std::lround((area.bottom - area.top + 1) / scale)));
+    const YSize screen = GetScreenSize();
+    const int32_t sw = screen.width;
+    const int32_t sh = std::max(1, screen.height);
     const int32_t m = std::min(sw, sh);
     const double k = double(m) * proportionFactor / sh;
 
@@ -228,18 +205,7 @@ void YControl::BeginWindowResize(YPoint point, int32_t borders, uint8_t)
         system->DrawScreenFrame(this, resizeRect.left, resizeRect.top, adjusted.width, adjusted.height);
     }
     SetFlag(cf::kWindowDragCapture, true);
-    YControl* root = this;
-    for (YControl* child = this; child->parent != nullptr; child = child->parent)
-    {
-        YControl* ancestor = child->parent;
-        ancestor->capturedChild = child;
-        if (ancestor->hoveredChild != nullptr && ancestor->hoveredChild != child)
-            ancestor->hoveredChild->MouseLeave();
-        ancestor->hoveredChild = child;
-        root = ancestor;
-    }
-    if (system != nullptr && root->HasFlag(cf::kNativeWindow))
-        system->CaptureMouse(root, true);
+    CaptureAlongPath(true);
 }
 
 namespace

@@ -39,6 +39,26 @@ int32_t RoundToSizeStep(int32_t extent) noexcept
     return rounded > YControl::kUnlimited ? extent : static_cast<int32_t>(rounded);
 }
 
+// One axis of a window larger than the work area: a far edge beyond the area moves the window
+// back so that it ends there, a near edge before the area then moves it forward, and the far
+// edge is cut to the area.
+void BringSpanInside(int32_t& first, int32_t& last, int32_t areaFirst, int32_t areaLast) noexcept
+{
+    if (last - first <= areaLast - areaFirst)
+        return;
+    if (last > areaLast)
+    {
+        first -= last - areaLast;
+        last = areaLast;
+    }
+    if (first < areaFirst)
+    {
+        last += areaFirst - first;
+        first = areaFirst;
+    }
+    last = std::min(last, areaLast);
+}
+
 } // namespace
 
 YStyle* YControl::GetModuleDefaultStyle(const YWindowsModule* guiModule)
@@ -151,34 +171,8 @@ void YControl::MoveNativeWindow()
     {
         // Only a window larger than the work area is brought inside it; one that fits stays
         // where it is, even partly off the screen.
-        if (width > area.right - area.left + 1)
-        {
-            if (rectangle.right > area.right)
-            {
-                rectangle.left -= rectangle.right - area.right;
-                rectangle.right = area.right;
-            }
-            if (rectangle.left < area.left)
-            {
-                rectangle.right += area.left - rectangle.left;
-                rectangle.left = area.left;
-            }
-            rectangle.right = std::min(rectangle.right, area.right);
-        }
-        if (height > area.bottom - area.top + 1)
-        {
-            if (rectangle.bottom > area.bottom)
-            {
-                rectangle.top -= rectangle.bottom - area.bottom;
-                rectangle.bottom = area.bottom;
-            }
-            if (rectangle.top < area.top)
-            {
-                rectangle.bottom += area.top - rectangle.top;
-                rectangle.top = area.top;
-            }
-            rectangle.bottom = std::min(rectangle.bottom, area.bottom);
-        }
+        BringSpanInside(rectangle.left, rectangle.right, area.left, area.right);
+        BringSpanInside(rectangle.top, rectangle.bottom, area.top, area.bottom);
     }
     const YSize fitted{rectangle.right - rectangle.left + 1, rectangle.bottom - rectangle.top + 1};
     if (fitted.width != width || fitted.height != height)
