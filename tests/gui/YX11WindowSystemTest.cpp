@@ -46,6 +46,25 @@ bool X11TestKeepConnection(std::string& reason)
 
 Display* X11TestDisplay() { return static_cast<Display*>(p::GetNativeDisplay()); }
 
+// Pumps the service (and ticks the hub when asked) until the condition holds, at most two
+// seconds; answers whether it came to hold.
+bool X11TestPumpUntil(YX11WindowSystem& service, const std::function<bool()>& condition, bool tick)
+{
+    const int64_t end = p::GetMonotonicMilliseconds() + 2000;
+    while (!condition())
+    {
+        if (p::GetMonotonicMilliseconds() > end)
+            return false;
+        p::SyncDisplay();
+        service.ProcessPendingMessages(0);
+        if (tick)
+            YWindows::Get()->OnTimer();
+        if (!condition())
+            p::WaitForGuiWork(5);
+    }
+    return true;
+}
+
 // The service with its input records kept and a window tree painted in one colour.
 class RecordingWindowSystem : public YX11WindowSystem
 {
@@ -148,21 +167,7 @@ protected:
         p::SyncDisplay();
         return window;
     }
-    // Pumps until the condition holds (at most two seconds).
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        const int64_t end = p::GetMonotonicMilliseconds() + 2000;
-        while (!condition())
-        {
-            if (p::GetMonotonicMilliseconds() > end)
-                return false;
-            p::SyncDisplay();
-            service->ProcessPendingMessages(0);
-            if (!condition())
-                p::WaitForGuiWork(5);
-        }
-        return true;
-    }
+    bool WaitFor(const std::function<bool()>& condition) { return X11TestPumpUntil(*service, condition, false); }
     void Drain()
     {
         p::SyncDisplay();
@@ -868,21 +873,7 @@ protected:
         uint32_t pixel = 0;
         return p::ReadNativeWindowPixels(service->GetNativeHandle(window), x, y, 1, 1, &pixel) ? pixel : 0;
     }
-    // Pumps and ticks until the condition holds (at most two seconds).
-    bool Pump(const std::function<bool()>& condition)
-    {
-        const int64_t end = p::GetMonotonicMilliseconds() + 2000;
-        while (!condition())
-        {
-            if (p::GetMonotonicMilliseconds() > end)
-                return false;
-            p::SyncDisplay();
-            service->ProcessPendingMessages(0);
-            YWindows::Get()->OnTimer();
-            p::WaitForGuiWork(5);
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& condition) { return X11TestPumpUntil(*service, condition, true); }
     static void Click(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t releaseY)
     {
         Display* display = X11TestDisplay();
