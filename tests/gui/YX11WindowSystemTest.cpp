@@ -181,6 +181,16 @@ protected:
             types.push_back(event.kind);
         return types;
     }
+    // The last move seen (focus and crossing events may come around it), or null.
+    const YControlEvent* LastMove() const
+    {
+        for (auto event = service->events.rbegin(); event != service->events.rend(); ++event)
+        {
+            if (event->kind == 9)
+                return &*event;
+        }
+        return nullptr;
+    }
     static void Pointer(int32_t x, int32_t y)
     {
         XTestFakeMotionEvent(X11TestDisplay(), -1, x, y, CurrentTime);
@@ -331,11 +341,10 @@ TEST_F(YX11WindowSystemTest, PointerInputGivesTheTypesModifiersAndWheelDeltas)
 {
     YControl* window = Shown(100, 100, 200, 150);
     Pointer(150, 140);
-    ASSERT_TRUE(WaitFor([&] { return !service->events.empty(); }));
-    EXPECT_EQ(service->events.back().kind, 9);
-    EXPECT_EQ(service->events.back().position.x, 50);
-    EXPECT_EQ(service->events.back().position.y, 40);
-    EXPECT_EQ(service->events.back().target, window);
+    ASSERT_TRUE(WaitFor([&] { return LastMove() != nullptr; }));
+    EXPECT_EQ(LastMove()->position.x, 50);
+    EXPECT_EQ(LastMove()->position.y, 40);
+    EXPECT_EQ(LastMove()->target, window);
 
     struct Step
     {
@@ -351,7 +360,6 @@ TEST_F(YX11WindowSystemTest, PointerInputGivesTheTypesModifiersAndWheelDeltas)
                           {1, false, 3, 0x00, 0},   {3, true, 1, 0x04, 0},  {3, false, 4, 0x00, 0},
                           {2, true, 2, 0x02, 0},    {2, false, 5, 0x00, 0}, {4, true, 10, 0x00, 120},
                           {5, true, 10, 0x00, -120}};
-    std::vector<int32_t> expected;
     for (const Step& step : steps)
     {
         service->events.clear();
@@ -746,9 +754,9 @@ TEST_F(YX11WindowSystemTest, CaptureWarpCursorsAndInputFlags)
     Pointer(50, 50); // outside the window: the grab still reports it
     service->events.clear();
     Pointer(60, 50);
-    ASSERT_TRUE(WaitFor([&] { return !service->events.empty(); }));
-    EXPECT_EQ(service->events.back().position.x, -40);
-    EXPECT_EQ(service->events.back().position.y, -50);
+    ASSERT_TRUE(WaitFor([&] { return LastMove() != nullptr; }));
+    EXPECT_EQ(LastMove()->position.x, -40);
+    EXPECT_EQ(LastMove()->position.y, -50);
     service->CaptureMouse(window, false);
 
     EXPECT_TRUE(service->SetPointerPosition(window, YPoint{20, 30}));
