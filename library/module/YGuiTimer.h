@@ -32,9 +32,6 @@ protected:
 private:
     friend void RunGuiTick();
     friend int32_t GetMillisecondsToNextGuiTimer() noexcept;
-// The milliseconds until the earliest running timer is due (0: one is due now; -1: none runs), so
-// that a loop can sleep until then.
-int32_t GetMillisecondsToNextGuiTimer() noexcept;
 
     int32_t intervalMilliseconds = 0;
     int64_t dueMilliseconds = 0;
