@@ -298,13 +298,15 @@ Memory MemoryNow()
 }
 
 // The memory one more instance takes (its object is loaded already): the growth over a few
-// instances created, started and run for a second of noise, per instance. The heap counts only
-// what the instances hold; the resident growth also misses pages never touched and, after
-// another plug-in freed memory, what reuses its pages, so the smaller plug-in goes first.
+// instances created, started and run for a second of noise, per instance. The heap counts what
+// the instances hold; the resident growth what of it they touched.
 Memory MeasureMemoryPerInstance(const std::string& path)
 {
     constexpr int32_t kInstances = 4;
     constexpr int32_t kBlock = 256;
+    // Freed pages go back to the system first, so that the instances' own pages count as they
+    // are touched again.
+    malloc_trim(0);
     const Memory before = MemoryNow();
     std::vector<std::unique_ptr<Instance>> instances;
     std::mt19937 random(3);
