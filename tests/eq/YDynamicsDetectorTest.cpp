@@ -322,3 +322,32 @@ TEST(YDynamicsDetectorTest, BlocksStayRealtimeCleanAndFinite)
     }
     EXPECT_REALTIME_CLEAN(checker);
 }
+
+// An equalizer band's detector-only processor (no side chain) detects as a full processor does,
+// custom laws and their shape curves included.
+TEST(YDynamicsDetectorTest, DetectorOnlyProcessorDetectsAsAFullOne)
+{
+    YDynamicsSettings settings;
+    settings.Reset();
+    settings.sampleRate = 48000.0;
+    settings.rmsLengthSeconds = 0.003;
+    settings.peakHoldSeconds = 0.002;
+    settings.attackMode = settings.releaseMode = YDynamicsSettings::kLawCustom;
+    YDynamicsProcessor full;
+    YDynamicsProcessor detectorOnly{YDynamicsProcessor::YDetectorOnly()};
+    EXPECT_EQ(detectorOnly.sideChain, nullptr);
+    YLevelDetector states[2];
+    YDynamicsProcessor* processors[2] = {&full, &detectorOnly};
+    for (int32_t p = 0; p < 2; ++p)
+    {
+        processors[p]->SetupDetector(settings);
+        processors[p]->ResetDetectorState(states[p]);
+        processors[p]->InitDetectorState(states[p]);
+    }
+    std::vector<float> a(512), b(512);
+    for (int32_t i = 0; i < 512; ++i)
+        a[i] = b[i] = i % 100 < 30 ? 0.8f : 0.01f;
+    full.DetectLevel(states[0], a.data(), 512);
+    detectorOnly.DetectLevel(states[1], b.data(), 512);
+    EXPECT_EQ(a, b);
+}
