@@ -40,6 +40,17 @@ struct Detector
     YLevelDetector state;
 };
 
+// Defaults at 48 kHz with short RMS and hold windows.
+YDynamicsSettings ShortWindows()
+{
+    YDynamicsSettings settings;
+    settings.Reset();
+    settings.sampleRate = 48000.0;
+    settings.rmsLengthSeconds = 0.003;
+    settings.peakHoldSeconds = 0.002;
+    return settings;
+}
+
 } // namespace
 
 TEST(YDynamicsLawsTest, PlainLawsJumpAtZeroAndHoldAtOne)
@@ -292,11 +303,7 @@ TEST(YDynamicsDetectorTest, ReleaseTimeFunctionsGiveTheirTimes)
 
 TEST(YDynamicsDetectorTest, BlocksStayRealtimeCleanAndFinite)
 {
-    YDynamicsSettings settings;
-    settings.Reset();
-    settings.sampleRate = 48000.0;
-    settings.rmsLengthSeconds = 0.003;
-    settings.peakHoldSeconds = 0.002;
+    YDynamicsSettings settings = ShortWindows();
     settings.releaseTimeMode = 1;
     settings.attackMode = 5;
     settings.releaseMode = 7;
@@ -327,11 +334,7 @@ TEST(YDynamicsDetectorTest, BlocksStayRealtimeCleanAndFinite)
 // custom laws and their shape curves included.
 TEST(YDynamicsDetectorTest, DetectorOnlyProcessorDetectsAsAFullOne)
 {
-    YDynamicsSettings settings;
-    settings.Reset();
-    settings.sampleRate = 48000.0;
-    settings.rmsLengthSeconds = 0.003;
-    settings.peakHoldSeconds = 0.002;
+    YDynamicsSettings settings = ShortWindows();
     settings.attackMode = settings.releaseMode = YDynamicsSettings::kLawCustom;
     YDynamicsProcessor full;
     YDynamicsProcessor detectorOnly{YDynamicsProcessor::YDetectorOnly()};
