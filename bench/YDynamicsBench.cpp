@@ -63,7 +63,7 @@ void Processor(benchmark::State& state, bool linked, int32_t attackMode, int32_t
     processor.InitSideChain(nullptr);
     if (sideChainOn)
     {
-        YSideChain& sideChain = processor.sideChain;
+        YSideChain& sideChain = *processor.sideChain;
         sideChain.bs1770Prefiltering = true;
         sideChain.equalizerEnabled = true;
         for (YEqualizerBand* band : sideChain.equalizer.bands.Bands)

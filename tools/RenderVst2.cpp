@@ -3,9 +3,10 @@
 // load in percent of real time (mean and worst block over 60 s, the first block after the start
 // included, and the worst over the mean) for blocks of 64, 256 and 1,024 samples, beside a
 // third-party VST2 reverb through the same loader when one is installed, with the ratio; the load
-// of an instance asleep on silence and the time to create one; then the tail rows of both at decay
-// settings of 3 and 10 s (TailMeasures.h): how far the strongest spectral line stands out
-// (ringing) and how soon the echoes become dense.
+// of an instance asleep on silence, the time to create one and the heap one more instance takes
+// (beside the third-party reverb's); then the tail rows of both at decay settings of 3 and 10 s
+// (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
+// echoes become dense.
 //
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
@@ -24,6 +25,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
@@ -269,6 +273,65 @@ double MeasureCreation(const std::string& path)
     return instance.ok ? milliseconds : 0.0;
 }
 
+// Megabytes of heap in use (glibc's count of the bytes its allocations hold, mapped ones
+// included) and of resident memory (the second field of /proc/self/statm, in pages).
+struct Memory
+{
+    double heap = 0.0;
+    double resident = 0.0;
+};
+
+Memory MemoryNow()
+{
+    Memory memory;
+    const struct mallinfo2 info = mallinfo2();
+    memory.heap = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    if (std::FILE* file = std::fopen("/proc/self/statm", "r"))
+    {
+        long size = 0;
+        long resident = 0;
+        if (std::fscanf(file, "%ld %ld", &size, &resident) == 2)
+            memory.resident = double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        std::fclose(file);
+    }
+    return memory;
+}
+
+// The memory one more instance takes (its object is loaded already): the growth over a few
+// instances created, started and run for a second of noise, per instance. The heap counts what
+// the instances hold; the resident growth what of it they touched.
+Memory MeasureMemoryPerInstance(const std::string& path)
+{
+    constexpr int32_t kInstances = 4;
+    constexpr int32_t kBlock = 256;
+    // Freed pages go back to the system first, so that the instances' own pages count as they
+    // are touched again.
+    malloc_trim(0);
+    const Memory before = MemoryNow();
+    std::vector<std::unique_ptr<Instance>> instances;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+    for (int32_t i = 0; i < kInstances; ++i)
+    {
+        instances.push_back(std::make_unique<Instance>(path));
+        Instance& instance = *instances.back();
+        if (!instance.ok)
+            return {};
+        instance.Start(kBlock);
+        for (int32_t b = 0; b < int32_t(kRate) / kBlock; ++b)
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t s = 0; s < kBlock; ++s)
+                    instance.in[c][size_t(s)] = noise(random);
+            instance.Process(kBlock);
+        }
+    }
+    const Memory after = MemoryNow();
+    for (std::unique_ptr<Instance>& instance : instances)
+        instance->Stop();
+    return {(after.heap - before.heap) / kInstances, (after.resident - before.resident) / kInstances};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -334,6 +397,16 @@ int main(int argc, char** argv)
     std::printf("%-8s %13.4f%% %13.2f%%   (an instance asleep on silence, blocks of 64, after %.0f s of silence)\n",
                 "asleep", asleep.meanPercent, asleep.worstPercent, kSleepSeconds);
     std::printf("Creating and opening one more Corvale instance: %.1f ms\n", MeasureCreation(argv[1]));
+    const Memory theirs = other ? MeasureMemoryPerInstance(argv[3]) : Memory();
+    const Memory mine = MeasureMemoryPerInstance(argv[1]);
+    if (other)
+        std::printf("Memory per instance (started, 1 s of noise): Corvale heap %.1f MB, resident %.1f MB; %s heap %.1f MB,\n"
+                    "resident %.1f MB; ratio of the heaps %.1fx\n",
+                    mine.heap, mine.resident, otherName.c_str(), theirs.heap, theirs.resident,
+                    theirs.heap > 0.0 ? mine.heap / theirs.heap : 0.0);
+    else
+        std::printf("Memory per instance (started, 1 s of noise): Corvale heap %.1f MB, resident %.1f MB\n", mine.heap,
+                    mine.resident);
     if (!other)
         std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
 

@@ -91,6 +91,19 @@ int32_t YSmoothingFilter::PrepareWork(int32_t n, bool useFFT)
     return size;
 }
 
+void YSmoothingFilter::Reserve(int32_t n)
+{
+    const int32_t m = n + 2 * halfLength;
+    const int32_t size = m < 3 ? m : NextPowerOfTwo(m);
+    GrowTo(workBuffer, size);
+    GrowTo(kernelSpectrum, size);
+    if (size != spectrumSize)
+    {
+        transform.SetSize(size);
+        spectrumSize = 0;
+    }
+}
+
 void YSmoothingFilter::Clear()
 {
     kernel.Clear();

@@ -30,6 +30,10 @@ public:
     // work size: n + 2 d, or on the FFT path the next power of two at or above it (building the
     // kernel's spectrum when that size changed).
     int32_t PrepareWork(int32_t n, bool useFFT);
+    // Makes PrepareWork for n samples allocate nothing on either path while the half-length stays
+    // at or below the current one: the work memory, the spectrum's room and the transform, without
+    // building the spectrum (the first PrepareWork on the FFT path builds it). Set-up path.
+    void Reserve(int32_t n);
     // Frees the kernel, the work memory and the transform.
     void Clear();
 

@@ -102,7 +102,7 @@ void YIntegratedEqualizer::ReserveSections()
     for (YBandStage* stage : stages)
         stage->Reserve(channels, sampleRate);
     while (dynamicsUnits.Count() < wanted)
-        dynamicsUnits.Add(new YDynamicsProcessor());
+        dynamicsUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
     while (channelBuffers.Count() < wanted)
         channelBuffers.Add(new YArray<double>());
     for (YArray<double>* row : channelBuffers)

@@ -123,8 +123,8 @@ bool YDynamicsProcessor::Setup(YDynamicsSettings& settings)
         lookAheadActive = false;
         return false;
     }
-    sideChain.SetLock(processLock);
-    sideChain.SetupListenFilters(settings.sampleRate);
+    sideChain->SetLock(processLock);
+    sideChain->SetupListenFilters(settings.sampleRate);
     lookAheadActive = lookAheadDelay > 0;
     secondaryKeyInUse = sideChainSecondaryChannel;
     return secondaryKeyInUse;
@@ -133,18 +133,18 @@ bool YDynamicsProcessor::Setup(YDynamicsSettings& settings)
 void YDynamicsProcessor::InitSideChain(YParameterOwner* bandParameterOwner)
 {
     sideChainInitialized = true;
-    sideChain.Init(bandParameterOwner);
+    sideChain->Init(bandParameterOwner);
 }
 
 void YDynamicsProcessor::SetSideChainSampleRate(double rate)
 {
-    sideChain.SetSampleRate(rate);
+    sideChain->SetSampleRate(rate);
 }
 
 void YDynamicsProcessor::InitChannelState(YDynamicsChannel& channel)
 {
     InitDetectorState(channel.detector);
-    sideChain.PrepareState(channel.sideChain);
+    sideChain->PrepareState(channel.sideChain);
     const int32_t block = std::max(maximumBlock, 1);
     EnsureCount(channel.key, block);
     if (recordLevels)
@@ -165,7 +165,7 @@ void YDynamicsProcessor::InitChannelState(YDynamicsChannel& channel)
 void YDynamicsProcessor::ResetChannelState(YDynamicsChannel& channel)
 {
     ResetDetectorState(channel.detector);
-    sideChain.ResetState(channel.sideChain);
+    sideChain->ResetState(channel.sideChain);
     channel.lookAhead = YDelayLine();
 }
 
@@ -264,7 +264,7 @@ void YDynamicsProcessor::ProcessPiece(float* const* inputs, float* const* output
     }
     ComputeGains(source, outputs, n, channelCount, channels, gainOnly);
     // Listening: the filtered key replaces the audio.
-    if (filtered && !gainOnly && sideChain.enabled && sideChainPlay)
+    if (filtered && !gainOnly && sideChain->enabled && sideChainPlay)
         for (int32_t c = 0; c < channelCount; ++c)
             platform::CopyFloats(channels[c].key.Data(), outputs[c], n);
 }
@@ -272,7 +272,7 @@ void YDynamicsProcessor::ProcessPiece(float* const* inputs, float* const* output
 bool YDynamicsProcessor::FilterKeys(const float** source, int32_t n, int32_t channelCount,
                                     YDynamicsChannel* channels) noexcept
 {
-    if (!sideChainPlay && !sideChain.IsActive())
+    if (!sideChainPlay && !sideChain->IsActive())
         return false;
     // Key buffers are sized at set-up; a record set up for shorter blocks keeps its raw key.
     for (int32_t c = 0; c < channelCount; ++c)
@@ -281,7 +281,7 @@ bool YDynamicsProcessor::FilterKeys(const float** source, int32_t n, int32_t cha
     for (int32_t c = 0; c < channelCount; ++c)
     {
         float* key = channels[c].key.Data();
-        sideChain.Process(channels[c].sideChain, source[c], key, n, !sideChainPlay);
+        sideChain->Process(channels[c].sideChain, source[c], key, n, !sideChainPlay);
         source[c] = key;
     }
     return true;
@@ -389,9 +389,9 @@ void YDynamicsProcessor::DetectChannels(int32_t sampleCount, int32_t channelCoun
 {
     if (bypassed || sampleCount <= 0 || channelCount <= 0 || work.Count() == 0)
         return;
-    if (sideChain.IsActive())
+    if (sideChain->IsActive())
         for (int32_t c = 0; c < channelCount; ++c)
-            sideChain.ResetFilterStates(channels[c].sideChain);
+            sideChain->ResetFilterStates(channels[c].sideChain);
     const bool linked = std::abs(channelLink - 1.0) < kEpsilon;
     const int32_t used = linked ? 1 : channelCount;
     channelsUsed = used;
@@ -454,7 +454,7 @@ void YDynamicsProcessor::Store(YStoreContext& context, bool withRange)
             node->SetAttribute(YHashedName("TrueRMS"), YVariant(int8_t(0)));
         if (superFastAttack)
             node->SetAttribute(YHashedName("SuperFastAttack"), YVariant(int8_t(1)));
-        sideChain.Store(context, withRange);
+        sideChain->Store(context, withRange);
         return;
     }
     if (const YVariant* v = FindStoredValue(node, "LinkChannels"))
@@ -473,7 +473,7 @@ void YDynamicsProcessor::Store(YStoreContext& context, bool withRange)
     trueRmsOption = rms != nullptr ? rms->GetBool() : true;
     const YVariant* fast = FindStoredValue(node, "SuperFastAttack");
     superFastAttack = fast != nullptr ? fast->GetBool() : false;
-    sideChain.Store(context, withRange);
+    sideChain->Store(context, withRange);
 }
 
 } // namespace corvale

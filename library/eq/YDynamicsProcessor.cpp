@@ -74,7 +74,12 @@ void SlidingMaximum(YPeakHoldWindow& window, float* x, int32_t count) noexcept
 
 } // namespace
 
-YDynamicsProcessor::YDynamicsProcessor()
+YDynamicsProcessor::YDynamicsProcessor() : sideChain(std::make_unique<YSideChain>())
+{
+    ResetCurves();
+}
+
+YDynamicsProcessor::YDynamicsProcessor(YDetectorOnly)
 {
     ResetCurves();
 }

@@ -8,6 +8,7 @@
 #include "eq/YSideChain.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -113,7 +114,14 @@ using YDynamicsChannelArray = YArray<YDynamicsChannel, 2>;
 class YDynamicsProcessor
 {
 public:
+    // A processor used only as a level detector (an equalizer band's): it has no side chain and
+    // takes only the detector calls (SetupDetector, SetTimes, the detector states, DetectLevel).
+    struct YDetectorOnly
+    {
+    };
+
     YDynamicsProcessor();
+    explicit YDynamicsProcessor(YDetectorOnly);
 
     // Computes every detector parameter from the settings.
     void SetTimes(const YDynamicsSettings& settings);
@@ -235,8 +243,8 @@ public:
     bool sideChainSecondaryChannel = false;
 
     // The key filter; its equalizer's rebuild tries processLock (the owner's processing lock, or
-    // null), which Setup hands on.
-    YSideChain sideChain;
+    // null), which Setup hands on. Null in a detector-only processor.
+    std::unique_ptr<YSideChain> sideChain;
     YLockable* processLock = nullptr;
     bool sideChainInitialized = false;
 

@@ -187,10 +187,10 @@ YSignalGenerator::RenderSet::RenderSet() : memory(new float[3 * N + 8]), fft(tru
     w1 = base + N;
     w2 = base + 2 * N;
     fft.SetSize(N);
-    // The widest kernel once, so that later widths reuse its memory and transform.
+    // Room for the widest kernel, so that later widths reuse its memory and transform; the
+    // spectrum of the kernel in use is built when the smoothing first runs.
     smoothing.SetWidth(kMaxSmoothingWidth);
-    smoothing.PrepareWork(N, true);
-    smoothing.PrepareWork(N, false);
+    smoothing.Reserve(N);
     Reserve(kReservedCurvePoints, kReservedCurvePoints, kReservedCurvePoints);
 }
 

@@ -319,7 +319,10 @@ private:
     void AddSubscription(YEventSubscriber* subscriber, Record record, bool checkExisting);
     bool Dispatch(Payload payload, const char* logName);
 
-    YSmallVector<Record, 2> records;
+    // On the heap: most events (a parameter has six) never get a subscriber, and those that do
+    // get theirs on set-up or GUI paths. The pending payload stays inline, so that posting from
+    // the audio thread does not allocate.
+    YSmallVector<Record, 0> records;
     YAlignedSmallVector<Payload, 1> pending;
     uint32_t nextSerial = 1;
 };

@@ -188,7 +188,7 @@ void YDynamics::DefineDynamicsParameters(bool sideChainBandParameters)
     if (sideChainBandParameters && (options.featureSwitches.dynamicsAutomateEq & 1) != 0)
     {
         // The band parameters are made by the side chain's set-up below with this tag and flag.
-        YBandParameterSet& bands = processor.sideChain.equalizer.bandParameters;
+        YBandParameterSet& bands = processor.sideChain->equalizer.bandParameters;
         bands.Tag = std::max(bands.Tag, kSideChainBandNumber);
         bands.Automatable = automatable;
         AddDefiner(featureDefiners, &bands);
@@ -380,7 +380,7 @@ void YDynamics::SetupProcessing()
         YDynamicsProcessor::ReserveDetectorWindows(channel.detector, rate, kMaxRMSSeconds, kMaxPeakHoldSeconds);
         channel.lookAhead.Reserve(lookAheadRoom);
         processor.ResetDetectorState(channel.detector);
-        processor.sideChain.ResetState(channel.sideChain);
+        processor.sideChain->ResetState(channel.sideChain);
         channel.lookAhead.Empty();
     }
     ApplySettings(rate, rate);
@@ -586,7 +586,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
         for (int32_t c = 0; c < count; ++c)
         {
             processor.ResetDetectorState(channels[c].detector);
-            processor.sideChain.ResetState(channels[c].sideChain);
+            processor.sideChain->ResetState(channels[c].sideChain);
             channels[c].lookAhead.Empty();
         }
         ResetLine(graphEnvelope);
@@ -658,7 +658,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
         }
         settings.levelMapping = mode.property.Get();
 
-        YSideChain& side = processor.sideChain;
+        YSideChain& side = *processor.sideChain;
         const bool sideOn = sideChainDefined && sideChainPanel.IsOn();
         side.enabled = sideOn;
         if (sideOn)
@@ -692,7 +692,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
             for (int32_t c = 1; c < count; ++c)
             {
                 processor.ResetDetectorState(channels[c].detector);
-                processor.sideChain.ResetState(channels[c].sideChain);
+                processor.sideChain->ResetState(channels[c].sideChain);
             }
         else
             processor.SyncChannelStates(channels.Data(), count);

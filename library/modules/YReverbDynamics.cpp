@@ -309,10 +309,10 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
     transferCurve.SetChangeCounter(counter);
     transferCurve.IncreaseChangeCounter();
 
-    processor.sideChain.enabled = true;
-    processor.sideChain.minimumFrequency = bandPassMin.property.Get();
-    processor.sideChain.maximumFrequency = bandPassMax.property.Get();
-    processor.sideChain.resonance = 0.7071067811865476;
+    processor.sideChain->enabled = true;
+    processor.sideChain->minimumFrequency = bandPassMin.property.Get();
+    processor.sideChain->maximumFrequency = bandPassMax.property.Get();
+    processor.sideChain->resonance = 0.7071067811865476;
     processor.sideChainSecondaryChannel = sideChain.IsOn() || drySideChain.IsOn();
     const double longest = std::min(std::floor(sampleRate * kMaxWindowSeconds), double(YDynamicsProcessor::kMaxLookAhead));
     const double lookAheadSamples = std::nearbyint(lookAhead.property.Get() * sampleRate);
@@ -345,7 +345,7 @@ void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockab
                                                    kMaxWindowSeconds);
         channel.lookAhead.Reserve(lookAheadRoom);
         processor.ResetDetectorState(channel.detector);
-        processor.sideChain.ResetState(channel.sideChain);
+        processor.sideChain->ResetState(channel.sideChain);
         channel.lookAhead.Empty();
     }
     // Room for the curves Configure rebuilds and for the evaluators that read them.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -105,6 +106,39 @@ TYPED_TEST(YRealFFTTest, ForwardMatchesTheNaiveDftInPackedLayout)
         }
         EXPECT_EQ(std::vector<T>(shifted.begin() + 1, shifted.end()), x);
     }
+}
+
+// Transforms of one size share their pass table: it outlives every transform but the last that
+// holds it, whichever order they go in, and is made again for the next one.
+TYPED_TEST(YRealFFTTest, TransformsOfOneSizeKeepTheirSharedTableAsOthersGo)
+{
+    using T = typename TestFixture::T;
+    using Fft = typename TestFixture::Fft;
+    constexpr int32_t n = 64;
+    const std::vector<T> x = RandomSignal<T>(n, 5u);
+    const std::vector<long double> expected = NaivePackedDft(std::vector<long double>(x.begin(), x.end()));
+    const auto expectForward = [&](Fft& fft) {
+        std::vector<T> data = x;
+        fft.Forward(data.data());
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(data[i], static_cast<double>(expected[i]), TestFixture::Tolerance(n)) << "at " << i;
+    };
+    auto first = std::make_unique<Fft>();
+    Fft second;
+    first->SetSize(n);
+    second.SetSize(n);
+    first.reset();
+    expectForward(second);
+    // Moved to another size and back: it lets go of the table and takes it anew.
+    second.SetSize(2 * n);
+    second.SetSize(n);
+    expectForward(second);
+    Fft moved(std::move(second));
+    expectForward(moved);
+    moved.SetSize(2 * n);
+    Fft later;
+    later.SetSize(n);
+    expectForward(later);
 }
 
 TYPED_TEST(YRealFFTTest, InverseRoundTripsWithAndWithoutScaling)

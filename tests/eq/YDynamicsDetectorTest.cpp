@@ -40,6 +40,17 @@ struct Detector
     YLevelDetector state;
 };
 
+// Defaults at 48 kHz with short RMS and hold windows.
+YDynamicsSettings ShortWindows()
+{
+    YDynamicsSettings settings;
+    settings.Reset();
+    settings.sampleRate = 48000.0;
+    settings.rmsLengthSeconds = 0.003;
+    settings.peakHoldSeconds = 0.002;
+    return settings;
+}
+
 } // namespace
 
 TEST(YDynamicsLawsTest, PlainLawsJumpAtZeroAndHoldAtOne)
@@ -292,11 +303,7 @@ TEST(YDynamicsDetectorTest, ReleaseTimeFunctionsGiveTheirTimes)
 
 TEST(YDynamicsDetectorTest, BlocksStayRealtimeCleanAndFinite)
 {
-    YDynamicsSettings settings;
-    settings.Reset();
-    settings.sampleRate = 48000.0;
-    settings.rmsLengthSeconds = 0.003;
-    settings.peakHoldSeconds = 0.002;
+    YDynamicsSettings settings = ShortWindows();
     settings.releaseTimeMode = 1;
     settings.attackMode = 5;
     settings.releaseMode = 7;
@@ -321,4 +328,29 @@ TEST(YDynamicsDetectorTest, BlocksStayRealtimeCleanAndFinite)
             ASSERT_TRUE(std::isfinite(block[i]));
     }
     EXPECT_REALTIME_CLEAN(checker);
+}
+
+// An equalizer band's detector-only processor (no side chain) detects as a full processor does,
+// custom laws and their shape curves included.
+TEST(YDynamicsDetectorTest, DetectorOnlyProcessorDetectsAsAFullOne)
+{
+    YDynamicsSettings settings = ShortWindows();
+    settings.attackMode = settings.releaseMode = YDynamicsSettings::kLawCustom;
+    YDynamicsProcessor full;
+    YDynamicsProcessor detectorOnly{YDynamicsProcessor::YDetectorOnly()};
+    EXPECT_EQ(detectorOnly.sideChain, nullptr);
+    YLevelDetector states[2];
+    YDynamicsProcessor* processors[2] = {&full, &detectorOnly};
+    for (int32_t p = 0; p < 2; ++p)
+    {
+        processors[p]->SetupDetector(settings);
+        processors[p]->ResetDetectorState(states[p]);
+        processors[p]->InitDetectorState(states[p]);
+    }
+    std::vector<float> a(512), b(512);
+    for (int32_t i = 0; i < 512; ++i)
+        a[i] = b[i] = i % 100 < 30 ? 0.8f : 0.01f;
+    full.DetectLevel(states[0], a.data(), 512);
+    detectorOnly.DetectLevel(states[1], b.data(), 512);
+    EXPECT_EQ(a, b);
 }

@@ -240,7 +240,7 @@ TEST(YSideChainTest, StoreRoundTripsAndHonoursTheRangeFlag)
 {
     YDynamicsProcessor processor;
     processor.InitSideChain(nullptr);
-    YSideChain& s = processor.sideChain;
+    YSideChain& s = *processor.sideChain;
     s.enabled = true;
     s.minimumFrequency = 80.0;
     s.maximumFrequency = 9000.0;
@@ -273,7 +273,7 @@ TEST(YSideChainTest, StoreRoundTripsAndHonoursTheRangeFlag)
     loaded.InitSideChain(nullptr);
     YStoreContext loading(0, root);
     loaded.Store(loading, true);
-    const YSideChain& l = loaded.sideChain;
+    const YSideChain& l = *loaded.sideChain;
     EXPECT_TRUE(l.enabled);
     EXPECT_EQ(l.minimumFrequency, 80.0);
     EXPECT_EQ(l.maximumFrequency, 9000.0);
@@ -302,12 +302,12 @@ TEST(YSideChainTest, StoreRoundTripsAndHonoursTheRangeFlag)
         EXPECT_FALSE(narrow.node->HasAttribute(YHashedName(key))) << key;
     YDynamicsProcessor kept;
     kept.InitSideChain(nullptr);
-    kept.sideChain.gain = 3.0;
+    kept.sideChain->gain = 3.0;
     YStoreContext narrowLoading(0, root);
     kept.Store(narrowLoading, false);
-    EXPECT_EQ(kept.sideChain.gain, 3.0);
-    EXPECT_EQ(kept.sideChain.minimumFrequency, 20.0);
-    EXPECT_TRUE(kept.sideChain.enabled);
+    EXPECT_EQ(kept.sideChain->gain, 3.0);
+    EXPECT_EQ(kept.sideChain->minimumFrequency, 20.0);
+    EXPECT_TRUE(kept.sideChain->enabled);
 }
 
 TEST(YSideChainTest, PassTypesLoadByNameWithDefaults)
@@ -391,7 +391,7 @@ TEST(YSideChainTest, ProcessorFiltersTheKeyAndListensToIt)
     {
         KeyedProcessor p;
         p.settings.rmsLengthSeconds = 0.01;
-        p.processor.sideChain.bs1770Prefiltering = weighted;
+        p.processor.sideChain->bs1770Prefiltering = weighted;
         p.SetUp();
         std::vector<float> left = Sine(10000.0, 4800, 0.5);
         std::vector<float> right = left;
@@ -407,7 +407,7 @@ TEST(YSideChainTest, ProcessorFiltersTheKeyAndListensToIt)
     // Listening to an enabled side chain: the outputs carry the key filtered without the
     // three-phase stage.
     KeyedProcessor p;
-    YSideChain& s = p.processor.sideChain;
+    YSideChain& s = *p.processor.sideChain;
     s.enabled = true;
     s.maximumFrequency = 2000.0;
     s.threePhaseFiltering = true;
@@ -434,7 +434,7 @@ TEST(YSideChainTest, ProcessorFiltersTheKeyAndListensToIt)
 TEST(YSideChainTest, KeyedBlocksAreRealtimeCleanAndFinite)
 {
     KeyedProcessor p;
-    YSideChain& s = p.processor.sideChain;
+    YSideChain& s = *p.processor.sideChain;
     s.enabled = true;
     s.minimumFrequency = 60.0;
     s.maximumFrequency = 12000.0;
@@ -469,7 +469,7 @@ TEST(YSideChainTest, KeyedBlocksAreRealtimeCleanAndFinite)
         float* io[2] = {left.data(), right.data()};
         p.processor.Process(io, io, nullptr, n, 2, p.records.Data(), false);
         if (call % 100 == 0)
-            p.processor.sideChain.equalizer.needsUpdate = true;
+            p.processor.sideChain->equalizer.needsUpdate = true;
         for (int32_t i = 0; i < n; ++i)
             ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
     }

@@ -8,6 +8,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "module/YEvent.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,33 @@ TEST(YSignalGeneratorTest, SmoothingKeepsAConstantAndSoftensAnEdge)
     std::vector<float> constant(N, 0.25f);
     direct.Apply(constant.data(), a.data(), N, true);
     EXPECT_NEAR(a[17], 0.25f, 1e-6);
+}
+
+// A filter reserved for its widest kernel builds each narrower kernel's spectrum on its first
+// smoothing, allocating nothing, and smooths as a filter prepared directly.
+TEST(YSignalGeneratorTest, ReservedSmoothingBuildsItsSpectrumOnFirstUseWithoutAllocating)
+{
+    std::vector<float> ramp(N), reservedOut(N), preparedOut(N);
+    for (int32_t n = 0; n < N; ++n)
+        ramp[n] = n < N / 2 ? 1.0f : -0.5f;
+    YSmoothingFilter reserved;
+    reserved.SetWidth(256.0);
+    reserved.Reserve(N);
+    for (const double width : {256.0, 40.0, 100.0})
+    {
+        SCOPED_TRACE(width);
+        {
+            test::YRealtimeChecker checker;
+            reserved.SetWidth(width);
+            reserved.Apply(ramp.data(), reservedOut.data(), N, true);
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        YSmoothingFilter prepared;
+        prepared.SetWidth(width);
+        prepared.Apply(ramp.data(), preparedOut.data(), N, true);
+        for (int32_t n = 0; n < N; ++n)
+            ASSERT_EQ(reservedOut[n], preparedOut[n]) << n;
+    }
 }
 
 TEST(YSignalGeneratorTest, StepsFollowTheirTypesAndBase)

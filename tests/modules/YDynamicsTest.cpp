@@ -596,7 +596,7 @@ TEST(YDynamicsTest, TheSideChainBandsStayOutWhenTheDefinitionDoesNotAllowThem)
     module->options.featureSwitches.dynamicsAutomateEq = 1;
     module->DefineDynamicsParameters(false);
     for (YParameterDefiner* definer : module->featureDefiners)
-        EXPECT_NE(definer, static_cast<YParameterDefiner*>(&module->GetProcessor().sideChain.equalizer.bandParameters));
+        EXPECT_NE(definer, static_cast<YParameterDefiner*>(&module->GetProcessor().sideChain->equalizer.bandParameters));
 }
 
 TEST(YDynamicsTest, EditedShapePointsReachTheProcessing)
@@ -729,7 +729,7 @@ TEST(YDynamicsTest, ASecondBusAddedAfterDefinitionLeavesTheSecondaryInputOff)
     SetOn(module->sideChainPanel, true);
     module->ApplySettings(48000.0, 48000.0);
     EXPECT_FALSE(module->UsesSecondaryInput());
-    EXPECT_DOUBLE_EQ(module->GetProcessor().sideChain.gain, 1.0);
+    EXPECT_DOUBLE_EQ(module->GetProcessor().sideChain->gain, 1.0);
 }
 
 TEST(YDynamicsTest, TheMultibandFormTakesTheTempGainBackByItsBandsFirstStageRatios)

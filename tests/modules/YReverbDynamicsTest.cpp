@@ -139,9 +139,9 @@ TEST(YReverbDynamicsTest, ConfigureTakesGainsLookAheadDetectorAndCurve)
         EXPECT_EQ(s.dynamics.processor.lookAheadDelay, c.samples);
         EXPECT_NEAR(s.dynamics.processor.detectorInputGain, 1.99526, 1e-5);
         EXPECT_NEAR(s.dynamics.processor.outputGain, 0.0630957, 1e-7);
-        EXPECT_TRUE(s.dynamics.processor.sideChain.enabled);
-        EXPECT_EQ(s.dynamics.processor.sideChain.minimumFrequency, 100.0);
-        EXPECT_EQ(s.dynamics.processor.sideChain.maximumFrequency, 5000.0);
+        EXPECT_TRUE(s.dynamics.processor.sideChain->enabled);
+        EXPECT_EQ(s.dynamics.processor.sideChain->minimumFrequency, 100.0);
+        EXPECT_EQ(s.dynamics.processor.sideChain->maximumFrequency, 5000.0);
         EXPECT_FALSE(s.dynamics.processor.sideChainSecondaryChannel);
         EXPECT_TRUE(s.dynamics.processor.useSecondCurve);
         EXPECT_EQ(s.dynamics.processor.levelMapping, 1);

@@ -239,6 +239,67 @@ size_t PassTableStride(int32_t size) noexcept
     return (static_cast<size_t>(size) / 2 + 2 + 7) / 8 * 8;
 }
 
+// The pass tables depend on the size alone and are only read once made, so every transform of a
+// size and precision in the process shares one: per power of two the table and how many
+// transforms hold it. Under the planner lock.
+template <typename T>
+struct SharedPassTable
+{
+    T* values = nullptr;
+    int32_t users = 0;
+};
+
+template <typename T>
+SharedPassTable<T>& PassTableOf(int32_t size) noexcept
+{
+    static SharedPassTable<T> tables[32];
+    return tables[std::countr_zero(static_cast<uint32_t>(size))];
+}
+
+// The size's table (made on its first use), or null when it cannot be allocated. Under the planner
+// lock.
+template <typename T>
+const T* AcquirePassTable(int32_t size) noexcept
+{
+    SharedPassTable<T>& table = PassTableOf<T>(size);
+    if (table.values == nullptr)
+    {
+        // The pass's coefficients for k = 0 to n / 4, computed in double (see RealFftPasses.inl).
+        const size_t n = static_cast<size_t>(size);
+        const size_t stride = PassTableStride(size);
+        T* values = static_cast<T*>(Fftw<T>::Allocate(4 * stride * sizeof(T)));
+        if (values == nullptr)
+            return nullptr;
+        std::memset(values, 0, 4 * stride * sizeof(T));
+        for (size_t k = 0; k <= n / 4; ++k)
+        {
+            const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(n);
+            const T run[4] = {static_cast<T>(-0.5 * std::sin(angle)), static_cast<T>(-0.5 * std::cos(angle)),
+                              static_cast<T>(-std::sin(angle)), static_cast<T>(std::cos(angle))};
+            for (size_t r = 0; r < 4; ++r)
+            {
+                values[r * stride + 2 * k] = run[r];
+                values[r * stride + 2 * k + 1] = run[r];
+            }
+        }
+        table.values = values;
+    }
+    ++table.users;
+    return table.values;
+}
+
+// Lets go of the size's table; the last transform to hold it frees it. Under the planner lock.
+template <typename T>
+void ReleasePassTable(int32_t size) noexcept
+{
+    SharedPassTable<T>& table = PassTableOf<T>(size);
+    if (table.users > 0 && --table.users == 0)
+    {
+        Fftw<T>::Free(table.values);
+        table.values = nullptr;
+    }
+}
+
 } // namespace
 
 template <typename T>
@@ -288,17 +349,21 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
     void* newInverse = nullptr;
     T* newSpectrum = nullptr;
     T* newSamples = nullptr;
-    T* newTwiddles = nullptr;
+    const T* newTwiddles = nullptr;
     if (newSize > 1)
     {
         const size_t n = static_cast<size_t>(newSize);
         newSpectrum = static_cast<T*>(Kit::Allocate((n + 2) * sizeof(T)));
         newSamples = static_cast<T*>(Kit::Allocate(n * sizeof(T)));
-        newTwiddles = static_cast<T*>(Kit::Allocate(4 * PassTableStride(newSize) * sizeof(T)));
         bool planned = newSize == 2;
-        if (newSpectrum != nullptr && newSamples != nullptr && newTwiddles != nullptr && !planned)
+        std::unique_lock<std::mutex> guard(PlannerLock(), std::defer_lock);
+        if (newSpectrum != nullptr && newSamples != nullptr)
         {
-            std::lock_guard<std::mutex> guard(PlannerLock());
+            guard.lock();
+            newTwiddles = AcquirePassTable<T>(newSize);
+        }
+        if (newTwiddles != nullptr && !planned)
+        {
             const uint64_t sizeBit = RealFftSizeBit(newSize);
             if (planning == RealFftPlanning::kMeasured &&
                 (RealFftReachedSizes<T>().load(std::memory_order_relaxed) & sizeBit) == 0)
@@ -339,24 +404,11 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
         }
         if (!planned || newSpectrum == nullptr || newSamples == nullptr || newTwiddles == nullptr)
         {
+            if (newTwiddles != nullptr)
+                ReleasePassTable<T>(newSize);
             Kit::Free(newSpectrum);
             Kit::Free(newSamples);
-            Kit::Free(newTwiddles);
             return false;
-        }
-        // The pass's coefficients for k = 0 to n / 4, computed in double (see RealFftPasses.inl).
-        const size_t stride = PassTableStride(newSize);
-        std::memset(newTwiddles, 0, 4 * stride * sizeof(T));
-        for (size_t k = 0; k <= n / 4; ++k)
-        {
-            const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(n);
-            const T values[4] = {static_cast<T>(-0.5 * std::sin(angle)), static_cast<T>(-0.5 * std::cos(angle)),
-                                 static_cast<T>(-std::sin(angle)), static_cast<T>(std::cos(angle))};
-            for (size_t run = 0; run < 4; ++run)
-            {
-                newTwiddles[run * stride + 2 * k] = values[run];
-                newTwiddles[run * stride + 2 * k + 1] = values[run];
-            }
         }
     }
 
@@ -375,19 +427,21 @@ template <typename T>
 void RealFft<T>::Destroy() noexcept
 {
     using Kit = Fftw<T>;
-    if (forwardPlan != nullptr || inversePlan != nullptr)
+    if (forwardPlan != nullptr || inversePlan != nullptr || twiddles != nullptr)
     {
         std::lock_guard<std::mutex> guard(PlannerLock());
         if (forwardPlan != nullptr)
             Kit::Destroy(forwardPlan);
         if (inversePlan != nullptr)
             Kit::Destroy(inversePlan);
+        if (twiddles != nullptr)
+            ReleasePassTable<T>(size);
     }
     Kit::Free(spectrum);
     Kit::Free(samples);
-    Kit::Free(twiddles);
     forwardPlan = inversePlan = nullptr;
-    spectrum = samples = twiddles = nullptr;
+    spectrum = samples = nullptr;
+    twiddles = nullptr;
     size = 0;
 }
 

@@ -98,7 +98,7 @@ private:
     void* inversePlan = nullptr;
     T* spectrum = nullptr; // size/2 + 1 complex values
     T* samples = nullptr;  // size real values, for callers' buffers of another alignment
-    T* twiddles = nullptr; // the coefficients of the transform's own pass
+    const T* twiddles = nullptr; // the coefficients of the transform's own pass, shared by its size
     bool avx2Passes = false;
 };
 
