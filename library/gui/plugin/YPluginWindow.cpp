@@ -42,8 +42,7 @@ YPluginWindow::YPluginWindow(YControl* parent, const YString& name, YAudioPlugin
 YPluginWindow::~YPluginWindow()
 {
     updateTimer.StopTimer();
-    if (YNativeWindowSystem* system = GetWindowSystem(); system != nullptr && HasFlag(cf::kNativeWindow))
-        system->DestroyNativeWindow(this);
+    UnregisterWindow();
 }
 
 void YPluginWindow::YUpdateTimer::OnTimer()
@@ -101,6 +100,8 @@ void YPluginWindow::DetachFromHost()
     HideWindow();
     SetHostWindow(0, 0);
     UnregisterWindow();
+    // Shown again by the next opening, in a new native window.
+    SetFlag(cf::kVisible, false);
 }
 
 YScreenArea YPluginWindow::GetPrimaryWorkArea() const
