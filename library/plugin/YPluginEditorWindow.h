@@ -115,6 +115,8 @@ public:
     virtual void RunGuiPass() {}
     // The descriptor the window system's messages arrive on, for a host's run loop; -1: none.
     virtual int32_t GetEventDescriptor() const { return -1; }
+    // The GUI timer's period in milliseconds, for a host's run loop.
+    virtual int32_t GetTickMilliseconds() const { return 40; }
     // Brings the window's scale up to date with its monitor.
     virtual void UpdateScale() {}
     // The size the window takes for a proposed size: never below its minimum, within its limits.

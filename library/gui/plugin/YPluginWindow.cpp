@@ -3,6 +3,7 @@
 #include "core/YAttachedObject.h"
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControlEvent.h"
+#include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "module/YGuiTimer.h"
@@ -178,6 +179,8 @@ int32_t YPluginWindow::GetEventDescriptor() const
 {
     return GetWindowSystem() != nullptr ? platform::GetDisplayDescriptor() : -1;
 }
+
+int32_t YPluginWindow::GetTickMilliseconds() const { return std::max(1, GetGuiTimerPeriodMilliseconds()); }
 
 void YPluginWindow::UpdateScale()
 {

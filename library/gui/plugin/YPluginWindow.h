@@ -64,6 +64,7 @@ public:
     YParameter* GetParameterAt(int32_t x, int32_t y) override;
     void RunGuiPass() override;
     int32_t GetEventDescriptor() const override;
+    int32_t GetTickMilliseconds() const override;
     void UpdateScale() override;
     void ConstrainSize(int32_t& width, int32_t& height) override;
     void SetHostSize(int32_t width, int32_t height) override;
