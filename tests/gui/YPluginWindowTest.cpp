@@ -9,9 +9,12 @@
 #include "gui/windows/YX11WindowSystem.h"
 #include "hosts/HostsTestSupport.h"
 #include "hosts/Vst2TestHost.h"
+#include "hosts/Vst3TestHost.h"
+#include "hosts/YAudioPluginVST3Adapter.h"
 #include "hosts/YAudioPluginVSTAdapter.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST2Dispatch.h"
+#include "hosts/YVST3Dispatch.h"
 #include "platform/MonotonicClock.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
@@ -176,8 +179,8 @@ protected:
         return window;
     }
 
-    // Opens the editor through the VST2 adapter in a test parent at (600, 500).
-    void OpenThroughVST2()
+    // A test parent at (600, 500).
+    void CreateParent()
     {
         p::WindowCreation creation;
         creation.x = 600;
@@ -186,6 +189,11 @@ protected:
         creation.height = 200;
         creation.mapped = true;
         parent = p::CreateNativeWindow(creation);
+    }
+    // Opens the editor through the VST2 adapter in the test parent.
+    void OpenThroughVST2()
+    {
+        CreateParent();
         vst2::Effect* effect = host.Open(&Entry);
         ASSERT_NE(effect, nullptr);
         ASSERT_NE(effect->flags & vst2::kFlagHasEditor, 0);
@@ -202,7 +210,7 @@ protected:
     {
         return CreateVST2Effect(callback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'W', 'n'));
     }
-    // Gives the editor the host's idle calls until the condition holds, at most two seconds.
+    // Gives the editor the host's idle calls (or the run loop's calls) until the condition holds, at most two seconds.
     bool IdleUntil(const std::function<bool()>& condition)
     {
         const int64_t end = p::GetMonotonicMilliseconds() + 2000;
@@ -211,7 +219,10 @@ protected:
             if (p::GetMonotonicMilliseconds() > end)
                 return false;
             p::SyncDisplay();
-            host.Dispatch(vst2::kEffEditIdle);
+            if (runLoop.handler != nullptr)
+                runLoop.Pump();
+            else
+                host.Dispatch(vst2::kEffEditIdle);
             if (!condition())
                 p::WaitForGuiWork(5);
         }
@@ -242,6 +253,8 @@ protected:
     DragEditControl* drag = nullptr;
     p::NativeWindow parent = 0;
     test::Vst2TestHost host;
+    test::vst3host::RunLoop runLoop;
+    test::vst3host::PlugFrame frame;
     YProductPluginFactory previousPlugin = nullptr;
     YPluginEditorWindowFactory previousWindow = nullptr;
 };
@@ -300,6 +313,61 @@ TEST_F(PluginWindowTest, KeysFromTheHostReachTheWindowAndTheBoundParameterIsFoun
     EXPECT_EQ(keys[0].character, 'b');
     EXPECT_EQ(keys[1].kind, YControlEvent::kKeyDown);
     EXPECT_EQ(keys[1].key, 'B');
+}
+
+TEST_F(PluginWindowTest, AVST3ViewAttachedWithARunLoopPaintsAndADragIsOneGesture)
+{
+    namespace vst3 = corvale::platform::vst3;
+    CreateParent();
+    vst3::IPluginFactory* factory = YVST3GetPluginFactory();
+    ASSERT_NE(factory, nullptr);
+    void* object = nullptr;
+    ASSERT_EQ(factory->createInstance(kVST3ClassId, vst3::kIComponentIid.bytes, &object), vst3::kResultOk);
+    factory->release();
+    auto* component = static_cast<vst3::IComponent*>(object);
+    test::vst3host::HostApplication application{u"Test Host"};
+    test::vst3host::ComponentHandler handler;
+    ASSERT_EQ(component->initialize(&application), vst3::kResultOk);
+    void* found = nullptr;
+    ASSERT_EQ(component->queryInterface(vst3::kIEditControllerIid.bytes, &found), vst3::kResultOk);
+    auto* controller = static_cast<vst3::IEditController*>(found);
+    controller->setComponentHandler(&handler);
+    vst3::IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    frame.runLoop = &runLoop;
+    view->setFrame(&frame);
+    vst3::ViewRect rect{};
+    ASSERT_EQ(view->getSize(&rect), vst3::kResultOk);
+    EXPECT_EQ(rect.right, 200);
+    EXPECT_EQ(rect.bottom, 120);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(parent)), "X11EmbedWindowID"), vst3::kResultOk);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(runLoop.descriptor, p::GetDisplayDescriptor());
+    EXPECT_EQ(runLoop.interval, vst3::TimerInterval(GetGuiTimerPeriodMilliseconds()));
+    ASSERT_TRUE(IdleUntil([&] { return Pixel(30, 30) == 0xFFFF0000u; }));
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
+
+    vst3::ParamID id = 99;
+    auto* finder = static_cast<YAudioPluginVST3Adapter::YEditor*>(view);
+    ASSERT_EQ(finder->findParameter(30, 30, id), vst3::kResultOk);
+    EXPECT_EQ(id, 0u);
+
+    Drag(630, 530, 650, 530);
+    ASSERT_TRUE(IdleUntil([&] { return std::find(handler.calls.begin(), handler.calls.end(), "end 0") != handler.calls.end(); }));
+    ASSERT_GE(handler.calls.size(), 3u);
+    EXPECT_EQ(handler.calls.front(), "begin 0");
+    EXPECT_EQ(handler.calls.back(), "end 0");
+    ASSERT_FALSE(handler.performed.empty());
+    EXPECT_NEAR(handler.performed.back().second, 0.7, 1e-6);
+
+    EXPECT_EQ(view->removed(), vst3::kResultFalse);
+    EXPECT_EQ(runLoop.handler, nullptr);
+    EXPECT_EQ(runLoop.timer, nullptr);
+    view->release();
+    component->terminate();
+    controller->release();
+    EXPECT_EQ(component->release(), 0u);
+    window = nullptr;
 }
 
 } // namespace plugin_window_test
