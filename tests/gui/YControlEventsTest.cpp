@@ -256,6 +256,23 @@ TEST_F(YControlEventsTest, CursorsComeFromTheControlOrTheNextSiblingUnderThePoin
     field->SetFlag(cf::kLink, true);
     void* custom = nullptr;
     EXPECT_EQ(field->GetCursor(YPoint{}, custom), 4);
+
+    // Outside the window: the resize cursor while its borders are dragged, else the default.
+    fake->pointer = YPoint{500, 500};
+    window->resizeBorders = 2 | 8;
+    window->UpdateMouseCursor();
+    EXPECT_EQ(fake->cursor, 10);
+    window->resizeBorders = 4;
+    window->UpdateMouseCursor();
+    EXPECT_EQ(fake->cursor, 11);
+    window->resizeBorders = 0;
+    window->UpdateMouseCursor();
+    EXPECT_EQ(fake->cursorResets, 1);
+    // Inside: the deepest enabled control under the pointer answers.
+    window->SetFlag(cf::kHasSystemFocus, true);
+    fake->pointer = YPoint{25, 115};
+    window->UpdateMouseCursor();
+    EXPECT_EQ(fake->cursor, 4);
 }
 
 TEST_F(YControlEventsTest, WarpCursorMovesThePointerUnlessInTabletMode)

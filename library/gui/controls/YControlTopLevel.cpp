@@ -1,15 +1,12 @@
 // Top-level windows: how a control becomes one, gets its native window, owner and host, and is
-// placed on the screen next to a control or at the mouse pointer; and the popup window.
+// placed on the screen next to a control or at the mouse pointer.
 
 #include "gui/controls/YControl.h"
 
-#include "core/YException.h"
-#include "gui/controls/YPopupWindow.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
 
 #include <algorithm>
 
@@ -212,51 +209,6 @@ void YControl::PlaceWindowNear(YControl* anchor, bool below)
     position = YPoint{x, y};
     SetWindowSize(YSize{size.width + 1, size.height + 1});
     MoveNativeWindow();
-}
-
-// --- The popup window --------------------------------------------------------------------------------
-
-namespace
-{
-
-YControl* PopupParent(YControl* owner)
-{
-    YWindowsModule* module = owner != nullptr ? owner->GetModule() : nullptr;
-    YControl* root = module != nullptr ? module->GetRootControl() : nullptr;
-    if (root == nullptr)
-        throw YException(YString::Literal("A popup window needs the GUI module's root control."), kErrorGeneral);
-    return root;
-}
-
-} // namespace
-
-YPopupWindow::YPopupWindow(YControl* owner, const YString& popupName) : YControl(PopupParent(owner), popupName)
-{
-    YControl* const ownerWindowControl =
-        owner->HasFlag(cf::kWindowContainer) ? nullptr : owner->GetWindow();
-    InitTopLevelWindow(ownerWindowControl, YString(), 0, YPoint{}, YSize{}, false);
-    SetFlag(cf::kCloseWhenDeactivated, true);
-    SetFlag(cf::kInputWhileInactive, true);
-    SetFlag(cf::kMoveToScreenCenter, false);
-    SetFlag(cf::kAutoSaveState, false);
-    SetFlag(cf::kMovesOnlyByCaption, false);
-    captionType = 0;
-    if (HasFlag(cf::kLaidOut))
-        Relayout();
-    controlType = 23;
-}
-
-YPopupWindow::~YPopupWindow() = default;
-
-int32_t YPopupWindow::PlaceAtCursor()
-{
-    ComputeSizes();
-    YPoint pointer;
-    YNativeWindowSystem* system = GetWindowSystem();
-    if (system != nullptr && HasFlag(cf::kNativeWindow))
-        system->GetPointerScreenPosition(pointer);
-    MoveWindowOnScreen(pointer);
-    return ShowModal();
 }
 
 } // namespace corvale

@@ -5,7 +5,6 @@
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace corvale
 {
@@ -29,17 +28,15 @@ YRect RectUnion(const YRect& a, const YRect& b) noexcept
                  std::max(a.bottom, b.bottom)};
 }
 
-// An offset drawer over the window's native drawer that answers the style questions for the
-// control: the window's effective style, the control and its state byte.
-std::unique_ptr<YOffsetDrawer> MakeControlDrawer(YControl* control, YDrawer& native)
+// Gives an offset drawer over the window's native drawer the paint context of the control: the
+// window's effective style, the control and its state byte.
+void SetControlContext(YOffsetDrawer& drawer, YControl* control)
 {
-    auto drawer = std::make_unique<YOffsetDrawer>(native, control->windowOrigin);
-    drawer->paintContext = true;
-    drawer->control = control;
-    drawer->style = control->GetEffectiveStyle();
-    drawer->state = control->GetControlState();
-    drawer->controlFontIndex = control->GetFontIndex();
-    return drawer;
+    drawer.paintContext = true;
+    drawer.control = control;
+    drawer.style = control->GetEffectiveStyle();
+    drawer.state = control->GetControlState();
+    drawer.controlFontIndex = control->GetFontIndex();
 }
 
 YDrawer* NativeDrawerOf(YControl* control)
@@ -79,16 +76,21 @@ void YWindowPainter::PaintControl(YControl* control, const YRect& clip)
     YDrawer* native = NativeDrawerOf(control);
     if (native == nullptr)
         return;
-    std::unique_ptr<YOffsetDrawer> drawer = MakeControlDrawer(control, *native);
-    drawer->SetClipRect(clip);
-    if (control->PaintBackground(*drawer) && !control->IsCollapsed())
-        control->Paint(*drawer);
+    YOffsetDrawer drawer(*native, control->windowOrigin);
+    SetControlContext(drawer, control);
+    drawer.SetClipRect(clip);
+    if (control->PaintBackground(drawer) && !control->IsCollapsed())
+        control->Paint(drawer);
 }
 
 YDrawer* YWindowPainter::CreateDrawer(YControl* control)
 {
     YDrawer* native = NativeDrawerOf(control);
-    return native != nullptr ? MakeControlDrawer(control, *native).release() : nullptr;
+    if (native == nullptr)
+        return nullptr;
+    auto* drawer = new YOffsetDrawer(*native, control->windowOrigin);
+    SetControlContext(*drawer, control);
+    return drawer;
 }
 
 void YWindowPainter::ReleaseDrawer(YDrawer* drawer)
