@@ -7,6 +7,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "hosts/YAudioPluginVSTAdapter.h"
+#include "hosts/YEditorResizeHold.h"
 #include "hosts/YHostMessageThread.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginEditorWindow.h"
@@ -27,30 +28,6 @@ namespace
 constexpr int32_t kSmallestViewSide = 4;
 
 int32_t ToViewSide(int32_t side) noexcept { return side <= kSmallestViewSide ? 0 : side; }
-
-// Takes the adapter's re-entrancy guard for the scope when it is free.
-class YGuardHold
-{
-public:
-    explicit YGuardHold(std::atomic<int32_t>& guard) noexcept : guard(guard)
-    {
-        int32_t expected = 0;
-        took = guard.compare_exchange_strong(expected, 1);
-    }
-    ~YGuardHold()
-    {
-        int32_t held = 1;
-        if (took)
-            guard.compare_exchange_strong(held, 0);
-    }
-    YGuardHold(const YGuardHold&) = delete;
-    YGuardHold& operator=(const YGuardHold&) = delete;
-    bool Took() const noexcept { return took; }
-
-private:
-    std::atomic<int32_t>& guard;
-    bool took = false;
-};
 
 // Sets a flag for the scope and puts it back afterwards, also after a failure.
 class YFlagScope
@@ -86,7 +63,7 @@ int32_t YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height)
     return GuardedCall<int32_t>("YAudioPluginVST3Adapter::ChangeEditorSize", 0, [&]() -> int32_t {
         if (audio == nullptr || audio->GetEditorWindow() == nullptr)
             return 0;
-        const YGuardHold guard(editorResizeGuard);
+        const YEditorResizeHold guard(editorResizeGuard);
         if (!guard.Took() || plugFrame == nullptr)
             return 0;
         const YFlagScope inResize(resizing, true);
@@ -174,7 +151,7 @@ tresult YAudioPluginVST3Adapter::YEditor::attached(void* parent, vst3::FIDString
         auto* loop = static_cast<vst3::IRunLoop*>(found);
         YPluginEditorWindow* window = audio->GetEditorWindow();
         {
-            const YGuardHold guard(adapter->editorResizeGuard);
+            const YEditorResizeHold guard(adapter->editorResizeGuard);
             if (!window->EmbedInHost(reinterpret_cast<uintptr_t>(parent)))
             {
                 loop->release();

@@ -5,6 +5,7 @@
 #include "hosts/YAudioPluginVSTAdapter.h"
 
 #include "core/YErrorReporting.h"
+#include "hosts/YEditorResizeHold.h"
 #include "hosts/YHostMessageThread.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginEditorWindow.h"
@@ -33,25 +34,6 @@ constexpr int32_t kCharacter = 15;
 
 // A width or height this small is given to the host as 0.
 constexpr int32_t kSmallestEditorSide = 4;
-
-// Gives the resize flag back at the end of the scope when the scope took it.
-class YResizeFlagRelease
-{
-public:
-    YResizeFlagRelease(std::atomic<int32_t>& flag, bool took) noexcept : flag(flag), took(took) {}
-    ~YResizeFlagRelease()
-    {
-        int32_t held = 1;
-        if (took)
-            flag.compare_exchange_strong(held, 0);
-    }
-    YResizeFlagRelease(const YResizeFlagRelease&) = delete;
-    YResizeFlagRelease& operator=(const YResizeFlagRelease&) = delete;
-
-private:
-    std::atomic<int32_t>& flag;
-    bool took;
-};
 
 int16_t ToRectSide(int32_t side) noexcept
 {
@@ -131,9 +113,8 @@ bool YAudioPluginVSTAdapter::EditorOpen(uintptr_t parent)
         if (audio == nullptr || !audio->CreateEditor())
             return false;
         YPluginEditorWindow* window = audio->GetEditorWindow();
-        int32_t expected = 0;
-        const bool tookResize = editorResizeGuard.compare_exchange_strong(expected, 1);
-        const YResizeFlagRelease release(editorResizeGuard, tookResize);
+        // Size requests of the plug-in while the window is set up are dropped.
+        const YEditorResizeHold resizeHold(editorResizeGuard);
         if (!window->EmbedInHost(parent))
             return false;
         if (!editorOpen)
@@ -184,10 +165,9 @@ int32_t YAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height)
         YPluginEditorWindow* window = audio != nullptr ? audio->GetEditorWindow() : nullptr;
         if (window == nullptr || !audio->GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed))
             return 0;
-        int32_t expected = 0;
-        if (!editorResizeGuard.compare_exchange_strong(expected, 1))
+        const YEditorResizeHold resizeHold(editorResizeGuard);
+        if (!resizeHold.Took())
             return 0;
-        const YResizeFlagRelease release(editorResizeGuard, true);
         int32_t answer = 1;
         if (CallHost(vst2::kHostSizeWindow, width, height) == 0)
         {
