@@ -4,7 +4,9 @@
 #include "modulators/YLFO.h"
 #include "modules/YLumbrookPlugin.h"
 #include "modules/YProcessorModules.h"
+#include "product/YProductEditorWindow.h"
 #include "product/YProductPlugin.h"
+#include "plugin/YPluginEditorWindow.h"
 
 namespace corvale
 {
@@ -15,6 +17,7 @@ void RegisterProductKinds()
     RegisterReverbModule();
     RegisterModulators();
     SetProductPluginFactory(&CreateCorvalePlugin);
+    SetPluginEditorWindowFactory(&CreateProductEditorWindow);
 }
 
 } // namespace corvale

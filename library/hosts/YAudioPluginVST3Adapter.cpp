@@ -68,6 +68,10 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
 {
+    // A view the host still holds outlives the adapter without its editor.
+    if (view != nullptr)
+        view->Orphan();
+    view = nullptr;
     // The plug-in goes first: edits and MIDI it sends while shutting down still find this adapter.
     ReleasePlugin();
     audio = nullptr;

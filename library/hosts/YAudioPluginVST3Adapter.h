@@ -18,6 +18,7 @@ namespace corvale
 {
 
 class YAudioPlugin;
+class YPluginEditorWindow;
 
 // What a VST3 host holds for one instance: the component, its audio processor and its edit
 // controller in one object (the host sees a single-component effect), over the host-independent
@@ -108,8 +109,67 @@ public:
     // process call, which hands it to the plug-in through the host's parameter changes.
     tresult setParamNormalized(ParamID id, ParamValue value) override;
     tresult setComponentHandler(platform::vst3::IComponentHandler* handler) override;
-    // No view until the editor exists: hosts show their generic editor.
+    // "editor" gives a new view of the plug-in's editor window (the adapter's view from here
+    // on); any other name, and a plug-in that may open no editor, give none.
     platform::vst3::IPlugView* createView(platform::vst3::FIDString name) override;
+
+    // The editor view: it embeds the plug-in's editor window in the host's X window, reports and
+    // negotiates its size, forwards keys and names the parameter under a point. While attached,
+    // the host's run loop drives the GUI: a handler on the window system's descriptor and a timer
+    // of the GUI's period. The host's GUI thread.
+    class YEditor final : public platform::vst3::FObject,
+                          public platform::vst3::IPlugView,
+                          public platform::vst3::IParameterFinder,
+                          public platform::vst3::IPlugViewContentScaleSupport,
+                          public platform::vst3::IEventHandler,
+                          public platform::vst3::ITimerHandler
+    {
+    public:
+        explicit YEditor(YAudioPluginVST3Adapter* adapter) : adapter(adapter) {}
+        ~YEditor() override;
+
+        tresult queryInterface(const TUID iid, void** obj) override;
+        uint32_t addRef() override { return FObject::addRef(); }
+        uint32_t release() override { return FObject::release(); }
+        const char* isA() const override { return "YEditor"; }
+        bool isTypeOf(const char* name, bool askBaseClass = true) const override;
+
+        tresult isPlatformTypeSupported(platform::vst3::FIDString type) override;
+        tresult attached(void* parent, platform::vst3::FIDString type) override;
+        tresult removed() override;
+        tresult onWheel(float distance) override;
+        tresult onKeyDown(TChar key, int16_t keyCode, int16_t modifiers) override;
+        tresult onKeyUp(TChar key, int16_t keyCode, int16_t modifiers) override;
+        tresult getSize(platform::vst3::ViewRect* size) override;
+        tresult onSize(platform::vst3::ViewRect* newSize) override;
+        tresult onFocus(TBool state) override;
+        tresult setFrame(platform::vst3::IPlugFrame* frame) override;
+        tresult canResize() override;
+        tresult checkSizeConstraint(platform::vst3::ViewRect* rect) override;
+        tresult findParameter(int32_t xPos, int32_t yPos, ParamID& resultTag) override;
+        tresult setContentScaleFactor(float factor) override;
+        // The run loop's calls: both run the GUI's pending messages and tick, the timer also
+        // the plug-in's update pass.
+        void onFDIsSet(platform::vst3::FileDescriptor fd) override;
+        void onTimer() override;
+
+        // The adapter goes: the view answers as a view without an editor from here on.
+        void Orphan();
+        bool IsAttached() const noexcept { return runLoop != nullptr; }
+
+    private:
+        YPluginEditorWindow* GetWindow() const;
+        tresult OnKey(TChar key, int16_t keyCode, bool down, const char* logName);
+        void Detach();
+
+        YAudioPluginVST3Adapter* adapter;
+        // Counted while attached.
+        platform::vst3::IRunLoop* runLoop = nullptr;
+    };
+
+    // The plug-in's editor wants another size: the plug frame is asked to resize the view.
+    int32_t ChangeEditorSize(int32_t width, int32_t height) override;
+    YEditor* GetView() const noexcept { return view; }
 
     // --- IUnitInfo ------------------------------------------------------------------------------
     tresult getProgramName(platform::vst3::ProgramListID listId, int32_t programIndex,
@@ -191,6 +251,11 @@ private:
     // The host's component handler, uncounted (the base holds the counted reference).
     std::atomic<platform::vst3::IComponentHandler*> handler{nullptr};
     bool resizing = false;
+    // The current view (not counted: the host holds it) and the host's plug frame (not counted).
+    YEditor* view = nullptr;
+    platform::vst3::IPlugFrame* plugFrame = nullptr;
+    // Cleared while the host's own onSize runs: the plug-in's size requests then ask no host.
+    bool hostResizeAllowed = true;
     bool processing = false;
     bool active = false;
     std::atomic<int32_t> busy{0};

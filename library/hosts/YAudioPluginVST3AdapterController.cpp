@@ -220,11 +220,6 @@ tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* co
     return answer == vst3::kResultTrue ? vst3::kResultOk : answer;
 }
 
-vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString name)
-{
-    (void)name;
-    return nullptr;
-}
 
 tresult YAudioPluginVST3Adapter::getProgramName(vst3::ProgramListID listId, int32_t programIndex, vst3::String128 name)
 {

@@ -39,7 +39,8 @@ bool IsSwitchOn(const std::atomic<uint8_t>& setting) noexcept
 }
 
 // Which dispatcher calls may run beside the GUI tick: they only read texts and counts, try the
-// plug-in's locks or queue MIDI. Every other call takes the message lock.
+// plug-in's locks or queue MIDI. Every other call takes the message lock; the editor's calls
+// among them, so that the locks come in the order message lock, GUI, paint.
 bool RunsWithoutMessageLock(int32_t opcode) noexcept
 {
     switch (opcode)
@@ -59,12 +60,6 @@ bool RunsWithoutMessageLock(int32_t opcode) noexcept
     case vst2::kEffGetVstVersion:
     case vst2::kEffGetPlugCategory:
     case vst2::kEffGetTailSize:
-    case vst2::kEffEditGetRect:
-    case vst2::kEffEditOpen:
-    case vst2::kEffEditClose:
-    case vst2::kEffEditIdle:
-    case vst2::kEffEditKeyDown:
-    case vst2::kEffEditKeyUp:
     case vst2::kEffStartProcess:
     case vst2::kEffStopProcess:
         return true;
@@ -157,7 +152,9 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
             effect.flags |= vst2::kFlagIsSynth;
 
         ReportLatency(audio->GetReportedLatency());
-        // No editor: hosts show their generic one and send no idle calls.
+        // Without an editor hosts show their generic one and send no idle calls.
+        if (audio->MayOpenEditor())
+            effect.flags |= vst2::kFlagHasEditor;
     }
     catch (const YException& exception)
     {
@@ -168,6 +165,9 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
 
 YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter()
 {
+    if (editorOpen)
+        YHostMessageThread::ResumeTicks();
+    editorOpen = false;
     // The plug-in goes first: edits and MIDI it sends while shutting down still find this adapter.
     ReleasePlugin();
     audio = nullptr;
@@ -278,9 +278,18 @@ intptr_t YAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
             Resume();
         return 0;
     case vst2::kEffEditGetRect:
-        if (pointer != nullptr)
-            *static_cast<void**>(pointer) = nullptr;
+        return EditorGetRect(static_cast<vst2::EditorRect**>(pointer)) ? 1 : 0;
+    case vst2::kEffEditOpen:
+        return EditorOpen(reinterpret_cast<uintptr_t>(pointer)) ? 1 : 0;
+    case vst2::kEffEditClose:
+        EditorClose();
         return 0;
+    case vst2::kEffEditIdle:
+        EditorIdle();
+        return 0;
+    case vst2::kEffEditKeyDown:
+    case vst2::kEffEditKeyUp:
+        return EditorKey(index, uint8_t(value), opcode == vst2::kEffEditKeyDown) ? 1 : 0;
     case vst2::kEffGetChunk:
         return GetChunk(static_cast<void**>(pointer));
     case vst2::kEffSetChunk:

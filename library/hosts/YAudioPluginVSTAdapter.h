@@ -19,6 +19,12 @@ namespace corvale
 {
 
 class YAudioPlugin;
+class YPluginEditorWindow;
+
+// Turns a VST2 key (character and virtual key; the VST3 keys use the same numbers) into the
+// GUI's character and key events sent to the editor window; answers non-zero when the GUI used
+// the key.
+int32_t ProcessVSTKeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWindow& window, bool down);
 
 // The VST2 host adapter: one per host instance. It is the effect record the host holds (its
 // dispatcher, parameter and process entries lead here) and the plug-in's host-independent
@@ -102,6 +108,21 @@ public:
     void ReportLatency(int32_t latencySamples) override;
     void UpdateParameterNames() override;
     void NotifyPresetChanged() override;
+    // The plug-in's editor wants another size: the host is asked to resize its window; a host
+    // that refuses gets our window resized only. False while the editor is not shown or while
+    // opening or another resize runs.
+    int32_t ChangeEditorSize(int32_t width, int32_t height) override;
+
+    // --- Editor (the host's GUI thread) --------------------------------------------------------
+    // Creates the editor when needed and hands the host this adapter's rectangle of its size (a
+    // width or height of 4 or less as 0); false without an editor.
+    bool EditorGetRect(platform::vst2::EditorRect** rect);
+    // Embeds the editor in the host's window (an X window id) and shows it.
+    bool EditorOpen(uintptr_t parent);
+    void EditorClose();
+    // Runs the GUI's pending messages and tick, then the plug-in's update pass.
+    void EditorIdle();
+    bool EditorKey(int32_t character, uint8_t virtualKey, bool down);
 
     // A program name as hosts see it: the part after its last "~", cut to the program-name size.
     static YString ShortenProgramName(const YString& name);
@@ -177,6 +198,10 @@ private:
     // queries from any other thread wait a bounded time.
     std::atomic<std::thread::id> processingThread{};
     std::chrono::milliseconds QueryPatience() const noexcept;
+    // The rectangle handed to the host: one per adapter, so that two instances never share it.
+    platform::vst2::EditorRect editorRect{};
+    // Whether an editor window is open (the message thread's ticks pause meanwhile).
+    bool editorOpen = false;
 };
 
 } // namespace corvale

@@ -21,6 +21,8 @@ thread_local int32_t tickHolds = 0;
 thread_local bool inHostCallWindow = false;
 // The same, for other threads to see.
 std::atomic<bool> tickInHostCall{false};
+// The native editors that run the GUI ticks on the GUI thread.
+std::atomic<int32_t> tickPauses{0};
 
 class YTickThread final : public YThread
 {
@@ -34,7 +36,12 @@ public:
             platform::SleepMilliseconds(YHostMessageThread::kTickMilliseconds);
             if (IsStopRequested())
                 break;
+            if (tickPauses.load(std::memory_order_acquire) > 0)
+                continue;
             YScopedLock hold(YHostMessageThread::GetLock());
+            // Checked again under the lock: an editor may have opened meanwhile.
+            if (tickPauses.load(std::memory_order_acquire) > 0)
+                continue;
             tickHolds = 1;
             RunGuiTick();
             tickHolds = 0;
@@ -119,6 +126,12 @@ bool YHostMessageThread::IsTickInHostCallElsewhere() noexcept
 {
     return !inHostCallWindow && tickInHostCall.load(std::memory_order_acquire);
 }
+
+void YHostMessageThread::PauseTicks() noexcept { tickPauses.fetch_add(1, std::memory_order_acq_rel); }
+
+void YHostMessageThread::ResumeTicks() noexcept { tickPauses.fetch_sub(1, std::memory_order_acq_rel); }
+
+bool YHostMessageThread::AreTicksPaused() noexcept { return tickPauses.load(std::memory_order_acquire) > 0; }
 
 bool YHostMessageThread::IsRunning() noexcept
 {

@@ -28,6 +28,12 @@ public:
     static YLockable& GetLock() noexcept;
     // Whether the thread exists.
     static bool IsRunning() noexcept;
+    // While a plug-in's native editor window exists every GUI tick runs on the GUI thread (host
+    // idle calls, run loops): the thread's ticks pause from the first PauseTicks to the last
+    // matching ResumeTicks. Any thread.
+    static void PauseTicks() noexcept;
+    static void ResumeTicks() noexcept;
+    static bool AreTicksPaused() noexcept;
 
     // Gives the message lock back for the scope when the calling thread is the message thread
     // inside its tick, and takes it again (as often as it held it) at the end. Wrapped around every

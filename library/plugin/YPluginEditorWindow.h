@@ -18,6 +18,7 @@ struct YScreenArea
 };
 
 class YAudioPlugin;
+class YParameter;
 
 // What the plug-in needs of its editor window; the GUI's plug-in window implements it. The plug-in
 // owns the window from its creation until the plug-in shuts down; closing the editor only hides
@@ -75,6 +76,61 @@ public:
     }
     // The work area of the primary monitor; right and bottom are inclusive.
     virtual YScreenArea GetPrimaryWorkArea() const { return {}; }
+
+    // --- Hosting in a host's window (the host adapters) -------------------------------------
+    // Prepares the window as a window hosted in the host's window and embeds its native window
+    // in the host's (opaque) parent window, an X window id; false when no native window could
+    // be made (no display).
+    virtual bool EmbedInHost(uintptr_t parent)
+    {
+        (void)parent;
+        return false;
+    }
+    // Shows the hosted window.
+    virtual void ShowHosted() {}
+    // Resizes the window's own native window only (the host refused to resize its frame).
+    virtual void ResizeNativeWindow(int32_t width, int32_t height)
+    {
+        (void)width;
+        (void)height;
+    }
+    // Sends a key event (13 key down, 14 key up, 15 character) with the key code and the
+    // character, the modifier state and the pointer position in the window; answers the GUI's
+    // result (non-zero: used).
+    virtual int32_t SendKeyEvent(int32_t type, int32_t keyCode, int16_t character)
+    {
+        (void)type;
+        (void)keyCode;
+        (void)character;
+        return 0;
+    }
+    // The parameter bound to the deepest enabled control at the point of the window, or null.
+    virtual YParameter* GetParameterAt(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+        return nullptr;
+    }
+    // Runs the GUI's pending window messages and its tick (timers, deferred events); GUI thread.
+    virtual void RunGuiPass() {}
+    // The descriptor the window system's messages arrive on, for a host's run loop; -1: none.
+    virtual int32_t GetEventDescriptor() const { return -1; }
+    // The GUI timer's period in milliseconds, for a host's run loop.
+    virtual int32_t GetTickMilliseconds() const { return 40; }
+    // Brings the window's scale up to date with its monitor.
+    virtual void UpdateScale() {}
+    // The size the window takes for a proposed size: never below its minimum, within its limits.
+    virtual void ConstrainSize(int32_t& width, int32_t& height)
+    {
+        (void)width;
+        (void)height;
+    }
+    // Sets the window's size at the host's request and repaints it whole.
+    virtual void SetHostSize(int32_t width, int32_t height)
+    {
+        (void)width;
+        (void)height;
+    }
 };
 
 // Creates the editor window of a plug-in with the window's name (the plug-in's type name); the

@@ -198,4 +198,12 @@ private:
     platform::MessageBoxSink previous;
 };
 
+// The same plug-in with an editor: the installed editor window factory makes its window.
+class EditorHostTestPlugin : public HostTestPlugin
+{
+public:
+    using HostTestPlugin::HostTestPlugin;
+    bool MayOpenEditor() override { return true; }
+};
+
 } // namespace corvale::test

@@ -119,6 +119,8 @@ public:
     int32_t processLevel = platform::vst2::kProcessLevelRealtime;
     bool giveTime = false;
     platform::vst2::TimeInfo time{};
+    // The answer to audioMasterSizeWindow (0: the host refuses to resize its window).
+    intptr_t sizeWindowAnswer = 0;
     // Runs inside the automate callback (after it was recorded).
     std::function<void(int32_t index, float value)> onAutomate;
 
@@ -130,6 +132,7 @@ public:
     int32_t wantMidi = 0;
     std::vector<ReceivedMidi> midiOut;
     std::atomic<int32_t> versionQueries{0};
+    std::vector<std::pair<int32_t, int32_t>> sizeRequests; // width, height
 
     Effect* effect = nullptr;
 
@@ -166,6 +169,9 @@ private:
         case vst2::kHostEndEdit:
             host->gestures.push_back({'e', index});
             return 1;
+        case vst2::kHostSizeWindow:
+            host->sizeRequests.push_back({index, int32_t(value)});
+            return host->sizeWindowAnswer;
         case vst2::kHostIOChanged:
             ++host->ioChanged;
             return 1;

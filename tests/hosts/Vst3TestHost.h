@@ -213,6 +213,72 @@ public:
     std::function<void(vst3::ParamID, double)> onPerform;
 };
 
+// The host's run loop: it keeps what the view registered; Pump calls both handlers once.
+class RunLoop final : public HostObject<vst3::IRunLoop>
+{
+public:
+    vst3::tresult registerEventHandler(vst3::IEventHandler* newHandler, vst3::FileDescriptor fd) override
+    {
+        handler = newHandler;
+        descriptor = fd;
+        return vst3::kResultOk;
+    }
+    vst3::tresult unregisterEventHandler(vst3::IEventHandler* oldHandler) override
+    {
+        if (oldHandler == handler)
+            handler = nullptr;
+        return vst3::kResultOk;
+    }
+    vst3::tresult registerTimer(vst3::ITimerHandler* newTimer, vst3::TimerInterval milliseconds) override
+    {
+        timer = newTimer;
+        interval = milliseconds;
+        return vst3::kResultOk;
+    }
+    vst3::tresult unregisterTimer(vst3::ITimerHandler* oldTimer) override
+    {
+        if (oldTimer == timer)
+            timer = nullptr;
+        return vst3::kResultOk;
+    }
+    void Pump()
+    {
+        if (handler != nullptr)
+            handler->onFDIsSet(descriptor);
+        if (timer != nullptr)
+            timer->onTimer();
+    }
+
+    vst3::IEventHandler* handler = nullptr;
+    vst3::ITimerHandler* timer = nullptr;
+    vst3::FileDescriptor descriptor = -1;
+    vst3::TimerInterval interval = 0;
+};
+
+// The plug frame: it records resize requests and offers its run loop (when it has one).
+class PlugFrame final : public HostObject<vst3::IPlugFrame>
+{
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+    {
+        if (runLoop != nullptr && vst3::IsSameId(iid, vst3::kIRunLoopIid))
+        {
+            *obj = static_cast<vst3::IRunLoop*>(runLoop);
+            return vst3::kResultOk;
+        }
+        *obj = nullptr;
+        return vst3::kNoInterface;
+    }
+    vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize) override
+    {
+        resized.push_back({view, *newSize});
+        return vst3::kResultOk;
+    }
+
+    RunLoop* runLoop = nullptr;
+    std::vector<std::pair<vst3::IPlugView*, vst3::ViewRect>> resized;
+};
+
 class HostApplication final : public HostObject<vst3::IHostApplication>
 {
 public:

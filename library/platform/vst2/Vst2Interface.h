@@ -36,6 +36,15 @@ constexpr int32_t FourCharCode(char a, char b, char c, char d) noexcept
                    uint32_t(uint8_t(d)));
 }
 
+// The editor rectangle the plug-in hands the host for effEditGetRect.
+struct EditorRect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+
 // The effect record. The host reads the counts, flags and entries; object and user are free for
 // the plug-in and the host respectively.
 struct Effect

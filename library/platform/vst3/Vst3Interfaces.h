@@ -221,6 +221,13 @@ inline constexpr InterfaceId kIConnectionPointIid = MakeInterfaceId(0x70A4156F, 
 inline constexpr InterfaceId kIAttributeListIid = MakeInterfaceId(0x1E5F0AEB, 0xCC7F4533, 0xA2544011, 0x38AD5EE4);
 inline constexpr InterfaceId kIInfoListenerIid = MakeInterfaceId(0x0F194781, 0x8D984ADA, 0xBBA0C1EF, 0xC011D8D0);
 inline constexpr InterfaceId kIPlugViewIid = MakeInterfaceId(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+inline constexpr InterfaceId kIPlugFrameIid = MakeInterfaceId(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+inline constexpr InterfaceId kIRunLoopIid = MakeInterfaceId(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+inline constexpr InterfaceId kIEventHandlerIid = MakeInterfaceId(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
+inline constexpr InterfaceId kITimerHandlerIid = MakeInterfaceId(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
+inline constexpr InterfaceId kIPlugViewContentScaleSupportIid =
+    MakeInterfaceId(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+inline constexpr InterfaceId kIParameterFinderIid = MakeInterfaceId(0x0F618302, 0x215D4587, 0xA512073C, 0x77B9D383);
 
 // --- Records -----------------------------------------------------------------------------------
 
@@ -701,5 +708,80 @@ public:
 // Keys of the channel-context attribute list.
 inline constexpr const char* kChannelNameKey = "channel name";
 inline constexpr const char* kChannelColorKey = "channel color";
+
+// --- Editor views ----------------------------------------------------------------------------------
+
+// The platform type of an X11 parent window: the parent is an X window id.
+inline constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
+struct ViewRect
+{
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+class IPlugFrame;
+
+class IPlugView : public FUnknown
+{
+public:
+    virtual tresult isPlatformTypeSupported(FIDString type) = 0;
+    virtual tresult attached(void* parent, FIDString type) = 0;
+    virtual tresult removed() = 0;
+    virtual tresult onWheel(float distance) = 0;
+    virtual tresult onKeyDown(TChar key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual tresult onKeyUp(TChar key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual tresult getSize(ViewRect* size) = 0;
+    virtual tresult onSize(ViewRect* newSize) = 0;
+    virtual tresult onFocus(TBool state) = 0;
+    virtual tresult setFrame(IPlugFrame* frame) = 0;
+    virtual tresult canResize() = 0;
+    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
+};
+
+class IPlugFrame : public FUnknown
+{
+public:
+    virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
+};
+
+using FileDescriptor = int;
+using TimerInterval = uint64_t;
+
+class IEventHandler : public FUnknown
+{
+public:
+    virtual void onFDIsSet(FileDescriptor fd) = 0;
+};
+
+class ITimerHandler : public FUnknown
+{
+public:
+    virtual void onTimer() = 0;
+};
+
+// The host's run loop of its GUI thread, reached through the plug frame.
+class IRunLoop : public FUnknown
+{
+public:
+    virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+    virtual tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
+    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
+};
+
+class IPlugViewContentScaleSupport : public FUnknown
+{
+public:
+    virtual tresult setContentScaleFactor(float factor) = 0;
+};
+
+class IParameterFinder : public FUnknown
+{
+public:
+    virtual tresult findParameter(int32_t xPos, int32_t yPos, ParamID& resultTag) = 0;
+};
 
 } // namespace corvale::platform::vst3

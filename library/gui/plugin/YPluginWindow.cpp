@@ -1,0 +1,206 @@
+#include "gui/plugin/YPluginWindow.h"
+
+#include "core/YAttachedObject.h"
+#include "core/YErrorReporting.h"
+#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindows.h"
+#include "module/YGuiTimer.h"
+#include "platform/x11/XDisplay.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+namespace cf = control_flags;
+
+namespace
+{
+
+// What a control bound to a parameter keeps in its attachment table.
+class YParameterBindingRecord final : public YAttachedObject
+{
+public:
+    explicit YParameterBindingRecord(YParameter* parameter) : parameter(parameter) {}
+    YParameter* parameter;
+};
+
+} // namespace
+
+YPluginWindow::YPluginWindow(YControl* parent, const YString& name, YAudioPlugin* owner)
+    : YControl(parent, name), plugin(owner), updateTimer(owner)
+{
+    SetFlag(cf::kEnabled, true);
+    if (plugin != nullptr)
+        plugin->ApplyHostKeyboardRule();
+    updateTimer.StartTimer(kUpdateMilliseconds);
+}
+
+YPluginWindow::~YPluginWindow()
+{
+    updateTimer.StopTimer();
+    UnregisterWindow();
+}
+
+void YPluginWindow::YUpdateTimer::OnTimer()
+{
+    if (plugin != nullptr)
+        plugin->ProcessUpdateIfShown();
+}
+
+void YPluginWindow::OnSizeChanged(const YSize& previous, const YSize& current)
+{
+    YControl::OnSizeChanged(previous, current);
+    if (current == lastSize)
+        return;
+    lastSize = current;
+    if (plugin != nullptr && plugin->GetInterface() != nullptr)
+        plugin->GetInterface()->ChangeEditorSize(current.width, current.height);
+}
+
+YParameter* YPluginWindow::GetBoundParameter(const YControl* control)
+{
+    if (control == nullptr)
+        return nullptr;
+    auto* record = dynamic_cast<YParameterBindingRecord*>(control->GetAttached().GetObject(kParameterKey));
+    return record != nullptr ? record->parameter : nullptr;
+}
+
+void YPluginWindow::BindParameter(YControl* control, YParameter* parameter)
+{
+    auto* record = new YParameterBindingRecord(parameter);
+    if (!control->GetAttached().AttachObject(kParameterKey, record))
+    {
+        delete record;
+        throw YException(YString::Literal("The control has no room for a parameter binding."));
+    }
+}
+
+int32_t YPluginWindow::GetKeyState() const
+{
+    if (!HasNativeWindow())
+        return 0;
+    return const_cast<YPluginWindow*>(this)->YControl::GetKeyState();
+}
+
+void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
+{
+    (void)mayFitScreen;
+    (void)allowStyleChange;
+    SetFocus();
+    BuildTabOrder();
+    YControl::Relayout();
+}
+
+void YPluginWindow::DetachFromHost()
+{
+    HideWindow();
+    SetHostWindow(0, 0);
+    UnregisterWindow();
+    // Shown again by the next opening, in a new native window.
+    SetFlag(cf::kVisible, false);
+}
+
+YScreenArea YPluginWindow::GetPrimaryWorkArea() const
+{
+    YScreenArea area;
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (system == nullptr)
+        return area;
+    YRect rect;
+    system->GetWorkArea(rect, nullptr);
+    if (rect.IsEmpty())
+        return area;
+    area.left = rect.left;
+    area.top = rect.top;
+    area.right = rect.right;
+    area.bottom = rect.bottom;
+    return area;
+}
+
+bool YPluginWindow::EmbedInHost(uintptr_t parent)
+{
+    // Without a window service (no display) there is nothing to embed.
+    if (GetWindowSystem() == nullptr || parent == 0)
+        return false;
+    if (!HasFlag(cf::kNativeWindow))
+        InitHostedWindow(0, false);
+    SetHostWindow(static_cast<unsigned long>(parent), 0);
+    return HasFlag(cf::kNativeWindow);
+}
+
+void YPluginWindow::ShowHosted()
+{
+    LayoutWindow();
+    ShowWindow();
+}
+
+void YPluginWindow::ResizeNativeWindow(int32_t width, int32_t height)
+{
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (system == nullptr || !HasFlag(cf::kNativeWindow) || width < 1 || height < 1)
+        return;
+    YRect rect;
+    system->GetWindowRectangle(rect, this);
+    rect.right = rect.left + width - 1;
+    rect.bottom = rect.top + height - 1;
+    system->SetWindowRectangle(this, rect);
+}
+
+int32_t YPluginWindow::SendKeyEvent(int32_t type, int32_t keyCode, int16_t character)
+{
+    YControlEvent event;
+    event.target = this;
+    event.kind = type;
+    event.modifiers = uint8_t(GetKeyState());
+    event.position = HasNativeWindow() ? GetCursorPos() : YPoint{};
+    event.key = keyCode;
+    event.character = uint16_t(character);
+    return SendEvent(event);
+}
+
+YParameter* YPluginWindow::GetParameterAt(int32_t x, int32_t y)
+{
+    return GetBoundParameter(FindDeepestChildAt(YPoint{x, y}, true));
+}
+
+void YPluginWindow::RunGuiPass()
+{
+    if (YNativeWindowSystem* system = GetWindowSystem())
+        system->ProcessPendingMessages(0);
+    RunGuiTick();
+}
+
+int32_t YPluginWindow::GetEventDescriptor() const
+{
+    return GetWindowSystem() != nullptr ? platform::GetDisplayDescriptor() : -1;
+}
+
+int32_t YPluginWindow::GetTickMilliseconds() const { return std::max(1, GetGuiTimerPeriodMilliseconds()); }
+
+void YPluginWindow::UpdateScale()
+{
+    if (YNativeWindowSystem* system = GetWindowSystem(); system != nullptr && HasFlag(cf::kNativeWindow))
+        system->UpdateScaleFactor(this);
+}
+
+void YPluginWindow::ConstrainSize(int32_t& width, int32_t& height)
+{
+    width = std::clamp(std::max(width, minimalSize.width), 1, std::max(1, maximalSize.width));
+    height = std::clamp(std::max(height, minimalSize.height), 1, std::max(1, maximalSize.height));
+    const YSize adjusted = AdjustDragSize(YSize{width, height});
+    width = adjusted.width;
+    height = adjusted.height;
+}
+
+void YPluginWindow::SetHostSize(int32_t width, int32_t height)
+{
+    SetSize(YSize{width, height});
+    Invalidate();
+}
+
+} // namespace corvale
