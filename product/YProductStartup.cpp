@@ -5,9 +5,19 @@
 #include "modules/YLumbrookPlugin.h"
 #include "modules/YProcessorModules.h"
 #include "product/YProductPlugin.h"
+#include "module/YSharedResources.h"
+
+#include <cstdint>
 
 namespace corvale
 {
+
+namespace embedded
+{
+// The product's resource library with the built-in style (generated from library/gui/styles/Neon.xml).
+extern const uint8_t kBuiltInResources[];
+extern const int64_t kBuiltInResourcesSize;
+} // namespace embedded
 
 void RegisterProductKinds()
 {
@@ -15,6 +25,7 @@ void RegisterProductKinds()
     RegisterReverbModule();
     RegisterModulators();
     SetProductPluginFactory(&CreateCorvalePlugin);
+    YSharedResources::RegisterEmbeddedLibrary(embedded::kBuiltInResources, embedded::kBuiltInResourcesSize);
 }
 
 } // namespace corvale

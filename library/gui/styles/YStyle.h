@@ -47,6 +47,9 @@ struct YStdImageTables
 // style decodes a picture.
 void RegisterStdImageTables(const YStdImageTables* tables) noexcept;
 const YStdImageTables* GetStdImageTables() noexcept;
+// Registers the pictures the build draws (tools/DrawStyleImages.cpp); defined by the generated
+// source that executables showing a GUI link.
+void RegisterBuiltInStdImages() noexcept;
 
 // One standard cursor of a style: its picture (decoded on first use), hot spot, the alpha below
 // which the native cursor is transparent, and eight property slots {key, kind, value} probed
