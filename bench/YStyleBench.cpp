@@ -14,12 +14,6 @@
 #include <memory>
 #include <string>
 
-namespace corvale::embedded
-{
-extern const uint8_t kBuiltInResources[];
-extern const int64_t kBuiltInResourcesSize;
-} // namespace corvale::embedded
-
 namespace style_bench
 {
 
@@ -34,10 +28,7 @@ struct StyleScene
     StyleScene()
     {
         YFreeTypeLibrary::Start();
-        RegisterBuiltInStdImages();
-        YMemoryStream source;
-        source.AttachBuffer(static_cast<const void*>(embedded::kBuiltInResources), embedded::kBuiltInResourcesSize);
-        YSharedResources::Get().GetResourceLibrary().Load(source);
+        InstallBuiltInStyle();
         ApplyAndLoad();
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
@@ -69,43 +60,42 @@ uint32_t ReadTable(const uint32_t* table, int32_t index)
 
 const uint32_t kTable[10] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
 
-// GetColor for a control in a state beside a plain table read.
+// A colour query (one call per k) in the loop and, in the label, 1000 of them beside 1000 plain
+// table reads.
+template <typename Query>
+void ColorQueryRow(benchmark::State& state, Query query)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(query(5));
+    const auto queries = [&] {
+        for (int k = 0; k < 1000; ++k)
+            benchmark::DoNotOptimize(query(k));
+    };
+    const auto plain = [&] {
+        for (int k = 0; k < 1000; ++k)
+            benchmark::DoNotOptimize(ReadTable(kTable, k % 5));
+    };
+    state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(queries, 50), bench::TimedNanoseconds(plain, 50),
+                                     "a table read"));
+}
+
+// GetColor for a control in each state.
 void BM_StyleGetColor(benchmark::State& state)
 {
     StyleScene& scene = Scene();
     uint32_t color = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scene.style.GetColor(color, 2, scene.window, 5));
-    const auto query = [&] {
-        for (int k = 0; k < 1000; ++k)
-            benchmark::DoNotOptimize(scene.style.GetColor(color, 2, scene.window, uint8_t(k & 15)));
-    };
-    const auto plain = [&] {
-        for (int k = 0; k < 1000; ++k)
-            benchmark::DoNotOptimize(ReadTable(kTable, k % 5));
-    };
-    state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(query, 50), bench::TimedNanoseconds(plain, 50),
-                                     "a table read"));
+    ColorQueryRow(state, [&](int k) { return scene.style.GetColor(color, 2, scene.window, uint8_t(k & 15)); });
 }
 BENCHMARK(BM_StyleGetColor);
 
-// ApplyStateToColor beside a plain table read.
+// ApplyStateToColor of changing colours.
 void BM_StyleApplyStateToColor(benchmark::State& state)
 {
     StyleScene& scene = Scene();
     uint32_t color = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scene.style.ApplyStateToColor(color, 0xFF402010u, scene.window, 5));
-    const auto query = [&] {
-        for (int k = 0; k < 1000; ++k)
-            benchmark::DoNotOptimize(scene.style.ApplyStateToColor(color, 0xFF402010u + uint32_t(k), scene.window, 5));
-    };
-    const auto plain = [&] {
-        for (int k = 0; k < 1000; ++k)
-            benchmark::DoNotOptimize(ReadTable(kTable, k % 5));
-    };
-    state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(query, 50), bench::TimedNanoseconds(plain, 50),
-                                     "a table read"));
+    ColorQueryRow(state, [&](int k) {
+        return scene.style.ApplyStateToColor(color, 0xFF402010u + uint32_t(k), scene.window, 5);
+    });
 }
 BENCHMARK(BM_StyleApplyStateToColor);
 

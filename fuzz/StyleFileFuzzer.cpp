@@ -17,12 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace corvale::embedded
-{
-extern const uint8_t kBuiltInResources[];
-extern const int64_t kBuiltInResourcesSize;
-} // namespace corvale::embedded
-
 using namespace corvale;
 
 namespace
@@ -36,10 +30,7 @@ struct Scene
     {
         fuzz::UseOwnDataRoot("corvale-style-file-fuzz");
         YFreeTypeLibrary::Start();
-        RegisterBuiltInStdImages();
-        YMemoryStream source;
-        source.AttachBuffer(static_cast<const void*>(embedded::kBuiltInResources), embedded::kBuiltInResourcesSize);
-        YSharedResources::Get().GetResourceLibrary().Load(source);
+        InstallBuiltInStyle();
         folder = CombinePath(YString(::getenv("CORVALE_DATA_ROOT")), YString("styles"));
         style.SetStylesFolder(folder);
         root.SetFlag(control_flags::kWindowContainer, true);

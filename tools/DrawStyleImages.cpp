@@ -3,6 +3,8 @@
 // them as zlib streams in the tables the style decodes, plus the function that registers them.
 //
 // Usage: DrawStyleImages <output.cpp>
+// The source also defines InstallBuiltInStyle, which the executables that show the style without
+// the product's start-up (tests, benchmarks, fuzz targets) call.
 // Every picture is a simple geometric pictogram drawn at four times its size, white on black,
 // and averaged down, so the coverage is smooth at both sizes.
 
@@ -289,7 +291,10 @@ int main(int argc, char** argv)
     {
         std::ostringstream out;
         out << "// Generated at build time by tools/DrawStyleImages.cpp; do not edit.\n"
-            << "#include \"gui/styles/YStyle.h\"\n\nnamespace corvale\n{\nnamespace\n{\n\n";
+            << "#include \"gui/styles/YStyle.h\"\n#include \"io/YMemoryStream.h\"\n"
+            << "#include \"io/YResourceLibrary.h\"\n#include \"module/YSharedResources.h\"\n\n"
+            << "namespace corvale\n{\nnamespace embedded\n{\nextern const uint8_t kBuiltInResources[];\n"
+            << "extern const int64_t kBuiltInResourcesSize;\n} // namespace embedded\nnamespace\n{\n\n";
         std::vector<size_t> sizes13, sizes26, cursorSizes;
         for (int32_t i = 0; i < kIconCount; ++i)
         {
@@ -324,6 +329,11 @@ int main(int argc, char** argv)
         }
         out << "};\nconst YStdImageTables kTables{kIcons13, kIcons26, kCursors};\n\n} // namespace\n\n"
             << "void RegisterBuiltInStdImages() noexcept { RegisterStdImageTables(&kTables); }\n\n"
+            << "void InstallBuiltInStyle()\n{\n    RegisterBuiltInStdImages();\n"
+            << "    YMemoryStream source;\n"
+            << "    source.AttachBuffer(static_cast<const void*>(embedded::kBuiltInResources), "
+               "embedded::kBuiltInResourcesSize);\n"
+            << "    YSharedResources::Get().GetResourceLibrary().Load(source);\n}\n\n"
             << "} // namespace corvale\n";
         std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
         file << out.str();

@@ -23,12 +23,6 @@
 #include <string>
 #include <vector>
 
-namespace corvale::embedded
-{
-extern const uint8_t kBuiltInResources[];
-extern const int64_t kBuiltInResourcesSize;
-} // namespace corvale::embedded
-
 namespace style_test
 {
 
@@ -74,10 +68,7 @@ protected:
     void SetUp() override
     {
         YFreeTypeLibrary::Start();
-        RegisterBuiltInStdImages();
-        YMemoryStream source;
-        source.AttachBuffer(static_cast<const void*>(embedded::kBuiltInResources), embedded::kBuiltInResourcesSize);
-        YSharedResources::Get().GetResourceLibrary().Load(source);
+        InstallBuiltInStyle();
         folder = std::filesystem::temp_directory_path() / ("corvale-styles-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }

@@ -50,6 +50,9 @@ const YStdImageTables* GetStdImageTables() noexcept;
 // Registers the pictures the build draws (tools/DrawStyleImages.cpp); defined by the generated
 // source that executables showing a GUI link.
 void RegisterBuiltInStdImages() noexcept;
+// The same and the product's resource library with the built-in style loaded into the shared
+// resources now, as the product's start-up provides them (the generated source with the tables).
+void InstallBuiltInStyle();
 
 // One standard cursor of a style: its picture (decoded on first use), hot spot, the alpha below
 // which the native cursor is transparent, and eight property slots {key, kind, value} probed
