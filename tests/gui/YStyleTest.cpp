@@ -3,7 +3,9 @@
 #include "core/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/styles/YTexturedStyle.h"
+#include "dsp/YColor.h"
 #include "gui/windows/YWindows.h"
 #include "io/YFile.h"
 #include "io/YMemoryStream.h"
@@ -290,6 +292,59 @@ TEST_F(YStyleTest, SettingsApplyStoreAndMatch)
     EXPECT_FALSE(scheme.HasAttribute(YHashedName("MainColor2")));
     EXPECT_TRUE(scheme.HasAttribute(YHashedName("Resize")));
     EXPECT_TRUE(scheme.HasAttribute(YHashedName("ColorScheme")));
+}
+
+// The schemes a test installs: two for the style "Neon" (the type is the name's letters and
+// digits), the second without its settings.
+void SchemeList(const YString& presetType, YXMLNode& list)
+{
+    if (!(presetType == YString("StyleSettings_Neon")))
+        return;
+    YXMLNode* first = list.AddSubItem(YTextRef("preset"));
+    YXMLNode* content = first->AddSubItem(YTextRef("settings"));
+    content->SetAttribute(YHashedName("MainColor0"), YVariant(YString("00FF00")));
+    content->SetAttribute(YHashedName("Resize"), YVariant(1.25));
+    list.AddSubItem(YTextRef("preset"));
+}
+
+TEST_F(YStyleTest, ColourSchemesComeFromTheStylesPresetList)
+{
+    const YStyleSettingsPresets::ListSource previous = YStyleSettingsPresets::SetListSource(&SchemeList);
+    YTexturedStyle style;
+    style.SetStylesFolder(Folder());
+    struct Case
+    {
+        const char* styleName;
+        int32_t scheme;
+        bool merged;
+    };
+    for (const Case& c : {Case{"Ne-on!", 0, true}, Case{"Neon", 1, false}, Case{"Neon", 2, false},
+                          Case{"Other", 0, false}})
+    {
+        SCOPED_TRACE(c.scheme);
+        YXMLNode settings(YTextRef("StyleConfiguration"));
+        settings.SetAttribute(YHashedName("Style"), YVariant(YString(c.styleName)));
+        settings.SetAttribute(YHashedName("SetDefaultColors"), YVariant(int32_t(1)));
+        settings.SetAttribute(YHashedName("ColorScheme"), YVariant(c.scheme));
+        settings.SetAttribute(YHashedName("MainColor0"), YVariant(YString("FF0000")));
+        style.ApplyColorScheme(settings);
+        EXPECT_EQ(settings.HasAttribute(YHashedName("MainColor0")), c.merged);
+        if (c.merged)
+        {
+            EXPECT_EQ(ColorFromHex(settings.GetFoundAttribute().GetString()), 0xFF00FF00u);
+            EXPECT_TRUE(settings.HasAttribute(YHashedName("Resize")));
+        }
+    }
+    // Applied and loaded, the scheme's colours take effect.
+    YXMLNode settings(YTextRef("StyleConfiguration"));
+    settings.SetAttribute(YHashedName("SetDefaultColors"), YVariant(int32_t(1)));
+    settings.SetAttribute(YHashedName("ColorScheme"), YVariant(YString("0")));
+    style.ApplySettings(settings);
+    style.Load(nullptr);
+    EXPECT_EQ(style.GetMainColor(0), 0xFF00FF00u);
+    EXPECT_DOUBLE_EQ(style.GetResize(), 1.0); // the root's "Resize" was set before the merge
+    EXPECT_EQ(style.GetColorScheme(), 0);
+    YStyleSettingsPresets::SetListSource(previous);
 }
 
 TEST_F(YStyleTest, FrameGeometryFollowsBordersAndCaptions)

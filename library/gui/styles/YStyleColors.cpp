@@ -7,6 +7,7 @@
 #include "core/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/controls/YControl.h"
+#include "gui/styles/YStyleSettingsPresets.h"
 #include "io/YResourceLibrary.h"
 #include "io/YXMLNode.h"
 
@@ -266,11 +267,24 @@ void YStyle::ApplyColorScheme(YXMLNode& settings)
 {
     if (IntSetting(settings, "SetDefaultColors") == 0 || !settings.HasAttribute(YHashedName("ColorScheme")))
         return;
-    // The schemes are presets of the preset system; none is installed, so the selected scheme
-    // cannot be read and the definition's own colours remain.
-    settings.RemoveAttribute(YHashedName("InvertColors"));
-    for (const char* key : kMainColorNames)
-        settings.RemoveAttribute(YHashedName(key));
+    const int32_t number = settings.GetFoundAttribute().GetInt();
+    YString styleName = settings.GetAttributeString(YHashedName("Style"), YString());
+    if (styleName.IsEmpty())
+        styleName = YString::Literal("Neon");
+    YStyleSettingsPresets presets;
+    presets.SetStyle(styleName);
+    presets.LoadXML();
+    try
+    {
+        presets.ApplyPreset(number, settings);
+    }
+    catch (const YException&)
+    {
+        // A scheme that cannot be read: the definition's own colours remain.
+        settings.RemoveAttribute(YHashedName("InvertColors"));
+        for (const char* key : kMainColorNames)
+            settings.RemoveAttribute(YHashedName(key));
+    }
 }
 
 void YStyle::StoreSettings(YXMLNode& settings)
