@@ -1,3 +1,4 @@
+#include "YFakeNativeWindowSystem.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "core/YException.h"
 #include "core/YStringArray.h"
@@ -7,6 +8,7 @@
 #include "gui/styles/YTexturedStyle.h"
 #include "dsp/YColor.h"
 #include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
 #include "io/YFile.h"
 #include "io/YMemoryStream.h"
 #include "io/YPath.h"
@@ -609,6 +611,37 @@ TEST_F(YStyleTest, EffectiveStyleAndAlternateColoursFollowTheElements)
     EXPECT_TRUE(info.name == YString("YTexturedStyle"));
     std::unique_ptr<YStyle> clone(style->Clone());
     EXPECT_NE(dynamic_cast<YTexturedStyle*>(clone.get()), nullptr);
+}
+
+// The module's style is the textured style over the product's built-in library; a window on a
+// display of another scale is served by a variant loaded for it.
+// A window service whose display scale a test changes.
+struct ScaledWindowSystem : test::YFakeNativeWindowSystem
+{
+    using YNativeWindowSystem::SetDefaultScale;
+};
+
+TEST_F(YStyleTest, TheModuleStartsWithTheBuiltInStyleAndAVariantServesAnotherScale)
+{
+    YWindowsModule module;
+    auto* system = new ScaledWindowSystem();
+    system->displayScale = 1.0;
+    module.StartGUI(nullptr, nullptr, system);
+    auto* style = dynamic_cast<YTexturedStyle*>(module.GetStyle());
+    ASSERT_NE(style, nullptr);
+    EXPECT_TRUE(style->GetStyleName() == YString("Neon"));
+    EXPECT_EQ(style->GetMainColor(0), 0xFF1E2228u);
+    EXPECT_EQ(style->GetStyleForWindow(nullptr), style);
+
+    system->SetDefaultScale(2.0);
+    YStyle* variant = style->GetStyleForWindow(nullptr);
+    ASSERT_NE(variant, style);
+    EXPECT_DOUBLE_EQ(variant->GetScaleFactor(), 2.0);
+    EXPECT_EQ(variant->GetMetric(0), 8);
+    EXPECT_EQ(style->GetStyleForWindow(nullptr), variant);
+    EXPECT_EQ(style->GetScaleFactor(), 1.0);
+    system->SetDefaultScale(1.0);
+    EXPECT_EQ(style->GetStyleForWindow(nullptr), style);
 }
 
 } // namespace style_test
