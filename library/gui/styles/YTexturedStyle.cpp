@@ -99,9 +99,12 @@ void YTexturedStyle::ApplySettings(YXMLNode& settings)
     if (name.IsEmpty())
         name = YString::Literal(kDefaultStyleName);
     loadedFromFile = false;
-    YString path = CombinePath(GetStylesFolder(), name);
+    // Without a folder (no library path known) no file is looked for: a bare name would be read
+    // from whatever the current folder is.
+    const YString folder = GetStylesFolder();
+    YString path = CombinePath(folder, name);
     path.Append(".ystyle");
-    if (YFile::IsFile(path))
+    if (!folder.IsEmpty() && YFile::IsFile(path))
     {
         try
         {
