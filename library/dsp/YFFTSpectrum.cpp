@@ -107,15 +107,16 @@ void YFFTSpectrum::UpdateBinRange() noexcept
     lastBin = std::max(firstBin, static_cast<int32_t>(std::clamp(last, -1.0, static_cast<double>(top))));
 }
 
-void YFFTSpectrum::ApplyPitchSettings(const YPitchSettings& settings) noexcept
+void YFFTSpectrum::ApplyPitchSettings(const YPitchDetectionSettings& settings) noexcept
 {
-    minimumFrequency = settings.minimumFrequency;
-    maximumFrequency = settings.maximumFrequency;
-    mode = settings.mode;
+    minimumFrequency = settings.MinFrequency.load(std::memory_order_relaxed);
+    maximumFrequency = settings.MaxFrequency.load(std::memory_order_relaxed);
+    mode = settings.PitchDetectionMode.load(std::memory_order_relaxed);
     UpdateBinRange();
-    if (std::abs(settings.averagingTimeSeconds - averagingTime) >= 1e-10)
+    const double stabilization = settings.Stabilization.load(std::memory_order_relaxed);
+    if (std::abs(stabilization - averagingTime) >= 1e-10)
     {
-        averagingTime = settings.averagingTimeSeconds;
+        averagingTime = stabilization;
         UpdateAverageFrames();
     }
 }

@@ -2,7 +2,7 @@
 
 #include "core/YArray.h"
 #include "dsp/YFFT.h"
-#include "dsp/YPitchSettings.h"
+#include "dsp/YPitchDetectionSettings.h"
 
 #include <cstdint>
 
@@ -29,9 +29,9 @@ public:
     void UpdateSmoothing() noexcept;
     // Recomputes the first and last analysed bin from the minimum and maximum frequency.
     void UpdateBinRange() noexcept;
-    // Copies the panel settings in and refreshes the bin range and, when the averaging time moved,
-    // the average frames.
-    void ApplyPitchSettings(const YPitchSettings& settings) noexcept;
+    // Copies the tuner settings' range and mode in and refreshes the bin range, and their
+    // stabilisation into the averaging time, refreshing the average frames when it moved.
+    void ApplyPitchSettings(const YPitchDetectionSettings& settings) noexcept;
 
     // Phases, frequency estimates for bins first .. min(end, N/2) - 1, magnitudes and product
     // levels of one packed spectrum of N values. Audio thread.
@@ -130,7 +130,7 @@ private:
     double smoothness = 1.0;
     double smoothingRange = 0.0;
     bool smoothing = false;
-    int32_t mode = YPitchSettings::kModeAutomatic;
+    int32_t mode = YPitchDetectionSettings::kModeRobust;
     double levelThreshold = -1.0;
     double minimumFrequency = 20.0;
     double maximumFrequency = 1000.0;

@@ -1,47 +1,46 @@
 #pragma once
 
+#include "core/YCriticalSection.h"
+#include "core/YString.h"
 #include "dsp/YFFTSpectrum.h"
+#include "dsp/YPitchDetectionSettings.h"
 
 #include <cstdint>
-#include <mutex>
 
 namespace corvale
 {
 
-// The pitch detector's analyser and its sizing by sample rate: the frame length follows the rate
-// so that a frame always covers about the same time. The tuner and pitch panels own one; the
-// set-up path calls SetSampleRate, the analysis thread feeds the analyser under the same lock.
-class YPitchDetector
+// The single-pitch analysis of the tuner: an overlapped FFT analyser (overlap 0.8) whose spectrum
+// finds the one dominant pitch, named as a note with its deviation. The audio thread pushes
+// samples under the lock, only trying it; set-up and GetPitch wait for it on the GUI side.
+class YPitchDetector : public YFFTSpectrumAnalyzer
 {
 public:
-    // Frame length at 48 kHz in the normal and the high-resolution setting.
-    static constexpr int32_t kFrameAt48k = 4096;
-    static constexpr int32_t kHighResolutionFrameAt48k = 16384;
+    YPitchDetector();
 
-    YPitchDetector() noexcept = default;
+    // The transform size for a rate: round(rate / 48000 x 4096 with high accuracy, x 16384
+    // without), then the nearer of the next power of two and its half (the half on a tie).
+    static int32_t FrameSizeForRate(double rate, bool highAccuracy) noexcept;
+    // The nearer of n's next power of two p (n itself below 3) and p / 2; the half on a tie.
+    static int32_t NearerPowerOfTwo(double n) noexcept;
 
-    // The power-of-two frame length for a rate: the rate's share of the 48 kHz length, rounded,
-    // then the nearer of the next power of two and its half (the larger on a tie). Any thread.
-    static int32_t FrameSizeForRate(double rate, bool highResolution) noexcept;
-
-    // Under the lock, for a rate of at least 1: sets the framer up again when the frame length for
-    // the rate differs from the current one, sets the spectrum up for the rate every time and
-    // clears the analyser's buffers. Lower rates change nothing. Allocates.
+    // Under the lock, for a rate of at least 1 Hz: re-sizes the transform for the rate and the
+    // record's accuracy, sets the spectrum up and clears the framer. Allocates.
     void SetSampleRate(double rate);
+    // Under the lock: the record's range, stabilisation and mode into the spectrum.
+    void ApplySettings();
+    // Pushes samples when the lock is free; false when it was busy (the block is left out).
+    // Audio thread.
+    bool TryPush(const float* samples, int32_t count) noexcept;
+    // Under the lock: the latest detected pitch in Hz, its deviation from the nearest note in
+    // semitones and the note's name ("A4"); false, with deviation and name untouched, before a
+    // pitch was found.
+    bool GetPitch(double& frequency, double& deviation, YString& name);
 
-    // Chooses the 16,384-sample frame at 48 kHz instead of 4,096; takes effect at SetSampleRate.
-    void SetHighResolution(bool enabled) noexcept { highResolution = enabled; }
-    bool IsHighResolution() const noexcept { return highResolution; }
-
-    // The lock that serialises set-up against the analysis of frames.
-    std::mutex& GetLock() noexcept { return lock; }
-    YFFTSpectrumAnalyzer& GetAnalyzer() noexcept { return analyzer; }
-    const YFFTSpectrumAnalyzer& GetAnalyzer() const noexcept { return analyzer; }
-
-private:
-    std::mutex lock;
-    YFFTSpectrumAnalyzer analyzer;
-    bool highResolution = false;
+    // The record in force: the embedded one unless pointed elsewhere.
+    YPitchDetectionSettings settings;
+    YPitchDetectionSettings* settingsPtr = &settings;
+    YCriticalSection lock;
 };
 
 } // namespace corvale

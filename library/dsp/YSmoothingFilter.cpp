@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/YVectorKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,24 +102,86 @@ void YSmoothingFilter::Clear()
     width = 0.0;
 }
 
-void YSmoothingFilter::Apply(const float* in, float* out, int32_t n, bool allowFFT)
+bool YSmoothingFilter::PassesThrough(const float* in, float* out, int32_t n) const noexcept
 {
     if (n <= 0)
+        return true;
+    if (halfLength > 1)
+        return false;
+    if (in != out)
+        std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
+    return true;
+}
+
+void YSmoothingFilter::Apply(const float* in, float* out, int32_t n, bool allowFFT)
+{
+    Smooth(in, out, n, allowFFT, true);
+}
+
+void YSmoothingFilter::ApplyExtended(const float* in, float* out, int32_t n, bool allowFFT)
+{
+    Smooth(in, out, n, allowFFT, false);
+}
+
+void YSmoothingFilter::Smooth(const float* in, float* out, int32_t n, bool allowFFT, bool periodic)
+{
+    if (PassesThrough(in, out, n))
         return;
-    if (halfLength <= 1)
-    {
-        if (in != out)
-            std::memmove(out, in, sizeof(float) * static_cast<size_t>(n));
-        return;
-    }
     const bool useFFT = allowFFT && halfLength >= kFFTHalfLength;
     const int32_t workSize = PrepareWork(n, useFFT);
     float* work = workBuffer.Data();
-    FillWorkBuffer(in, work, n, workSize);
+    if (periodic)
+        FillWorkBuffer(in, work, n, workSize);
+    else
+        FillExtended(in, work, n, workSize);
     if (useFFT)
         ConvolveFFT(out, work, n, workSize);
     else
         ConvolveDirect(out, work, n);
+}
+
+void YSmoothingFilter::FillExtended(const float* in, float* work, int32_t n, int32_t workSize) const
+{
+    const int32_t d = halfLength;
+    const float first = in[0];
+    const float last = in[n - 1];
+    std::memmove(work + d, in, sizeof(float) * static_cast<size_t>(n));
+    for (int32_t i = 0; i < d; ++i)
+        work[i] = first;
+    for (int32_t i = d + n; i < workSize; ++i)
+        work[i] = last;
+}
+
+void YSmoothingFilter::ApplyMaximum(const float* in, float* out, int32_t n)
+{
+    if (PassesThrough(in, out, n))
+        return;
+    const int32_t d = halfLength;
+    GrowTo(workBuffer, 2 * n + 2 * d);
+    float* scratch = workBuffer.Data();
+    float* extended = scratch + n;
+    const float first = in[0];
+    const float last = in[n - 1];
+    std::memmove(extended + d, in, sizeof(float) * static_cast<size_t>(n));
+    for (int32_t i = 0; i < d; ++i)
+    {
+        extended[i] = first;
+        extended[d + n + i] = last;
+    }
+    const float* k = kernel.Data();
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = extended[i] * k[0];
+    for (int32_t j = 1; j <= 2 * d; ++j)
+    {
+        const float tap = k[j];
+        for (int32_t i = 0; i < n; ++i)
+            scratch[i] = extended[j + i] * tap;
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = std::max(out[i], scratch[i]);
+    }
+    const float total = static_cast<float>(kernelTotal);
+    for (int32_t i = 0; i < n; ++i)
+        out[i] *= total;
 }
 
 void YSmoothingFilter::FillWorkBuffer(const float* in, float* work, int32_t n, int32_t workSize) const

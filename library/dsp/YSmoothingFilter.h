@@ -36,12 +36,21 @@ public:
     // Smooths a block as one period: out[k] is the kernel centred on in[k]. Half-lengths of 1 and
     // less only copy (nothing when in and out are the same). in and out may be the same buffer.
     void Apply(const float* in, float* out, int32_t n, bool allowFFT);
+    // The same weighted average with the block's ends extended by repeating its first and last
+    // value (the analyzer's display curves are not periodic).
+    void ApplyExtended(const float* in, float* out, int32_t n, bool allowFFT);
+    // The weighted maximum over the same extended block: out[i] = max over |m| <= d of
+    // g(m) x[i + m] with g(0) = 1, so peaks widen without losing height.
+    void ApplyMaximum(const float* in, float* out, int32_t n);
 
     // The three steps of the periodic path: the block with circular margins of d samples, and the
     // direct and FFT convolutions of that work buffer into the output.
     void FillWorkBuffer(const float* in, float* work, int32_t n, int32_t workSize) const;
     void ConvolveDirect(float* out, const float* work, int32_t n) const;
     void ConvolveFFT(float* out, float* work, int32_t n, int32_t workSize);
+    // The extended form of the work buffer: d copies of the first value, the block, copies of the
+    // last value up to workSize.
+    void FillExtended(const float* in, float* work, int32_t n, int32_t workSize) const;
 
     int32_t GetHalfLength() const noexcept { return halfLength; }
     double GetWidth() const noexcept { return width; }
@@ -51,6 +60,10 @@ public:
     float* GetWorkBuffer() noexcept { return workBuffer.Data(); }
 
 private:
+    // Copies the block (unless in place) when there is nothing to smooth; true when it did.
+    bool PassesThrough(const float* in, float* out, int32_t n) const noexcept;
+    void Smooth(const float* in, float* out, int32_t n, bool allowFFT, bool periodic);
+
     using YAlignedFloats = YArray<float, 0, YHeapKind::Aligned32>;
 
     int32_t halfLength = 0;

@@ -249,13 +249,13 @@ void YFFTSpectrum::SelectPitch() noexcept
     int32_t candidate = -1;
     switch (mode)
     {
-    case YPitchSettings::kModeAutomatic:
+    case YPitchDetectionSettings::kModeRobust:
         candidate = seeded ? WalkToPeak(firstBin, lastBin) : PickPeak();
         break;
-    case YPitchSettings::kModePeakPick:
+    case YPitchDetectionSettings::kModeSpectrum:
         candidate = PickPeak();
         break;
-    case YPitchSettings::kModeStrongestBin:
+    case YPitchDetectionSettings::kModeLoudestFrequency:
     {
         int32_t position = -1;
         platform::FindMaximum(magnitudes.Data() + firstBin, lastBin - firstBin, &position);

@@ -89,4 +89,21 @@ void RunGuiTick()
     GetGlobalEventQueue().ExecutePending();
 }
 
+int32_t GetMillisecondsToNextGuiTimer() noexcept
+{
+    YTimerList& list = GetTimerList();
+    list.lock.Lock(true, true, false);
+    int64_t earliest = -1;
+    for (const YGuiTimer* timer : list.timers)
+    {
+        if (earliest < 0 || timer->dueMilliseconds < earliest)
+            earliest = timer->dueMilliseconds;
+    }
+    list.lock.Unlock(true);
+    if (earliest < 0)
+        return -1;
+    const int64_t wait = earliest - platform::GetMonotonicMilliseconds();
+    return wait <= 0 ? 0 : int32_t(wait > 0x7fffffff ? 0x7fffffff : wait);
+}
+
 } // namespace corvale

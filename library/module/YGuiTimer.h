@@ -31,6 +31,7 @@ protected:
 
 private:
     friend void RunGuiTick();
+    friend int32_t GetMillisecondsToNextGuiTimer() noexcept;
 
     int32_t intervalMilliseconds = 0;
     int64_t dueMilliseconds = 0;
@@ -41,5 +42,8 @@ private:
 // work happens under the modal box. The host adapters and the editor drive it; tests call it to
 // pump timers and deferred events. GUI thread only.
 void RunGuiTick();
+// The milliseconds until the earliest running timer is due (0: one is due now; -1: none runs), so
+// that a loop can sleep until then.
+int32_t GetMillisecondsToNextGuiTimer() noexcept;
 
 } // namespace corvale

@@ -54,8 +54,8 @@ void YLumbrookPlugin::SetupProcessing()
     {
         YReverbEqualizer& stage = equalizers[index];
         stage.equalizer.Setup(index == 0 ? channels : std::min(channels, 2), rate);
-        stage.analyzer.lock = &GetParameterLock();
-        stage.analyzer.Setup(rate);
+        stage.analyzer.ExternalLock = &GetParameterLock();
+        stage.analyzer.Setup(rate, true);
     }
     // The dynamics channels; the meters take the editor's lock, which the block only tries.
     dynamics.SetupChannels(channels, rate, &GetParameterLock(), &GetEditorLock());

@@ -185,11 +185,11 @@ void YReverbEqualizer::Define(YParameterOwner* parameterOwner, YLockable* parame
     equalizer.DefineHighPassParameters(parameterOwner, key);
     equalizer.DefineLowPassParameters(parameterOwner, key);
 
-    analyzer.flags = uint8_t((analyzer.flags & 0xC9) | 0x24);
-    analyzer.source = 2;
-    analyzer.displayLevels[0] = 0.4f;
-    analyzer.displayLevels[1] = 0.4f;
-    analyzer.lock = parameterLock;
+    analyzer.Capabilities = uint8_t((analyzer.Capabilities & 0xC9) | 0x24);
+    analyzer.Source = 2;
+    analyzer.Alpha = 0.4f;
+    analyzer.DefaultAlpha = 0.4f;
+    analyzer.ExternalLock = parameterLock;
 }
 
 void YReverbEqualizer::Process(float* const* buffers, const float* const* side, int32_t count, int32_t channels,
@@ -213,7 +213,7 @@ void YReverbEqualizer::Process(float* const* buffers, const float* const* side, 
             right[i] = (l - r) * 0.5f;
         }
     }
-    const bool feed = editorVisible || analyzer.enableWhenHidden;
+    const bool feed = editorVisible || analyzer.EnableWhenHidden;
     if (feed)
         analyzer.FeedInputOutput(buffers, side, count, n);
     if (equalizer.needsUpdate.exchange(false))

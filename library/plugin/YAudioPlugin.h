@@ -30,6 +30,8 @@ namespace corvale
 {
 
 class YArp;
+class YSpectrumAnalyzer;
+class YTunerAnalysis;
 class YXMLNode;
 
 class YAudioPlugin;
@@ -467,6 +469,14 @@ public:
     void SetupDisplays(bool force);
     void FeedDisplays();
     void UpdateDisplays();
+    // The finish step's feed of an editor analyzer: the block's display-feed copy as input,
+    // side-chain and output, routed by the analyzer's settings. Audio thread; nothing waits.
+    static void FeedEditorAnalyzer(YSpectrumAnalyzer& analyzer, const float* const* input,
+                                   const float* const* sidechain, const float* const* output, int32_t length,
+                                   int32_t channels) noexcept;
+    // The finish step's feed of a tuner display: the block's first channel into its detector and
+    // polyphonic tuner as their settings switch them on. Audio thread; nothing waits.
+    static void FeedPitchAnalyzers(YTunerAnalysis& tuner, const float* samples, int32_t count) noexcept;
     // Serves a latency re-check that a block asked for (GUI thread, the interface's timer):
     // answers whether the host must be told the latency again.
     bool ServeLatencyCheck();

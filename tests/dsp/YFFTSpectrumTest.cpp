@@ -90,8 +90,9 @@ TEST(YFFTSpectrumTest, AveragingAndSmoothingFollowTheHop)
     EXPECT_NEAR(spectrum.GetSmoothingRange(), 0.01 * 128.0 / 48000.0, 1e-15);
 
     // 0.1 s x 48000 / 128 = 37.5 frames, rounded to even.
-    YPitchSettings settings;
-    settings.averagingTimeSeconds = 0.1;
+    YPitchDetectionSettings settings;
+    settings.Stabilization = 0.0;
+    settings.Stabilization = 0.1;
     spectrum.ApplyPitchSettings(settings);
     EXPECT_EQ(spectrum.GetAverageFrames(), 38);
     spectrum.UpdateSmoothing();
@@ -203,9 +204,9 @@ TEST(YFFTSpectrumTest, AnalyzerFramesNeitherAllocateNorWaitInEveryMode)
         double averagingSeconds;
     };
     const Case cases[] = {
-        {YPitchSettings::kModeAutomatic, 4, 2, 0.05},
-        {YPitchSettings::kModePeakPick, 8, 1, 0.0},
-        {YPitchSettings::kModeStrongestBin, 0, 0, 0.2},
+        {YPitchDetectionSettings::kModeRobust, 4, 2, 0.05},
+        {YPitchDetectionSettings::kModeSpectrum, 8, 1, 0.0},
+        {YPitchDetectionSettings::kModeLoudestFrequency, 0, 0, 0.2},
     };
     constexpr int32_t kMaxBlock = 1024;
     for (const Case& c : cases)

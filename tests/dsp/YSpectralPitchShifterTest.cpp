@@ -197,7 +197,7 @@ TEST(YSpectralPitchShifterTest, PitchAwareModeDropsOrKeepsPartialsBelowTheFundam
         shifter.SetPitchAware(true);
         shifter.SetDropBelow(c.drop);
         YFFTSpectrum& spectrum = shifter.GetSpectrum();
-        spectrum.SetMode(YPitchSettings::kModeStrongestBin);
+        spectrum.SetMode(YPitchDetectionSettings::kModeLoudestFrequency);
         spectrum.SetMaximumFrequency(20000.0);
         spectrum.UpdateBinRange();
         // The strongest partial (bin 40) is taken as the fundamental; bin 10 lies below it.

@@ -64,8 +64,9 @@ YFFTSpectrumAnalyzer& Analyse(YFFTSpectrumAnalyzer& analyzer, const std::vector<
 {
     analyzer.SetSize(4096);
     analyzer.SetSampleRate(48000.0);
-    YPitchSettings settings;
-    settings.mode = mode;
+    YPitchDetectionSettings settings;
+    settings.Stabilization = 0.0;
+    settings.PitchDetectionMode = mode;
     analyzer.GetSpectrum().ApplyPitchSettings(settings);
     analyzer.Setup();
     analyzer.Push(signal.data(), static_cast<int32_t>(signal.size()));
@@ -88,7 +89,7 @@ TEST(YSpectralPitchTest, AnAnalyserWithoutARateSetsUpTheFramerOnly)
 TEST(YSpectralPitchTest, StrongSecondHarmonicStillSelectsTheFundamental)
 {
     const std::vector<float> tone = Tone(48000, 48000.0, {{220.0, 0.4}, {440.0, 1.0}, {660.0, 0.3}});
-    for (int32_t mode : {YPitchSettings::kModeAutomatic, YPitchSettings::kModePeakPick})
+    for (int32_t mode : {YPitchDetectionSettings::kModeRobust, YPitchDetectionSettings::kModeSpectrum})
     {
         SCOPED_TRACE(mode);
         YFFTSpectrumAnalyzer analyzer;
@@ -98,7 +99,7 @@ TEST(YSpectralPitchTest, StrongSecondHarmonicStillSelectsTheFundamental)
     }
     // The strongest bin alone is fooled by the louder octave.
     YFFTSpectrumAnalyzer analyzer;
-    Analyse(analyzer, tone, YPitchSettings::kModeStrongestBin);
+    Analyse(analyzer, tone, YPitchDetectionSettings::kModeLoudestFrequency);
     EXPECT_NEAR(analyzer.GetSpectrum().GetDetectedFrequency(), 440.0, 1.0);
 }
 
@@ -107,13 +108,13 @@ TEST(YSpectralPitchTest, HarmonicMedianConfirmsThePitch)
     YFFTSpectrumAnalyzer analyzer;
     analyzer.GetSpectrum().SetHarmonics(8);
     Analyse(analyzer, Tone(48000, 48000.0, {{220.0, 1.0}, {440.0, 0.8}, {660.0, 0.6}, {880.0, 0.5}}),
-            YPitchSettings::kModePeakPick);
+            YPitchDetectionSettings::kModeSpectrum);
     EXPECT_NEAR(analyzer.GetSpectrum().GetDetectedFrequency(), 220.0, 0.5);
 }
 
 TEST(YSpectralPitchTest, SilenceLeavesThePitchUnpublished)
 {
-    for (int32_t mode : {YPitchSettings::kModeAutomatic, YPitchSettings::kModePeakPick})
+    for (int32_t mode : {YPitchDetectionSettings::kModeRobust, YPitchDetectionSettings::kModeSpectrum})
     {
         YFFTSpectrumAnalyzer analyzer;
         Analyse(analyzer, std::vector<float>(24000, 0.0f), mode);
@@ -127,7 +128,7 @@ struct HandFedSpectrum
 {
     HandFedSpectrum()
     {
-        spectrum.SetMode(YPitchSettings::kModeStrongestBin);
+        spectrum.SetMode(YPitchDetectionSettings::kModeLoudestFrequency);
         spectrum.SetMaximumFrequency(3000.0);
         spectrum.Setup(0.875, 6400.0, 64);
     }
@@ -144,10 +145,11 @@ struct HandFedSpectrum
 TEST(YSpectralPitchTest, AveragingConfirmsEveryThirdSteadyFrame)
 {
     HandFedSpectrum fed;
-    YPitchSettings settings;
-    settings.maximumFrequency = 3000.0;
-    settings.mode = YPitchSettings::kModeStrongestBin;
-    settings.averagingTimeSeconds = 3.0 * 8.0 / 6400.0;
+    YPitchDetectionSettings settings;
+    settings.Stabilization = 0.0;
+    settings.MaxFrequency = 3000.0;
+    settings.PitchDetectionMode = YPitchDetectionSettings::kModeLoudestFrequency;
+    settings.Stabilization = 3.0 * 8.0 / 6400.0;
     fed.spectrum.ApplyPitchSettings(settings);
     ASSERT_EQ(fed.spectrum.GetAverageFrames(), 3);
 

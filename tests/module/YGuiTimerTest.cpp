@@ -141,6 +141,23 @@ TEST(YGuiTimerTest, AThrowingTimerDoesNotStopTheTick)
     EXPECT_EQ(healthy.calls, 1);
 }
 
+TEST(YGuiTimerTest, TheWaitForTheNextTimerIsTheEarliestDueTime)
+{
+    FakeClock clock;
+    EXPECT_EQ(GetMillisecondsToNextGuiTimer(), -1);
+    CountingTimer slow;
+    CountingTimer fast;
+    slow.StartTimer(300);
+    fast.StartTimer(40);
+    EXPECT_EQ(GetMillisecondsToNextGuiTimer(), 40);
+    clock.Advance(25);
+    EXPECT_EQ(GetMillisecondsToNextGuiTimer(), 15);
+    clock.Advance(100); // overdue: due now, never below 0
+    EXPECT_EQ(GetMillisecondsToNextGuiTimer(), 0);
+    fast.StopTimer();
+    EXPECT_EQ(GetMillisecondsToNextGuiTimer(), 175);
+}
+
 } // namespace
 } // namespace gui_timer_test
 } // namespace corvale

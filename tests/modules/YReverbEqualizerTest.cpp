@@ -176,23 +176,32 @@ TEST(YReverbEqualizerTest, SoftSaturationRampsFromTheLastBlocksAmount)
 TEST(YReverbEqualizerTest, AnalyzerIsFedOnlyWhenShownOrRunningHidden)
 {
     Stage s(false, 2);
+    YSpectrumAnalyzer& analyzer = s.holder.analyzer;
+    // The stage's analyzer routes its input to source 0 and its output to source 1.
+    EXPECT_EQ(analyzer.Capabilities, 0x6C);
+    EXPECT_EQ(analyzer.Source, 2);
+    EXPECT_EQ(analyzer.GetRoutingCode(), 3);
+    EXPECT_FLOAT_EQ(analyzer.Alpha, 0.4f);
+    analyzer.Setup(kRate, true);
+    analyzer.ViewCount = 1;
+    auto fed = [&](int32_t source) { return analyzer.GetSource(source).Levels[0].Fill; };
     std::vector<std::vector<float>> buffers(2, Sine(1000.0, kBlock, 0.25));
     s.Run(buffers, false);
-    EXPECT_EQ(s.holder.analyzer.inputFeeds + s.holder.analyzer.outputFeeds, 0);
+    EXPECT_EQ(fed(0) + fed(1), 0);
     EXPECT_NE(buffers[0], Sine(1000.0, kBlock, 0.25));
     s.Run(buffers, true);
-    EXPECT_EQ(s.holder.analyzer.inputFeeds, 1);
-    EXPECT_EQ(s.holder.analyzer.outputFeeds, 1);
-    s.holder.analyzer.enableWhenHidden = true;
+    EXPECT_EQ(fed(0), kBlock);
+    EXPECT_EQ(fed(1), kBlock);
+    analyzer.EnableWhenHidden = true;
     s.Run(buffers, false);
-    EXPECT_EQ(s.holder.analyzer.outputFeeds, 2);
+    EXPECT_EQ(fed(1), 2 * kBlock);
 
     // Switched off: the buffers pass and nothing is fed.
     s.holder.enabled.Write(false);
     const std::vector<std::vector<float>> before = buffers;
     s.Run(buffers, true);
     EXPECT_EQ(buffers, before);
-    EXPECT_EQ(s.holder.analyzer.outputFeeds, 2);
+    EXPECT_EQ(fed(1), 2 * kBlock);
 }
 
 TEST(YReverbEqualizerTest, ABusyParameterLockKeepsTheUpdatePendingForTheNextBlock)

@@ -13,7 +13,9 @@ namespace corvale
 
 class YAlphaMask;
 class YControl;
+class YCursorImage;
 class YDrawer;
+struct YControlEvent;
 class YFont;
 class YResourceLibrary;
 class YString;

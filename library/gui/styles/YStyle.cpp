@@ -18,10 +18,6 @@ namespace
 
 std::atomic<const YStdImageTables*> stdImageTables{nullptr};
 
-// The background-brightness flag the textured style sets before painting, and the copy that
-// painters change during the paint.
-constexpr YControlFlag kStyleBackgroundBright{5, 0x08};
-constexpr YControlFlag kStyleBackgroundBrightPaint = control_flags::kPaintState;
 
 } // namespace
 
@@ -31,6 +27,7 @@ const YStdImageTables* GetStdImageTables() noexcept { return stdImageTables.load
 
 // --- Cursor records ----------------------------------------------------------------------------
 
+YCursorImage::~YCursorImage() = default;
 YStyleCursor::~YStyleCursor() = default;
 
 void YStyleCursor::Clear() noexcept
@@ -163,7 +160,7 @@ float YStyle::GetStateAlpha(int32_t index) const noexcept { return stateAlpha[in
 
 bool YStyle::UsesAlternateColors(YControl* control, uint8_t)
 {
-    return control->HasFlag(kStyleBackgroundBright) != control->HasFlag(kStyleBackgroundBrightPaint);
+    return control->HasFlag(control_flags::kBackgroundBright) != control->HasFlag(control_flags::kBackgroundBrightPaint);
 }
 
 // --- Standard icons and cursors ----------------------------------------------------------------
@@ -209,7 +206,7 @@ YAlphaMask* YStyle::GetStdIcon(int32_t index, YControl*, uint8_t)
     return &mask;
 }
 
-YStyleCursor* YStyle::GetCursor(int32_t index)
+YStyleCursor* YStyle::GetCursor(int32_t index, YControl*, uint8_t)
 {
     if (index < 0 || index >= kCursorCount)
         index = 0;

@@ -54,10 +54,18 @@ void RegisterBuiltInStdImages() noexcept;
 // resources now, as the product's start-up provides them (the generated source with the tables).
 void InstallBuiltInStyle();
 
+// A cursor picture as the window services take it; the style's cursor records are the ones there
+// are.
+class YCursorImage
+{
+public:
+    virtual ~YCursorImage();
+};
+
 // One standard cursor of a style: its picture (decoded on first use), hot spot, the alpha below
 // which the native cursor is transparent, and eight property slots {key, kind, value} probed
 // from the key modulo 8. GUI thread.
-class YStyleCursor
+class YStyleCursor : public YCursorImage
 {
 public:
     static constexpr int32_t kSlots = 8;
@@ -72,7 +80,7 @@ public:
         int64_t value = 0;
     };
 
-    virtual ~YStyleCursor();
+    ~YStyleCursor() override;
     // Empties the slots and deletes the image.
     void Clear() noexcept;
     // Stores a value under the key (replacing one there); false when the table is full.
@@ -196,7 +204,9 @@ public:
     virtual YBitmap* GetStdBitmap(int32_t index, YControl* control = nullptr, uint8_t state = 0);
     // Font 0 to 7 with its upper-case mark set for the control (see the definition's option).
     virtual YFont* GetFont(int32_t index, YControl* control = nullptr, uint8_t state = 0);
-    virtual YStyleCursor* GetCursor(int32_t index);
+    // Cursor 0 to 15, decoded on first use; the control and state are the window service's
+    // question and do not change the answer.
+    virtual YStyleCursor* GetCursor(int32_t index, YControl* control = nullptr, uint8_t state = 0);
 
     // --- Colours ------------------------------------------------------------------------------
     // Colour table entry 0 to 4 ("text", "shape", "red", "green", "blue") for the control in the

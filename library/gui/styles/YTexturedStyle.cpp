@@ -256,7 +256,7 @@ YSize& YTexturedStyle::GetWindowSize(YSize& size, YControl* control, YSize clien
 
 void YTexturedStyle::PreparePaint(YControl* control)
 {
-    constexpr YControlFlag kBright{5, 0x08};
+    constexpr YControlFlag kBright = control_flags::kBackgroundBright;
     const YElementDefinition& element = GetElementDefinition(control->controlType);
     if (element.defined && control->controlType < kControlTypeCount)
         control->SetFlag(kBright, element.brightBackground);

@@ -220,9 +220,14 @@ public:
     // The record of the control's native window, or null.
     static YNativeWindow* FindNativeWindow(YControl* control) noexcept;
 
+    // The millisecond clock value at the start of the latest modal loop.
+    uint32_t GetModalLoopStart() const noexcept { return modalLoopStartMilliseconds; }
+
 protected:
     // For services whose window manager reports the primary monitor's scale.
     void SetDefaultScale(double scale) noexcept { defaultScale = scale; }
+    // For services whose window manager scales windows (non-zero: windows follow the scale).
+    void SetProcessDpiAwareness(int32_t awareness) noexcept { processDpiAwareness = awareness; }
 
     // The state a window manager's message handling keeps: pointer warping is refused while a
     // touch message is handled; the millisecond clock when the current modal loop started; the

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
@@ -34,7 +35,44 @@ struct XDisplayState
     std::thread::id guiThread;
     Atom deleteWindowAtom = 0;
     Atom protocolsAtom = 0;
+    // The XInput opcode (0: not asked yet, -1: the server has none).
+    int inputOpcode = 0;
+    // The drag that is over one of our windows (XDND): its source, our window, whether it offers
+    // a URI list, and whether a drop waits for its data.
+    Window dragSource = 0;
+    Window dragTarget = 0;
+    bool dragOffersUris = false;
+    bool dropPending = false;
+    int32_t dropX = 0, dropY = 0;
 };
+
+// The atoms of the drag-and-drop exchange, asked once per connection.
+struct XDisplayDndAtoms
+{
+    Atom enter, position, status, leave, drop, finished, selection, actionCopy, typeList, uriList, property;
+};
+
+XDisplayDndAtoms XDisplayDnd(Display* display)
+{
+    static Display* cachedFor = nullptr;
+    static XDisplayDndAtoms atoms{};
+    if (cachedFor != display)
+    {
+        cachedFor = display;
+        atoms.enter = XInternAtom(display, "XdndEnter", False);
+        atoms.position = XInternAtom(display, "XdndPosition", False);
+        atoms.status = XInternAtom(display, "XdndStatus", False);
+        atoms.leave = XInternAtom(display, "XdndLeave", False);
+        atoms.drop = XInternAtom(display, "XdndDrop", False);
+        atoms.finished = XInternAtom(display, "XdndFinished", False);
+        atoms.selection = XInternAtom(display, "XdndSelection", False);
+        atoms.actionCopy = XInternAtom(display, "XdndActionCopy", False);
+        atoms.typeList = XInternAtom(display, "XdndTypeList", False);
+        atoms.uriList = XInternAtom(display, "text/uri-list", False);
+        atoms.property = XInternAtom(display, "CORVALE_DROP", False);
+    }
+    return atoms;
+}
 
 XDisplayState& XDisplayGlobals()
 {
@@ -85,6 +123,196 @@ char16_t XDisplayCharacterOfKeySym(KeySym keySym)
     if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
         return char16_t(u'0' + (keySym - XK_KP_0));
     return 0;
+}
+
+void XDisplaySendDndMessage(Display* display, Window to, Atom type, long l1, long l2, long l3, long l4, Window from)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = display;
+    message.xclient.window = to;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = long(from);
+    message.xclient.data.l[1] = l1;
+    message.xclient.data.l[2] = l2;
+    message.xclient.data.l[3] = l3;
+    message.xclient.data.l[4] = l4;
+    XSendEvent(display, to, False, NoEventMask, &message);
+    XFlush(display);
+}
+
+// Whether the drag source offers "text/uri-list": among the three types of the enter message,
+// or in its XdndTypeList when it offers more.
+bool XDisplayDragOffersUris(Display* display, const XClientMessageEvent& enter, Atom uriList, Atom typeList)
+{
+    if ((enter.data.l[1] & 1) == 0)
+    {
+        for (int i = 2; i <= 4; ++i)
+        {
+            if (Atom(enter.data.l[i]) == uriList)
+                return true;
+        }
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool offers = false;
+    if (XGetWindowProperty(display, Window(enter.data.l[0]), typeList, 0, 1024, False, XA_ATOM, &type, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr)
+    {
+        const Atom* types = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < items && format == 32; ++i)
+            offers = offers || types[i] == uriList;
+        XFree(data);
+    }
+    return offers;
+}
+
+// One message of the XDND exchange for our window: enter notes what the source offers, position
+// answers whether a URI list is accepted, drop asks for the data, which arrive by SelectionNotify.
+void XDisplayHandleDndMessage(XDisplayState& state, const XClientMessageEvent& message)
+{
+    Display* display = state.display;
+    const XDisplayDndAtoms atoms = XDisplayDnd(display);
+    const Window source = Window(message.data.l[0]);
+    if (message.message_type == atoms.enter)
+    {
+        state.dragSource = source;
+        state.dragTarget = message.window;
+        state.dragOffersUris = XDisplayDragOffersUris(display, message, atoms.uriList, atoms.typeList);
+        state.dropPending = false;
+    }
+    else if (message.message_type == atoms.position)
+    {
+        const bool accept = state.dragOffersUris && source == state.dragSource;
+        XDisplaySendDndMessage(display, source, atoms.status, accept ? 1 : 0, 0, 0,
+                               accept ? long(atoms.actionCopy) : 0, message.window);
+        const long packed = message.data.l[2];
+        state.dropX = int32_t(int16_t((packed >> 16) & 0xFFFF));
+        state.dropY = int32_t(int16_t(packed & 0xFFFF));
+    }
+    else if (message.message_type == atoms.leave)
+    {
+        state.dragSource = 0;
+        state.dragOffersUris = false;
+    }
+    else if (message.message_type == atoms.drop)
+    {
+        if (!state.dragOffersUris || source != state.dragSource)
+        {
+            XDisplaySendDndMessage(display, source, atoms.finished, 0, 0, 0, 0, message.window);
+            state.dragSource = 0;
+            return;
+        }
+        state.dropPending = true;
+        XConvertSelection(display, atoms.selection, atoms.uriList, atoms.property, message.window,
+                          Time(message.data.l[2]));
+        XFlush(display);
+    }
+}
+
+// The data of a pending drop, read from our window's property; finishes the exchange.
+bool XDisplayTakeDropData(XDisplayState& state, const XSelectionEvent& selection, WindowEvent& event)
+{
+    Display* display = state.display;
+    const XDisplayDndAtoms atoms = XDisplayDnd(display);
+    if (!state.dropPending || selection.selection != atoms.selection)
+        return false;
+    state.dropPending = false;
+    bool received = false;
+    if (selection.property != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, selection.requestor, selection.property, 0, 1 << 20, True, AnyPropertyType,
+                               &type, &format, &items, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (format == 8)
+            {
+                event.text.assign(reinterpret_cast<const char*>(data), items);
+                received = true;
+            }
+            XFree(data);
+        }
+    }
+    XDisplaySendDndMessage(display, state.dragSource, atoms.finished, received ? 1 : 0, 0,
+                           received ? long(atoms.actionCopy) : 0, 0, selection.requestor);
+    state.dragSource = 0;
+    if (!received)
+        return false;
+    event.kind = WindowEventKind::Drop;
+    event.window = selection.requestor;
+    event.rootX = state.dropX;
+    event.rootY = state.dropY;
+    event.time = uint32_t(selection.time);
+    return true;
+}
+
+int XDisplayInputOpcode(XDisplayState& state)
+{
+    if (state.inputOpcode == 0)
+    {
+        int opcode = 0, eventBase = 0, errorBase = 0;
+        state.inputOpcode = XQueryExtension(state.display, "XInputExtension", &opcode, &eventBase, &errorBase)
+                                ? opcode
+                                : -1;
+    }
+    return state.inputOpcode;
+}
+
+// A touch contact of XInput 2.2; false for every other generic event.
+bool XDisplayTakeTouchEvent(XDisplayState& state, XEvent& x, WindowEvent& event)
+{
+    const int opcode = XDisplayInputOpcode(state);
+    if (opcode <= 0 || x.xcookie.extension != opcode || !XGetEventData(state.display, &x.xcookie))
+        return false;
+    bool taken = false;
+    const int type = x.xcookie.evtype;
+    if (type == XI_TouchBegin || type == XI_TouchUpdate || type == XI_TouchEnd)
+    {
+        const auto* device = static_cast<const XIDeviceEvent*>(x.xcookie.data);
+        event.kind = type == XI_TouchBegin    ? WindowEventKind::TouchDown
+                     : type == XI_TouchUpdate ? WindowEventKind::TouchUpdate
+                                              : WindowEventKind::TouchUp;
+        event.window = device->event;
+        event.touchId = device->detail;
+        event.x = int32_t(device->event_x);
+        event.y = int32_t(device->event_y);
+        event.rootX = int32_t(device->root_x);
+        event.rootY = int32_t(device->root_y);
+        event.modifiers = uint32_t(device->mods.effective);
+        event.time = uint32_t(device->time);
+        taken = true;
+    }
+    XFreeEventData(state.display, &x.xcookie);
+    return taken;
+}
+
+// XCheckIfEvent's predicate that looks at the queue without taking anything.
+Bool XDisplayNoteInput(Display*, XEvent* x, XPointer found)
+{
+    switch (x->type)
+    {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+        *reinterpret_cast<bool*>(found) = true;
+        break;
+    default:
+        break;
+    }
+    return False;
 }
 
 } // namespace
@@ -169,6 +397,26 @@ void PostToGuiThread(std::function<void()> task)
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof one);
     }
+}
+
+bool RunOnePostedTask()
+{
+    std::function<void()> task;
+    {
+        std::lock_guard<std::mutex> guard(XDisplayTaskLock());
+        if (XDisplayTasks().empty())
+            return false;
+        task = std::move(XDisplayTasks().front());
+        XDisplayTasks().pop_front();
+    }
+    task();
+    return true;
+}
+
+bool HasPostedTasks()
+{
+    std::lock_guard<std::mutex> guard(XDisplayTaskLock());
+    return !XDisplayTasks().empty();
 }
 
 int32_t RunPostedTasks()
@@ -504,6 +752,8 @@ bool PollWindowEvent(WindowEvent& event)
         case ButtonRelease:
             event.x = x.xbutton.x;
             event.y = x.xbutton.y;
+            event.rootX = x.xbutton.x_root;
+            event.rootY = x.xbutton.y_root;
             event.modifiers = x.xbutton.state;
             event.time = uint32_t(x.xbutton.time);
             if (x.xbutton.button >= 4 && x.xbutton.button <= 7)
@@ -524,6 +774,8 @@ bool PollWindowEvent(WindowEvent& event)
             event.kind = WindowEventKind::Motion;
             event.x = x.xmotion.x;
             event.y = x.xmotion.y;
+            event.rootX = x.xmotion.x_root;
+            event.rootY = x.xmotion.y_root;
             event.modifiers = x.xmotion.state;
             event.time = uint32_t(x.xmotion.time);
             return true;
@@ -536,6 +788,8 @@ bool PollWindowEvent(WindowEvent& event)
             XLookupString(&x.xkey, buffer, sizeof buffer, &keySym, nullptr);
             event.keySym = uint32_t(keySym);
             event.character = XDisplayCharacterOfKeySym(keySym);
+            // The virtual key names the key, not what it types with Shift: the unshifted symbol.
+            event.virtualKey = VirtualKeyOfKeySym(uint32_t(XLookupKeysym(&x.xkey, 0)));
             event.modifiers = x.xkey.state;
             event.x = x.xkey.x;
             event.y = x.xkey.y;
@@ -559,6 +813,7 @@ bool PollWindowEvent(WindowEvent& event)
             event.y = x.xexpose.y;
             event.width = x.xexpose.width;
             event.height = x.xexpose.height;
+            event.count = x.xexpose.count;
             return true;
         case ConfigureNotify:
             event.kind = WindowEventKind::Configure;
@@ -574,12 +829,120 @@ bool PollWindowEvent(WindowEvent& event)
                 event.kind = WindowEventKind::Close;
                 return true;
             }
+            XDisplayHandleDndMessage(state, x.xclient);
+            continue;
+        case SelectionNotify:
+            if (XDisplayTakeDropData(state, x.xselection, event))
+                return true;
+            continue;
+        case GenericEvent:
+            if (XDisplayTakeTouchEvent(state, x, event))
+                return true;
             continue;
         default:
             continue;
         }
     }
     return false;
+}
+
+char16_t CharacterOfKeySym(uint32_t keySym) noexcept { return XDisplayCharacterOfKeySym(KeySym(keySym)); }
+
+int32_t VirtualKeyOfKeySym(uint32_t keySym) noexcept
+{
+    if (keySym >= XK_a && keySym <= XK_z)
+        return int32_t(keySym - XK_a + 'A');
+    if ((keySym >= XK_A && keySym <= XK_Z) || (keySym >= XK_0 && keySym <= XK_9))
+        return int32_t(keySym);
+    if (keySym >= XK_F1 && keySym <= XK_F24)
+        return int32_t(0x70 + (keySym - XK_F1));
+    if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
+        return int32_t(0x60 + (keySym - XK_KP_0));
+    struct Pair
+    {
+        uint32_t keySym;
+        int32_t virtualKey;
+    };
+    static constexpr Pair kKeys[] = {
+        {XK_BackSpace, 0x08}, {XK_Tab, 0x09},       {XK_ISO_Left_Tab, 0x09}, {XK_Return, 0x0D},
+        {XK_KP_Enter, 0x0D},  {XK_Shift_L, 0x10},   {XK_Shift_R, 0x10},      {XK_Control_L, 0x11},
+        {XK_Control_R, 0x11}, {XK_Alt_L, 0x12},     {XK_Alt_R, 0x12},        {XK_Pause, 0x13},
+        {XK_Caps_Lock, 0x14}, {XK_Escape, 0x1B},    {XK_space, 0x20},        {XK_Prior, 0x21},
+        {XK_Next, 0x22},      {XK_End, 0x23},       {XK_Home, 0x24},         {XK_Left, 0x25},
+        {XK_Up, 0x26},        {XK_Right, 0x27},     {XK_Down, 0x28},         {XK_Print, 0x2C},
+        {XK_Insert, 0x2D},    {XK_Delete, 0x2E},    {XK_Super_L, 0x5B},      {XK_Super_R, 0x5C},
+        {XK_Menu, 0x5D},      {XK_KP_Multiply, 0x6A}, {XK_KP_Add, 0x6B},     {XK_KP_Separator, 0x6C},
+        {XK_KP_Subtract, 0x6D}, {XK_KP_Decimal, 0x6E}, {XK_KP_Divide, 0x6F}, {XK_Num_Lock, 0x90},
+        {XK_Scroll_Lock, 0x91}, {XK_KP_Home, 0x24}, {XK_KP_End, 0x23},       {XK_KP_Left, 0x25},
+        {XK_KP_Up, 0x26},     {XK_KP_Right, 0x27},  {XK_KP_Down, 0x28},      {XK_KP_Prior, 0x21},
+        {XK_KP_Next, 0x22},   {XK_KP_Insert, 0x2D}, {XK_KP_Delete, 0x2E},    {XK_semicolon, 0xBA},
+        {XK_equal, 0xBB},     {XK_comma, 0xBC},     {XK_minus, 0xBD},        {XK_period, 0xBE},
+        {XK_slash, 0xBF},     {XK_grave, 0xC0},     {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},
+        {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
+    };
+    for (const Pair& pair : kKeys)
+    {
+        if (pair.keySym == keySym)
+            return pair.virtualKey;
+    }
+    return 0;
+}
+
+bool IsInputEventQueued()
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || XPending(display) == 0)
+        return false;
+    bool found = false;
+    XEvent unused;
+    XCheckIfEvent(display, &unused, XDisplayNoteInput, reinterpret_cast<XPointer>(&found));
+    return found;
+}
+
+void DiscardMotionEvents(NativeWindow window)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || window == 0)
+        return;
+    XSync(display, False);
+    XEvent motion;
+    while (XCheckTypedWindowEvent(display, Window(window), MotionNotify, &motion))
+    {
+    }
+}
+
+void SendSyntheticMotionEvents(NativeWindow window, int32_t count)
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr || window == 0)
+        return;
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = Window(window);
+    motion.xmotion.root = DefaultRootWindow(display);
+    motion.xmotion.same_screen = True;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        motion.xmotion.x = i % 97;
+        motion.xmotion.y = i % 89;
+        XSendEvent(display, Window(window), False, PointerMotionMask, &motion);
+    }
+    XSync(display, False);
+}
+
+int32_t DrainEventsBare()
+{
+    Display* display = XDisplayGlobals().display;
+    if (display == nullptr)
+        return 0;
+    int32_t taken = 0;
+    XEvent event;
+    while (XPending(display) > 0)
+    {
+        XNextEvent(display, &event);
+        ++taken;
+    }
+    return taken;
 }
 
 } // namespace corvale::platform

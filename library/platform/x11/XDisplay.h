@@ -37,6 +37,11 @@ void PostToGuiThread(std::function<void()> task);
 // GUI thread: runs the tasks queued so far (tasks that post again run at the next call).
 // Answers how many ran.
 int32_t RunPostedTasks();
+// GUI thread: runs the oldest queued task alone; false when none was queued. A loop that counts
+// what it dispatches takes the tasks one by one.
+bool RunOnePostedTask();
+// Whether tasks are queued.
+bool HasPostedTasks();
 // GUI thread: waits up to timeoutMilliseconds (-1 forever) for X events or posted tasks; answers
 // true when either is ready.
 bool WaitForGuiWork(int32_t timeoutMilliseconds);
@@ -99,6 +104,12 @@ enum class WindowEventKind : int32_t
     Exposed,
     Configure,
     Close,
+    // An XDND drop: text holds the dropped "text/uri-list" data as the source sent it.
+    Drop,
+    // XInput 2.2 touch contacts: touchId, the window position and the root position.
+    TouchDown,
+    TouchUpdate,
+    TouchUp,
 };
 
 struct WindowEvent
@@ -112,9 +123,20 @@ struct WindowEvent
     int32_t wheelStepsX = 0;
     uint32_t modifiers = 0; // the X state mask: 1 Shift, 4 Control, 8 Alt, 0x100 button 1 ...
     uint32_t keySym = 0;
+    int32_t virtualKey = 0; // the controls' virtual-key number of keySym (0 for none)
     char16_t character = 0; // the UTF-16 character of a key (0 for none or outside the BMP)
     uint32_t time = 0; // the server's milliseconds
+    int32_t rootX = 0, rootY = 0; // the pointer or touch position on the screen
+    int64_t touchId = 0;
+    int32_t count = 0; // of an Exposed event: how many Expose events of the window follow
+    std::string text;
 };
+
+// The controls' virtual-key number of a KeySym: letters and digits their upper-case character,
+// the function, editing, cursor, keypad and modifier keys their usual numbers; 0 for others.
+int32_t VirtualKeyOfKeySym(uint32_t keySym) noexcept;
+// The UTF-16 character a KeySym types (0 for none or outside the BMP).
+char16_t CharacterOfKeySym(uint32_t keySym) noexcept;
 
 // GUI thread: sends a key or button event (kind, position, button or wheel steps, modifiers and
 // key symbol of the record) to a window, as the window service forwards keys that no control
@@ -124,7 +146,16 @@ bool SendWindowEvent(NativeWindow target, const WindowEvent& event);
 NativeWindow GetNativeWindowParent(NativeWindow window);
 
 // GUI thread: takes the next pending event without waiting; false when none is pending. Events
-// that carry nothing for the framework are dropped on the way.
+// that carry nothing for the framework are dropped on the way (the XDND exchange is answered
+// here; a drop arrives as one Drop event once its data came).
 bool PollWindowEvent(WindowEvent& event);
+// GUI thread: whether a key, button, motion or crossing event is queued (what paints wait for).
+bool IsInputEventQueued();
+// GUI thread: removes every queued motion event of the window.
+void DiscardMotionEvents(NativeWindow window);
+// Benchmarks: queues count synthetic motion events for the window (XSendEvent), and takes every
+// pending event with a bare XNextEvent loop, answering how many it took.
+void SendSyntheticMotionEvents(NativeWindow window, int32_t count);
+int32_t DrainEventsBare();
 
 } // namespace corvale::platform

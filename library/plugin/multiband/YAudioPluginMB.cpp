@@ -279,11 +279,11 @@ void YAudioPluginMB::DefineParameters()
     }
 
     const bool twoBuses = inputBusCount == 2;
-    Analyzer.source = twoBuses ? 3 : 2;
-    Analyzer.flags = uint8_t((Analyzer.flags | 0x04 | 0x20) & ~0x10);
-    Analyzer.flags = uint8_t(twoBuses ? (Analyzer.flags | 0x02) : (Analyzer.flags & ~0x02));
-    Analyzer.displayLevels[0] = 0.3f;
-    Analyzer.displayLevels[1] = 0.3f;
+    Analyzer.Source = twoBuses ? 3 : 2;
+    Analyzer.Capabilities = uint8_t((Analyzer.Capabilities | 0x04 | 0x20) & ~0x10);
+    Analyzer.Capabilities = uint8_t(twoBuses ? (Analyzer.Capabilities | 0x02) : (Analyzer.Capabilities & ~0x02));
+    Analyzer.Alpha = 0.3f;
+    Analyzer.DefaultAlpha = 0.3f;
 }
 
 void YAudioPluginMB::DefineBandParameters()
@@ -427,8 +427,8 @@ void YAudioPluginMB::Setup_Locked()
         for (auto& lines : BandDryDelays)
             for (YDelayLine& line : lines)
                 line.Empty();
-        Analyzer.lock = &GetParameterLock();
-        Analyzer.Setup(processingSampleRate);
+        Analyzer.ExternalLock = &GetParameterLock();
+        Analyzer.Setup(processingSampleRate, true);
         if (CrossoverType == kCrossoverAnalog)
         {
             for (auto& state : IIRStates)

@@ -92,7 +92,7 @@ void YAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_t
         ServeCrossoverRebuild();
 
         const bool feedAnalyzer = !HasOption1(FixedBandLayout) && inputBusCount >= 1 && inputs != nullptr &&
-                                  (Analyzer.enableWhenHidden || GetEditorWindow() != nullptr);
+                                  (Analyzer.EnableWhenHidden || GetEditorWindow() != nullptr);
         if (feedAnalyzer)
             Analyzer.FeedInputOutput(inputs, inputBusCount == 2 ? inputs + stride : inputs, n, channels);
 

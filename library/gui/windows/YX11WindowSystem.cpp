@@ -1,0 +1,1126 @@
+#include "gui/windows/YX11WindowSystem.h"
+
+#include "core/YBuffer.h"
+#include "core/YErrorReporting.h"
+#include "core/YException.h"
+#include "core/YScopedLock.h"
+#include "gui/controls/YControl.h"
+#include "gui/controls/YControlEvent.h"
+#include "gui/YDeviceContext.h"
+#include "gui/drawing/YDrawer.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YWindows.h"
+#include "module/YGuiTimer.h"
+#include "module/YSharedResources.h"
+#include "platform/MonotonicClock.h"
+#include "platform/x11/SystemImage.h"
+#include "platform/x11/XWindowControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace corvale
+{
+
+namespace
+{
+
+namespace p = platform;
+
+uint32_t X11Milliseconds() noexcept { return uint32_t(p::GetMonotonicMilliseconds()); }
+
+std::string X11Utf8(const YString& text)
+{
+    const YBuffer bytes = EncodeUTF8(text, false);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
+}
+
+YRect X11WorkArea(const p::MonitorArea& monitor)
+{
+    return YRect{monitor.workLeft, monitor.workTop, monitor.workRight, monitor.workBottom};
+}
+
+// The monitor nearest to the point (the one that holds it, else the closest edge).
+const p::MonitorArea* X11NearestMonitor(const std::vector<p::MonitorArea>& monitors, YPoint point)
+{
+    const p::MonitorArea* nearest = nullptr;
+    int64_t best = -1;
+    for (const p::MonitorArea& monitor : monitors)
+    {
+        const int64_t dx = point.x < monitor.left ? monitor.left - point.x
+                           : point.x > monitor.right ? point.x - monitor.right
+                                                     : 0;
+        const int64_t dy = point.y < monitor.top ? monitor.top - point.y
+                           : point.y > monitor.bottom ? point.y - monitor.bottom
+                                                      : 0;
+        const int64_t distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best)
+        {
+            best = distance;
+            nearest = &monitor;
+        }
+    }
+    return nearest;
+}
+
+// The cursor font shape of each of the controls' cursor shapes 0 to 15 (13 is blank).
+constexpr int32_t kX11BlankShape = 13;
+constexpr p::NativeCursorShape kX11CursorShapes[16] = {
+    p::NativeCursorShape::Arrow,    p::NativeCursorShape::Wait,    p::NativeCursorShape::Cross,  p::NativeCursorShape::IBeam,
+    p::NativeCursorShape::Hand,     p::NativeCursorShape::No,      p::NativeCursorShape::Arrow,  p::NativeCursorShape::Arrow,
+    p::NativeCursorShape::Arrow,    p::NativeCursorShape::SizeAll, p::NativeCursorShape::SizeNWSE, p::NativeCursorShape::SizeNS,
+    p::NativeCursorShape::SizeWE,   p::NativeCursorShape::Arrow,   p::NativeCursorShape::Pin,    p::NativeCursorShape::Hand,
+};
+
+} // namespace
+
+void YX11NativeWindow::Invalidate(int32_t left, int32_t top, int32_t right, int32_t bottom) noexcept
+{
+    if (right <= left || bottom <= top)
+        return;
+    if (!HasInvalidArea())
+    {
+        invalidLeft = left;
+        invalidTop = top;
+        invalidRight = right;
+        invalidBottom = bottom;
+        return;
+    }
+    invalidLeft = std::min(invalidLeft, left);
+    invalidTop = std::min(invalidTop, top);
+    invalidRight = std::max(invalidRight, right);
+    invalidBottom = std::max(invalidBottom, bottom);
+}
+
+YX11NativeWindow::~YX11NativeWindow()
+{
+    if (service == nullptr)
+        return;
+    const int32_t index = service->records.IndexOf(this);
+    if (index >= 0)
+        service->records.RemoveAt(index);
+    if (openGL)
+        openGLDrawer.ReleaseContext();
+    p::DestroyNativeWindow(windowHandle);
+}
+
+YX11WindowSystem::YX11WindowSystem() = default;
+
+YX11WindowSystem::~YX11WindowSystem()
+{
+    for (YX11NativeWindow* record : records)
+        record->service = nullptr;
+    if (grabWindow != 0)
+        p::UngrabNativePointer();
+    if (displayAcquired)
+        p::ReleaseDisplay();
+}
+
+void YX11WindowSystem::GetInfo(YNativeWindowSystemInfo& info)
+{
+    YNativeWindowSystem::GetInfo(info);
+    info.description = YString("X11 native window-system");
+}
+
+void YX11WindowSystem::Initialize(YWindows* windows)
+{
+    YNativeWindowSystem::Initialize(windows);
+    if (!displayAcquired)
+    {
+        std::string reason;
+        if (!p::AcquireDisplay(&reason))
+            throw YException(YString(reason.c_str()), kErrorGeneral);
+        displayAcquired = true;
+    }
+    if (!GetGPUSettings().highDPI.load())
+        return;
+    // X has one scale for the whole display: every window of the process shares it.
+    SetProcessDpiAwareness(1);
+    SetDefaultScale(std::max(p::GetDisplayScale(), 1.0));
+}
+
+void YX11WindowSystem::GetWorkArea(YRect& area, const YPoint* point)
+{
+    const std::vector<p::MonitorArea> monitors = p::GetMonitors();
+    const p::MonitorArea* chosen = nullptr;
+    if (point != nullptr)
+        chosen = X11NearestMonitor(monitors, *point);
+    for (const p::MonitorArea& monitor : monitors)
+    {
+        if (chosen == nullptr && monitor.primary)
+            chosen = &monitor;
+    }
+    if (chosen == nullptr && !monitors.empty())
+        chosen = &monitors.front();
+    area = chosen != nullptr ? X11WorkArea(*chosen) : YRect();
+}
+
+void YX11WindowSystem::GetWindowWorkArea(YRect& area, YControl* control)
+{
+    if (Record(control) == nullptr)
+    {
+        GetWorkArea(area, nullptr);
+        return;
+    }
+    YRect rectangle;
+    GetWindowRectangle(rectangle, control);
+    const YPoint centre{int32_t((int64_t(rectangle.left) + rectangle.right) / 2),
+                        int32_t((int64_t(rectangle.top) + rectangle.bottom) / 2)};
+    GetWorkArea(area, &centre);
+}
+
+YX11NativeWindow* YX11WindowSystem::Record(YControl* control) const noexcept
+{
+    YNativeWindow* record = FindNativeWindow(control);
+    if (record == nullptr || record->windowHandle == 0)
+        return nullptr;
+    return dynamic_cast<YX11NativeWindow*>(record);
+}
+
+YX11NativeWindow* YX11WindowSystem::TopRecord(YControl* control) const noexcept
+{
+    if (control == nullptr)
+        return nullptr;
+    return Record(control->GetWindow() != nullptr ? control->GetWindow() : control);
+}
+
+YControl* YX11WindowSystem::FindControlOfWindow(p::NativeWindow window) const noexcept
+{
+    for (YX11NativeWindow* record : records)
+    {
+        if (record->windowHandle == window)
+            return record->control;
+    }
+    return nullptr;
+}
+
+void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position,
+                                          YPoint size, bool hosted)
+{
+    if (control == nullptr)
+        return;
+    auto* record = new YX11NativeWindow(GetDefaultScale());
+    record->control = control;
+    record->hosted = hosted;
+    try
+    {
+        control->AttachObject(YNativeWindow::kNativeWindowKey, record);
+    }
+    catch (...)
+    {
+        delete record;
+        throw;
+    }
+    const bool tryOpenGL = GetGPUSettings().enableOpenGL.load() != 0;
+    p::WindowCreation creation;
+    creation.x = hosted ? 0 : position.x;
+    creation.y = hosted ? 0 : position.y;
+    creation.width = size.x;
+    creation.height = size.y;
+    creation.openGLVisual = tryOpenGL;
+    creation.title = X11Utf8(title);
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        record->windowHandle = p::CreateNativeWindow(creation);
+    }
+    if (record->windowHandle == 0)
+    {
+        ShowWarningMessage(YString("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
+        return;
+    }
+    records.Add(record);
+    record->service = this;
+    p::NativeWindowHints hints;
+    hints.skipTaskbar = !taskBar;
+    hints.above = true;
+    hints.overrideRedirect = control->HasFlag(control_flags::kShownAsPopup);
+    hints.acceptsFiles = true;
+    p::SetNativeWindowHints(record->windowHandle, hints);
+    p::SelectTouchEvents(record->windowHandle);
+    if (!tryOpenGL)
+        return;
+    try
+    {
+        if (!record->openGLDrawer.Attach(record->windowHandle))
+            throw YException(record->openGLDrawer.GetErrorText(), kErrorGeneral);
+        // The control base finishes the drawer's state for the window and paints through it.
+        control->AttachOpenGLDrawer(record->openGLDrawer);
+        record->openGL = true;
+    }
+    catch (const YException& error)
+    {
+        record->openGLDrawer.ReleaseContext();
+        GetGPUSettings().enableOpenGL = 0;
+        YString text("Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
+                     "Please consider buying a modern graphics card. If this occurs commonly, use software settings "
+                     "to disable GPU acceleration permanently.\n\nInformation: ");
+        text.Append(error.GetMessage().GetRef());
+        ShowWarningMessage(text);
+    }
+}
+
+void YX11WindowSystem::DestroyNativeWindow(YControl* control)
+{
+    YNativeWindow* found = FindNativeWindow(control);
+    if (found == nullptr)
+        return;
+    if (auto* record = dynamic_cast<YX11NativeWindow*>(found))
+    {
+        if (record->openGL)
+            record->openGLDrawer.ReleaseContext();
+        const int32_t index = records.IndexOf(record);
+        if (index >= 0)
+            records.RemoveAt(index);
+        if (record->windowHandle != 0)
+        {
+            if (grabWindow == record->windowHandle)
+            {
+                p::UngrabNativePointer();
+                grabWindow = 0;
+            }
+            YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+            p::DestroyNativeWindow(record->windowHandle);
+            record->windowHandle = 0;
+        }
+        record->service = nullptr;
+    }
+    control->GetAttached().Remove(YNativeWindow::kNativeWindowKey);
+}
+
+void YX11WindowSystem::UpdateScaleFactor(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr || !GetGPUSettings().highDPI.load() || GetProcessDpiAwareness() == 0)
+        return;
+    const double scale = GetDefaultScale();
+    if (std::fabs(scale - record->scale) < 1e-10)
+        return;
+    const double previous = record->scale;
+    record->scale = scale;
+    control->RescaleWindow(previous, scale);
+}
+
+void YX11WindowSystem::SetParentWindow(YControl* control, YControl* parent, bool attach)
+{
+    YX11NativeWindow* record = Record(control);
+    if (!attach || record == nullptr)
+        return;
+    const YX11NativeWindow* parentRecord =
+        parent != nullptr && parent->HasFlag(control_flags::kNativeWindow) ? Record(parent) : nullptr;
+    p::ReparentNativeWindow(record->windowHandle, parentRecord != nullptr ? parentRecord->windowHandle : 0, 0, 0);
+    UpdateScaleFactor(control);
+}
+
+void YX11WindowSystem::EmbedInHostWindow(YControl* control, p::NativeWindow host)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        // A hosted window keeps its origin at the parent's (0, 0).
+        p::ReparentNativeWindow(record->windowHandle, host, 0, 0);
+        p::SyncDisplay();
+    }
+    record->hostParent = host;
+    UpdateScaleFactor(control);
+}
+
+bool YX11WindowSystem::IsVisible(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return false;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    return p::IsNativeWindowViewable(record->windowHandle);
+}
+
+void YX11WindowSystem::UpdateTitle(YControl* control)
+{
+    if (YX11NativeWindow* record = Record(control))
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        p::SetNativeWindowTitle(record->windowHandle, X11Utf8(control->GetCaptionText()));
+    }
+}
+
+void YX11WindowSystem::SetPosition(YControl* control, YPoint position)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        p::MoveNativeWindow(record->windowHandle, position.x, position.y);
+    }
+    control->position = position;
+    UpdateScaleFactor(control);
+}
+
+void YX11WindowSystem::SetWindowRectangle(YControl* control, const YRect& rectangle)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    const int32_t width = int32_t(std::clamp<int64_t>(int64_t(rectangle.right) - rectangle.left + 1, 1, 32767));
+    const int32_t height = int32_t(std::clamp<int64_t>(int64_t(rectangle.bottom) - rectangle.top + 1, 1, 32767));
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        if (!record->hosted)
+            p::MoveNativeWindow(record->windowHandle, rectangle.left, rectangle.top);
+        p::ResizeNativeWindow(record->windowHandle, width, height);
+        // The window manager keeps a user's drag within the control's limits.
+        const int32_t minWidth = std::max(control->minimalSize.width, 0);
+        const int32_t minHeight = std::max(control->minimalSize.height, 0);
+        const int32_t maxWidth = control->maximalSize.width >= YControl::kUnlimited ? 0 : control->maximalSize.width;
+        const int32_t maxHeight =
+            control->maximalSize.height >= YControl::kUnlimited ? 0 : control->maximalSize.height;
+        p::SetNativeWindowSizeHints(record->windowHandle, minWidth,
+                                    minHeight,
+                                    control->HasFlag(control_flags::kResizableX) ? maxWidth : std::max(minWidth, 0),
+                                    control->HasFlag(control_flags::kResizableY) ? maxHeight : std::max(minHeight, 0));
+    }
+    UpdateScaleFactor(control);
+}
+
+void YX11WindowSystem::GetWindowRectangle(YRect& rectangle, YControl* control)
+{
+    rectangle = YRect();
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (p::GetNativeWindowGeometry(record->windowHandle, x, y, width, height))
+        rectangle = YRect{x, y, x + width - 1, y + height - 1};
+}
+
+void YX11WindowSystem::Maximize(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr || record->maximized)
+        return;
+    record->maximized = true;
+    GetWindowRectangle(record->restoreRectangle, control);
+    YRect area;
+    YControl* top = control->GetWindow();
+    if (top != nullptr)
+        GetWindowWorkArea(area, top);
+    else
+        GetWorkArea(area, nullptr);
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    p::MoveNativeWindow(record->windowHandle, area.left, area.top);
+    p::ResizeNativeWindow(record->windowHandle, area.right - area.left + 1, area.bottom - area.top + 1);
+}
+
+void YX11WindowSystem::Restore(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    if (IsMinimized(control))
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        p::MapNativeWindow(record->windowHandle);
+        record->maximized = false;
+        return;
+    }
+    if (!record->maximized)
+        return;
+    record->maximized = false;
+    const YRect saved = record->restoreRectangle;
+    if (saved.IsEmpty())
+        return;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    p::MoveNativeWindow(record->windowHandle, saved.left, saved.top);
+    p::ResizeNativeWindow(record->windowHandle, saved.right - saved.left + 1, saved.bottom - saved.top + 1);
+}
+
+void YX11WindowSystem::Minimize(YControl* control)
+{
+    if (YX11NativeWindow* record = Record(control))
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        p::IconifyNativeWindow(record->windowHandle);
+    }
+}
+
+bool YX11WindowSystem::IsMinimized(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    return record != nullptr && p::IsNativeWindowIconified(record->windowHandle);
+}
+
+void YX11WindowSystem::Show(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    const p::NativeWindow window = record->windowHandle;
+    if (!p::IsGuiThread())
+    {
+        // Shown by the GUI thread's loop; the window may be gone by then.
+        p::PostToGuiThread([this, window] {
+            if (FindControlOfWindow(window) != nullptr)
+                p::MapNativeWindow(window);
+        });
+        return;
+    }
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    p::MapNativeWindow(window);
+    p::SyncDisplay();
+}
+
+void YX11WindowSystem::Hide(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    {
+        YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        p::UnmapNativeWindow(record->windowHandle);
+        p::SyncDisplay();
+    }
+    if (YWindows* hub = GetOwner())
+    {
+        const uint32_t now = X11Milliseconds();
+        hub->SetClickSuppression(now, now + 100);
+    }
+}
+
+void YX11WindowSystem::BringToForeground(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    p::UngrabNativePointer();
+    grabWindow = 0;
+    const bool takeFocus = GetGPUSettings().enablePluginKeyboardInput.load() || !record->hosted;
+    if (record->hostParent != 0)
+    {
+        p::RaiseNativeWindow(p::GetTopLevelAncestor(record->hostParent), false);
+        if (takeFocus)
+            p::RaiseNativeWindow(record->windowHandle, true);
+        return;
+    }
+    p::RaiseNativeWindow(record->windowHandle, takeFocus);
+}
+
+YControl* YX11WindowSystem::GetForegroundControl()
+{
+    const p::NativeWindow focused = p::GetFocusedNativeWindow();
+    return focused != 0 ? FindControlOfWindow(focused) : nullptr;
+}
+
+int32_t YX11WindowSystem::WaitTimeout() noexcept { return GetMillisecondsToNextGuiTimer(); }
+
+int32_t YX11WindowSystem::DispatchOneMessage()
+{
+    if (p::RunOnePostedTask())
+        return 1;
+    p::WindowEvent event;
+    if (p::PollWindowEvent(event))
+    {
+        HandleWindowEvent(event);
+        return event.kind == p::WindowEventKind::Exposed ? 2 : 1;
+    }
+    if (GetMillisecondsToNextGuiTimer() == 0)
+    {
+        RunGuiTick();
+        return 2;
+    }
+    // Paints come when no input waits: the queue is empty here.
+    for (YX11NativeWindow* record : records)
+    {
+        if (record->HasInvalidArea())
+        {
+            PaintWindow(*record);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void YX11WindowSystem::ProcessPendingMessages(int32_t count)
+{
+    lastPumpCount = 0;
+    if (GetPendingMessagesGate().load() == 0)
+        return;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    const int32_t limit = count > 0 ? std::min(count, kPumpLimit) : kPumpLimit;
+    int32_t run = 0;
+    while (lastPumpCount < limit)
+    {
+        const int32_t kind = DispatchOneMessage();
+        if (kind == 0)
+            break;
+        ++lastPumpCount;
+        if (kind != 2)
+        {
+            run = 0;
+            continue;
+        }
+        if (++run >= kPaintAndTimerRun)
+            break;
+    }
+}
+
+int32_t YX11WindowSystem::RunModalLoop(YControl* control)
+{
+    modalLoopStartMilliseconds = X11Milliseconds();
+    while (control->modalResult == 0 && !quitRequested)
+    {
+        const int32_t woken = wokenModals.IndexOf(control);
+        if (woken >= 0)
+        {
+            wokenModals.RemoveAt(woken);
+            break;
+        }
+        if (DispatchOneMessage() == 0)
+            p::WaitForGuiWork(std::max(WaitTimeout(), -1));
+    }
+    return control->modalResult;
+}
+
+void YX11WindowSystem::EndModalLoop(YControl* control, int32_t result)
+{
+    if (control == nullptr || control->modalResult != 0)
+        return;
+    control->modalResult = result;
+    // The loop sees the result once it wakes.
+    if (Record(control) != nullptr)
+        p::PostToGuiThread([] {});
+}
+
+void YX11WindowSystem::RunMessageLoop()
+{
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    while (!quitRequested)
+    {
+        if (DispatchOneMessage() == 0)
+            p::WaitForGuiWork(WaitTimeout());
+    }
+    quitRequested = false;
+}
+
+void YX11WindowSystem::Quit()
+{
+    p::PostToGuiThread([this] { quitRequested = true; });
+}
+
+void YX11WindowSystem::DrawScreenFrame(YControl*, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        p::DrawFocusRectangle(x + i, y + i, x + width - i, y + height - i);
+}
+
+void YX11WindowSystem::InvalidateArea(YControl* control, const YRect* nativeRectangle)
+{
+    YX11NativeWindow* record = TopRecord(control);
+    if (record == nullptr)
+        return;
+    if (nativeRectangle == nullptr)
+        record->Invalidate(0, 0, 0x7fff, 0x7fff);
+    else
+        record->Invalidate(nativeRectangle->left, nativeRectangle->top, nativeRectangle->right,
+                           nativeRectangle->bottom);
+}
+
+void YX11WindowSystem::RepaintNow(YControl* control)
+{
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    PaintPending(control);
+}
+
+bool YX11WindowSystem::PaintPending(YControl* control)
+{
+    YX11NativeWindow* record = TopRecord(control);
+    if (record == nullptr || !record->HasInvalidArea())
+        return false;
+    PaintWindow(*record);
+    return true;
+}
+
+void YX11WindowSystem::PaintWindowTree(YControl* window, YDrawer&)
+{
+    // The control base paints through GetDrawer, which is the drawer of this paint.
+    window->PerformPaintDispatch();
+}
+
+void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
+{
+    YControl* control = record.control;
+    // Lock order: the GUI lock, then the paint lock.
+    YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
+    YScopedLock hold(GetPaintLock());
+    int32_t left = record.invalidLeft, top = record.invalidTop;
+    int32_t right = record.invalidRight, bottom = record.invalidBottom;
+    record.invalidLeft = record.invalidTop = record.invalidRight = record.invalidBottom = 0;
+    if ((right <= left || bottom <= top) && GetDocumentationExportMode() == 0)
+        return;
+    const YSize paintSize = control->GetEffectiveSize();
+    if (paintSize.width < 1 || paintSize.height < 1)
+        return;
+    if (record.openGL)
+    {
+        // Every frame is drawn whole.
+        record.openGLDrawer.BeginFrame(paintSize.width, paintSize.height, 1.0, 1.0);
+        PaintWindowTree(control, record.openGLDrawer);
+        record.openGLDrawer.EndFrame();
+        return;
+    }
+    YBitmap& buffer = record.backBuffer;
+    if (buffer.GetWidth() != paintSize.width || buffer.GetHeight() != paintSize.height)
+    {
+        buffer.CreateSystemBitmap(paintSize.width, paintSize.height);
+        record.softwareDrawer.target = &buffer;
+        // A new buffer holds nothing yet: the whole window paints.
+        control->MarkAllDirty();
+        left = top = 0;
+        right = paintSize.width;
+        bottom = paintSize.height;
+    }
+    if (right <= left || bottom <= top)
+    {
+        left = top = 0;
+        right = paintSize.width;
+        bottom = paintSize.height;
+    }
+    record.softwareDrawer.SetClipRect(YRect{0, 0, paintSize.width - 1, paintSize.height - 1});
+    PaintWindowTree(control, record.softwareDrawer);
+    left = std::clamp(left, 0, paintSize.width);
+    top = std::clamp(top, 0, paintSize.height);
+    right = std::clamp(right, 0, paintSize.width);
+    bottom = std::clamp(bottom, 0, paintSize.height);
+    YDeviceContext window(record.windowHandle);
+    YDeviceContext memory;
+    memory.CreateCompatible(window);
+    YSystemBitmap* image = buffer.GetSystemBitmap();
+    if (image == nullptr)
+        return;
+    memory.SelectObject(*image);
+    record.paintDeviceContext = &memory;
+    window.BitBlt(left, top, right - left, bottom - top, memory, left, top, 0x00CC0020);
+    memory.RestoreObject(*image);
+    record.paintDeviceContext = nullptr;
+}
+
+YDrawer* YX11WindowSystem::GetDrawer(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return nullptr;
+    YDrawer* drawer = record->openGL ? static_cast<YDrawer*>(&record->openGLDrawer) : &record->softwareDrawer;
+    drawer->SetClipRect(YRect{0, 0, drawer->GetWidth() - 1, drawer->GetHeight() - 1});
+    return drawer;
+}
+
+bool YX11WindowSystem::TakeScreenshot(YControl* control, YBitmap& bitmap)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return false;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        InvalidateArea(control, nullptr);
+        PaintPending(control);
+    }
+    if (record->openGL)
+        return record->openGLDrawer.GetScreenShot(bitmap) != 0;
+    // Nothing was read when the window never painted (no back buffer yet).
+    if (record->backBuffer.GetWidth() < 1 || record->backBuffer.GetHeight() < 1)
+        return false;
+    bitmap.CopyFrom(record->backBuffer);
+    bitmap.SetAlpha(255);
+    return true;
+}
+
+void YX11WindowSystem::CaptureMouse(YControl* control, bool capture)
+{
+    YX11NativeWindow* record = Record(control);
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    if (capture && record != nullptr)
+    {
+        if (p::GrabNativePointer(record->windowHandle))
+            grabWindow = record->windowHandle;
+        return;
+    }
+    if (!capture)
+    {
+        p::UngrabNativePointer();
+        grabWindow = 0;
+    }
+}
+
+void YX11WindowSystem::SetMouseCursor(YControl* control, YCursorImage* image, int32_t shape)
+{
+    YX11NativeWindow* record = TopRecord(control);
+    if (record == nullptr)
+        return;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    if (UsesSystemCursors() && shape >= 0 && shape < 16)
+    {
+        const p::NativeCursor cursor =
+            shape == kX11BlankShape ? p::GetBlankCursor() : p::GetShapeCursor(kX11CursorShapes[shape]);
+        if (cursor != record->cursor)
+        {
+            p::SetNativeWindowCursor(record->windowHandle, cursor);
+            record->cursor = cursor;
+        }
+        return;
+    }
+    (void)image;
+}
+
+void YX11WindowSystem::GetPointerScreenPosition(YPoint& point)
+{
+    point = YPoint();
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    int32_t windowX = 0, windowY = 0;
+    p::QueryNativePointer(0, point.x, point.y, windowX, windowY);
+}
+
+void YX11WindowSystem::GetPointerPosition(YPoint& point, YControl* control)
+{
+    point = YPoint();
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    if (currentEvent != nullptr && currentEvent->window == record->windowHandle)
+    {
+        point = YPoint{currentEvent->x, currentEvent->y};
+        return;
+    }
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    int32_t rootX = 0, rootY = 0;
+    p::QueryNativePointer(record->windowHandle, rootX, rootY, point.x, point.y);
+}
+
+bool YX11WindowSystem::SetPointerPosition(YControl* control, YPoint point)
+{
+    if (!pointerWarpingAllowed)
+        return false;
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return true;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    int32_t rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    if (p::QueryNativePointer(record->windowHandle, rootX, rootY, windowX, windowY) && windowX == point.x &&
+        windowY == point.y)
+        return true;
+    p::WarpNativePointer(record->windowHandle, point.x, point.y);
+    p::DiscardMotionEvents(record->windowHandle);
+    return true;
+}
+
+void YX11WindowSystem::GetInputFlags(uint8_t& flags)
+{
+    if (currentEvent != nullptr)
+    {
+        flags = ModifiersOfState(currentState);
+        return;
+    }
+    flags = 0;
+    int32_t rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    uint32_t mask = 0;
+    if (p::QueryNativePointer(0, rootX, rootY, windowX, windowY, &mask))
+        flags = ModifiersOfState(mask);
+}
+
+// --- Input ---------------------------------------------------------------------------------------
+
+int32_t YX11WindowSystem::DispatchInput(YControlEvent& input)
+{
+    YControl* window = input.target;
+    if (window == nullptr)
+        return 0;
+    const bool mouse = input.kind >= YControlEvent::kLeftDown && input.kind <= YControlEvent::kWheel;
+    if (mouse)
+    {
+        if (!window->AcceptsInputUnderModal())
+        {
+            window->UpdateMouseCursor();
+            return 0;
+        }
+        // A window without the focus takes presses (and anything on a popup) after coming to
+        // the front; moves, releases and the wheel only update its cursor.
+        const bool hosted = window->HasFlag(control_flags::kHosted);
+        if (!window->HasFlag(control_flags::kHasSystemFocus) &&
+            (GetGPUSettings().enablePluginKeyboardInput.load() || !hosted))
+        {
+            const bool press = input.kind <= YControlEvent::kMiddleDown ||
+                               (input.kind >= YControlEvent::kLeftDoubleClick &&
+                                input.kind <= YControlEvent::kMiddleDoubleClick);
+            if (!press && !window->HasFlag(control_flags::kShownAsPopup))
+            {
+                window->UpdateMouseCursor();
+                return 0;
+            }
+            window->BringToFront();
+        }
+    }
+    return window->DispatchEvent(input);
+}
+
+bool YX11WindowSystem::DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point)
+{
+    YControl* target = window->FindDeepestChildAt(point, true);
+    return (target != nullptr ? target : window)->AcceptFiles(paths);
+}
+
+bool YX11WindowSystem::IsInsideClickSuppression() noexcept
+{
+    YWindows* hub = GetOwner();
+    if (hub == nullptr || hub->GetClickSuppressionEnd() == 0)
+        return false;
+    const uint32_t now = X11Milliseconds();
+    if (int32_t(now - hub->GetClickSuppressionEnd()) < 0 && int32_t(now - hub->GetClickSuppressionStart()) >= 0)
+        return true;
+    hub->SetClickSuppression(hub->GetClickSuppressionStart(), 0);
+    return false;
+}
+
+int32_t YX11WindowSystem::DispatchMouse(YX11NativeWindow& record, int32_t type, int32_t x, int32_t y,
+                                        uint8_t modifiers, int32_t value)
+{
+    if (!IsMouseInputEnabled())
+        return 0;
+    if (type != YControlEvent::kMouseMove && IsInsideClickSuppression())
+        return 1;
+    YControlEvent input;
+    input.target = record.control;
+    input.kind = type;
+    input.position = YPoint{x, y};
+    input.modifiers = modifiers;
+    input.wheel = value;
+    return DispatchInput(input);
+}
+
+void YX11WindowSystem::HandleButton(YX11NativeWindow& record, const p::WindowEvent& event)
+{
+    // X buttons 1, 2, 3 are left, middle, right; the types count left, right, middle.
+    static constexpr int32_t kButtonOffsets[4] = {0, 0, 2, 1};
+    if (event.button < 1 || event.button > 3)
+        return;
+    const int32_t offset = kButtonOffsets[event.button];
+    const uint8_t modifiers = ModifiersOfState(currentState);
+    if (event.kind == p::WindowEventKind::ButtonUp)
+    {
+        DispatchMouse(record, YControlEvent::kLeftUp + offset, event.x, event.y, modifiers, 0);
+        return;
+    }
+    if (record.doubleClicks.Press(event.button, event.x, event.y, event.time))
+    {
+        if (DispatchMouse(record, YControlEvent::kLeftDoubleClick + offset, event.x, event.y, modifiers, 0) != 0)
+            return;
+    }
+    DispatchMouse(record, YControlEvent::kLeftDown + offset, event.x, event.y, modifiers, 0);
+}
+
+void YX11WindowSystem::HandleKey(YX11NativeWindow& record, const p::WindowEvent& event)
+{
+    if (!IsKeyboardInputEnabled())
+        return;
+    YControlEvent input;
+    input.target = record.control;
+    input.kind = event.kind == p::WindowEventKind::KeyDown ? YControlEvent::kKeyDown : YControlEvent::kKeyUp;
+    input.position = YPoint{event.x, event.y};
+    input.modifiers = ModifiersOfState(event.modifiers);
+    input.key = event.virtualKey;
+    int32_t result = DispatchInput(input);
+    if (event.kind == p::WindowEventKind::KeyDown && event.character != 0)
+    {
+        YControlEvent character = input;
+        character.kind = YControlEvent::kCharacter;
+        character.key = 0;
+        character.character = uint16_t(event.character);
+        result = DispatchInput(character) != 0 ? 1 : result;
+    }
+    if (result != 0 || !record.hosted || record.hostParent == 0 ||
+        !GetGPUSettings().forwardPluginKeyboardInput.load())
+        return;
+    // Nobody used the key: the host's own window gets it.
+    const p::NativeWindow target = p::GetTopLevelAncestor(record.hostParent);
+    if (target != 0 && target != record.windowHandle)
+        p::SendWindowEvent(target, event);
+}
+
+void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
+{
+    YControl* control = FindControlOfWindow(event.window);
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return;
+    // An exposed area waits for the next paint even when the event is refused below.
+    if (event.kind == p::WindowEventKind::Exposed)
+        record->Invalidate(event.x, event.y, event.x + event.width, event.y + event.height);
+    // The GUI lock for the whole event, as the timer's tick holds it for a whole tick; the check
+    // refuses events while another thread is inside the window system.
+    YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
+    try
+    {
+        YMessageLoopGuard check(*this, YMessageLoopGuard::Mode::Check);
+    }
+    catch (const YException&)
+    {
+        return;
+    }
+    GuardedCall("YWindowProc (messages)", [&] { HandleGuardedEvent(*record, control, event); });
+}
+
+void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* control, const p::WindowEvent& event)
+{
+    YX11NativeWindow* record = &native;
+    struct CurrentEvent
+    {
+        const p::WindowEvent*& slot;
+        const p::WindowEvent* previous;
+        ~CurrentEvent() { slot = previous; }
+    } current{currentEvent, currentEvent};
+    if (event.kind >= p::WindowEventKind::ButtonDown && event.kind <= p::WindowEventKind::KeyUp)
+    {
+        currentEvent = &event;
+        // The state of a button event is the one before it: the button itself changes with it.
+        currentState = event.modifiers;
+        if (event.kind == p::WindowEventKind::ButtonDown && event.button >= 1 && event.button <= 3)
+            currentState |= 0x100u << (event.button - 1);
+        else if (event.kind == p::WindowEventKind::ButtonUp && event.button >= 1 && event.button <= 3)
+            currentState &= ~(0x100u << (event.button - 1));
+    }
+    switch (event.kind)
+    {
+    case p::WindowEventKind::ButtonDown:
+    case p::WindowEventKind::ButtonUp:
+        HandleButton(*record, event);
+        break;
+    case p::WindowEventKind::Wheel:
+        if (event.wheelSteps != 0)
+            DispatchMouse(*record, YControlEvent::kWheel, event.x, event.y, ModifiersOfState(event.modifiers),
+                          event.wheelSteps * kWheelNotch);
+        break;
+    case p::WindowEventKind::Motion:
+        DispatchMouse(*record, YControlEvent::kMouseMove, event.x, event.y, ModifiersOfState(event.modifiers), 0);
+        break;
+    case p::WindowEventKind::KeyDown:
+    case p::WindowEventKind::KeyUp:
+        HandleKey(*record, event);
+        break;
+    case p::WindowEventKind::FocusGained:
+    case p::WindowEventKind::FocusLost:
+    {
+        const bool gained = event.kind == p::WindowEventKind::FocusGained;
+        // A modal window that closes on focus loss keeps a loss that comes right at its start.
+        if (!gained && control->HasFlag(control_flags::kModalLoop) &&
+            control->HasFlag(control_flags::kCloseWhenDeactivated) &&
+            uint32_t(X11Milliseconds() - GetModalLoopStart()) < 100)
+            break;
+        YControlEvent input;
+        input.target = control;
+        input.kind = YControlEvent::kWindowFocus;
+        input.sender = gained ? 1 : 0;
+        if (!gained)
+            input.other = uint64_t(reinterpret_cast<uintptr_t>(FindControlOfWindow(p::GetFocusedNativeWindow())));
+        DispatchInput(input);
+        break;
+    }
+    case p::WindowEventKind::Leave:
+        if (IsMouseInputEnabled())
+            control->MouseLeave();
+        break;
+    case p::WindowEventKind::Exposed:
+        break;
+    case p::WindowEventKind::Configure:
+        if (event.width != record->configuredWidth || event.height != record->configuredHeight)
+        {
+            record->configuredWidth = event.width;
+            record->configuredHeight = event.height;
+            const YSize current = control->size;
+            if (current.width != event.width || current.height != event.height)
+                control->SetWindowSize(YSize{event.width, event.height});
+        }
+        if (!record->hosted && record->hostParent == 0)
+            control->position = YPoint{event.x, event.y};
+        UpdateScaleFactor(control);
+        break;
+    case p::WindowEventKind::Close:
+        if (control->HasFlag(control_flags::kModalLoop))
+            p::PostToGuiThread([this, control] { wokenModals.Add(control); });
+        else
+            control->CancelOwnedWindows();
+        break;
+    case p::WindowEventKind::Drop:
+    {
+        const YStringArray paths = DecodeDroppedUriList(event.text);
+        if (paths.Count() == 0)
+            break;
+        int32_t screenX = 0, screenY = 0;
+        p::WindowPointToScreen(record->windowHandle, 0, 0, screenX, screenY);
+        DeliverDroppedFiles(control, paths, YPoint{event.rootX - screenX, event.rootY - screenY});
+        break;
+    }
+    case p::WindowEventKind::TouchDown:
+    case p::WindowEventKind::TouchUpdate:
+    case p::WindowEventKind::TouchUp:
+    {
+        YTouchRecord touch;
+        touch.kind = event.kind == p::WindowEventKind::TouchDown     ? YTouchRecord::Kind::Down
+                     : event.kind == p::WindowEventKind::TouchUpdate ? YTouchRecord::Kind::Update
+                                                                     : YTouchRecord::Kind::Up;
+        touch.pointer = event.touchId;
+        touch.position = YPoint{event.x, event.y};
+        touch.milliseconds = event.time;
+        HandleTouch(control, touch);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int32_t YX11WindowSystem::HandleTouch(YControl* window, const YTouchRecord& record)
+{
+    YX11NativeWindow* native = Record(window);
+    if (native == nullptr)
+        return 0;
+    return HandleTouchRecord(*native, window, record, *this);
+}
+
+YControl* YX11WindowSystem::FindTouchControl(YControl* window, YPoint point)
+{
+    YControl* control = window->FindDeepestChildAt(point, true);
+    return control != nullptr ? control : window;
+}
+
+int32_t YX11WindowSystem::SendTouchEvent(YControl* control, YControlEvent& event, bool forward)
+{
+    // Touch goes straight to the control under the finger, not through the window's dispatcher.
+    event.target = control;
+    return control->ProcessEvent(event, forward);
+}
+
+uint8_t YX11WindowSystem::GetTouchKeyState()
+{
+    uint8_t flags = 0;
+    GetInputFlags(flags);
+    return flags;
+}
+
+double YX11WindowSystem::GetTouchDistanceScale(YControl* window)
+{
+    // The gesture distances scale as the window's style scales its sizes.
+    YStyle* style = window->GetEffectiveStyle();
+    return style != nullptr ? style->GetScaleFactor() : GetScaleFactor(window);
+}
+
+void YX11WindowSystem::WarpToTouch(YControl* window, YPoint point)
+{
+    window->WarpCursor(point, window->GetCursorPos(), false);
+}
+
+bool YX11WindowSystem::IsTouchSuppressed() { return IsInsideClickSuppression(); }
+
+void YX11WindowSystem::SetTouchWarping(bool allowed) { pointerWarpingAllowed = allowed; }
+
+} // namespace corvale

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YStringArray.h"
+#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YTouchInput.h"
+#include "gui/windows/YWindowInput.h"
+#include "platform/x11/XDisplay.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// The X11 record of a native window: the service's own state beside the common record.
+class YX11WindowSystem;
+
+class YX11NativeWindow : public YNativeWindow
+{
+public:
+    using YNativeWindow::YNativeWindow;
+    // Leaves the service's window list, also when the control goes without DestroyNativeWindow.
+    ~YX11NativeWindow() override;
+
+    YControl* control = nullptr;
+    // The service that made the window; null once the service is gone.
+    YX11WindowSystem* service = nullptr;
+    // Paints through the OpenGL drawer (chosen once, at creation).
+    bool openGL = false;
+    // The area to paint, right and bottom exclusive (empty: nothing): Expose rectangles and
+    // InvalidateArea united.
+    int32_t invalidLeft = 0, invalidTop = 0, invalidRight = 0, invalidBottom = 0;
+    YDoubleClickDetector doubleClicks;
+    // The cursor the window shows (0: the parent's), so that an unchanged cursor costs nothing.
+    unsigned long cursor = 0;
+    // The last size the server configured, to tell a resize from a move.
+    int32_t configuredWidth = 0, configuredHeight = 0;
+
+    bool HasInvalidArea() const noexcept { return invalidRight > invalidLeft && invalidBottom > invalidTop; }
+    // Adds the area (exclusive corner) to the area to paint.
+    void Invalidate(int32_t left, int32_t top, int32_t right, int32_t bottom) noexcept;
+};
+
+// The window service over X11: every window is an X window of the process's one connection,
+// input arrives as X events that the loops of this service turn into the control base's input
+// records, and painting goes through the OpenGL drawer or a software back buffer presented from
+// shared memory. Styles become window-manager hints: a top-level popup window, a child reparented
+// into its parent or the host's window at (0, 0), skip-taskbar for windows without a taskbar
+// button, always above, override-redirect for popups shown as menus, and XdndAware on every
+// window. One scale serves the whole display (Xft.dpi), 1.0 when "HDPI" is off.
+//
+// The connection is taken by Initialize and given back by the destructor. GUI thread only,
+// except Show.
+class YX11WindowSystem : public YNativeWindowSystem, private YTouchTarget
+{
+public:
+    // The most messages one ProcessPendingMessages dispatches, and the longest run of paint and
+    // timer messages it goes on through.
+    static constexpr int32_t kPumpLimit = 1024;
+    static constexpr int32_t kPaintAndTimerRun = 11;
+    // The wheel delta of one notch.
+    static constexpr int32_t kWheelNotch = 120;
+
+    YX11WindowSystem();
+    ~YX11WindowSystem() override;
+
+    void GetInfo(YNativeWindowSystemInfo& info) override;
+    // Opens (takes a reference on) the X connection; throws YException when no display can be
+    // opened, which makes the hub forget the service.
+    void Initialize(YWindows* owner) override;
+    void GetWindowWorkArea(YRect& area, YControl* control) override;
+    void GetWorkArea(YRect& area, const YPoint* point) override;
+    void CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position, YPoint size,
+                            bool hosted) override;
+    void DestroyNativeWindow(YControl* control) override;
+    void UpdateScaleFactor(YControl* control) override;
+    void SetParentWindow(YControl* control, YControl* parent, bool attach) override;
+    void EmbedInHostWindow(YControl* control, platform::NativeWindow host) override;
+    bool IsVisible(YControl* control) override;
+    void UpdateTitle(YControl* control) override;
+    void SetPosition(YControl* control, YPoint position) override;
+    void SetWindowRectangle(YControl* control, const YRect& rectangle) override;
+    void GetWindowRectangle(YRect& rectangle, YControl* control) override;
+    void Maximize(YControl* control) override;
+    void Restore(YControl* control) override;
+    void Minimize(YControl* control) override;
+    bool IsMinimized(YControl* control) override;
+    void Show(YControl* control) override;
+    void Hide(YControl* control) override;
+    void BringToForeground(YControl* control) override;
+    YControl* GetForegroundControl() override;
+    void ProcessPendingMessages(int32_t count) override;
+    int32_t RunModalLoop(YControl* control) override;
+    void EndModalLoop(YControl* control, int32_t result) override;
+    void RunMessageLoop() override;
+    void Quit() override;
+    void DrawScreenFrame(YControl* control, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void InvalidateArea(YControl* control, const YRect* nativeRectangle) override;
+    void RepaintNow(YControl* control) override;
+    YDrawer* GetDrawer(YControl* control) override;
+    bool TakeScreenshot(YControl* control, YBitmap& bitmap) override;
+    void CaptureMouse(YControl* control, bool capture) override;
+    void SetMouseCursor(YControl* control, YCursorImage* image, int32_t shape) override;
+    void GetPointerScreenPosition(YPoint& point) override;
+    void GetPointerPosition(YPoint& point, YControl* control) override;
+    bool SetPointerPosition(YControl* control, YPoint point) override;
+    void GetInputFlags(uint8_t& flags) override;
+
+    // --- The loops' parts --------------------------------------------------------------------
+    // How many messages the last ProcessPendingMessages dispatched.
+    int32_t GetLastPumpCount() const noexcept { return lastPumpCount; }
+    // Dispatches one message: a posted task, an X event, a due timer tick or a pending paint
+    // (paints wait until no input is queued). Answers 0 when there was none, 1 for an ordinary
+    // message, 2 for a paint or timer message.
+    int32_t DispatchOneMessage();
+    // Hands one X event of the connection to its window; events of unknown windows are dropped.
+    void HandleWindowEvent(const platform::WindowEvent& event);
+    // The window's control (through its X window), or null.
+    YControl* FindControlOfWindow(platform::NativeWindow window) const noexcept;
+    // Paints the window's area to paint now, when it has one; answers whether it painted.
+    bool PaintPending(YControl* control);
+    // The touch handler for a window (the X events of XInput 2.2 come here as records).
+    int32_t HandleTouch(YControl* window, const YTouchRecord& record);
+
+protected:
+    // Where the input records go: the control base's dispatcher. Answers its result (non-zero:
+    // the event was used). The base answers 0.
+    virtual int32_t DispatchInput(YControlEvent& event);
+    // Paints the window's control tree into the drawer.
+    virtual void PaintWindowTree(YControl* window, YDrawer& drawer);
+    // Hands dropped paths to the window (the control under the point that accepts files);
+    // answers whether they were taken.
+    virtual bool DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point);
+
+private:
+    friend class YX11NativeWindow;
+
+    YX11NativeWindow* Record(YControl* control) const noexcept;
+    YX11NativeWindow* TopRecord(YControl* control) const noexcept;
+    void PaintWindow(YX11NativeWindow& record);
+    void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
+    void HandleButton(YX11NativeWindow& record, const platform::WindowEvent& event);
+    void HandleKey(YX11NativeWindow& record, const platform::WindowEvent& event);
+    int32_t DispatchMouse(YX11NativeWindow& record, int32_t type, int32_t x, int32_t y, uint8_t modifiers,
+                          int32_t value);
+    bool IsInsideClickSuppression() noexcept;
+    // The milliseconds to the next timer (-1: none), for the loops' waits.
+    static int32_t WaitTimeout() noexcept;
+
+    // YTouchTarget
+    YControl* FindTouchControl(YControl* window, YPoint point) override;
+    int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) override;
+    uint8_t GetTouchKeyState() override;
+    double GetTouchDistanceScale(YControl* window) override;
+    void WarpToTouch(YControl* window, YPoint point) override;
+    bool IsTouchSuppressed() override;
+    void SetTouchWarping(bool allowed) override;
+
+    bool displayAcquired = false;
+    bool quitRequested = false;
+    int32_t lastPumpCount = 0;
+    YArray<YX11NativeWindow*> records;
+    // The controls whose modal loop a wake-up reached.
+    YArray<YControl*> wokenModals;
+    platform::NativeWindow grabWindow = 0;
+    // The pointer event being handled: while it is, the pointer's position in its window and the
+    // input flags are the event's own, which saves a round trip to the server per event.
+    const platform::WindowEvent* currentEvent = nullptr;
+    uint32_t currentState = 0;
+};
+
+} // namespace corvale

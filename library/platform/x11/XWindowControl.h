@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/x11/XDisplay.h"
+
+#include <cstdint>
+#include <string>
+
+namespace corvale::platform
+{
+
+// What the window service asks of a window beyond creating it: the window manager's hints,
+// state, geometry, focus, the pointer (grab, warp, position, cursors) and touch selection. Every
+// call is for the GUI thread and does nothing (or answers its neutral value) without a display or
+// for window 0.
+
+// How a window presents itself to the window manager.
+struct NativeWindowHints
+{
+    bool skipTaskbar = false; // _NET_WM_STATE_SKIP_TASKBAR
+    bool above = false; // _NET_WM_STATE_ABOVE
+    bool overrideRedirect = false; // menus: no decoration and no window-manager placement
+    bool acceptsFiles = false; // XdndAware, version 5
+};
+void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints);
+void SetNativeWindowTitle(NativeWindow window, const std::string& title);
+
+// Whether the window is mapped and all its ancestors are (IsViewable).
+bool IsNativeWindowViewable(NativeWindow window);
+// Whether the window manager reports the window iconified (WM_STATE IconicState).
+bool IsNativeWindowIconified(NativeWindow window);
+void IconifyNativeWindow(NativeWindow window);
+// The window's outer rectangle on the screen: position of its top-left pixel and its size.
+// False when it cannot be asked.
+bool GetNativeWindowGeometry(NativeWindow window, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
+// Raises the window and gives it the keyboard focus (takeFocus) where the server allows.
+void RaiseNativeWindow(NativeWindow window, bool takeFocus);
+// The top-level window that holds the keyboard focus (0 for none or the root).
+NativeWindow GetFocusedNativeWindow();
+// The outermost ancestor below the root window (the window itself when it is top-level); 0 when
+// it cannot be asked.
+NativeWindow GetTopLevelAncestor(NativeWindow window);
+
+// Pointer grab (capture) for the window, and its release.
+bool GrabNativePointer(NativeWindow window);
+void UngrabNativePointer();
+// The pointer on the screen, and in the window's coordinates; the button and modifier state mask
+// (X state bits) in mask when given. False when it cannot be asked.
+bool QueryNativePointer(NativeWindow window, int32_t& rootX, int32_t& rootY, int32_t& windowX, int32_t& windowY,
+                        uint32_t* mask = nullptr);
+// Moves the pointer to a point of the window (0: of the screen).
+void WarpNativePointer(NativeWindow window, int32_t x, int32_t y);
+// Translates a point of the window to the screen.
+bool WindowPointToScreen(NativeWindow window, int32_t x, int32_t y, int32_t& screenX, int32_t& screenY);
+
+// Cursors: the cursor font's shapes (made once per shape and kept with the connection), a blank
+// cursor, and cursors made from 32-bit premultiplied ARGB pixels. An id of 0 means the parent's
+// cursor.
+using NativeCursor = unsigned long;
+enum class NativeCursorShape : int32_t
+{
+    Arrow,
+    Wait,
+    Cross,
+    IBeam,
+    Hand,
+    No,
+    SizeAll,
+    SizeNWSE,
+    SizeNS,
+    SizeWE,
+    Pin,
+};
+NativeCursor GetShapeCursor(NativeCursorShape shape);
+NativeCursor GetBlankCursor();
+// Answers 0 when the cursor could not be made.
+NativeCursor CreateImageCursor(const uint32_t* premultipliedPixels, int32_t width, int32_t height, int32_t hotX,
+                               int32_t hotY);
+void DestroyImageCursor(NativeCursor cursor) noexcept;
+void SetNativeWindowCursor(NativeWindow window, NativeCursor cursor);
+
+// Asks the server for XInput 2.2 touch events of the window; false when the server has no
+// XInput 2.2 (touch contacts then never arrive).
+bool SelectTouchEvents(NativeWindow window);
+
+} // namespace corvale::platform
