@@ -16,14 +16,14 @@ namespace corvale
 namespace
 {
 
-std::atomic<const YStdImageTables*> stdImageTables{nullptr};
+std::atomic<const YStdImageTables*> styleImageTables{nullptr};
 
 
 } // namespace
 
-void RegisterStdImageTables(const YStdImageTables* tables) noexcept { stdImageTables.store(tables); }
+void RegisterStdImageTables(const YStdImageTables* tables) noexcept { styleImageTables.store(tables); }
 
-const YStdImageTables* GetStdImageTables() noexcept { return stdImageTables.load(); }
+const YStdImageTables* GetStdImageTables() noexcept { return styleImageTables.load(); }
 
 // --- Cursor records ----------------------------------------------------------------------------
 
@@ -169,7 +169,7 @@ namespace
 {
 
 // Inflates one built-in record into a memory stream the readers take.
-void InflateRecord(const uint8_t* bytes, int32_t count, YMemoryStream& out)
+void InflateStyleImageRecord(const uint8_t* bytes, int32_t count, YMemoryStream& out)
 {
     YMemoryStream packed;
     packed.AttachBuffer(static_cast<const void*>(bytes), count);
@@ -200,7 +200,7 @@ YAlphaMask* YStyle::GetStdIcon(int32_t index, YControl*, uint8_t)
     if (table == nullptr || table[index].bytes == nullptr)
         return &mask;
     YMemoryStream decoded;
-    InflateRecord(table[index].bytes, table[index].byteCount, decoded);
+    InflateStyleImageRecord(table[index].bytes, table[index].byteCount, decoded);
     mask.ReadFromStream(decoded);
     mask.Resize(stdIconSize.width, stdIconSize.height, 2);
     return &mask;
@@ -218,7 +218,7 @@ YStyleCursor* YStyle::GetCursor(int32_t index, YControl*, uint8_t)
         return &cursor;
     const YStdCursorRecord& record = tables->cursors[index];
     YMemoryStream decoded;
-    InflateRecord(record.bytes, record.byteCount, decoded);
+    InflateStyleImageRecord(record.bytes, record.byteCount, decoded);
     auto image = std::make_unique<YBitmap>();
     image->LoadTGA(decoded);
     image->SetDisplayDivisor(2);

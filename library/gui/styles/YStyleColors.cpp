@@ -20,17 +20,17 @@ namespace corvale
 namespace
 {
 
-constexpr uint32_t kGrey = 0xFF7F7F7Fu;
-constexpr const char* kStateAlphaNames[4] = {"disabledalpha", "focusedalpha", "highlightedalpha", "clickedalpha"};
-constexpr const char* kMainColorNames[YStyle::kMainColorCount] = {"MainColor0", "MainColor1", "MainColor2",
+constexpr uint32_t kStyleGrey = 0xFF7F7F7Fu;
+constexpr const char* kStyleStateAlphaNames[4] = {"disabledalpha", "focusedalpha", "highlightedalpha", "clickedalpha"};
+constexpr const char* kStyleMainColorNames[YStyle::kMainColorCount] = {"MainColor0", "MainColor1", "MainColor2",
                                                                   "MainColor3", "MainColor4"};
 
-uint32_t Brightest(uint32_t c) noexcept { return std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu}); }
+uint32_t StyleBrightest(uint32_t c) noexcept { return std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu}); }
 
-uint32_t WithAlpha(uint32_t c, uint32_t alpha) noexcept { return (c & 0x00FFFFFFu) | (alpha & 0xFFu) << 24; }
+uint32_t StyleWithAlpha(uint32_t c, uint32_t alpha) noexcept { return (c & 0x00FFFFFFu) | (alpha & 0xFFu) << 24; }
 
 // x over c: c's alpha stays, red, green and blue mix by x's alpha.
-uint32_t BlendOver(uint32_t x, uint32_t c) noexcept
+uint32_t StyleBlendOver(uint32_t x, uint32_t c) noexcept
 {
     const uint32_t a = x >> 24;
     if (a == 255)
@@ -46,7 +46,7 @@ uint32_t BlendOver(uint32_t x, uint32_t c) noexcept
     return out;
 }
 
-uint32_t HSV(uint32_t alphaFrom, uint8_t h, uint8_t s, uint8_t v) noexcept
+uint32_t StyleHSV(uint32_t alphaFrom, uint8_t h, uint8_t s, uint8_t v) noexcept
 {
     uint32_t pixel = alphaFrom;
     HSVToRGB(pixel, h, s, v);
@@ -54,7 +54,7 @@ uint32_t HSV(uint32_t alphaFrom, uint8_t h, uint8_t s, uint8_t v) noexcept
 }
 
 // "-" and decimal digits up to the first other character; no digits: 0.
-int32_t ParseSchemeNumber(const YString& text)
+int32_t ParseStyleSchemeNumber(const YString& text)
 {
     int32_t i = 0;
     const bool negative = text.GetLength() > 0 && text[0] == u'-';
@@ -66,7 +66,7 @@ int32_t ParseSchemeNumber(const YString& text)
     return int32_t(negative ? -value : value);
 }
 
-int32_t IntSetting(YXMLNode& node, const char* name)
+int32_t StyleIntSetting(YXMLNode& node, const char* name)
 {
     return node.HasAttribute(YHashedName(name)) ? node.GetFoundAttribute().GetInt() : 0;
 }
@@ -77,10 +77,10 @@ void YStyle::ReadMainColors(YXMLNode& root, uint32_t (&out)[kMainColorCount])
 {
     for (int32_t i = 0; i < kMainColorCount; ++i)
     {
-        if (root.HasAttribute(YHashedName(kMainColorNames[i])))
+        if (root.HasAttribute(YHashedName(kStyleMainColorNames[i])))
             out[i] = ColorFromHex(root.GetFoundAttribute().GetString());
         else
-            out[i] = i < 4 ? kGrey : out[3] & 0x00FFFFFFu;
+            out[i] = i < 4 ? kStyleGrey : out[3] & 0x00FFFFFFu;
     }
 }
 
@@ -95,7 +95,7 @@ void YStyle::BuildColorTable(YXMLNode& root)
     else
     {
         const uint32_t c = mainColors[2];
-        const uint32_t m = Brightest(c);
+        const uint32_t m = StyleBrightest(c);
         const uint32_t t = m < 128 ? 255 : 0;
         uint32_t c2 = c & 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8)
@@ -119,12 +119,12 @@ void YStyle::BuildColorTable(YXMLNode& root)
         const uint32_t c = ColorFromHex(colorsElement->GetAttributeString(YHashedName(kKeys[i - 2]), YString()));
         uint8_t h = 0, s = 0, v = 0;
         RGBToHSV(c, h, s, v);
-        colors[i] = HSV(c, h, s, uint8_t(reference));
-        colors[i + 5] = HSV(colors[i], h, s, 128);
+        colors[i] = StyleHSV(c, h, s, uint8_t(reference));
+        colors[i + 5] = StyleHSV(colors[i], h, s, 128);
     }
     for (int32_t i = 0; i < 4; ++i)
     {
-        const YXMLAttribute* attribute = colorsElement->FindAttribute(YHashedName(kStateAlphaNames[i]));
+        const YXMLAttribute* attribute = colorsElement->FindAttribute(YHashedName(kStyleStateAlphaNames[i]));
         const double value = attribute != nullptr ? attribute->value.GetDouble() : 1.0;
         stateAlpha[i] = std::isfinite(value) ? float(std::clamp(value, -1e6, 1e6)) : 1.0f;
     }
@@ -142,11 +142,11 @@ float YStyle::GetStateFactor(uint8_t state) const noexcept
 namespace
 {
 
-uint32_t ScaleAlpha(uint32_t c, float factor) noexcept
+uint32_t StyleScaleAlpha(uint32_t c, float factor) noexcept
 {
     const float alpha = float(c >> 24) * factor;
     const uint32_t a = alpha >= 255.0f ? 255u : alpha > 0.0f ? uint32_t(alpha) : 0u;
-    return WithAlpha(c, a);
+    return StyleWithAlpha(c, a);
 }
 
 } // namespace
@@ -160,27 +160,27 @@ uint32_t& YStyle::GetColor(uint32_t& color, int32_t index, YControl* control, ui
         return color = c;
     if (UsesAlternateColors(control, state))
         c = colors[index + 5];
-    return color = ScaleAlpha(c, GetStateFactor(state));
+    return color = StyleScaleAlpha(c, GetStateFactor(state));
 }
 
 uint32_t YStyle::GetWindowTint()
 {
     const uint32_t c = mainColors[4];
-    return WithAlpha(c, ((c >> 24) * 128 + 128) >> 8);
+    return StyleWithAlpha(c, ((c >> 24) * 128 + 128) >> 8);
 }
 
 uint32_t& YStyle::ApplyStateToColor(uint32_t& color, uint32_t source, YControl* control, uint8_t state)
 {
-    uint32_t c = ScaleAlpha(source, GetStateFactor(state));
-    const int32_t l = int32_t(Brightest(c));
-    const bool light = Brightest(colors[1]) >= 129;
+    uint32_t c = StyleScaleAlpha(source, GetStateFactor(state));
+    const int32_t l = int32_t(StyleBrightest(c));
+    const bool light = StyleBrightest(colors[1]) >= 129;
     const bool x = control != nullptr && UsesAlternateColors(control, state) ? !light : light;
     const int32_t target = x ? 255 : 0;
     if (std::abs(l - target) >= 140)
     {
         uint8_t h = 0, s = 0, v = 0;
         RGBToHSV(c, h, s, v);
-        c = HSV(c, h, std::min<uint8_t>(s, 128), target == 255 ? 255 : 96);
+        c = StyleHSV(c, h, std::min<uint8_t>(s, 128), target == 255 ? 255 : 96);
     }
     return color = c;
 }
@@ -195,13 +195,13 @@ uint32_t& YStyle::ComputeValueColor(uint32_t& color, YControl* control, int32_t 
     if (k > 0)
     {
         RGBToHSV(c, h, s, v);
-        c = HSV(c, h, s < 65 ? 64 : s, v < 65 ? 64 : v);
+        c = StyleHSV(c, h, s < 65 ? 64 : s, v < 65 ? 64 : v);
         uint32_t hl = mainColors[3];
-        hl = WithAlpha(hl, (((hl >> 24) + 1) * uint32_t(k & 255)) >> 8);
+        hl = StyleWithAlpha(hl, (((hl >> 24) + 1) * uint32_t(k & 255)) >> 8);
         uint8_t hh = 0, sh = 0, vh = 0;
         RGBToHSV(hl, hh, sh, vh);
-        hl = HSV(hl, hh, sh, uint8_t(Brightest(c)));
-        c = BlendOver(hl, c);
+        hl = StyleHSV(hl, hh, sh, uint8_t(StyleBrightest(c)));
+        c = StyleBlendOver(hl, c);
     }
     uint32_t z = control->colorize;
     if ((z >> 24) != 0)
@@ -209,11 +209,11 @@ uint32_t& YStyle::ComputeValueColor(uint32_t& color, YControl* control, int32_t 
         uint8_t hz = 0, sz = 0, vz = 0;
         RGBToHSV(z, hz, sz, vz);
         RGBToHSV(c, h, s, v);
-        z = HSV(z, hz, uint8_t(((uint32_t(sz) + 1) * s) >> 8), uint8_t(Brightest(c)));
-        c = BlendOver(z, c);
+        z = StyleHSV(z, hz, uint8_t(((uint32_t(sz) + 1) * s) >> 8), uint8_t(StyleBrightest(c)));
+        c = StyleBlendOver(z, c);
     }
     if (a != 0)
-        c = WithAlpha(c, (((c >> 24) + 1) * uint32_t(a & 255)) >> 8);
+        c = StyleWithAlpha(c, (((c >> 24) + 1) * uint32_t(a & 255)) >> 8);
     return color = c;
 }
 
@@ -234,13 +234,13 @@ uint32_t& YStyle::GetBarMeterColor(uint32_t& color, YControl* control)
     uint8_t h = 0, s = 0, v = 0;
     RGBToHSV(c, h, s, v);
     const uint8_t minimum = uint8_t(GetMetric(kMetricBarMeterMinLightness) & 0xFF);
-    c = HSV(c, h, s < 65 ? 64 : s, v < minimum ? minimum : v);
+    c = StyleHSV(c, h, s < 65 ? 64 : s, v < minimum ? minimum : v);
     uint32_t bg = mainColors[0];
-    bg = WithAlpha(bg, (((bg >> 24) + 1) * k) >> 8);
+    bg = StyleWithAlpha(bg, (((bg >> 24) + 1) * k) >> 8);
     uint8_t hb = 0, sb = 0, vb = 0;
     RGBToHSV(bg, hb, sb, vb);
-    bg = HSV(bg, hb, sb, uint8_t(Brightest(c)));
-    return color = BlendOver(bg, c);
+    bg = StyleHSV(bg, hb, sb, uint8_t(StyleBrightest(c)));
+    return color = StyleBlendOver(bg, c);
 }
 
 // --- Settings ----------------------------------------------------------------------------------
@@ -252,11 +252,11 @@ void YStyle::ApplySettings(YXMLNode& settings)
         root.SetAttribute(YHashedName("Resize"), settings.GetFoundAttribute());
     else
         root.SetAttribute(YHashedName("Resize"), YVariant(YString::Literal("1")));
-    colorScheme = ParseSchemeNumber(settings.GetAttributeString(YHashedName("ColorScheme"), YString()));
+    colorScheme = ParseStyleSchemeNumber(settings.GetAttributeString(YHashedName("ColorScheme"), YString()));
     ApplyColorScheme(settings);
-    root.SetAttribute(YHashedName("InvertColors"), YVariant(IntSetting(settings, "InvertColors")));
-    root.SetAttribute(YHashedName("EnableUpperCase"), YVariant(IntSetting(settings, "EnableUpperCase")));
-    for (const char* key : kMainColorNames)
+    root.SetAttribute(YHashedName("InvertColors"), YVariant(StyleIntSetting(settings, "InvertColors")));
+    root.SetAttribute(YHashedName("EnableUpperCase"), YVariant(StyleIntSetting(settings, "EnableUpperCase")));
+    for (const char* key : kStyleMainColorNames)
     {
         if (settings.HasAttribute(YHashedName(key)))
             root.SetAttribute(YHashedName(key), settings.GetFoundAttribute());
@@ -265,7 +265,7 @@ void YStyle::ApplySettings(YXMLNode& settings)
 
 void YStyle::ApplyColorScheme(YXMLNode& settings)
 {
-    if (IntSetting(settings, "SetDefaultColors") == 0 || !settings.HasAttribute(YHashedName("ColorScheme")))
+    if (StyleIntSetting(settings, "SetDefaultColors") == 0 || !settings.HasAttribute(YHashedName("ColorScheme")))
         return;
     const int32_t number = settings.GetFoundAttribute().GetInt();
     YString styleName = settings.GetAttributeString(YHashedName("Style"), YString());
@@ -282,7 +282,7 @@ void YStyle::ApplyColorScheme(YXMLNode& settings)
     {
         // A scheme that cannot be read: the definition's own colours remain.
         settings.RemoveAttribute(YHashedName("InvertColors"));
-        for (const char* key : kMainColorNames)
+        for (const char* key : kStyleMainColorNames)
             settings.RemoveAttribute(YHashedName(key));
     }
 }
@@ -291,7 +291,7 @@ void YStyle::StoreSettings(YXMLNode& settings)
 {
     GetResources();
     for (int32_t i = 0; i < kMainColorCount; ++i)
-        settings.SetAttribute(YHashedName(kMainColorNames[i]), YVariant(ColorToHex(configuredMainColors[i])));
+        settings.SetAttribute(YHashedName(kStyleMainColorNames[i]), YVariant(ColorToHex(configuredMainColors[i])));
     settings.SetAttribute(YHashedName("InvertColors"), YVariant(int8_t(invertColors ? 1 : 0)));
     settings.SetAttribute(YHashedName("EnableUpperCase"), YVariant(int8_t(enableUpperCase ? 1 : 0)));
     settings.SetAttribute(YHashedName("Resize"), YVariant(resize));
@@ -305,13 +305,13 @@ bool YStyle::MatchesSettings(YXMLNode& settings)
     if (!(std::fabs(resize - r) < 1e-10))
         return false;
     ApplyColorScheme(settings);
-    if ((IntSetting(settings, "InvertColors") != 0) != invertColors)
+    if ((StyleIntSetting(settings, "InvertColors") != 0) != invertColors)
         return false;
-    if ((IntSetting(settings, "EnableUpperCase") != 0) != enableUpperCase)
+    if ((StyleIntSetting(settings, "EnableUpperCase") != 0) != enableUpperCase)
         return false;
     for (int32_t i = 0; i < kMainColorCount; ++i)
     {
-        if (settings.HasAttribute(YHashedName(kMainColorNames[i])) &&
+        if (settings.HasAttribute(YHashedName(kStyleMainColorNames[i])) &&
             ColorFromHex(settings.GetFoundAttribute().GetString()) != configuredMainColors[i])
             return false;
     }

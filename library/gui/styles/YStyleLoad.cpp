@@ -25,7 +25,7 @@ namespace corvale
 namespace
 {
 
-struct MetricDefinition
+struct StyleMetricDefinition
 {
     const char* name;
     int32_t defaultValue;
@@ -33,7 +33,7 @@ struct MetricDefinition
     int32_t scaling;
 };
 
-constexpr MetricDefinition kMetrics[YStyle::kMetricCount] = {
+constexpr StyleMetricDefinition kStyleMetrics[YStyle::kMetricCount] = {
     {"XSpaceInYContent", 4, 1},        {"YSpaceInYContent", 2, 0},         {"XBorderInYContent", 2, 1},
     {"YBorderInYContent", 0, 0},       {"DefLayoutSpace", 1, 0},           {"DefGridLayoutSpace", 8, 1},
     {"ScrollerLayoutSpace", 1, 1},     {"LabelSpace", 0, 1},               {"DefaultListBoxItemHeight", 14, 0},
@@ -52,23 +52,23 @@ constexpr MetricDefinition kMetrics[YStyle::kMetricCount] = {
     {"UnitAlphaTracker", 255, 0},      {"UnitAlphaProgressBar", 255, 0},   {"UnitColorizeValueButton", 0, 0},
     {"UnitColorizeSwitcher", 0, 0},    {"UnitColorizeTracker", 0, 0}};
 
-constexpr const char* kControlTypeNames[YStyle::kControlTypeCount] = {
+constexpr const char* kStyleControlTypeNames[YStyle::kControlTypeCount] = {
     "empty",  "nobackground", "window",  "panel",  "control",     "display",    "editor",
     "static", "button",       "captionbutton", "checkbox", "tracker", "vtracker", "rotator",
     "knob",   "hscrollbar",   "vscrollbar", "edit", "switcher",   "value",      "selector",
     "progressbar", "tabset",  "menu",    "menubar"};
 
-constexpr const char* kBitmapNames[YStyle::kBitmapCount] = {"yes", "no", "notice", "question", "exclamation"};
+constexpr const char* kStyleBitmapNames[YStyle::kBitmapCount] = {"yes", "no", "notice", "question", "exclamation"};
 
 // The faces tried, in order, when no face of a font element could be selected.
-constexpr const char* kDefaultFaces[] = {"Roboto", "D-Din", "Arial", "Tahoma"};
+constexpr const char* kStyleDefaultFaces[] = {"Roboto", "D-Din", "Arial", "Tahoma"};
 
-int32_t IntAttribute(YXMLNode& element, const char* name, int32_t fallback)
+int32_t StyleIntAttribute(YXMLNode& element, const char* name, int32_t fallback)
 {
     return element.HasAttribute(YHashedName(name)) ? element.GetFoundAttribute().GetInt() : fallback;
 }
 
-double DoubleAttribute(const YXMLNode& element, const char* name, double fallback)
+double StyleDoubleAttribute(const YXMLNode& element, const char* name, double fallback)
 {
     const YXMLAttribute* attribute = element.FindAttribute(YHashedName(name));
     if (attribute == nullptr)
@@ -78,7 +78,7 @@ double DoubleAttribute(const YXMLNode& element, const char* name, double fallbac
 }
 
 // The integer part of a finite size, limited so that scaling stays in range.
-int32_t TruncateSize(double value)
+int32_t TruncateStyleSize(double value)
 {
     if (!(value > -1e6))
         return value > 0 ? 1000000 : -1000000;
@@ -197,8 +197,8 @@ void YStyle::Load(YWindowsModule* owner)
         LoadDefaultResources();
     YXMLNode& root = GetResources();
 
-    invertColors = IntAttribute(root, "InvertColors", 0) != 0;
-    enableUpperCase = IntAttribute(root, "EnableUpperCase", 0) != 0;
+    invertColors = StyleIntAttribute(root, "InvertColors", 0) != 0;
+    enableUpperCase = StyleIntAttribute(root, "EnableUpperCase", 0) != 0;
     ReadMainColors(root, configuredMainColors);
     for (int32_t i = 0; i < kMainColorCount; ++i)
     {
@@ -220,7 +220,7 @@ void YStyle::Load(YWindowsModule* owner)
         mainColors[i] = color;
     }
 
-    resize = DoubleAttribute(root, "Resize", 1.0);
+    resize = StyleDoubleAttribute(root, "Resize", 1.0);
     if (resize < 0.1 || resize > 100.0)
         resize = 1.0;
     const YWindows* windows = YWindows::Get();
@@ -238,8 +238,8 @@ void YStyle::ReadMetrics(YXMLNode& root)
 {
     for (int32_t i = 0; i < kMetricCount; ++i)
     {
-        const MetricDefinition& metric = kMetrics[i];
-        const int32_t value = IntAttribute(root, metric.name, metric.defaultValue);
+        const StyleMetricDefinition& metric = kStyleMetrics[i];
+        const int32_t value = StyleIntAttribute(root, metric.name, metric.defaultValue);
         metrics[i] = metric.scaling == 1 ? ScaleValue(value) : metric.scaling == 2 ? ScaleSize(value) : value;
     }
     metrics[kMetricDefLayoutSpace] += ScaleValue(2) - 2;
@@ -258,11 +258,11 @@ void YStyle::ChooseIconTable()
 
 void YStyle::LoadStandardBitmaps(YXMLNode& root)
 {
-    const bool swap = IntAttribute(root, "invertbitmaps", 0) != 0;
+    const bool swap = StyleIntAttribute(root, "invertbitmaps", 0) != 0;
     for (int32_t i = 0; i < kBitmapCount; ++i)
     {
         YString name = YString::Literal("bitmap");
-        name.Append(kBitmapNames[i]);
+        name.Append(kStyleBitmapNames[i]);
         LoadBitmapResource(bitmaps[i], name, true);
         if (!swap || bitmaps[i].GetPixels() == nullptr)
             continue;
@@ -285,13 +285,13 @@ void YStyle::ReadFontSize(const YXMLNode& element, double factor, int32_t& width
     if (heightAttribute == nullptr)
         return;
     double h = heightAttribute->value.GetDouble() * factor;
-    double w = DoubleAttribute(element, "width", 0.0) * factor;
+    double w = StyleDoubleAttribute(element, "width", 0.0) * factor;
     if (!std::isfinite(h))
         h = 12.0;
     if (!(w >= 1.0))
         w = h;
-    width = ScaleValue(TruncateSize(w));
-    height = ScaleSize(TruncateSize(h));
+    width = ScaleValue(TruncateStyleSize(w));
+    height = ScaleSize(TruncateStyleSize(h));
 }
 
 void YStyle::LoadFonts(YXMLNode& root)
@@ -332,8 +332,8 @@ void YStyle::LoadFont(int32_t index, YXMLNode& fontsElement)
         ReadFontSize(*face, factor, width, height);
         YFontRequest request;
         request.name = name;
-        request.bold = IntAttribute(*face, "bold", 0) != 0;
-        request.italic = IntAttribute(*face, "italic", 0) != 0;
+        request.bold = StyleIntAttribute(*face, "bold", 0) != 0;
+        request.italic = StyleIntAttribute(*face, "italic", 0) != 0;
         request.allowOtherStyles = true;
         request.size = height;
         request.width = width;
@@ -352,8 +352,8 @@ void YStyle::LoadFont(int32_t index, YXMLNode& fontsElement)
         try
         {
             YResourceEntry& entry = GetResources().GetResource(id);
-            font.LoadFromStream(entry.OpenStream(), IntAttribute(*element, "bold", 0) != 0,
-                                IntAttribute(*element, "italic", 0) != 0, height, width);
+            font.LoadFromStream(entry.OpenStream(), StyleIntAttribute(*element, "bold", 0) != 0,
+                                StyleIntAttribute(*element, "italic", 0) != 0, height, width);
             selected = true;
         }
         catch (const YException&)
@@ -365,9 +365,9 @@ void YStyle::LoadFont(int32_t index, YXMLNode& fontsElement)
         YXMLNode empty(YTextRef("face"));
         SelectDefaultFace(font, firstFace != nullptr ? *firstFace : empty, factor, width, height);
     }
-    font.letterSpacing = int32_t(std::nearbyint(std::clamp(DoubleAttribute(*element, "spacebetweenchars", 0.0), -1e6, 1e6) * 64.0));
-    font.verticalShift = IntAttribute(*element, "verticalshift", 0);
-    font.extraLineSpacing = IntAttribute(*element, "verticalspace", 0);
+    font.letterSpacing = int32_t(std::nearbyint(std::clamp(StyleDoubleAttribute(*element, "spacebetweenchars", 0.0), -1e6, 1e6) * 64.0));
+    font.verticalShift = StyleIntAttribute(*element, "verticalshift", 0);
+    font.extraLineSpacing = StyleIntAttribute(*element, "verticalspace", 0);
 }
 
 void YStyle::SelectDefaultFace(YFont& font, const YXMLNode& source, double factor, int32_t width, int32_t height)
@@ -375,12 +375,12 @@ void YStyle::SelectDefaultFace(YFont& font, const YXMLNode& source, double facto
     ReadFontSize(source, factor, width, height);
     YXMLNode& element = const_cast<YXMLNode&>(source);
     YFontRequest request;
-    request.bold = IntAttribute(element, "bold", 0) != 0;
-    request.italic = IntAttribute(element, "italic", 0) != 0;
+    request.bold = StyleIntAttribute(element, "bold", 0) != 0;
+    request.italic = StyleIntAttribute(element, "italic", 0) != 0;
     request.allowOtherStyles = true;
     request.size = height;
     request.width = width;
-    for (const char* face : kDefaultFaces)
+    for (const char* face : kStyleDefaultFaces)
     {
         request.name = YString(face);
         try
@@ -407,8 +407,8 @@ void YStyle::ReadTextShadowAlphas(YXMLNode& root)
     YXMLNode* rendering = root.GetOrAddSubItem(YTextRef("contentrendering"));
     for (int32_t t = 0; t < kControlTypeCount; ++t)
     {
-        YXMLNode* child = rendering->GetOrAddSubItem(YTextRef(kControlTypeNames[t]));
-        textShadowAlpha[t] = uint8_t(IntAttribute(*child, "textshadowalpha", 0));
+        YXMLNode* child = rendering->GetOrAddSubItem(YTextRef(kStyleControlTypeNames[t]));
+        textShadowAlpha[t] = uint8_t(StyleIntAttribute(*child, "textshadowalpha", 0));
     }
 }
 

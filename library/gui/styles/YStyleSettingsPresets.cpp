@@ -10,9 +10,9 @@ namespace corvale
 namespace
 {
 
-std::atomic<YStyleSettingsPresets::ListSource> schemeListSource{nullptr};
+std::atomic<YStyleSettingsPresets::ListSource> styleSchemeListSource{nullptr};
 
-bool IsAsciiLetterOrDigit(char16_t c) noexcept
+bool IsStyleNameCharacter(char16_t c) noexcept
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -21,7 +21,7 @@ bool IsAsciiLetterOrDigit(char16_t c) noexcept
 
 YStyleSettingsPresets::ListSource YStyleSettingsPresets::SetListSource(ListSource source) noexcept
 {
-    return schemeListSource.exchange(source);
+    return styleSchemeListSource.exchange(source);
 }
 
 YStyleSettingsPresets::YStyleSettingsPresets() : list(YTextRef("presets"))
@@ -35,7 +35,7 @@ void YStyleSettingsPresets::SetStyle(YString& styleName)
     for (int32_t i = 0; i < styleName.GetLength(); ++i)
     {
         const char16_t c = styleName[i];
-        if (IsAsciiLetterOrDigit(c))
+        if (IsStyleNameCharacter(c))
         {
             const char16_t unit[2] = {c, 0};
             reduced.Append(unit);
@@ -50,7 +50,7 @@ void YStyleSettingsPresets::SetStyle(YString& styleName)
 void YStyleSettingsPresets::LoadXML()
 {
     list.Clear();
-    if (const ListSource source = schemeListSource.load())
+    if (const ListSource source = styleSchemeListSource.load())
         source(GetTypeName(), list);
 }
 

@@ -18,29 +18,29 @@ namespace corvale
 namespace
 {
 
-constexpr const char* kElementNames[YStyle::kControlTypeCount] = {
+constexpr const char* kStyleElementNames[YStyle::kControlTypeCount] = {
     "empty",  "nobackground", "window",  "panel",  "control",     "display",    "editor",
     "static", "button",       "captionbutton", "checkbox", "tracker", "vtracker", "rotator",
     "knob",   "hscrollbar",   "vscrollbar", "edit", "switcher",   "value",      "selector",
     "progressbar", "tabset",  "menu",    "menubar"};
-constexpr const char* kCaptionNames[3] = {"small", "normal", "large"};
+constexpr const char* kStyleCaptionNames[3] = {"small", "normal", "large"};
 
 // The control types that own frame definitions; "display" and "editor" borrow a set.
-constexpr bool IsFrameOwner(int32_t type) noexcept { return type == 2 || type == 3 || type == 4 || type == 17 || type == 23; }
-constexpr bool BorrowsFrames(int32_t type) noexcept { return type == 5 || type == 6; }
+constexpr bool IsStyleFrameOwner(int32_t type) noexcept { return type == 2 || type == 3 || type == 4 || type == 17 || type == 23; }
+constexpr bool BorrowsStyleFrames(int32_t type) noexcept { return type == 5 || type == 6; }
 
 // The font of each caption type: small, bold, large1.
-constexpr int32_t kCaptionFonts[3] = {3, 1, 4};
+constexpr int32_t kStyleCaptionFonts[3] = {3, 1, 4};
 
-int32_t ReadInt(YXMLNode& element, const char* name, int32_t fallback)
+int32_t ReadElementInt(YXMLNode& element, const char* name, int32_t fallback)
 {
     return element.HasAttribute(YHashedName(name)) ? element.GetFoundAttribute().GetInt() : fallback;
 }
 
 // A definition size, limited so that scaling and doubling stay in range.
-int32_t ReadSize(YXMLNode& element, const char* name, int32_t fallback)
+int32_t ReadElementSize(YXMLNode& element, const char* name, int32_t fallback)
 {
-    return std::clamp(ReadInt(element, name, fallback), -10000, 10000);
+    return std::clamp(ReadElementInt(element, name, fallback), -10000, 10000);
 }
 
 } // namespace
@@ -173,39 +173,39 @@ void YTexturedStyle::ReadElementDefinitions()
     {
         YElementDefinition& definition = elements[t];
         definition = YElementDefinition{};
-        YXMLNode* element = root.FindSubItem(YTextRef(kElementNames[t]));
+        YXMLNode* element = root.FindSubItem(YTextRef(kStyleElementNames[t]));
         if (element == nullptr)
             continue;
         definition.defined = true;
-        const int32_t bx = ReadSize(*element, "borderx", 0);
-        const int32_t by = ReadSize(*element, "bordery", 0);
+        const int32_t bx = ReadElementSize(*element, "borderx", 0);
+        const int32_t by = ReadElementSize(*element, "bordery", 0);
         definition.borders[0] = YSize{ScaleValue(bx), ScaleSize(by)};
         definition.borders[1] =
-            YSize{ScaleValue(ReadSize(*element, "borderx2", bx)), ScaleSize(ReadSize(*element, "bordery2", by))};
-        definition.brightBackground = ReadInt(*element, "brightbackground", 0) != 0;
-        definition.invertWhenClicked = ReadInt(*element, "invertwhenclicked", 0) != 0;
-        if (!IsFrameOwner(t))
+            YSize{ScaleValue(ReadElementSize(*element, "borderx2", bx)), ScaleSize(ReadElementSize(*element, "bordery2", by))};
+        definition.brightBackground = ReadElementInt(*element, "brightbackground", 0) != 0;
+        definition.invertWhenClicked = ReadElementInt(*element, "invertwhenclicked", 0) != 0;
+        if (!IsStyleFrameOwner(t))
             continue;
         for (int32_t c = 0; c < 3; ++c)
         {
-            YXMLNode* caption = element->FindSubItem(YTextRef(kCaptionNames[c]));
+            YXMLNode* caption = element->FindSubItem(YTextRef(kStyleCaptionNames[c]));
             if (caption == nullptr)
                 continue;
-            definition.frames[c].captionHeight = ScaleSize(ReadSize(*caption, "height", 0));
-            definition.frames[c].captionExtraHeight = ScaleSize(ReadSize(*caption, "extraheight", 0));
+            definition.frames[c].captionHeight = ScaleSize(ReadElementSize(*caption, "height", 0));
+            definition.frames[c].captionExtraHeight = ScaleSize(ReadElementSize(*caption, "extraheight", 0));
         }
     }
     // The display and editor types take the frames of the type their "frameset" names (panel).
     for (int32_t t : {5, 6})
     {
-        YXMLNode* element = root.FindSubItem(YTextRef(kElementNames[t]));
+        YXMLNode* element = root.FindSubItem(YTextRef(kStyleElementNames[t]));
         int32_t owner = 3;
         if (element != nullptr && element->HasAttribute(YHashedName("frameset")))
         {
             const YString set = element->GetFoundAttribute().GetString();
             for (int32_t o = 0; o < kControlTypeCount; ++o)
             {
-                if (IsFrameOwner(o) && CompareNoCase(set.GetRef(), YTextRef(kElementNames[o])) == 0)
+                if (IsStyleFrameOwner(o) && CompareNoCase(set.GetRef(), YTextRef(kStyleElementNames[o])) == 0)
                     owner = o;
             }
         }
@@ -219,7 +219,7 @@ const YTexturedStyle::YFrameDefinition* YTexturedStyle::GetFrameDefinition(int32
 {
     if (captionType < 1 || captionType > 3 || controlType < 0 || controlType >= kControlTypeCount)
         return nullptr;
-    if (!IsFrameOwner(controlType) && !BorrowsFrames(controlType))
+    if (!IsStyleFrameOwner(controlType) && !BorrowsStyleFrames(controlType))
         return nullptr;
     return &elements[controlType].frames[captionType - 1];
 }
@@ -280,7 +280,7 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
     const YSize size = control->GetEffectiveSize();
     const YRect whole{0, 0, size.width - 1, size.height - 1};
     drawer.FillRectangle(whole, GetMainColor(0), 1);
-    if (!IsFrameOwner(type) && !BorrowsFrames(type))
+    if (!IsStyleFrameOwner(type) && !BorrowsStyleFrames(type))
         return true;
     YRect client;
     YRect area;
@@ -304,7 +304,7 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
                       GetCaption(control, true) - 1};
     uint32_t textColor = 0;
     GetColor(textColor, 0, control, control->GetControlState());
-    drawer.AlignedTextOut(*GetFont(kCaptionFonts[captionType - 1], control), captionRect, control->GetCaptionText(),
+    drawer.AlignedTextOut(*GetFont(kStyleCaptionFonts[captionType - 1], control), captionRect, control->GetCaptionText(),
                           8, &textColor, 1);
     return true;
 }
