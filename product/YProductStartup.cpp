@@ -7,9 +7,19 @@
 #include "product/YProductEditorWindow.h"
 #include "product/YProductPlugin.h"
 #include "plugin/YPluginEditorWindow.h"
+#include "module/YSharedResources.h"
+
+#include <cstdint>
 
 namespace corvale
 {
+
+namespace embedded
+{
+// The product's resource library with the built-in style (generated from library/gui/styles/Neon.xml).
+extern const uint8_t kBuiltInResources[];
+extern const int64_t kBuiltInResourcesSize;
+} // namespace embedded
 
 void RegisterProductKinds()
 {
@@ -18,6 +28,7 @@ void RegisterProductKinds()
     RegisterModulators();
     SetProductPluginFactory(&CreateCorvalePlugin);
     SetPluginEditorWindowFactory(&CreateProductEditorWindow);
+    YSharedResources::RegisterEmbeddedLibrary(embedded::kBuiltInResources, embedded::kBuiltInResourcesSize);
 }
 
 } // namespace corvale

@@ -3,11 +3,17 @@
 // documents in the form it reads at run time.
 //
 // Usage: EmbedDocument <input.xml> <output.cpp> <symbol>
+//        EmbedDocument --resource <name> <input.xml> <output.cpp> <symbol>
+// The second form makes the document the index of a resource library (a style definition, say)
+// and emits a resource library holding that library as its one resource of the given name: the
+// form the product registers as its own resource library.
 // The source defines, in namespace corvale::embedded, "const uint8_t <symbol>[]" and
 // "const int64_t <symbol>Size".
 
 #include "core/YException.h"
+#include "core/YHashedName.h"
 #include "io/YMemoryStream.h"
+#include "io/YResourceLibrary.h"
 #include "io/YXMLNode.h"
 
 #include <cstdint>
@@ -48,13 +54,61 @@ std::string MakeSource(const uint8_t* data, int64_t size, const std::string& sym
     return out.str();
 }
 
+void AppendInt32(std::vector<uint8_t>& out, int64_t value)
+{
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+// A resource library in its stream form: 0, index size, data size, the index as zlib YBX, data.
+std::vector<uint8_t> LibraryBytes(const corvale::YXMLNode& index, const std::vector<uint8_t>& data)
+{
+    corvale::YMemoryStream serialised;
+    corvale::YXMLNode::SaveYBX(index, serialised, true);
+    std::vector<uint8_t> out;
+    AppendInt32(out, 0);
+    AppendInt32(out, serialised.GetSize());
+    AppendInt32(out, int64_t(data.size()));
+    out.insert(out.end(), serialised.GetData(), serialised.GetData() + serialised.GetSize());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// The library of one resource that is itself the library whose index is the document.
+std::vector<uint8_t> NestedLibraryBytes(const corvale::YXMLNode& document, const char* resourceName)
+{
+    const std::vector<uint8_t> inner = LibraryBytes(document, {});
+    corvale::YXMLNode index(corvale::YTextRef("resources"));
+    corvale::YXMLNode* entry = index.AddSubItem(corvale::YTextRef("resources"))->AddSubItem(corvale::YTextRef("resource"));
+    entry->SetAttribute(corvale::YHashedName("id"), corvale::YVariant(corvale::YString(resourceName)));
+    entry->SetAttribute(corvale::YHashedName("offset"), corvale::YVariant(int32_t(0)));
+    entry->SetAttribute(corvale::YHashedName("size"), corvale::YVariant(int32_t(inner.size())));
+    const std::vector<uint8_t> outer = LibraryBytes(index, inner);
+    // The library must load back with its resource, or the product would carry a broken one.
+    corvale::YMemoryStream check;
+    check.AttachBuffer(static_cast<const void*>(outer.data()), int64_t(outer.size()));
+    corvale::YResourceLibrary library;
+    library.Load(check);
+    corvale::YResourceLibrary nested;
+    nested.Load(library.GetResource(corvale::YString(resourceName)).OpenStream());
+    return outer;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const char* resourceName = nullptr;
+    if (argc == 6 && std::string(argv[1]) == "--resource")
+    {
+        resourceName = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 4)
     {
-        std::fprintf(stderr, "usage: EmbedDocument <input.xml> <output.cpp> <symbol>\n");
+        std::fprintf(stderr, "usage: EmbedDocument [--resource <name>] <input.xml> <output.cpp> <symbol>\n");
         return 2;
     }
     std::vector<char> text;
@@ -69,6 +123,19 @@ int main(int argc, char** argv)
         corvale::YMemoryStream source;
         source.AttachBuffer(static_cast<const void*>(text.data()), int64_t(text.size()));
         corvale::YXMLNode::LoadFromStream(root, source);
+
+        if (resourceName != nullptr)
+        {
+            const std::vector<uint8_t> library = NestedLibraryBytes(root, resourceName);
+            std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+            out << MakeSource(library.data(), int64_t(library.size()), std::string(argv[3]), argv[1]);
+            if (!out)
+            {
+                std::fprintf(stderr, "EmbedDocument: cannot write %s\n", argv[2]);
+                return 1;
+            }
+            return 0;
+        }
 
         corvale::YMemoryStream compressed;
         corvale::YXMLNode::SaveYBX(root, compressed, true);

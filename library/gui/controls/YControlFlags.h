@@ -66,10 +66,14 @@ inline constexpr YControlFlag kKindFlagWanted{5, 0x02}; // painters take the sty
 inline constexpr YControlFlag kPopupInput{5, 0x04};
 inline constexpr YControlFlag kHoverState{5, 0x10}; // knobs and value buttons
 inline constexpr YControlFlag kPressState{5, 0x20};
+// The style frames the control with its window border metrics instead of its type's borders.
+inline constexpr YControlFlag kWindowBorder{5, 0x40};
 // B6
 inline constexpr YControlFlag kPaintState{6, 0x04};
 inline constexpr YControlFlag kUseParentHelp{6, 0x10}; // "useparenthelp"
 inline constexpr YControlFlag kHelpRoot{6, 0x80};
+// On by construction: the style's upper-case option applies to the control's font.
+inline constexpr YControlFlag kUpperCase{6, 0x20};
 // B7
 inline constexpr YControlFlag kShowSubControlHelp{7, 0x01};
 inline constexpr YControlFlag kDragPressed{7, 0x04};

@@ -70,11 +70,6 @@ void ComputeGeometry(YControl* control)
 
 } // namespace
 
-void YStyle::GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea)
-{
-    WholeClientRects(control, clientRect, clientArea);
-}
-
 void YControl::UpdatePlacement()
 {
     ComputeLayoutBorders();

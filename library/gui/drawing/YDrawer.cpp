@@ -11,7 +11,6 @@ namespace corvale
 {
 
 YColorSource::~YColorSource() = default;
-YStyle::~YStyle() = default;
 YDrawer::~YDrawer() = default;
 
 int32_t RoundHalfEven(double value) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/YBitmap.h"
+#include "gui/styles/YStyle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,103 +47,6 @@ public:
     virtual uint32_t& GetCurrentColor(uint32_t& color, float position) const = 0;
     // Each alpha becomes the integer part of min(255, alpha x factor), never below 0.
     virtual void ScaleAlphas(float factor) = 0;
-};
-
-// The style that serves a window, as far as drawers ask it: the effective style for a window,
-// standard icons and bitmaps, fonts, colours, metrics, the per-control-kind flag and the scaling
-// of sizes. The style implementation completes the interface. GUI thread.
-class YStyle
-{
-public:
-    virtual ~YStyle();
-    // The effective style for a window: this style, or a copy for the window's display scale.
-    virtual YStyle* GetStyleForWindow(YControl* window) = 0;
-    virtual YAlphaMask* GetStdIcon(int32_t index, YControl* control, uint8_t state) = 0;
-    virtual YBitmap* GetStdBitmap(int32_t index, YControl* control, uint8_t state) = 0;
-    virtual YFont* GetFont(int32_t index, YControl* control, uint8_t state) = 0;
-    virtual uint32_t& GetColor(uint32_t& color, int32_t index, YControl* control, uint8_t state) = 0;
-    // The window tint colour with its alpha halved.
-    virtual uint32_t GetWindowTint() = 0;
-    virtual uint32_t& ApplyStateToColor(uint32_t& color, uint32_t source, YControl* control, uint8_t state) = 0;
-    virtual int32_t GetMetric(int32_t index) = 0;
-    virtual uint8_t GetControlKindFlag(int32_t controlKind) = 0;
-    // Horizontal and vertical sizes multiplied by the scale factor and rounded; unchanged while
-    // the factor is within 0.01 of 1.
-    virtual int32_t ScaleValue(int32_t pixels) = 0;
-    virtual int32_t ScaleSize(int32_t pixels) = 0;
-    virtual double GetScaleFactor() = 0;
-
-    // What the control base asks of the style for sizes, layout borders, collapsing and
-    // painting controls.
-    // The size plus twice the style's border for the control (vertical: the height).
-    virtual int32_t AddBorders(YControl* control, bool vertical, int32_t size) = 0;
-    // The size less twice the style's border for the control.
-    virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t size) = 0;
-    // The smallest content size the style allows the control.
-    virtual YSize& GetOverhang(YSize& size, YControl* control) = 0;
-    // The layout border the style asks for the control's type.
-    virtual YSize& GetMinimumControlSize(YSize& size, YControl* control) = 0;
-    // The size a collapsed control keeps (its frame and caption).
-    virtual YSize& GetFrameExtent(YSize& size, YControl* control) = 0;
-    // The control's outer size for a content size.
-    virtual YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) = 0;
-    // Builds and drops the style's per-control data.
-    virtual void PrepareControl(YControl* control) = 0;
-    virtual void ReleaseControl(YControl* control) = 0;
-    // Paints a control by its control type; true when the control's contents are painted too.
-    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
-
-    // What the control base's placement, event dispatch and painting ask besides; the bases
-    // answer as a style without frames, previews or cursors of its own would.
-    // The client rectangle and client area of the control, relative to its origin; the base:
-    // the whole effective size for both.
-    virtual void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea);
-    // Sees every event before the window's controls; non-zero: handled.
-    virtual int32_t PreviewControlEvent(YControl* control, YControlEvent& event)
-    {
-        (void)control;
-        (void)event;
-        return 0;
-    }
-    // The image of a standard cursor (0 to 15) for the control in its state; null: the window
-    // service's own.
-    virtual YCursorImage* GetCursor(int32_t index, YControl* control, uint8_t state)
-    {
-        (void)index;
-        (void)control;
-        (void)state;
-        return nullptr;
-    }
-    // Runs before each control paints (sets its background-brightness flag).
-    virtual void PreparePaint(YControl* control) { (void)control; }
-    // Collapses a window's frame to its caption bar.
-    virtual void CollapseControl(YControl* control) { (void)control; }
-
-    // --- Sharing and settings, as the GUI module and the windows hub use them ----------------
-    // Takes over the resource library the style loads itself from, destroying one it held.
-    virtual void SetResources(std::unique_ptr<YResourceLibrary> library) = 0;
-    // Applies a style settings document ("Style", "MainColor", "ColorScheme", "InvertColors",
-    // "Resize", "EnableUpperCase" and the one-shot "SetDefaultColors").
-    virtual void ApplySettings(YXMLNode& settings) = 0;
-    // Stores the style's settings as attributes of the document ("Style" is the style's name).
-    virtual void StoreSettings(YXMLNode& settings) = 0;
-    // Whether the document describes this style: the same "Style" name, letter case aside, and
-    // equal base settings.
-    virtual bool MatchesSettings(YXMLNode& settings) = 0;
-    // A copy with a reference count of its own (0).
-    virtual YStyle* Clone() = 0;
-    // Attaches the style to a module and builds its element definitions; called after every
-    // change of settings.
-    virtual void Load(YWindowsModule* owner) = 0;
-
-    // The users of the style, counted by the windows hub only (under the windows lock).
-    std::atomic<int32_t>& GetReferenceCount() noexcept { return referenceCount; }
-    YWindowsModule* GetModule() const noexcept { return module; }
-    void SetModule(YWindowsModule* owner) noexcept { module = owner; }
-
-private:
-    std::atomic<int32_t> referenceCount{0};
-    YWindowsModule* module = nullptr;
 };
 
 // A style element's frame: rectangle, blend modes, border width, corner size, outline and fill

@@ -4,6 +4,7 @@
 #include "core/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/opengl/YDrawerOpenGL.h"
+#include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "module/YSharedResources.h"
 #include "platform/FloatingPointMode.h"
@@ -19,7 +20,8 @@ namespace
 // The hub of the process; changed only under the windows lock.
 std::atomic<YWindows*> theWindows{nullptr};
 
-std::atomic<YStyleFactory> styleFactory{nullptr};
+// The product's style until a caller installs another.
+std::atomic<YStyleFactory> styleFactory{&YTexturedStyle::Create};
 
 } // namespace
 

@@ -1,0 +1,320 @@
+#pragma once
+
+#include "core/YString.h"
+#include "gui/YBitmap.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/fonts/YFont.h"
+#include "module/YEvent.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace corvale
+{
+
+class YControl;
+class YDrawer;
+class YResourceLibrary;
+class YStream;
+class YStringArray;
+class YWindowsModule;
+class YXMLNode;
+struct YControlEvent;
+
+// The built-in pictures of the standard icons and cursors: zlib streams of the alpha-mask form
+// ("MASK", width, height, two zero words, coverage) and of 64 x 64 TGA files. The tables are
+// product artwork that the build draws; the product (and the tests) register them once.
+struct YStdImageRecord
+{
+    int32_t byteCount = 0;
+    const uint8_t* bytes = nullptr;
+};
+struct YStdCursorRecord
+{
+    int32_t hotSpotX = 0;
+    int32_t hotSpotY = 0;
+    int32_t byteCount = 0;
+    const uint8_t* bytes = nullptr;
+};
+struct YStdImageTables
+{
+    const YStdImageRecord* icons13 = nullptr; // 139 records drawn at 13 x 13
+    const YStdImageRecord* icons26 = nullptr; // 139 records drawn at 26 x 26
+    const YStdCursorRecord* cursors = nullptr; // 16 records
+};
+// Installs the tables (null: none; icons then stay empty and cursors have no image). Before any
+// style decodes a picture.
+void RegisterStdImageTables(const YStdImageTables* tables) noexcept;
+const YStdImageTables* GetStdImageTables() noexcept;
+// Registers the pictures the build draws (tools/DrawStyleImages.cpp); defined by the generated
+// source that executables showing a GUI link.
+void RegisterBuiltInStdImages() noexcept;
+// The same and the product's resource library with the built-in style loaded into the shared
+// resources now, as the product's start-up provides them (the generated source with the tables).
+void InstallBuiltInStyle();
+
+// A cursor picture as the window services take it; the style's cursor records are the ones there
+// are.
+class YCursorImage
+{
+public:
+    virtual ~YCursorImage();
+};
+
+// One standard cursor of a style: its picture (decoded on first use), hot spot, the alpha below
+// which the native cursor is transparent, and eight property slots {key, kind, value} probed
+// from the key modulo 8. GUI thread.
+class YStyleCursor : public YCursorImage
+{
+public:
+    static constexpr int32_t kSlots = 8;
+    static constexpr int32_t kEmptyKey = -1;
+    // The property that names the cursor's index ("Scri").
+    static constexpr int32_t kIndexKey = int32_t('S') | int32_t('c') << 8 | int32_t('r') << 16 | int32_t('i') << 24;
+
+    struct Slot
+    {
+        int32_t key = kEmptyKey;
+        int32_t kind = 0;
+        int64_t value = 0;
+    };
+
+    ~YStyleCursor() override;
+    // Empties the slots and deletes the image.
+    void Clear() noexcept;
+    // Stores a value under the key (replacing one there); false when the table is full.
+    bool SetProperty(int32_t key, int32_t kind, int64_t value) noexcept;
+    // The slot of the key, or null.
+    const Slot* FindProperty(int32_t key) const noexcept;
+
+    std::unique_ptr<YBitmap> image;
+    int16_t hotSpotX = 0;
+    int16_t hotSpotY = 0;
+    uint8_t maskAlphaThreshold = 0;
+    Slot slots[kSlots];
+};
+
+// What a style service says about itself.
+struct YServiceInfo
+{
+    YString name;
+    YString description;
+};
+
+// The part of every style that the windows hub counts and the module links: the users (counted
+// by the hub under the windows lock), the module that created and loaded it, and a folder for
+// style files. GUI thread apart from the count.
+class YStyleBase : public YEventSubscriber
+{
+public:
+    std::atomic<int32_t>& GetReferenceCount() noexcept { return referenceCount; }
+    YWindowsModule* GetModule() const noexcept { return module; }
+    void SetModule(YWindowsModule* owner) noexcept { module = owner; }
+    // The folder of style files when set; empty: the folder that holds the plug-in's library.
+    const YString& GetStylesFolderSetting() const noexcept { return stylesFolder; }
+    void SetStylesFolder(const YString& folder) { stylesFolder = folder; }
+
+private:
+    std::atomic<int32_t> referenceCount{0};
+    YWindowsModule* module = nullptr;
+    YString stylesFolder;
+};
+
+// The style that every control asks how to look: fonts, colours for a state, the 50 metrics,
+// standard icons, bitmaps and cursors, frame and caption geometry, and the scaling of sizes for
+// the display. It holds the data every style has and answers the queries from it; the painting
+// of elements and the element geometry belong to the concrete style (YTexturedStyle). A style is
+// made by the windows module, given resources (its style definition), its settings and loaded.
+// GUI thread only: queries fill caches (icons, cursors) and mark shared fonts.
+class YStyle : public YStyleBase
+{
+public:
+    static constexpr int32_t kFontCount = 8;
+    static constexpr int32_t kIconCount = 139;
+    static constexpr int32_t kBitmapCount = 5;
+    static constexpr int32_t kCursorCount = 16;
+    static constexpr int32_t kColorCount = 10;
+    static constexpr int32_t kMetricCount = 50;
+    static constexpr int32_t kMainColorCount = 5;
+    static constexpr int32_t kControlTypeCount = 25;
+    // The metrics the style itself reads.
+    static constexpr int32_t kMetricDefLayoutSpace = 4;
+    static constexpr int32_t kMetricWindowBorderX = 24;
+    static constexpr int32_t kMetricWindowBorderY = 25;
+    static constexpr int32_t kMetricNoColor2 = 26;
+    static constexpr int32_t kMetricAutoColorInvertLimit = 27;
+    static constexpr int32_t kMetricBarMeterColorize = 32;
+    static constexpr int32_t kMetricBarMeterMinLightness = 33;
+    static constexpr int32_t kMetricValueButtonAlpha = 36;
+    static constexpr int32_t kMetricValueButtonColorize = 37;
+
+    YStyle();
+    ~YStyle() override;
+    YStyle(const YStyle&) = delete;
+    YStyle& operator=(const YStyle&) = delete;
+
+    // The effective style for a window: this style, or a variant for the current display scale.
+    virtual YStyle* GetStyleForWindow(YControl* window);
+    virtual void GetServiceInfo(YServiceInfo& info);
+
+    // --- Resources and definition --------------------------------------------------------------
+    // Replaces the resource library by one read from the stream; a failure leaves the style
+    // without resources and passes on.
+    virtual void LoadResources(YStream& stream);
+    // Takes over a library (marked shared), destroying one held before.
+    virtual void SetResources(std::unique_ptr<YResourceLibrary> library);
+    virtual void SaveResources(YStream& stream);
+    // The style file folder: the setting, else the folder of the owner module's library file.
+    virtual YString GetStylesFolder();
+    // The names (without extension) of the "ystyle" files of the folder, sorted without case.
+    virtual void ListStyles(YStringArray& names);
+    // Puts the settings ("Resize", "ColorScheme", "InvertColors", "EnableUpperCase",
+    // "MainColor0" to "MainColor4") into the definition; they act at the next Load.
+    virtual void ApplySettings(YXMLNode& settings);
+    virtual void StoreSettings(YXMLNode& settings);
+    virtual bool MatchesSettings(YXMLNode& settings);
+    // The base has none: raises "Service "Clone style" is not implemented." (code 1).
+    virtual YStyle* Clone();
+    // Reads the definition (loading the built-in style when there are no resources).
+    virtual void Load(YWindowsModule* owner);
+    // The style's colour settings panel; none.
+    virtual YControl* CreateSettingsWindow(YControl* parent);
+
+    // The library; raises "Style resources have not been loaded." (code 0) without one.
+    YResourceLibrary& GetResources() const;
+    bool HasResources() const noexcept { return resources != nullptr; }
+    bool AreResourcesShared() const noexcept { return resourcesShared; }
+    // The resource "ystyle" of the product's resource library; on a framework error the
+    // virtual ApplySettings with empty settings instead (which the textured style answers with a
+    // style file), the base then raising "Style resources have not been loaded.".
+    void LoadDefaultResources();
+    void LoadBitmapResource(YBitmap& bitmap, const YString& resourceName, bool rescale);
+    void LoadMaskResource(YAlphaMask& mask, const YString& resourceName, bool rescale);
+    void ReadFontSize(const YXMLNode& element, double factor, int32_t& width, int32_t& height);
+    // The five main colours of a definition (missing: grey, colour 4 = colour 3 with alpha 0).
+    static void ReadMainColors(YXMLNode& root, uint32_t (&colors)[kMainColorCount]);
+    // Merges the colour scheme the settings select ("SetDefaultColors", "ColorScheme"); a scheme
+    // that cannot be read removes "InvertColors" and the main colours from the settings.
+    void ApplyColorScheme(YXMLNode& settings);
+
+    // --- Standard images and fonts -------------------------------------------------------------
+    // Icons 0 to 138, decoded at the standard icon size on first use; an empty mask without tables.
+    virtual YAlphaMask* GetStdIcon(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+    virtual YBitmap* GetStdBitmap(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+    // Font 0 to 7 with its upper-case mark set for the control (see the definition's option).
+    virtual YFont* GetFont(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+    // Cursor 0 to 15, decoded on first use; the control and state are the window service's
+    // question and do not change the answer.
+    virtual YStyleCursor* GetCursor(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+
+    // --- Colours ------------------------------------------------------------------------------
+    // Colour table entry 0 to 4 ("text", "shape", "red", "green", "blue") for the control in the
+    // state: its alternate form when the control takes those, alpha times the state factor.
+    virtual uint32_t& GetColor(uint32_t& color, int32_t index, YControl* control, uint8_t state);
+    // The "Inactive window overlay" main colour with its alpha halved.
+    virtual uint32_t GetWindowTint();
+    // Adapts any colour to the control's state and background.
+    virtual uint32_t& ApplyStateToColor(uint32_t& color, uint32_t source, YControl* control, uint8_t state);
+    virtual uint32_t& GetValueColor(uint32_t& color, YControl* control);
+    virtual uint32_t& GetSelectorValueColor(uint32_t& color, YControl* control);
+    virtual uint32_t& GetBarMeterColor(uint32_t& color, YControl* control);
+    // The background-brightness flag exclusive-or its paint copy.
+    virtual bool UsesAlternateColors(YControl* control, uint8_t state);
+    // The value-bar colour with explicit colorize and alpha settings (negative: the metric).
+    uint32_t& ComputeValueColor(uint32_t& color, YControl* control, int32_t colorizeSetting, int32_t alphaSetting);
+
+    // --- Metrics and scaling -------------------------------------------------------------------
+    // Metric 0 to 49.
+    virtual int32_t GetMetric(int32_t index);
+    // The text-shadow alpha of a control type.
+    virtual uint8_t GetControlKindFlag(int32_t controlKind);
+    // Sizes times the scale, rounded half to even; unchanged within 0.01 of scale 1.
+    virtual int32_t ScaleValue(int32_t pixels);
+    virtual int32_t ScaleSize(int32_t pixels);
+    virtual double GetScaleFactor();
+
+    // --- Frame geometry -----------------------------------------------------------------------
+    virtual void ApplyCaptionTop(YControl* control, YRect& rect);
+    // The size plus twice the border (vertical: the height).
+    virtual int32_t AddBorders(YControl* control, bool vertical, int32_t size);
+    virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t size);
+    // The client rectangle and client area (borders of variant 0 and 1), captions applied.
+    virtual void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea);
+    virtual bool IsInCaption(YControl* control, YPoint point);
+    // How far the frame reaches outside the control.
+    virtual YSize& GetOverhang(YSize& size, YControl* control);
+    virtual YSize& GetMinimumControlSize(YSize& size, YControl* control);
+    // The size the frame adds above the client area.
+    virtual YSize& GetFrameExtent(YSize& size, YControl* control);
+    virtual void CollapseControl(YControl* control);
+    // An element of the control's own element definitions; none.
+    virtual YXMLNode* GetControlElement(YControl* control);
+    // The outer size of a control for a client size.
+    virtual YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant);
+    virtual void PrepareControl(YControl* control);
+    virtual int32_t PreviewControlEvent(YControl* control, YControlEvent& event);
+    virtual void PreparePaint(YControl* control);
+    // Paints a control by its control type; true when the control's contents are painted too.
+    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+    virtual void ReleaseControl(YControl* control);
+    virtual void GetTextShadowOffset(YControl* control, int32_t& dx, int32_t& dy);
+    // The caption size of a control type and caption type; none in the base.
+    virtual int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra);
+    // The horizontal and vertical border of a control type's element; none in the base.
+    virtual YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant);
+
+    // --- Read-only views for the concrete style and tests --------------------------------------
+    double GetResize() const noexcept { return resize; }
+    int32_t GetColorScheme() const noexcept { return colorScheme; }
+    bool GetInvertColors() const noexcept { return invertColors; }
+    bool GetEnableUpperCase() const noexcept { return enableUpperCase; }
+    uint32_t GetMainColor(int32_t index) const noexcept;
+    uint32_t GetConfiguredMainColor(int32_t index) const noexcept;
+    uint32_t GetTableColor(int32_t index) const noexcept;
+    float GetStateAlpha(int32_t index) const noexcept;
+    YSize GetStdIconSize() const noexcept { return stdIconSize; }
+    // Which icon table the icons come from: 13 or 26.
+    int32_t GetIconTableSize() const noexcept { return iconTableSize; }
+
+protected:
+    // border(control, variant) of the frame rules.
+    YSize GetBorder(YControl* control, int32_t variant);
+    int32_t GetCaption(YControl* control, bool withoutExtra);
+    // The state factor of the colour queries.
+    float GetStateFactor(uint8_t state) const noexcept;
+
+    std::unique_ptr<YResourceLibrary> resources;
+
+private:
+    void ReadMetrics(YXMLNode& root);
+    void ChooseIconTable();
+    void LoadStandardBitmaps(YXMLNode& root);
+    void LoadFonts(YXMLNode& root);
+    void LoadFont(int32_t index, YXMLNode& fonts);
+    void SelectDefaultFace(YFont& font, const YXMLNode& source, double factor, int32_t width, int32_t height);
+    void BuildColorTable(YXMLNode& root);
+    void ReadTextShadowAlphas(YXMLNode& root);
+
+    YStyleCursor cursors[kCursorCount];
+    YFont fonts[kFontCount];
+    YAlphaMask icons[kIconCount];
+    YBitmap bitmaps[kBitmapCount];
+    uint32_t colors[kColorCount];
+    int32_t metrics[kMetricCount] = {};
+    int32_t iconTableSize = 13;
+    YSize stdIconSize{13, 13};
+    float stateAlpha[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool invertColors = false;
+    bool enableUpperCase = false;
+    uint32_t mainColors[kMainColorCount] = {};
+    uint32_t configuredMainColors[kMainColorCount] = {};
+    double resize = 1.0;
+    double scale = 1.0;
+    int32_t colorScheme = -1;
+    bool resourcesShared = false;
+    YSize minimumSizes[kControlTypeCount] = {};
+    uint8_t textShadowAlpha[kControlTypeCount] = {};
+};
+
+} // namespace corvale

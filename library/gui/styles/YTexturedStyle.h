@@ -1,0 +1,93 @@
+#pragma once
+
+#include "gui/styles/YStyle.h"
+#include "io/YXMLNode.h"
+
+#include <memory>
+
+namespace corvale
+{
+
+// The concrete style: YStyle's data plus element definitions read from the same style definition
+// (per control type its borders, background-brightness and invert-when-clicked marks, and for the
+// frame types a caption height and extra height per caption type). It paints backgrounds, frames
+// and captions, and finds its definition in a style file of the styles folder or in the built-in
+// style "Neon". GUI thread only.
+class YTexturedStyle : public YStyle
+{
+public:
+    static constexpr const char* kDefaultStyleName = "Neon";
+
+    // A frame type's caption for one caption type.
+    struct YFrameDefinition
+    {
+        int32_t captionHeight = 0;
+        int32_t captionExtraHeight = 0;
+    };
+    // What the style definition says about one control type.
+    struct YElementDefinition
+    {
+        bool defined = false;
+        YSize borders[2];
+        bool brightBackground = false;
+        bool invertWhenClicked = false;
+        // Caption types 1 to 3 of the frame types.
+        YFrameDefinition frames[3];
+    };
+
+    YTexturedStyle();
+    ~YTexturedStyle() override;
+
+    // The factory of the windows hub.
+    static YStyle* Create();
+
+    void GetServiceInfo(YServiceInfo& info) override;
+    // Itself when loaded for the current display scale, else a variant loaded for it.
+    YStyle* GetStyleForWindow(YControl* window) override;
+    // Loads the style file the settings' "Style" names (empty: "Neon") from the styles folder,
+    // else the built-in style; then puts the settings into the definition. A style file that
+    // cannot be read leaves the style on the built-in definition; raises "No styles are
+    // available. Please reinstall the software." only when neither loads.
+    void ApplySettings(YXMLNode& settings) override;
+    // The base settings and "Style".
+    void StoreSettings(YXMLNode& settings) override;
+    // The same "Style" name (no case) and the base settings.
+    bool MatchesSettings(YXMLNode& settings) override;
+    YStyle* Clone() override;
+    // The definition and the element definitions. A style file whose definition cannot be read
+    // is replaced by the built-in style with the same settings.
+    void Load(YWindowsModule* owner) override;
+
+    void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;
+    YSize& GetFrameExtent(YSize& size, YControl* control) override;
+    YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) override;
+    void PreparePaint(YControl* control) override;
+    // Fills the background in main colour 0, frames the frame types in main colour 1 and draws
+    // the caption text; answers true.
+    bool PaintControl(YControl* control, YDrawer& drawer) override;
+    bool UsesAlternateColors(YControl* control, uint8_t state) override;
+    int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;
+    YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant) override;
+
+    // The frame definition of a frame type and caption type 1 to 3, or null.
+    const YFrameDefinition* GetFrameDefinition(int32_t controlType, int32_t captionType) const noexcept;
+    const YElementDefinition& GetElementDefinition(int32_t controlType) const noexcept;
+    // The name of the style whose definition is loaded ("Neon" for the built-in one).
+    const YString& GetStyleName() const noexcept { return styleName; }
+    bool IsLoadedFromFile() const noexcept { return loadedFromFile; }
+
+private:
+    // The built-in style from the product's resource library; false when it is not there.
+    bool LoadBuiltInResources() noexcept;
+    void ReadElementDefinitions();
+
+    YElementDefinition elements[kControlTypeCount];
+    YString styleName{kDefaultStyleName};
+    bool loadedFromFile = false;
+    // The settings last applied, to apply again over the built-in style after a failed file.
+    YXMLNode appliedSettings;
+    double loadedDisplayScale = 1.0;
+    std::unique_ptr<YStyle> scaleVariant;
+};
+
+} // namespace corvale
