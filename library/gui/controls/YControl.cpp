@@ -10,6 +10,7 @@
 #include "gui/windows/YWindows.h"
 #include "core/YHashedName.h"
 #include "io/YXMLNode.h"
+#include "gui/definitions/YGuiDefinitionTypes.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
 
@@ -220,6 +221,7 @@ bool YControl::LoadPreset(YXMLNode& preset)
 
 void YControl::LoadDefinition(const YXMLNode& definition)
 {
+    LoadCommonAttributes(definition);
     CreateChildren(definition);
 }
 
@@ -465,13 +467,7 @@ void YControl::ExecuteOnChange()
 
 void YControl::CreateChildren(const YXMLNode& definition)
 {
-    const YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
-    for (const YXMLNode* child = definition.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-    {
-        YControlTypeFactory* factory = registry.Find(*child);
-        if (factory != nullptr)
-            factory->Create(this, *child, 0);
-    }
+    CreateDefinitionChildren(this, definition, false);
 }
 
 // --- Attached data -----------------------------------------------------------------------------------

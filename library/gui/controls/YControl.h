@@ -206,6 +206,8 @@ public:
     // Creates the children of a definition element through the control type registry; unknown
     // element names are skipped.
     void CreateChildren(const YXMLNode& definition);
+    // The attributes every control reads from its definition element, in their fixed order.
+    void LoadCommonAttributes(const YXMLNode& definition);
 
     // --- Flags and attached data -----------------------------------------------------------
 

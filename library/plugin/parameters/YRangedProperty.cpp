@@ -36,6 +36,32 @@ int32_t ReadInteger(const YString& text) noexcept
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+int64_t ReadInteger64(const YString& text) noexcept
+{
+    const int32_t length = text.GetLength();
+    int32_t index = 0;
+    bool negative = false;
+    if (index < length && text.GetAt(index) == u'-')
+    {
+        negative = true;
+        ++index;
+    }
+    // Accumulated as a magnitude up to 2^63, the magnitude of the lowest value.
+    constexpr uint64_t kLimit = uint64_t(1) << 63;
+    uint64_t magnitude = 0;
+    for (; index < length; ++index)
+    {
+        const char16_t unit = text.GetAt(index);
+        if (unit < u'0' || unit > u'9')
+            break;
+        const uint64_t digit = uint64_t(unit - u'0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude >= kLimit ? INT64_MIN : -int64_t(magnitude);
+    return magnitude >= kLimit ? INT64_MAX : int64_t(magnitude);
+}
+
 uint8_t ReadTruth(const YString& text) noexcept { return !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0; }
 
 // A template that cannot be parsed (a definition's typo) falls back to the plain text: texts are
@@ -101,6 +127,20 @@ bool ScanInt8(const YTinyString& format, const YString& text, int8_t& value)
     return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt8(value); });
 }
 
+bool ScanInt64(const YTinyString& format, const YString& text, int64_t& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt64(value); });
+}
+
+bool ScanInt16(const YTinyString& format, const YString& text, int16_t& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) {
+        int64_t wide = 0;
+        scanner.GetInt64(wide);
+        value = int16_t(std::clamp<int64_t>(wide, INT16_MIN, INT16_MAX));
+    });
+}
+
 bool ScanDouble(const YTinyString& format, const YString& text, double& value)
 {
     return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetDouble(value); });
@@ -118,6 +158,24 @@ bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value)
     if (found == nullptr)
         return false;
     value = found->GetInt();
+    return true;
+}
+
+bool ReadDefinitionInt64(YXMLNode& element, const char* name, int64_t& value)
+{
+    const YVariant* found = FindDefinitionValue(element, name);
+    if (found == nullptr)
+        return false;
+    value = found->GetInt64();
+    return true;
+}
+
+bool ReadDefinitionInt16(YXMLNode& element, const char* name, int16_t& value)
+{
+    const YVariant* found = FindDefinitionValue(element, name);
+    if (found == nullptr)
+        return false;
+    value = int16_t(found->GetUInt16());
     return true;
 }
 
@@ -171,6 +229,10 @@ static bool ReadDefinitionValue(YXMLNode& element, const char* name, T& value)
     }
     else if constexpr (std::is_same_v<T, uint8_t>)
         return property_text::ReadDefinitionBool(element, name, value);
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return property_text::ReadDefinitionInt64(element, name, value);
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return property_text::ReadDefinitionInt16(element, name, value);
     else
         return property_text::ReadDefinitionInt(element, name, value);
 }
@@ -230,7 +292,9 @@ void YRangedProperty<T>::NormalizedToValuesFloat(float* values, int32_t count) c
     YVectorKernels::ScaleThenOffset(values, values, count, float(double(maximum) - double(minimum)), float(minimum));
 }
 
+template class YRangedProperty<int64_t>;
 template class YRangedProperty<int32_t>;
+template class YRangedProperty<int16_t>;
 template class YRangedProperty<uint8_t>;
 template class YRangedProperty<double>;
 template class YRangedProperty<float>;
