@@ -1,6 +1,6 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "io/YResourceLibrary.h"
+#include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -16,39 +16,16 @@ namespace
 {
 
 // A style with fixed borders and no other answers, as cheap as a style can be.
-class BenchStyle : public YStyle
+class BenchStyle : public bench::YBenchStyle
 {
 public:
-    YStyle* GetStyleForWindow(YControl*) override { return this; }
-    YAlphaMask* GetStdIcon(int32_t, YControl*, uint8_t) override { return nullptr; }
-    YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return nullptr; }
-    uint32_t& GetColor(uint32_t& color, int32_t, YControl*, uint8_t) override { return color; }
-    uint32_t GetWindowTint() override { return 0; }
-    uint32_t& ApplyStateToColor(uint32_t& color, uint32_t source, YControl*, uint8_t) override { return color = source; }
-    int32_t GetMetric(int32_t) override { return 0; }
-    uint8_t GetControlKindFlag(int32_t) override { return 0; }
-    int32_t ScaleValue(int32_t pixels) override { return pixels; }
-    int32_t ScaleSize(int32_t pixels) override { return pixels; }
-    double GetScaleFactor() override { return 1.0; }
     int32_t AddBorders(YControl*, bool, int32_t size) override { return size + 4; }
     int32_t RemoveBorders(YControl*, bool, int32_t size) override { return size - 4; }
-    YSize& GetOverhang(YSize& size, YControl*) override { return size = YSize{}; }
     YSize& GetMinimumControlSize(YSize& size, YControl*) override { return size = YSize{1, 1}; }
-    YSize& GetFrameExtent(YSize& size, YControl*) override { return size = YSize{0, 12}; }
     YSize& GetWindowSize(YSize& size, YControl*, YSize client, int32_t) override
     {
         return size = YSize{client.width + 4, client.height + 4};
     }
-    void PrepareControl(YControl*) override {}
-    void ReleaseControl(YControl*) override {}
-    bool PaintControl(YControl*, YDrawer&) override { return true; }
-    void SetResources(std::unique_ptr<YResourceLibrary>) override {}
-    void ApplySettings(YXMLNode&) override {}
-    void StoreSettings(YXMLNode&) override {}
-    bool MatchesSettings(YXMLNode&) override { return false; }
-    YStyle* Clone() override { return new BenchStyle(); }
-    void Load(YWindowsModule*) override {}
 };
 
 class Leaf : public YControl

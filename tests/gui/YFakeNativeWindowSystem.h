@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace corvale::test
 {
@@ -43,6 +44,84 @@ public:
     bool failInitialize = false;
     int32_t initializeCalls = 0;
     int32_t foregroundQueries = 0;
+
+    // What the control base's behaviour asks and tells: the service kind, the pointer (in the
+    // client coordinates of every window, and on the screen), the modifier flags, the windows it
+    // made, the native invalidations, cursors, captures, foreground requests and the drawer a
+    // window paints with.
+    struct CreatedWindow
+    {
+        YControl* control = nullptr;
+        YString title;
+        bool taskBar = false;
+        YPoint position;
+        YPoint size;
+        bool hosted = false;
+    };
+    struct Invalidation
+    {
+        YControl* control = nullptr;
+        YRect rectangle;
+    };
+    int32_t kind = kServiceKind;
+    YPoint pointer;
+    YPoint screenPointer;
+    uint8_t inputFlags = 0;
+    bool pointerMoves = true;
+    std::vector<YPoint> pointerMovesTo;
+    std::vector<CreatedWindow> created;
+    std::vector<Invalidation> invalidations;
+    std::map<const YControl*, platform::NativeWindow> hosts;
+    std::vector<std::pair<YControl*, YControl*>> ownerChanges;
+    std::vector<YControl*> broughtToFront;
+    std::vector<YControl*> minimized;
+    std::vector<std::pair<YControl*, int32_t>> modalEnds;
+    std::vector<std::pair<YControl*, bool>> captures;
+    int32_t cursor = -1;
+    YCursorImage* cursorImage = nullptr;
+    int32_t cursorResets = 0;
+    int32_t trackMouseLeaveCalls = 0;
+    int32_t repaintNowCalls = 0;
+    std::map<const YControl*, YDrawer*> drawers;
+
+    void GetKind(int32_t& value) override { value = kind; }
+    void CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position, YPoint size,
+                            bool hosted) override
+    {
+        created.push_back(CreatedWindow{control, title, taskBar, position, size, hosted});
+        Window(control).rectangle = YRect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
+    }
+    void EmbedInHostWindow(YControl* control, platform::NativeWindow host) override { hosts[control] = host; }
+    void SetParentWindow(YControl* control, YControl* parent, bool) override { ownerChanges.emplace_back(control, parent); }
+    void BringToForeground(YControl* control) override { broughtToFront.push_back(control); }
+    void Minimize(YControl* control) override { minimized.push_back(control); }
+    void EndModalLoop(YControl* control, int32_t result) override { modalEnds.emplace_back(control, result); }
+    void InvalidateArea(YControl* control, const YRect* rectangle) override
+    {
+        invalidations.push_back(Invalidation{control, rectangle != nullptr ? *rectangle : YRect{}});
+    }
+    void RepaintNow(YControl*) override { ++repaintNowCalls; }
+    YDrawer* GetDrawer(YControl* control) override
+    {
+        const auto found = drawers.find(control);
+        return found != drawers.end() ? found->second : nullptr;
+    }
+    void CaptureMouse(YControl* control, bool capture) override { captures.emplace_back(control, capture); }
+    void SetMouseCursor(YControl*, YCursorImage* image, int32_t shape) override
+    {
+        cursorImage = image;
+        cursor = shape;
+    }
+    void Reserved45() override { ++cursorResets; }
+    void GetPointerScreenPosition(YPoint& point) override { point = screenPointer; }
+    void GetPointerPosition(YPoint& point, YControl*) override { point = pointer; }
+    bool SetPointerPosition(YControl*, YPoint point) override
+    {
+        pointerMovesTo.push_back(point);
+        return pointerMoves;
+    }
+    void TrackMouseLeave(YControl*, bool) override { ++trackMouseLeaveCalls; }
+    void GetInputFlags(uint8_t& flags) override { flags = inputFlags; }
 
     FakeWindow& Window(const YControl* control) { return fakeWindows[control]; }
 

@@ -261,32 +261,15 @@ void YControl::Actualise()
     Invalidate();
 }
 
-void YControl::BuildHelp(YXMLNode&) {}
-
 void YControl::ResetState()
 {
     for (YControl* child : children)
         child->ResetState();
 }
 
-int32_t YControl::PreviewChildEvent(YControl*, YControlEvent&)
-{
-    return 0;
-}
-
 int32_t YControl::BeginWindowDrag(YControlEvent&)
 {
     return 0;
-}
-
-int32_t YControl::HandleEvent(YControlEvent&)
-{
-    return 0;
-}
-
-bool YControl::QueryClose()
-{
-    return true;
 }
 
 bool YControl::AcceptsDrop(YControl* source, const YString& text, YPoint point)
@@ -300,12 +283,6 @@ bool YControl::Drop(YControl* source, const YString& text, YPoint point)
 }
 
 void YControl::DragFinished(YControl*, const YString&, YPoint, bool) {}
-
-int32_t YControl::GetCursor(YPoint, void*& customCursor)
-{
-    customCursor = nullptr;
-    return 0;
-}
 
 void YControl::HideWindow()
 {
@@ -329,8 +306,6 @@ int32_t YControl::ShowModal()
 }
 
 void YControl::ShowModeless() {}
-
-void YControl::BeginWindowResize(YPoint, int32_t, uint8_t) {}
 
 bool YControl::AcceptFiles(const YStringArray& files)
 {
@@ -408,21 +383,6 @@ void YControl::SortChildren()
 {
     std::stable_sort(children.begin(), children.end(),
                      [](const YControl* a, const YControl* b) { return CompareNoCase(a->name, b->name) < 0; });
-}
-
-bool YControl::IsEnabledInTree() const noexcept
-{
-    const YControl* current = this;
-    for (;;)
-    {
-        if (!current->HasFlag(control_flags::kEnabled))
-            return false;
-        if (current->parent == nullptr)
-            return true;
-        if (!current->parent->HasFlag(control_flags::kEnabledSubControls))
-            return false;
-        current = current->parent;
-    }
 }
 
 YString YControl::GetNamePath(const YControl* control, int32_t maxLength)

@@ -2,9 +2,11 @@
 
 #include "core/YArray.h"
 #include "core/YAttachmentTable.h"
+#include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YCaption.h"
+#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlFlags.h"
 #include "module/YEvent.h"
 #include "presets/YPresetTarget.h"
@@ -19,12 +21,13 @@ class YControl;
 class YControlItem;
 class YDrawer;
 class YLayout;
+class YNativeWindowSystem;
 class YStringArray;
 class YStyle;
 class YWindowPainter;
 class YWindowsModule;
 class YXMLNode;
-struct YControlEvent;
+class YDrawerOpenGL;
 
 // The payload of a control's click-like events: the control and the pointer position in the
 // control's window.
@@ -305,6 +308,136 @@ public:
     // stay, every other character and a leading '.' become '_'.
     static YString SanitizeWindowName(const YString& windowName);
 
+    // --- Visibility, enabling, focus and windows ---------------------------------------------
+
+    // The control and every ancestor have the visible flag.
+    bool IsShown() const noexcept;
+    // Shown, and both components of the effective size are above 0.
+    bool IsShownWithSize() const noexcept;
+    bool CanTakeFocus();
+    void SetFocus();
+    void FocusNext();
+    void FocusPrevious();
+    static void SetControlsEnabled(const YArray<YControl*>& controls, bool enabled);
+    void NotifyHidden();
+    YControl* FindModalWindow();
+    bool AcceptsInputUnderModal();
+    bool IsMaximized();
+    void ShowWindow();
+    void BringToFront();
+    void CloseWindow(int32_t result);
+    void MinimizeWindow();
+    void MaximizeWindow();
+    void RestoreWindow();
+    void ToggleMaximized();
+    void ToggleCollapsed();
+    void OnCloseButton();
+    // The controls that see every event the window leaves unhandled, in the order added.
+    void AddDefaultControl(YControl* control);
+    // The active native window service, null before the windows hub made one ready.
+    static YNativeWindowSystem* GetWindowSystem() noexcept;
+    // Gives the focus to the next control of the tab ring that can take it when the control lies
+    // on its window's focus path.
+    void MoveFocusAway();
+    // The window the modal rules start from: the control when it is modal, else its first modal
+    // owner, else its outermost owner.
+    YControl* GetModalStart();
+    // The innermost shown modal window below this window, or null.
+    YControl* FindInnermostModalWindow();
+    // No resize borders, no window drag.
+    void ClearDragState() noexcept;
+    // Every ancestor records the child on the path to this control as its captured child (and,
+    // with hoverAlways or when another child was hovered, as its hovered child; that other one
+    // leaves), and the outermost control's native window captures the mouse.
+    void CaptureAlongPath(bool hoverAlways);
+
+    // --- Placement -----------------------------------------------------------------------------
+
+    void PlaceInRect(const YRect& rect);
+    // True when there was no state file or reading it failed.
+    bool LoadWindowStateOnce();
+    void FitToContents(bool apply);
+    void InvalidateAndFlush();
+    // The origin a child has in this control by its placement mode (relative to this origin).
+    YPoint GetChildOrigin(const YControl* child) const noexcept;
+
+    // --- Events --------------------------------------------------------------------------------
+
+    int32_t DispatchEvent(YControlEvent& event);
+    int32_t SendEvent(YControlEvent& event) { return DispatchEvent(event); }
+    int32_t ProcessEvent(YControlEvent& event, bool passOn);
+    void PreHandleEvent(YControlEvent& event);
+    int32_t PostHandleEvent(YControlEvent& event, int32_t result);
+    int32_t ForwardEvent(YControl* target, YControlEvent& event);
+    // The point in window coordinates.
+    YControl* FindChildAt(YPoint point, bool enabledOnly);
+    YControl* FindDeepestChildAt(YPoint point, bool enabledOnly);
+    YControl* FindSiblingAt(YPoint point, bool enabledOnly);
+    // Subscribes a callable to the shortcut event for a key combination and phase.
+    template <typename Callable>
+    void AddShortcut(YEventSubscriber* subscriber, const YControlShortcut& shortcut, Callable&& callable)
+    {
+        onShortcut.Subscribe(subscriber, static_cast<Callable&&>(callable), shortcut);
+    }
+    // Ends a drag and drop at a left release (the drop itself belongs to drag and drop).
+    void FinishDragDrop(YControlEvent& event);
+    // Repaints the control when it shows hover and is not passive.
+    void RepaintOnStateChange();
+    // Releases the mouse capture held by the control (every ancestor forgets its captured child).
+    void ReleaseMouseCapture();
+
+    // --- Hover, capture, cursor and pointer ----------------------------------------------------
+
+    void UpdateHover(YPoint point, YControl* childUnderPoint);
+    void BeginHover();
+    void ClearHoverChain();
+    void CaptureMouse();
+    void ApplyCursor(YPoint point);
+    uint8_t GetKeyState();
+    YPoint GetCursorPos();
+    YPoint GetScreenCursorPos();
+    YPoint GetMousePosition();
+    YPoint WarpCursor(YPoint point, YPoint current, bool noWarp);
+
+    // --- Painting ------------------------------------------------------------------------------
+
+    // Any thread: off the GUI thread the control only joins the windows hub's repaint queue.
+    void InvalidateRect(const YRect& rect);
+    bool AddDirtyRect(const YRect& rect);
+    bool MarkAllDirty();
+    void UpdateWindowNow();
+    void PerformPaintDispatch();
+    void ComputePaintRects(const YRect* clip);
+    void PaintTree();
+    void AttachOpenGLDrawer(YDrawerOpenGL& drawer);
+    // The process-wide re-entrant lock of every dirty, paint and native invalid rectangle.
+    static YCriticalSection& GetRepaintLock();
+
+    // --- Sizes ---------------------------------------------------------------------------------
+
+    void ComputePlasticSize(int32_t& width, int32_t& height);
+    YSize GetScreenSize();
+    void SetDefaultSize(YSize size);
+    void ComputeResizeRect(YPoint point);
+
+    // --- Top-level, hosted and popup windows ---------------------------------------------------
+
+    void InitTopLevelWindow(YControl* owner, const YString& title, int32_t createFlags, YPoint position,
+                            YSize size, bool taskBar);
+    void OpenNativeWindow(const YString& title, int32_t createFlags, YPoint position, YSize size,
+                          YControl* owner, bool taskBar);
+    void SetOwnerWindow(YControl* control);
+    bool InitHostedWindow(int32_t createFlags, bool taskBar);
+    // host: the native handle of the host's window (0: detach).
+    void SetHostWindow(unsigned long host, int32_t flags);
+    void MoveWindowOnScreen(YPoint point);
+    void PlaceWindowNear(YControl* anchor, bool below);
+
+    // --- Help ----------------------------------------------------------------------------------
+
+    void SetHelp(const YString& text);
+    void ShowHelpFor(YControl* target);
+
     // --- Fields --------------------------------------------------------------------------------
 
     uint8_t flags[control_flags::kFlagBytes] = {};
@@ -378,6 +511,27 @@ public:
     YControl* focusedControl = nullptr;
     YControl* activeChild = nullptr;
     YControl* twinControl = nullptr;
+    // Placement: the origin's extra offset, the client rectangle and client area (relative to
+    // the origin; the area's top-left is the client offset), the area before the layouts shrank
+    // it, and the part of the control visible inside its parents.
+    YPoint layoutOffset;
+    YRect clientRect;
+    YRect clientArea;
+    YRect fullClientArea;
+    YRect visibleRect;
+    // Repaint requests, under the repaint lock. The native rectangle has exclusive right and
+    // bottom.
+    YRect dirtyRect;
+    YRect paintRect;
+    YRect nativeInvalidRect;
+    bool dirtyFlag = false;
+    bool paintFlag = false;
+    bool nativeInvalidFlag = false;
+    // The window resize under way: borders (1 left, 2 right, 4 top, 8 bottom) and the rectangle
+    // that follows the mouse (position and size).
+    int32_t resizeBorders = 0;
+    YRect resizeRect;
+    YControlShortcutEvent onShortcut;
     YControl* hoveredChild = nullptr;
     YControl* capturedChild = nullptr;
     int32_t modalResult = 0;

@@ -98,6 +98,42 @@ inline constexpr YControlFlag kSaveSubControlState{11, 0x08}; // "savesubcontrol
 inline constexpr YControlFlag kStateLookedFor{11, 0x10};
 inline constexpr YControlFlag kPositionFromState{11, 0x20};
 
+// Behaviour bits of event dispatch, focus, windows and painting (bits the table above leaves
+// free; all off by construction unless said).
+inline constexpr YControlFlag kKeepRatioX = kLayoutSaveRatioX; // keep the minimal size's aspect
+inline constexpr YControlFlag kKeepRatioY = kLayoutSaveRatioY;
+inline constexpr YControlFlag kResizableFromAxes{2, 0x01}; // the layout asks GetResizableAxes
+inline constexpr YControlFlag kModelessRun{1, 0x08};
+inline constexpr YControlFlag kCloseWhenDeactivated{1, 0x40};
+inline constexpr YControlFlag kFixedOrigin{1, 0x80}; // embedded in a host's window
+inline constexpr YControlFlag kTaskBarEntry{4, 0x02};
+inline constexpr YControlFlag kNativeChildOfOwner{4, 0x08};
+inline constexpr YControlFlag kMovable{4, 0x80};
+inline constexpr YControlFlag kMouseInput{5, 0x01}; // on by construction
+inline constexpr YControlFlag kInputWhileInactive = kPopupInput;
+inline constexpr YControlFlag kBackgroundBright{5, 0x08}; // set by the style before painting
+inline constexpr YControlFlag kBackgroundBrightPaint = kPaintState; // the painters' copy
+inline constexpr YControlFlag kNoLayoutOffset{6, 0x01};
+inline constexpr YControlFlag kListedInParentHelp{6, 0x02}; // on by construction
+inline constexpr YControlFlag kLeftPressed = kDragPressed;
+inline constexpr YControlFlag kRightPressed{7, 0x08};
+inline constexpr YControlFlag kMiddlePressed{7, 0x10};
+inline constexpr YControlFlag kFollowsParent{8, 0x04};
+inline constexpr YControlFlag kCollapseShrinksWidth{8, 0x10};
+inline constexpr YControlFlag kCollapseShrinksHeight{8, 0x20};
+inline constexpr YControlFlag kCollapseCollapsesFrame{8, 0x40};
+inline constexpr YControlFlag kWindowDragCapture{9, 0x01};
+inline constexpr YControlFlag kHosted{10, 0x02};
+inline constexpr YControlFlag kFullRepaint{10, 0x04};
+inline constexpr YControlFlag kLink{12, 0x01};
+inline constexpr YControlFlag kPassive{12, 0x02};
+inline constexpr YControlFlag kMouseTransparent{12, 0x04};
+inline constexpr YControlFlag kNoCaptureOnPress{12, 0x08};
+inline constexpr YControlFlag kPartOfParent{12, 0x10};
+inline constexpr YControlFlag kHasSystemFocus{12, 0x20};
+inline constexpr YControlFlag kHelpKeyEnabled{12, 0x40};
+inline constexpr YControlFlag kMovesOnlyByCaption{12, 0x80};
+
 // Help flag bits.
 inline constexpr uint8_t kHelpAllowsMaximize = 0x02;
 inline constexpr uint8_t kHelpShow = 0x08; // "showhelp"

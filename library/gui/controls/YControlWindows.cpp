@@ -39,6 +39,26 @@ int32_t RoundToSizeStep(int32_t extent) noexcept
     return rounded > YControl::kUnlimited ? extent : static_cast<int32_t>(rounded);
 }
 
+// One axis of a window larger than the work area: a far edge beyond the area moves the window
+// back so that it ends there, a near edge before the area then moves it forward, and the far
+// edge is cut to the area.
+void BringSpanInside(int32_t& first, int32_t& last, int32_t areaFirst, int32_t areaLast) noexcept
+{
+    if (last - first <= areaLast - areaFirst)
+        return;
+    if (last > areaLast)
+    {
+        first -= last - areaLast;
+        last = areaLast;
+    }
+    if (first < areaFirst)
+    {
+        last += areaFirst - first;
+        first = areaFirst;
+    }
+    last = std::min(last, areaLast);
+}
+
 } // namespace
 
 YStyle* YControl::GetModuleDefaultStyle(const YWindowsModule* guiModule)
@@ -139,183 +159,37 @@ void YControl::MoveNativeWindow()
         ~Release() { guard.store(0); }
     } release{moveGuard};
     YNativeWindowSystem* system = ActiveSystem();
-    if (system == nullptr || !IsTopLevelWindow() || !HasFlag(cf::kNativeWindow))
+    if (system == nullptr || !HasFlag(cf::kNativeWindow))
         return;
-    const YSize shown = GetEffectiveSize();
-    const int32_t width = RoundToSizeStep(std::max(shown.width, 1));
-    const int32_t height = RoundToSizeStep(std::max(shown.height, 1));
-    system->SetWindowRectangle(this, YRect{position.x, position.y, position.x + width - 1, position.y + height - 1});
-}
-
-void YControl::Invalidate() {}
-
-void YControl::FlushInvalidRect() {}
-
-void YControl::UpdateMouseCursor() {}
-
-void YControl::UpdatePlacement() {}
-
-void YControl::UpdatePlacementTree()
-{
-    if (window == nullptr || !window->HasFlag(cf::kLaidOut))
-        return;
-    UpdatePlacement();
-    for (YControl* child : children)
-        if (child->IsVisible())
-            child->UpdatePlacementTree();
-}
-
-void YControl::LayoutWindow()
-{
-    if (!IsTopLevelWindow() || HasFlag(cf::kLayoutRunning))
-        return;
-    SetFlag(cf::kLayoutRunning, true);
-    if (HasFlag(cf::kAutoSaveState) && !HasFlag(cf::kStateLookedFor))
+    const YSize entry = size;
+    const int32_t width = RoundToSizeStep(std::max(size.width, 1));
+    const int32_t height = RoundToSizeStep(std::max(size.height, 1));
+    YRect rectangle{position.x, position.y, position.x + width - 1, position.y + height - 1};
+    YRect area;
+    system->GetWindowWorkArea(area, this);
+    if (!area.IsEmpty())
     {
-        SetFlag(cf::kStateLookedFor, true);
-        LoadStateFile();
+        // Only a window larger than the work area is brought inside it; one that fits stays
+        // where it is, even partly off the screen.
+        BringSpanInside(rectangle.left, rectangle.right, area.left, area.right);
+        BringSpanInside(rectangle.top, rectangle.bottom, area.top, area.bottom);
     }
-    BuildTabOrder();
-    ComputeSizes();
-    SetFlag(cf::kSizesCurrent, true);
-    SetFlag(cf::kLaidOut, true);
-    MoveNativeWindow();
-    UpdatePlacementTree();
-    Invalidate();
-    SetFlag(cf::kLayoutRunning, false);
-}
-
-void YControl::SetSize(YSize newSize)
-{
-    if (newSize == size)
-        return;
-    size = newSize;
-    if (IsTopLevelWindow())
+    const YSize fitted{rectangle.right - rectangle.left + 1, rectangle.bottom - rectangle.top + 1};
+    if (fitted.width != width || fitted.height != height)
+        size = fitted;
+    position = YPoint{rectangle.left, rectangle.top};
+    system->SetWindowRectangle(this, rectangle);
+    OnSizeChanged(entry, size);
+    if (size != entry && window != nullptr && window->HasFlag(cf::kLaidOut))
     {
-        if (HasFlag(cf::kLaidOut))
+        if (IsTopLevelWindow())
             LayoutWindow();
-        if (HasFlag(cf::kNativeWindow) && HasFlag(cf::kLaidOut))
-            MoveNativeWindow();
+        else if (IsVisible())
+        {
+            Invalidate();
+            UpdatePlacementTree();
+        }
     }
-    else if (window != nullptr && window->HasFlag(cf::kLaidOut))
-    {
-        Invalidate();
-    }
-}
-
-void YControl::SetWindowSize(YSize newSize)
-{
-    if (newSize.width < 1 || newSize.height < 1)
-    {
-        size = minimalSize;
-    }
-    else
-    {
-        if (newSize == size)
-            return;
-        if (!IsCollapsed())
-            size = YSize{std::max(newSize.width, minimalSize.width), std::max(newSize.height, minimalSize.height)};
-    }
-    Relayout();
-}
-
-void YControl::SetCollapsed(bool value)
-{
-    SetCollapsed(YCollapseRecord{uint8_t(value ? 1 : 0), &collapsed.value, 1});
-}
-
-// Applies a collapse record to one control: share another cell, assign a value, or go back to
-// the own cell. True when something changed.
-static bool ApplyCollapseRecord(YCollapseRecord& state, const YCollapseRecord& record, uint8_t* ownCell,
-                                const uint8_t* recordOwnCell)
-{
-    if (record.cell != recordOwnCell)
-    {
-        state.set = 1;
-        if (state.cell == record.cell)
-            return false;
-        state.cell = record.cell;
-        return true;
-    }
-    if (record.set != 0)
-    {
-        state.set = 1;
-        if (*state.cell == record.value)
-            return false;
-        *state.cell = record.value;
-        return true;
-    }
-    if (state.cell == ownCell)
-        return false;
-    state.cell = ownCell;
-    return true;
-}
-
-void YControl::SetCollapsed(const YCollapseRecord& record)
-{
-    const bool changed = ApplyCollapseRecord(collapsed, record, &collapsed.value, &collapsed.value);
-    OnCollapsedChanged(record);
-    for (YControl* other = collapseNext; other != nullptr && other != this; other = other->collapseNext)
-    {
-        YCollapseRecord forwarded = record;
-        if (record.cell == &collapsed.value)
-            forwarded.cell = &other->collapsed.value;
-        ApplyCollapseRecord(other->collapsed, forwarded, &other->collapsed.value, &other->collapsed.value);
-    }
-    if (!changed || window == nullptr || !window->HasFlag(cf::kLaidOut))
-        return;
-    window->SetFlag(cf::kSizesCurrent, false);
-    window->LayoutWindow();
-}
-
-void YControl::SetEnabled(bool enabled)
-{
-    if (IsEnabled() == enabled)
-        return;
-    SetFlag(cf::kEnabled, enabled);
-    Invalidate();
-    if (twinControl != nullptr)
-        twinControl->SetEnabled(enabled);
-}
-
-bool YControl::SetVisible(bool visible)
-{
-    if (IsVisible() == visible || (visible && !HasFlag(cf::kMayBeShown)))
-        return false;
-    SetFlag(cf::kVisible, visible);
-    if (twinControl != nullptr && twinControl->IsVisible() != visible)
-        twinControl->SetFlag(cf::kVisible, visible);
-    if (window == nullptr || !window->HasFlag(cf::kLaidOut))
-        return true;
-    if (parent == nullptr)
-        Invalidate();
-    else if (parent->clientControl == this)
-        parent->Relayout();
-    else if (parent == window)
-        window->LayoutWindow();
-    else if (parent->IsVisible())
-    {
-        parent->Invalidate();
-        parent->UpdatePlacementTree();
-    }
-    return true;
-}
-
-void YControl::MouseLeave()
-{
-    if (IsTopLevelWindow() && HasFlag(cf::kNativeWindow))
-        if (YNativeWindowSystem* system = ActiveSystem())
-            system->TrackMouseLeave(this, false);
-    if (hoveredChild != nullptr)
-    {
-        YControl* child = hoveredChild;
-        hoveredChild = nullptr;
-        child->MouseLeave();
-    }
-    SetFlag(cf::kHovered, false);
-    capturedChild = nullptr;
-    if (parent != nullptr && parent->hoveredChild == this)
-        parent->hoveredChild = nullptr;
 }
 
 void YControl::HideWindowTree()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YAttachedObject.h"
+#include "gui/YBitmap.h"
 
 namespace corvale
 {
@@ -8,14 +9,23 @@ namespace corvale
 class YControl;
 class YDrawer;
 
-// The painter a top-level window keeps: it hands out a drawer for painting one control of the
-// window (a paint context at the control's place) and takes it back, and hears when a control
-// loses its placement, is hidden or is destroyed. The base has no native window behind it: it
-// hands out no drawer and ignores the notifications. GUI thread.
+// The painter a top-level window keeps: it gathers the dirty rectangles of the window's controls,
+// paints one control through an offset drawer over the window's native drawer, hands out such a
+// drawer for painting outside the paint pass and takes it back, and hears when a control loses
+// its placement, is hidden or is destroyed (the standard painter ignores those). GUI thread; the
+// dirty rectangles change under the control base's repaint lock.
 class YWindowPainter : public YAttachedObject
 {
 public:
-    // A drawer for painting the control, or null when the painter cannot paint now.
+    // False when the rectangle (control coordinates) already lies inside the control's dirty
+    // rectangle; otherwise merges it there and, moved into window coordinates and cut to the
+    // window's visible rectangle, into the window's own dirty rectangle.
+    virtual bool AddDirtyRect(YControl* control, const YRect& rect);
+    // Paints the control clipped to the rectangle (control coordinates): PaintBackground, then,
+    // when that answers true and the control is not collapsed, Paint.
+    virtual void PaintControl(YControl* control, const YRect& clip);
+    // A heap drawer for painting the control (offset to its window origin, with the window's
+    // style and the control's state), or null when the window has no native drawer now.
     virtual YDrawer* CreateDrawer(YControl* control);
     virtual void ReleaseDrawer(YDrawer* drawer);
     virtual void OnPlacementLost(YControl* control);

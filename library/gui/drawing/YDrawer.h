@@ -12,7 +12,9 @@ namespace corvale
 
 class YAlphaMask;
 class YControl;
+class YCursorImage;
 class YDrawer;
+struct YControlEvent;
 class YFont;
 class YResourceLibrary;
 class YString;
@@ -89,6 +91,32 @@ public:
     virtual void ReleaseControl(YControl* control) = 0;
     // Paints a control by its control type; true when the control's contents are painted too.
     virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+
+    // What the control base's placement, event dispatch and painting ask besides; the bases
+    // answer as a style without frames, previews or cursors of its own would.
+    // The client rectangle and client area of the control, relative to its origin; the base:
+    // the whole effective size for both.
+    virtual void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea);
+    // Sees every event before the window's controls; non-zero: handled.
+    virtual int32_t PreviewControlEvent(YControl* control, YControlEvent& event)
+    {
+        (void)control;
+        (void)event;
+        return 0;
+    }
+    // The image of a standard cursor (0 to 15) for the control in its state; null: the window
+    // service's own.
+    virtual YCursorImage* GetCursor(int32_t index, YControl* control, uint8_t state)
+    {
+        (void)index;
+        (void)control;
+        (void)state;
+        return nullptr;
+    }
+    // Runs before each control paints (sets its background-brightness flag).
+    virtual void PreparePaint(YControl* control) { (void)control; }
+    // Collapses a window's frame to its caption bar.
+    virtual void CollapseControl(YControl* control) { (void)control; }
 
     // --- Sharing and settings, as the GUI module and the windows hub use them ----------------
     // Takes over the resource library the style loads itself from, destroying one it held.

@@ -69,6 +69,13 @@ public:
     // when a failure ended the attempt.
     bool EnsureWindowFitsTheScreen(YControl* window, bool save, int32_t marginX, int32_t marginY);
 
+    // Gathers the help of the control (its own text or the nearest ancestor's it defers to, and
+    // the list of its sub-controls' and items' texts) and shows it in a modal "Help" box; shows
+    // nothing when there is no text at all. Nothing for no control.
+    void ShowControlHelp(YControl* control);
+    // The sub-control help list of the control in the help mark-up (empty when there is none).
+    static YString CollectSubControlHelp(YControl* control);
+
     YControl* GetRootControl() const noexcept { return rootControl; }
     YStyle* GetStyle() const noexcept { return style; }
     int32_t GetSettingsSource() const noexcept { return settingsSource; }

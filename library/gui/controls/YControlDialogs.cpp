@@ -1,0 +1,58 @@
+#include "gui/controls/YControlDialogs.h"
+
+#include "core/YErrorReporting.h"
+
+#include <atomic>
+
+namespace corvale
+{
+
+namespace
+{
+std::atomic<YControlDialogs*> installedControlDialogs{nullptr};
+} // namespace
+
+bool YControlDialogs::AskQuestion(YControl*, const YSharedCaption& caption, bool yesIsDefault, const YString&)
+{
+    ShowWarningMessage(caption.GetText());
+    return yesIsDefault;
+}
+
+void YControlDialogs::ShowErrorMessage(YControl*, const YSharedCaption& caption, const YString&)
+{
+    ShowWarningMessage(caption.GetText());
+}
+
+void YControlDialogs::ShowInformation(YControl*, const YSharedCaption& caption, const YString&)
+{
+    ShowWarningMessage(caption.GetText());
+}
+
+YControlDialogs* SetControlDialogs(YControlDialogs* dialogs) noexcept
+{
+    return installedControlDialogs.exchange(dialogs, std::memory_order_acq_rel);
+}
+
+YControlDialogs& GetControlDialogs() noexcept
+{
+    static YControlDialogs standIns;
+    YControlDialogs* dialogs = installedControlDialogs.load(std::memory_order_acquire);
+    return dialogs != nullptr ? *dialogs : standIns;
+}
+
+bool AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault, const YString& title)
+{
+    return GetControlDialogs().AskQuestion(owner, caption, yesIsDefault, title);
+}
+
+void ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title)
+{
+    GetControlDialogs().ShowErrorMessage(owner, caption, title.IsEmpty() ? YString("Error") : title);
+}
+
+void ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title)
+{
+    GetControlDialogs().ShowInformation(owner, caption, title);
+}
+
+} // namespace corvale

@@ -1,0 +1,286 @@
+// Placement: where each control lies inside its parent, its origin in window coordinates, its
+// client area and the part of it that is visible; and the layout of a whole top-level window.
+
+#include "gui/controls/YControl.h"
+
+#include "gui/controls/YLayout.h"
+#include "gui/drawing/YDrawer.h"
+#include "gui/windows/YNativeWindowSystem.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+namespace cf = control_flags;
+
+namespace
+{
+
+// Without frames: the whole effective size.
+void WholeClientRects(const YControl* control, YRect& clientRect, YRect& clientArea) noexcept
+{
+    const YSize shown = control->GetEffectiveSize();
+    clientRect = YRect{0, 0, shown.width - 1, shown.height - 1};
+    clientArea = clientRect;
+}
+
+YRect Intersection(const YRect& a, const YRect& b) noexcept
+{
+    return YRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
+
+// The control's origin in window coordinates from its position, by its placement mode.
+YPoint ComputeOrigin(const YControl* control) noexcept
+{
+    const YControl* parent = control->GetParent();
+    if (parent == nullptr)
+        return YPoint{};
+    const YPoint inParent = parent->GetChildOrigin(control);
+    return YPoint{parent->windowOrigin.x + inParent.x, parent->windowOrigin.y + inParent.y};
+}
+
+void ComputeGeometry(YControl* control)
+{
+    if (!control->IsVisible())
+        return;
+    if (YStyle* style = control->GetEffectiveStyle())
+        style->GetClientRects(control, control->clientRect, control->clientArea);
+    else
+        WholeClientRects(control, control->clientRect, control->clientArea);
+    control->fullClientArea = control->clientArea;
+    control->windowOrigin = ComputeOrigin(control);
+    for (YControl* child : control->GetChildren())
+        if (child->IsCollapsed())
+            if (YStyle* style = child->GetEffectiveStyle())
+                style->GetFrameExtent(child->collapsedSize, child);
+    YRect rest = control->clientArea;
+    for (YLayout* layout : control->GetLayouts())
+        rest = layout->PlaceControls(control, rest);
+    control->clientArea = rest;
+    YRect& client = control->clientRect;
+    client.left = std::max(client.left, rest.left);
+    client.top = std::max(client.top, rest.top);
+    client.right = std::min(client.right, rest.right);
+    client.bottom = std::min(client.bottom, rest.bottom);
+    if (YControl* clientControl = control->GetClientControl())
+        clientControl->PlaceInRect(control->clientArea);
+}
+
+} // namespace
+
+void YStyle::GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea)
+{
+    WholeClientRects(control, clientRect, clientArea);
+}
+
+void YControl::UpdatePlacement()
+{
+    ComputeLayoutBorders();
+    if (YStyle* style = GetEffectiveStyle())
+        style->PrepareControl(this);
+    SetFlag(cf::kPlaced, true);
+    ComputeGeometry(this);
+    const YSize shown = GetEffectiveSize();
+    if (parent == nullptr)
+    {
+        visibleRect = YRect{0, 0, shown.width - 1, shown.height - 1};
+        return;
+    }
+    const YPoint offset{windowOrigin.x - parent->windowOrigin.x, windowOrigin.y - parent->windowOrigin.y};
+    YRect visible{offset.x, offset.y, offset.x + shown.width - 1, offset.y + shown.height - 1};
+    if (!HasFlag(cf::kOverlay))
+        visible = Intersection(visible, parent->clientControl == this ? parent->fullClientArea : parent->clientArea);
+    visible = Intersection(visible, parent->visibleRect);
+    visibleRect = YRect{visible.left - offset.x, visible.top - offset.y, visible.right - offset.x,
+                        visible.bottom - offset.y};
+}
+
+void YControl::UpdatePlacementTree()
+{
+    if (window == nullptr || !window->HasFlag(cf::kLaidOut))
+        return;
+    UpdatePlacement();
+    SetFlag(cf::kPlacedInPass, true);
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (children[i]->IsVisible())
+            children[i]->UpdatePlacementTree();
+}
+
+void YControl::PlaceInRect(const YRect& rect)
+{
+    const int32_t bx = effectiveLayoutBorder.x;
+    const int32_t by = effectiveLayoutBorder.y;
+    const bool keepX = HasFlag(cf::kKeepRatioX);
+    const bool keepY = HasFlag(cf::kKeepRatioY);
+    const bool aspect = keepX && keepY && minimalSize.width > 0 && minimalSize.height > 0;
+    if (aspect)
+    {
+        const int64_t aw = int64_t(rect.right) - rect.left + 1 - 2 * bx;
+        const int64_t ah = int64_t(rect.bottom) - rect.top + 1 - 2 * by;
+        const int64_t v = std::min(aw * minimalSize.height, ah * minimalSize.width);
+        size = YSize{static_cast<int32_t>(v / minimalSize.height), static_cast<int32_t>(v / minimalSize.width)};
+        position.x = std::max(rect.left + bx, (rect.left + rect.right) / 2 - (size.width + 1) / 2);
+        position.y = std::max(rect.top + by, (rect.top + rect.bottom) / 2 - (size.height + 1) / 2);
+    }
+    else if (keepX || keepY || layoutPlacement == 16)
+    {
+        position = YPoint{rect.left + bx, rect.top + by};
+        size = YSize{rect.right - rect.left + 1 - 2 * bx, rect.bottom - rect.top + 1 - 2 * by};
+    }
+    else
+    {
+        const YSize shown = GetEffectiveSize();
+        const bool collapsedNow = IsCollapsed();
+        if (layoutRatio.x != 0 || HasFlag(cf::kPlastic))
+        {
+            position.x = rect.left + bx;
+            size.width = rect.right - rect.left + 1 - 2 * bx;
+        }
+        else
+        {
+            const int32_t w = shown.width;
+            if ((layoutPlacement & 1) != 0)
+                position.x = rect.left + bx;
+            else if ((layoutPlacement & 2) != 0)
+                position.x = rect.right + 1 - bx - w;
+            else
+                position.x = rect.left + (rect.right + 1 - rect.left - w) / 2;
+            size.width = w;
+        }
+        int32_t height = shown.height;
+        if (layoutRatio.y != 0 || HasFlag(cf::kPlastic))
+        {
+            position.y = rect.top + by;
+            height = rect.bottom - rect.top + 1 - 2 * by;
+        }
+        else if ((layoutPlacement & 4) != 0)
+            position.y = rect.top + by;
+        else if ((layoutPlacement & 8) != 0)
+            position.y = rect.bottom + 1 - by - height;
+        else
+            position.y = rect.top + (rect.bottom + 1 - rect.top - height) / 2;
+        if (!collapsedNow)
+            size.height = height;
+    }
+    windowOrigin = ComputeOrigin(this);
+}
+
+bool YControl::LoadWindowStateOnce()
+{
+    return LoadStateFile() != 0;
+}
+
+void YControl::LayoutWindow()
+{
+    if (!IsTopLevelWindow() || HasFlag(cf::kLayoutRunning))
+        return;
+    SetFlag(cf::kLaidOut, false);
+    SetFlag(cf::kLayoutRunning, true);
+    YNativeWindowSystem* system = GetWindowSystem();
+    const bool native = system != nullptr && HasFlag(cf::kNativeWindow);
+    if (native)
+        system->NotifyWindowChanged(this);
+    if (controlType != 1 && controlType != 2 && controlType != 23)
+        controlType = 2;
+    bool stateLoadedNow = false;
+    if (HasFlag(cf::kAutoSaveState) && !HasFlag(cf::kStateLookedFor))
+    {
+        stateLoadedNow = !LoadWindowStateOnce();
+        SetFlag(cf::kStateLookedFor, true);
+    }
+    YStyle* const style = GetEffectiveStyle();
+    if (IsCollapsed() && style != nullptr)
+        style->GetFrameExtent(collapsedSize, this);
+    BuildTabOrder();
+    if ((HasFlag(cf::kAutoMinimalWidth) || HasFlag(cf::kAutoMinimalHeight)) && !HasFlag(cf::kSizesCurrent))
+    {
+        ResetSizeCache();
+        ComputeSizes();
+        SetFlag(cf::kSizesCurrent, true);
+        if (HasFlag(cf::kResizableFromAxes))
+        {
+            uint8_t axes = 0;
+            GetResizableAxes(axes);
+            SetFlag(cf::kResizableX, (axes & 1) != 0);
+            SetFlag(cf::kResizableY, (axes & 2) != 0);
+        }
+    }
+    SetFlag(cf::kLaidOut, true);
+    const bool resizableBoth = HasFlag(cf::kResizableX) && HasFlag(cf::kResizableY);
+    const bool mayBeMaximized = (helpFlags & cf::kHelpAllowsMaximize) != 0 && !IsCollapsed() && resizableBoth;
+    if (!mayBeMaximized && native && (HasFlag(cf::kResizableX) || HasFlag(cf::kResizableY)) &&
+        system->IsMaximized(this))
+    {
+        ReleaseMouseCapture();
+        system->Restore(this);
+        ClearDragState();
+    }
+    if (HasFlag(cf::kMoveToScreenCenter))
+    {
+        if (!(stateLoadedNow && HasFlag(cf::kPositionFromState)) && native)
+        {
+            YRect area;
+            if (ownerWindow != nullptr)
+                system->GetWindowWorkArea(area, ownerWindow);
+            else
+                system->GetWorkArea(area, nullptr);
+            const YSize shown = GetEffectiveSize();
+            const YPoint centred{std::max(0, (area.left + area.right) / 2 - shown.width / 2),
+                                 std::max(0, (area.top + area.bottom) / 2 - shown.height / 2)};
+            system->SetPosition(this, centred);
+            position = centred;
+        }
+        SetFlag(cf::kMoveToScreenCenter, false);
+    }
+    if (GetEffectiveStyle() != style)
+    {
+        SetFlag(cf::kLayoutRunning, false);
+        LayoutWindow();
+        return;
+    }
+    UpdatePlacementTree();
+    SetFlag(cf::kLayoutRunning, false);
+    Invalidate();
+    MoveNativeWindow();
+    UpdateMouseCursor();
+}
+
+void YControl::FitToContents(bool apply)
+{
+    const YSize old = GetEffectiveSize();
+    if (HasFlag(cf::kSizePassSetsSize))
+        size = YSize{};
+    SetFlag(cf::kSizesCurrent, false);
+    YControl* const owningWindow = window != nullptr ? window : this;
+    struct RestoreLaidOut
+    {
+        YControl* window;
+        bool laidOut;
+        ~RestoreLaidOut() { window->SetFlag(cf::kLaidOut, laidOut); }
+    } restore{owningWindow, owningWindow->HasFlag(cf::kLaidOut)};
+    owningWindow->SetFlag(cf::kLaidOut, false);
+    ComputeSizes();
+    if (apply)
+    {
+        const YSize computed = GetEffectiveSize();
+        SetSize(YSize{std::max(old.width, computed.width), std::max(old.height, computed.height)});
+    }
+}
+
+void YControl::InvalidateAndFlush()
+{
+    YControl* const owningWindow = window;
+    if (owningWindow == nullptr || !owningWindow->HasFlag(cf::kLaidOut))
+        return;
+    Invalidate();
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (system != nullptr && owningWindow->HasFlag(cf::kNativeWindow))
+    {
+        owningWindow->FlushInvalidRect();
+        system->RepaintNow(owningWindow);
+    }
+}
+
+} // namespace corvale
