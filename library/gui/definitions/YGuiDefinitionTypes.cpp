@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YLayout.h"
+#include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
@@ -55,8 +56,26 @@ private:
     int32_t controlType;
 };
 
-const char* const kUnavailableLayouts[] = {"grid",     "top",        "left",    "right",  "bottom",
-                                           "corner",   "vertical",   "horizontal", "overlay", "occupyborder"};
+// A layout type: the layout is made on the owner (its newest), reads its attributes, and the
+// element's children become the owner's controls in this layout.
+class YLayoutFactory final : public YControlTypeFactory
+{
+public:
+    using Maker = YLayout* (*)(YControl* owner);
+
+    YLayoutFactory(const YString& typeName, Maker layoutMaker) : YControlTypeFactory(typeName), maker(layoutMaker) {}
+
+    YControl* Create(YControl* owner, const YXMLNode& element, int32_t) override
+    {
+        YLayout* layout = maker(owner);
+        layout->LoadDefinition(element);
+        CreateDefinitionChildren(owner, element, true);
+        return nullptr;
+    }
+
+private:
+    Maker maker;
+};
 
 const char* const kUnavailableControls[] = {
     "panel",    "container",  "static",      "label",       "multilinestatic", "button",    "repeaterbutton",
@@ -99,10 +118,19 @@ void CreateDefinitionChildren(YControl* owner, const YXMLNode& definition, bool 
 
 void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry)
 {
-    // The layouts are placed by the placement pass, which builds on the layout base's placing
-    // operations.
-    for (const char* name : kUnavailableLayouts)
-        registry.RegisterElementType(new YUnavailableElementFactory(YString(kLiteral, name)));
+    const auto layout = [&registry](const char* name, YLayoutFactory::Maker maker) {
+        registry.RegisterElementType(new YLayoutFactory(YString(kLiteral, name), maker));
+    };
+    layout("grid", [](YControl* owner) -> YLayout* { return new YGridLayout(owner, 1); });
+    layout("top", [](YControl* owner) -> YLayout* { return new YSideLayout(owner, 2); });
+    layout("left", [](YControl* owner) -> YLayout* { return new YSideLayout(owner, 0); });
+    layout("right", [](YControl* owner) -> YLayout* { return new YSideLayout(owner, 1); });
+    layout("bottom", [](YControl* owner) -> YLayout* { return new YSideLayout(owner, 3); });
+    layout("corner", [](YControl* owner) -> YLayout* { return new YCornerLayout(owner); });
+    layout("vertical", [](YControl* owner) -> YLayout* { return new YStackLayout(owner, 1); });
+    layout("horizontal", [](YControl* owner) -> YLayout* { return new YStackLayout(owner, 0); });
+    layout("overlay", [](YControl* owner) -> YLayout* { return new YOverlayLayout(owner, true); });
+    layout("occupyborder", [](YControl* owner) -> YLayout* { return new YOccupyBorderLayout(owner); });
 
     registry.RegisterElementType(new YPlainControlFactory(YString(kLiteral, "control"), 4));
     // The rest follow the registration order: "panel", then "display" and "editor" before
