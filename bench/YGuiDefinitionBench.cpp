@@ -1,8 +1,15 @@
-// The look-ups of the definition language: element types through the registry's buckets and
-// country names through their name index, each beside a std::unordered_map of the same names.
+// The definition language: element types through the registry's buckets and country names
+// through their name index, each beside a std::unordered_map of the same names, and building and
+// laying out a window of 1,000 controls from its document beside parsing the document alone.
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 
+#include "gui/controls/YControl.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLNode.h"
+#include "io/YXMLReader.h"
+
+#include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +95,67 @@ void BM_CountryNameFind(benchmark::State& state)
     state.SetLabel(bench::RatioLabel(ours, yardstick, "std::unordered_map"));
 }
 BENCHMARK(BM_CountryNameFind)->Unit(benchmark::kMicrosecond);
+
+// A window of 10 panels, each a stack of 9 rows, each row 10 controls: 1,000 controls.
+std::string ThousandControlDefinition()
+{
+    std::string text = "<window><vertical>";
+    for (int panel = 0; panel < 10; ++panel)
+    {
+        text += "<control id=\"panel\" layoutratiox=\"100\"><vertical>";
+        for (int row = 0; row < 9; ++row)
+        {
+            text += "<control id=\"row\"><horizontal>";
+            for (int leaf = 0; leaf < 10; ++leaf)
+                text += "<control sizex=\"20\" sizey=\"12\" layoutratiox=\"0\" layoutratioy=\"0\"/>";
+            text += "</horizontal></control>";
+        }
+        text += "</vertical></control>";
+    }
+    return text + "</vertical></window>";
+}
+
+void ParseDefinition(const std::string& text, YXMLNode& document)
+{
+    YMemoryStream stream;
+    stream.AttachBuffer(static_cast<const void*>(text.data()), static_cast<int64_t>(text.size()));
+    ParseXML(document, stream);
+}
+
+void BM_DefinitionBuildAndLayout_1000Controls(benchmark::State& state)
+{
+    const std::string text = ThousandControlDefinition();
+    bench::YBenchStyle style;
+    YControl root;
+    root.SetFlag(control_flags::kWindowContainer, true);
+    int32_t built = 0;
+    auto buildAndLayout = [&] {
+        YXMLNode document;
+        ParseDefinition(text, document);
+        auto* window = new YControl(&root, YString("Window"));
+        window->windowStyle = &style;
+        window->SetFlag(control_flags::kSkipResizeQuery, true);
+        window->SetFlag(control_flags::kAutoSaveState, false);
+        window->SetFlag(control_flags::kMoveToScreenCenter, false);
+        window->LoadDefinition(document);
+        window->size = YSize{2400, 1200};
+        window->LayoutWindow();
+        built = window->CountDescendants();
+        delete window;
+    };
+    auto parseOnly = [&] {
+        YXMLNode document;
+        ParseDefinition(text, document);
+        benchmark::DoNotOptimize(document.GetFirstSubItem());
+    };
+    for (auto _ : state)
+        buildAndLayout();
+    state.counters["controls"] = double(built);
+    const double ours = bench::TimedNanoseconds(buildAndLayout, 5);
+    const double parse = bench::TimedNanoseconds(parseOnly, 5);
+    state.SetLabel(bench::RatioLabel(ours, parse, "parsing its document alone"));
+}
+BENCHMARK(BM_DefinitionBuildAndLayout_1000Controls)->Unit(benchmark::kMillisecond);
 
 } // namespace gui_definition_bench
 } // namespace corvale
