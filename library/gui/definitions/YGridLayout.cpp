@@ -34,6 +34,46 @@ struct Column
     bool nonEmpty = false;
 };
 
+// The columns with a ratio among the n from first share what a spanning control of width w
+// needs beyond the columns without one, by their ratios; none gets narrower.
+void RaiseRatioColumns(std::vector<Column>& cols, int32_t first, int32_t n, int64_t w)
+{
+    int64_t withoutRatio = 0;
+    int64_t ratioSum = 0;
+    for (int32_t k = first; k < first + n; ++k)
+    {
+        if (cols[size_t(k)].ratio > 0)
+            ratioSum += cols[size_t(k)].ratio;
+        else
+            withoutRatio += cols[size_t(k)].width;
+    }
+    if (ratioSum <= 0)
+        return;
+    const int64_t rest = w - withoutRatio;
+    for (int32_t k = first; k < first + n; ++k)
+        if (cols[size_t(k)].ratio > 0)
+            cols[size_t(k)].width = std::max(cols[size_t(k)].width, cols[size_t(k)].ratio * rest / ratioSum);
+}
+
+// Rows of plastic controls only take the height their controls need for their columns' widths.
+void FitPlasticRows(YGridLayout& grid, const std::vector<Column>& cols)
+{
+    for (int32_t r = 0; r < grid.GetRowCount(); ++r)
+    {
+        if (!grid.rows[r].allPlastic)
+            continue;
+        int64_t height = 0;
+        for (int32_t c = 0; c < grid.GetColumns(); ++c)
+        {
+            YControl* control = grid.GetCell(r, c);
+            if (control != nullptr && control->IsVisible() && control->HasFlag(cf::kPlastic) && control->verticalSpan < 2)
+                height = std::max<int64_t>(height,
+                                           layout_support::PlasticExtent(*control, 0, ClampGrid(cols[size_t(c)].width)));
+        }
+        grid.rows[r].height = ClampGrid(height);
+    }
+}
+
 } // namespace
 
 YGridLayout::YGridLayout(YControl* owner, int32_t columnCount) : YLayout(owner)
@@ -240,36 +280,11 @@ void YGridLayout::Measure(YLayoutMeasure& measure, const YLayoutMeasurePair& pai
                 }
                 else if (w > sum)
                 {
-                    int64_t withoutRatio = 0;
-                    int64_t ratioSum = 0;
-                    for (int32_t k = c; k < c + n; ++k)
-                    {
-                        if (cols[size_t(k)].ratio > 0)
-                            ratioSum += cols[size_t(k)].ratio;
-                        else
-                            withoutRatio += cols[size_t(k)].width;
-                    }
-                    const int64_t rest = w - withoutRatio;
-                    for (int32_t k = c; k < c + n; ++k)
-                        if (cols[size_t(k)].ratio > 0)
-                            cols[size_t(k)].width =
-                                std::max(cols[size_t(k)].width, cols[size_t(k)].ratio * rest / ratioSum);
+                    RaiseRatioColumns(cols, c, n, w);
                 }
             }
     // Rows of plastic controls only take the height their controls need for the column widths.
-    for (int32_t r = 0; r < rowCount; ++r)
-    {
-        if (!rows[r].allPlastic)
-            continue;
-        int64_t height = 0;
-        for (int32_t c = 0; c < columns; ++c)
-        {
-            YControl* control = GetCell(r, c);
-            if (control != nullptr && control->IsVisible() && control->HasFlag(cf::kPlastic) && control->verticalSpan < 2)
-                height = std::max<int64_t>(height, layout_support::PlasticExtent(*control, 0, ClampGrid(cols[size_t(c)].width)));
-        }
-        rows[r].height = ClampGrid(height);
-    }
+    FitPlasticRows(*this, cols);
     const int64_t rowSpacing = controls.IsEmpty() ? 0 : layout_support::Spacing(*this, layoutSpace);
     const int64_t columnSpacing = controls.IsEmpty() ? 0 : layout_support::Spacing(*this, layoutSpace, true);
     int64_t totalWidth = 0;
@@ -362,14 +377,7 @@ YRect YGridLayout::PlaceControls(YControl*, const YRect& rect)
                 }
                 else
                 {
-                    int64_t withoutRatio = 0;
-                    for (int32_t k = c; k < c + span; ++k)
-                        if (cols[size_t(k)].ratio < 1)
-                            withoutRatio += cols[size_t(k)].width;
-                    const int64_t rest = w - withoutRatio;
-                    for (int32_t k = c; k < c + span; ++k)
-                        if (cols[size_t(k)].ratio > 0)
-                            cols[size_t(k)].width = std::max(cols[size_t(k)].width, cols[size_t(k)].ratio * rest / ratioSum);
+                    RaiseRatioColumns(cols, c, span, w);
                 }
             }
             else if (ratioMax < control->layoutRatio.x)
@@ -441,20 +449,7 @@ YRect YGridLayout::PlaceControls(YControl*, const YRect& rect)
             available -= width;
             column.width = width;
         }
-    // Rows of plastic controls only.
-    for (int32_t r = 0; r < rowCount; ++r)
-    {
-        if (!rows[r].allPlastic)
-            continue;
-        int64_t height = 0;
-        for (int32_t c = 0; c < columns; ++c)
-        {
-            YControl* control = GetCell(r, c);
-            if (control != nullptr && control->IsVisible() && control->HasFlag(cf::kPlastic) && control->verticalSpan < 2)
-                height = std::max<int64_t>(height, layout_support::PlasticExtent(*control, 0, ClampGrid(cols[size_t(c)].width)));
-        }
-        rows[r].height = ClampGrid(height);
-    }
+    FitPlasticRows(*this, cols);
     // Column edges.
     std::vector<int64_t> starts(size_t(columns) + 1, 0);
     int64_t x = rect.left;

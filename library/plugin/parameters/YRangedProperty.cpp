@@ -152,40 +152,35 @@ static const YVariant* FindDefinitionValue(YXMLNode& element, const char* name)
     return attribute != nullptr ? &attribute->GetValue() : nullptr;
 }
 
-bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value)
+// The attribute converted by the variant's rule, when present.
+template <typename T, typename Convert>
+static bool ReadConverted(YXMLNode& element, const char* name, T& value, Convert&& convert)
 {
     const YVariant* found = FindDefinitionValue(element, name);
     if (found == nullptr)
         return false;
-    value = found->GetInt();
+    value = convert(*found);
     return true;
+}
+
+bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value)
+{
+    return ReadConverted(element, name, value, [](const YVariant& found) { return found.GetInt(); });
 }
 
 bool ReadDefinitionInt64(YXMLNode& element, const char* name, int64_t& value)
 {
-    const YVariant* found = FindDefinitionValue(element, name);
-    if (found == nullptr)
-        return false;
-    value = found->GetInt64();
-    return true;
+    return ReadConverted(element, name, value, [](const YVariant& found) { return found.GetInt64(); });
 }
 
 bool ReadDefinitionInt16(YXMLNode& element, const char* name, int16_t& value)
 {
-    const YVariant* found = FindDefinitionValue(element, name);
-    if (found == nullptr)
-        return false;
-    value = int16_t(found->GetUInt16());
-    return true;
+    return ReadConverted(element, name, value, [](const YVariant& found) { return int16_t(found.GetUInt16()); });
 }
 
 bool ReadDefinitionBool(YXMLNode& element, const char* name, uint8_t& value)
 {
-    const YVariant* found = FindDefinitionValue(element, name);
-    if (found == nullptr)
-        return false;
-    value = found->GetBool() ? 1 : 0;
-    return true;
+    return ReadConverted(element, name, value, [](const YVariant& found) { return uint8_t(found.GetBool() ? 1 : 0); });
 }
 
 bool ReadDefinitionDouble(YXMLNode& element, const char* name, double& value)

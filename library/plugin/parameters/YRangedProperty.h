@@ -422,7 +422,9 @@ protected:
     // The plain integer text in the type's width, saturating.
     static T ReadPlainInteger(const YString& text) noexcept
     {
-        if constexpr (std::is_same_v<T, int32_t>)
+        if constexpr (!std::is_integral_v<T>)
+            return T(text.ToDouble());
+        else if constexpr (std::is_same_v<T, int32_t>)
             return property_text::ReadInteger(text);
         else
             return T(std::clamp<int64_t>(property_text::ReadInteger64(text), std::numeric_limits<T>::min(),
