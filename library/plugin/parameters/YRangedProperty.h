@@ -406,7 +406,7 @@ protected:
     // integers so that large values keep their low digits.
     static T SaturatedAdd(T value, double delta) noexcept
     {
-        if constexpr (sizeof(T) == 8)
+        if constexpr (std::is_integral_v<T> && sizeof(T) == 8)
         {
             const int64_t step = ClampToType(delta);
             int64_t sum = 0;
