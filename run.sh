@@ -66,8 +66,10 @@ else
   # beside zita-convolver, a few vector kernels beside memcpy, the software drawer beside pixman,
   # and an editor frame through the OpenGL drawer and through the software drawer with its
   # presentation, with a texture upload and the presentation of a back buffer (each beside
-  # memcpy), the size pass of a control tree beside a walk and a caption's width for a height
-  # beside GetTextExtent. The whole suite: ./run.sh --all.
+  # memcpy), the size pass of a control tree beside a walk, a caption's width for a height
+  # beside GetTextExtent, the paint dispatch, hit test and window layout of 1,000 controls, and
+  # the definition language's look-ups beside std::unordered_map and a 1,000-control window
+  # built from its definition beside parsing it. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
     --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls)'

@@ -9,10 +9,12 @@
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/parameters/YListProperty.h"
+#include "plugin/parameters/YRangedProperty.h"
 
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace corvale;
@@ -22,6 +24,29 @@ namespace
 
 using fuzz::Check;
 
+// A ranged value lies in its range whenever the range is ordered.
+template <typename T>
+bool CheckRanged(const YValueProperty& value)
+{
+    const auto* ranged = dynamic_cast<const YRangedProperty<T>*>(&value);
+    if (ranged == nullptr)
+        return false;
+    if (ranged->minimum <= ranged->maximum)
+        Check(ranged->Get() >= ranged->minimum && ranged->Get() <= ranged->maximum);
+    return true;
+}
+
+void CheckValue(const YValueProperty& value)
+{
+    const double position = value.GetNormalized();
+    Check(position >= 0.0 && position <= 1.0);
+    if (CheckRanged<int64_t>(value) || CheckRanged<int32_t>(value) || CheckRanged<int16_t>(value) ||
+        CheckRanged<uint8_t>(value) || CheckRanged<double>(value) || CheckRanged<float>(value))
+        return;
+    if (const auto* index = dynamic_cast<const YIndexProperty*>(&value))
+        Check(index->Get() >= 0 && index->Get() < std::max(index->GetOptionCount(), 1));
+}
+
 void CheckTree(const YControl& control)
 {
     Check(control.size.width >= 0 && control.size.height >= 0);
@@ -29,10 +54,8 @@ void CheckTree(const YControl& control)
     {
         for (const YValueProperty* value : {valueControl->GetValue(), valueControl->GetMaxValue()})
         {
-            if (value == nullptr)
-                continue;
-            const double position = value->GetNormalized();
-            Check(position >= 0.0 && position <= 1.0);
+            if (value != nullptr)
+                CheckValue(*value);
         }
     }
     for (const YControl* child : control.GetChildren())

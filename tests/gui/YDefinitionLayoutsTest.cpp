@@ -199,5 +199,21 @@ TEST(YDefinitionLayoutsTest, GridCellsSpansAndWidths)
     EXPECT_THROW(Loaded wide("<w><grid columns=\"1025\"/></w>"), YException);
 }
 
+TEST(YDefinitionLayoutsTest, ExtentsNearTheLimitsAreHeldThere)
+{
+    Loaded huge("<w><occupyborder y1=\"2147483647\" y2=\"2147483647\"/><top>"
+                "<control minclientsizey=\"2147483647\" layoutratioy=\"0\"/></top>"
+                "<vertical><control layoutratioy=\"2147483647\" minclientsizey=\"2147483647\"/>"
+                "<control layoutratioy=\"2147483647\"/></vertical></w>");
+    huge.root.ComputeSizes();
+    EXPECT_GE(huge.root.minimalSize.height, 0);
+    EXPECT_GE(huge.root.size.height, 0);
+    YRect rest{0, 0, 99, 99};
+    for (YLayout* layout : huge.root.GetLayouts())
+        rest = layout->PlaceControls(&huge.root, rest);
+    for (YControl* child : huge.root.GetChildren())
+        EXPECT_GE(child->size.height, 0);
+}
+
 } // namespace definition_layouts_test
 } // namespace corvale

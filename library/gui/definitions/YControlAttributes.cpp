@@ -93,8 +93,10 @@ void YControl::LoadCommonAttributes(const YXMLNode& element)
     {
         const YString text = value->GetString();
         const int32_t found = text.IsEmpty() ? -1 : definition_names::FindCaptionType(text);
+        const int32_t before = captionType;
         SetCaptionType(found >= 0 ? found : 0);
-        if (window != nullptr && window->HasFlag(cf::kLaidOut))
+        // A changed type re-lays the control out already; an unchanged one is laid out here.
+        if (before == captionType && window != nullptr && window->HasFlag(cf::kLaidOut))
         {
             if (window == this)
             {

@@ -98,7 +98,7 @@ YRect YCornerLayout::PlaceControls(YControl*, const YRect& rect)
     const StripSizes s = ComputeStrips();
     const int64_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
     const auto make = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        const auto clamp = [](int64_t v) { return layout_support::ClampExtent(v); };
         return YRect{clamp(x1), clamp(y1), clamp(x2), clamp(y2)};
     };
     bool placed[4] = {};
@@ -131,7 +131,7 @@ void YCornerLayout::Measure(YLayoutMeasure& measure)
     const int64_t c[4] = {HasVisibleCorner(0), HasVisibleCorner(1), HasVisibleCorner(2), HasVisibleCorner(3)};
     const int64_t sx = int64_t(s.leftWidth) + s.rightWidth + spacing * std::max(c[0] + c[2], c[1] + c[3]);
     const int64_t sy = int64_t(s.topHeight) + s.bottomHeight + spacing * std::max(c[0] + c[1], c[2] + c[3]);
-    const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const auto clamp = [](int64_t v) { return layout_support::ClampExtent(v); };
     measure.usedX = clamp(measure.usedX + sx);
     measure.usedY = clamp(measure.usedY + sy);
     measure.restX = std::max(clamp(std::max<int64_t>(measure.restX - sx, 0)), s.neededWidth);

@@ -22,11 +22,9 @@ constexpr YRect kEmptyRect{0, 0, -1, -1};
 constexpr int32_t kDefLayoutSpaceMetric = 4;
 constexpr int32_t kDefGridLayoutSpaceMetric = 5;
 
-// Layout sums run in 64 bits and are held in the int32 range.
-int32_t Clamp32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+// Layout sums run in 64 bits and are held within the layout limit, so that the placement's own
+// sums of two coordinates or extents stay inside int32 too.
+int32_t Clamp32(int64_t value) noexcept { return layout_support::ClampExtent(value); }
 
 int32_t MinimumWidth(const YControl& c)
 {
@@ -130,6 +128,8 @@ const YLayoutMeasurePair YLayoutMeasurePair::kPreferred{PreferredWidth, Preferre
 
 namespace layout_support
 {
+
+int32_t ClampExtent(int64_t value) noexcept { return int32_t(std::clamp<int64_t>(value, -kLayoutLimit, kLayoutLimit)); }
 
 int32_t Spacing(const YLayout& layout, int32_t extra, bool grid)
 {

@@ -21,6 +21,9 @@ struct YLayoutMeasurePair
 // The shared steps of the definition language's layouts.
 namespace layout_support
 {
+// The largest coordinate or extent a layout hands on (definitions are outside bytes).
+inline constexpr int64_t kLayoutLimit = int64_t(1) << 30;
+int32_t ClampExtent(int64_t value) noexcept;
 // The style's "DefLayoutSpace" (or "DefGridLayoutSpace" with grid set) plus the extra space,
 // 0 when the sum is below 1; the style is that of the first control's window.
 int32_t Spacing(const YLayout& layout, int32_t extra, bool grid = false);

@@ -15,10 +15,7 @@ namespace
 
 namespace cf = control_flags;
 
-int32_t ClampGrid(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+int32_t ClampGrid(int64_t value) noexcept { return layout_support::ClampExtent(value); }
 
 const YVariant* FindGridAttribute(const YXMLNode& element, const YHashedName& name) noexcept
 {
