@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/definitions/YValueControl.h"
 #include "io/YMemoryStream.h"
@@ -41,8 +42,9 @@ std::unique_ptr<YValueProperty> MakeValue(const std::string& attributes)
 
 TEST(YGuiDefinitionTest, RegistryHoldsEveryNameInItsBucketOrder)
 {
-    const YControlTypeRegistry& registry = EnsureGuiDefinitionRegistry();
-    EXPECT_GE(registry.GetElementCount(), 47);
+    YControlTypeRegistry registry;
+    RegisterGuiDefinitionTypes(registry);
+    EXPECT_EQ(registry.GetElementCount(), 47);
     EXPECT_EQ(registry.GetValueCount(), 30);
     const YControlTypeRegistry::Bucket& bucket17 = registry.GetElementBucket(17);
     std::u16string names;
@@ -53,6 +55,24 @@ TEST(YGuiDefinitionTest, RegistryHoldsEveryNameInItsBucketOrder)
     EXPECT_NE(registry.FindElementType(YString("GRID").GetRef()), nullptr);
     EXPECT_EQ(registry.FindElementType(YString("grid ").GetRef()), nullptr);
     EXPECT_EQ(registry.FindElementType(YString("int32").GetRef()), nullptr);
+    // A name registered again keeps both creators.
+    registry.RegisterElementType(new YControlTypeFactory(YString("grid")));
+    EXPECT_EQ(registry.GetElementCount(), 48);
+    EXPECT_EQ(registry.GetElementBucket(17).Count(), 5);
+}
+
+TEST(YGuiDefinitionTest, ItemsTakeTheControlsColorizeWhenTransparent)
+{
+    YControl control;
+    control.colorize = 0xFF112233u;
+    auto* plain = new YControlItem(nullptr, YString("plain"), YSharedCaption(), 0);
+    auto* coloured = new YControlItem(nullptr, YString("coloured"), YSharedCaption(), 0);
+    coloured->color = 0x80FF0000u;
+    control.AddItem(plain);
+    control.AddItem(coloured);
+    EXPECT_EQ(plain->owner, &control);
+    EXPECT_EQ(plain->color, 0xFF112233u);
+    EXPECT_EQ(coloured->color, 0x80FF0000u);
 }
 
 TEST(YGuiDefinitionTest, UnbuiltClassesSayTheyAreNotAvailable)

@@ -473,6 +473,10 @@ void YControl::AddLayout(YLayout* layout)
 
 void YControl::AddItem(YControlItem* item)
 {
+    // The item belongs to this control; a fully transparent colour takes the control's colorize.
+    item->owner = this;
+    if ((item->color >> 24) == 0)
+        item->color = colorize;
     AddOwned(items, item);
 }
 
