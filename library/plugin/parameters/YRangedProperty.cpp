@@ -13,29 +13,6 @@ namespace corvale
 namespace property_text
 {
 
-int32_t ReadInteger(const YString& text) noexcept
-{
-    const int32_t length = text.GetLength();
-    int32_t index = 0;
-    bool negative = false;
-    if (index < length && text.GetAt(index) == u'-')
-    {
-        negative = true;
-        ++index;
-    }
-    int64_t value = 0;
-    for (; index < length; ++index)
-    {
-        const char16_t unit = text.GetAt(index);
-        if (unit < u'0' || unit > u'9')
-            break;
-        value = std::min<int64_t>(value * 10 + (unit - u'0'), int64_t(INT32_MAX) + 1);
-    }
-    if (negative)
-        value = -value;
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 int64_t ReadInteger64(const YString& text) noexcept
 {
     const int32_t length = text.GetLength();
@@ -60,6 +37,11 @@ int64_t ReadInteger64(const YString& text) noexcept
     if (negative)
         return magnitude >= kLimit ? INT64_MIN : -int64_t(magnitude);
     return magnitude >= kLimit ? INT64_MAX : int64_t(magnitude);
+}
+
+int32_t ReadInteger(const YString& text) noexcept
+{
+    return int32_t(std::clamp<int64_t>(ReadInteger64(text), INT32_MIN, INT32_MAX));
 }
 
 uint8_t ReadTruth(const YString& text) noexcept { return !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0; }
