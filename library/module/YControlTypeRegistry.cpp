@@ -18,14 +18,25 @@ void* YControlTypeFactory::CreateValue(const YXMLNode&)
     return nullptr;
 }
 
-YControlTypeRegistry::~YControlTypeRegistry()
+YControlTypeRegistry::~YControlTypeRegistry() { Clear(); }
+
+void YControlTypeRegistry::Clear() noexcept
 {
     for (Bucket& bucket : elementBuckets)
+    {
         for (YControlTypeFactory* factory : bucket)
             delete factory;
+        bucket.Clear();
+    }
     for (Bucket& bucket : valueBuckets)
+    {
         for (YControlTypeFactory* factory : bucket)
             delete factory;
+        bucket.Clear();
+    }
+    elementCount = 0;
+    valueCount = 0;
+    builtInTypes = false;
 }
 
 uint32_t YControlTypeRegistry::TypeNameHash(const YTextRef& typeName) noexcept
@@ -56,11 +67,13 @@ void YControlTypeRegistry::Insert(Bucket& bucket, YControlTypeFactory* factory)
 void YControlTypeRegistry::RegisterElementType(YControlTypeFactory* factory)
 {
     Insert(elementBuckets[TypeNameHash(factory->GetTypeName()) % kElementBuckets], factory);
+    ++elementCount;
 }
 
 void YControlTypeRegistry::RegisterValueType(YControlTypeFactory* factory)
 {
     Insert(valueBuckets[TypeNameHash(factory->GetTypeName()) % kValueBuckets], factory);
+    ++valueCount;
 }
 
 YControlTypeFactory* YControlTypeRegistry::SearchBucket(const Bucket& bucket, const YTextRef& typeName) noexcept

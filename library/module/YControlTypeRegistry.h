@@ -43,6 +43,8 @@ public:
     static constexpr int32_t kElementBuckets = 32;
     static constexpr int32_t kValueBuckets = 8;
 
+    using Bucket = YArray<YControlTypeFactory*>;
+
     YControlTypeRegistry() = default;
     YControlTypeRegistry(const YControlTypeRegistry&) = delete;
     YControlTypeRegistry& operator=(const YControlTypeRegistry&) = delete;
@@ -51,6 +53,18 @@ public:
     // Takes ownership; the factory is inserted in its bucket's sorted order.
     void RegisterElementType(YControlTypeFactory* factory);
     void RegisterValueType(YControlTypeFactory* factory);
+
+    // Registrations per map (a name registered twice counts twice).
+    int32_t GetElementCount() const noexcept { return elementCount; }
+    int32_t GetValueCount() const noexcept { return valueCount; }
+    const Bucket& GetElementBucket(int32_t index) const noexcept { return elementBuckets[index]; }
+    const Bucket& GetValueBucket(int32_t index) const noexcept { return valueBuckets[index]; }
+    // Deletes every factory of both maps (a registration that failed half way).
+    void Clear() noexcept;
+    // Whether the GUI's built-in types have been registered (the GUI fills the registry on its
+    // first look-up).
+    bool HasBuiltInTypes() const noexcept { return builtInTypes; }
+    void SetHasBuiltInTypes() noexcept { builtInTypes = true; }
 
     // The factory of the element's name, null for an unknown name.
     YControlTypeFactory* Find(const YXMLNode& element) const;
@@ -61,7 +75,6 @@ public:
     // then times 9 and the exclusive-or with itself shifted right by 11.
     static uint32_t TypeNameHash(const YTextRef& typeName) noexcept;
 
-    using Bucket = YArray<YControlTypeFactory*>;
     // Bisection over a sorted bucket; null for an empty bucket or a missing name.
     static YControlTypeFactory* SearchBucket(const Bucket& bucket, const YTextRef& typeName) noexcept;
 
@@ -70,6 +83,9 @@ private:
 
     Bucket elementBuckets[kElementBuckets];
     Bucket valueBuckets[kValueBuckets];
+    int32_t elementCount = 0;
+    int32_t valueCount = 0;
+    bool builtInTypes = false;
 };
 
 } // namespace corvale

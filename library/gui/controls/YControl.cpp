@@ -10,6 +10,7 @@
 #include "gui/windows/YWindows.h"
 #include "core/YHashedName.h"
 #include "io/YXMLNode.h"
+#include "gui/definitions/YGuiDefinitionTypes.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
 
@@ -220,6 +221,7 @@ bool YControl::LoadPreset(YXMLNode& preset)
 
 void YControl::LoadDefinition(const YXMLNode& definition)
 {
+    LoadCommonAttributes(definition);
     CreateChildren(definition);
 }
 
@@ -425,13 +427,7 @@ void YControl::ExecuteOnChange()
 
 void YControl::CreateChildren(const YXMLNode& definition)
 {
-    const YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
-    for (const YXMLNode* child = definition.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-    {
-        YControlTypeFactory* factory = registry.Find(*child);
-        if (factory != nullptr)
-            factory->Create(this, *child, 0);
-    }
+    CreateDefinitionChildren(this, definition, false);
 }
 
 // --- Attached data -----------------------------------------------------------------------------------
@@ -477,6 +473,10 @@ void YControl::AddLayout(YLayout* layout)
 
 void YControl::AddItem(YControlItem* item)
 {
+    // The item belongs to this control; a fully transparent colour takes the control's colorize.
+    item->owner = this;
+    if ((item->color >> 24) == 0)
+        item->color = colorize;
     AddOwned(items, item);
 }
 

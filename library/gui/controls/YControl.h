@@ -18,7 +18,9 @@ namespace corvale
 {
 
 class YControl;
+class YButton;
 class YControlItem;
+class YFont;
 class YDrawer;
 class YLayout;
 class YNativeWindowSystem;
@@ -209,6 +211,8 @@ public:
     // Creates the children of a definition element through the control type registry; unknown
     // element names are skipped.
     void CreateChildren(const YXMLNode& definition);
+    // The attributes every control reads from its definition element, in their fixed order.
+    void LoadCommonAttributes(const YXMLNode& definition);
 
     // --- Flags and attached data -----------------------------------------------------------
 
@@ -287,6 +291,36 @@ public:
     YLayout* GetOwnerLayout() const noexcept { return ownerLayout; }
     void SetOwnerLayout(YLayout* layout) noexcept { ownerLayout = layout; }
     void DeleteLayouts();
+
+    // --- Dialog buttons, style queries and developer exports ------------------------------------
+
+    // A button under the control with the caption and modal result, 24 high at least, added to
+    // the control's last layout (which must exist); with isDefault the window's default button.
+    YButton* AddDialogButton(const YSharedCaption& buttonCaption, int32_t result, bool isDefault);
+    // A bottom row of "Ok" (result 1) and "Cancel" (result 2), moved to the front of the layouts;
+    // defaultButton 0 makes Ok the default, 1 Cancel. Non-empty captions replace the names.
+    YButton* AddOkCancelButtons(int32_t defaultButton, YButton** okButton, const YSharedCaption& okCaption,
+                                const YSharedCaption& cancelCaption);
+    // The same row with one default "Close" button (result 1).
+    YButton* AddCloseButton(const YSharedCaption& closeCaption);
+    // Through the effective style of the control's window, for the control in its current state.
+    YFont* GetFont();
+    uint32_t GetStyleColor(int32_t index);
+    uint32_t GetColorize() const noexcept { return colorize; }
+    // The control type of the nearest ancestor that is a frame (window, panel, control, display,
+    // edit or menu); "window" (2) without one.
+    int32_t GetParentFrameKind() const;
+    // Writes the control and its subtree into the element: identity, state, geometry, ratios, the
+    // controls of each layout ("layout" elements) and each child ("control" elements).
+    void StoreStructure(YXMLNode& element);
+    // The caption-bar commands: Ctrl+Shift writes the screenshots page, with Alt also held the
+    // control structure file. Only windows with a native window take them.
+    void OnCaptionClick();
+    // "ControlStructure_{name}.xml" in the private temporary folder; errors go to an error box.
+    void ExportControlStructure();
+    // A PNG of the window and of each owned window, drawn by the software drawer, and an HTML page
+    // showing them, in the private temporary folder; answers the page's path.
+    YString WriteScreenshotsPage();
 
     // --- Items -----------------------------------------------------------------------------------
 

@@ -201,7 +201,11 @@ void YControl::ComputeSizes()
         eh -= measure.gapTop + measure.gapBottom;
     }
 
-    YSize content{ew + mw, eh + mh};
+    // Layouts of a definition may report extents near the int32 limits: the sum is held there.
+    const auto sum = [](int32_t a, int32_t b) {
+        return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+    };
+    YSize content{sum(ew, mw), sum(eh, mh)};
     if (style != nullptr)
     {
         YSize styleMinimum;

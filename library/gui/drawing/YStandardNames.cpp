@@ -14,32 +14,6 @@ constexpr const char* kStandardFontNames[YStandardNames::kFontCount] = {
 constexpr const char* kStandardBitmapNames[YStandardNames::kBitmapCount] = {"yes", "no", "notice", "question",
                                                                              "exclamation"};
 
-constexpr const char* kStandardIconNames[YStandardNames::kIconCount] = {
-    "left",          "right",        "up",             "down",         "leftthin",       "rightthin",
-    "upthin",        "downthin",     "righttriangle",  "lefttriangle", "uptriangle",     "downtriangle",
-    "add",           "delete",       "duplicate",      "report",       "list",           "eye",
-    "rotate-left",   "rotate-right", "reorder",        "sort",         "sortdown",       "minus",
-    "mul",           "div",          "close",          "maximize",     "unmaximize",     "minimize",
-    "help",          "collapse",     "collapseh",      "fullscreen",   "showpopup",      "load",
-    "save",          "saveas",       "download",       "upload",       "export",         "import",
-    "directory",     "directoryup",  "drive",          "ok",           "cancel",         "enable",
-    "pencil",        "selector",     "eraser",         "hand",         "aim",            "arrow",
-    "undo",          "redo",         "snaphorizontal", "snapvertical", "grid",           "fadeout",
-    "fadein",        "lock",         "unlock",         "clipboardcopy", "clipboardpaste", "play",
-    "mute",          "pause",        "record",         "start",        "stop",           "repeat",
-    "rewindleft",    "rewindright",  "nextsong",       "prevsong",     "input",          "sidechain",
-    "output",        "invertphase",  "panic",          "sound",        "zoomin",         "zoomout",
-    "zoomdefault",   "parallel",     "serial",         "swap",         "feedback",       "bullet1",
-    "bullet2",       "bullet3",      "checkboxoff",    "checkboxon",   "checkboxgrayed", "www",
-    "mail",          "message",      "phone",          "video",        "audio",          "midi",
-    "facebook",      "twitter",      "youtube",        "thumbup",      "thumbdown",      "starfull",
-    "starempty",     "heartfull",    "heartempty",     "presets",      "randomize",      "process",
-    "settings",      "menu",         "reset",          "meters",       "metervu",        "analyse",
-    "normalize",     "search",       "dragndrop",      "keyboard",     "tap",            "eq",
-    "graph",         "clock",        "layout",         "morphing",     "network",        "link",
-    "bypass",        "user",         "signal",         "pin",          "bell",           "stepsequencer",
-    "controlitem"};
-
 constexpr const char* kPlacementNames[YStandardNames::kPlacementCount] = {
     "center,center", "left,center", "right,center",  "yyy",         "center,top",  "left,top",
     "right,top",     "xxx",         "center,bottom", "left,bottom", "right,bottom"};
@@ -86,6 +60,32 @@ int32_t FindOrZero(std::span<const char* const> table, const YString& name) noex
 
 } // namespace
 
+const char* const YStandardNames::kIconNames[YStandardNames::kIconCount] = {
+    "left",          "right",        "up",             "down",         "leftthin",       "rightthin",
+    "upthin",        "downthin",     "righttriangle",  "lefttriangle", "uptriangle",     "downtriangle",
+    "add",           "delete",       "duplicate",      "report",       "list",           "eye",
+    "rotate-left",   "rotate-right", "reorder",        "sort",         "sortdown",       "minus",
+    "mul",           "div",          "close",          "maximize",     "unmaximize",     "minimize",
+    "help",          "collapse",     "collapseh",      "fullscreen",   "showpopup",      "load",
+    "save",          "saveas",       "download",       "upload",       "export",         "import",
+    "directory",     "directoryup",  "drive",          "ok",           "cancel",         "enable",
+    "pencil",        "selector",     "eraser",         "hand",         "aim",            "arrow",
+    "undo",          "redo",         "snaphorizontal", "snapvertical", "grid",           "fadeout",
+    "fadein",        "lock",         "unlock",         "clipboardcopy", "clipboardpaste", "play",
+    "mute",          "pause",        "record",         "start",        "stop",           "repeat",
+    "rewindleft",    "rewindright",  "nextsong",       "prevsong",     "input",          "sidechain",
+    "output",        "invertphase",  "panic",          "sound",        "zoomin",         "zoomout",
+    "zoomdefault",   "parallel",     "serial",         "swap",         "feedback",       "bullet1",
+    "bullet2",       "bullet3",      "checkboxoff",    "checkboxon",   "checkboxgrayed", "www",
+    "mail",          "message",      "phone",          "video",        "audio",          "midi",
+    "facebook",      "twitter",      "youtube",        "thumbup",      "thumbdown",      "starfull",
+    "starempty",     "heartfull",    "heartempty",     "presets",      "randomize",      "process",
+    "settings",      "menu",         "reset",          "meters",       "metervu",        "analyse",
+    "normalize",     "search",       "dragndrop",      "keyboard",     "tap",            "eq",
+    "graph",         "clock",        "layout",         "morphing",     "network",        "link",
+    "bypass",        "user",         "signal",         "pin",          "bell",           "stepsequencer",
+    "controlitem"};
+
 int32_t YStandardNames::FindFont(const YString& name) noexcept
 {
     return FindOrZero(kStandardFontNames, name);
@@ -98,12 +98,12 @@ int32_t YStandardNames::FindBitmap(const YString& name) noexcept
 
 int32_t YStandardNames::FindIcon(const YString& name) noexcept
 {
-    return FindOrZero(kStandardIconNames, name);
+    return FindOrZero(YStandardNames::kIconNames, name);
 }
 
 int32_t YStandardNames::FindIconOrNone(const YString& name) noexcept
 {
-    return FindName(kStandardIconNames, name);
+    return FindName(YStandardNames::kIconNames, name);
 }
 
 int32_t YStandardNames::FindPlacement(const YString& name) noexcept
@@ -118,7 +118,7 @@ const char* YStandardNames::GetFontName(int32_t index) noexcept
 
 const char* YStandardNames::GetIconName(int32_t index) noexcept
 {
-    return NameAt(kStandardIconNames, index);
+    return NameAt(YStandardNames::kIconNames, index);
 }
 
 const char* YStandardNames::GetPlacementName(int32_t index) noexcept

@@ -18,6 +18,10 @@ inline constexpr int32_t kBitmapCount = 5;
 inline constexpr int32_t kIconCount = 139;
 inline constexpr int32_t kPlacementCount = 11;
 
+// The icon names in the numbering of captions, list items, mark-up and the style ("controlitem"
+// last); the definition language's "stdicon" values range over the first kIconCount - 1.
+extern const char* const kIconNames[kIconCount];
+
 int32_t FindFont(const YString& name) noexcept;
 int32_t FindBitmap(const YString& name) noexcept;
 int32_t FindIcon(const YString& name) noexcept;

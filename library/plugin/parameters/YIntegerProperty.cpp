@@ -1,5 +1,7 @@
 #include "plugin/parameters/YIntegerProperty.h"
 
+#include "plugin/parameters/YInt64Property.h"
+
 #include "core/YFormatter.h"
 #include "core/YValueText.h"
 
@@ -33,6 +35,10 @@ void InitialiseFromHolder(Property& property, T minimumValue, T maximumValue)
 } // namespace
 
 YIntegerProperty::YIntegerProperty() { InitialiseOwnValue(*this); }
+
+YInt64Property::YInt64Property() { InitialiseOwnValue(*this); }
+
+YInt16Property::YInt16Property() { InitialiseOwnValue(*this); }
 
 YIntegerProperty::YIntegerProperty(const YValueHolder<int32_t>& source, int32_t minimumValue, int32_t maximumValue)
     : YRangedProperty(source)

@@ -13,7 +13,7 @@ namespace corvale
 namespace property_text
 {
 
-int32_t ReadInteger(const YString& text) noexcept
+int64_t ReadInteger64(const YString& text) noexcept
 {
     const int32_t length = text.GetLength();
     int32_t index = 0;
@@ -23,17 +23,25 @@ int32_t ReadInteger(const YString& text) noexcept
         negative = true;
         ++index;
     }
-    int64_t value = 0;
+    // Accumulated as a magnitude up to 2^63, the magnitude of the lowest value.
+    constexpr uint64_t kLimit = uint64_t(1) << 63;
+    uint64_t magnitude = 0;
     for (; index < length; ++index)
     {
         const char16_t unit = text.GetAt(index);
         if (unit < u'0' || unit > u'9')
             break;
-        value = std::min<int64_t>(value * 10 + (unit - u'0'), int64_t(INT32_MAX) + 1);
+        const uint64_t digit = uint64_t(unit - u'0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
     }
     if (negative)
-        value = -value;
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+        return magnitude >= kLimit ? INT64_MIN : -int64_t(magnitude);
+    return magnitude >= kLimit ? INT64_MAX : int64_t(magnitude);
+}
+
+int32_t ReadInteger(const YString& text) noexcept
+{
+    return int32_t(std::clamp<int64_t>(ReadInteger64(text), INT32_MIN, INT32_MAX));
 }
 
 uint8_t ReadTruth(const YString& text) noexcept { return !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0; }
@@ -101,6 +109,20 @@ bool ScanInt8(const YTinyString& format, const YString& text, int8_t& value)
     return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt8(value); });
 }
 
+bool ScanInt64(const YTinyString& format, const YString& text, int64_t& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt64(value); });
+}
+
+bool ScanInt16(const YTinyString& format, const YString& text, int16_t& value)
+{
+    return ScanOneField(format, text, [&](YFormatScanner& scanner) {
+        int64_t wide = 0;
+        scanner.GetInt64(wide);
+        value = int16_t(std::clamp<int64_t>(wide, INT16_MIN, INT16_MAX));
+    });
+}
+
 bool ScanDouble(const YTinyString& format, const YString& text, double& value)
 {
     return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetDouble(value); });
@@ -112,22 +134,35 @@ static const YVariant* FindDefinitionValue(YXMLNode& element, const char* name)
     return attribute != nullptr ? &attribute->GetValue() : nullptr;
 }
 
-bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value)
+// The attribute converted by the variant's rule, when present.
+template <typename T, typename Convert>
+static bool ReadConverted(YXMLNode& element, const char* name, T& value, Convert&& convert)
 {
     const YVariant* found = FindDefinitionValue(element, name);
     if (found == nullptr)
         return false;
-    value = found->GetInt();
+    value = convert(*found);
     return true;
+}
+
+bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value)
+{
+    return ReadConverted(element, name, value, [](const YVariant& found) { return found.GetInt(); });
+}
+
+bool ReadDefinitionInt64(YXMLNode& element, const char* name, int64_t& value)
+{
+    return ReadConverted(element, name, value, [](const YVariant& found) { return found.GetInt64(); });
+}
+
+bool ReadDefinitionInt16(YXMLNode& element, const char* name, int16_t& value)
+{
+    return ReadConverted(element, name, value, [](const YVariant& found) { return int16_t(found.GetUInt16()); });
 }
 
 bool ReadDefinitionBool(YXMLNode& element, const char* name, uint8_t& value)
 {
-    const YVariant* found = FindDefinitionValue(element, name);
-    if (found == nullptr)
-        return false;
-    value = found->GetBool() ? 1 : 0;
-    return true;
+    return ReadConverted(element, name, value, [](const YVariant& found) { return uint8_t(found.GetBool() ? 1 : 0); });
 }
 
 bool ReadDefinitionDouble(YXMLNode& element, const char* name, double& value)
@@ -171,6 +206,10 @@ static bool ReadDefinitionValue(YXMLNode& element, const char* name, T& value)
     }
     else if constexpr (std::is_same_v<T, uint8_t>)
         return property_text::ReadDefinitionBool(element, name, value);
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return property_text::ReadDefinitionInt64(element, name, value);
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return property_text::ReadDefinitionInt16(element, name, value);
     else
         return property_text::ReadDefinitionInt(element, name, value);
 }
@@ -230,7 +269,9 @@ void YRangedProperty<T>::NormalizedToValuesFloat(float* values, int32_t count) c
     YVectorKernels::ScaleThenOffset(values, values, count, float(double(maximum) - double(minimum)), float(minimum));
 }
 
+template class YRangedProperty<int64_t>;
 template class YRangedProperty<int32_t>;
+template class YRangedProperty<int16_t>;
 template class YRangedProperty<uint8_t>;
 template class YRangedProperty<double>;
 template class YRangedProperty<float>;

@@ -18,6 +18,8 @@ namespace property_text
 // The integer rule: an optional "-" and decimal digits, stopping at the first other character;
 // no digit gives 0. Saturates at the int32 limits.
 int32_t ReadInteger(const YString& text) noexcept;
+// The same rule saturating at the int64 limits.
+int64_t ReadInteger64(const YString& text) noexcept;
 // The truth rule: 1 when the text is not empty and does not begin with "0".
 uint8_t ReadTruth(const YString& text) noexcept;
 // The value through a display template ("{+0.2} dB"); the plain text when the template is
@@ -28,15 +30,22 @@ YString FormatDouble(const YTinyString& format, double value, int32_t plainDecim
 // exactly one field.
 bool ScanInteger(const YTinyString& format, const YString& text, int32_t& value);
 bool ScanInt8(const YTinyString& format, const YString& text, int8_t& value);
+bool ScanInt64(const YTinyString& format, const YString& text, int64_t& value);
+// The field read in 64 bits and saturated at the int16 limits.
+bool ScanInt16(const YTinyString& format, const YString& text, int16_t& value);
 bool ScanDouble(const YTinyString& format, const YString& text, double& value);
 // A definition attribute, when present (doubles only when finite).
 bool ReadDefinitionInt(YXMLNode& element, const char* name, int32_t& value);
+bool ReadDefinitionInt64(YXMLNode& element, const char* name, int64_t& value);
+// As the variant's 16-bit conversion: the low 16 bits of its 64-bit value.
+bool ReadDefinitionInt16(YXMLNode& element, const char* name, int16_t& value);
 bool ReadDefinitionBool(YXMLNode& element, const char* name, uint8_t& value);
 bool ReadDefinitionDouble(YXMLNode& element, const char* name, double& value);
 bool ReadDefinitionText(YXMLNode& element, const char* name, YString& value);
 } // namespace property_text
 
-// The numeric kinds: a value of type T (int32, an 8-bit truth value, double or float) in a range, with
+// The numeric kinds: a value of type T (int64, int32, int16, an 8-bit truth value, double or
+// float) in a range, with
 // a default, fine and coarse increments, an origin, a display template and a law between the
 // value and its normalised position. The law operations allocate nothing and answer no NaN for a
 // range whose ends are equal.
@@ -108,7 +117,7 @@ public:
         }
         else
         {
-            Write(property_text::ReadInteger(text));
+            Write(ReadPlainInteger(text));
         }
         Validate();
     }
@@ -187,6 +196,14 @@ public:
             if (!Same(value, before))
                 Write(value);
         }
+        else if constexpr (sizeof(T) == 8)
+        {
+            // Shifted in double: a 64-bit increment may not fit once shifted.
+            const double step = std::min(double(fineIncrement) * double(uint64_t(1) << shiftBits), double(coarseIncrement));
+            const T value = SaturatedAdd(before, double(count) * step);
+            if (value != before)
+                Write(value);
+        }
         else
         {
             const int64_t step = std::min(int64_t(fineIncrement) << shiftBits, int64_t(coarseIncrement));
@@ -211,7 +228,7 @@ public:
             {
                 const int64_t magnitude = std::max<int64_t>(std::abs(int64_t(count)) / 4, 1);
                 const int64_t steps = count < 0 ? -magnitude : magnitude;
-                Write(ClampToType(double(before) + double(steps) * double(fineIncrement)));
+                Write(SaturatedAdd(before, double(steps) * double(fineIncrement)));
             }
             holder.changed = true;
         }
@@ -267,7 +284,7 @@ public:
         if constexpr (kIsDouble)
             return 0;
         else
-            return int32_t(std::clamp<int64_t>(int64_t(maximum) - int64_t(minimum) + 1, 0, INT32_MAX));
+            return int32_t(std::clamp<__int128>(__int128(maximum) - __int128(minimum) + 1, 0, INT32_MAX));
     }
 
     // --- Value access ---
@@ -350,10 +367,15 @@ protected:
         {
             if (format.IsEmpty())
             {
-                value = property_text::ReadInteger(text);
+                value = ReadPlainInteger(text);
                 return true;
             }
-            return property_text::ScanInteger(format, text, value);
+            if constexpr (std::is_same_v<T, int64_t>)
+                return property_text::ScanInt64(format, text, value);
+            else if constexpr (std::is_same_v<T, int16_t>)
+                return property_text::ScanInt16(format, text, value);
+            else
+                return property_text::ScanInteger(format, text, value);
         }
     }
 
@@ -374,10 +396,39 @@ protected:
         {
             if (!(value >= double(std::numeric_limits<T>::min())))
                 return std::numeric_limits<T>::min();
-            if (value > double(std::numeric_limits<T>::max()))
+            // max + 1 is a power of two, exact in double (max itself is not for 64 bits).
+            if (value >= -double(std::numeric_limits<T>::min()))
                 return std::numeric_limits<T>::max();
             return T(value);
         }
+    }
+    // The value plus a whole-numbered delta, held in the type's limits; 64-bit values add in
+    // integers so that large values keep their low digits.
+    static T SaturatedAdd(T value, double delta) noexcept
+    {
+        if constexpr (std::is_integral_v<T> && sizeof(T) == 8)
+        {
+            const int64_t step = ClampToType(delta);
+            int64_t sum = 0;
+            if (__builtin_add_overflow(int64_t(value), step, &sum))
+                return step < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+            return T(sum);
+        }
+        else
+        {
+            return ClampToType(double(value) + delta);
+        }
+    }
+    // The plain integer text in the type's width, saturating.
+    static T ReadPlainInteger(const YString& text) noexcept
+    {
+        if constexpr (!std::is_integral_v<T>)
+            return T(text.ToDouble());
+        else if constexpr (std::is_same_v<T, int32_t>)
+            return property_text::ReadInteger(text);
+        else
+            return T(std::clamp<int64_t>(property_text::ReadInteger64(text), std::numeric_limits<T>::min(),
+                                         std::numeric_limits<T>::max()));
     }
     static T SaturatedTimesTen(T value) noexcept { return ClampToType(double(value) * 10.0); }
     static double DerivedFineIncrement(double low, double high) noexcept
@@ -393,7 +444,9 @@ protected:
     YTinyString format;
 };
 
+extern template class YRangedProperty<int64_t>;
 extern template class YRangedProperty<int32_t>;
+extern template class YRangedProperty<int16_t>;
 extern template class YRangedProperty<uint8_t>;
 extern template class YRangedProperty<double>;
 extern template class YRangedProperty<float>;

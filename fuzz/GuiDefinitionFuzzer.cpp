@@ -1,0 +1,106 @@
+// Reads fuzzed bytes as a document in any form the element tree supports (XML text or YBX) and
+// loads it as the definition of a root control, then runs a size pass and places the tree into
+// a rectangle. Loading ends or raises YException; every value a value control created lies in
+// its range; no size is negative; the tree deletes cleanly.
+
+#include "core/YException.h"
+#include "gui/controls/YControl.h"
+#include "gui/definitions/YValueControl.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLNode.h"
+#include "io/YXMLReader.h"
+#include "plugin/parameters/YListProperty.h"
+#include "plugin/parameters/YRangedProperty.h"
+
+#include "FuzzSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace corvale;
+
+namespace
+{
+
+using fuzz::Check;
+
+// A ranged value lies in its range whenever the range is ordered.
+template <typename T>
+bool CheckRanged(const YValueProperty& value)
+{
+    const auto* ranged = dynamic_cast<const YRangedProperty<T>*>(&value);
+    if (ranged == nullptr)
+        return false;
+    if (ranged->minimum <= ranged->maximum)
+        Check(ranged->Get() >= ranged->minimum && ranged->Get() <= ranged->maximum);
+    return true;
+}
+
+void CheckValue(const YValueProperty& value)
+{
+    const double position = value.GetNormalized();
+    Check(position >= 0.0 && position <= 1.0);
+    if (CheckRanged<int64_t>(value) || CheckRanged<int32_t>(value) || CheckRanged<int16_t>(value) ||
+        CheckRanged<uint8_t>(value) || CheckRanged<double>(value) || CheckRanged<float>(value))
+        return;
+    if (const auto* index = dynamic_cast<const YIndexProperty*>(&value))
+        Check(index->Get() >= 0 && index->Get() < std::max(index->GetOptionCount(), 1));
+}
+
+void CheckTree(const YControl& control)
+{
+    Check(control.size.width >= 0 && control.size.height >= 0);
+    if (const auto* valueControl = dynamic_cast<const YValueControl*>(&control))
+    {
+        for (const YValueProperty* value : {valueControl->GetValue(), valueControl->GetMaxValue()})
+        {
+            if (value != nullptr)
+                CheckValue(*value);
+        }
+    }
+    for (const YControl* child : control.GetChildren())
+        CheckTree(*child);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    YXMLNode document;
+    try
+    {
+        YMemoryStream stream;
+        stream.AttachBuffer(static_cast<const void*>(data), static_cast<int64_t>(size));
+        if (size >= 4 && data[0] != '<')
+            document.ReadYBX(stream);
+        else
+            ParseXML(document, stream);
+    }
+    catch (const YException&)
+    {
+        return 0;
+    }
+    YControl root;
+    auto* window = new YControl(&root, YString("FuzzWindow"));
+    try
+    {
+        window->LoadDefinition(document);
+        // A value control under the root reads the same element as its own definition.
+        auto* valueControl = new YValueControl(&root, YString("FuzzValue"), nullptr, false);
+        valueControl->LoadDefinition(document);
+    }
+    catch (const YException&)
+    {
+    }
+    try
+    {
+        window->ComputeSizes();
+        window->SetSize(YSize{640, 480});
+        window->UpdatePlacementTree();
+    }
+    catch (const YException&)
+    {
+    }
+    CheckTree(root);
+    return 0;
+}

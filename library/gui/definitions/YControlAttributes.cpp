@@ -1,0 +1,134 @@
+#include "core/YHashedName.h"
+#include "dsp/YColor.h"
+#include "gui/controls/YControl.h"
+#include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/drawing/YStandardNames.h"
+#include "io/YXMLNode.h"
+
+namespace corvale
+{
+namespace
+{
+
+namespace cf = control_flags;
+
+// The attribute's value when the element has it (names compare without regard to case).
+const YVariant* FindDefinitionAttribute(const YXMLNode& element, const YHashedName& name) noexcept
+{
+    const YXMLAttribute* attribute = element.FindAttribute(name);
+    return attribute != nullptr ? &attribute->GetValue() : nullptr;
+}
+
+void ReadFlag(YControl& control, const YXMLNode& element, const YHashedName& name, YControlFlag flag)
+{
+    if (const YVariant* value = FindDefinitionAttribute(element, name))
+        control.SetFlag(flag, value->GetBool());
+}
+
+bool ReadInt(const YXMLNode& element, const YHashedName& name, int32_t& target)
+{
+    const YVariant* value = FindDefinitionAttribute(element, name);
+    if (value == nullptr)
+        return false;
+    target = value->GetInt();
+    return true;
+}
+
+} // namespace
+
+void YControl::LoadCommonAttributes(const YXMLNode& element)
+{
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("id")))
+        name = value->GetString();
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("visible")))
+        SetVisible(value->GetBool());
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("controltype")))
+    {
+        const YString text = value->GetString();
+        const int32_t found = text.IsEmpty() ? -1 : definition_names::FindControlType(text);
+        controlType = found >= 0 ? found : 2;
+    }
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("enabled")))
+        SetEnabled(value->GetBool());
+    ReadFlag(*this, element, YHashedName("tabstop"), cf::kTabStop);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("font")))
+    {
+        const YString text = value->GetString();
+        const int32_t found = text.IsEmpty() ? -1 : definition_names::FindFont(text);
+        fontIndex = found >= 0 ? found : 0;
+    }
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("colorize")))
+        colorize = ColorFromHex(value->GetString());
+    ReadInt(element, YHashedName("posx"), position.x);
+    ReadInt(element, YHashedName("posy"), position.y);
+    ReadInt(element, YHashedName("sizex"), size.width);
+    ReadInt(element, YHashedName("sizey"), size.height);
+    ReadInt(element, YHashedName("minclientsizex"), minimalClientSize.width);
+    ReadInt(element, YHashedName("minclientsizey"), minimalClientSize.height);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("autodetectminimalsize")))
+    {
+        SetFlag(cf::kAutoMinimalWidth, value->GetBool());
+        SetFlag(cf::kAutoMinimalHeight, value->GetBool());
+    }
+    ReadFlag(*this, element, YHashedName("overlaycontrol"), cf::kOverlay);
+    ReadFlag(*this, element, YHashedName("plastic"), cf::kPlastic);
+    ReadFlag(*this, element, YHashedName("plasticadaptsize"), cf::kPlasticAdaptSize);
+    ReadFlag(*this, element, YHashedName("collapsable"), cf::kCollapsable);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("collapsed")))
+        SetCollapsed(value->GetBool());
+    ReadInt(element, YHashedName("layoutratiox"), layoutRatio.x);
+    ReadInt(element, YHashedName("layoutratioy"), layoutRatio.y);
+    ReadInt(element, YHashedName("layoutborderx"), layoutBorder.x);
+    ReadInt(element, YHashedName("layoutbordery"), layoutBorder.y);
+    int32_t clientLayout = 0;
+    if (ReadInt(element, YHashedName("clientlayout"), clientLayout) && clientLayout != 0 && parent != nullptr)
+        SetClientControl(parent, this);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("layoutplacement")))
+        layoutPlacement = uint8_t(YStandardNames::FindPlacement(value->GetString()));
+    ReadFlag(*this, element, YHashedName("layoutsaveratiox"), cf::kLayoutSaveRatioX);
+    ReadFlag(*this, element, YHashedName("layoutsaveratioy"), cf::kLayoutSaveRatioY);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("caption")))
+        SetCaption(value->GetString(), 2);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("captiontype")))
+    {
+        const YString text = value->GetString();
+        const int32_t found = text.IsEmpty() ? -1 : definition_names::FindCaptionType(text);
+        const int32_t before = captionType;
+        SetCaptionType(found >= 0 ? found : 0);
+        // A changed type re-lays the control out already; an unchanged one is laid out here.
+        if (before == captionType && window != nullptr && window->HasFlag(cf::kLaidOut))
+        {
+            if (window == this)
+            {
+                LayoutWindow();
+            }
+            else if (IsVisible())
+            {
+                Invalidate();
+                UpdatePlacementTree();
+            }
+        }
+    }
+    int32_t showHelp = 0;
+    if (ReadInt(element, YHashedName("showhelp"), showHelp) && showHelp != 0)
+        helpFlags = uint8_t(helpFlags | cf::kHelpShow);
+    if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("help")))
+    {
+        help = value->GetString();
+        if (!help.IsEmpty())
+        {
+            SetFlag(cf::kUseParentHelp, false);
+            helpFlags = uint8_t(helpFlags | cf::kHelpShow);
+        }
+    }
+    ReadFlag(*this, element, YHashedName("useparenthelp"), cf::kUseParentHelp);
+    ReadFlag(*this, element, YHashedName("closeonescape"), cf::kCloseOnEscape);
+    ReadFlag(*this, element, YHashedName("movetoscreencenter"), cf::kMoveToScreenCenter);
+    ReadFlag(*this, element, YHashedName("autosavestate"), cf::kAutoSaveState);
+    ReadFlag(*this, element, YHashedName("savewindowpos"), cf::kSaveWindowPos);
+    ReadFlag(*this, element, YHashedName("savewindowsize"), cf::kSaveWindowSize);
+    ReadFlag(*this, element, YHashedName("enablesavestate"), cf::kEnableSaveState);
+    ReadFlag(*this, element, YHashedName("savesubcontrolstate"), cf::kSaveSubControlState);
+}
+
+} // namespace corvale

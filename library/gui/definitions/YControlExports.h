@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/YString.h"
+
+namespace corvale
+{
+
+// The name joined to the framework's private temporary folder (created on request).
+YString GetTempFilePath(const YString& name);
+
+} // namespace corvale

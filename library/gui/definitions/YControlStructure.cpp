@@ -1,0 +1,236 @@
+#include "core/YBuffer.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YHashedName.h"
+#include "gui/YBitmap.h"
+#include "gui/controls/YControl.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YLayout.h"
+#include "gui/definitions/YControlExports.h"
+#include "gui/drawing/YOffsetDrawer.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/windows/YWindows.h"
+#include "io/YFileStream.h"
+#include "io/YPath.h"
+#include "io/YXMLNode.h"
+#include "module/YDataFolders.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+namespace
+{
+
+namespace cf = control_flags;
+
+constexpr uint8_t kKeyCtrl = 0x10;
+constexpr uint8_t kKeyAlt = 0x20;
+constexpr uint8_t kKeyShift = 0x40;
+
+YString FormatPair(int32_t first, int32_t second)
+{
+    YFormatter formatter{YString(kLiteral, "{0.6},{1.6}")};
+    formatter.AddInteger(first);
+    formatter.AddInteger(second);
+    return formatter.GetResult();
+}
+
+void SetFlagAttribute(YXMLNode& element, const YHashedName& name, bool value)
+{
+    element.SetAttribute(name, YVariant(int8_t(value ? 1 : 0)));
+}
+
+bool IsVisibleUpwards(const YControl& control)
+{
+    for (const YControl* current = &control; current != nullptr; current = current->GetParent())
+        if (!current->IsVisible())
+            return false;
+    return true;
+}
+
+// Keeps the wait cursor up while an export runs, on every way out.
+struct ForcedWaitCursor
+{
+    ForcedWaitCursor() { YWindows::Get()->ForceCursor(); }
+    ~ForcedWaitCursor() { YWindows::Get()->ClearForcedCursor(); }
+    ForcedWaitCursor(const ForcedWaitCursor&) = delete;
+    ForcedWaitCursor& operator=(const ForcedWaitCursor&) = delete;
+};
+
+// Paints the control and its visible children, each through a drawer offset to its place in the
+// window.
+void PaintInto(YControl& control, YDrawer& target, YPoint origin)
+{
+    if (!control.IsVisible() || control.size.width < 1 || control.size.height < 1)
+        return;
+    YOffsetDrawer drawer(target, origin, control.size.width, control.size.height);
+    if (control.PaintBackground(drawer) && !control.IsCollapsed())
+        control.Paint(drawer);
+    for (YControl* child : control.GetChildren())
+        if (!child->IsTopLevelWindow())
+            PaintInto(*child, target, YPoint{origin.x + child->position.x, origin.y + child->position.y});
+}
+
+// The window drawn by the software drawer into a PNG file; answers the file name.
+YString WriteWindowPicture(YControl& window, int32_t index)
+{
+    const YSize shown = window.GetEffectiveSize();
+    YBitmap bitmap(std::max(shown.width, 1), std::max(shown.height, 1));
+    YDrawerToYBitmap drawer(&bitmap);
+    PaintInto(window, drawer, YPoint{});
+    YFormatter name{YString(kLiteral, "Screenshot_{0}_{1}.png")};
+    name.AddString(YControl::SanitizeWindowName(window.GetName()));
+    name.AddInteger(index);
+    const YString fileName = name.GetResult();
+    bitmap.SavePNG(GetTempFilePath(fileName));
+    return fileName;
+}
+
+// Text for the page: the HTML special characters escaped.
+YString EscapeHtml(const YString& text)
+{
+    YString result;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+    {
+        const char16_t unit = text.GetAt(i);
+        if (unit == u'<')
+            result.Append("&lt;");
+        else if (unit == u'>')
+            result.Append("&gt;");
+        else if (unit == u'&')
+            result.Append("&amp;");
+        else if (unit == u'"')
+            result.Append("&quot;");
+        else
+            result.Append(unit);
+    }
+    return result;
+}
+
+} // namespace
+
+YString GetTempFilePath(const YString& name)
+{
+    return CombinePath(GetSystemFolderPath(kFolderPrivateTemporary), name);
+}
+
+void YControl::StoreStructure(YXMLNode& element)
+{
+    const YSize shown = GetEffectiveSize();
+    element.SetAttribute(YHashedName("ID"), YVariant(name));
+    element.SetAttribute(YHashedName("SUBCONTROLS"), YVariant(int32_t(CountDescendants())));
+    if (shown.width < 1 || shown.height < 1 || !IsVisibleUpwards(*this))
+        SetFlagAttribute(element, YHashedName("Visible"), false);
+    if (!IsVisible())
+        SetFlagAttribute(element, YHashedName("VisibleControl"), false);
+    if (!IsEnabledInTree())
+        SetFlagAttribute(element, YHashedName("Enabled"), false);
+    if (HasFlag(cf::kPlastic))
+        SetFlagAttribute(element, YHashedName("Plastic"), true);
+    if (HasFlag(cf::kUseParentHelp))
+        SetFlagAttribute(element, YHashedName("UseParentHelp"), true);
+    if (HasFlag(cf::kHelpRoot))
+        SetFlagAttribute(element, YHashedName("HelpRoot"), true);
+    if (!HasFlag(cf::kShowSubControlHelp))
+        SetFlagAttribute(element, YHashedName("ShowSubControlHelp"), false);
+    if (!HasFlag(cf::kEnabledSubControls))
+        SetFlagAttribute(element, YHashedName("EnabledSubControls"), false);
+    if (IsCollapsed())
+        SetFlagAttribute(element, YHashedName("Collapsed"), true);
+    uint8_t axes = 0;
+    GetResizableAxes(axes);
+    if ((axes & 1) == 0)
+        SetFlagAttribute(element, YHashedName("ResizableX"), false);
+    if ((axes & 2) == 0)
+        SetFlagAttribute(element, YHashedName("ResizableY"), false);
+    element.SetAttribute(YHashedName("Pos"), YVariant(FormatPair(position.x, position.y)));
+    element.SetAttribute(YHashedName("MinSize"), YVariant(FormatPair(minimalSize.width, minimalSize.height)));
+    element.SetAttribute(YHashedName("Size"), YVariant(FormatPair(shown.width, shown.height)));
+    element.SetAttribute(YHashedName("TotalPos"), YVariant(FormatPair(windowOrigin.x, windowOrigin.y)));
+    element.SetAttribute(YHashedName("LayoutRatio"), YVariant(FormatPair(layoutRatio.x, layoutRatio.y)));
+    if (clientControl != nullptr)
+        element.SetAttribute(YHashedName("ClientLayout"), YVariant(clientControl->GetName()));
+    for (YLayout* layout : layouts)
+    {
+        YString names;
+        for (YControl* control : layout->GetControls())
+        {
+            names.Append(control->GetName().GetRef());
+            names.Append(", ");
+        }
+        element.AddSubItem("layout")->SetValue(YVariant(names));
+    }
+    for (YControl* child : children)
+        child->StoreStructure(*element.AddSubItem("control"));
+}
+
+void YControl::ExportControlStructure()
+{
+    ForcedWaitCursor wait;
+    try
+    {
+        // The window's name may hold any character: it is made safe as for the state file.
+        const YString path = GetTempFilePath(YString(kLiteral, "ControlStructure_") + SanitizeWindowName(name) +
+                                             YString(kLiteral, ".xml"));
+        YXMLNode root("ControlStructure");
+        StoreStructure(root);
+        YXMLNode::SaveToFileDirect(root, path, false);
+    }
+    catch (const YException& error)
+    {
+        ShowErrorMessage(this, YSharedCaption(error.GetMessage(), 24));
+    }
+}
+
+YString YControl::WriteScreenshotsPage()
+{
+    ForcedWaitCursor wait;
+    YString page(kLiteral, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>");
+    page.Append(EscapeHtml(name).GetRef());
+    page.Append("</title></head><body>\n");
+    YArray<YControl*> windows;
+    windows.Add(this);
+    for (YControl* owned : ownedWindows)
+        windows.Add(owned);
+    for (int32_t i = 0; i < windows.Count(); ++i)
+    {
+        const YString file = WriteWindowPicture(*windows[i], i);
+        page.Append("<h2>");
+        page.Append(EscapeHtml(windows[i]->GetName()).GetRef());
+        page.Append("</h2>\n<img src=\"");
+        page.Append(EscapeHtml(file).GetRef());
+        page.Append("\">\n");
+    }
+    page.Append("</body></html>\n");
+    const YString path = GetTempFilePath(YString(kLiteral, "Screenshots_") + SanitizeWindowName(name) + YString(kLiteral, ".html"));
+    const YBuffer bytes = EncodeUTF8(page, false);
+    YFileStream stream(path, YFileStream::kWrite | YFileStream::kCreate);
+    stream.Write(bytes.GetData(), bytes.GetSize());
+    stream.Close();
+    return path;
+}
+
+void YControl::OnCaptionClick()
+{
+    if (window == nullptr || !window->HasFlag(cf::kNativeWindow))
+        return;
+    const uint8_t keys = GetKeyState();
+    if ((keys & kKeyCtrl) == 0 || (keys & kKeyShift) == 0)
+        return;
+    if ((keys & kKeyAlt) != 0)
+    {
+        ExportControlStructure();
+        return;
+    }
+    try
+    {
+        WriteScreenshotsPage();
+    }
+    catch (const YException& error)
+    {
+        ShowErrorMessage(this, YSharedCaption(error.GetMessage(), 24));
+    }
+}
+
+} // namespace corvale

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "module/YControlTypeRegistry.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+class YControl;
+class YLayout;
+class YXMLNode;
+
+// The registry of the process with the definition language's 47 element types and 30 value
+// types registered (filled on first use; a failed filling leaves it empty for the next try).
+const YControlTypeRegistry& EnsureGuiDefinitionRegistry();
+void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry);
+
+// Guards one level of definition reading: definitions are outside bytes, so nesting deeper than
+// kMaxDepth elements or building more than kMaxControls controls in one load raises YException
+// instead of exhausting the stack or the memory. GUI thread only.
+class YDefinitionLoadScope
+{
+public:
+    static constexpr int32_t kMaxDepth = 64;
+    static constexpr int32_t kMaxControls = 10000;
+
+    YDefinitionLoadScope();
+    ~YDefinitionLoadScope();
+    YDefinitionLoadScope(const YDefinitionLoadScope&) = delete;
+    YDefinitionLoadScope& operator=(const YDefinitionLoadScope&) = delete;
+
+    // Counts a control about to be created; raises past the limit.
+    static void CountControl();
+};
+
+// Creates the children of a definition element whose names the element map knows, with the owner
+// and the in-layout flag (the layouts' children go to the owner's newest layout).
+void CreateDefinitionChildren(YControl* owner, const YXMLNode& definition, bool inLayout);
+
+} // namespace corvale

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "plugin/parameters/YNumberProperty.h"
+
+namespace corvale
+{
+
+// A frequency in hertz with the identity law over its range, shown and typed as a frequency
+// ("1.00 kHz"). Fine steps move the position by a 4000th of the travel per unit; a tapped
+// period sets its frequency. Owns its value 1000 over 20 to 20000 Hz, default 1000.
+class YLinearFrequencyProperty : public YNumberProperty
+{
+public:
+    YLinearFrequencyProperty();
+
+    bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
+    bool SetFromDuration(double seconds) override;
+
+protected:
+    YString FormatTypedValue(double value) const override;
+    bool ReadText(const YString& text, double& value) const override;
+};
+
+} // namespace corvale
