@@ -4,6 +4,7 @@
 #include "gui/controls/YControl.h"
 
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -509,6 +510,30 @@ void YControl::OnCloseButton()
 {
     if (QueryClose())
         CancelOwnedWindows();
+}
+
+bool YControl::HasCollapseButton() const noexcept
+{
+    return HasFlag(cf::kCollapsable) && HasFlag(cf::kShowsCollapseButton);
+}
+
+bool YControl::CanMinimize() const noexcept
+{
+    for (const YControl* each = window; each != nullptr; each = each->ownerWindow)
+    {
+        if (each->HasFlag(cf::kFixedOrigin))
+            return false;
+        if (!each->HasFlag(cf::kModalLoop))
+            return true;
+    }
+    return true;
+}
+
+void YControl::OnCaptionItemClick(YControlItem* item, YControl* button)
+{
+    if (item == nullptr || button == nullptr)
+        return;
+    button->onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, this, item->IsChecked() ? 1 : 0});
 }
 
 void YControl::AddDefaultControl(YControl* control)

@@ -4,6 +4,7 @@
 #include "core/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YCaptionBar.h"
 #include "gui/windows/YWindows.h"
 #include "io/YFile.h"
 #include "io/YPath.h"
@@ -252,6 +253,20 @@ YSize& YTexturedStyle::GetFrameExtent(YSize& size, YControl* control) { return Y
 YSize& YTexturedStyle::GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant)
 {
     return YStyle::GetWindowSize(size, control, clientSize, variant);
+}
+
+void YTexturedStyle::PrepareControl(YControl* control)
+{
+    if (!control->IsTopLevelWindow() || !control->HasFlag(control_flags::kNativeWindow) || control->captionType < 1 ||
+        control->captionType > 3 || !control->GetLayouts().IsEmpty() || YCaptionBar::Find(control) != nullptr)
+        return;
+    BuildWindowFrame(control);
+}
+
+YCaptionBar* YTexturedStyle::BuildWindowFrame(YControl* window)
+{
+    // Without a caption height in the definition the bar keeps the buttons' own height.
+    return YCaptionBar::Build(window, GetCaptionSize(window->controlType, window->captionType, true));
 }
 
 void YTexturedStyle::PreparePaint(YControl* control)

@@ -8,6 +8,8 @@
 namespace corvale
 {
 
+class YCaptionBar;
+
 // The concrete style: YStyle's data plus element definitions read from the same style definition
 // (per control type its borders, background-brightness and invert-when-clicked marks, and for the
 // frame types a caption height and extra height per caption type). It paints backgrounds, frames
@@ -61,7 +63,13 @@ public:
     void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;
     YSize& GetFrameExtent(YSize& size, YControl* control) override;
     YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) override;
+    // Builds the caption bar of a top-level window with a native window and a caption the first
+    // time the window is prepared, when no layout of its own would be lost.
+    void PrepareControl(YControl* control) override;
     void PreparePaint(YControl* control) override;
+    // Builds the window's frame: deletes its layouts (and an earlier caption bar), then builds
+    // the caption bar, as high as the window's caption, with its buttons connected.
+    YCaptionBar* BuildWindowFrame(YControl* window);
     // Fills the background in main colour 0, frames the frame types in main colour 1 and draws
     // the caption text; answers true.
     bool PaintControl(YControl* control, YDrawer& drawer) override;

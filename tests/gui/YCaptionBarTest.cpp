@@ -1,0 +1,208 @@
+#include "gui/styles/YCaptionBar.h"
+
+#include "YControlBehaviourFixture.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlItem.h"
+#include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/styles/YTexturedStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace caption_bar_test
+{
+
+namespace cf = control_flags;
+
+class YCaptionBarTest : public test::YControlBehaviourFixture
+{
+protected:
+    YCaptionBarTest()
+    {
+        window->SetFlag(cf::kNativeWindow, true);
+        window->SetFlag(cf::kResizableX, true);
+        window->captionType = 2;
+        YWindows::Get()->AddWindow(window);
+    }
+    static std::vector<std::string> ButtonNames(const YCaptionBar* bar)
+    {
+        std::vector<std::string> names;
+        for (YControl* child : bar->GetChildren())
+        {
+            const std::u16string name = child->GetName().ToU16String();
+            names.emplace_back(name.begin(), name.end());
+        }
+        return names;
+    }
+    static void Click(YCaptionBar* bar, const char* button)
+    {
+        YButton* found = bar->GetButton(button);
+        ASSERT_NE(found, nullptr) << button;
+        found->onClick.ExecuteImmediately(YButtonValuePayload{nullptr, found, 0, 0});
+    }
+    YTexturedStyle textured;
+};
+
+TEST_F(YCaptionBarTest, ButtonsFollowTheWindowsCollapseAndMinimizeAnswers)
+{
+    struct Case
+    {
+        bool collapsible, asksCollapseButton, fixedOrigin;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {false, false, false, {"Minimize", "Maximize", "Close"}},
+        {true, true, false, {"Collapse", "Minimize", "Maximize", "Close"}},
+        // Collapsible alone, or asking without being collapsible, gives no collapse button.
+        {true, false, false, {"Minimize", "Maximize", "Close"}},
+        {false, true, false, {"Minimize", "Maximize", "Close"}},
+        // Hosted in a host's window: no minimising.
+        {true, true, true, {"Collapse", "Maximize", "Close"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.names.size());
+        window->SetFlag(cf::kCollapsable, c.collapsible);
+        window->SetFlag(cf::kShowsCollapseButton, c.asksCollapseButton);
+        window->SetFlag(cf::kFixedOrigin, c.fixedOrigin);
+        EXPECT_EQ(ButtonNames(textured.BuildWindowFrame(window)), c.names);
+    }
+}
+
+TEST_F(YCaptionBarTest, CanMinimizeFollowsModalWindowsUpToTheirOwners)
+{
+    YControl dialogRoot;
+    dialogRoot.SetFlag(cf::kWindowContainer, true);
+    auto* dialog = new YControl(&dialogRoot, YString("dialog"));
+    dialog->SetFlag(cf::kModalLoop, true);
+    dialog->SetOwnerWindow(window);
+    EXPECT_TRUE(dialog->CanMinimize());
+    window->SetFlag(cf::kFixedOrigin, true);
+    EXPECT_FALSE(dialog->CanMinimize());
+    // A modeless window does not look at its owner.
+    dialog->SetFlag(cf::kModalLoop, false);
+    EXPECT_TRUE(dialog->CanMinimize());
+    delete dialog;
+}
+
+TEST_F(YCaptionBarTest, EachButtonRunsItsFrameAction)
+{
+    window->SetFlag(cf::kCollapsable, true);
+    window->SetFlag(cf::kShowsCollapseButton, true);
+    YCaptionBar* bar = textured.BuildWindowFrame(window);
+
+    Click(bar, "Minimize");
+    EXPECT_EQ(fake->minimized, (std::vector<YControl*>{window}));
+
+    Click(bar, "Maximize");
+    EXPECT_TRUE(fake->IsMaximized(window));
+    Click(bar, "Maximize");
+    EXPECT_FALSE(fake->IsMaximized(window));
+
+    Click(bar, "Collapse");
+    EXPECT_TRUE(window->IsCollapsed());
+    Click(bar, "Collapse");
+    EXPECT_FALSE(window->IsCollapsed());
+
+    // The close button asks the window whether it may close.
+    struct AskingDialogs : YControlDialogs
+    {
+        bool AskQuestion(YControl* asked, const YSharedCaption&, bool, const YString&) override
+        {
+            askedBy = asked;
+            return false;
+        }
+        YControl* askedBy = nullptr;
+    } dialogs;
+    SetControlDialogs(&dialogs);
+    window->SetFlag(cf::kConfirmClose, true);
+    Click(bar, "Close");
+    SetControlDialogs(nullptr);
+    EXPECT_NE(dialogs.askedBy, nullptr);
+}
+
+TEST_F(YCaptionBarTest, DoubleClickOnTheBarMaximizesThenRestores)
+{
+    YCaptionBar* bar = textured.BuildWindowFrame(window);
+    const YControlClickPayload click{nullptr, bar, YPoint{5, 5}};
+    bar->onLeftDoubleClick.ExecuteImmediately(click);
+    EXPECT_TRUE(fake->IsMaximized(window));
+    bar->onLeftDoubleClick.ExecuteImmediately(click);
+    EXPECT_FALSE(fake->IsMaximized(window));
+}
+
+TEST_F(YCaptionBarTest, ShownItemsGetButtonsThatReportTheirBoundValue)
+{
+    auto* shown = new YControlItem(window, YString("Lock"), YSharedCaption(YString("Lock"), 24),
+                                   YControlItem::kFlagShown | YControlItem::kFlagCheckable);
+    window->AddItem(shown);
+    window->AddItem(new YControlItem(window, YString("Hidden"), YSharedCaption(YString("Hidden"), 24), 0));
+    YCaptionBar* bar = textured.BuildWindowFrame(window);
+    EXPECT_EQ(ButtonNames(bar), (std::vector<std::string>{"Lock", "Minimize", "Maximize", "Close"}));
+
+    YButton* lock = bar->GetButton("Lock");
+    std::vector<int64_t> values;
+    std::vector<YControl*> senders;
+    struct Listener : YEventSubscriber
+    {
+    } listener;
+    auto* valuesOut = &values;
+    auto* sendersOut = &senders;
+    lock->onChange.Subscribe(&listener, [valuesOut, sendersOut](const YControlNotifyPayload& payload) {
+        valuesOut->push_back(payload.value);
+        sendersOut->push_back(payload.control);
+    });
+    Click(bar, "Lock");
+    shown->SetChecked(true);
+    Click(bar, "Lock");
+    EXPECT_EQ(values, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(senders, (std::vector<YControl*>{window, window}));
+}
+
+TEST_F(YCaptionBarTest, BuildingAgainReplacesTheBarAndTheWindowsLayouts)
+{
+    auto* content = new YSideLayout(window, 0);
+    (void)content;
+    textured.BuildWindowFrame(window);
+    YCaptionBar* second = textured.BuildWindowFrame(window);
+    int32_t bars = 0;
+    for (YControl* child : window->GetChildren())
+        bars += dynamic_cast<YCaptionBar*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(YCaptionBar::Find(window), second);
+    ASSERT_EQ(window->GetLayouts().Count(), 1);
+    ASSERT_EQ(window->GetLayouts()[0]->GetControls().Count(), 1);
+    EXPECT_EQ(window->GetLayouts()[0]->GetControls()[0], second);
+}
+
+TEST_F(YCaptionBarTest, PreparingAWindowBuildsItsBarOnceAndOnlyForCaptionedNativeWindows)
+{
+    textured.PrepareControl(window);
+    YCaptionBar* bar = YCaptionBar::Find(window);
+    ASSERT_NE(bar, nullptr);
+    textured.PrepareControl(window);
+    EXPECT_EQ(YCaptionBar::Find(window), bar);
+
+    // No caption, a window with layouts of its own, and a control inside a window: left alone.
+    YControl* inner = Child(window, "inner", {0, 0, 9, 9});
+    inner->captionType = 2;
+    textured.PrepareControl(inner);
+    EXPECT_EQ(YCaptionBar::Find(inner), nullptr);
+    delete bar;
+    window->DeleteLayouts();
+    (void)new YSideLayout(window, 0);
+    textured.PrepareControl(window);
+    EXPECT_EQ(YCaptionBar::Find(window), nullptr);
+    window->DeleteLayouts();
+    window->captionType = 0;
+    textured.PrepareControl(window);
+    EXPECT_EQ(YCaptionBar::Find(window), nullptr);
+}
+
+} // namespace caption_bar_test
+} // namespace corvale
