@@ -2,13 +2,20 @@
 
 #include "YControlBehaviourFixture.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/styles/YTexturedStyle.h"
+#include "io/YMemoryStream.h"
+#include "io/YResourceLibrary.h"
+#include "io/YXMLNode.h"
+#include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,20 +171,18 @@ TEST_F(YCaptionBarTest, ShownItemsGetButtonsThatReportTheirBoundValue)
     EXPECT_EQ(senders, (std::vector<YControl*>{window, window}));
 }
 
-TEST_F(YCaptionBarTest, BuildingAgainReplacesTheBarAndTheWindowsLayouts)
+TEST_F(YCaptionBarTest, BuildingAgainReplacesTheBarAndDeletesTheWindowsLayouts)
 {
-    auto* content = new YSideLayout(window, 0);
-    (void)content;
+    (void)new YSideLayout(window, 0);
     textured.BuildWindowFrame(window);
+    (void)new YSideLayout(window, 0);
     YCaptionBar* second = textured.BuildWindowFrame(window);
     int32_t bars = 0;
     for (YControl* child : window->GetChildren())
         bars += dynamic_cast<YCaptionBar*>(child) != nullptr ? 1 : 0;
     EXPECT_EQ(bars, 1);
     EXPECT_EQ(YCaptionBar::Find(window), second);
-    ASSERT_EQ(window->GetLayouts().Count(), 1);
-    ASSERT_EQ(window->GetLayouts()[0]->GetControls().Count(), 1);
-    EXPECT_EQ(window->GetLayouts()[0]->GetControls()[0], second);
+    EXPECT_TRUE(window->GetLayouts().IsEmpty());
 }
 
 TEST_F(YCaptionBarTest, PreparingAWindowBuildsItsBarOnceAndOnlyForCaptionedNativeWindows)
@@ -194,7 +199,6 @@ TEST_F(YCaptionBarTest, PreparingAWindowBuildsItsBarOnceAndOnlyForCaptionedNativ
     textured.PrepareControl(inner);
     EXPECT_EQ(YCaptionBar::Find(inner), nullptr);
     delete bar;
-    window->DeleteLayouts();
     (void)new YSideLayout(window, 0);
     textured.PrepareControl(window);
     EXPECT_EQ(YCaptionBar::Find(window), nullptr);
@@ -202,6 +206,49 @@ TEST_F(YCaptionBarTest, PreparingAWindowBuildsItsBarOnceAndOnlyForCaptionedNativ
     window->captionType = 0;
     textured.PrepareControl(window);
     EXPECT_EQ(YCaptionBar::Find(window), nullptr);
+}
+
+TEST_F(YCaptionBarTest, LayingOutAWindowOfTheStylePutsTheBarAtopItsClientArea)
+{
+    YFreeTypeLibrary::Start();
+    {
+        std::string xml = "<style><fonts><normal height='11'/><bold/><italic/><small/><large1/><large2/><large3/></fonts>"
+                          "<window borderx='3' bordery='3'><normal height='16' extraheight='2'/></window></style>";
+        std::replace(xml.begin(), xml.end(), '\'', '"');
+        auto library = std::make_unique<YResourceLibrary>();
+        YMemoryStream text;
+        text.AttachBuffer(static_cast<const void*>(xml.data()), int64_t(xml.size()));
+        YXMLNode::LoadFromStream(*library, text);
+        YTexturedStyle loaded;
+        loaded.SetResources(std::move(library));
+        loaded.Load(nullptr);
+        window->windowStyle = &loaded;
+        window->controlType = 2;
+        OpenWindow();
+        YCaptionBar* bar = YCaptionBar::Find(window);
+        ASSERT_NE(bar, nullptr);
+        // Over the caption, between the side borders, outside the client area.
+        EXPECT_EQ(bar->position, (YPoint{3, 0}));
+        EXPECT_EQ(bar->size, (YSize{window->size.width - 6, 16}));
+        EXPECT_GE(window->clientArea.top, 16);
+        // Square buttons in a row from the right end of the bar, "Close" outermost.
+        int32_t right = bar->fullClientArea.right + 1;
+        for (int32_t i = bar->GetChildCount() - 1; i >= 0; --i)
+        {
+            const YControl* button = bar->GetChild(i);
+            EXPECT_EQ(button->size, (YSize{16, 16}));
+            EXPECT_LE(button->position.x + button->size.width, right);
+            EXPECT_GE(button->position.x + button->size.width, right - 2);
+            right = button->position.x;
+        }
+        EXPECT_EQ(bar->GetChild(bar->GetChildCount() - 1)->GetName(), "Close");
+        // A double click on the caption, left of the buttons, reaches the bar.
+        Send(YControlEvent::kLeftDoubleClick, YPoint{40, 5});
+        Tick();
+        EXPECT_TRUE(fake->IsMaximized(window));
+        CloseWindow();
+    }
+    YFreeTypeLibrary::Release();
 }
 
 } // namespace caption_bar_test

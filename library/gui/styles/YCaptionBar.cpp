@@ -12,18 +12,37 @@ namespace corvale
 namespace
 {
 
-// The sides of a band layout.
+// The side of the button bands.
 constexpr int32_t kCaptionBarSideRight = 1;
-constexpr int32_t kCaptionBarSideTop = 2;
+
+// A caption-bar button: a square as high as the bar.
+class YCaptionBarButton : public YButton
+{
+public:
+    YCaptionBarButton(YControl* bar, const YString& buttonName, const YSharedCaption& buttonCaption, int32_t side)
+        : YButton(bar, buttonName, buttonCaption), extent(side)
+    {
+    }
+    void ComputeOwnSize(int32_t& width, int32_t& height) override
+    {
+        YButton::ComputeOwnSize(width, height);
+        width = std::max(width, extent);
+        height = std::max(height, extent);
+    }
+
+private:
+    int32_t extent;
+};
 
 } // namespace
 
 YCaptionBar::YCaptionBar(YControl* window, int32_t height)
     : YControl(window, YString(kName)), frameWindow(window), barHeight(height)
 {
-    controlType = 1; // "nobackground": the window's frame shows through
-    auto* buttons = new YSideLayout(this, kCaptionBarSideRight);
-    (void)buttons;
+    controlType = 1; // "nobackground": the window's frame and caption show through
+    // Over the window's caption, outside its client area; the style places it.
+    SetFlag(control_flags::kOverlay, true);
+    SetFlag(control_flags::kSizePassSetsSize, false);
     for (YControlItem* item : window->GetItems())
     {
         if ((item->flags & YControlItem::kFlagShown) == 0)
@@ -47,6 +66,9 @@ YCaptionBar::YCaptionBar(YControl* window, int32_t height)
     AddButton(YString("Close"), YSharedCaption(YString("Close"), 24))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
         window->OnCloseButton();
     });
+    // A band off the right per button, the last button outermost.
+    for (int32_t i = GetChildCount() - 1; i >= 0; --i)
+        (new YSideLayout(this, kCaptionBarSideRight))->Add(GetChild(i));
     onLeftClick.Subscribe(this, [window](const YControlClickPayload&) { window->OnCaptionClick(); });
     onLeftDoubleClick.Subscribe(this, [window](const YControlClickPayload&) {
         if (window->IsMaximized())
@@ -58,10 +80,9 @@ YCaptionBar::YCaptionBar(YControl* window, int32_t height)
 
 YButton* YCaptionBar::AddButton(const YString& buttonName, const YSharedCaption& buttonCaption)
 {
-    auto* button = new YButton(this, buttonName, buttonCaption);
+    auto* button = new YCaptionBarButton(this, buttonName, buttonCaption, barHeight);
     // Caption buttons take no focus from the window's contents.
     button->SetFlag(control_flags::kTabStop, false);
-    GetLayouts()[0]->Add(button);
     return button;
 }
 
@@ -69,10 +90,7 @@ YCaptionBar* YCaptionBar::Build(YControl* window, int32_t height)
 {
     window->DeleteLayouts();
     delete Find(window);
-    auto* bar = new YCaptionBar(window, height);
-    auto* band = new YSideLayout(window, kCaptionBarSideTop);
-    band->Add(bar);
-    return bar;
+    return new YCaptionBar(window, height);
 }
 
 YCaptionBar* YCaptionBar::Find(const YControl* window) noexcept

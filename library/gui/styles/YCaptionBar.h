@@ -7,7 +7,7 @@ namespace corvale
 
 class YButton;
 
-// The caption bar a style builds for a window's frame: a band at the top of the window holding a
+// The caption bar a style builds for a window's frame: a control over the window's caption holding a
 // button per shown item of the window, then "Collapse", "Minimize", "Maximize" and "Close" as the
 // window offers them. Its buttons run the window's frame actions; a click on the bar runs the
 // window's caption-click commands, a double click maximises or restores the window. It belongs to
@@ -17,8 +17,8 @@ class YCaptionBar : public YControl
 public:
     static constexpr const char* kName = "CaptionBar";
 
-    // Deletes the window's layouts and an earlier caption bar, then builds the bar, of the given
-    // height, in a new band layout of the window.
+    // Deletes the window's layouts and an earlier caption bar, then builds the bar with buttons of
+    // the given height.
     static YCaptionBar* Build(YControl* window, int32_t height);
     // The window's caption bar, or null.
     static YCaptionBar* Find(const YControl* window) noexcept;

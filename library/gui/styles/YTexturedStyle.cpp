@@ -11,6 +11,7 @@
 #include "io/YResourceLibrary.h"
 #include "module/YSharedResources.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvale
@@ -258,15 +259,27 @@ YSize& YTexturedStyle::GetWindowSize(YSize& size, YControl* control, YSize clien
 void YTexturedStyle::PrepareControl(YControl* control)
 {
     if (!control->IsTopLevelWindow() || !control->HasFlag(control_flags::kNativeWindow) || control->captionType < 1 ||
-        control->captionType > 3 || !control->GetLayouts().IsEmpty() || YCaptionBar::Find(control) != nullptr)
+        control->captionType > 3)
         return;
-    BuildWindowFrame(control);
+    YCaptionBar* bar = YCaptionBar::Find(control);
+    if (bar == nullptr && control->GetLayouts().IsEmpty())
+        bar = BuildWindowFrame(control);
+    if (bar != nullptr)
+        PlaceCaptionBar(control, bar);
 }
 
 YCaptionBar* YTexturedStyle::BuildWindowFrame(YControl* window)
 {
-    // Without a caption height in the definition the bar keeps the buttons' own height.
-    return YCaptionBar::Build(window, GetCaptionSize(window->controlType, window->captionType, true));
+    YCaptionBar* bar = YCaptionBar::Build(window, GetCaption(window, true));
+    PlaceCaptionBar(window, bar);
+    return bar;
+}
+
+void YTexturedStyle::PlaceCaptionBar(YControl* window, YCaptionBar* bar)
+{
+    const YSize border = GetBorder(window, 0);
+    bar->position = YPoint{border.width, 0};
+    bar->size = YSize{std::max(0, window->GetEffectiveSize().width - 2 * border.width), GetCaption(window, true)};
 }
 
 void YTexturedStyle::PreparePaint(YControl* control)

@@ -64,12 +64,15 @@ public:
     YSize& GetFrameExtent(YSize& size, YControl* control) override;
     YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) override;
     // Builds the caption bar of a top-level window with a native window and a caption the first
-    // time the window is prepared, when no layout of its own would be lost.
+    // time the window is prepared, when no layout of its own would be lost; places the bar over
+    // the window's caption every time.
     void PrepareControl(YControl* control) override;
     void PreparePaint(YControl* control) override;
     // Builds the window's frame: deletes its layouts (and an earlier caption bar), then builds
     // the caption bar, as high as the window's caption, with its buttons connected.
     YCaptionBar* BuildWindowFrame(YControl* window);
+    // Puts the bar over the window's caption, between the side borders.
+    void PlaceCaptionBar(YControl* window, YCaptionBar* bar);
     // Fills the background in main colour 0, frames the frame types in main colour 1 and draws
     // the caption text; answers true.
     bool PaintControl(YControl* control, YDrawer& drawer) override;
