@@ -7,15 +7,9 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/styles/YTexturedStyle.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YXMLNode.h"
-#include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,47 +202,46 @@ TEST_F(YCaptionBarTest, PreparingAWindowBuildsItsBarOnceAndOnlyForCaptionedNativ
     EXPECT_EQ(YCaptionBar::Find(window), nullptr);
 }
 
-TEST_F(YCaptionBarTest, LayingOutAWindowOfTheStylePutsTheBarAtopItsClientArea)
+// The textured style with a caption of 16 and window borders of 3, as a definition would give
+// them, without the fonts a loaded definition needs.
+class CaptionedStyle : public YTexturedStyle
 {
-    YFreeTypeLibrary::Start();
+public:
+    int32_t GetCaptionSize(int32_t, int32_t captionType, bool) override { return captionType != 0 ? 16 : 0; }
+    YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t) override
     {
-        std::string xml = "<style><fonts><normal height='11'/><bold/><italic/><small/><large1/><large2/><large3/></fonts>"
-                          "<window borderx='3' bordery='3'><normal height='16' extraheight='2'/></window></style>";
-        std::replace(xml.begin(), xml.end(), '\'', '"');
-        auto library = std::make_unique<YResourceLibrary>();
-        YMemoryStream text;
-        text.AttachBuffer(static_cast<const void*>(xml.data()), int64_t(xml.size()));
-        YXMLNode::LoadFromStream(*library, text);
-        YTexturedStyle loaded;
-        loaded.SetResources(std::move(library));
-        loaded.Load(nullptr);
-        window->windowStyle = &loaded;
-        window->controlType = 2;
-        OpenWindow();
-        YCaptionBar* bar = YCaptionBar::Find(window);
-        ASSERT_NE(bar, nullptr);
-        // Over the caption, between the side borders, outside the client area.
-        EXPECT_EQ(bar->position, (YPoint{3, 0}));
-        EXPECT_EQ(bar->size, (YSize{window->size.width - 6, 16}));
-        EXPECT_GE(window->clientArea.top, 16);
-        // Square buttons in a row from the right end of the bar, "Close" outermost.
-        int32_t right = bar->fullClientArea.right + 1;
-        for (int32_t i = bar->GetChildCount() - 1; i >= 0; --i)
-        {
-            const YControl* button = bar->GetChild(i);
-            EXPECT_EQ(button->size, (YSize{16, 16}));
-            EXPECT_LE(button->position.x + button->size.width, right);
-            EXPECT_GE(button->position.x + button->size.width, right - 2);
-            right = button->position.x;
-        }
-        EXPECT_EQ(bar->GetChild(bar->GetChildCount() - 1)->GetName(), "Close");
-        // A double click on the caption, left of the buttons, reaches the bar.
-        Send(YControlEvent::kLeftDoubleClick, YPoint{40, 5});
-        Tick();
-        EXPECT_TRUE(fake->IsMaximized(window));
-        CloseWindow();
+        return borders = controlType == 2 ? YSize{3, 3} : YSize{};
     }
-    YFreeTypeLibrary::Release();
+};
+
+TEST_F(YCaptionBarTest, LayingOutAWindowOfTheStylePutsTheBarOverItsCaption)
+{
+    CaptionedStyle captioned;
+    window->windowStyle = &captioned;
+    window->controlType = 2;
+    OpenWindow();
+    YCaptionBar* bar = YCaptionBar::Find(window);
+    ASSERT_NE(bar, nullptr);
+    // Over the caption, between the side borders, outside the client area.
+    EXPECT_EQ(bar->position, (YPoint{3, 0}));
+    EXPECT_EQ(bar->size, (YSize{window->size.width - 6, 16}));
+    EXPECT_GE(window->clientArea.top, 16);
+    // Square buttons in a row from the right end of the bar, "Close" outermost.
+    int32_t right = bar->fullClientArea.right + 1;
+    for (int32_t i = bar->GetChildCount() - 1; i >= 0; --i)
+    {
+        const YControl* button = bar->GetChild(i);
+        EXPECT_EQ(button->size, (YSize{16, 16}));
+        EXPECT_LE(button->position.x + button->size.width, right);
+        EXPECT_GE(button->position.x + button->size.width, right - 2);
+        right = button->position.x;
+    }
+    EXPECT_EQ(bar->GetChild(bar->GetChildCount() - 1)->GetName(), "Close");
+    // A double click on the caption, left of the buttons, reaches the bar.
+    Send(YControlEvent::kLeftDoubleClick, YPoint{40, 5});
+    Tick();
+    EXPECT_TRUE(fake->IsMaximized(window));
+    CloseWindow();
 }
 
 } // namespace caption_bar_test
