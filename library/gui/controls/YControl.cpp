@@ -284,13 +284,21 @@ void YControl::DragFinished(YControl*, const YString&, YPoint, bool) {}
 
 void YControl::HideWindow()
 {
-    if (HasFlag(control_flags::kAutoSaveState) &&
+    if (!HasFlag(control_flags::kNativeWindow))
+        return;
+    SetFlag(control_flags::kModalLoop, false);
+    if (IsTopLevelWindow() && HasFlag(control_flags::kAutoSaveState) &&
         !(HasFlag(control_flags::kSkipStateOnCancel) && modalResult >= 2))
         SaveWindowStateFile();
     for (int32_t i = ownedWindows.Count() - 1; i >= 0; --i)
         if (i < ownedWindows.Count())
-            ownedWindows[i]->CancelOwnedWindows();
+            if (ownedWindows[i]->IsVisible())
+                ownedWindows[i]->HideWindow();
     ReleaseCaptureChain();
+    if (YNativeWindowSystem* system = GetWindowSystem())
+        system->Hide(this);
+    SetFlag(control_flags::kVisible, false);
+    NotifyHidden();
 }
 
 void YControl::PostClosedEvent()
@@ -298,12 +306,69 @@ void YControl::PostClosedEvent()
     onClosed.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, this, 0});
 }
 
+void YControl::ShowAsModal(bool modeless)
+{
+    SetFlag(control_flags::kModalLoop, true);
+    SetFlag(control_flags::kModelessRun, modeless);
+    const bool closeWhenDeactivated = HasFlag(control_flags::kCloseWhenDeactivated);
+    SetFlag(control_flags::kCloseWhenDeactivated, false);
+    modalResult = 0;
+    try
+    {
+        ShowWindow();
+    }
+    catch (...)
+    {
+        SetFlag(control_flags::kCloseWhenDeactivated, closeWhenDeactivated);
+        throw;
+    }
+    SetFlag(control_flags::kCloseWhenDeactivated, closeWhenDeactivated);
+}
+
 int32_t YControl::ShowModal()
 {
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (!HasFlag(control_flags::kNativeWindow) || system == nullptr)
+        return 2;
+    ShowAsModal(false);
+    // The host's GUI thread stays in this loop until the window ends its run.
+    system->RunModalLoop(this);
+    SetFlag(control_flags::kModalLoop, false);
+    SetFlag(control_flags::kShown, false);
+    HideWindow();
+    if (ownerWindow != nullptr)
+    {
+        ownerWindow->modalResult = 0;
+        ownerWindow->BringToFront();
+    }
     return modalResult;
 }
 
-void YControl::ShowModeless() {}
+void YControl::ShowModeless()
+{
+    if (!HasFlag(control_flags::kNativeWindow) || GetWindowSystem() == nullptr)
+        return;
+    ShowAsModal(true);
+}
+
+bool YControl::HasCollapseButton() const noexcept
+{
+    return HasFlag(control_flags::kCollapsable) && HasFlag(control_flags::kCollapseButton);
+}
+
+bool YControl::CanMinimize() const noexcept
+{
+    for (const YControl* current = window; current != nullptr; current = current->ownerWindow)
+    {
+        if (current->HasFlag(control_flags::kFixedOrigin))
+            return false;
+        if (!current->HasFlag(control_flags::kModalLoop))
+            return true;
+        if (current->ownerWindow == current)
+            break;
+    }
+    return true;
+}
 
 bool YControl::AcceptFiles(const YStringArray& files)
 {

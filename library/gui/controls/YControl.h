@@ -156,11 +156,15 @@ public:
     virtual bool Drop(YControl* source, const YString& text, YPoint point);
     virtual void DragFinished(YControl* target, const YString& text, YPoint point, bool accepted);
     virtual int32_t GetCursor(YPoint point, void*& customCursor);
-    // Saves the state when "autosavestate" is set, closes owned windows, releases the capture.
+    // Saves the state when "autosavestate" is set (not after a cancel with skip-state-on-cancel),
+    // hides the owned windows, releases the capture and hides the native window.
     virtual void HideWindow();
-    // Queues the hidden notification.
+    // Queues the closed event for the next pass of the GUI timer.
     virtual void PostClosedEvent();
+    // Shows the window and runs the window service's modal loop until the window's modal result
+    // becomes non-zero or its close arrives; returns the result (2 without a native window).
     virtual int32_t ShowModal();
+    // Shows the window as a modeless run; the caller learns of its end from the closed event.
     virtual void ShowModeless();
     virtual void BeginWindowResize(YPoint point, int32_t borders, uint8_t keys);
     // The size the window takes when a resize proposes one: the base keeps it.
@@ -324,6 +328,11 @@ public:
     void ShowWindow();
     void BringToFront();
     void CloseWindow(int32_t result);
+    // Collapsible with the collapse-button flag.
+    bool HasCollapseButton() const noexcept;
+    // False for a window hosted in a host window, or a modal window whose owners up to the first
+    // modeless one include such a window.
+    bool CanMinimize() const noexcept;
     void MinimizeWindow();
     void MaximizeWindow();
     void RestoreWindow();
@@ -557,6 +566,8 @@ private:
     void AdaptPlasticSize(int32_t& width, int32_t& height);
     // Releases the mouse capture along the captured chain of the window.
     void ReleaseCaptureChain();
+    // The common start of both runs: the modal flags, the result reset and ShowWindow.
+    void ShowAsModal(bool modeless);
     void NotifyNativeStyleChange();
     YPoint GetNativeWindowPosition();
     // The full path of a file in the GUI module's user data folder.
