@@ -207,9 +207,10 @@ void YControl::LeaveParentLinks() noexcept
 
 bool YControl::SavePreset(YXMLNode& preset, int32_t index, void* owner, bool quiet, int32_t& number)
 {
-    const bool saved = YPresetTarget::SavePreset(preset, index, owner, quiet, number);
+    if (!YPresetTarget::SavePreset(preset, index, owner, quiet, number))
+        return false;
     SavePresetState(preset);
-    return saved;
+    return true;
 }
 
 bool YControl::LoadPreset(YXMLNode& preset)
@@ -580,22 +581,18 @@ YSharedCaption YControl::GetSharedCaption() const
     return YSharedCaption(caption, 24);
 }
 
-void YControl::SaveItemStates(YXMLNode& element)
+bool YControl::SaveItemStates(YXMLNode& element)
 {
-    for (const YControlItem* item : items)
-        if (item->IsCheckable() && !item->name.IsEmpty())
-            element.SetAttribute(YHashedName(item->name), YVariant(int8_t(item->IsChecked() ? 1 : 0)));
+    bool wrote = false;
+    for (YControlItem* item : items)
+        wrote = item->SaveState(element) || wrote;
+    return wrote;
 }
 
 void YControl::LoadItemStates(YXMLNode& element)
 {
     for (YControlItem* item : items)
-    {
-        if (!item->IsCheckable() || item->name.IsEmpty())
-            continue;
-        if (const YXMLAttribute* attribute = element.FindAttribute(YHashedName(item->name)))
-            item->SetChecked(attribute->GetValue().GetInt64() != 0);
-    }
+        item->LoadState(element);
 }
 
 void YControl::DeleteLayouts()

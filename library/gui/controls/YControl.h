@@ -576,7 +576,7 @@ private:
     void MaximizeNativeWindow();
     // The work area of the monitor at a screen point (inclusive); empty without a window service.
     YRect GetWorkAreaAt(YPoint point);
-    void SaveItemStates(YXMLNode& element);
+    bool SaveItemStates(YXMLNode& element);
     void LoadItemStates(YXMLNode& element);
     void LoadWindowPlacement(YXMLNode& element);
     // Posts a close request with the result to the native window's modal loop.
