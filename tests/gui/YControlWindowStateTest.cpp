@@ -330,6 +330,18 @@ TEST_F(YControlWindowStateTest, ChildElementsFollowWhatTheChildWroteAndAreNotDup
     EXPECT_FALSE(options->GetItems()[0]->IsChecked());
 }
 
+TEST_F(YControlWindowStateTest, ASavedSizeBelowTheMinimumGrowsToIt)
+{
+    window->SetFlag(cf::kSaveWindowPos, true);
+    window->SetFlag(cf::kSaveWindowSize, true);
+    window->SetFlag(cf::kSizesCurrent, true);
+    window->minimalSize = YSize{120, 80};
+    window->size = YSize{200, 150};
+    LoadAttributes({{"WindowPos", "10,20"}, {"WindowSize", "10,200"}});
+    EXPECT_EQ(window->size, (YSize{120, 200}));
+    EXPECT_EQ(window->position, (YPoint{10, 20}));
+}
+
 TEST_F(YControlWindowStateTest, ARefusedPresetNameStoresNoState)
 {
     const YPresetNameDialog previous = SetPresetNameDialog([](YString&, void*) { return false; });

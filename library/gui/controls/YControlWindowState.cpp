@@ -275,6 +275,8 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
     position = YPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
     YSize applied{static_cast<int32_t>(std::clamp<int64_t>(width, 0, kUnlimited)),
                   static_cast<int32_t>(std::clamp<int64_t>(height, 0, kUnlimited))};
+    // A saved size below the minimum (an older layout, a damaged file) grows to it.
+    applied = YSize{std::max(applied.width, minimalSize.width), std::max(applied.height, minimalSize.height)};
     size = applied;
     if (IsCollapsed())
     {
