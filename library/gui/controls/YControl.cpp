@@ -266,11 +266,6 @@ void YControl::ResetState()
         child->ResetState();
 }
 
-int32_t YControl::BeginWindowDrag(YControlEvent&)
-{
-    return 0;
-}
-
 bool YControl::AcceptsDrop(YControl* source, const YString& text, YPoint point)
 {
     return parent != nullptr ? parent->AcceptsDrop(source, text, point) : false;

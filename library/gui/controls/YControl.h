@@ -167,6 +167,17 @@ public:
     // Shows the window as a modeless run; the caller learns of its end from the closed event.
     virtual void ShowModeless();
     virtual void BeginWindowResize(YPoint point, int32_t borders, uint8_t keys);
+    // Moving and resizing with the mouse. Collapsed: false; otherwise resizable in either
+    // direction, or with both set, in both.
+    bool IsResizable(bool both) const noexcept;
+    // The border bits (1 left, 2 right, 4 top, 8 bottom) under a point in window coordinates:
+    // the grip width near the corners, a quarter of it along the edges, none over a control.
+    int32_t HitTestBorder(YPoint point);
+    void BeginWindowMove(YPoint point);
+    // True while a move or resize goes on (and was carried on to the point).
+    bool ContinueWindowDrag(YPoint point);
+    // True when it ended a move or resize.
+    bool EndWindowDrag(YPoint point);
     // The size the window takes when a resize proposes one: the base keeps it.
     virtual YSize AdjustDragSize(YSize size) { return size; }
     virtual int32_t GetResizeBorderWidth() { return resizeBorderWidth; }
@@ -537,6 +548,8 @@ public:
     // The window resize under way: borders (1 left, 2 right, 4 top, 8 bottom) and the rectangle
     // that follows the mouse (position and size).
     int32_t resizeBorders = 0;
+    // The press point of a window move, relative to the window.
+    YPoint moveGrabPoint;
     YRect resizeRect;
     YControlShortcutEvent onShortcut;
     YControl* hoveredChild = nullptr;

@@ -392,6 +392,10 @@ int32_t YControl::PreviewChildEvent(YControl*, YControlEvent& event)
         if (YWindows* hub = YWindows::Get())
             hub->SetDragControl(nullptr);
         return 0;
+    case YControlEvent::kLeftUp:
+        return IsTopLevelWindow() && EndWindowDrag(event.position) ? 1 : 0;
+    case YControlEvent::kMouseMove:
+        return IsTopLevelWindow() && ContinueWindowDrag(event.position) ? 1 : 0;
     case YControlEvent::kKeyDown:
     {
         UpdateMouseCursor();

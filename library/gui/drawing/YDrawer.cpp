@@ -12,6 +12,13 @@ namespace corvale
 
 YColorSource::~YColorSource() = default;
 YStyle::~YStyle() = default;
+
+bool YStyle::IsInCaption(YControl* window, YPoint point)
+{
+    YSize frame;
+    GetFrameExtent(frame, window);
+    return point.y >= 0 && point.y < frame.height;
+}
 YDrawer::~YDrawer() = default;
 
 int32_t RoundHalfEven(double value) noexcept

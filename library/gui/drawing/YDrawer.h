@@ -84,6 +84,9 @@ public:
     virtual YSize& GetMinimumControlSize(YSize& size, YControl* control) = 0;
     // The size a collapsed control keeps (its frame and caption).
     virtual YSize& GetFrameExtent(YSize& size, YControl* control) = 0;
+    // Whether a point relative to the window's origin lies in its caption band; the base takes
+    // the band as the top of the frame extent (the collapsed height).
+    virtual bool IsInCaption(YControl* window, YPoint point);
     // The control's outer size for a content size.
     virtual YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) = 0;
     // Builds and drops the style's per-control data.
