@@ -399,6 +399,13 @@ public:
     }
     // Ends a drag and drop at a left release (the drop itself belongs to drag and drop).
     void FinishDragDrop(YControlEvent& event);
+    // Starts a drag of the text with this control as its source and releases the capture path.
+    void StartDragDrop(const YString& text);
+    // Files dropped on the window: the control under the pointer, or its nearest ancestor with
+    // the accepts-files flag, gets them; refused while the window is under a modal dialog.
+    bool AcceptDroppedFiles(const YStringArray& files);
+    // The same for a known point in window coordinates (the window service's drop position).
+    bool AcceptDroppedFilesAt(const YStringArray& files, YPoint point);
     // Repaints the control when it shows hover and is not passive.
     void RepaintOnStateChange();
     // Releases the mouse capture held by the control (every ancestor forgets its captured child).
