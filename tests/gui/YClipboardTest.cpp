@@ -133,7 +133,15 @@ public:
 class YClipboardTest : public testing::Test
 {
 protected:
-    YClipboardTest() { EXPECT_TRUE(platform::AcquireDisplay()); }
+    YClipboardTest()
+    {
+        // The X server resets when its last client goes and refuses connections meanwhile: one
+        // connection stays open for the tests' whole run.
+        static Display* keeper = XOpenDisplay(nullptr);
+        EXPECT_NE(keeper, nullptr);
+        std::string error;
+        EXPECT_TRUE(platform::AcquireDisplay(&error)) << error;
+    }
     ~YClipboardTest() override { platform::ReleaseDisplay(); }
     static std::string Utf8(const YString& text) { return platform::Utf16ToUtf8(text.ToU16String()); }
 };
