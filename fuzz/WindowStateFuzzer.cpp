@@ -1,7 +1,9 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
 // window with collapsable named sub-controls, a nested named panel, checkable items and an
 // unnamed child, over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no
-// exception leaves LoadStateFile, and the window ends inside the work area.
+// exception leaves LoadStateFile, the window ends inside the work area and at least its minimum
+// size; the same bytes loaded as a control preset move and resize nothing, and the state is
+// written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
@@ -9,6 +11,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
+#include "io/YXMLNode.h"
 
 #include "FuzzSupport.h"
 
@@ -62,6 +65,8 @@ struct Scene
         window->position = YPoint{100, 100};
         window->size = YSize{300, 200};
         window->collapsedSize = YSize{300, 20};
+        window->minimalSize = YSize{120, 20};
+        window->SetFlag(control_flags::kSaveSubControlState, true);
         for (const char* name : {"Panel", "Knobs", "IDNotDefined"})
         {
             auto* child = new YControl(window, YString(name));
@@ -120,7 +125,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::abort();
     }
+    // The same bytes as a control preset: a preset never moves or resizes the window.
+    const YPoint before = window->position;
+    const YSize sizeBefore = window->size;
+    try
+    {
+        YXMLNode preset;
+        YXMLNode::LoadFromFile(preset, window->GetWindowStateFilePath());
+        window->LoadPreset(preset);
+        Check(window->position == before && window->size == sizeBefore);
+    }
+    catch (const YException&)
+    {
+    }
+    // And the writing side: what was loaded is written again without a failure.
+    Check(window->SaveWindowStateFile() == 0);
     const YSize shown = window->GetEffectiveSize();
+    Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);
     Check(int64_t(window->position.x) + shown.width - 1 <= kWorkArea.right);
     Check(int64_t(window->position.y) + shown.height - 1 <= kWorkArea.bottom);

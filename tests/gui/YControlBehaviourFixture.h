@@ -36,7 +36,7 @@ public:
     {
         if (log != nullptr)
             log->push_back(label + ":drag" + std::to_string(event.kind));
-        return dragAnswer;
+        return baseDrag ? YControl::BeginWindowDrag(event) : dragAnswer;
     }
     int32_t GetCursor(YPoint point, void*& custom) override
     {
@@ -52,6 +52,8 @@ public:
     // Takes left presses, as buttons do (a press nobody takes goes on to the window).
     bool handlesPress = false;
     int32_t dragAnswer = 0;
+    // Moves and resizes as the base does instead of answering dragAnswer.
+    bool baseDrag = false;
     int32_t cursor = -2;
 };
 

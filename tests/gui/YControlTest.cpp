@@ -80,6 +80,14 @@ TEST(YControlTest, ConstructionMakesWindowsUnderTheRootAndChildrenElsewhere)
     EXPECT_EQ(exported.GetFlagByte(11), 0xCF);
     EXPECT_EQ(exported.GetFlagByte(10), 0x51);
 
+    // The style's window-border mark and the caption bar's collapse button are bits of their own.
+    YControl marked;
+    marked.SetFlag(cf::kWindowBorder, true);
+    EXPECT_FALSE(marked.HasFlag(cf::kCollapseButton));
+    marked.SetFlag(cf::kWindowBorder, false);
+    marked.SetFlag(cf::kCollapseButton, true);
+    EXPECT_FALSE(marked.HasFlag(cf::kWindowBorder));
+
     delete window; // deletes the child first; the child leaves the array itself
 }
 

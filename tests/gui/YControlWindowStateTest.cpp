@@ -7,6 +7,7 @@
 #include "gui/windows/YWindowsModule.h"
 #include "io/YFile.h"
 #include "io/YXMLNode.h"
+#include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,58 @@ TEST_F(YControlWindowStateTest, PresetsCarryTheStateWithoutMovingTheWindow)
     YXMLNode bare("preset");
     window->LoadPreset(bare);
     EXPECT_NE(bare.FindSubItem("state"), nullptr);
+}
+
+TEST_F(YControlWindowStateTest, ChildElementsFollowWhatTheChildWroteAndAreNotDuplicated)
+{
+    // Not collapsible, no saved children: its checkable item alone keeps its element.
+    auto* options = new YControl(window, YString("Options"));
+    options->SetFlag(cf::kEnableSaveState, true);
+    options->SetFlag(cf::kSaveSubControlState, true);
+    options->AddItem(new YControlItem(options, YString("Loud"), YSharedCaption(), YControlItem::kFlagCheckable));
+    auto* empty = new YControl(window, YString("Empty"));
+    empty->SetFlag(cf::kEnableSaveState, true);
+    empty->SetFlag(cf::kSaveSubControlState, true);
+
+    YXMLNode element("ControlState");
+    element.AddSubItem("empty"); // left from an earlier save: the child writing nothing drops it
+    ASSERT_TRUE(window->SaveWindowState(element));
+    ASSERT_TRUE(window->SaveWindowState(element));
+    EXPECT_EQ(element.GetSubItemCount(), 1);
+    ASSERT_NE(element.FindSubItem("Options"), nullptr);
+    EXPECT_EQ(Attribute(*element.FindSubItem("Options"), "Loud"), "0");
+    EXPECT_FALSE(empty->SaveWindowState(element));
+
+    // An absent attribute leaves the item; a present one sets it.
+    options->GetItems()[0]->SetChecked(true);
+    YXMLNode none("Options");
+    options->LoadWindowState(none);
+    EXPECT_TRUE(options->GetItems()[0]->IsChecked());
+    none.SetAttribute("loud", YVariant(int8_t(0)));
+    options->LoadWindowState(none);
+    EXPECT_FALSE(options->GetItems()[0]->IsChecked());
+}
+
+TEST_F(YControlWindowStateTest, ASavedSizeBelowTheMinimumGrowsToIt)
+{
+    window->SetFlag(cf::kSaveWindowPos, true);
+    window->SetFlag(cf::kSaveWindowSize, true);
+    window->SetFlag(cf::kSizesCurrent, true);
+    window->minimalSize = YSize{120, 80};
+    window->size = YSize{200, 150};
+    LoadAttributes({{"WindowPos", "10,20"}, {"WindowSize", "10,200"}});
+    EXPECT_EQ(window->size, (YSize{120, 200}));
+    EXPECT_EQ(window->position, (YPoint{10, 20}));
+}
+
+TEST_F(YControlWindowStateTest, ARefusedPresetNameStoresNoState)
+{
+    const YPresetNameDialog previous = SetPresetNameDialog([](YString&, void*) { return false; });
+    YXMLNode preset("preset");
+    int32_t number = 0;
+    EXPECT_FALSE(window->SavePreset(preset, 0, nullptr, false, number));
+    EXPECT_EQ(preset.FindSubItem("state"), nullptr);
+    SetPresetNameDialog(previous);
 }
 
 TEST_F(YControlWindowStateTest, StateFileIsWrittenReadAndSurvivesCorruption)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/YException.h"
+#include "gui/controls/YControl.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -42,6 +44,7 @@ public:
     // The display scale Initialize takes as the default scale.
     double displayScale = 1.0;
     bool failInitialize = false;
+    bool failCreateWindow = false;
     int32_t initializeCalls = 0;
     int32_t foregroundQueries = 0;
 
@@ -88,6 +91,8 @@ public:
     void CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position, YPoint size,
                             bool hosted) override
     {
+        if (failCreateWindow)
+            throw YException(YString::Literal("Window could not be created."), kErrorGeneral);
         created.push_back(CreatedWindow{control, title, taskBar, position, size, hosted});
         Window(control).rectangle = YRect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
     }
@@ -96,6 +101,21 @@ public:
     void BringToForeground(YControl* control) override { broughtToFront.push_back(control); }
     void Minimize(YControl* control) override { minimized.push_back(control); }
     void EndModalLoop(YControl* control, int32_t result) override { modalEnds.emplace_back(control, result); }
+    // The modal loop runs the test's script; an end asked for meanwhile becomes the result, as
+    // the window service's loop ends on it.
+    std::function<void(YControl*)> modalScript;
+    std::vector<YControl*> modalRuns;
+    int32_t RunModalLoop(YControl* control) override
+    {
+        modalRuns.push_back(control);
+        const size_t ends = modalEnds.size();
+        if (modalScript)
+            modalScript(control);
+        for (size_t i = ends; i < modalEnds.size(); ++i)
+            if (modalEnds[i].first == control && control->modalResult == 0)
+                control->modalResult = modalEnds[i].second;
+        return control->modalResult;
+    }
     void InvalidateArea(YControl* control, const YRect* rectangle) override
     {
         invalidations.push_back(Invalidation{control, rectangle != nullptr ? *rectangle : YRect{}});

@@ -935,4 +935,34 @@ TEST_F(YX11ControlWindowTest, AHostedEditorPaintsItsTreeAndAClickOnAChildPostsOn
     EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
 }
 
+TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)
+{
+    window->InitTopLevelWindow(nullptr, YString("Drag"), 0, YPoint{300, 200}, YSize{200, 120}, false);
+    window->SetFlag(control_flags::kResizableX, true);
+    window->SetFlag(control_flags::kResizableY, true);
+    window->SetFlag(control_flags::kMovable, true);
+    window->baseDrag = true;
+    window->LayoutWindow();
+    window->ShowWindow();
+    ASSERT_TRUE(Pump([&] { return Pixel(5, 5) == 0xFF0000FFu; }));
+    YRect rectangle;
+    service->GetWindowRectangle(rectangle, window);
+    ASSERT_EQ(rectangle.left, 300);
+    const YSize before = window->size;
+
+    // A press on the body away from the child moves the window by the pointer's travel.
+    Click(400, 300, 450, 330);
+    ASSERT_TRUE(Pump([&] {
+        YRect now;
+        service->GetWindowRectangle(now, window);
+        return now.left == 350 && now.top == 230 && !window->HasFlag(control_flags::kMoving);
+    }));
+
+    // A press 3 pixels inside the right edge resizes it.
+    const int32_t edge = 350 + before.width - 3;
+    Click(edge, 290, edge + 40, 290);
+    ASSERT_TRUE(Pump([&] { return window->size.width == before.width + 40 && window->resizeBorders == 0; }));
+    EXPECT_EQ(window->size.height, before.height);
+}
+
 } // namespace x11_window_system_test

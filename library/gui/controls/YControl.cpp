@@ -208,9 +208,10 @@ void YControl::LeaveParentLinks() noexcept
 
 bool YControl::SavePreset(YXMLNode& preset, int32_t index, void* owner, bool quiet, int32_t& number)
 {
-    const bool saved = YPresetTarget::SavePreset(preset, index, owner, quiet, number);
+    if (!YPresetTarget::SavePreset(preset, index, owner, quiet, number))
+        return false;
     SavePresetState(preset);
-    return saved;
+    return true;
 }
 
 bool YControl::LoadPreset(YXMLNode& preset)
@@ -267,11 +268,6 @@ void YControl::ResetState()
         child->ResetState();
 }
 
-int32_t YControl::BeginWindowDrag(YControlEvent&)
-{
-    return 0;
-}
-
 bool YControl::AcceptsDrop(YControl* source, const YString& text, YPoint point)
 {
     return parent != nullptr ? parent->AcceptsDrop(source, text, point) : false;
@@ -286,13 +282,21 @@ void YControl::DragFinished(YControl*, const YString&, YPoint, bool) {}
 
 void YControl::HideWindow()
 {
-    if (HasFlag(control_flags::kAutoSaveState) &&
+    if (!HasFlag(control_flags::kNativeWindow))
+        return;
+    SetFlag(control_flags::kModalLoop, false);
+    if (IsTopLevelWindow() && HasFlag(control_flags::kAutoSaveState) &&
         !(HasFlag(control_flags::kSkipStateOnCancel) && modalResult >= 2))
         SaveWindowStateFile();
     for (int32_t i = ownedWindows.Count() - 1; i >= 0; --i)
         if (i < ownedWindows.Count())
-            ownedWindows[i]->CancelOwnedWindows();
+            if (ownedWindows[i]->IsVisible())
+                ownedWindows[i]->HideWindow();
     ReleaseCaptureChain();
+    if (YNativeWindowSystem* system = GetWindowSystem())
+        system->Hide(this);
+    SetFlag(control_flags::kVisible, false);
+    NotifyHidden();
 }
 
 void YControl::PostClosedEvent()
@@ -300,12 +304,69 @@ void YControl::PostClosedEvent()
     onClosed.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, this, 0});
 }
 
+void YControl::ShowAsModal(bool modeless)
+{
+    SetFlag(control_flags::kModalLoop, true);
+    SetFlag(control_flags::kModelessRun, modeless);
+    const bool closeWhenDeactivated = HasFlag(control_flags::kCloseWhenDeactivated);
+    SetFlag(control_flags::kCloseWhenDeactivated, false);
+    modalResult = 0;
+    try
+    {
+        ShowWindow();
+    }
+    catch (...)
+    {
+        SetFlag(control_flags::kCloseWhenDeactivated, closeWhenDeactivated);
+        throw;
+    }
+    SetFlag(control_flags::kCloseWhenDeactivated, closeWhenDeactivated);
+}
+
 int32_t YControl::ShowModal()
 {
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (!HasFlag(control_flags::kNativeWindow) || system == nullptr)
+        return 2;
+    ShowAsModal(false);
+    // The host's GUI thread stays in this loop until the window ends its run.
+    system->RunModalLoop(this);
+    SetFlag(control_flags::kModalLoop, false);
+    SetFlag(control_flags::kShown, false);
+    HideWindow();
+    if (ownerWindow != nullptr)
+    {
+        ownerWindow->modalResult = 0;
+        ownerWindow->BringToFront();
+    }
     return modalResult;
 }
 
-void YControl::ShowModeless() {}
+void YControl::ShowModeless()
+{
+    if (!HasFlag(control_flags::kNativeWindow) || GetWindowSystem() == nullptr)
+        return;
+    ShowAsModal(true);
+}
+
+bool YControl::HasCollapseButton() const noexcept
+{
+    return HasFlag(control_flags::kCollapsable) && HasFlag(control_flags::kCollapseButton);
+}
+
+bool YControl::CanMinimize() const noexcept
+{
+    for (const YControl* current = window; current != nullptr; current = current->ownerWindow)
+    {
+        if (current->HasFlag(control_flags::kFixedOrigin))
+            return false;
+        if (!current->HasFlag(control_flags::kModalLoop))
+            return true;
+        if (current->ownerWindow == current)
+            break;
+    }
+    return true;
+}
 
 bool YControl::AcceptFiles(const YStringArray& files)
 {
@@ -515,22 +576,18 @@ YSharedCaption YControl::GetSharedCaption() const
     return YSharedCaption(caption, 24);
 }
 
-void YControl::SaveItemStates(YXMLNode& element)
+bool YControl::SaveItemStates(YXMLNode& element)
 {
-    for (const YControlItem* item : items)
-        if (item->IsCheckable() && !item->name.IsEmpty())
-            element.SetAttribute(YHashedName(item->name), YVariant(int8_t(item->IsChecked() ? 1 : 0)));
+    bool wrote = false;
+    for (YControlItem* item : items)
+        wrote = item->SaveState(element) || wrote;
+    return wrote;
 }
 
 void YControl::LoadItemStates(YXMLNode& element)
 {
     for (YControlItem* item : items)
-    {
-        if (!item->IsCheckable() || item->name.IsEmpty())
-            continue;
-        if (const YXMLAttribute* attribute = element.FindAttribute(YHashedName(item->name)))
-            item->SetChecked(attribute->GetValue().GetInt64() != 0);
-    }
+        item->LoadState(element);
 }
 
 void YControl::DeleteLayouts()

@@ -158,13 +158,28 @@ public:
     virtual bool Drop(YControl* source, const YString& text, YPoint point);
     virtual void DragFinished(YControl* target, const YString& text, YPoint point, bool accepted);
     virtual int32_t GetCursor(YPoint point, void*& customCursor);
-    // Saves the state when "autosavestate" is set, closes owned windows, releases the capture.
+    // Saves the state when "autosavestate" is set (not after a cancel with skip-state-on-cancel),
+    // hides the owned windows, releases the capture and hides the native window.
     virtual void HideWindow();
-    // Queues the hidden notification.
+    // Queues the closed event for the next pass of the GUI timer.
     virtual void PostClosedEvent();
+    // Shows the window and runs the window service's modal loop until the window's modal result
+    // becomes non-zero or its close arrives; returns the result (2 without a native window).
     virtual int32_t ShowModal();
+    // Shows the window as a modeless run; the caller learns of its end from the closed event.
     virtual void ShowModeless();
     virtual void BeginWindowResize(YPoint point, int32_t borders, uint8_t keys);
+    // Moving and resizing with the mouse. Collapsed: false; otherwise resizable in either
+    // direction, or with both set, in both.
+    bool IsResizable(bool both) const noexcept;
+    // The border bits (1 left, 2 right, 4 top, 8 bottom) under a point in window coordinates:
+    // the grip width near the corners, a quarter of it along the edges, none over a control.
+    int32_t HitTestBorder(YPoint point);
+    void BeginWindowMove(YPoint point);
+    // True while a move or resize goes on (and was carried on to the point).
+    bool ContinueWindowDrag(YPoint point);
+    // True when it ended a move or resize.
+    bool EndWindowDrag(YPoint point);
     // The size the window takes when a resize proposes one: the base keeps it.
     virtual YSize AdjustDragSize(YSize size) { return size; }
     virtual int32_t GetResizeBorderWidth() { return resizeBorderWidth; }
@@ -358,6 +373,11 @@ public:
     void ShowWindow();
     void BringToFront();
     void CloseWindow(int32_t result);
+    // Collapsible with the collapse-button flag.
+    bool HasCollapseButton() const noexcept;
+    // False for a window hosted in a host window, or a modal window whose owners up to the first
+    // modeless one include such a window.
+    bool CanMinimize() const noexcept;
     void MinimizeWindow();
     void MaximizeWindow();
     void RestoreWindow();
@@ -421,6 +441,13 @@ public:
     }
     // Ends a drag and drop at a left release (the drop itself belongs to drag and drop).
     void FinishDragDrop(YControlEvent& event);
+    // Starts a drag of the text with this control as its source and releases the capture path.
+    void StartDragDrop(const YString& text);
+    // Files dropped on the window: the control under the pointer, or its nearest ancestor with
+    // the accepts-files flag, gets them; refused while the window is under a modal dialog.
+    bool AcceptDroppedFiles(const YStringArray& files);
+    // The same for a known point in window coordinates (the window service's drop position).
+    bool AcceptDroppedFilesAt(const YStringArray& files, YPoint point);
     // Repaints the control when it shows hover and is not passive.
     void RepaintOnStateChange();
     // Releases the mouse capture held by the control (every ancestor forgets its captured child).
@@ -570,6 +597,8 @@ public:
     // The window resize under way: borders (1 left, 2 right, 4 top, 8 bottom) and the rectangle
     // that follows the mouse (position and size).
     int32_t resizeBorders = 0;
+    // The press point of a window move, relative to the window.
+    YPoint moveGrabPoint;
     YRect resizeRect;
     YControlShortcutEvent onShortcut;
     YControl* hoveredChild = nullptr;
@@ -599,6 +628,8 @@ private:
     void AdaptPlasticSize(int32_t& width, int32_t& height);
     // Releases the mouse capture along the captured chain of the window.
     void ReleaseCaptureChain();
+    // The common start of both runs: the modal flags, the result reset and ShowWindow.
+    void ShowAsModal(bool modeless);
     void NotifyNativeStyleChange();
     YPoint GetNativeWindowPosition();
     // The full path of a file in the GUI module's user data folder.
@@ -607,7 +638,7 @@ private:
     void MaximizeNativeWindow();
     // The work area of the monitor at a screen point (inclusive); empty without a window service.
     YRect GetWorkAreaAt(YPoint point);
-    void SaveItemStates(YXMLNode& element);
+    bool SaveItemStates(YXMLNode& element);
     void LoadItemStates(YXMLNode& element);
     void LoadWindowPlacement(YXMLNode& element);
     // Posts a close request with the result to the native window's modal loop.

@@ -4,6 +4,8 @@
 
 #include "gui/controls/YControl.h"
 
+#include "core/YErrorReporting.h"
+
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -392,6 +394,10 @@ int32_t YControl::PreviewChildEvent(YControl*, YControlEvent& event)
         if (YWindows* hub = YWindows::Get())
             hub->SetDragControl(nullptr);
         return 0;
+    case YControlEvent::kLeftUp:
+        return IsTopLevelWindow() && EndWindowDrag(event.position) ? 1 : 0;
+    case YControlEvent::kMouseMove:
+        return IsTopLevelWindow() && ContinueWindowDrag(event.position) ? 1 : 0;
     case YControlEvent::kKeyDown:
     {
         UpdateMouseCursor();
@@ -470,12 +476,71 @@ int32_t YControl::HandleEvent(YControlEvent& event)
     }
 }
 
+void YControl::StartDragDrop(const YString& text)
+{
+    GuardedCall("YControl::StartDragDrop", [&] {
+        YWindows* hub = YWindows::Get();
+        if (hub == nullptr)
+            return;
+        hub->SetDragText(text);
+        hub->SetDragControl(this);
+        // Further pointer events go to whatever control lies under the pointer.
+        ReleaseMouseCapture();
+    });
+}
+
 void YControl::FinishDragDrop(YControlEvent& event)
 {
-    // Dropping belongs to drag and drop; the dispatch only ends a drag that is still marked.
-    (void)event;
-    if (YWindows* hub = YWindows::Get())
+    GuardedCall("YControl::FinishDragDrop", [&] {
+        YWindows* hub = YWindows::Get();
+        if (hub == nullptr)
+            return;
+        YControl* const source = hub->GetDragControl();
+        const YString text = hub->GetDragText();
         hub->SetDragControl(nullptr);
+        hub->SetDragText(YString());
+        if (source != nullptr)
+        {
+            const YPoint point{event.position.x - windowOrigin.x, event.position.y - windowOrigin.y};
+            const bool accepted = Drop(source, text, point);
+            source->DragFinished(this, text, point, accepted);
+            source->SetFlag(cf::kLeftPressed, false);
+            source->ReleaseMouseCapture();
+            source->Invalidate();
+        }
+        SetFlag(cf::kLeftPressed, false);
+        ReleaseMouseCapture();
+    });
+}
+
+bool YControl::AcceptDroppedFiles(const YStringArray& files)
+{
+    YPoint point;
+    if (YNativeWindowSystem* system = GetWindowSystem(); system != nullptr && HasFlag(cf::kNativeWindow))
+        system->GetPointerPosition(point, this);
+    return AcceptDroppedFilesAt(files, point);
+}
+
+bool YControl::AcceptDroppedFilesAt(const YStringArray& files, YPoint point)
+{
+    // A window under a modal dialog takes no files; the dialog itself does.
+    if (!AcceptsInputUnderModal())
+        return false;
+    YControl* target = this;
+    while (YControl* child = target->FindChildAt(point, true))
+    {
+        if (!child->IsVisible() || !child->HasFlag(cf::kMouseInput))
+            break;
+        target = child;
+    }
+    for (YControl* control = target; control != nullptr; control = control->parent)
+    {
+        if (control->HasFlag(cf::kAcceptsFiles))
+            return control->AcceptFiles(files);
+        if (control == this)
+            break;
+    }
+    return AcceptFiles(files);
 }
 
 } // namespace corvale

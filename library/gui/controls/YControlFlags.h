@@ -114,6 +114,8 @@ inline constexpr YControlFlag kTaskBarEntry{4, 0x02};
 inline constexpr YControlFlag kNativeChildOfOwner{4, 0x08};
 inline constexpr YControlFlag kMovable{4, 0x80};
 inline constexpr YControlFlag kMouseInput{5, 0x01}; // on by construction
+inline constexpr YControlFlag kCollapseButton{11, 0x40}; // the caption bar shows "Collapse"
+inline constexpr YControlFlag kMoving{5, 0x80};         // a window move with the mouse is under way
 inline constexpr YControlFlag kInputWhileInactive = kPopupInput;
 inline constexpr YControlFlag kBackgroundBright{5, 0x08}; // set by the style before painting
 inline constexpr YControlFlag kBackgroundBrightPaint = kPaintState; // the painters' copy

@@ -1,5 +1,8 @@
 #include "gui/controls/YControlItem.h"
 
+#include "core/YHashedName.h"
+#include "io/YXMLNode.h"
+
 namespace corvale
 {
 
@@ -10,5 +13,25 @@ YControlItem::YControlItem(YControl* itemOwner, const YString& itemName, const Y
 }
 
 YControlItem::~YControlItem() = default;
+
+bool YControlItem::SaveState(YXMLNode& element)
+{
+    if (!IsCheckable() || name.IsEmpty())
+        return false;
+    element.SetAttribute(YHashedName(name), YVariant(int8_t(IsChecked() ? 1 : 0)));
+    return true;
+}
+
+void YControlItem::LoadState(YXMLNode& element)
+{
+    if (!IsCheckable() || name.IsEmpty())
+        return;
+    if (const YXMLAttribute* attribute = element.FindAttribute(YHashedName(name)))
+    {
+        const bool checked = attribute->GetValue().GetInt64() != 0;
+        if (checked != IsChecked())
+            SetChecked(checked);
+    }
+}
 
 } // namespace corvale

@@ -9,6 +9,7 @@ namespace corvale
 {
 
 class YControl;
+class YXMLNode;
 
 // A lightweight item of a control (a check entry of a panel's menu, a switchable option): a
 // name, a caption, a bound flag (its own, or a cell it shares with a value) and flags. The
@@ -30,6 +31,10 @@ public:
     void SetChecked(bool checked) noexcept { *checkedCell = checked ? 1 : 0; }
     // Binds the item to a flag it shares (null: its own flag again).
     void ShareCheckedCell(uint8_t* cell) noexcept { checkedCell = cell != nullptr ? cell : &ownChecked; }
+    // A checkable item writes its value as an int8 attribute named after it; true when written.
+    virtual bool SaveState(YXMLNode& element);
+    // A checkable item takes the attribute named after it when present (non-zero: checked).
+    virtual void LoadState(YXMLNode& element);
 
     YControl* owner;
     YString name;

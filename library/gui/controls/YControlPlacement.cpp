@@ -3,6 +3,8 @@
 
 #include "gui/controls/YControl.h"
 
+#include "core/YException.h"
+#include "gui/controls/YControlPlacement.h"
 #include "gui/controls/YLayout.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -276,6 +278,144 @@ void YControl::InvalidateAndFlush()
         owningWindow->FlushInvalidRect();
         system->RepaintNow(owningWindow);
     }
+}
+
+} // namespace corvale
+
+namespace corvale
+{
+
+namespace
+{
+
+// Ends the hover state of the control and forgets its focus control and focus chain.
+void LeaveAndUnfocus(YControl* control)
+{
+    if (control == nullptr)
+        return;
+    control->MouseLeave();
+    control->focusedControl = nullptr;
+    control->activeChild = nullptr;
+}
+
+} // namespace
+
+void YControlPlacement::Detach(YControl* detached, YControl* owner, const YString& title)
+{
+    if (detached == nullptr || control != nullptr)
+        return;
+    parent = detached->GetParent();
+    savedTypes[0] = detached->controlType;
+    savedTypes[1] = detached->captionType;
+    layout = detached->GetOwnerLayout();
+    layoutIndex = layout != nullptr ? layout->controls.IndexOf(detached) : -1;
+    wasVisible = detached->IsVisible();
+    clientRole = parent != nullptr && parent->GetClientControl() == detached;
+    if (clientRole)
+        YControl::SetClientControl(parent, nullptr);
+    YControl* const oldWindow = parent != nullptr ? parent->GetWindow() : nullptr;
+    try
+    {
+        detached->SetParent(nullptr);
+        detached->SetFlag(cf::kVisible, true);
+        detached->InitTopLevelWindow(owner, title.IsEmpty() ? detached->GetCaptionText() : title, 0, YPoint{},
+                                     YSize{}, false);
+        LeaveAndUnfocus(oldWindow);
+        LeaveAndUnfocus(detached);
+        if (windowRectValid)
+        {
+            detached->SetWindowSize(YSize{windowRect.right - windowRect.left + 1, windowRect.bottom - windowRect.top + 1});
+            detached->position = YPoint{windowRect.left, windowRect.top};
+            detached->MoveNativeWindow();
+        }
+        detached->LayoutWindow();
+        detached->SetFlag(cf::kHelpRoot, true);
+        detached->SetFlag(cf::kSaveSubControlState, false);
+        detached->ShowWindow();
+    }
+    catch (const YException&)
+    {
+        // A half-made window would lose the control: it goes back under its parent.
+        try
+        {
+            detached->SetFlag(cf::kHelpRoot, false);
+            detached->SetFlag(cf::kSaveSubControlState, true);
+            if (detached->IsTopLevelWindow())
+                detached->UnregisterWindow();
+            PutBack(detached);
+        }
+        catch (const YException&)
+        {
+        }
+        parent = nullptr;
+        layout = nullptr;
+        if (oldWindow != nullptr)
+            oldWindow->Relayout();
+        return;
+    }
+    control = detached;
+    if (oldWindow != nullptr)
+        oldWindow->Relayout();
+}
+
+void YControlPlacement::PutBack(YControl* detached)
+{
+    detached->SetParent(parent);
+    detached->controlType = savedTypes[0];
+    detached->captionType = savedTypes[1];
+    detached->Relayout();
+    // The layout may have gone with a rebuild of the parent meanwhile.
+    bool layoutPresent = false;
+    if (layout != nullptr && parent != nullptr)
+        for (YLayout* candidate : parent->GetLayouts())
+            layoutPresent = layoutPresent || candidate == layout;
+    if (layoutPresent)
+    {
+        layout->Add(detached);
+        YArray<YControl*>& list = layout->controls;
+        const int32_t last = list.Count() - 1;
+        const int32_t target = std::clamp(layoutIndex, 0, std::max(0, last));
+        for (int32_t i = last; i > target; --i)
+            list[i] = list[i - 1];
+        list[target] = detached;
+    }
+    else if (clientRole)
+    {
+        YControl::SetClientControl(parent, detached);
+    }
+    if (detached->IsVisible() != wasVisible)
+        detached->SetVisible(wasVisible);
+    if (YControl* owningWindow = detached->GetWindow())
+    {
+        owningWindow->SetFlag(cf::kSizesCurrent, false);
+        owningWindow->Relayout();
+    }
+}
+
+void YControlPlacement::Restore()
+{
+    if (control == nullptr)
+        return;
+    windowRect = YRect{control->position.x, control->position.y, control->position.x + control->size.width - 1,
+                       control->position.y + control->size.height - 1};
+    windowRectValid = true;
+    try
+    {
+        control->HideWindow();
+        control->UnregisterWindow();
+        if (parent != nullptr)
+            LeaveAndUnfocus(parent->GetWindow());
+        LeaveAndUnfocus(control);
+        PutBack(control);
+    }
+    catch (const YException&)
+    {
+        // The record stays for another try.
+        return;
+    }
+    control = nullptr;
+    parent = nullptr;
+    layout = nullptr;
 }
 
 } // namespace corvale

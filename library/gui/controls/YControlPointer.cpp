@@ -211,7 +211,12 @@ int32_t YControl::GetCursor(YPoint point, void*& customCursor)
 {
     customCursor = nullptr;
     if (IsTopLevelWindow())
-        return 0;
+    {
+        const int32_t borders = HitTestBorder(point);
+        const bool horizontal = (borders & 3) != 0;
+        const bool vertical = (borders & 12) != 0;
+        return horizontal && vertical ? 10 : horizontal ? 12 : vertical ? 11 : 0;
+    }
     if (HasFlag(cf::kLink))
         return 4;
     if (HasFlag(cf::kPassive) && parent != nullptr)

@@ -441,6 +441,7 @@ bool YControl::QueryClose()
 void YControl::ClearDragState() noexcept
 {
     resizeBorders = 0;
+    SetFlag(cf::kMoving, false);
     SetFlag(cf::kWindowDragCapture, false);
 }
 

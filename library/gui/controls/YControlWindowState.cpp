@@ -147,12 +147,19 @@ int32_t YControl::SaveWindowStateFile()
 
 bool YControl::SaveWindowState(YXMLNode& element)
 {
+    bool wrote = false;
     if (HasFlag(cf::kCollapsable))
+    {
         element.SetAttribute("collapsed", YVariant(int8_t(IsCollapsed() ? 1 : 0)));
+        wrote = true;
+    }
     if (IsTopLevelWindow())
     {
         if (HasFlag(cf::kSaveWindowPos))
+        {
             element.SetAttribute("WindowPos", YVariant(FormatPair(position.x, position.y)));
+            wrote = true;
+        }
         if (HasFlag(cf::kSaveWindowSize))
         {
             const YSize shown = GetEffectiveSize();
@@ -163,23 +170,24 @@ bool YControl::SaveWindowState(YXMLNode& element)
                 element.SetAttribute("maximized", YVariant(int32_t(1)));
             else
                 element.RemoveAttribute("maximized");
+            wrote = true;
         }
     }
     if (HasFlag(cf::kSaveSubControlState))
     {
-        SaveItemStates(element);
+        wrote = SaveItemStates(element) || wrote;
         for (YControl* child : children)
         {
             if (!child->HasFlag(cf::kEnableSaveState) || !IsNamed(child->name))
                 continue;
-            YXMLNode* sub = element.AddSubItem(child->name);
-            if (!child->SaveWindowState(*sub) && sub->GetAttributeCount() == 0 && sub->GetSubItemCount() == 0)
-            {
+            YXMLNode* sub = element.GetOrAddSubItem(child->name);
+            if (child->SaveWindowState(*sub))
+                wrote = true;
+            else
                 element.RemoveSubItem(sub);
-            }
         }
     }
-    return element.GetAttributeCount() > 0 || element.GetSubItemCount() > 0;
+    return wrote;
 }
 
 void YControl::LoadWindowState(YXMLNode& element)
@@ -267,6 +275,8 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
     position = YPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
     YSize applied{static_cast<int32_t>(std::clamp<int64_t>(width, 0, kUnlimited)),
                   static_cast<int32_t>(std::clamp<int64_t>(height, 0, kUnlimited))};
+    // A saved size below the minimum (an older layout, a damaged file) grows to it.
+    applied = YSize{std::max(applied.width, minimalSize.width), std::max(applied.height, minimalSize.height)};
     size = applied;
     if (IsCollapsed())
     {

@@ -866,8 +866,7 @@ int32_t YX11WindowSystem::DispatchInput(YControlEvent& input)
 
 bool YX11WindowSystem::DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point)
 {
-    YControl* target = window->FindDeepestChildAt(point, true);
-    return (target != nullptr ? target : window)->AcceptFiles(paths);
+    return window->AcceptDroppedFilesAt(paths, point);
 }
 
 bool YX11WindowSystem::IsInsideClickSuppression() noexcept

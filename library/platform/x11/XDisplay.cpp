@@ -1,6 +1,7 @@
 #include "platform/x11/XDisplay.h"
 
 #include "platform/x11/GLXContext.h"
+#include "platform/x11/XClipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -362,6 +363,7 @@ void ReleaseDisplay() noexcept
     XDisplayState& state = XDisplayGlobals();
     if (state.display == nullptr || --state.references > 0)
         return;
+    XClipboardForget();
     XCloseDisplay(state.display);
     close(state.wakeDescriptor);
     state = XDisplayState();
@@ -835,6 +837,10 @@ bool PollWindowEvent(WindowEvent& event)
             if (XDisplayTakeDropData(state, x.xselection, event))
                 return true;
             continue;
+        case SelectionRequest:
+        case SelectionClear:
+            XClipboardServe(&x);
+            continue;
         case GenericEvent:
             if (XDisplayTakeTouchEvent(state, x, event))
                 return true;
@@ -940,6 +946,7 @@ int32_t DrainEventsBare()
     while (XPending(display) > 0)
     {
         XNextEvent(display, &event);
+        XClipboardServe(&event);
         ++taken;
     }
     return taken;
