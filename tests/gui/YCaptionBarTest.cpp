@@ -69,32 +69,16 @@ TEST_F(YCaptionBarTest, ButtonsFollowTheWindowsCollapseAndMinimizeAnswers)
     {
         SCOPED_TRACE(c.names.size());
         window->SetFlag(cf::kCollapsable, c.collapsible);
-        window->SetFlag(cf::kShowsCollapseButton, c.asksCollapseButton);
+        window->SetFlag(cf::kCollapseButton, c.asksCollapseButton);
         window->SetFlag(cf::kFixedOrigin, c.fixedOrigin);
         EXPECT_EQ(ButtonNames(textured.BuildWindowFrame(window)), c.names);
     }
 }
 
-TEST_F(YCaptionBarTest, CanMinimizeFollowsModalWindowsUpToTheirOwners)
-{
-    YControl dialogRoot;
-    dialogRoot.SetFlag(cf::kWindowContainer, true);
-    auto* dialog = new YControl(&dialogRoot, YString("dialog"));
-    dialog->SetFlag(cf::kModalLoop, true);
-    dialog->SetOwnerWindow(window);
-    EXPECT_TRUE(dialog->CanMinimize());
-    window->SetFlag(cf::kFixedOrigin, true);
-    EXPECT_FALSE(dialog->CanMinimize());
-    // A modeless window does not look at its owner.
-    dialog->SetFlag(cf::kModalLoop, false);
-    EXPECT_TRUE(dialog->CanMinimize());
-    delete dialog;
-}
-
 TEST_F(YCaptionBarTest, EachButtonRunsItsFrameAction)
 {
     window->SetFlag(cf::kCollapsable, true);
-    window->SetFlag(cf::kShowsCollapseButton, true);
+    window->SetFlag(cf::kCollapseButton, true);
     YCaptionBar* bar = textured.BuildWindowFrame(window);
 
     Click(bar, "Minimize");

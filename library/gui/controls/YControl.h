@@ -384,11 +384,6 @@ public:
     void ToggleMaximized();
     void ToggleCollapsed();
     void OnCloseButton();
-    // Collapsible, and the caption flags ask for a collapse button.
-    bool HasCollapseButton() const noexcept;
-    // False when the window, or a modal window's chain of owners up to the first that is not
-    // modal, is embedded in a host's window (fixed origin).
-    bool CanMinimize() const noexcept;
     // The handler of a caption-bar button made for one of the control's items: the button's
     // change event runs at once with this control as sender and the item's bound value.
     void OnCaptionItemClick(YControlItem* item, YControl* button);

@@ -128,8 +128,6 @@ inline constexpr YControlFlag kFollowsParent{8, 0x04};
 inline constexpr YControlFlag kCollapseShrinksWidth{8, 0x10};
 inline constexpr YControlFlag kCollapseShrinksHeight{8, 0x20};
 inline constexpr YControlFlag kCollapseCollapsesFrame{8, 0x40};
-// The caption flag asking a collapsible window's caption bar for a collapse button.
-inline constexpr YControlFlag kShowsCollapseButton{7, 0x40};
 inline constexpr YControlFlag kWindowDragCapture{9, 0x01};
 inline constexpr YControlFlag kHosted{10, 0x02};
 inline constexpr YControlFlag kFullRepaint{10, 0x04};

@@ -513,23 +513,6 @@ void YControl::OnCloseButton()
         CancelOwnedWindows();
 }
 
-bool YControl::HasCollapseButton() const noexcept
-{
-    return HasFlag(cf::kCollapsable) && HasFlag(cf::kShowsCollapseButton);
-}
-
-bool YControl::CanMinimize() const noexcept
-{
-    for (const YControl* each = window; each != nullptr; each = each->ownerWindow)
-    {
-        if (each->HasFlag(cf::kFixedOrigin))
-            return false;
-        if (!each->HasFlag(cf::kModalLoop))
-            return true;
-    }
-    return true;
-}
-
 void YControl::OnCaptionItemClick(YControlItem* item, YControl* button)
 {
     if (item == nullptr || button == nullptr)
