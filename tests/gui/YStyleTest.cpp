@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YStringArray.h"
 #include "gui/controls/YControl.h"
+#include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/styles/YTexturedStyle.h"
@@ -14,6 +15,7 @@
 #include "io/YPath.h"
 #include "io/YResourceLibrary.h"
 #include "io/YXMLNode.h"
+#include "module/YDataFolders.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
 
@@ -72,6 +74,17 @@ protected:
     void SetUp() override
     {
         YFreeTypeLibrary::Start();
+        // The built-in style names DejaVu faces: the tests' own data folder holds copies of them
+        // (the scripts install fonts-dejavu-core), whatever other tests left there.
+        const YString fonts = YDataFolders::Process()->GetDataPath_Global(YString("Fonts"));
+        YFile::CreatePath(fonts);
+        for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        {
+            const YString copy = CombinePath(fonts, YString(file));
+            if (!YFile::Exists(copy))
+                YFile::CopyFile(YString("/usr/share/fonts/truetype/dejavu/") + YString(file), copy);
+        }
+        ReleaseFontCaches();
         InstallBuiltInStyle();
         folder = std::filesystem::temp_directory_path() / ("corvale-styles-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
