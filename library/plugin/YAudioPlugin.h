@@ -240,7 +240,11 @@ public:
     void SetEditorWindow(YPluginEditorWindow* window);
     // The editor object a derived product may keep beside the window (not owned).
     YPluginEditorWindow* GetSecondEditor() const noexcept { return secondEditor; }
-    void SetSecondEditor(YPluginEditorWindow* editor) noexcept { secondEditor = editor; }
+    void SetSecondEditor(YPluginEditorWindow* editor) noexcept
+    {
+        secondEditor = editor;
+        NoteEditorPresence();
+    }
     // The window dialogs are owned by: the editor window, else the second editor; null for none.
     YPluginEditorWindow* GetDialogOwner() const noexcept
     {
@@ -250,7 +254,7 @@ public:
     // analyzers, the update pass) asks this. Read on the audio thread.
     bool IsEditorShown() const noexcept
     {
-        return (editorWindow != nullptr || secondEditor != nullptr) &&
+        return editorPresent.load(std::memory_order_relaxed) &&
                GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed);
     }
 
@@ -821,6 +825,13 @@ protected:
     std::unique_ptr<YPluginEditorWindow> editorWindow;
     // An editor object a derived product may keep beside the window (not owned).
     YPluginEditorWindow* secondEditor = nullptr;
+    // Whether either editor pointer is set: the audio thread asks this, never the pointers, which
+    // the GUI thread changes.
+    std::atomic<bool> editorPresent{false};
+    void NoteEditorPresence() noexcept
+    {
+        editorPresent.store(editorWindow != nullptr || secondEditor != nullptr, std::memory_order_relaxed);
+    }
     YPluginModulationContext* modulationContext = &YPluginModulationContext::GetDefault();
     YModulationContext blockModulationContext;
 

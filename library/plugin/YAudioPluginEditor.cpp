@@ -39,6 +39,7 @@ void YAudioPlugin::SetEditorWindow(YPluginEditorWindow* window)
 {
     YScopedLock hold(GetEditorLock());
     editorWindow.reset(window);
+    NoteEditorPresence();
 }
 
 bool YAudioPlugin::CreateEditor()
@@ -84,6 +85,7 @@ void YAudioPlugin::DestroyEditorContents()
         YScopedLock hold(GetEditorLock());
         OnEditorHidden();
         secondEditor = nullptr;
+        NoteEditorPresence();
         for (YMultiParameter* multiParameter : multiParameters)
         {
             bool destroyed = false;
@@ -105,6 +107,7 @@ void YAudioPlugin::DestroyPluginWindow()
         YScopedLock hold(GetEditorLock());
         DestroyEditorContents();
         editorWindow.reset();
+        NoteEditorPresence();
     });
 }
 
