@@ -18,26 +18,29 @@ YPendingHostValues::YPendingHostValues() : slots(new Slots(0)) {}
 
 YPendingHostValues::~YPendingHostValues() { delete slots.load(); }
 
-void YPendingHostValues::Resize(int32_t count)
+YPendingHostValues::Slots* YPendingHostValues::Replace(Slots* fresh)
 {
-    Slots* fresh = new Slots(count);
     Slots* old = slots.exchange(fresh, std::memory_order_seq_cst);
-    anyKept.store(false, std::memory_order_release);
     // A thread that read the old pointer is still inside it until it leaves.
     while (users.load(std::memory_order_seq_cst) != 0)
         std::this_thread::yield();
-    delete old;
+    return old;
+}
+
+void YPendingHostValues::Resize(int32_t count)
+{
+    // Cleared before the swap, so a value kept in the new slots meanwhile keeps its mark.
+    anyKept.store(false, std::memory_order_release);
+    delete Replace(new Slots(count));
 }
 
 void YPendingHostValues::Grow(int32_t count)
 {
-    Slots* old = slots.load(std::memory_order_seq_cst);
-    if (count <= old->count)
+    const int32_t room = slots.load(std::memory_order_seq_cst)->count;
+    if (count <= room)
         return;
-    Slots* fresh = new Slots(std::max(count, 2 * old->count));
-    slots.store(fresh, std::memory_order_seq_cst);
-    while (users.load(std::memory_order_seq_cst) != 0)
-        std::this_thread::yield();
+    Slots* fresh = new Slots(std::max(count, 2 * room));
+    Slots* old = Replace(fresh);
     // Nobody writes the old slots any more: what they kept moves over, unless the index was kept
     // anew meanwhile.
     bool moved = false;

@@ -57,6 +57,8 @@ private:
 
     void Enter() { users.fetch_add(1, std::memory_order_seq_cst); }
     void Leave() { users.fetch_sub(1, std::memory_order_seq_cst); }
+    // Puts fresh slots in place and waits until no thread is inside the old ones; answers them.
+    Slots* Replace(Slots* fresh);
 
     std::atomic<Slots*> slots;
     std::atomic<int32_t> users{0};
