@@ -1,3 +1,4 @@
+#include "YTestDisplay.h"
 #include "gui/controls/YControl.h"
 
 #include "gui/controls/YWindowPainter.h"
@@ -36,14 +37,6 @@ void ScriptedGetIntegerv(uint32_t name, int32_t* values)
     p::RealGLFunctions().GetIntegerv(name, values);
 }
 
-// Mesa keeps blocks of its driver for good when the last connection goes; one connection stays
-// open for the whole run.
-bool KeepModeTestConnection(std::string& reason)
-{
-    static const bool open = p::AcquireDisplay(&reason);
-    return open;
-}
-
 // A window whose OpenGL drawer is attached on the X display that ./test.sh starts.
 class YControlOpenGLModeTest : public testing::Test
 {
@@ -51,7 +44,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!KeepModeTestConnection(reason) || !p::AcquireDisplay(&reason))
+        if (!test::KeepTestDisplay(reason) || !p::AcquireDisplay(&reason))
             FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
                    << ")";
         acquired = true;

@@ -1,3 +1,4 @@
+#include "YTestDisplay.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 
 #include "YFakeFontFace.h"
@@ -34,14 +35,6 @@ namespace p = corvale::platform;
 namespace
 {
 
-// Mesa's driver keeps a few blocks for good when it is unloaded with the last connection; the
-// tests keep one connection for the whole run so that its blocks stay reachable.
-bool DisplayTestKeepConnection(std::string& reason)
-{
-    static const bool open = p::AcquireDisplay(&reason);
-    return open;
-}
-
 // Windows drawn with OpenGL on the X display that ./test.sh starts (Xvfb with Mesa's software
 // rasterizer). Without a display every test fails and says why.
 class YDrawerOpenGLDisplayTest : public testing::Test
@@ -50,7 +43,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!DisplayTestKeepConnection(reason) || !p::AcquireDisplay(&reason))
+        if (!test::KeepTestDisplay(reason) || !p::AcquireDisplay(&reason))
             FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
                    << ")";
         displayAcquired = true;

@@ -1,3 +1,4 @@
+#include "YTestDisplay.h"
 #include "gui/plugin/YPluginWindow.h"
 
 #include "YTestStyle.h"
@@ -36,14 +37,6 @@ namespace plugin_window_test
 using namespace corvale;
 namespace p = corvale::platform;
 namespace vst2 = corvale::platform::vst2;
-
-// Mesa keeps a few blocks for good when the last connection closes: one connection stays open
-// for the whole run.
-bool PluginWindowKeepConnection(std::string& reason)
-{
-    static const bool open = p::AcquireDisplay(&reason);
-    return open;
-}
 
 // A control that edits its bound parameter by dragging, through the plug-in's gesture path (a
 // stand-in for the value controls): press begins the gesture, horizontal moves set the value
@@ -133,7 +126,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!PluginWindowKeepConnection(reason))
+        if (!test::KeepTestDisplay(reason))
             FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
                    << ")";
         ResetGPUSettings();

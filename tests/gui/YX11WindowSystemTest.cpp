@@ -1,3 +1,4 @@
+#include "YTestDisplay.h"
 #include "gui/windows/YX11WindowSystem.h"
 
 #include "YControlBehaviourFixture.h"
@@ -35,14 +36,6 @@ namespace x11_window_system_test
 
 using namespace corvale;
 namespace p = corvale::platform;
-
-// Mesa keeps a few blocks for good when the last connection closes: one connection stays open
-// for the whole run.
-bool X11TestKeepConnection(std::string& reason)
-{
-    static const bool open = p::AcquireDisplay(&reason);
-    return open;
-}
 
 Display* X11TestDisplay() { return static_cast<Display*>(p::GetNativeDisplay()); }
 
@@ -103,7 +96,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!X11TestKeepConnection(reason))
+        if (!test::KeepTestDisplay(reason))
             FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
                    << ")";
         ResetGPUSettings();
@@ -826,7 +819,7 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!X11TestKeepConnection(reason))
+        if (!test::KeepTestDisplay(reason))
             FAIL() << "this test needs an X display (" << reason << ")";
         ResetGPUSettings();
         GetGPUSettings().enableOpenGL = 0;
