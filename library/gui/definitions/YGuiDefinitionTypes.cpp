@@ -16,45 +16,45 @@ namespace
 int32_t gDefinitionDepth = 0;
 int32_t gDefinitionControls = 0;
 
-// A control type whose class is not part of the toolkit yet.
-class YUnavailableElementFactory final : public YControlTypeFactory
+// A control element type: counts the control, lets the maker build it under the owner from the
+// element, and places it in the owner's newest layout. A type without a maker is one whose class
+// is not part of the toolkit yet.
+class YControlElementFactory final : public YControlTypeFactory
 {
 public:
-    using YControlTypeFactory::YControlTypeFactory;
-
-    YControl* Create(YControl*, const YXMLNode&, int32_t) override
+    YControlElementFactory(const YString& typeName, YDefinitionControlMaker controlMaker)
+        : YControlTypeFactory(typeName), maker(controlMaker)
     {
-        YString message(kLiteral, "Element type \"");
-        message.Append(GetTypeName().GetRef());
-        message.Append("\" is not available yet.");
-        throw YException(message, kErrorGeneral);
     }
-};
-
-// The plain control base under a control type ("control", "display", "editor").
-class YPlainControlFactory final : public YControlTypeFactory
-{
-public:
-    YPlainControlFactory(const YString& typeName, int32_t type) : YControlTypeFactory(typeName), controlType(type) {}
 
     YControl* Create(YControl* owner, const YXMLNode& element, int32_t inLayout) override
     {
-        YDefinitionLoadScope::CountControl();
-        auto* control = new YControl(owner, YString());
-        control->controlType = controlType;
-        control->LoadDefinition(element);
-        if (inLayout != 0 && owner->GetClientControl() != control && !owner->GetLayouts().IsEmpty())
+        if (maker == nullptr)
         {
-            YLayout* layout = owner->GetLayouts()[owner->GetLayouts().Count() - 1];
-            layout->Add(control);
-            layout->LoadControlDefinition(control, element);
+            YString message(kLiteral, "Element type \"");
+            message.Append(GetTypeName().GetRef());
+            message.Append("\" is not available yet.");
+            throw YException(message, kErrorGeneral);
         }
+        YDefinitionLoadScope::CountControl();
+        YControl* control = maker(owner, element);
+        PlaceDefinitionControl(owner, control, element, inLayout);
         return control;
     }
 
 private:
-    int32_t controlType;
+    YDefinitionControlMaker maker;
 };
+
+// The plain control base under a control type ("control", "display", "editor").
+template <int32_t ControlType>
+YControl* MakePlainControl(YControl* owner, const YXMLNode& element)
+{
+    auto* control = new YControl(owner, YString());
+    control->controlType = ControlType;
+    control->LoadDefinition(element);
+    return control;
+}
 
 // A layout type: the layout is made on the owner (its newest), reads its attributes, and the
 // element's children become the owner's controls in this layout.
@@ -77,12 +77,52 @@ private:
     Maker maker;
 };
 
-const char* const kUnavailableControls[] = {
-    "panel",    "container",  "static",      "label",       "multilinestatic", "button",    "repeaterbutton",
-    "checkbox", "comboedit",  "edit",        "multilineedit", "tabset",        "listbox",   "treecontrol",
-    "menubar",  "progressbar", "scrollbar",  "tracker",     "vtracker",        "rotator",   "knob",
-    "valuebutton", "zoomer",  "splitter",    "switcher",    "selector",        "directorytree", "coloreditor",
-    "colorselectbutton", "filelistbox", "fileselector", "grapheditor", "signalgeneratoreditor", "vector2deditor"};
+struct YControlElementRow
+{
+    const char* name;
+    YDefinitionControlMaker maker;
+};
+
+// The control element types after "control", in registration order. A null maker marks a type
+// whose class is not there yet.
+const YControlElementRow kControlElements[] = {
+    {"panel", nullptr},
+    {"display", &MakePlainControl<5>},
+    {"editor", &MakePlainControl<6>},
+    {"container", nullptr},
+    {"static", nullptr},
+    {"label", nullptr},
+    {"multilinestatic", nullptr},
+    {"button", nullptr},
+    {"repeaterbutton", nullptr},
+    {"checkbox", nullptr},
+    {"comboedit", nullptr},
+    {"edit", nullptr},
+    {"multilineedit", nullptr},
+    {"tabset", nullptr},
+    {"listbox", nullptr},
+    {"treecontrol", nullptr},
+    {"menubar", nullptr},
+    {"progressbar", nullptr},
+    {"scrollbar", nullptr},
+    {"tracker", nullptr},
+    {"vtracker", nullptr},
+    {"rotator", nullptr},
+    {"knob", nullptr},
+    {"valuebutton", nullptr},
+    {"zoomer", nullptr},
+    {"splitter", nullptr},
+    {"switcher", nullptr},
+    {"selector", nullptr},
+    {"directorytree", nullptr},
+    {"coloreditor", nullptr},
+    {"colorselectbutton", nullptr},
+    {"filelistbox", nullptr},
+    {"fileselector", nullptr},
+    {"grapheditor", nullptr},
+    {"signalgeneratoreditor", nullptr},
+    {"vector2deditor", nullptr},
+};
 
 } // namespace
 
@@ -102,6 +142,16 @@ void YDefinitionLoadScope::CountControl()
     if (gDefinitionControls >= kMaxControls)
         throw YException(YString(kLiteral, "The GUI definition holds more than 10,000 controls."), kErrorGeneral);
     ++gDefinitionControls;
+}
+
+void PlaceDefinitionControl(YControl* owner, YControl* control, const YXMLNode& element, int32_t inLayout)
+{
+    if (inLayout != 0 && owner->GetClientControl() != control && !owner->GetLayouts().IsEmpty())
+    {
+        YLayout* layout = owner->GetLayouts()[owner->GetLayouts().Count() - 1];
+        layout->Add(control);
+        layout->LoadControlDefinition(control, element);
+    }
 }
 
 void CreateDefinitionChildren(YControl* owner, const YXMLNode& definition, bool inLayout)
@@ -132,14 +182,9 @@ void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry)
     layout("overlay", [](YControl* owner) -> YLayout* { return new YOverlayLayout(owner, true); });
     layout("occupyborder", [](YControl* owner) -> YLayout* { return new YOccupyBorderLayout(owner); });
 
-    registry.RegisterElementType(new YPlainControlFactory(YString(kLiteral, "control"), 4));
-    // The rest follow the registration order: "panel", then "display" and "editor" before
-    // "container".
-    registry.RegisterElementType(new YUnavailableElementFactory(YString(kLiteral, kUnavailableControls[0])));
-    registry.RegisterElementType(new YPlainControlFactory(YString(kLiteral, "display"), 5));
-    registry.RegisterElementType(new YPlainControlFactory(YString(kLiteral, "editor"), 6));
-    for (size_t i = 1; i < std::size(kUnavailableControls); ++i)
-        registry.RegisterElementType(new YUnavailableElementFactory(YString(kLiteral, kUnavailableControls[i])));
+    registry.RegisterElementType(new YControlElementFactory(YString(kLiteral, "control"), &MakePlainControl<4>));
+    for (const YControlElementRow& row : kControlElements)
+        registry.RegisterElementType(new YControlElementFactory(YString(kLiteral, row.name), row.maker));
 
     RegisterDefinitionValueTypes(registry);
 }

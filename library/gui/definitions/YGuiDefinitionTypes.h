@@ -34,6 +34,14 @@ public:
     static void CountControl();
 };
 
+// Builds the control of one element type under the owner and reads the element into it (the
+// control attributes and the type's own); the registry counts it and places it in a layout.
+using YDefinitionControlMaker = YControl* (*)(YControl* owner, const YXMLNode& element);
+
+// Puts a control made from a definition into the owner's newest layout when inLayout is not 0
+// (not the owner's client control) and reads the element's layout attributes for it.
+void PlaceDefinitionControl(YControl* owner, YControl* control, const YXMLNode& element, int32_t inLayout);
+
 // Creates the children of a definition element whose names the element map knows, with the owner
 // and the in-layout flag (the layouts' children go to the owner's newest layout).
 void CreateDefinitionChildren(YControl* owner, const YXMLNode& definition, bool inLayout);
