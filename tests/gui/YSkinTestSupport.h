@@ -79,11 +79,17 @@ class YSkinRecordingDrawer : public YRecordingDrawer
 public:
     using YRecordingDrawer::YRecordingDrawer;
     using YDrawer::AlignedTextOut;
+    using YDrawer::BitBlt;
     using YDrawer::StretchBlt;
 
     void StretchBlt(const YRect& d, YBitmap& bitmap, const YRect& s, uint8_t alpha, int32_t blendMode) override
     {
         calls.push_back("StretchBlt" + RectText(d) + RectText(s) + "a" + std::to_string(alpha) + "b" +
+                        std::to_string(blendMode) + "w" + std::to_string(bitmap.GetWidth()));
+    }
+    void BitBlt(YRect& d, YBitmap& bitmap, YPoint s, uint8_t alpha, int32_t blendMode) override
+    {
+        calls.push_back("BitBlt" + RectText(d) + PointText(s) + "a" + std::to_string(alpha) + "b" +
                         std::to_string(blendMode) + "w" + std::to_string(bitmap.GetWidth()));
     }
     int32_t AlignedTextOut(YFont&, const YRect& r, const YString& text, int32_t flags, const uint32_t& c,
