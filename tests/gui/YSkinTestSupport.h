@@ -3,6 +3,7 @@
 // Shared pieces of the skin control tests: skin elements from XML text, an image source with
 // pictures drawn at run time, and the fonts the skin texts fall back to.
 
+#include "YDejaVuFontTest.h"
 #include "YRecordingDrawer.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
@@ -120,15 +121,7 @@ protected:
     void SetUp() override
     {
         YFreeTypeLibrary::Start();
-        const YString fonts = YDataFolders::Process()->GetDataPath_Global(YString("Fonts"));
-        YFile::CreatePath(fonts);
-        for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        {
-            const YString copy = CombinePath(fonts, YString(file));
-            if (!YFile::Exists(copy))
-                YFile::CopyFile(YString("/usr/share/fonts/truetype/dejavu/") + YString(file), copy);
-        }
-        ReleaseFontCaches();
+        InstallDejaVuTestFonts();
     }
     void TearDown() override { YFreeTypeLibrary::Release(); }
 };
