@@ -45,7 +45,7 @@ protected:
     Calls Paint(double value)
     {
         *parameter.property.holder.pointer = value;
-        test::YSkinRecordingDrawer drawer(60, 30);
+        test::YSkinBlendRecorder drawer(60, 30);
         EXPECT_FALSE(button.PaintBackground(drawer));
         return drawer.calls;
     }
@@ -142,7 +142,7 @@ TEST_F(YSkinImageButtonTest, ADisabledButtonFadesOrTakesItsDisabledImages)
     YSkinImageButton withDisabled(&window, YString("Other"), &parameter);
     withDisabled.LoadSkin(*skin.GetFirstSubItem(), images.Source());
     withDisabled.SetFlag(cf::kEnabled, false);
-    test::YSkinRecordingDrawer drawer;
+    test::YSkinBlendRecorder drawer;
     withDisabled.PaintBackground(drawer);
     ASSERT_FALSE(drawer.calls.empty());
     EXPECT_EQ(drawer.calls[0], "BitBlt(0,0,39,19)(0,0)a128b1w40");
@@ -164,7 +164,7 @@ TEST_F(YSkinImageButtonTest, TheCornerDecidesHowTheVariantIsChosen)
     YSkinImageButton cornered(&window, YString("Cornered"), &parameter);
     cornered.LoadSkin(*skin.GetFirstSubItem(), images.Source());
     cornered.scaleX = 0.5;
-    test::YSkinRecordingDrawer drawer;
+    test::YSkinBlendRecorder drawer;
     cornered.PaintBackground(drawer);
     // The corner blocks are drawn at the layout's scale 0.5 x 40 / 20 = 1: 5 x 5 copies.
     const Calls& calls = drawer.calls;

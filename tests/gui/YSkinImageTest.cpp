@@ -28,7 +28,7 @@ struct ImageFixture
     }
     Calls Paint()
     {
-        test::YSkinRecordingDrawer drawer;
+        test::YSkinBlendRecorder drawer;
         EXPECT_FALSE(image.PaintBackground(drawer));
         return drawer.calls;
     }

@@ -31,7 +31,7 @@ struct NeedleFixture
     Calls Paint(double value)
     {
         *number.holder.pointer = value;
-        test::YSkinRecordingDrawer drawer;
+        test::YSkinBlendRecorder drawer;
         EXPECT_FALSE(needle.PaintBackground(drawer));
         return drawer.calls;
     }
@@ -75,7 +75,7 @@ TEST(YSkinShapeTest, AQuarterTurnNeedleStaysOnItsCircle)
     YSkinShape unbound(&fixture.window, YString("Unbound"), nullptr);
     unbound.LoadSkin(*fixture.root.GetFirstSubItem(), nullptr);
     unbound.lineWidth = 0;
-    test::YSkinRecordingDrawer drawer;
+    test::YSkinBlendRecorder drawer;
     unbound.PaintBackground(drawer);
     EXPECT_EQ(drawer.calls, Calls{"LineF(150.000,250.000)(110.000,250.000)w1FF000000b1"});
 }

@@ -75,7 +75,7 @@ struct YSkinTestImages
 
 // The recording drawer with what the skin painters vary: blits with their alpha and blend mode,
 // texts with their characters, lines with their end points and pen.
-class YSkinRecordingDrawer : public YRecordingDrawer
+class YSkinBlendRecorder : public YRecordingDrawer
 {
 public:
     using YRecordingDrawer::YRecordingDrawer;

@@ -33,7 +33,7 @@ protected:
     }
     Calls Paint()
     {
-        test::YSkinRecordingDrawer drawer;
+        test::YSkinBlendRecorder drawer;
         EXPECT_FALSE(text.PaintBackground(drawer));
         return drawer.calls;
     }

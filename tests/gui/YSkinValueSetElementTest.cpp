@@ -83,7 +83,7 @@ TEST(YSkinValueSetElementTest, TheAreaIsInvisibleWithTheLinkCursorAndNeedsItsAtt
     YNumberParameter number;
     YControl window;
     YSkinValueSetElement area(&window, YString("Set"), &number);
-    test::YSkinRecordingDrawer drawer;
+    test::YSkinBlendRecorder drawer;
     EXPECT_FALSE(area.PaintBackground(drawer));
     EXPECT_TRUE(drawer.calls.empty());
     void* custom = nullptr;

@@ -5,6 +5,9 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/bitmaps/YImageAdjustment.h"
+// Every skin control that reads its element through these readers paints its bound value's
+// position: the value property comes with them.
+#include "plugin/parameters/YProperty.h"
 
 #include <cstdint>
 
