@@ -3,6 +3,8 @@
 // Shared pieces of the skin control tests: skin elements from XML text, an image source with
 // pictures drawn at run time, and the fonts the skin texts fall back to.
 
+#include "YDejaVuFontTest.h"
+#include "YRecordingDrawer.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/fonts/YFont.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace corvale::test
@@ -70,6 +73,45 @@ struct YSkinTestImages
     YImageMap* Source() { return &map; }
 };
 
+// The recording drawer with what the skin painters vary: blits with their alpha and blend mode,
+// texts with their characters, lines with their end points and pen.
+class YSkinBlendRecorder : public YRecordingDrawer
+{
+public:
+    using YRecordingDrawer::YRecordingDrawer;
+    using YDrawer::AlignedTextOut;
+    using YDrawer::BitBlt;
+    using YDrawer::StretchBlt;
+
+    void StretchBlt(const YRect& d, YBitmap& bitmap, const YRect& s, uint8_t alpha, int32_t blendMode) override
+    {
+        calls.push_back("StretchBlt" + RectText(d) + RectText(s) + "a" + std::to_string(alpha) + "b" +
+                        std::to_string(blendMode) + "w" + std::to_string(bitmap.GetWidth()));
+    }
+    void BitBlt(YRect& d, YBitmap& bitmap, YPoint s, uint8_t alpha, int32_t blendMode) override
+    {
+        calls.push_back("BitBlt" + RectText(d) + PointText(s) + "a" + std::to_string(alpha) + "b" +
+                        std::to_string(blendMode) + "w" + std::to_string(bitmap.GetWidth()));
+    }
+    int32_t AlignedTextOut(YFont&, const YRect& r, const YString& text, int32_t flags, const uint32_t& c,
+                           int32_t blendMode) override
+    {
+        std::string characters;
+        for (char16_t unit : text.ToU16String())
+            characters.push_back(unit == u'\n' ? '|' : char(unit));
+        calls.push_back("Text" + RectText(r) + ColorText(c) + "/" + std::to_string(flags) + "b" +
+                        std::to_string(blendMode) + "'" + characters + "'");
+        return 7;
+    }
+    void LineToF(YPointF a, YPointF b, const YPen& pen) override
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "LineF(%.3f,%.3f)(%.3f,%.3f)w%d%sb%d", a.x, a.y, b.x, b.y, pen.width,
+                      ColorText(pen.color).c_str(), pen.blendMode);
+        calls.push_back(text);
+    }
+};
+
 // Skin texts fall back to the style's default faces, down to the first system font: the tests'
 // data folder holds a copy of DejaVu Sans (the scripts install fonts-dejavu-core), so that font
 // list has a face whatever the machine has.
@@ -79,15 +121,7 @@ protected:
     void SetUp() override
     {
         YFreeTypeLibrary::Start();
-        const YString fonts = YDataFolders::Process()->GetDataPath_Global(YString("Fonts"));
-        YFile::CreatePath(fonts);
-        for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        {
-            const YString copy = CombinePath(fonts, YString(file));
-            if (!YFile::Exists(copy))
-                YFile::CopyFile(YString("/usr/share/fonts/truetype/dejavu/") + YString(file), copy);
-        }
-        ReleaseFontCaches();
+        InstallDejaVuTestFonts();
     }
     void TearDown() override { YFreeTypeLibrary::Release(); }
 };

@@ -79,6 +79,16 @@ YPoint ReadSkinPair(YXMLNode& node, const YHashedName& name, YPoint defaultPair)
     return value != nullptr ? ParseSkinPair(value->GetString()) : defaultPair;
 }
 
+YPoint ReadRequiredSkinPair(YXMLNode& node, const YHashedName& name)
+{
+    return ParseSkinPair(node.GetRequiredAttribute(name).GetString());
+}
+
+YString ReadRequiredSkinText(YXMLNode& node, const YHashedName& name)
+{
+    return node.GetRequiredAttribute(name).GetString();
+}
+
 uint8_t ReadSkinDisabledAlpha(YXMLNode& node)
 {
     static constexpr YHashedName kName("disabledalpha");

@@ -5,6 +5,9 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/bitmaps/YImageAdjustment.h"
+// Every skin control that reads its element through these readers paints its bound value's
+// position: the value property comes with them.
+#include "plugin/parameters/YProperty.h"
 
 #include <cstdint>
 
@@ -36,6 +39,10 @@ uint32_t ReadSkinColor(YXMLNode& node, const YHashedName& name, uint32_t default
 
 // A pair attribute "x,y" or "x;y"; values the text does not give are 0. Absent: the default.
 YPoint ReadSkinPair(YXMLNode& node, const YHashedName& name, YPoint defaultPair);
+// A pair or text attribute the element must have: "Could not find required attribute ({0})."
+// when it has none.
+YPoint ReadRequiredSkinPair(YXMLNode& node, const YHashedName& name);
+YString ReadRequiredSkinText(YXMLNode& node, const YHashedName& name);
 // The reading of a pair text on its own (the text block reads pairs from template elements too).
 YPoint ParseSkinPair(const YString& text);
 

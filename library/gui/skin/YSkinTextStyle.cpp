@@ -153,7 +153,7 @@ void YSkinTextStyle::Load(YXMLNode& node)
     removeDecimals = source.Flag("removedecimals");
     spaceIsNewLine = source.Flag("spaceisnewline");
     spaceCharacters = source.Text("spacechars", text) ? text : YString::Literal(" ");
-    layout = source.Text("fontlayout", text) ? SkinLayoutFromName(text) : kLayoutCenter;
+    layout = source.Text("fontlayout", text) ? SkinLayoutFromName(text) : uint8_t(kLayoutCenter);
     textColor = ColorFromHex(source.Text("color", text) ? text : YString::Literal("000000FF"));
     // With a template the control's own "disabledalpha" is not consulted: the template's and its
     // parent's are.
