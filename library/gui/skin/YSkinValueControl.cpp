@@ -49,6 +49,10 @@ YSkinValueControl::YSkinValueControl(YControl* parent, const YString& name, YVal
 
 YSkinValueControl::~YSkinValueControl()
 {
+    // A drag cut short by the control's end still ends its gesture, so that the host's gesture
+    // does not stay open.
+    if (IsDragging())
+        RunGesture(kGestureEnd);
     if (followed != nullptr && followed->follower == this)
         followed->follower = nullptr;
     if (follower != nullptr && follower->followed == this)
