@@ -174,7 +174,6 @@ TEST_F(SkinValueControlTest, AValueWithStepsMovesInWholeSteps)
     YIntegerProperty steps;
     steps.SetRange(0, 4);
     control->BindValue(&steps, false);
-    control->UpdateStepInterval();
     EXPECT_EQ(control->GetStepInterval(), 200);
     struct Case
     {
@@ -190,6 +189,7 @@ TEST_F(SkinValueControlTest, AValueWithStepsMovesInWholeSteps)
         EXPECT_EQ(steps.Get(), c.expected);
     }
     control->BindValue(&value, false);
+    EXPECT_EQ(control->GetStepInterval(), 1);
 }
 
 TEST_F(SkinValueControlTest, EscOrBackspaceDuringADragRestoreTheStartAndEndIt)

@@ -112,7 +112,7 @@ void YSkinValueControl::ContinueDrag(YPoint point, uint8_t modifiers)
     // the window system cannot move it, the next move counts from where it is.
     const YPoint localAnchor{dragState.anchor.x - windowOrigin.x, dragState.anchor.y - windowOrigin.y};
     const YPoint localPoint{point.x - windowOrigin.x, point.y - windowOrigin.y};
-    if (!(WarpCursor(localAnchor, localPoint, continuousDrag) == localAnchor))
+    if (!(WarpCursor(localAnchor, localPoint, false) == localAnchor))
         dragState.anchor = point;
 }
 

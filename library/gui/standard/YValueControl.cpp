@@ -100,6 +100,7 @@ void YValueControl::LoadDefinition(const YXMLNode& definition)
 void YValueControl::BindValue(YValueProperty* newValue, bool owned)
 {
     SetValue(newValue, owned);
+    OnValueBound();
     Actualise();
 }
 
