@@ -185,8 +185,13 @@ TEST_F(SkinValueControlTest, AValueWithStepsMovesInWholeSteps)
     {
         SCOPED_TRACE(c.dy);
         steps.SetNormalized(0.0);
+        edits.clear();
         DragBy(0, c.dy);
         EXPECT_EQ(steps.Get(), c.expected);
+        // A move that stays inside the first step tells nobody.
+        const std::vector<std::string> expected =
+            c.expected == 0 ? std::vector<std::string>{"0", "3"} : std::vector<std::string>{"0", "c", "3"};
+        EXPECT_EQ(edits, expected);
     }
     control->BindValue(&value, false);
     EXPECT_EQ(control->GetStepInterval(), 1);

@@ -107,7 +107,9 @@ void YSkinValueControl::ContinueDrag(YPoint point, uint8_t modifiers)
     const int32_t steps = bound->GetStepCount();
     if (steps >= 2)
         target = std::round(dragPosition * (steps - 1)) / (steps - 1);
-    SetNormalizedValue(target, false);
+    // A move that leaves the value where it is (at an end, inside a step) tells nobody.
+    if (target != bound->GetNormalized())
+        SetNormalizedValue(target, false);
     // The pointer goes back to the press point, so that the next move counts from there; where
     // the window system cannot move it, the next move counts from where it is.
     const YPoint localAnchor{dragState.anchor.x - windowOrigin.x, dragState.anchor.y - windowOrigin.y};
