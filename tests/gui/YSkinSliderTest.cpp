@@ -227,6 +227,26 @@ TEST(YSkinSliderTest, EdgeValuesAndTheDisabledOpacity)
                                 }));
 }
 
+TEST(YSkinSliderTest, TrackWithCornersTakesTheVariantOfTheScaledSkinWidth)
+{
+    // "track" is the skin's image, 200 x 40; "track2" its half-size variant.
+    SliderRig rig;
+    rig.images.Add("track", PlainPicture(200, 40, 0xFF000011u));
+    rig.images.Add("track2", PlainPicture(100, 20, 0xFF000022u));
+    rig.Load("<s image='h' imagebg='track' vertical='0' bgcorner='8,4' start='10' color='FF0000'/>");
+    ASSERT_EQ(rig.slider.size, (YSize{200, 40}));
+    // The window at half size: the variant for round(200 x 0.5) is the 100-pixel one, drawn at
+    // its own size; the fill's start inset shrinks with it to round(10 x 0.5) = 5.
+    rig.slider.scaleX = rig.slider.scaleY = 0.5;
+    rig.slider.size = YSize{100, 20};
+    rig.value.SetNormalized(0.5);
+    const std::vector<std::string> calls = rig.Paint();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "BitBlt(0,0,99,19)(0,0)a255 FF000022");
+    // L = 99 - 2 x 5: the fill from 5 to 5 + round(44.5) = 49.
+    EXPECT_EQ(calls[1], "Fill(5,0,49,19)FFFF0000");
+}
+
 // The software drawer at exact pixels: a 4 x 8 vertical slider with a colour fill and a handle
 // 4 x 2 at its value, without subpixel drawing.
 TEST(YSkinSliderTest, SoftwareDrawerFillsAndPlacesTheHandleAtExactPixels)
