@@ -56,9 +56,8 @@ YSkinKnob::YSkinKnob(YControl* parent, const YString& name, YValueProperty* boun
     : YSkinValueControl(parent, name, boundValue, ownsBoundValue)
 {
     controlType = 1;
-    // Repainted when hovered or pressed; the pressed state is what a knob without a value shows.
+    // Repainted when hovered or pressed (a knob without a value shows its pressed state).
     SetFlag(control_flags::kHoverState, true);
-    SetFlag(control_flags::kPressState, true);
 }
 
 YSkinKnob::~YSkinKnob() = default;
