@@ -127,6 +127,20 @@ TEST(YSkinSliderTest, SizeDirectionAndDraggingFromTheElement)
     }
 }
 
+TEST(YSkinSliderTest, VerticalDraggingZeroMakesHorizontalDragsEditAVerticalSlider)
+{
+    SliderRig rig;
+    rig.Load("<s image='h' imagebg='bg' verticaldragging='0'/>");
+    ASSERT_TRUE(rig.slider.vertical);
+    rig.slider.BeginDrag(YPoint{10, 50});
+    // Vertical movement does nothing; 20 pixels to the right move a slider by 20 x 0.0025.
+    rig.slider.ContinueDrag(YPoint{10, 20}, 0);
+    EXPECT_EQ(rig.value.GetNormalized(), 0.0);
+    rig.slider.ContinueDrag(YPoint{30, 20}, 0);
+    EXPECT_NEAR(rig.value.GetNormalized(), 0.05, 1e-9);
+    rig.slider.EndDrag(false);
+}
+
 TEST(YSkinSliderTest, ReadingErrors)
 {
     struct Case

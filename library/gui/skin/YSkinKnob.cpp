@@ -212,7 +212,9 @@ double YSkinKnob::GetPaintPosition()
     YValueProperty* value = GetValue();
     if (value == nullptr || momentary)
         return (GetControlState() & kPressedState) != 0 ? 1.0 : 0.0;
-    return value->GetQuantizedNormalized();
+    // Kept inside 0 .. 1 (NaN at 0), so that frame and filler indexes stay inside their tables.
+    const double position = value->GetQuantizedNormalized();
+    return position > 0.0 ? std::min(position, 1.0) : 0.0;
 }
 
 bool YSkinKnob::PaintBackground(YDrawer& drawer)
