@@ -15,6 +15,7 @@ YSkinImage::YSkinImage(YControl* parent, const YString& name) : YControl(parent,
     SetFlag(cf::kTabStop, false);
     SetFlag(cf::kMouseTransparent, true);
     SetFlag(cf::kHoverState, false);
+    SetFlag(cf::kPressState, false);
     controlType = kControlTypeStatic;
 }
 
