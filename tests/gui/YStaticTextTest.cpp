@@ -54,6 +54,16 @@ TEST(YStaticTextTest, DefinitionsGiveTheCaptionAndTheMultilineRatios)
     EXPECT_EQ(wrapped->GetShownCaption().GetText(), "Three");
     EXPECT_TRUE(wrapped->GetShownCaption().Get()->CanWrap());
     EXPECT_EQ(wrapped->layoutRatio, (YPoint{100, 100}));
+
+    // Caption attributes without a text change a copy of the caption the control was given.
+    YSharedCaption given("Kept", 0x18);
+    YStaticText coded(&root, YString("Coded"), given, true);
+    YXMLNode only;
+    test::ParseDefinitionText(only, "<static borderx=\"7\"/>");
+    coded.LoadDefinition(only);
+    EXPECT_EQ(coded.GetShownCaption().GetText(), "Kept");
+    EXPECT_EQ(coded.GetShownCaption().Get()->spacingX, 7);
+    EXPECT_EQ(given.Get()->spacingX, 0);
 }
 
 TEST(YStaticTextTest, TheCaptionIsMeasuredAndDrawnAtTheSofterAlpha)
