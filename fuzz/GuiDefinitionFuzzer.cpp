@@ -71,7 +71,8 @@ void CheckTree(const YControl& control)
     }
     if (const auto* bar = dynamic_cast<const YProgressBar*>(&control))
     {
-        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) && std::isfinite(bar->GetValue()));
+        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) &&
+              std::isfinite(bar->GetValue()));
         Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
     }
     for (const YControl* child : control.GetChildren())
@@ -81,12 +82,14 @@ void CheckTree(const YControl& control)
 // Seeds: definitions of the standard controls' element types.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
-    writer.Add(std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
-                                "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
-                                "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
-    writer.Add(std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
-                                "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
-                                "</container></panel></window>"));
+    writer.Add(
+        std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
+                         "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
+                         "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
+    writer.Add(
+        std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
+                         "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
+                         "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
 }

@@ -233,7 +233,8 @@ protected:
         button->position = YPoint{10, 10};
         button->size = YSize{60, 20};
         button->SetFlag(cf::kSizePassSetsSize, false);
-        button->onClick.Subscribe(this, [this](const YButtonValuePayload& payload) { clicks.push_back(payload.value); });
+        button->onClick.Subscribe(this, [this](const YButtonValuePayload& payload)
+                                  { clicks.push_back(payload.value); });
         button->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ++changes; });
         OpenWindow();
     }

@@ -35,9 +35,8 @@ protected:
         edit->position = YPoint{10, 10};
         edit->size = YSize{100, 20};
         edit->SetFlag(control_flags::kSizePassSetsSize, false);
-        edit->onTextChanged.Subscribe(this, [this](const YEditTextPayload& payload) {
-            texts.push_back(payload.edit->GetText());
-        });
+        edit->onTextChanged.Subscribe(this, [this](const YEditTextPayload& payload)
+                                      { texts.push_back(payload.edit->GetText()); });
         OpenWindow();
         edit->SetFocus();
     }

@@ -24,7 +24,8 @@ protected:
         button->position = YPoint{10, 10};
         button->size = YSize{40, 20};
         button->SetFlag(control_flags::kSizePassSetsSize, false);
-        button->onClick.Subscribe(this, [this](const YButtonValuePayload&) { clickTimes.push_back(clock.now - start); });
+        button->onClick.Subscribe(this, [this](const YButtonValuePayload&)
+                                  { clickTimes.push_back(clock.now - start); });
         OpenWindow();
     }
     ~YRepeaterButtonTest() override { UnsubscribeAll(); }

@@ -23,7 +23,9 @@ TEST(YStaticTextTest, StaticTextsAndLabelsTakeNoExtraSpaceAndNoFocus)
     YStaticText stretched(&window, YString("S"), YSharedCaption("Text", 0x18), true);
     YStaticText fixed(&window, YString("F"), YSharedCaption("Text", 0x18), false);
     YLabel label(&window, YString("L"), YSharedCaption("Label", 0x18));
-    for (const YStaticText* text : {static_cast<const YStaticText*>(&stretched), static_cast<const YStaticText*>(&fixed), static_cast<const YStaticText*>(&label)})
+    for (const YStaticText* text :
+         {static_cast<const YStaticText*>(&stretched), static_cast<const YStaticText*>(&fixed),
+          static_cast<const YStaticText*>(&label)})
     {
         EXPECT_EQ(text->controlType, YStaticText::kControlTypeStatic);
         EXPECT_FALSE(text->HasFlag(cf::kTabStop));

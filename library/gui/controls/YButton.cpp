@@ -68,7 +68,10 @@ void YButton::Initialize()
     onLeftClick.SubscribeOnce(this, &YButton::OnLeftClickPosted);
 }
 
-void YButton::OnLeftClickPosted(const YControlClickPayload&) { OnReleasedOver(); }
+void YButton::OnLeftClickPosted(const YControlClickPayload&)
+{
+    OnReleasedOver();
+}
 
 void YButton::ResetState()
 {
@@ -160,8 +163,8 @@ int32_t YButton::OnEnterKey(bool down)
 
 int32_t YButton::HandleEvent(YControlEvent& event)
 {
-    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) && event.key == key_codes::kEnter &&
-        (event.modifiers & ~YControlEvent::kButtons) == 0)
+    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
+        event.key == key_codes::kEnter && (event.modifiers & ~YControlEvent::kButtons) == 0)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
     // The button keeps its presses: the release over it makes the click.
     if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kLeftUp ||
@@ -172,7 +175,8 @@ int32_t YButton::HandleEvent(YControlEvent& event)
 
 int32_t YButton::BeginWindowDrag(YControlEvent& event)
 {
-    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) && event.key == key_codes::kEnter)
+    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
+        event.key == key_codes::kEnter)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
     return YButtonBase::BeginWindowDrag(event);
 }

@@ -18,7 +18,6 @@ namespace cf = control_flags;
 namespace
 {
 
-
 bool IsDragAndDropRunning() noexcept
 {
     YWindows* hub = YWindows::Get();
@@ -186,7 +185,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
 
     if (kind == YControlEvent::kKeyDown)
     {
-        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 0};
+        const YControlShortcutPayload payload{
+            nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 0};
         if (onShortcut.ExecuteLaterForKey(&GetGlobalEventQueue(), payload))
             result = 1;
     }
@@ -203,7 +203,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
             result = BeginWindowDrag(event);
     }
     if (IsTopLevelWindow() && HasFlag(cf::kHelpKeyEnabled) && kind == YControlEvent::kKeyDown &&
-        (event.key == key_codes::kF1 || (event.key == key_codes::kH && (event.modifiers & YControlEvent::kControlKey) != 0)))
+        (event.key == key_codes::kF1 ||
+         (event.key == key_codes::kH && (event.modifiers & YControlEvent::kControlKey) != 0)))
     {
         YControl* const target = FindDeepestChildAt(event.position, false);
         ShowHelpFor(target);
@@ -393,7 +394,8 @@ int32_t YControl::PreviewChildEvent(YControl*, YControlEvent& event)
     case YControlEvent::kKeyDown:
     {
         UpdateMouseCursor();
-        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 1};
+        const YControlShortcutPayload payload{
+            nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 1};
         return onShortcut.ExecuteLaterForKey(&GetGlobalEventQueue(), payload) ? 1 : 0;
     }
     case YControlEvent::kKeyUp:

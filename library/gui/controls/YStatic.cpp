@@ -14,8 +14,8 @@ namespace
 {
 
 // The attributes a caption reads (YCaption::Load).
-const char* const kCaptionAttributes[] = {"text", "stml", "icon", "bitmap", "font", "alignment", "borderx", "bordery",
-                                          "spacebetweentextandbitmap"};
+const char* const kCaptionAttributes[] = {
+    "text", "stml", "icon", "bitmap", "font", "alignment", "borderx", "bordery", "spacebetweentextandbitmap"};
 
 bool HasCaptionAttributes(const YXMLNode& definition)
 {

@@ -21,7 +21,8 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr uint8_t kModifierKeys = YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
+constexpr uint8_t kModifierKeys =
+    YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
 // The caret line's width.
 constexpr int32_t kCaretWidth = 1;
 
@@ -242,7 +243,8 @@ void YEdit::UpdatePlacement()
         return;
     // A square as high as one line at the right end of the client rectangle, at the top.
     const int32_t side = std::min(GetLineHeight(), std::max(clientRect.bottom - clientRect.top + 1, 0));
-    keyboard->PlaceInRect(YRect{clientRect.right - side + 1, clientRect.top, clientRect.right, clientRect.top + side - 1});
+    keyboard->PlaceInRect(
+        YRect{clientRect.right - side + 1, clientRect.top, clientRect.right, clientRect.top + side - 1});
 }
 
 void YEdit::ScrollToCaret()
@@ -259,7 +261,8 @@ void YEdit::ScrollToCaret()
         return;
     const YRect area = GetTextRect();
     const int32_t width = std::max(area.right - area.left + 1 - kCaretWidth, 1);
-    const int32_t x = font->GetTextWidth(text.Mid(lineStarts[size_t(line)], caret - lineStarts[size_t(line)]));
+    const int32_t x =
+        font->GetTextWidth(text.Mid(lineStarts[size_t(line)], caret - lineStarts[size_t(line)]));
     if (x < scrollX)
         scrollX = x;
     else if (x - scrollX > width)
@@ -278,7 +281,8 @@ int32_t YEdit::PositionAt(YPoint point)
     if (font == nullptr)
         return end;
     int32_t left = 0;
-    const int32_t index = font->GetCharIndexAtX(text.Mid(start, end - start), point.x - area.left + scrollX, left);
+    const int32_t index =
+        font->GetCharIndexAtX(text.Mid(start, end - start), point.x - area.left + scrollX, left);
     return start + index;
 }
 
@@ -286,7 +290,8 @@ bool YEdit::IsEditKey(const YControlEvent& event) const noexcept
 {
     const uint8_t held = uint8_t(event.modifiers & kModifierKeys);
     if ((held & YControlEvent::kControlKey) != 0 && (held & YControlEvent::kAltKey) == 0 &&
-        (event.key == key_codes::kA || event.key == key_codes::kC || event.key == key_codes::kX || event.key == key_codes::kV))
+        (event.key == key_codes::kA || event.key == key_codes::kC || event.key == key_codes::kX ||
+         event.key == key_codes::kV))
         return true;
     switch (event.key)
     {
@@ -396,8 +401,9 @@ int32_t YEdit::HandleEvent(YControlEvent& event)
         // The releases of the keys the field takes stay with it.
         return IsEditKey(event) ? 1 : YControl::HandleEvent(event);
     case YControlEvent::kCharacter:
-        if (event.character < 32 || (event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey)) ==
-                                        YControlEvent::kControlKey)
+        if (event.character < 32 ||
+            (event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey)) ==
+                YControlEvent::kControlKey)
             return 0;
         if (!readOnly)
         {
@@ -497,11 +503,12 @@ void YEdit::BuildHelp(YXMLNode& help)
 {
     YControl::BuildHelp(help);
     const char* const lines[] = {
-        "<control>Type</control> to edit the text; <control>arrow keys</control>, <control>Home</control> and "
-        "<control>End</control> move the cursor, with <control>Shift</control> they select.",
-        "<control>Ctrl+C</control> copies the selection (or the whole text), <control>Ctrl+X</control> cuts it and "
-        "<control>Ctrl+V</control> pastes the clipboard's text. <control>Ctrl+A</control> or a "
-        "<control>double-click</control> selects everything."};
+        "<control>Type</control> to edit the text; <control>arrow keys</control>, "
+        "<control>Home</control> and <control>End</control> move the cursor, with "
+        "<control>Shift</control> they select.",
+        "<control>Ctrl+C</control> copies the selection (or the whole text), <control>Ctrl+X</control> "
+        "cuts it and <control>Ctrl+V</control> pastes the clipboard's text. <control>Ctrl+A</control> "
+        "or a <control>double-click</control> selects everything."};
     for (const char* line : lines)
         help.AddSubItem(YString(kLiteral, "controlitem").GetRef())->SetValue(YVariant(YString(line)));
 }

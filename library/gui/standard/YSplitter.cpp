@@ -118,9 +118,15 @@ int32_t YSplitter::GetMetric(int32_t index)
     return style != nullptr ? std::max(style->GetMetric(index), 0) : 0;
 }
 
-int32_t YSplitter::GetColumnBarExtent() { return GetMetric(kMetricVSplitterSize) + 2 * barPadding; }
+int32_t YSplitter::GetColumnBarExtent()
+{
+    return GetMetric(kMetricVSplitterSize) + 2 * barPadding;
+}
 
-int32_t YSplitter::GetRowBarExtent() { return GetMetric(kMetricHSplitterSize) + 2 * barPadding; }
+int32_t YSplitter::GetRowBarExtent()
+{
+    return GetMetric(kMetricHSplitterSize) + 2 * barPadding;
+}
 
 void YSplitter::ComputeCellMinimums()
 {
@@ -136,8 +142,10 @@ void YSplitter::ComputeCellMinimums()
             Cell& cell = cells[size_t(j)][size_t(i)];
             if (cell.control != nullptr)
             {
-                cell.minimumWidth = cell.control->minimalSize.width + 2 * cell.control->effectiveLayoutBorder.x;
-                cell.minimumHeight = cell.control->minimalSize.height + 2 * cell.control->effectiveLayoutBorder.y;
+                cell.minimumWidth =
+                    cell.control->minimalSize.width + 2 * cell.control->effectiveLayoutBorder.x;
+                cell.minimumHeight =
+                    cell.control->minimalSize.height + 2 * cell.control->effectiveLayoutBorder.y;
             }
             else
             {
@@ -264,8 +272,8 @@ void YSplitter::UpdatePlacement()
     }
 }
 
-int32_t YSplitter::FindBar(const std::vector<Size>& sizes, int32_t start, int32_t barExtent, int32_t coordinate,
-                           int32_t& grab)
+int32_t YSplitter::FindBar(const std::vector<Size>& sizes, int32_t start, int32_t barExtent,
+                           int32_t coordinate, int32_t& grab)
 {
     for (size_t k = 0; k + 1 < sizes.size(); ++k)
     {
@@ -304,7 +312,8 @@ void YSplitter::Paint(YDrawer& drawer)
         return;
     YStyle* style = GetEffectiveStyle();
     const uint8_t state = GetControlState();
-    const auto barColor = [&](bool dragged) {
+    const auto barColor = [&](bool dragged)
+    {
         uint32_t color = dragged ? 0xFFFFFFFFu : 0xFF808080u;
         if (style != nullptr)
             style->GetColor(color, dragged ? kDraggedBarColor : kBarColor, this, state);
@@ -435,10 +444,12 @@ void YSplitter::LoadWindowState(YXMLNode& element)
 {
     YControl::LoadWindowState(element);
     // Window state files are outside bytes: only a finite size of at least 0 is taken.
-    const auto load = [&element](const char* stem, std::vector<Size>& sizes) {
+    const auto load = [&element](const char* stem, std::vector<Size>& sizes)
+    {
         for (size_t k = 0; k < sizes.size(); ++k)
         {
-            if (const YVariant* value = FindSplitterAttribute(element, YHashedName(SizeAttributeName(stem, k))))
+            if (const YVariant* value =
+                    FindSplitterAttribute(element, YHashedName(SizeAttributeName(stem, k))))
             {
                 const double size = value->GetDouble();
                 if (std::isfinite(size) && size >= 0.0)
