@@ -143,11 +143,7 @@ void YButton::ShowBackground(bool show)
 void YButton::Click()
 {
     if (switchable)
-    {
-        switchState.Set(!switchState.Get());
-        OnCaptionChanged(GetShownCaption());
-        Invalidate();
-    }
+        SetSwitched(!switchState.Get(), false);
     ExecuteOnChange();
     onClick.ExecuteImmediately(YButtonValuePayload{nullptr, this, IsSwitched() ? 1 : 0, 0});
     if (modalValue != 0 && window != nullptr)
