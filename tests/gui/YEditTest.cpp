@@ -21,7 +21,7 @@ namespace edit_test
 {
 
 using E = YControlEvent;
-using namespace key_codes;
+using namespace virtual_keys;
 
 // A window with an edit field 100 x 20 at (10, 10); the style's font is 5 pixels a character and
 // 10 pixels a line.

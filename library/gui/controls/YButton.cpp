@@ -160,7 +160,7 @@ int32_t YButton::OnEnterKey(bool down)
 int32_t YButton::HandleEvent(YControlEvent& event)
 {
     if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
-        event.key == key_codes::kEnter && (event.modifiers & ~YControlEvent::kButtons) == 0)
+        event.key == virtual_keys::kEnter && (event.modifiers & ~YControlEvent::kButtons) == 0)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
     // The button keeps its presses: the release over it makes the click.
     if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kLeftUp ||
@@ -172,7 +172,7 @@ int32_t YButton::HandleEvent(YControlEvent& event)
 int32_t YButton::BeginWindowDrag(YControlEvent& event)
 {
     if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
-        event.key == key_codes::kEnter)
+        event.key == virtual_keys::kEnter)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
     return YButtonBase::BeginWindowDrag(event);
 }

@@ -68,27 +68,27 @@ struct YControlEvent
     bool IsKey() const noexcept { return kind >= kKeyDown && kind <= kCharacter; }
 };
 
-// The window system's virtual key codes the controls react to.
-namespace key_codes
+// The virtual key codes of key events that controls handle themselves.
+namespace virtual_keys
 {
-inline constexpr int32_t kBackspace = 8;
-inline constexpr int32_t kTab = 9;
-inline constexpr int32_t kEnter = 13;
-inline constexpr int32_t kEscape = 27;
-inline constexpr int32_t kEnd = 35;
-inline constexpr int32_t kHome = 36;
-inline constexpr int32_t kLeft = 37;
-inline constexpr int32_t kUp = 38;
-inline constexpr int32_t kRight = 39;
-inline constexpr int32_t kDown = 40;
-inline constexpr int32_t kDelete = 46;
-inline constexpr int32_t kA = 65;
-inline constexpr int32_t kC = 67;
-inline constexpr int32_t kH = 72;
-inline constexpr int32_t kV = 86;
-inline constexpr int32_t kX = 88;
-inline constexpr int32_t kF1 = 112;
-} // namespace key_codes
+inline constexpr int32_t kBackspace = 0x08;
+inline constexpr int32_t kTab = 0x09;
+inline constexpr int32_t kEnter = 0x0D;
+inline constexpr int32_t kEscape = 0x1B;
+inline constexpr int32_t kEnd = 0x23;
+inline constexpr int32_t kHome = 0x24;
+inline constexpr int32_t kLeft = 0x25;
+inline constexpr int32_t kUp = 0x26;
+inline constexpr int32_t kRight = 0x27;
+inline constexpr int32_t kDown = 0x28;
+inline constexpr int32_t kDelete = 0x2E;
+inline constexpr int32_t kA = 0x41;
+inline constexpr int32_t kC = 0x43;
+inline constexpr int32_t kH = 0x48;
+inline constexpr int32_t kV = 0x56;
+inline constexpr int32_t kX = 0x58;
+inline constexpr int32_t kF1 = 0x70;
+} // namespace virtual_keys
 
 // A control's shortcut event is the key event: its payload carries the control, the key, the
 // modifiers, the pointer position (x in the low, y in the high 32 bits of the extra data) and the

@@ -203,8 +203,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
             result = BeginWindowDrag(event);
     }
     if (IsTopLevelWindow() && HasFlag(cf::kHelpKeyEnabled) && kind == YControlEvent::kKeyDown &&
-        (event.key == key_codes::kF1 ||
-         (event.key == key_codes::kH && (event.modifiers & YControlEvent::kControlKey) != 0)))
+        (event.key == virtual_keys::kF1 ||
+         (event.key == virtual_keys::kH && (event.modifiers & YControlEvent::kControlKey) != 0)))
     {
         YControl* const target = FindDeepestChildAt(event.position, false);
         ShowHelpFor(target);
@@ -413,21 +413,21 @@ int32_t YControl::HandleEvent(YControlEvent& event)
     case YControlEvent::kKeyDown:
         switch (event.key)
         {
-        case key_codes::kTab:
+        case virtual_keys::kTab:
             if ((event.modifiers & YControlEvent::kShiftKey) != 0)
                 FocusPrevious();
             else
                 FocusNext();
             return 1;
-        case key_codes::kLeft:
-        case key_codes::kUp:
+        case virtual_keys::kLeft:
+        case virtual_keys::kUp:
             FocusPrevious();
             return 1;
-        case key_codes::kRight:
-        case key_codes::kDown:
+        case virtual_keys::kRight:
+        case virtual_keys::kDown:
             FocusNext();
             return 1;
-        case key_codes::kEscape:
+        case virtual_keys::kEscape:
             if (IsDragAndDropRunning())
             {
                 YWindows* hub = YWindows::Get();
@@ -447,13 +447,13 @@ int32_t YControl::HandleEvent(YControlEvent& event)
     case YControlEvent::kKeyUp:
         switch (event.key)
         {
-        case key_codes::kTab:
-        case key_codes::kLeft:
-        case key_codes::kUp:
-        case key_codes::kRight:
-        case key_codes::kDown:
+        case virtual_keys::kTab:
+        case virtual_keys::kLeft:
+        case virtual_keys::kUp:
+        case virtual_keys::kRight:
+        case virtual_keys::kDown:
             return 1;
-        case key_codes::kEscape:
+        case virtual_keys::kEscape:
             return window != nullptr && window->HasFlag(cf::kCloseOnEscape) ? 1 : 0;
         default:
             return 0;

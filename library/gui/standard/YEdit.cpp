@@ -290,22 +290,22 @@ bool YEdit::IsEditKey(const YControlEvent& event) const noexcept
 {
     const uint8_t held = uint8_t(event.modifiers & kModifierKeys);
     if ((held & YControlEvent::kControlKey) != 0 && (held & YControlEvent::kAltKey) == 0 &&
-        (event.key == key_codes::kA || event.key == key_codes::kC || event.key == key_codes::kX ||
-         event.key == key_codes::kV))
+        (event.key == virtual_keys::kA || event.key == virtual_keys::kC || event.key == virtual_keys::kX ||
+         event.key == virtual_keys::kV))
         return true;
     switch (event.key)
     {
-    case key_codes::kLeft:
-    case key_codes::kRight:
-    case key_codes::kHome:
-    case key_codes::kEnd:
-    case key_codes::kBackspace:
-    case key_codes::kDelete:
+    case virtual_keys::kLeft:
+    case virtual_keys::kRight:
+    case virtual_keys::kHome:
+    case virtual_keys::kEnd:
+    case virtual_keys::kBackspace:
+    case virtual_keys::kDelete:
         return true;
-    case key_codes::kUp:
-    case key_codes::kDown:
+    case virtual_keys::kUp:
+    case virtual_keys::kDown:
         return multiline;
-    case key_codes::kEnter:
+    case virtual_keys::kEnter:
         return multiline && held == 0;
     default:
         return false;
@@ -321,16 +321,16 @@ int32_t YEdit::HandleKeyDown(const YControlEvent& event)
     {
         switch (event.key)
         {
-        case key_codes::kA:
+        case virtual_keys::kA:
             SelectAll();
             return 1;
-        case key_codes::kC:
+        case virtual_keys::kC:
             CopyToClipboard();
             return 1;
-        case key_codes::kX:
+        case virtual_keys::kX:
             CutToClipboard();
             return 1;
-        case key_codes::kV:
+        case virtual_keys::kV:
             PasteFromClipboard();
             return 1;
         default:
@@ -340,44 +340,44 @@ int32_t YEdit::HandleKeyDown(const YControlEvent& event)
     const int32_t line = GetLineOf(caret);
     switch (event.key)
     {
-    case key_codes::kLeft:
+    case virtual_keys::kLeft:
         SetCaret(!shift && GetSelectionEnd() > GetSelectionStart() ? GetSelectionStart() : caret - 1, shift);
         return 1;
-    case key_codes::kRight:
+    case virtual_keys::kRight:
         SetCaret(!shift && GetSelectionEnd() > GetSelectionStart() ? GetSelectionEnd() : caret + 1, shift);
         return 1;
-    case key_codes::kHome:
+    case virtual_keys::kHome:
         SetCaret(ctrl ? 0 : lineStarts[size_t(line)], shift);
         return 1;
-    case key_codes::kEnd:
+    case virtual_keys::kEnd:
         SetCaret(ctrl ? text.GetLength() : GetLineEnd(line), shift);
         return 1;
-    case key_codes::kUp:
-    case key_codes::kDown:
+    case virtual_keys::kUp:
+    case virtual_keys::kDown:
     {
         if (!multiline)
             return 0;
-        const int32_t target = event.key == key_codes::kUp ? line - 1 : line + 1;
+        const int32_t target = event.key == virtual_keys::kUp ? line - 1 : line + 1;
         if (target < 0 || target >= GetLineCount())
             return 1;
         const int32_t column = caret - lineStarts[size_t(line)];
         SetCaret(std::min(lineStarts[size_t(target)] + column, GetLineEnd(target)), shift);
         return 1;
     }
-    case key_codes::kBackspace:
-    case key_codes::kDelete:
+    case virtual_keys::kBackspace:
+    case virtual_keys::kDelete:
         if (readOnly)
             return 1;
         if (GetSelectionEnd() == GetSelectionStart())
         {
-            const int32_t other = event.key == key_codes::kBackspace ? caret - 1 : caret + 1;
+            const int32_t other = event.key == virtual_keys::kBackspace ? caret - 1 : caret + 1;
             if (other < 0 || other > text.GetLength())
                 return 1;
             anchor = other;
         }
         ReplaceSelection(YString());
         return 1;
-    case key_codes::kEnter:
+    case virtual_keys::kEnter:
         // A single-line field leaves Enter to the window's default button.
         if (!multiline || held != 0)
             return 0;
