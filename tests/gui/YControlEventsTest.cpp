@@ -139,6 +139,18 @@ TEST_F(YControlEventsTest, AKeyMeetsShortcutsHandlersAndDefaultControlsInOrder)
         EXPECT_EQ(shortcuts, c.fired) << c.name;
     }
 
+    // A shortcut of the key with other modifiers takes nothing: the key goes on.
+    UnsubscribeAll();
+    shortcuts.clear();
+    Shortcut(window, kKeyA, E::kControlKey, 0);
+    field->handledKind = -100;
+    EXPECT_EQ(Key(kKeyA), 0);
+    Tick();
+    EXPECT_TRUE(shortcuts.empty());
+    EXPECT_EQ(Key(kKeyA, E::kControlKey | E::kLeftButton), 1);
+    Tick();
+    EXPECT_EQ(shortcuts, std::vector<std::string>{"window:0"});
+
     // Nothing takes it: the default control, then the window's last-chance handler.
     UnsubscribeAll();
     field->handledKind = -100;
