@@ -1,5 +1,5 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
-#include "gui/definitions/YValueControl.h"
+#include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"

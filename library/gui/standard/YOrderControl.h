@@ -2,7 +2,7 @@
 
 #include "gui/controls/YCaption.h"
 #include "gui/standard/YOrder.h"
-#include "gui/definitions/YValueControl.h"
+#include "gui/standard/YValueControl.h"
 
 #include <cstdint>
 #include <memory>
