@@ -24,7 +24,9 @@ constexpr int32_t kKeyRight = 0x27;
 struct Counter : YEventSubscriber
 {
     void OnEvent(const YControlNotifyPayload&) { ++count; }
+    void OnGesture(const YControlGesturePayload& payload) { gestures.push_back(payload.gesture); }
     int count = 0;
+    std::vector<int32_t> gestures;
 };
 
 // Three opaque items (red, green, blue) in a 101 x 20 row at (10, 10) of the window, bound to a
@@ -45,6 +47,7 @@ protected:
         control->ReadValue();
         control->onChange.Subscribe(&changes, &Counter::OnEvent);
         control->onOrderChanged.Subscribe(&moves, &Counter::OnEvent);
+        control->onEditGesture.Subscribe(&moves, &Counter::OnGesture);
         OpenWindow();
     }
     ~YOrderControlTest() override { CloseWindow(); }
@@ -113,8 +116,10 @@ TEST_F(YOrderControlTest, DraggingTheFirstItemOverTheThirdStoresIndexFour)
 
     Send(YControlEvent::kMouseMove, At(85, 10), 0, YControlEvent::kLeftButton); // same position
     EXPECT_EQ(moves.count, 1);
+    EXPECT_EQ(moves.gestures, std::vector<int32_t>{YValueControl::kGestureBegin});
     Send(YControlEvent::kLeftUp, At(85, 10));
     EXPECT_FALSE(control->IsDragging());
+    EXPECT_EQ(moves.gestures, (std::vector<int32_t>{YValueControl::kGestureBegin, YValueControl::kGestureEnd}));
     // A move without the button does nothing.
     Send(YControlEvent::kMouseMove, At(5, 10));
     EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2, 0}));

@@ -5,6 +5,9 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YKnob.h"
+#include "gui/standard/YValueButton.h"
+#include "gui/standard/YVerticalSlider.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -106,10 +109,10 @@ const YControlElementRow kControlElements[] = {
     {"progressbar", nullptr},
     {"scrollbar", nullptr},
     {"tracker", nullptr},
-    {"vtracker", nullptr},
-    {"rotator", nullptr},
-    {"knob", nullptr},
-    {"valuebutton", nullptr},
+    {"vtracker", &CreateVerticalSliderFromDefinition},
+    {"rotator", &CreateRotatorFromDefinition},
+    {"knob", &CreateKnobFromDefinition},
+    {"valuebutton", &CreateValueButtonFromDefinition},
     {"zoomer", nullptr},
     {"splitter", nullptr},
     {"switcher", nullptr},

@@ -80,10 +80,13 @@ void YOrderControl::PostChange()
     onChange.ExecuteLater(&GetGlobalEventQueue(), payload);
 }
 
-void YOrderControl::EndDrag() noexcept
+void YOrderControl::EndDrag()
 {
+    const bool wasDragging = IsDragging();
     dragOffset = 0;
     dragCoordinate = -1;
+    if (wasDragging)
+        RunGesture(kGestureEnd);
 }
 
 void YOrderControl::ComputeItemRects(int32_t scaledGap)
@@ -296,6 +299,8 @@ int32_t YOrderControl::HandleEvent(YControlEvent& event)
             const YRect& rect = items[size_t(itemIndex)]->rect;
             dragCoordinate = vertical ? rect.top : rect.left;
             dragOffset = dragCoordinate - pointer;
+            // A drag is one edit of the order, from the press to the release.
+            RunGesture(kGestureBegin);
         }
         return 1;
     };
@@ -313,7 +318,7 @@ int32_t YOrderControl::HandleEvent(YControlEvent& event)
             break;
         if (event.kind == YControlEvent::kLeftDoubleClick && SetItemEnabled(position, !IsItemEnabled(position)))
         {
-            EndDrag();
+            EndDrag(); // the press before the double click began it
             PostChange();
             Invalidate();
             return 1;
@@ -360,7 +365,8 @@ int32_t YOrderControl::HandleEvent(YControlEvent& event)
     default:
         break;
     }
-    return YValueControl::HandleEvent(event);
+    // The order control's own keys and clicks above; the value control's editing does not apply.
+    return YStatic::HandleEvent(event);
 }
 
 } // namespace corvale

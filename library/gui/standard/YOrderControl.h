@@ -89,7 +89,8 @@ public:
 
 protected:
     bool IsVertical() const noexcept { return (orderFlags & kVertical) != 0; }
-    void EndDrag() noexcept;
+    // Ends a drag (and its gesture).
+    void EndDrag();
     void PostChange();
 
     std::vector<std::unique_ptr<YOrderItem>> items;
