@@ -49,6 +49,10 @@ YSkinValueControl::YSkinValueControl(YControl* parent, const YString& name, YVal
 
 YSkinValueControl::~YSkinValueControl()
 {
+    // A drag cut short by the control's end still ends its gesture, so that the host's gesture
+    // does not stay open.
+    if (IsDragging())
+        RunGesture(kGestureEnd);
     if (followed != nullptr && followed->follower == this)
         followed->follower = nullptr;
     if (follower != nullptr && follower->followed == this)
@@ -103,12 +107,14 @@ void YSkinValueControl::ContinueDrag(YPoint point, uint8_t modifiers)
     const int32_t steps = bound->GetStepCount();
     if (steps >= 2)
         target = std::round(dragPosition * (steps - 1)) / (steps - 1);
-    SetNormalizedValue(target, false);
+    // A move that leaves the value where it is (at an end, inside a step) tells nobody.
+    if (target != bound->GetNormalized())
+        SetNormalizedValue(target, false);
     // The pointer goes back to the press point, so that the next move counts from there; where
     // the window system cannot move it, the next move counts from where it is.
     const YPoint localAnchor{dragState.anchor.x - windowOrigin.x, dragState.anchor.y - windowOrigin.y};
     const YPoint localPoint{point.x - windowOrigin.x, point.y - windowOrigin.y};
-    if (!(WarpCursor(localAnchor, localPoint, continuousDrag) == localAnchor))
+    if (!(WarpCursor(localAnchor, localPoint, false) == localAnchor))
         dragState.anchor = point;
 }
 

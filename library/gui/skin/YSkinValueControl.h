@@ -78,6 +78,9 @@ public:
     double scaleY = 1.0;
 
 protected:
+    // The step interval follows the newly bound value.
+    void OnValueBound() override { UpdateStepInterval(); }
+
     // The normalised position the drag has reached, before quantising to steps.
     double dragPosition = 0.0;
     // The button that started the drag (YControlEvent::kLeftDown or kMiddleDown).

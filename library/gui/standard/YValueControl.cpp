@@ -100,6 +100,7 @@ void YValueControl::LoadDefinition(const YXMLNode& definition)
 void YValueControl::BindValue(YValueProperty* newValue, bool owned)
 {
     SetValue(newValue, owned);
+    OnValueBound();
     Actualise();
 }
 
@@ -236,7 +237,7 @@ void YValueControl::Paint(YDrawer& drawer)
         {
             uint32_t color = 0;
             if (YStyle* style = GetEffectiveStyle())
-                style->GetValueColor(color, this);
+                style->ComputeValueColor(color, this, valueBarColorize, valueBarAlpha);
             drawer.FillRectangle(YRect{left, 0, right - 1, shown.height - 1}, color, 1);
         }
     }
@@ -288,7 +289,9 @@ bool YValueControl::HandleInput(YControlEvent& event)
         }
     }
     case YControlEvent::kRightDown:
-        return ResetToDefault(event);
+        // Taken either way: the reset, or the context menu.
+        ResetToDefault(event);
+        return true;
     case YControlEvent::kLeftDown:
         if ((event.modifiers & YControlEvent::kAltKey) == 0)
             return false;

@@ -131,6 +131,9 @@ public:
     YString valueName;
 
 protected:
+    // Told by BindValue that another value is bound, before the control re-actualises.
+    virtual void OnValueBound() {}
+
     YSharedCaption label;
     YString valueText;
     YSharedCaption valueCaption;
