@@ -6,6 +6,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YKnob.h"
+#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
 #include "io/YXMLNode.h"
@@ -107,7 +108,7 @@ const YControlElementRow kControlElements[] = {
     {"treecontrol", nullptr},
     {"menubar", nullptr},
     {"progressbar", nullptr},
-    {"scrollbar", nullptr},
+    {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", nullptr},
     {"vtracker", &CreateVerticalSliderFromDefinition},
     {"rotator", &CreateRotatorFromDefinition},
