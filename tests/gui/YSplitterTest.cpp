@@ -156,6 +156,21 @@ TEST_F(YSplitterTest, TheCrossingOfTwoBarsDragsBothAndAnEmptyCellIsNoBar)
     Send(E::kLeftUp, {110, 100});
 }
 
+TEST_F(YSplitterTest, CollapsingPostsTheChangeEventForTheNextTick)
+{
+    Grid(2, 1);
+    int32_t changes = 0;
+    YEventSubscriber listener;
+    splitter->onChange.Subscribe(&listener, [&changes](const YControlNotifyPayload& payload) {
+        changes += payload.control != nullptr ? 1 : 0;
+    });
+    splitter->SetCollapsed(true);
+    EXPECT_EQ(changes, 0);
+    Tick();
+    EXPECT_EQ(changes, 1);
+    listener.UnsubscribeAll();
+}
+
 TEST_F(YSplitterTest, WindowStateRoundTripsAndTakesOnlyFiniteSizesOfAtLeastZero)
 {
     Grid(2, 2);

@@ -163,6 +163,10 @@ int32_t YButton::HandleEvent(YControlEvent& event)
     if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) && event.key == kKeyEnter &&
         (event.modifiers & ~YControlEvent::kButtons) == 0)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
+    // The button keeps its presses: the release over it makes the click.
+    if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kLeftUp ||
+        event.kind == YControlEvent::kLeftDoubleClick)
+        return 1;
     return YButtonBase::HandleEvent(event);
 }
 

@@ -295,6 +295,31 @@ int32_t YEdit::PositionAt(YPoint point)
     return start + index;
 }
 
+bool YEdit::IsEditKey(const YControlEvent& event) const noexcept
+{
+    const uint8_t held = uint8_t(event.modifiers & kModifierKeys);
+    if ((held & YControlEvent::kControlKey) != 0 && (held & YControlEvent::kAltKey) == 0 &&
+        (event.key == kKeyA || event.key == kKeyC || event.key == kKeyX || event.key == kKeyV))
+        return true;
+    switch (event.key)
+    {
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyHome:
+    case kKeyEnd:
+    case kKeyBackspace:
+    case kKeyDelete:
+        return true;
+    case kKeyUp:
+    case kKeyDown:
+        return multiline;
+    case kKeyEnter:
+        return multiline && held == 0;
+    default:
+        return false;
+    }
+}
+
 int32_t YEdit::HandleKeyDown(const YControlEvent& event)
 {
     const uint8_t held = uint8_t(event.modifiers & kModifierKeys);
@@ -382,9 +407,7 @@ int32_t YEdit::HandleEvent(YControlEvent& event)
         return YControl::HandleEvent(event);
     case YControlEvent::kKeyUp:
         // The releases of the keys the field takes stay with it.
-        if (event.key != kKeyEnter || multiline)
-            return 1;
-        return 0;
+        return IsEditKey(event) ? 1 : YControl::HandleEvent(event);
     case YControlEvent::kCharacter:
         if (event.character < 32 || (event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey)) ==
                                         YControlEvent::kControlKey)

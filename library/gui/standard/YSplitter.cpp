@@ -411,6 +411,11 @@ int32_t YSplitter::HandleEvent(YControlEvent& event)
     }
 }
 
+void YSplitter::OnCollapsedChanged(const YCollapseRecord&)
+{
+    onChange.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, this, 0});
+}
+
 int32_t YSplitter::GetCursor(YPoint point, void*& customCursor)
 {
     int32_t columnBar = draggedColumn;

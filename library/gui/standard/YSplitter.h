@@ -77,6 +77,8 @@ public:
     void Paint(YDrawer& drawer) override;
     bool IsDerivedQuery() override { return true; }
     int32_t HandleEvent(YControlEvent& event) override;
+    // Posts the change event (for the next GUI tick) when the collapsed state changes.
+    void OnCollapsedChanged(const YCollapseRecord& record) override;
     int32_t GetCursor(YPoint point, void*& customCursor) override;
     bool SaveWindowState(YXMLNode& element) override;
     void LoadWindowState(YXMLNode& element) override;
