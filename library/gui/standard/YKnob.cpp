@@ -58,14 +58,14 @@ bool YKnob::IsOnValueText(YPoint point)
            point.y <= clientRect.bottom && point.x > size.height;
 }
 
-YControl* CreateKnobFromDefinition(YControl* owner, const YXMLNode& element)
+YControl* YKnob::CreateFromDefinition(YControl* owner, const YXMLNode& element)
 {
     auto* knob = new YKnob(owner, YString(), nullptr, false);
     knob->LoadDefinition(element);
     return knob;
 }
 
-YControl* CreateRotatorFromDefinition(YControl* owner, const YXMLNode& element)
+YControl* YKnob::CreateRotatorFromDefinition(YControl* owner, const YXMLNode& element)
 {
     auto* knob = new YKnob(owner, YString(), nullptr, false);
     knob->controlType = kRotatorControlType;

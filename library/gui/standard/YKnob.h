@@ -26,13 +26,13 @@ public:
     // Inside the client rectangle and right of the knob's square (x above the height).
     bool IsOnValueText(YPoint point) override;
 
+    // The definition creators of "knob" and "rotator" (a knob painted as the "rotator" type in
+    // the "large1" font).
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
+    static YControl* CreateRotatorFromDefinition(YControl* owner, const YXMLNode& element);
+
     uint8_t knobFlags = kKnobLabelled;
 };
-
-// The definition creators of "knob" and "rotator" (a knob painted as the "rotator" type in the
-// "large1" font).
-YControl* CreateKnobFromDefinition(YControl* owner, const YXMLNode& element);
-YControl* CreateRotatorFromDefinition(YControl* owner, const YXMLNode& element);
 
 // A knob under the parent labelled with the text (centred).
 YKnob* CreateKnob(YControl* parent, const YString& captionText, const YString& name, YValueProperty* boundValue,

@@ -35,7 +35,7 @@ void YValueButton::BuildHelp(YXMLNode& help)
                       "However the mouse wheel and other controls still do work.");
 }
 
-YControl* CreateValueButtonFromDefinition(YControl* owner, const YXMLNode& element)
+YControl* YValueButton::CreateFromDefinition(YControl* owner, const YXMLNode& element)
 {
     auto* button = new YValueButton(owner, YString(), nullptr, false);
     button->LoadDefinition(element);

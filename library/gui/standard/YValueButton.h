@@ -14,8 +14,9 @@ public:
 
     // The skinned lines, then "Value button" and its description.
     void BuildHelp(YXMLNode& help) override;
-};
 
-YControl* CreateValueButtonFromDefinition(YControl* owner, const YXMLNode& element);
+    // The definition creator of "valuebutton".
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
+};
 
 } // namespace corvale

@@ -36,7 +36,7 @@ bool YVerticalSlider::IsOnValueText(YPoint point)
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
 
-YControl* CreateVerticalSliderFromDefinition(YControl* owner, const YXMLNode& element)
+YControl* YVerticalSlider::CreateFromDefinition(YControl* owner, const YXMLNode& element)
 {
     auto* slider = new YVerticalSlider(owner, YString(), nullptr, false);
     slider->layoutRatio.x = 0;

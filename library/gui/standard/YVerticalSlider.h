@@ -20,8 +20,9 @@ public:
     // The rectangle (control coordinates) where the slider shows its value text. The style does
     // not lay one out yet, so it is empty.
     virtual YRect GetTextRect();
-};
 
-YControl* CreateVerticalSliderFromDefinition(YControl* owner, const YXMLNode& element);
+    // The definition creator of "vtracker": no stretch across, at least 80 pixels of client height.
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
+};
 
 } // namespace corvale
