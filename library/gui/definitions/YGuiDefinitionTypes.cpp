@@ -11,6 +11,7 @@
 #include "gui/standard/YStandardElementMakers.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
+#include "gui/standard/YZoomer.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -116,7 +117,7 @@ const YControlElementRow kControlElements[] = {
     {"rotator", &YKnob::CreateRotatorFromDefinition},
     {"knob", &YKnob::CreateFromDefinition},
     {"valuebutton", &YValueButton::CreateFromDefinition},
-    {"zoomer", nullptr},
+    {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", nullptr},
     {"selector", nullptr},
