@@ -145,6 +145,18 @@ TEST_F(YOrderControlTest, ArrowsStepTheCurrentPositionAndAreConsumedAtTheEnds)
     EXPECT_EQ(changes.count, 0); // deferred
     Tick();
     EXPECT_EQ(changes.count, 3);
+
+    // Bound to another object's variable, the current position reads and writes it (held to the
+    // item list on every read).
+    int32_t shared = 7;
+    control->SelectPosition(YBoundValue<int32_t>::Bind(&shared), false);
+    EXPECT_EQ(control->GetCurrentPosition(), 2);
+    EXPECT_EQ(shared, 2);
+    Send(YControlEvent::kKeyDown, At(1, 1), kKeyLeft);
+    EXPECT_EQ(shared, 1);
+    control->SelectPosition(1, true); // the same position: nothing posted
+    Tick();
+    EXPECT_EQ(changes.count, 4);
 }
 
 TEST_F(YOrderControlTest, DoubleClicksSwitchItemsThroughTheirEnableParameters)

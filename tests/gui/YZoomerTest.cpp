@@ -168,16 +168,21 @@ TEST_F(YZoomerTest, TheBarMovesTheWindowAndCustomZoomAsksForTheSize)
     EXPECT_EQ(bar->GetPosition(), 0);
     EXPECT_EQ(changes, 3);
 
-    zoomer->SetView(0.0, 100.0, 20.0, 50.0, false);
+    // The view shares its window with the zoomer; with custom zoom it sets the new size itself.
+    double viewPosition = 20.0;
+    double viewSize = 50.0;
+    zoomer->BindView(YBoundValue<double>::Bind(&viewPosition), YBoundValue<double>::Bind(&viewSize), false);
+    ExpectWindow(*zoomer, 20.0, 50.0);
     zoomer->zoomFlags = YZoomer::kCustomZoom;
     YZoomer* asked = nullptr;
     zoomer->onZoomIn.Subscribe(this, [&](const YZoomerPayload& payload) {
         asked = static_cast<YZoomer*>(payload.zoomer);
-        zoomer->SetView(0.0, 100.0, 20.0, 20.0, false);
+        viewSize = 20.0;
     });
     zoomer->ZoomIn(false, false);
     EXPECT_EQ(asked, zoomer);
     ExpectWindow(*zoomer, 35.0, 20.0); // re-centred: 20 + (50 - 20) / 2
+    EXPECT_DOUBLE_EQ(viewPosition, 35.0);
     asked = nullptr;
     zoomer->ZoomInAt(0.0, false, false);
     EXPECT_EQ(asked, zoomer);

@@ -60,15 +60,20 @@ void YOrderControl::ReadValue()
 
 int32_t YOrderControl::GetCurrentPosition() const noexcept
 {
-    return std::clamp(currentPosition, 0, std::max(GetItemCount() - 1, 0));
+    return std::clamp(currentPosition.Get(), 0, std::max(GetItemCount() - 1, 0));
 }
 
-void YOrderControl::SelectPosition(int32_t position, bool notify)
+void YOrderControl::SelectPosition(const YBoundValue<int32_t>& selection, bool notify)
 {
-    const int32_t held = std::clamp(position, 0, std::max(GetItemCount() - 1, 0));
-    if (held == currentPosition)
+    const int32_t before = GetCurrentPosition();
+    const bool rebound = selection.IsBound() && selection.GetVariable() != currentPosition.GetVariable();
+    if (!currentPosition.Assign(selection))
         return;
-    currentPosition = held;
+    const int32_t held = GetCurrentPosition();
+    if (held != currentPosition.Get())
+        currentPosition.Set(held);
+    if (held == before && !rebound)
+        return;
     Relayout();
     if (notify)
         PostChange();

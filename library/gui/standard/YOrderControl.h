@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/YCaption.h"
+#include "gui/standard/YBoundValue.h"
 #include "gui/standard/YOrder.h"
 #include "gui/standard/YValueControl.h"
 
@@ -58,9 +59,11 @@ public:
     void AddItem(const YSharedCaption& caption, uint32_t color);
     // Decodes the order from the value object; nothing without one.
     void ReadValue();
-    // Makes a position current (held to the item list) and re-lays the control out; with notify
-    // the change event is posted for the GUI tick. Nothing when the position does not change.
-    void SelectPosition(int32_t position, bool notify);
+    // Takes the current position over from the bound value (its variable, or its given value),
+    // holds it to the item list and re-lays the control out; with notify the change event is
+    // posted for the GUI tick. Nothing when the position does not change.
+    void SelectPosition(const YBoundValue<int32_t>& selection, bool notify);
+    void SelectPosition(int32_t position, bool notify) { SelectPosition(YBoundValue<int32_t>(position), notify); }
     int32_t GetCurrentPosition() const noexcept;
     // The first position whose item's extent along the strip holds the point (control
     // coordinates), or -1.
@@ -96,7 +99,7 @@ protected:
     std::vector<std::unique_ptr<YOrderItem>> items;
 
 private:
-    int32_t currentPosition = 0;
+    YBoundValue<int32_t> currentPosition{0};
     YOrder ownOrder;
     YOrder* order = &ownOrder;
     int32_t dragOffset = 0;

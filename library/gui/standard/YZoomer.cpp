@@ -44,6 +44,13 @@ void ReadZoomerNumber(const YXMLNode& node, const char* name, double& value)
     }
 }
 
+void ReadZoomerNumber(const YXMLNode& node, const char* name, YBoundValue<double>& value)
+{
+    double read = value.Get();
+    ReadZoomerNumber(node, name, read);
+    value.Set(read);
+}
+
 } // namespace
 
 YZoomer::YZoomer(YControl* parent, const YString& name) : YControl(parent, name)
@@ -60,8 +67,8 @@ YZoomer::YZoomer(YControl* parent, const YString& name, int32_t orientation, dou
     minimum = minimumValue;
     maximum = maximumValue;
     minimumSize = minimumWindow;
-    ownPosition = minimum;
-    ownSize = maximum - minimum;
+    position.Set(minimum);
+    pageSize.Set(maximum - minimum);
     CreateChildren(orientation == YScrollBar::kHorizontal, buttons);
     Update(false);
 }
@@ -138,8 +145,8 @@ void YZoomer::LoadDefinition(const YXMLNode& definition)
     ReadZoomerNumber(definition, "mmin", minimum);
     ReadZoomerNumber(definition, "mmax", maximum);
     ReadZoomerNumber(definition, "minpagesize", minimumSize);
-    ReadZoomerNumber(definition, "pagesize", *pageSize);
-    ReadZoomerNumber(definition, "position", *position);
+    ReadZoomerNumber(definition, "pagesize", pageSize);
+    ReadZoomerNumber(definition, "position", position);
     if (scrollBar == nullptr)
         CreateChildren(!vertical, kAllButtons);
     Update(false);
@@ -162,8 +169,8 @@ bool YZoomer::SaveWindowState(YXMLNode& element)
     YControl::SaveWindowState(element);
     element.SetAttribute("mmin", YVariant(minimum));
     element.SetAttribute("mmax", YVariant(maximum));
-    element.SetAttribute("pos", YVariant(*position));
-    element.SetAttribute("pagesize", YVariant(*pageSize));
+    element.SetAttribute("pos", YVariant(position.Get()));
+    element.SetAttribute("pagesize", YVariant(pageSize.Get()));
     return true;
 }
 
@@ -171,8 +178,8 @@ void YZoomer::LoadWindowState(YXMLNode& element)
 {
     YControl::LoadWindowState(element);
     // State files are outside bytes: only finite numbers are taken.
-    ReadZoomerNumber(element, "pagesize", *pageSize);
-    ReadZoomerNumber(element, "pos", *position);
+    ReadZoomerNumber(element, "pagesize", pageSize);
+    ReadZoomerNumber(element, "pos", position);
     ReadZoomerNumber(element, "mmax", maximum);
     ReadZoomerNumber(element, "mmin", minimum);
     Update(false);
@@ -182,35 +189,37 @@ void YZoomer::SetView(double newMinimum, double newMaximum, double newPosition, 
 {
     minimum = newMinimum;
     maximum = newMaximum;
-    *position = newPosition;
-    *pageSize = newSize;
+    position.Set(newPosition);
+    pageSize.Set(newSize);
     Update(notify);
 }
 
 void YZoomer::Update(bool notify)
 {
     const double range = GetRange();
-    *pageSize = std::max(std::min(range, *pageSize), minimumSize);
-    *position = std::max(std::min(maximum - *pageSize, *position), minimum);
+    const double size = std::max(std::min(range, pageSize.Get()), minimumSize);
+    const double start = std::max(std::min(maximum - size, position.Get()), minimum);
+    pageSize.Set(size);
+    position.Set(start);
     if (scrollBar != nullptr)
     {
         const double scale = std::fabs(range) < 1e-10 ? double(kBarUnits) : double(kBarUnits) / range;
         // A window over the whole range fills the whole bar (its 2^30 units; the scale alone gives
         // one unit less), so that the bar is inactive then.
-        const int32_t page = *pageSize >= range
+        const int32_t page = size >= range
                                  ? int32_t(kBarLength)
-                                 : std::max(ToBarUnits(std::floor(std::max(*pageSize * scale, 1.0) + 0.5), kBarLength), 1);
-        const int32_t start = ToBarUnits((*position - minimum) * scale, kBarLength - page);
+                                 : std::max(ToBarUnits(std::floor(std::max(size * scale, 1.0) + 0.5), kBarLength), 1);
+        const int32_t first = ToBarUnits((start - minimum) * scale, kBarLength - page);
         // The bar's own change event does not run; its range setter shows or hides it by its
         // activity (a page below 2^30) and repaints it.
-        scrollBar->SetRange(0, kBarUnits, start, page, false);
+        scrollBar->SetRange(0, kBarUnits, first, page, false);
     }
     const bool unlocked = !*lock;
     if (zoomInButton != nullptr)
-        zoomInButton->SetEnabled(*pageSize > minimumSize && unlocked);
+        zoomInButton->SetEnabled(size > minimumSize && unlocked);
     for (YButton* button : {zoomOutButton, defaultButton})
         if (button != nullptr)
-            button->SetEnabled(*pageSize < range && unlocked);
+            button->SetEnabled(size < range && unlocked);
     if (notify)
     {
         ExecuteOnChange();
@@ -221,23 +230,24 @@ void YZoomer::Update(bool notify)
 
 void YZoomer::ZoomAboutCentre(bool in)
 {
+    const double oldPosition = position.Get();
+    const double oldSize = pageSize.Get();
     if ((zoomFlags & kCustomZoom) != 0)
     {
-        const double oldPosition = *position;
-        const double oldSize = *pageSize;
         (in ? onZoomIn : onZoomOut).ExecuteImmediately(YZoomerPayload{nullptr, this, 0});
-        *position = oldPosition + (oldSize - *pageSize) * 0.5;
+        position.Set(oldPosition + (oldSize - pageSize.Get()) * 0.5);
         return;
     }
     if (in)
     {
-        *position += (0.5 - 0.5 * zoomFactor) * *pageSize;
-        *pageSize *= zoomFactor;
+        position.Set(oldPosition + (0.5 - 0.5 * zoomFactor) * oldSize);
+        pageSize.Set(oldSize * zoomFactor);
     }
     else
     {
-        *pageSize /= zoomFactor;
-        *position -= 0.5 * (1.0 - zoomFactor) * *pageSize;
+        const double newSize = oldSize / zoomFactor;
+        pageSize.Set(newSize);
+        position.Set(oldPosition - 0.5 * (1.0 - zoomFactor) * newSize);
     }
 }
 
@@ -266,8 +276,8 @@ void YZoomer::ZoomInAt(double value, bool notify, bool force)
         onZoomIn.ExecuteImmediately(YZoomerPayload{nullptr, this, 0});
         return;
     }
-    *position = (*position - value) * zoomFactor + value;
-    *pageSize *= zoomFactor;
+    position.Set((position.Get() - value) * zoomFactor + value);
+    pageSize.Set(pageSize.Get() * zoomFactor);
     Update(notify);
 }
 
@@ -280,8 +290,8 @@ void YZoomer::ZoomOutAt(double value, bool notify, bool force)
         onZoomOut.ExecuteImmediately(YZoomerPayload{nullptr, this, 0});
         return;
     }
-    *pageSize /= zoomFactor;
-    *position = (*position - value) / zoomFactor + value;
+    pageSize.Set(pageSize.Get() / zoomFactor);
+    position.Set((position.Get() - value) / zoomFactor + value);
     Update(notify);
 }
 
@@ -320,15 +330,17 @@ void YZoomer::BindLock(const YBoolReference& reference, bool notify)
     }
 }
 
-void YZoomer::BindView(double* sharedPosition, double* sharedSize) noexcept
+void YZoomer::BindView(const YBoundValue<double>& newPosition, const YBoundValue<double>& newSize, bool notify)
 {
-    position = sharedPosition != nullptr ? sharedPosition : &ownPosition;
-    pageSize = sharedSize != nullptr ? sharedSize : &ownSize;
+    const bool movedPosition = position.Assign(newPosition);
+    const bool resized = pageSize.Assign(newSize);
+    if (movedPosition || resized)
+        Update(notify);
 }
 
 void YZoomer::OnBarChanged(const YControlNotifyPayload&)
 {
-    *position = double(scrollBar->GetPosition()) * (1.0 / double(kBarUnits)) * GetRange() + minimum;
+    position.Set(double(scrollBar->GetPosition()) * (1.0 / double(kBarUnits)) * GetRange() + minimum);
     Update(true);
 }
 
@@ -336,8 +348,8 @@ void YZoomer::OnDefaultClick(const YButtonValuePayload&)
 {
     if (*lock)
         return;
-    *pageSize = GetRange();
-    *position = minimum;
+    pageSize.Set(GetRange());
+    position.Set(minimum);
     Update(true);
 }
 

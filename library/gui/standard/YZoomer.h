@@ -2,6 +2,7 @@
 
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControl.h"
+#include "gui/standard/YBoundValue.h"
 
 #include <cstdint>
 
@@ -74,8 +75,9 @@ public:
     // Shares the lock with the referenced variable, or copies a start value into the lock in use,
     // or goes back to the own lock; the lock button's switched state follows the same lock.
     void BindLock(const YBoolReference& reference, bool notify);
-    // Shares the position and the size with the view's variables (null: the zoomer's own).
-    void BindView(double* sharedPosition, double* sharedSize) noexcept;
+    // Takes the position and the size over from bound values (the view's variables, given
+    // values or the own storage again) and shows the window.
+    void BindView(const YBoundValue<double>& newPosition, const YBoundValue<double>& newSize, bool notify);
     // Adds one button against the right (horizontal) or bottom edge, showing the standard icon;
     // with a switch value it is switchable over it.
     YButton* AddButton(bool horizontal, const YString& buttonName, int32_t icon,
@@ -83,8 +85,8 @@ public:
 
     double GetMinimum() const noexcept { return minimum; }
     double GetMaximum() const noexcept { return maximum; }
-    double GetPosition() const noexcept { return *position; }
-    double GetSize() const noexcept { return *pageSize; }
+    double GetPosition() const noexcept { return position.Get(); }
+    double GetSize() const noexcept { return pageSize.Get(); }
     bool IsLocked() const noexcept { return *lock; }
     YScrollBar* GetScrollBar() const noexcept { return scrollBar; }
     YButton* GetZoomInButton() const noexcept { return zoomInButton; }
@@ -121,10 +123,8 @@ private:
     YButton* lockButton = nullptr;
     double minimum = 0.0;
     double maximum = 1.0;
-    double ownPosition = 0.0;
-    double ownSize = 1.0;
-    double* position = &ownPosition;
-    double* pageSize = &ownSize;
+    YBoundValue<double> position{0.0};
+    YBoundValue<double> pageSize{1.0};
     bool ownLock = false;
     bool* lock = &ownLock;
 };
