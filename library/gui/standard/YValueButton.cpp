@@ -1,6 +1,7 @@
 #include "gui/standard/YValueButton.h"
 
 #include "gui/standard/YStandardHelp.h"
+#include "gui/standard/YValueTextEntry.h"
 
 namespace corvale
 {
@@ -41,5 +42,7 @@ YControl* YValueButton::CreateFromDefinition(YControl* owner, const YXMLNode& el
     button->LoadDefinition(element);
     return button;
 }
+
+void YValueButton::EnterValueAsText(bool second) { YValueTextEntry::Run(*this, second); }
 
 } // namespace corvale
