@@ -478,9 +478,9 @@ void YListBox::PaintItem(YDrawer& drawer, const YRect& rect, int32_t index)
     const bool current = index == GetSelection();
     if (!IsMultiSelect() && current)
         state = uint8_t(state | ls::kMarked);
-    uint8_t paintState = uint8_t(GetControlState() & ~0x01);
-    if (IsEnabledInTree() && (state & ls::kEnabled) != 0)
-        paintState = uint8_t(paintState | 0x01);
+    uint8_t paintState = GetControlState();
+    if ((state & ls::kEnabled) == 0)
+        paintState = uint8_t(paintState & ~0x01);
     YItemInterface* item = GetItem(index);
     if (item != nullptr && item->PaintItem(this, drawer, rect, paintState, index))
         return;
