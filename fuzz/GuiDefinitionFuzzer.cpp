@@ -94,7 +94,8 @@ void CheckTree(YControl& control)
     }
     if (const auto* bar = dynamic_cast<const YProgressBar*>(&control))
     {
-        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) && std::isfinite(bar->GetValue()));
+        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) &&
+              std::isfinite(bar->GetValue()));
         Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
     }
     if (const auto* zoomer = dynamic_cast<const YZoomer*>(&control))
@@ -111,12 +112,14 @@ void CheckTree(YControl& control)
 // Seeds: definitions of the standard controls' element types.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
-    writer.Add(std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
-                                "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
-                                "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
-    writer.Add(std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
-                                "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
-                                "</container></panel></window>"));
+    writer.Add(
+        std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
+                         "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
+                         "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
+    writer.Add(
+        std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
+                         "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
+                         "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
     writer.Add(std::string_view("<window><grid columns=\"2\"><knob label=\"Gain\"><value type=\"double\" min=\"-1\""

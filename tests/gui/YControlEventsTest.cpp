@@ -155,9 +155,8 @@ TEST_F(YControlEventsTest, ShortcutModifiersMatchExactlyOrAtLeast)
 {
     const YControlShortcut exact{65, E::kControlKey, false, 0};
     const YControlShortcut atLeast{65, E::kControlKey, true, 0};
-    const auto press = [](uint8_t modifiers, uint8_t kind) {
-        return YControlShortcutPayload{nullptr, nullptr, 65, modifiers, 0, kind};
-    };
+    const auto press = [](uint8_t modifiers, uint8_t kind)
+    { return YControlShortcutPayload{nullptr, nullptr, 65, modifiers, 0, kind}; };
     EXPECT_TRUE(exact.Accepts(press(E::kControlKey | E::kLeftButton, 0))); // buttons masked at press
     EXPECT_FALSE(exact.Matches(65, E::kControlKey | E::kLeftButton, 0));   // not at release
     EXPECT_FALSE(exact.Accepts(press(E::kControlKey | E::kShiftKey, 0)));

@@ -85,6 +85,28 @@ inline constexpr int32_t kDelete = 0x2E;
 inline constexpr int32_t kA = 0x41;
 } // namespace virtual_keys
 
+// The window system's virtual key codes the controls react to.
+namespace key_codes
+{
+inline constexpr int32_t kBackspace = 8;
+inline constexpr int32_t kTab = 9;
+inline constexpr int32_t kEnter = 13;
+inline constexpr int32_t kEscape = 27;
+inline constexpr int32_t kEnd = 35;
+inline constexpr int32_t kHome = 36;
+inline constexpr int32_t kLeft = 37;
+inline constexpr int32_t kUp = 38;
+inline constexpr int32_t kRight = 39;
+inline constexpr int32_t kDown = 40;
+inline constexpr int32_t kDelete = 46;
+inline constexpr int32_t kA = 65;
+inline constexpr int32_t kC = 67;
+inline constexpr int32_t kH = 72;
+inline constexpr int32_t kV = 86;
+inline constexpr int32_t kX = 88;
+inline constexpr int32_t kF1 = 112;
+} // namespace key_codes
+
 // A control's shortcut event is the key event: its payload carries the control, the key, the
 // modifiers, the pointer position (x in the low, y in the high 32 bits of the extra data) and the
 // kind (1: before the focused controls see the key, 0: after they left it unhandled).
