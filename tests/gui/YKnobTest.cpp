@@ -111,6 +111,15 @@ TEST_F(YKnobTest, DefinitionsMakeKnobsRotatorsValueButtonsAndSliders)
     knob->LoadDefinition(unlabelled);
     EXPECT_EQ(knob->GetLabel().GetText(), "Gain");
 
+    // The knob's own size is the style's size for its control type.
+    style.layoutBorder = YSize{32, 48};
+    int32_t width = 0;
+    int32_t height = 0;
+    knob->ComputeOwnSize(width, height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 48);
+    style.layoutBorder = YSize{};
+
     EXPECT_EQ(rotator->controlType, 13);
     EXPECT_EQ(rotator->GetFontIndex(), 4);
     EXPECT_EQ(rotator->GetValue(), nullptr);
