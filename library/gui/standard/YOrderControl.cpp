@@ -18,8 +18,6 @@ namespace cf = control_flags;
 namespace
 {
 
-constexpr int32_t kOrderKeyLeft = 0x25;
-constexpr int32_t kOrderKeyRight = 0x27;
 // "center,center" on one line.
 constexpr uint8_t kOrderCaptionAlignment = 0x18;
 
@@ -353,18 +351,18 @@ int32_t YOrderControl::HandleEvent(YControlEvent& event)
         Invalidate();
         break;
     case YControlEvent::kKeyDown:
-        if (event.key == kOrderKeyRight || event.key == kOrderKeyLeft)
+        if (event.key == key_codes::kRight || event.key == key_codes::kLeft)
         {
             const int32_t current = GetCurrentPosition();
-            if (event.key == kOrderKeyRight && current < GetItemCount() - 1)
+            if (event.key == key_codes::kRight && current < GetItemCount() - 1)
                 SelectPosition(current + 1, true);
-            else if (event.key == kOrderKeyLeft && current > 0)
+            else if (event.key == key_codes::kLeft && current > 0)
                 SelectPosition(current - 1, true);
             return 1;
         }
         break;
     case YControlEvent::kKeyUp:
-        if (event.key == kOrderKeyRight || event.key == kOrderKeyLeft)
+        if (event.key == key_codes::kRight || event.key == key_codes::kLeft)
             return 1;
         break;
     default:
