@@ -1,13 +1,15 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
 // window with collapsable named sub-controls, a nested named panel, checkable items and an
-// unnamed child, over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no
-// exception leaves LoadStateFile, the window ends inside the work area and at least its minimum
-// size; the same bytes loaded as a control preset move and resize nothing, and the state is
-// written back.
+// unnamed child and a tree control with check boxes, over a scripted work area of 0..1919 x
+// 0..1039. Whatever the file holds, no exception leaves LoadStateFile, the window ends inside the
+// work area and at least its minimum size, every tree node keeps its enabled and check-box flags
+// and holds a check state of 0 or 1; the same bytes loaded as a control preset move and resize
+// nothing (or raise a YException), and the state is written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
+#include "gui/standard/YTreeControl.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -21,6 +23,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 using namespace corvale;
 
@@ -76,13 +80,52 @@ struct Scene
             child->AddItem(new YControlItem(child, YString("Check"), YSharedCaption(), YControlItem::kFlagCheckable));
         }
         window->AddItem(new YControlItem(window, YString("Option"), YSharedCaption(), YControlItem::kFlagCheckable));
+        BuildTree();
         return window;
+    }
+
+    // Folder (One, Two disabled, Three without a check box, an unnamed node), Other (Deep (Deeper)).
+    void BuildTree()
+    {
+        tree = new YTreeControl(window, YString("Tree"));
+        tree->listFlags |= YListControl::kItemChecks;
+        nodes.clear();
+        YTreeNode* top = tree->CreateRoot();
+        top->SetText(YString("Top"));
+        YTreeNode* folder = AddNode(top, "Folder");
+        AddNode(folder, "One");
+        AddNode(folder, "Two")->SetEnabled(false);
+        AddNode(folder, "Three")->SetShowsCheckBox(false);
+        AddNode(folder, "");
+        AddNode(AddNode(AddNode(top, "Other"), "Deep"), "Deeper")->SetEnabled(false);
+        nodes.emplace_back(top, top->state);
+        for (auto& [node, state] : nodes)
+            state = node->state;
+        tree->RebuildRows();
+    }
+    YTreeNode* AddNode(YTreeNode* parent, const char* text)
+    {
+        YTreeNode* node = parent->AddChild(new YTreeNode());
+        node->SetText(YString(text));
+        nodes.emplace_back(node, 0);
+        return node;
+    }
+    // Loads change only the open and check bits, and leave a check of 0 or 1.
+    void CheckTree() const
+    {
+        constexpr uint8_t kKept = YTreeNode::kEnabled | YTreeNode::kHasCheckBox;
+        for (const auto& [node, state] : nodes)
+            Check((node->state & kKept) == (state & kKept) && node->GetCheck() <= 1);
+        YTreeNode* current = tree->GetCurrent();
+        Check(current == nullptr || current == tree->GetRoot() || current->IsDescendantOf(tree->GetRoot()));
     }
 
     YWindowsModule module;
     FakeWindowSystem* system = nullptr;
     YControl root;
     YControl* window = nullptr;
+    YTreeControl* tree = nullptr;
+    std::vector<std::pair<YTreeNode*, uint8_t>> nodes;
 };
 
 // Made on first use, after the run's own data folders were set.
@@ -100,6 +143,11 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     window->SetCollapsed(true);
     window->GetChild(0)->SetCollapsed(true);
     window->GetItems()[0]->SetChecked(true);
+    YTreeControl* tree = TheScene().tree;
+    tree->GetRoot()->GetChild(0)->GetChild(0)->SetCheck(1);
+    tree->GetRoot()->GetChild(1)->SetOpen(false);
+    tree->RebuildRows();
+    tree->SelectRow(2, false);
     YXMLNode state("ControlState");
     window->SaveWindowState(state);
     writer.Add(fuzz::DocumentSeed(state));
@@ -125,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::abort();
     }
+    scene.CheckTree();
     // The same bytes as a control preset: a preset never moves or resizes the window.
     const YPoint before = window->position;
     const YSize sizeBefore = window->size;
@@ -138,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const YException&)
     {
     }
+    scene.CheckTree();
     // And the writing side: what was loaded is written again without a failure.
     Check(window->SaveWindowStateFile() == 0);
     const YSize shown = window->GetEffectiveSize();
