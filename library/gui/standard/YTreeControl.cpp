@@ -1,5 +1,6 @@
 #include "gui/standard/YTreeControl.h"
 
+#include "core/YRounding.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/standard/YScrollBar.h"
@@ -7,32 +8,19 @@
 #include "io/YXMLNode.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace corvale
 {
 namespace
 {
 
-constexpr int32_t kTreeKeyEnter = 0x0D;
+namespace vk = virtual_keys;
 constexpr int32_t kTreeKeySpace = 0x20;
-constexpr int32_t kTreeKeyPageUp = 0x21;
-constexpr int32_t kTreeKeyPageDown = 0x22;
-constexpr int32_t kTreeKeyEnd = 0x23;
-constexpr int32_t kTreeKeyHome = 0x24;
-constexpr int32_t kTreeKeyUp = 0x26;
-constexpr int32_t kTreeKeyDown = 0x28;
 
 constexpr int32_t kMetricTreeItemHeight = 10;
 constexpr int32_t kMetricTreeCheckBoxSize = 11;
 constexpr int32_t kCursorLink = 4;
 constexpr uint8_t kRowCurrent = 0x08;
-
-int32_t TreeSaturate(int64_t value) noexcept
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 YRect TreeIntersect(const YRect& a, const YRect& b) noexcept
 {
@@ -49,14 +37,14 @@ bool IsTreeNavigationKey(int32_t key) noexcept
 {
     switch (key)
     {
-    case kTreeKeyEnter:
+    case vk::kEnter:
     case kTreeKeySpace:
-    case kTreeKeyPageUp:
-    case kTreeKeyPageDown:
-    case kTreeKeyEnd:
-    case kTreeKeyHome:
-    case kTreeKeyUp:
-    case kTreeKeyDown:
+    case vk::kPageUp:
+    case vk::kPageDown:
+    case vk::kEnd:
+    case vk::kHome:
+    case vk::kUp:
+    case vk::kDown:
         return true;
     default:
         return false;
@@ -178,8 +166,8 @@ void YTreeControl::RebuildRows()
         EnsureNodeVisible(waiting);
     }
     const int64_t total = int64_t(rows.Count()) * std::max(rowHeight, 0);
-    const int32_t page = TreeSaturate(int64_t(clientRect.bottom) - clientRect.top + 1);
-    scrollBar->SetRange(0, TreeSaturate(total - 1), scrollBar->GetPosition(), page, false);
+    const int32_t page = SaturateToInt32(int64_t(clientRect.bottom) - clientRect.top + 1);
+    scrollBar->SetRange(0, SaturateToInt32(total - 1), scrollBar->GetPosition(), page, false);
     if (!(kept && HasFlag(control_flags::kPlacedInPass)))
         EnsureNodeVisible(current);
 }
@@ -212,7 +200,7 @@ void YTreeControl::ScrollRowIntoView(int32_t index)
         return;
     index = std::clamp(index, 0, rows.Count() - 1);
     const int64_t top = int64_t(index) * rowHeight;
-    scrollBar->EnsureVisible(TreeSaturate(top), TreeSaturate(top + rowHeight), true);
+    scrollBar->EnsureVisible(SaturateToInt32(top), SaturateToInt32(top + rowHeight), true);
     Invalidate();
 }
 
@@ -243,7 +231,7 @@ void YTreeControl::SelectRow(int32_t index, bool notify)
 YRect YTreeControl::GetRowRect(int32_t index) const noexcept
 {
     const int64_t top = int64_t(clientRect.top) + int64_t(index) * rowHeight - scrollBar->GetPosition();
-    return YRect{clientRect.left, TreeSaturate(top), clientRect.right, TreeSaturate(top + rowHeight - 1)};
+    return YRect{clientRect.left, SaturateToInt32(top), clientRect.right, SaturateToInt32(top + rowHeight - 1)};
 }
 
 void YTreeControl::InvalidateNode(const YTreeNode* node)
@@ -344,7 +332,7 @@ void YTreeControl::ComputeOwnSize(int32_t& width, int32_t& height)
 {
     UpdateRowMetrics();
     width = 0;
-    height = TreeSaturate(int64_t(minVisibleRows) * rowHeight);
+    height = SaturateToInt32(int64_t(minVisibleRows) * rowHeight);
 }
 
 void YTreeControl::UpdatePlacement()
@@ -363,7 +351,7 @@ void YTreeControl::Actualise()
 
 int32_t YTreeControl::GetCaptionLeft(const YTreeNode* node, int32_t rowLeft) const noexcept
 {
-    return TreeSaturate(int64_t(rowLeft) + leftMargin + int64_t(GetLevel(node)) * indent);
+    return SaturateToInt32(int64_t(rowLeft) + leftMargin + int64_t(GetLevel(node)) * indent);
 }
 
 int32_t YTreeControl::RowAtPoint(YPoint point) const noexcept
@@ -448,7 +436,7 @@ int32_t YTreeControl::HandleKey(YControlEvent& event)
     };
     switch (event.key)
     {
-    case kTreeKeyEnter:
+    case vk::kEnter:
         ToggleOpen(current);
         return 1;
     case kTreeKeySpace:
@@ -457,20 +445,20 @@ int32_t YTreeControl::HandleKey(YControlEvent& event)
         else
             ToggleOpen(current);
         return 1;
-    case kTreeKeyPageUp:
-    case kTreeKeyPageDown:
+    case vk::kPageUp:
+    case vk::kPageDown:
     {
         const int64_t step = scrollBar->GetPage() / rowHeight;
-        const int64_t target = event.key == kTreeKeyPageUp ? int64_t(index) - step : int64_t(index) + step;
+        const int64_t target = event.key == vk::kPageUp ? int64_t(index) - step : int64_t(index) + step;
         return go(std::clamp<int64_t>(target, 0, count - 1));
     }
-    case kTreeKeyEnd:
+    case vk::kEnd:
         return go(int64_t(count) - 1);
-    case kTreeKeyHome:
+    case vk::kHome:
         return go(0);
-    case kTreeKeyUp:
+    case vk::kUp:
         return go(int64_t(index) - 1);
-    case kTreeKeyDown:
+    case vk::kDown:
         return go(int64_t(index) + 1);
     default:
         return 1;
@@ -564,12 +552,12 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
     {
         const int32_t top = rowRect.top + (rowHeight - checkBoxSize) / 2;
         box = YRect{textLeft, top, textLeft + checkBoxSize - 1, top + checkBoxSize - 1};
-        captionLeft = TreeSaturate(int64_t(textLeft) + checkBoxSize + captionGap);
+        captionLeft = SaturateToInt32(int64_t(textLeft) + checkBoxSize + captionGap);
     }
     if (drawLines != 0 && style != nullptr)
     {
         const int32_t middle = rowRect.top + rowHeight / 2;
-        int32_t x = TreeSaturate(int64_t(rowRect.left) + leftMargin + (int64_t(GetLevel(node)) - 1) * indent +
+        int32_t x = SaturateToInt32(int64_t(rowRect.left) + leftMargin + (int64_t(GetLevel(node)) - 1) * indent +
                                  connectorOffset);
         style->PaintTreeLine(this, drawer, x, rowRect.top, x, node->GetNextSibling() != nullptr ? rowRect.bottom : middle);
         style->PaintTreeLine(this, drawer, x, middle, textLeft - captionGap, middle);
