@@ -1,6 +1,7 @@
 #include "gui/standard/YTreeControl.h"
 
 #include "YControlBehaviourFixture.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YScrollBar.h"
 #include "io/YXMLNode.h"
@@ -425,6 +426,59 @@ TEST_F(YTreeControlTest, RowsPaintTheirLinesExpandersChecksAndCaptionsWhereTheGe
     EXPECT_EQ(captions.front().first, "A1");
     EXPECT_EQ(captions.front().second.top, 2 * 20 - 30);
     EXPECT_EQ(pixel(23, 0), kLine); // A's line, row 1's lower half
+}
+
+// Logs what the row painters are handed.
+class RecordingStyle : public test::YTestStyle
+{
+public:
+    struct Row
+    {
+        uint8_t flags;
+        bool current;
+        uint8_t drawerState;
+    };
+    void PaintItemSelection(YControl*, YDrawer& drawer, const YRect&, uint8_t flags, bool current) override
+    {
+        uint8_t state = 0;
+        rows.push_back(Row{flags, current, drawer.GetState(state)});
+    }
+    void PaintItemCheckBox(YControl*, YDrawer&, int32_t check, const YRect&) override { checks.push_back(check); }
+    std::vector<Row> rows;
+    std::vector<int32_t> checks;
+};
+
+TEST_F(YTreeControlTest, RowPaintersGetTheNodeStateTheCurrentMarkAndADisabledPaintState)
+{
+    RecordingStyle recording;
+    window->windowStyle = &recording;
+    Build();
+    tree->listFlags |= YListControl::kItemChecks;
+    Find("root")->SetOpen(false);
+    Find("root")->SetCheck(2);
+    OpenWindow();
+    YBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    YControlDrawerToYBitmap drawer(tree, &recording, 0x03, &bitmap);
+    tree->Paint(drawer);
+    ASSERT_EQ(recording.rows.size(), 1u);
+    EXPECT_EQ(recording.rows[0].flags, 0x24 | 0x08 | 2);
+    EXPECT_TRUE(recording.rows[0].current);
+    EXPECT_EQ(recording.rows[0].drawerState, 0x03);
+    EXPECT_EQ(recording.checks, std::vector<int32_t>{2});
+
+    // A disabled current node: no current mark in the flags, and the enabled bit of the paint
+    // state is off while its row paints.
+    recording.rows.clear();
+    Find("root")->SetEnabled(false);
+    tree->Paint(drawer);
+    ASSERT_EQ(recording.rows.size(), 1u);
+    EXPECT_EQ(recording.rows[0].flags, 0x20 | 2);
+    EXPECT_TRUE(recording.rows[0].current);
+    EXPECT_EQ(recording.rows[0].drawerState, 0x02);
+    uint8_t after = 0;
+    EXPECT_EQ(drawer.GetState(after), 0x03);
+    window->windowStyle = &style;
 }
 
 TEST_F(YTreeControlTest, WindowStateKeepsThePathTheOpenAndTheCheckStates)
