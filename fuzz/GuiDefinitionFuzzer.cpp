@@ -6,8 +6,8 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "gui/definitions/YValueControl.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"
