@@ -294,6 +294,16 @@ TEST_F(YTreeControlTest, KeysMoveTheSelectionToggleAndScroll)
     // Other keys go on to the control base.
     YControlEvent other = Event(tree, YControlEvent::kKeyDown, {}, 0x41);
     EXPECT_EQ(tree->HandleEvent(other), 0);
+
+    // The wheel scrolls through the bar (page 100: 6 pixels a notch), not with a modifier key.
+    tree->scrollBar->SetPosition(30, false);
+    YControlEvent wheel = Event(tree, YControlEvent::kWheel);
+    wheel.wheel = -120;
+    EXPECT_EQ(tree->HandleEvent(wheel), 1);
+    EXPECT_EQ(tree->scrollBar->GetPosition(), 36);
+    wheel.modifiers = YControlEvent::kControlKey;
+    tree->HandleEvent(wheel);
+    EXPECT_EQ(tree->scrollBar->GetPosition(), 36);
 }
 
 TEST_F(YTreeControlTest, InputBeforeTheFirstLayoutIsConsumedOutsideTheRows)
