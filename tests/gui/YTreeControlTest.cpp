@@ -323,6 +323,26 @@ TEST_F(YTreeControlTest, InputBeforeTheFirstLayoutIsConsumedOutsideTheRows)
     EXPECT_EQ(events.selections, 0);
 }
 
+TEST_F(YTreeControlTest, ReplacingTheRootBeforeTheLayoutForgetsTheOldRows)
+{
+    Build();
+    tree->UpdateRowMetrics();
+    tree->RebuildRows();
+    ASSERT_EQ(tree->GetRowCount(), 8);
+    // The owned old root goes with its nodes; nothing may point into them afterwards.
+    YTreeNode* fresh = tree->CreateRoot();
+    EXPECT_EQ(tree->GetRowCount(), 0);
+    EXPECT_EQ(tree->GetCurrent(), nullptr);
+    YBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    YDrawerToYBitmap drawer(&bitmap);
+    tree->Paint(drawer);
+    Key(kDown);
+    EXPECT_EQ(tree->GetCurrent(), nullptr);
+    OpenWindow();
+    EXPECT_EQ(tree->GetCurrent(), fresh);
+}
+
 TEST_F(YTreeControlTest, PressesToggleChecksAndExpandersOrSelect)
 {
     Build();
