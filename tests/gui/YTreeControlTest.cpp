@@ -309,10 +309,12 @@ TEST_F(YTreeControlTest, KeysMoveTheSelectionToggleAndScroll)
 TEST_F(YTreeControlTest, InputBeforeTheFirstLayoutIsConsumedOutsideTheRows)
 {
     Build();
-    // No layout yet: the rows have no height.
+    // No layout yet: the rows have no height. The rows and a client rectangle are there, so that
+    // the press and the page keys would reach the division by the row height.
     ASSERT_EQ(tree->rowHeight, 0);
     tree->RebuildRows();
     tree->rowHeight = 0;
+    tree->clientRect = YRect{0, 0, 199, 99};
     YControlEvent press = Event(tree, YControlEvent::kLeftDown, YPoint{30, 30});
     EXPECT_EQ(tree->HandleEvent(press), 1);
     for (int32_t key : {kPageDown, kPageUp, kDown, kEnter})
