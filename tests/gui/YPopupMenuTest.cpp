@@ -2,6 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
+#include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/standard/YMenuBar.h"
@@ -393,6 +394,52 @@ TEST_F(YPopupMenuTest, AnItemWiderThanTheScreenWrapsAndSubmenusAddTheArrowColumn
     menu->fixedItemHeight = 20;
     menu->ComputeOwnSize(width, height);
     EXPECT_EQ(width, plain + 12);
+}
+
+// The test style with a 6 x 6 arrow icon.
+class ArrowStyle : public test::YTestStyle
+{
+public:
+    ArrowStyle()
+    {
+        arrow.SetSize(6, 6);
+        arrow.Fill(255);
+    }
+    YAlphaMask* GetStdIcon(int32_t index, YControl*, uint8_t) override { return index == 1 ? &arrow : nullptr; }
+    YAlphaMask arrow;
+};
+
+TEST_F(YPopupMenuTest, AnItemWithASubmenuShowsTheArrowCentredInTheLastColumnOfTheRow)
+{
+    ArrowStyle arrows;
+    arrows.font = font.get();
+    menu->windowStyle = &arrows;
+    Add(menu, "One", 1);
+    YListItem* more = Add(menu, "More", 2);
+    Submenu(more);
+    int32_t width = 0;
+    int32_t height = 0;
+    menu->ComputeOwnSize(width, height);
+    const YRect row{0, 0, 99, 19};
+    const auto paint = [&](int32_t index) {
+        YBitmap target(100, 20);
+        target.Fill(0xFF000000u);
+        YControlDrawerToYBitmap drawer(menu, &arrows, 1, &target);
+        menu->PaintItem(drawer, row, index);
+        return std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + 100 * 20);
+    };
+    menu->SelectItem(0, false);
+    // The arrow column is 12 + 6 pixels: the icon stands in its middle, in style colour 1.
+    const std::vector<uint32_t> withArrow = paint(1);
+    EXPECT_EQ(withArrow[10 * 100 + 99 - 9], 0xFFFFFFFFu);
+    EXPECT_EQ(withArrow[10 * 100 + 99 - 2], 0xFF000000u);
+    EXPECT_EQ(withArrow[10 * 100 + 99 - 15], 0xFF000000u);
+    // A row without a submenu keeps the column empty: the current row's frame ends before it.
+    const std::vector<uint32_t> current = paint(0);
+    EXPECT_EQ(current[10 * 100 + 99 - 9], 0xFF000000u);
+    EXPECT_EQ(current[0 * 100 + 99 - 18], 0xFFFFFFFFu);
+    EXPECT_EQ(current[0 * 100 + 99 - 17], 0xFF000000u);
+    menu->windowStyle = &style;
 }
 
 } // namespace popup_menu_test
