@@ -20,15 +20,15 @@ namespace list_box_test
 namespace cf = control_flags;
 using Items = YItemPointerList<YTextListItem>;
 
-constexpr int32_t kEnter = 0x0D;
-constexpr int32_t kEscape = 0x1B;
-constexpr int32_t kPageDown = 0x22;
-constexpr int32_t kEnd = 0x23;
-constexpr int32_t kHome = 0x24;
-constexpr int32_t kLeft = 0x25;
-constexpr int32_t kUp = 0x26;
-constexpr int32_t kRight = 0x27;
-constexpr int32_t kDown = 0x28;
+constexpr int32_t kEnter = virtual_keys::kEnter;
+constexpr int32_t kEscape = virtual_keys::kEscape;
+constexpr int32_t kPageDown = virtual_keys::kPageDown;
+constexpr int32_t kEnd = virtual_keys::kEnd;
+constexpr int32_t kHome = virtual_keys::kHome;
+constexpr int32_t kLeft = virtual_keys::kLeft;
+constexpr int32_t kUp = virtual_keys::kUp;
+constexpr int32_t kRight = virtual_keys::kRight;
+constexpr int32_t kDown = virtual_keys::kDown;
 
 // Logs the rows it paints; item i paints its background in colour 0xFF000000 + i.
 class PaintedList : public YListBox
@@ -269,7 +269,7 @@ TEST_F(YListBoxTest, MultipleSelectionWithShiftCtrlAndPlainClicks)
     // Keys: Enter inverts the current mark, Ctrl+A marks all, Escape clears without an event.
     Key(kEnter);
     EXPECT_TRUE(Marked().empty());
-    Key(0x41, YControlEvent::kControlKey);
+    Key(virtual_keys::kA, YControlEvent::kControlKey);
     EXPECT_TRUE(list->AreAllItemsMarked());
     Tick();
     const size_t before = events.selections.size();

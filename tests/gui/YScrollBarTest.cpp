@@ -153,10 +153,11 @@ TEST(YScrollBarTest, LineStepsWheelAndKeys)
         event.key = code;
         return bar.HandleEvent(event);
     };
-    for (int32_t code : {0x22, 0x21, 0x28, 0x27, 0x26, 0x25, 0x23, 0x24})
+    namespace vk = virtual_keys;
+    for (int32_t code : {vk::kPageDown, vk::kPageUp, vk::kDown, vk::kRight, vk::kUp, vk::kLeft, vk::kEnd, vk::kHome})
         EXPECT_EQ(key(YControlEvent::kKeyDown, code), 1);
     EXPECT_EQ(log.positions, (std::vector<int32_t>{140, 100, 102, 104, 102, 100, 960, 0}));
-    EXPECT_EQ(key(YControlEvent::kKeyUp, 0x22), 1);
+    EXPECT_EQ(key(YControlEvent::kKeyUp, vk::kPageDown), 1);
     EXPECT_EQ(bar.GetPosition(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/standard/YListBox.h"
 
 #include "core/YHashedName.h"
+#include "core/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"
@@ -10,7 +11,6 @@
 #include "io/YXMLNode.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace corvale
 {
@@ -19,28 +19,10 @@ namespace
 
 namespace cf = control_flags;
 namespace ls = list_item_state;
-
-constexpr int32_t kListKeyEnter = 0x0D;
-constexpr int32_t kListKeyEscape = 0x1B;
-constexpr int32_t kListKeyPageUp = 0x21;
-constexpr int32_t kListKeyPageDown = 0x22;
-constexpr int32_t kListKeyEnd = 0x23;
-constexpr int32_t kListKeyHome = 0x24;
-constexpr int32_t kListKeyLeft = 0x25;
-constexpr int32_t kListKeyUp = 0x26;
-constexpr int32_t kListKeyRight = 0x27;
-constexpr int32_t kListKeyDown = 0x28;
-constexpr int32_t kListKeyDelete = 0x2E;
-constexpr int32_t kListKeyA = 0x41;
+namespace vk = virtual_keys;
 
 constexpr int32_t kMetricListItemHeight = 8;
 constexpr int32_t kMetricListCheckBoxSize = 9;
-
-int32_t ListSaturate(int64_t value) noexcept
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 YRect ListIntersect(const YRect& a, const YRect& b) noexcept
 {
@@ -278,7 +260,7 @@ void YListBox::EnsureItemVisible(int32_t index)
     if (top < scroll || bottom > scroll + page - 1)
     {
         const int64_t target = page < rowHeight || top < scroll ? top : bottom - page + 1;
-        scrollBar->SetPosition(ListSaturate(target), true);
+        scrollBar->SetPosition(SaturateToInt32(target), true);
     }
     Invalidate();
 }
@@ -318,7 +300,7 @@ void YListBox::ComputeLayout()
         {
             YItemInterface* item = GetItem(i);
             const int64_t room = ShowsCheckBoxes() && item->GetFlag20() ? 2 * int64_t(checkBoxMargin) + checkBoxSize : 0;
-            height = std::max(height, item->GetCaptionHeight(this, ListSaturate(available - room), i == current));
+            height = std::max(height, item->GetCaptionHeight(this, SaturateToInt32(available - room), i == current));
         }
         rowHeight = height;
     }
@@ -376,11 +358,11 @@ void YListBox::Actualise()
     }
     // A definition may give any column count: fewer than one column is one.
     columnCount = std::max(columnCount, 1);
-    columnWidth = ListSaturate(clientWidth / columnCount);
+    columnWidth = SaturateToInt32(clientWidth / columnCount);
 
     const int64_t rows = (int64_t(count) + columnCount - 1) / columnCount;
-    const int32_t total = ListSaturate(rows * rowHeight);
-    const int32_t page = std::max<int32_t>(1, ListSaturate(std::min<int64_t>(total, clientHeight)));
+    const int32_t total = SaturateToInt32(rows * rowHeight);
+    const int32_t page = std::max<int32_t>(1, SaturateToInt32(std::min<int64_t>(total, clientHeight)));
     int32_t position = scrollBar->GetPosition();
     if (position < 0)
     {
@@ -390,7 +372,7 @@ void YListBox::Actualise()
     else
         scrollBar->rememberedPosition = position;
     position = std::max(0, std::min(position, total - page));
-    scrollBar->SetRange(0, ListSaturate(int64_t(total) - 1), position, page, false);
+    scrollBar->SetRange(0, SaturateToInt32(int64_t(total) - 1), position, page, false);
 
     if (IsMultiSelect() && (boxFlags & kMarkCurrent) != 0 && count > 0)
     {
@@ -420,8 +402,8 @@ void YListBox::UpdatePlacement()
 void YListBox::ComputeOwnSize(int32_t& width, int32_t& height)
 {
     ComputeLayout();
-    width = ListSaturate((2 * int64_t(checkBoxMargin) + checkBoxSize) * std::max(columnCount, 1));
-    height = ListSaturate(int64_t(minVisibleRows) * rowHeight);
+    width = SaturateToInt32((2 * int64_t(checkBoxMargin) + checkBoxSize) * std::max(columnCount, 1));
+    height = SaturateToInt32(int64_t(minVisibleRows) * rowHeight);
 }
 
 YRect YListBox::GetItemRect(int32_t index)
@@ -432,8 +414,8 @@ YRect YListBox::GetItemRect(int32_t index)
     const int64_t column = index % columns;
     const int64_t row = index / columns;
     const int64_t top = int64_t(clientRect.top) + row * rowHeight - GetScrollPosition();
-    return YRect{ListSaturate(clientRect.left + column * columnWidth), ListSaturate(top),
-                 ListSaturate(clientRect.left + (column + 1) * columnWidth - 1), ListSaturate(top + rowHeight - 1)};
+    return YRect{SaturateToInt32(clientRect.left + column * columnWidth), SaturateToInt32(top),
+                 SaturateToInt32(clientRect.left + (column + 1) * columnWidth - 1), SaturateToInt32(top + rowHeight - 1)};
 }
 
 int32_t YListBox::ItemAtPoint(YPoint point)
@@ -496,9 +478,9 @@ void YListBox::PaintItem(YDrawer& drawer, const YRect& rect, int32_t index)
     const bool current = index == GetSelection();
     if (!IsMultiSelect() && current)
         state = uint8_t(state | ls::kMarked);
-    uint8_t paintState = uint8_t(GetControlState() & ~0x01);
-    if (IsEnabledInTree() && (state & ls::kEnabled) != 0)
-        paintState = uint8_t(paintState | 0x01);
+    uint8_t paintState = GetControlState();
+    if ((state & ls::kEnabled) == 0)
+        paintState = uint8_t(paintState & ~0x01);
     YItemInterface* item = GetItem(index);
     if (item != nullptr && item->PaintItem(this, drawer, rect, paintState, index))
         return;
@@ -765,7 +747,7 @@ int32_t YListBox::HandleKey(YControlEvent& event)
     };
     switch (event.key)
     {
-    case kListKeyEnter:
+    case vk::kEnter:
     {
         if (IsMultiSelect())
         {
@@ -789,37 +771,37 @@ int32_t YListBox::HandleKey(YControlEvent& event)
             return 1;
         break;
     }
-    case kListKeyEscape:
+    case vk::kEscape:
         if (!IsMultiSelect())
             break;
         if (down)
             ClearAllMarks();
         return 1;
-    case kListKeyPageUp:
-    case kListKeyPageDown:
+    case vk::kPageUp:
+    case vk::kPageDown:
     {
         const int64_t rows = rowHeight > 0 ? GetPageHeight() / rowHeight : 1;
         const int64_t step = rows * columns;
-        return go(event.key == kListKeyPageUp ? current - step : current + step);
+        return go(event.key == vk::kPageUp ? current - step : current + step);
     }
-    case kListKeyEnd:
+    case vk::kEnd:
         return go(count - 1);
-    case kListKeyHome:
+    case vk::kHome:
         return go(0);
-    case kListKeyLeft:
-    case kListKeyRight:
+    case vk::kLeft:
+    case vk::kRight:
         if (columns > 1)
-            return go(event.key == kListKeyLeft ? current - 1 : current + 1);
+            return go(event.key == vk::kLeft ? current - 1 : current + 1);
         return 1;
-    case kListKeyUp:
+    case vk::kUp:
         return go(int64_t(current) - columns);
-    case kListKeyDown:
+    case vk::kDown:
         return go(int64_t(current) + columns);
-    case kListKeyDelete:
+    case vk::kDelete:
         if (down && !OnDeleteKey())
             YListControl::HandleEvent(event);
         return 1;
-    case kListKeyA:
+    case vk::kA:
         if ((event.modifiers & YControlEvent::kControlKey) != 0 && IsMultiSelect())
         {
             if (down)

@@ -1,12 +1,12 @@
 #include "gui/standard/YScrollBar.h"
 
 #include "core/YHashedName.h"
+#include "core/YRounding.h"
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace corvale
 {
@@ -14,30 +14,7 @@ namespace
 {
 
 namespace cf = control_flags;
-
-constexpr int32_t kScrollKeyPageUp = 0x21;
-constexpr int32_t kScrollKeyPageDown = 0x22;
-constexpr int32_t kScrollKeyEnd = 0x23;
-constexpr int32_t kScrollKeyHome = 0x24;
-constexpr int32_t kScrollKeyLeft = 0x25;
-constexpr int32_t kScrollKeyUp = 0x26;
-constexpr int32_t kScrollKeyRight = 0x27;
-constexpr int32_t kScrollKeyDown = 0x28;
-
-int32_t SaturateToInt32(int64_t value) noexcept
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// A real position truncated (or rounded) into 64 bits without leaving the range a position can
-// take; not-a-number gives 0.
-int64_t RealToPosition(double value) noexcept
-{
-    if (!(value == value))
-        return 0;
-    return static_cast<int64_t>(std::clamp(value, -4.0e18, 4.0e18));
-}
+namespace vk = virtual_keys;
 
 void ReadScrollInt(const YXMLNode& element, const YHashedName& name, int32_t& target)
 {
@@ -182,8 +159,8 @@ void YScrollBar::ComputeThumb(int32_t arrowSize, int32_t minimumThumb)
             end = track;
         }
     }
-    thumbStart = SaturateToInt32(int64_t(arrowSize) + RealToPosition(std::nearbyint(start)));
-    thumbEnd = SaturateToInt32(int64_t(arrowSize) + RealToPosition(std::nearbyint(end)));
+    thumbStart = SaturateToInt32(int64_t(arrowSize) + RoundToInt64(start));
+    thumbEnd = SaturateToInt32(int64_t(arrowSize) + RoundToInt64(end));
 }
 
 int32_t YScrollBar::GetCoordinate(YPoint windowPoint) const noexcept
@@ -244,7 +221,7 @@ void YScrollBar::DragThumb(int32_t arrowSize, const YControlEvent& event)
             break;
         const double units = double(int64_t(maximum) + 1 - minimum);
         const double target = double(int64_t(g) - (int64_t(grabOffset) + arrowSize)) * units / double(track);
-        MoveTo(RealToPosition(std::trunc(target)), true);
+        MoveTo(RoundToInt64(std::trunc(target)), true);
         break;
     }
     default:
@@ -271,7 +248,7 @@ int32_t YScrollBar::HandleEvent(YControlEvent& event)
     {
         const int32_t delta = event.wheel;
         const double notches = std::abs(int64_t(delta)) >= 120 ? double(delta) / 120.0 : double((delta > 0) - (delta < 0));
-        const int64_t amount = RealToPosition(std::nearbyint(notches * GetLineStep()));
+        const int64_t amount = RoundToInt64(notches * GetLineStep());
         MoveTo(IsHorizontal() ? int64_t(scrollPosition) + amount : int64_t(scrollPosition) - amount, true);
         return 1;
     }
@@ -281,29 +258,29 @@ int32_t YScrollBar::HandleEvent(YControlEvent& event)
         const bool down = event.kind == YControlEvent::kKeyDown;
         switch (event.key)
         {
-        case kScrollKeyPageUp:
+        case vk::kPageUp:
             if (down)
                 PageUp(true);
             return 1;
-        case kScrollKeyPageDown:
+        case vk::kPageDown:
             if (down)
                 PageDown(true);
             return 1;
-        case kScrollKeyEnd:
+        case vk::kEnd:
             if (down)
                 ScrollToEnd(true);
             return 1;
-        case kScrollKeyHome:
+        case vk::kHome:
             if (down)
                 ScrollToStart(true);
             return 1;
-        case kScrollKeyLeft:
-        case kScrollKeyUp:
+        case vk::kLeft:
+        case vk::kUp:
             if (down)
                 MoveTo(int64_t(scrollPosition) - GetLineStep(), true);
             return 1;
-        case kScrollKeyRight:
-        case kScrollKeyDown:
+        case vk::kRight:
+        case vk::kDown:
             if (down)
                 MoveTo(int64_t(scrollPosition) + GetLineStep(), true);
             return 1;
