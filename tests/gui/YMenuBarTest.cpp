@@ -17,10 +17,10 @@ namespace corvale
 namespace menu_bar_test
 {
 
-constexpr int32_t kEnter = 0x0D;
-constexpr int32_t kEscape = 0x1B;
-constexpr int32_t kLeft = 0x25;
-constexpr int32_t kRight = 0x27;
+using virtual_keys::kEnter;
+using virtual_keys::kEscape;
+using virtual_keys::kLeft;
+using virtual_keys::kRight;
 
 // Logs the bar items the style paints: "index:selected:enabled".
 class BarStyle : public test::YTestStyle

@@ -21,12 +21,12 @@ namespace popup_menu_test
 
 namespace cf = control_flags;
 
-constexpr int32_t kEnter = 0x0D;
-constexpr int32_t kEscape = 0x1B;
+using virtual_keys::kDown;
+using virtual_keys::kEnter;
+using virtual_keys::kEscape;
+using virtual_keys::kLeft;
+using virtual_keys::kRight;
 constexpr int32_t kSpace = 0x20;
-constexpr int32_t kLeft = 0x25;
-constexpr int32_t kRight = 0x27;
-constexpr int32_t kDown = 0x28;
 
 // A context menu of the test window (400 x 300), rows of 20 pixels, fake glyphs 5 pixels wide.
 // The owner window's client origin lies at (400, 300) on the screen.

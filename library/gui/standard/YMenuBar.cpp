@@ -8,15 +8,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace corvale
 {
 namespace
 {
 
-constexpr int32_t kBarKeyEnter = 0x0D;
-constexpr int32_t kBarKeyLeft = 0x25;
-constexpr int32_t kBarKeyRight = 0x27;
 constexpr int32_t kBarMetricLeftPadding = 15;
 constexpr int32_t kBarMetricRightPadding = 16;
 constexpr int32_t kBarMetricOverlap = 17;
@@ -51,7 +49,12 @@ YMenuBarItem::YMenuBarItem(const YSharedCaption& itemCaption, YPopupMenu* menu, 
 {
     itemFlags = uint8_t((ownsSubmenu ? kOwnsSubmenu : 0) | (hasSubmenu ? kHasSubmenu : 0));
     if (submenu != nullptr)
-        submenu->AttachObject(kBackLinkTag, new YMenuBarBackLink(this));
+    {
+        // A full attachment table leaves the link with us.
+        auto link = std::make_unique<YMenuBarBackLink>(this);
+        submenu->AttachObject(kBackLinkTag, link.get());
+        link.release();
+    }
 }
 
 YMenuBarItem::~YMenuBarItem()
@@ -245,14 +248,8 @@ void YMenuBar::CloseOpenMenu()
         YPopupMenu* menu = items[current]->GetSubmenu();
         if (menu != nullptr && menu->IsVisible())
         {
-            for (YPopupMenu* each = menu; each != nullptr;)
-            {
-                YPopupMenu* next = each->childMenu;
-                each->childMenu = nullptr;
-                each->parentMenu = nullptr;
-                each->HideWindow();
-                each = next;
-            }
+            menu->CloseChildMenus();
+            menu->HideWindow();
         }
     }
     barState = uint8_t(barState & ~kMenuOpen);
@@ -339,21 +336,21 @@ int32_t YMenuBar::HandleEvent(YControlEvent& event)
             SetCurrent(-1);
         return YControl::HandleEvent(event);
     case YControlEvent::kKeyDown:
-        if (event.key == kBarKeyEnter)
+        if (event.key == virtual_keys::kEnter)
         {
             open = true;
             OpenItemMenu(current);
             return 1;
         }
-        if (event.key == kBarKeyLeft || event.key == kBarKeyRight)
+        if (event.key == virtual_keys::kLeft || event.key == virtual_keys::kRight)
         {
             if (count > 0)
-                SetCurrent(std::clamp(current + (event.key == kBarKeyRight ? 1 : -1), 0, count - 1));
+                SetCurrent(std::clamp(current + (event.key == virtual_keys::kRight ? 1 : -1), 0, count - 1));
             return 1;
         }
         break;
     case YControlEvent::kKeyUp:
-        if (event.key == kBarKeyEnter || event.key == kBarKeyLeft || event.key == kBarKeyRight)
+        if (event.key == virtual_keys::kEnter || event.key == virtual_keys::kLeft || event.key == virtual_keys::kRight)
             return 1;
         break;
     case YControlEvent::kWindowNotification:

@@ -1,16 +1,15 @@
 #include "gui/standard/YPopupMenu.h"
 
-#include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YMenuBar.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
-#include "gui/windows/YWindowsModule.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,24 +21,15 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr int32_t kMenuKeyEnter = 0x0D;
-constexpr int32_t kMenuKeyEscape = 0x1B;
+constexpr int32_t kMenuKeyEnter = virtual_keys::kEnter;
+constexpr int32_t kMenuKeyEscape = virtual_keys::kEscape;
 constexpr int32_t kMenuKeySpace = 0x20;
-constexpr int32_t kMenuKeyLeft = 0x25;
-constexpr int32_t kMenuKeyRight = 0x27;
+constexpr int32_t kMenuKeyLeft = virtual_keys::kLeft;
+constexpr int32_t kMenuKeyRight = virtual_keys::kRight;
 constexpr int32_t kMenuArrowIcon = 1;
 constexpr int32_t kMenuMetricItemHeight = 8;
 // The gap beside every column of a menu in columns.
 constexpr int64_t kMenuColumnGap = 4;
-
-YControl* MenuParent(YControl* owner)
-{
-    YWindowsModule* module = owner != nullptr ? owner->GetModule() : nullptr;
-    YControl* root = module != nullptr ? module->GetRootControl() : nullptr;
-    if (root == nullptr)
-        throw YException(YString::Literal("A popup menu needs the GUI module's root control."), kErrorGeneral);
-    return root;
-}
 
 int32_t MenuSaturate(int64_t value) noexcept
 {
@@ -61,7 +51,7 @@ int32_t IconWidth(YDrawer& drawer)
 
 } // namespace
 
-YPopupMenu::YPopupMenu(YControl* owner, const YString& menuName) : YListBox(MenuParent(owner), menuName)
+YPopupMenu::YPopupMenu(YControl* owner, const YString& menuName) : YListBox(YPopupWindow::GetPopupParent(owner), menuName)
 {
     menuItems = new YOwnedItemList(true);
     SetModel(menuItems, true);
