@@ -4,7 +4,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
-#include "gui/definitions/YValueControl.h"
+#include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"

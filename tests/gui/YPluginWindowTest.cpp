@@ -3,6 +3,8 @@
 
 #include "YTestStyle.h"
 #include "gui/controls/YControl.h"
+#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/YParameterControlBinding.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
@@ -19,6 +21,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +30,11 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plugin_window_test
@@ -119,7 +125,8 @@ public:
 };
 
 // The plug-in window a test plug-in's editor gets: 200 x 120 in blue, a red drag control at
-// (20, 20) of 60 x 40 bound to parameter 0.
+// (20, 20) of 60 x 40 bound to parameter 0 and a skinned value control at (100, 20) of 60 x 60
+// attached to parameter 1.
 class PluginWindowTest : public testing::Test
 {
 protected:
@@ -167,6 +174,11 @@ protected:
         drag->position = YPoint{20, 20};
         drag->size = YSize{60, 40};
         YPluginWindow::BindParameter(drag, plugin.GetParameter(0));
+        YParameter* edited = plugin.GetParameter(1);
+        auto* knob = new YSkinValueControl(window, YString("knob"), edited->GetProperty(), false);
+        knob->position = YPoint{100, 20};
+        knob->size = YSize{60, 60};
+        AttachControl(*edited, *knob);
         current->window = window;
         current->drag = drag;
         return window;
@@ -289,6 +301,69 @@ TEST_F(PluginWindowTest, AVST2HostOpensTheEditorInItsWindowAndADragIsOneGestureW
     ASSERT_EQ(host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent))), 1);
     EXPECT_EQ(window, first);
     ASSERT_TRUE(IdleUntil([&] { return Pixel(30, 30) == 0xFF00FF00u; }));
+}
+
+TEST_F(PluginWindowTest, AVerticalDragOnASkinnedValueControlIsOneHostGestureWhileBlocksStayRealtimeClean)
+{
+    OpenThroughVST2();
+    constexpr int32_t kFrames = 256;
+    host.Start(48000.0f, kFrames);
+    std::vector<float> left(kFrames, 0.25f), right(kFrames, 0.25f), outLeft(kFrames), outRight(kFrames);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    for (int32_t i = 0; i < 8; ++i)
+        host.Process(inputs, outputs, kFrames);
+    // Each automated value of parameter 1 with the number of gesture calls the host had then.
+    std::vector<size_t> gesturesAtAutomation;
+    host.onAutomate = [&](int32_t index, float) {
+        if (index == 1)
+            gesturesAtAutomation.push_back(host.gestures.size());
+    };
+    const float before = host.GetParameter(1);
+
+    // The host's audio thread processes blocks all through the drag.
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    bool clean = false;
+    std::string report;
+    std::thread audio([&] {
+        test::YRealtimeChecker checker;
+        while (!stop.load())
+        {
+            host.Process(inputs, outputs, kFrames);
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        clean = checker.IsClean();
+        if (!clean)
+            report = checker.Describe();
+    });
+    while (blocks.load() < 4)
+        std::this_thread::yield();
+    const int64_t blocksBefore = blocks.load();
+    Drag(730, 560, 730, 520);
+    const bool ended = IdleUntil([&] {
+        return std::count_if(host.gestures.begin(), host.gestures.end(), [](auto& g) { return g.first == 'e'; }) > 0;
+    });
+    while (blocks.load() < blocksBefore + 4)
+        std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    host.onAutomate = nullptr;
+
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(clean) << report;
+    ASSERT_EQ(host.gestures.size(), 2u);
+    EXPECT_EQ(host.gestures[0], std::make_pair('b', 1));
+    EXPECT_EQ(host.gestures[1], std::make_pair('e', 1));
+    // Every value came inside the gesture, and the last one is where the parameter is.
+    ASSERT_FALSE(gesturesAtAutomation.empty());
+    for (const size_t seen : gesturesAtAutomation)
+        EXPECT_EQ(seen, 1u);
+    EXPECT_GT(host.GetParameter(1), before + 0.09f);
+    EXPECT_EQ(host.automations.back().index, 1);
+    EXPECT_NEAR(host.automations.back().value, host.GetParameter(1), 1e-6);
+    EXPECT_NEAR(host.GetParameter(0), 0.5f, 1e-6);
 }
 
 TEST_F(PluginWindowTest, KeysFromTheHostReachTheWindowAndTheBoundParameterIsFoundAtAPoint)

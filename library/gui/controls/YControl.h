@@ -49,7 +49,7 @@ struct YControlNotifyPayload
     int64_t value = 0;
 };
 
-// The payload of the edit-gesture event that parameter bindings follow: begin (1) or end (0).
+// The payload of the edit-gesture event that parameter bindings follow: begin (0) or end (3).
 struct YControlGesturePayload
 {
     YEventQueue* queue = nullptr;

@@ -100,6 +100,8 @@ private:
     int32_t PositionAt(YPoint point);
     void ScrollToCaret();
     int32_t HandleKeyDown(const YControlEvent& event);
+    // The keys the field takes (their releases stay with it too).
+    bool IsEditKey(const YControlEvent& event) const noexcept;
     // The end of a line without its line break.
     int32_t GetLineEnd(int32_t line) const noexcept;
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "gui/standard/YValueControl.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+class YParameter;
+
+// The base of the image-skinned value elements (knobs, sliders, buttons, switches): a value
+// control edited by dragging (vertically, or horizontally with kHorizontalDrag), the wheel, keys,
+// double click and the context menu.
+//
+// A left drag of p pixels (over the window's display scale) moves the normalised position by
+// kDragPerPixel x p, up or right increasing; half as far with kSlider, a tenth with Ctrl or the
+// middle button; a value with a step count moves in whole steps. The pointer is warped back to
+// the press point after every move, so that a drag never runs out of screen. Esc or Backspace
+// during a drag restore the starting values. Every edit is framed by the gesture event. GUI
+// thread.
+class YSkinValueControl : public YValueControl
+{
+public:
+    // The skin flags.
+    enum : uint8_t
+    {
+        kDragging = 0x01,
+        // Drags move half as far per pixel (sliders).
+        kSlider = 0x02,
+        kHorizontalDrag = 0x04,
+    };
+    static constexpr double kDragPerPixel = 0.005;
+    // The cursors of GetCursor.
+    static constexpr int32_t kCursorHand = 4;
+    static constexpr int32_t kCursorVertical = 11;
+    static constexpr int32_t kCursorHorizontal = 12;
+    static constexpr int32_t kCursorNone = 13;
+
+    YSkinValueControl(YControl* parent, const YString& name, YValueProperty* boundValue, bool ownsBoundValue);
+    ~YSkinValueControl() override;
+
+    int32_t HandleEvent(YControlEvent& event) override;
+    // 13 (no cursor) while a drag is in progress, the hand over the value text, else 12 for
+    // horizontal and 11 for vertical dragging.
+    int32_t GetCursor(YPoint point, void*& customCursor) override;
+    // The base's help, then one "controlitem" line per gesture.
+    void BuildHelp(YXMLNode& help) override;
+
+    bool IsDragging() const noexcept { return (skinFlags & kDragging) != 0; }
+    // 1000 divided by the value's step count (at least 2), else 1.
+    int32_t GetStepInterval() const noexcept { return stepInterval; }
+    // Recomputes the step interval from the bound value.
+    void UpdateStepInterval();
+    // The drag's start: anchor, start values, the drag flag, the capture and the begin gesture.
+    void BeginDrag(YPoint point);
+    // The pointer moved to point (control coordinates) during a drag; modifiers as the event's.
+    void ContinueDrag(YPoint point, uint8_t modifiers);
+    // The drag-end operation: clears the drag flag, releases the capture and runs the end
+    // gesture; with restore the values go back to where the drag started. Skin controls add
+    // their own virtual operations after this one.
+    virtual void EndDrag(bool restore);
+
+    // A Shift + left click or a double click: the text entry when allowed, else the value menu
+    // when allowed.
+    void OpenTextEntry();
+
+    uint8_t skinFlags = 0;
+    int32_t stepInterval = 1;
+    // The element this one follows and the one that follows it.
+    YSkinValueControl* followed = nullptr;
+    YSkinValueControl* follower = nullptr;
+    bool continuousDrag = false;
+    bool meterDown = false;
+    YParameter* parameter = nullptr;
+    // The skin's display scale.
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+
+protected:
+    // The step interval follows the newly bound value.
+    void OnValueBound() override { UpdateStepInterval(); }
+
+    // The normalised position the drag has reached, before quantising to steps.
+    double dragPosition = 0.0;
+    // The button that started the drag (YControlEvent::kLeftDown or kMiddleDown).
+    int32_t dragButton = 0;
+};
+
+} // namespace corvale

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace corvale
+{
+
+class YControl;
+class YParameter;
+
+// Connects a control that shows a parameter's value with the parameter, both ways: the control's
+// change event reaches the parameter (YParameter::ControlValueChanged, which announces the
+// change when the parameter follows its control), its gesture event the host's gestures
+// (YParameter::ControlTouched), and the parameter's deferred change event refreshes the control
+// (YControl::Actualise) on the GUI tick. The control remembers the parameter in its "PARA"
+// attachment entry (YPluginWindow::GetBoundParameter finds it); attaching another parameter
+// replaces the earlier one and its subscriptions. Call on the GUI thread once the control is
+// bound to the parameter's value. Raises YException, changing nothing, when the control's
+// attachment table has no room.
+void AttachControl(YParameter& parameter, YControl& control);
+
+} // namespace corvale
