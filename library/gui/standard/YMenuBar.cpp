@@ -1,13 +1,13 @@
 #include "gui/standard/YMenuBar.h"
 
 #include "core/YAttachedObject.h"
+#include "core/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 namespace corvale
@@ -20,12 +20,6 @@ constexpr int32_t kBarMetricRightPadding = 16;
 constexpr int32_t kBarMetricOverlap = 17;
 // The single-line bit of a caption's alignment (the text layout flag).
 constexpr uint8_t kCaptionSingleLine = 0x10;
-
-int32_t BarSaturate(int64_t value) noexcept
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // Kept in a submenu's attachment table: tells the bar item when the submenu dies.
 class YMenuBarBackLink : public YAttachedObject
@@ -128,7 +122,7 @@ YRect YMenuBar::GetItemSpan(int32_t index)
     for (int32_t j = 0; j < index; ++j)
         x += int64_t(left) + right + items[j]->width - overlap;
     const int64_t end = x + left + right + items[index]->width - 1;
-    return YRect{BarSaturate(x), 0, BarSaturate(end), GetEffectiveSize().height - 1};
+    return YRect{SaturateToInt32(x), 0, SaturateToInt32(end), GetEffectiveSize().height - 1};
 }
 
 int32_t YMenuBar::ItemAt(int32_t x, int32_t y)
@@ -177,7 +171,7 @@ void YMenuBar::ComputeOwnSize(int32_t& width, int32_t& height)
         total += int64_t(left) + right + item->width;
         tallest = std::max(tallest, item->height);
     }
-    width = BarSaturate(total);
+    width = SaturateToInt32(total);
     height = tallest;
 }
 

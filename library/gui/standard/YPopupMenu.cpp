@@ -1,5 +1,6 @@
 #include "gui/standard/YPopupMenu.h"
 
+#include "core/YRounding.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
@@ -12,7 +13,6 @@
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace corvale
 {
@@ -30,12 +30,6 @@ constexpr int32_t kMenuArrowIcon = 1;
 constexpr int32_t kMenuMetricItemHeight = 8;
 // The gap beside every column of a menu in columns.
 constexpr int64_t kMenuColumnGap = 4;
-
-int32_t MenuSaturate(int64_t value) noexcept
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 bool IsMenuKey(int32_t key) noexcept
 {
@@ -165,7 +159,7 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
         bool tooWide = false;
         for (int32_t i = 0; i < count; ++i)
         {
-            const int64_t w = GetItem(i)->GetCaption().GetWidthForHeight(drawer, MenuSaturate(itemHeight - 2)) + extra;
+            const int64_t w = GetItem(i)->GetCaption().GetWidthForHeight(drawer, SaturateToInt32(itemHeight - 2)) + extra;
             if (w > screenWidth)
             {
                 tooWide = true;
@@ -178,7 +172,7 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
         if (tooWide)
         {
             // Some item is wider than the screen: every item wraps to the screen's width.
-            const int32_t room = MenuSaturate(std::max<int64_t>(screenWidth - extra, 1));
+            const int32_t room = SaturateToInt32(std::max<int64_t>(screenWidth - extra, 1));
             for (int32_t i = 0; i < count; ++i)
             {
                 int32_t used = 0;
@@ -190,7 +184,7 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
         YStyle* style = GetEffectiveStyle();
         const int64_t styleHeight = style != nullptr ? style->ScaleSize(style->GetMetric(kMenuMetricItemHeight)) : 0;
         const int64_t row = std::max({styleHeight, tallest + 2, itemHeight, int64_t(1)});
-        fixedItemHeight = MenuSaturate(row);
+        fixedItemHeight = SaturateToInt32(row);
         listFlags = uint8_t(listFlags | kPhysicalItemHeight);
         rowHeight = fixedItemHeight;
         const int64_t rowsPerColumn = std::max<int64_t>(screenHeight / row, 1);
@@ -198,12 +192,12 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
         columns = std::max<int64_t>(columns, columnCount);
         columns = std::min<int64_t>(columns, screenWidth / (columnWidth + kMenuColumnGap));
         columns = std::max<int64_t>(columns, 1);
-        columnCount = MenuSaturate(columns);
+        columnCount = SaturateToInt32(columns);
         ownWidth = (columnWidth + kMenuColumnGap) * columns;
         ownHeight = row * ((count + columns - 1) / columns);
     }
-    width = std::max(width, MenuSaturate(ownWidth));
-    height = std::max(height, MenuSaturate(ownHeight));
+    width = std::max(width, SaturateToInt32(ownWidth));
+    height = std::max(height, SaturateToInt32(ownHeight));
 }
 
 // --- Input -------------------------------------------------------------------------------------
