@@ -415,6 +415,21 @@ TEST_F(YListBoxTest, CheckBoxesToggleByClickAndEnterAndShowTheLinkCursor)
     // A disabled item keeps its check.
     At(YControlEvent::kLeftDown, 6, 70);
     EXPECT_EQ(items->GetEntry(3)->check, 0);
+    // The boxes are painted in their rectangles (the style frames them in colour 0, black) and a
+    // checked box is filled.
+    YBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    bitmap.Fill(0xFFFFFFFFu);
+    YDrawerToYBitmap drawer(&bitmap);
+    list->Paint(drawer);
+    const auto pixel = [&bitmap](int32_t x, int32_t y) { return bitmap.GetPixels()[x + y * bitmap.GetWidth()] & 0xFFFFFFu; };
+    EXPECT_EQ(pixel(box.left, box.top), 0u);
+    EXPECT_EQ(pixel(box.right, box.bottom), 0u);
+    EXPECT_EQ(pixel(box.left + 4, box.top + 4), 0u);
+    EXPECT_EQ(pixel(box.left - 1, box.top), 0xFFFFFFu);
+    const YRect open = list->GetCheckBoxRect(list->GetItemRect(3));
+    EXPECT_EQ(pixel(open.left, open.top), 0u);
+    EXPECT_EQ(pixel(open.left + 4, open.top + 4), 0xFFFFFFu);
     void* custom = nullptr;
     EXPECT_EQ(list->GetCursor(YPoint{6, 30}, custom), 4);
     EXPECT_EQ(list->GetCursor(YPoint{6, 70}, custom), 5);

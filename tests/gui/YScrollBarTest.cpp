@@ -1,5 +1,6 @@
 #include "gui/standard/YScrollBar.h"
 
+#include "YTestStyle.h"
 #include "core/YException.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "io/YMemoryStream.h"
@@ -36,6 +37,13 @@ struct ChangeLog : YEventSubscriber
     }
     std::vector<int32_t> positions;
     std::vector<bool> shownWhileRunning;
+};
+
+// A style with 16-pixel scroll-bar arrows.
+class ArrowStyle : public test::YTestStyle
+{
+public:
+    int32_t GetScrollBarArrowSize(YControl*) override { return 16; }
 };
 
 YControlEvent Mouse(int32_t kind, int32_t along, bool horizontal = false)
@@ -239,6 +247,48 @@ TEST(YScrollBarTest, MouseOnArrowsTrackAndThumb)
     EXPECT_FALSE(bar.IsDragging());
     bar.DragThumb(16, Mouse(YControlEvent::kMouseMove, 20));
     EXPECT_EQ(log.positions, (std::vector<int32_t>{482, 960}));
+}
+
+TEST(YScrollBarTest, TheStyleTakesTheButtonsAndPicksTheCursor)
+{
+    ArrowStyle style;
+    YControl root;
+    root.SetFlag(control_flags::kWindowContainer, true);
+    YControl window(&root, YString("window"));
+    window.windowStyle = &style;
+    YScrollBar bar(&window, YString(), YScrollBar::kVertical, 0, 999, 100, 40);
+    bar.size = YSize{12, 200};
+    bar.ComputeThumb(16, 8);
+    ASSERT_EQ(bar.GetThumbStart(), 33);
+    ASSERT_EQ(bar.GetThumbEnd(), 40);
+    void* custom = nullptr;
+    struct Case
+    {
+        int32_t along;
+        int32_t cursor;
+    };
+    for (const Case& c : {Case{0, 4}, Case{15, 4}, Case{16, 0}, Case{33, 9}, Case{40, 9}, Case{41, 0}, Case{184, 0},
+                          Case{185, 4}})
+        EXPECT_EQ(bar.GetCursor(YPoint{3, c.along}, custom), c.cursor) << c.along;
+
+    // A press on the lower arrow goes through the style to the bar; a press on the thumb starts
+    // a drag, which shows the move cursor anywhere and follows moves while the button is held.
+    YControlEvent press = Mouse(YControlEvent::kLeftDown, 195);
+    EXPECT_EQ(bar.HandleEvent(press), 1);
+    EXPECT_EQ(bar.GetPosition(), 102);
+    bar.ComputeThumb(16, 8);
+    press = Mouse(YControlEvent::kLeftDown, bar.GetThumbStart());
+    bar.HandleEvent(press);
+    EXPECT_TRUE(bar.IsDragging());
+    EXPECT_EQ(bar.GetCursor(YPoint{3, 0}, custom), 9);
+    YControlEvent move = Mouse(YControlEvent::kMouseMove, 100);
+    bar.SetFlag(control_flags::kLeftPressed, true);
+    bar.HandleEvent(move);
+    // Grabbed at the thumb's first pixel: (100 - (0 + 16)) x 1000 / 168.
+    EXPECT_EQ(bar.GetPosition(), 500);
+    YControlEvent release = Mouse(YControlEvent::kLeftUp, 100);
+    bar.HandleEvent(release);
+    EXPECT_FALSE(bar.IsDragging());
 }
 
 TEST(YScrollBarTest, ADragOnABarNoLongerThanItsArrowsChangesNothing)
