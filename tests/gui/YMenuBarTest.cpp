@@ -2,6 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
+#include "core/YException.h"
 #include "gui/controls/YListItem.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YPopupMenu.h"
@@ -250,6 +251,12 @@ TEST_F(YMenuBarTest, PaintingDrawsTheCurrentItemLastAndTheSubmenuBackLinkClearsW
         EXPECT_TRUE(kept->GetAttached().Contains(YMenuBarItem::kBackLinkTag));
     }
     EXPECT_FALSE(kept->GetAttached().Contains(YMenuBarItem::kBackLinkTag));
+
+    // A submenu whose attachment table is full refuses the link: the item is not made and the
+    // link is not leaked.
+    for (int32_t key = 1; !kept->GetAttached().IsFull(); ++key)
+        kept->AttachValue(key, key);
+    EXPECT_THROW(YMenuBarItem(YSharedCaption("Full", 0x18), kept, false, true), YException);
     delete kept;
 }
 
