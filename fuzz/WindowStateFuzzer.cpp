@@ -1,13 +1,14 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
-// window with collapsable named sub-controls, a nested named panel, checkable items and an
-// unnamed child, over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no
-// exception leaves LoadStateFile, the window ends inside the work area and at least its minimum
-// size; the same bytes loaded as a control preset move and resize nothing, and the state is
-// written back.
+// window with collapsable named sub-controls, a nested named panel, checkable items, an unnamed
+// child and a named splitter grid, over a scripted work area of 0..1919 x 0..1039. Whatever the
+// file holds, no exception leaves LoadStateFile, the window ends inside the work area and at
+// least its minimum size, the splitter's sizes stay finite and not negative; the same bytes
+// loaded as a control preset move and resize nothing, and the state is written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
+#include "gui/standard/YSplitter.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -15,6 +16,7 @@
 
 #include "FuzzSupport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,10 @@ struct Scene
             child->AddItem(new YControlItem(child, YString("Check"), YSharedCaption(), YControlItem::kFlagCheckable));
         }
         window->AddItem(new YControlItem(window, YString("Option"), YSharedCaption(), YControlItem::kFlagCheckable));
+        splitter = new YSplitter(window, YString("Grid"), false);
+        splitter->SetGridSize(2, 2);
+        splitter->SetCell(0, 0, new YControl(splitter, YString("Left")));
+        splitter->SetCell(1, 1, new YControl(splitter, YString("Right")));
         return window;
     }
 
@@ -83,6 +89,7 @@ struct Scene
     FakeWindowSystem* system = nullptr;
     YControl root;
     YControl* window = nullptr;
+    YSplitter* splitter = nullptr;
 };
 
 // Made on first use, after the run's own data folders were set.
@@ -100,6 +107,8 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     window->SetCollapsed(true);
     window->GetChild(0)->SetCollapsed(true);
     window->GetItems()[0]->SetChecked(true);
+    TheScene().splitter->SetColumnSize(0, 120.5);
+    TheScene().splitter->SetRowSize(1, 64.0);
     YXMLNode state("ControlState");
     window->SaveWindowState(state);
     writer.Add(fuzz::DocumentSeed(state));
@@ -140,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // And the writing side: what was loaded is written again without a failure.
     Check(window->SaveWindowStateFile() == 0);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        const double width = scene.splitter->GetColumnSize(k).size;
+        const double height = scene.splitter->GetRowSize(k).size;
+        Check(std::isfinite(width) && width >= 0.0 && std::isfinite(height) && height >= 0.0);
+    }
     const YSize shown = window->GetEffectiveSize();
     Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);

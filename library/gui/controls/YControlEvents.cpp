@@ -194,13 +194,13 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
 
     if (kind == YControlEvent::kKeyDown)
     {
-        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, event.position, 0};
+        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 0};
         if (onShortcut.ExecuteLaterForKey(&GetGlobalEventQueue(), payload))
             result = 1;
     }
     else if (kind == YControlEvent::kKeyUp)
     {
-        if (onShortcut.Matches(event.key, event.modifiers, 0, false))
+        if (onShortcut.MatchesKeyUp(event.key, event.modifiers, 0))
             result = 1;
     }
     if (IsTopLevelWindow() && result == 0)
@@ -401,12 +401,12 @@ int32_t YControl::PreviewChildEvent(YControl*, YControlEvent& event)
     case YControlEvent::kKeyDown:
     {
         UpdateMouseCursor();
-        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, event.position, 1};
+        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 1};
         return onShortcut.ExecuteLaterForKey(&GetGlobalEventQueue(), payload) ? 1 : 0;
     }
     case YControlEvent::kKeyUp:
         UpdateMouseCursor();
-        return onShortcut.Matches(event.key, event.modifiers, 1, false) ? 1 : 0;
+        return onShortcut.MatchesKeyUp(event.key, event.modifiers, 1) ? 1 : 0;
     default:
         return 0;
     }
