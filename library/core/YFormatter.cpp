@@ -215,6 +215,14 @@ YFormatter& YFormatter::AddShortString(const YShortString& text)
     return AddString(YString(text));
 }
 
+YFormatter& YFormatter::AddPoint(int32_t x, int32_t y)
+{
+    // The precision of the template applies to floating-point values only.
+    YFormatter point("{0.6},{1.6}");
+    point.AddInteger(x).AddInteger(y);
+    return AddString(point.GetResult());
+}
+
 YFormatter& YFormatter::AddInteger(int64_t value)
 {
     const Placeholder* current = GetNextPlaceholder();

@@ -51,6 +51,8 @@ public:
     YFormatter& AddInteger(int64_t value);
     YFormatter& AddUInt64(uint64_t value);
     YFormatter& AddDouble(double value);
+    // The two integers in decimal joined by a comma ("12,34"), as one value.
+    YFormatter& AddPoint(int32_t x, int32_t y);
 
     // The literal text after construction, the finished text after the last value.
     const YString& GetResult() const { return result; }

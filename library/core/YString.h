@@ -357,6 +357,9 @@ public:
     int32_t FindNoCase(YString needle, int32_t start = 0) const;
     int32_t ReverseFindNoCase(YString needle, int32_t start = 2147483647) const;
     void MakeLower();
+    // Converts a to z (U+0061 to U+007A) to A to Z in place; every other unit stays. A shared or
+    // literal text is made the string's own first.
+    void MakeUpper();
     void TrimLeft();
     void TrimRight();
     void RemoveWhitespace();
@@ -367,6 +370,8 @@ public:
     void KeepAlphanumeric();
     void Filter(const YCharacterFilter& filter);
     int32_t ReplaceAll(char16_t unit, const YTextRef& replacement);
+    // ReplaceAll for each unit of characters in order; answers the total number of replacements.
+    int32_t ReplaceAnyOf(const YString& characters, const YTextRef& replacement);
     void Split(char16_t separator, YStringArray& pieces) const;
     void SplitAtWhitespace(YStringArray& pieces) const;
     YString Abbreviate(int32_t maxLength) const;

@@ -163,6 +163,20 @@ void YString::MakeLower()
         units[i] = LowerAscii(units[i]);
 }
 
+void YString::MakeUpper()
+{
+    MakePrivate();
+    int32_t first = 0;
+    while (first < length && (GetAt(first) < u'a' || GetAt(first) > u'z'))
+        ++first;
+    if (first == length)
+        return;
+    char16_t* units = GetWritableUnits();
+    for (int32_t i = first; i < length; ++i)
+        if (units[i] >= u'a' && units[i] <= u'z')
+            units[i] = char16_t(units[i] - (u'a' - u'A'));
+}
+
 YString YString::Capitalize(const YString& text)
 {
     YString result = text;
@@ -263,6 +277,16 @@ int32_t YString::ReplaceAll(char16_t unit, const YTextRef& replacement)
         position = found + replacementCopy.GetLength();
         ++replaced;
     }
+    return replaced;
+}
+
+int32_t YString::ReplaceAnyOf(const YString& characters, const YTextRef& replacement)
+{
+    // The list is copied: it might be this string, which the replacements change.
+    const YString list(characters.GetRef());
+    int32_t replaced = 0;
+    for (int32_t i = 0; i < list.GetLength(); ++i)
+        replaced += ReplaceAll(list.GetAt(i), replacement);
     return replaced;
 }
 

@@ -113,6 +113,14 @@ TEST(YFormatterTest, TemplatesAndValuesGiveTheirTexts)
     }
 }
 
+TEST(YFormatterTest, APointFillsOnePlaceholderWithTwoIntegers)
+{
+    // The point's own precision is for floating-point values: integers stay whole numbers.
+    EXPECT_EQ(YFormatter("size {0} at {1}").AddPoint(12, 34).AddPoint(-5, 0).GetResult(), u"size 12,34 at -5,0");
+    EXPECT_EQ(YFormatter("{1}|{0}").AddPoint(1, 2).AddInteger(3).GetResult(), u"3|1,2");
+    EXPECT_EQ(YFormatter("{0.2}").AddPoint(std::numeric_limits<int32_t>::min(), 7).GetResult(), u"-2147483648,7");
+}
+
 TEST(YFormatterTest, TemplateEndingInsidePlaceholderThrows)
 {
     for (const char* formatTemplate : {"abc{", "abc{0", "{0:0", "{0.", "{0 ", "{0x;02"})

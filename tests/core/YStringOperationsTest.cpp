@@ -50,6 +50,7 @@ TEST(YStringOperationsTest, CaseAndCleaning)
     };
     const Case cases[] = {
         {u"MiXeD \u00C9", &YString::MakeLower, u"mixed \u00C9"},
+        {u"MiXeD 2.5 ms \u00E9\u00FF{}", &YString::MakeUpper, u"MIXED 2.5 MS \u00E9\u00FF{}"},
         {u"\t  x ", &YString::TrimLeft, u"x "},
         {u"\t  x ", &YString::TrimRight, u"\t  x"},
         {u"   ", &YString::TrimLeft, u""},
@@ -79,6 +80,15 @@ TEST(YStringOperationsTest, CaseAndCleaning)
     view.MakeLower();
     EXPECT_EQ(view, "trim");
     EXPECT_STREQ(literal, "  Trim");
+    YString upperView = YString::Literal(literal);
+    upperView.MakeUpper();
+    EXPECT_EQ(upperView, "  TRIM");
+    EXPECT_STREQ(literal, "  Trim");
+    YString upperCopy(original);
+    upperCopy.MakeLower();
+    upperCopy.MakeUpper();
+    EXPECT_EQ(upperCopy, original);
+    EXPECT_EQ(original.GetBlockCount(), 1);
 }
 
 TEST(YStringOperationsTest, CharacterFilters)
@@ -131,6 +141,18 @@ TEST(YStringOperationsTest, ReplaceCharAndReplaceAll)
     YString removed(u"a-b-c");
     EXPECT_EQ(removed.ReplaceAll(u'-', u""), 2);
     EXPECT_EQ(removed, u"abc");
+
+    // Each listed character in turn, all occurrences, with the total count.
+    YString words(u"a b/c d");
+    EXPECT_EQ(words.ReplaceAnyOf(YString(u" /"), YTextRef::FromBytes("\n")), 3);
+    EXPECT_EQ(words, u"a\nb\nc\nd");
+    YString unchanged(u"abc");
+    EXPECT_EQ(unchanged.ReplaceAnyOf(YString(), YTextRef::FromBytes("-")), 0);
+    EXPECT_EQ(unchanged, u"abc");
+    // The list may be the string itself.
+    YString self(u"xyx");
+    EXPECT_EQ(self.ReplaceAnyOf(self, YTextRef::FromBytes("")), 3);
+    EXPECT_EQ(self, u"");
 }
 
 TEST(YStringOperationsTest, SplitRules)

@@ -1,3 +1,4 @@
+#include "YDejaVuFontTest.h"
 #include "YFakeNativeWindowSystem.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "core/YException.h"
@@ -74,17 +75,8 @@ protected:
     void SetUp() override
     {
         YFreeTypeLibrary::Start();
-        // The built-in style names DejaVu faces: the tests' own data folder holds copies of them
-        // (the scripts install fonts-dejavu-core), whatever other tests left there.
-        const YString fonts = YDataFolders::Process()->GetDataPath_Global(YString("Fonts"));
-        YFile::CreatePath(fonts);
-        for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        {
-            const YString copy = CombinePath(fonts, YString(file));
-            if (!YFile::Exists(copy))
-                YFile::CopyFile(YString("/usr/share/fonts/truetype/dejavu/") + YString(file), copy);
-        }
-        ReleaseFontCaches();
+        // The built-in style names DejaVu faces: the tests' own data folder holds copies of them.
+        test::InstallDejaVuTestFonts();
         InstallBuiltInStyle();
         folder = std::filesystem::temp_directory_path() / ("corvale-styles-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);

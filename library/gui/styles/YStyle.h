@@ -54,6 +54,11 @@ void RegisterBuiltInStdImages() noexcept;
 // resources now, as the product's start-up provides them (the generated source with the tables).
 void InstallBuiltInStyle();
 
+// The default face chain of the style's fonts: the request with the faces "Roboto", "D-Din",
+// "Arial" and "Tahoma" in turn, then the first face of the system font list. Raises "No fonts are
+// available on the system." when none can be selected.
+void SelectStyleDefaultFace(YFont& font, YFontRequest request);
+
 // A cursor picture as the window services take it; the style's cursor records are the ones there
 // are.
 class YCursorImage

@@ -18,6 +18,7 @@
 #include "platform/ModulePath.h"
 
 #include <cmath>
+#include <utility>
 
 namespace corvale
 {
@@ -380,6 +381,11 @@ void YStyle::SelectDefaultFace(YFont& font, const YXMLNode& source, double facto
     request.allowOtherStyles = true;
     request.size = height;
     request.width = width;
+    SelectStyleDefaultFace(font, std::move(request));
+}
+
+void SelectStyleDefaultFace(YFont& font, YFontRequest request)
+{
     for (const char* face : kStyleDefaultFaces)
     {
         request.name = YString(face);

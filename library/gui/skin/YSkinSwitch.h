@@ -1,0 +1,77 @@
+#pragma once
+
+#include "gui/skin/YSkinKnob.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvale
+{
+
+// A click area of a switch: the state index it selects and its rectangle in skin pixels
+// (inclusive), relative to the control.
+struct YSkinSwitchItem
+{
+    double value = 0.0;
+    YRect rect;
+};
+
+// The skin window's switch or selector: a knob with N states that steps through them by clicks
+// instead of drags (one state: an on/off toggle). It draws as the knob, one filmstrip frame per
+// state, or one rounded rectangle per state with "rectenable". Clicks can be limited to named
+// rectangles ("item" children) or to the image's opaque pixels; a click elsewhere goes to the
+// control behind. GUI thread.
+class YSkinSwitch : public YSkinKnob
+{
+public:
+    YSkinSwitch(YControl* parent, const YString& name, YValueProperty* boundValue, bool ownsBoundValue);
+    ~YSkinSwitch() override;
+
+    // Without "rectenable" the knob's drawing; with it the state rectangles, answering false.
+    bool PaintBackground(YDrawer& drawer) override;
+    int32_t HandleEvent(YControlEvent& event) override;
+    // -1 where the switch is not clickable, the link cursor on its click areas.
+    int32_t GetCursor(YPoint point, void*& customCursor) override;
+
+    // The knob's reading, then the switch's attributes and "item" children. Raises the knob's
+    // errors and, for an item without "value", "pos" or "size", the missing attribute's error.
+    void LoadSkin(YXMLNode& node, YImageMap* imageSource) override;
+
+    // Whether a point (control coordinates) takes clicks: always without a minimum click alpha,
+    // a state image or rectangles; else when the image's pixel there (second frame of a strip)
+    // is at least that opaque.
+    bool IsClickableAt(YPoint point);
+
+    // The number of states (the knob's frame count).
+    int32_t GetStateCount() const noexcept { return frameCount; }
+
+    bool clickSwitching = true;
+    bool arrows = false;
+    bool verticalStates = false;
+    bool rectanglesEnabled = false;
+    uint32_t rectangleColors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint8_t rectangleFillAlphas[2] = {1, 1};
+    int32_t rectangleRadius = 0;
+    uint8_t stateAlphas[2] = {255, 255};
+    uint8_t minimumClickAlpha = 0;
+    // Read for the skin; no drawing uses it.
+    uint32_t pressedColor = 0xFFFFFFFFu;
+    int32_t spacing = 0;
+    std::vector<YSkinSwitchItem> items;
+    // Run at once when a click leaves the value above 0.5; the payload's value is 1.
+    YEvent<YControlNotifyPayload> onSwitchedOn;
+
+private:
+    void PaintRectangles(YDrawer& drawer);
+    // The point in skin pixels and the first item that contains it (null when none does).
+    const YSkinSwitchItem* FindItemAt(YPoint point) const;
+    // A press that the switch does not take goes to the sibling behind it, else to the base.
+    int32_t PassPressOn(YControlEvent& event);
+    // Stores a new normalised value, runs the change event and, above 0.5, the switched-on event.
+    void ApplyClick(double normalized);
+    int32_t CurrentState() const;
+    void StepState(int32_t steps);
+    void ResetByCtrlClick();
+};
+
+} // namespace corvale
