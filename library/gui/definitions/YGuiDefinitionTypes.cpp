@@ -6,6 +6,8 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YStandardElementMakers.h"
+#include "gui/standard/YSwitcher.h"
+#include "gui/standard/YTracker.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -106,14 +108,14 @@ const YControlElementRow kControlElements[] = {
     {"menubar", nullptr},
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", nullptr},
-    {"tracker", nullptr},
+    {"tracker", &YTracker::CreateFromDefinition},
     {"vtracker", nullptr},
     {"rotator", nullptr},
     {"knob", nullptr},
     {"valuebutton", nullptr},
     {"zoomer", nullptr},
     {"splitter", &YSplitter::CreateFromDefinition},
-    {"switcher", nullptr},
+    {"switcher", &YSwitcher::CreateFromDefinition},
     {"selector", nullptr},
     {"directorytree", nullptr},
     {"coloreditor", nullptr},
