@@ -6,13 +6,9 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-<<<<<<< HEAD
-#include "gui/standard/YValueControl.h"
-=======
-#include "gui/definitions/YValueControl.h"
 #include "gui/standard/YProgressBar.h"
 #include "gui/standard/YSplitter.h"
->>>>>>> wt-basic
+#include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"
