@@ -4,6 +4,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
+#include "FontBenchSupport.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -45,25 +46,7 @@ private:
     YFont* font;
 };
 
-std::unique_ptr<YFont> LoadCaptionBenchFont()
-{
-    static const bool started = [] {
-        YFreeTypeLibrary::Start();
-        return true;
-    }();
-    (void)started;
-    try
-    {
-        YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
-        auto font = std::make_unique<YFont>();
-        font->LoadFromStream(file, false, false, 14.0, 0.0);
-        return font;
-    }
-    catch (const YException&)
-    {
-        return nullptr;
-    }
-}
+std::unique_ptr<YFont> LoadCaptionBenchFont() { return bench::LoadBenchFont(14.0); }
 
 // The narrowest width of a 60-word caption for the height of four lines (the size pass asks it
 // of wrapping captions), beside one GetTextExtent of the same text.

@@ -89,6 +89,10 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                                 "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
+    writer.Add(std::string_view("<window><tracker><value type=\"int\" min=\"-5\" max=\"10\" value=\"3\"/>"
+                                "<maxvalue type=\"percents\" value=\"80\"/></tracker><tracker/>"
+                                "<switcher><value type=\"int\" max=\"4\" value=\"9\"/></switcher>"
+                                "<switcher><maxvalue type=\"int\"/></switcher></window>"));
 }
 
 } // namespace
