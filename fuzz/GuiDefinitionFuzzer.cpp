@@ -1,14 +1,17 @@
 // Reads fuzzed bytes as a document in any form the element tree supports (XML text or YBX) and
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
-// its range; splitter sizes and progress bar numbers stay finite (sizes not negative); no size is
-// negative; the tree deletes cleanly.
+// its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
+// progress bar numbers stay finite (sizes not negative); no size is negative; the tree deletes
+// cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/YProgressBar.h"
+#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
 #include "gui/standard/YValueControl.h"
+#include "gui/standard/YZoomer.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"
@@ -51,9 +54,29 @@ void CheckValue(const YValueProperty& value)
         Check(index->Get() >= 0 && index->Get() < std::max(index->GetOptionCount(), 1));
 }
 
-void CheckTree(const YControl& control)
+// A bar keeps the numbers its definition gave; applied as a range they give a page of 1 .. the
+// range and a position inside it, and the thumb geometry and a drag over them stay defined.
+void CheckScrollBar(YScrollBar& bar)
+{
+    bar.ComputeThumb(16, 8);
+    YControlEvent event;
+    event.kind = YControlEvent::kLeftDown;
+    event.position = YPoint{bar.windowOrigin.x + bar.GetThumbStart(), bar.windowOrigin.y + bar.GetThumbStart()};
+    bar.DragThumb(16, event);
+    event.kind = YControlEvent::kMouseMove;
+    event.position = YPoint{bar.windowOrigin.x + 1000, bar.windowOrigin.y + 1000};
+    bar.DragThumb(16, event);
+    bar.SetRange(bar.GetMinimum(), bar.GetMaximum(), bar.GetPosition(), bar.GetPage(), false);
+    Check(bar.GetPage() >= 1 && bar.GetPosition() >= bar.GetMinimum());
+    if (bar.GetMaximum() >= bar.GetMinimum())
+        Check(int64_t(bar.GetPosition()) + bar.GetPage() - 1 <= bar.GetMaximum());
+}
+
+void CheckTree(YControl& control)
 {
     Check(control.size.width >= 0 && control.size.height >= 0);
+    if (auto* bar = dynamic_cast<YScrollBar*>(&control))
+        CheckScrollBar(*bar);
     if (const auto* valueControl = dynamic_cast<const YValueControl*>(&control))
     {
         for (const YValueProperty* value : {valueControl->GetValue(), valueControl->GetMaxValue()})
@@ -71,28 +94,45 @@ void CheckTree(const YControl& control)
     }
     if (const auto* bar = dynamic_cast<const YProgressBar*>(&control))
     {
-        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) && std::isfinite(bar->GetValue()));
+        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) &&
+              std::isfinite(bar->GetValue()));
         Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
     }
-    for (const YControl* child : control.GetChildren())
+    if (const auto* zoomer = dynamic_cast<const YZoomer*>(&control))
+    {
+        // The window is finite whatever the numbers, and the bar's page and position in range.
+        Check(std::isfinite(zoomer->GetPosition()) && std::isfinite(zoomer->GetSize()));
+        if (const YScrollBar* zoomBar = zoomer->GetScrollBar())
+            Check(zoomBar->GetPage() >= 1 && zoomBar->GetPosition() >= 0);
+    }
+    for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
 
 // Seeds: definitions of the standard controls' element types.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
-    writer.Add(std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
-                                "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
-                                "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
-    writer.Add(std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
-                                "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
-                                "</container></panel></window>"));
+    writer.Add(
+        std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
+                         "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
+                         "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
+    writer.Add(
+        std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
+                         "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
+                         "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
     writer.Add(std::string_view("<window><tracker><value type=\"int\" min=\"-5\" max=\"10\" value=\"3\"/>"
                                 "<maxvalue type=\"percents\" value=\"80\"/></tracker><tracker/>"
                                 "<switcher><value type=\"int\" max=\"4\" value=\"9\"/></switcher>"
                                 "<switcher><maxvalue type=\"int\"/></switcher></window>"));
+    writer.Add(std::string_view("<window><grid columns=\"2\"><knob label=\"Gain\"><value type=\"double\" min=\"-1\""
+                                " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
+                                "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""
+                                " step=\"0.25\"/><maxvalue type=\"double\"/></vtracker></grid></window>"));
+    writer.Add(std::string_view("<window><bottom><zoomer vertical=\"0\" mmin=\"20\" mmax=\"20000\""
+                                " minpagesize=\"10\" pagesize=\"500\" position=\"19900\"/></bottom>"
+                                "<zoomer mmin=\"1\" mmax=\"-1\" pagesize=\"1e308\"/></window>"));
 }
 
 } // namespace

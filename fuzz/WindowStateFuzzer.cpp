@@ -1,14 +1,20 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
 // window with collapsable named sub-controls, a nested named panel, checkable items, an unnamed
-// child and a named splitter grid, over a scripted work area of 0..1919 x 0..1039. Whatever the
-// file holds, no exception leaves LoadStateFile, the window ends inside the work area and at
-// least its minimum size, the splitter's sizes stay finite and not negative; the same bytes
-// loaded as a control preset move and resize nothing, and the state is written back.
+// child, a multi-selection list box of named items with check boxes, a named splitter grid and a
+// zoomer, over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no exception
+// leaves LoadStateFile, the window ends inside the work area and at least its minimum size, the
+// list's selection, checks and scroll numbers stay in range, the splitter's sizes stay finite and
+// not negative, the zoomer's window stays finite; the same bytes loaded as a control preset move
+// and resize nothing, and the state is written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
+#include "gui/standard/YListBox.h"
+#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
+#include "gui/standard/YTextListItem.h"
+#include "gui/standard/YZoomer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -78,10 +84,21 @@ struct Scene
             child->AddItem(new YControlItem(child, YString("Check"), YSharedCaption(), YControlItem::kFlagCheckable));
         }
         window->AddItem(new YControlItem(window, YString("Option"), YSharedCaption(), YControlItem::kFlagCheckable));
+        // A multi-selection list of named items with check boxes, and its scroll bar.
+        list = new YListBox(window, YString("List"));
+        list->boxFlags |= YListBox::kMultiSelect;
+        list->listFlags |= YListControl::kItemChecks;
+        auto* items = new YItemPointerList<YTextListItem>(true);
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            items->Add(new YTextListItem(YString(name)));
+        list->SetModel(items, true);
+        list->SelectItem(1, false);
+        list->SetItemCheck(2, 1, false);
         splitter = new YSplitter(window, YString("Grid"), false);
         splitter->SetGridSize(2, 2);
         splitter->SetCell(0, 0, new YControl(splitter, YString("Left")));
         splitter->SetCell(1, 1, new YControl(splitter, YString("Right")));
+        zoomer = new YZoomer(window, YString("Zoom"), 1, 20.0, 20000.0, YZoomer::kAllButtons, 10.0);
         return window;
     }
 
@@ -89,7 +106,9 @@ struct Scene
     FakeWindowSystem* system = nullptr;
     YControl root;
     YControl* window = nullptr;
+    YListBox* list = nullptr;
     YSplitter* splitter = nullptr;
+    YZoomer* zoomer = nullptr;
 };
 
 // Made on first use, after the run's own data folders were set.
@@ -109,6 +128,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     window->GetItems()[0]->SetChecked(true);
     TheScene().splitter->SetColumnSize(0, 120.5);
     TheScene().splitter->SetRowSize(1, 64.0);
+    TheScene().zoomer->SetView(20.0, 20000.0, 440.0, 1000.0, false);
     YXMLNode state("ControlState");
     window->SaveWindowState(state);
     writer.Add(fuzz::DocumentSeed(state));
@@ -149,12 +169,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // And the writing side: what was loaded is written again without a failure.
     Check(window->SaveWindowStateFile() == 0);
+    // The list's selection, checks and scroll numbers stay in range.
+    Check(scene.list->GetSelection() >= 0 && scene.list->GetSelection() < 3);
+    for (int32_t i = 0; i < 3; ++i)
+        Check((scene.list->GetItemState(i) & list_item_state::kCheckMask) <= 2);
+    const YScrollBar& bar = *scene.list->scrollBar;
+    Check(bar.GetPage() >= 1 && bar.GetPosition() >= bar.GetMinimum());
+    if (bar.GetMaximum() >= bar.GetMinimum())
+        Check(int64_t(bar.GetPosition()) + bar.GetPage() - 1 <= bar.GetMaximum());
     for (int32_t k = 0; k < 2; ++k)
     {
         const double width = scene.splitter->GetColumnSize(k).size;
         const double height = scene.splitter->GetRowSize(k).size;
         Check(std::isfinite(width) && width >= 0.0 && std::isfinite(height) && height >= 0.0);
     }
+    // The zoomer's window stays finite and its bar's numbers in range.
+    const YZoomer& zoomer = *scene.zoomer;
+    Check(std::isfinite(zoomer.GetPosition()) && std::isfinite(zoomer.GetSize()));
+    Check(zoomer.GetScrollBar()->GetPage() >= 1 && zoomer.GetScrollBar()->GetPosition() >= 0);
     const YSize shown = window->GetEffectiveSize();
     Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);

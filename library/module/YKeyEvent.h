@@ -49,7 +49,8 @@ struct YKeyEventFilter
     }
     bool Accepts(const YKeyEventPayload& payload) const noexcept
     {
-        return Matches(payload.keyCode, static_cast<uint8_t>(payload.modifierFlags & ~kButtonFlags), payload.kind);
+        return Matches(payload.keyCode, static_cast<uint8_t>(payload.modifierFlags & ~kButtonFlags),
+                       payload.kind);
     }
 };
 
@@ -71,14 +72,17 @@ public:
         return YEvent::ExecuteLater(queue, prepared);
     }
     // A key event queues only what a subscription listens for.
-    bool ExecuteLater(YEventQueue* queue, const YKeyEventPayload& payload) { return ExecuteLaterForKey(queue, payload); }
+    bool ExecuteLater(YEventQueue* queue, const YKeyEventPayload& payload)
+    {
+        return ExecuteLaterForKey(queue, payload);
+    }
 
     // Whether the release of a key belongs to a subscription of the kind: the key and the held
     // modifiers compared on all 8 bits. Nothing is queued.
     bool MatchesKeyUp(int32_t keyCode, uint8_t modifierFlags, uint8_t kind) const
     {
-        return AnyRecord(
-            [=](const Record& record) { return record.filter.Matches(keyCode, modifierFlags, kind); });
+        return AnyRecord([=](const Record& record)
+                         { return record.filter.Matches(keyCode, modifierFlags, kind); });
     }
 };
 

@@ -233,7 +233,8 @@ protected:
         button->position = YPoint{10, 10};
         button->size = YSize{60, 20};
         button->SetFlag(cf::kSizePassSetsSize, false);
-        button->onClick.Subscribe(this, [this](const YButtonValuePayload& payload) { clicks.push_back(payload.value); });
+        button->onClick.Subscribe(this, [this](const YButtonValuePayload& payload)
+                                  { clicks.push_back(payload.value); });
         button->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ++changes; });
         OpenWindow();
     }
@@ -292,17 +293,17 @@ TEST_F(YButtonInputTest, ASwitchableButtonTogglesTheSharedBoolAndShowsItsSwitche
 TEST_F(YButtonInputTest, EnterPressesTheFocusedButtonAndTheDefaultButtonAnywhere)
 {
     button->SetFocus();
-    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, YButton::kKeyEnter), 1);
-    EXPECT_EQ(Send(YControlEvent::kKeyUp, {}, YButton::kKeyEnter), 1);
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, virtual_keys::kEnter), 1);
+    EXPECT_EQ(Send(YControlEvent::kKeyUp, {}, virtual_keys::kEnter), 1);
     EXPECT_EQ(clicks.size(), 1u); // at the press, once
     // Another control has the focus: only the default button takes Enter.
     auto* other = Child(window, "other", {100, 100, 120, 120});
     window->LayoutWindow();
     other->SetFocus();
-    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, YButton::kKeyEnter), 0);
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, virtual_keys::kEnter), 0);
     button->MakeDefaultButton();
-    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, YButton::kKeyEnter), 1);
-    EXPECT_EQ(Send(YControlEvent::kKeyUp, {}, YButton::kKeyEnter), 1);
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, virtual_keys::kEnter), 1);
+    EXPECT_EQ(Send(YControlEvent::kKeyUp, {}, virtual_keys::kEnter), 1);
     EXPECT_EQ(clicks.size(), 2u);
     // Other keys still reach the base.
     EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, 'Q'), 0);

@@ -60,7 +60,8 @@ TEST_F(YCheckBoxTest, TheBoxIsFilledOnlyWhileChecked)
     YBitmap bitmap(80, 20);
     YControlDrawerToYBitmap drawer(box, &bitmap);
     const YRect square = box->GetBoxRect();
-    const auto centre = [&] { return bitmap.GetPixels()[(square.top + square.bottom) / 2 * 80 + (square.left + square.right) / 2]; };
+    const auto centre = [&]
+    { return bitmap.GetPixels()[(square.top + square.bottom) / 2 * 80 + (square.left + square.right) / 2]; };
     bitmap.Fill(0xFF000000u);
     box->Paint(drawer);
     style.colors[0] = 0xFF0000FFu; // the frame colour

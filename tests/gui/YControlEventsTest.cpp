@@ -139,6 +139,18 @@ TEST_F(YControlEventsTest, AKeyMeetsShortcutsHandlersAndDefaultControlsInOrder)
         EXPECT_EQ(shortcuts, c.fired) << c.name;
     }
 
+    // A shortcut of the key with other modifiers takes nothing: the key goes on.
+    UnsubscribeAll();
+    shortcuts.clear();
+    Shortcut(window, kKeyA, E::kControlKey, 0);
+    field->handledKind = -100;
+    EXPECT_EQ(Key(kKeyA), 0);
+    Tick();
+    EXPECT_TRUE(shortcuts.empty());
+    EXPECT_EQ(Key(kKeyA, E::kControlKey | E::kLeftButton), 1);
+    Tick();
+    EXPECT_EQ(shortcuts, std::vector<std::string>{"window:0"});
+
     // Nothing takes it: the default control, then the window's last-chance handler.
     UnsubscribeAll();
     field->handledKind = -100;
@@ -155,9 +167,8 @@ TEST_F(YControlEventsTest, ShortcutModifiersMatchExactlyOrAtLeast)
 {
     const YControlShortcut exact{65, E::kControlKey, false, 0};
     const YControlShortcut atLeast{65, E::kControlKey, true, 0};
-    const auto press = [](uint8_t modifiers, uint8_t kind) {
-        return YControlShortcutPayload{nullptr, nullptr, 65, modifiers, 0, kind};
-    };
+    const auto press = [](uint8_t modifiers, uint8_t kind)
+    { return YControlShortcutPayload{nullptr, nullptr, 65, modifiers, 0, kind}; };
     EXPECT_TRUE(exact.Accepts(press(E::kControlKey | E::kLeftButton, 0))); // buttons masked at press
     EXPECT_FALSE(exact.Matches(65, E::kControlKey | E::kLeftButton, 0));   // not at release
     EXPECT_FALSE(exact.Accepts(press(E::kControlKey | E::kShiftKey, 0)));

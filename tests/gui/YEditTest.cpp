@@ -21,15 +21,7 @@ namespace edit_test
 {
 
 using E = YControlEvent;
-constexpr int32_t kBackspace = 8;
-constexpr int32_t kEnter = 13;
-constexpr int32_t kEnd = 35;
-constexpr int32_t kHome = 36;
-constexpr int32_t kLeft = 37;
-constexpr int32_t kUp = 38;
-constexpr int32_t kRight = 39;
-constexpr int32_t kDown = 40;
-constexpr int32_t kDelete = 46;
+using namespace virtual_keys;
 
 // A window with an edit field 100 x 20 at (10, 10); the style's font is 5 pixels a character and
 // 10 pixels a line.
@@ -43,9 +35,8 @@ protected:
         edit->position = YPoint{10, 10};
         edit->size = YSize{100, 20};
         edit->SetFlag(control_flags::kSizePassSetsSize, false);
-        edit->onTextChanged.Subscribe(this, [this](const YEditTextPayload& payload) {
-            texts.push_back(payload.edit->GetText());
-        });
+        edit->onTextChanged.Subscribe(this, [this](const YEditTextPayload& payload)
+                                      { texts.push_back(payload.edit->GetText()); });
         OpenWindow();
         edit->SetFocus();
     }

@@ -185,6 +185,9 @@ TEST_F(YFontTest, FontsShareFacesAndSelectOnlyOnChange)
     YFontFace* kept = first.GetFace();
     EXPECT_THROW(first.Select(Request("Nowhere", 12)), YException);
     EXPECT_EQ(first.GetFace(), kept);
+    // A failed request is not the selection made: asked again it fails again.
+    EXPECT_THROW(first.Select(Request("Nowhere", 12)), YException);
+    EXPECT_EQ(first.GetFace(), kept);
 
     // Glyphs are loaded once, in the direct table and in the map; missing ones take no room.
     EXPECT_EQ(kept->GetGlyph(0xFF), kept->GetGlyph(0xFF));

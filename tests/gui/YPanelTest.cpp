@@ -14,7 +14,8 @@ namespace cf = control_flags;
 TEST(YPanelTest, FramedPanelsAndContainersDifferInTypeAndHelp)
 {
     YXMLNode definition;
-    test::ParseDefinitionText(definition, "<window><panel id=\"p\"><control/></panel><container id=\"c\"/></window>");
+    test::ParseDefinitionText(definition,
+                              "<window><panel id=\"p\"><control/></panel><container id=\"c\"/></window>");
     YControl root;
     root.LoadDefinition(definition);
     ASSERT_EQ(root.GetChildCount(), 2);

@@ -16,8 +16,9 @@ namespace progress_bar_test
 TEST(YProgressBarTest, DefinitionsReadTheRangeAndValueAndKeepNumbersFinite)
 {
     YXMLNode definition;
-    test::ParseDefinitionText(definition, "<window><progressbar/><progressbar min=\"10\" max=\"20\" value=\"15\"/>"
-                                          "<progressbar min=\"nan\" max=\"inf\" value=\"-inf\"/></window>");
+    test::ParseDefinitionText(definition,
+                              "<window><progressbar/><progressbar min=\"10\" max=\"20\" value=\"15\"/>"
+                              "<progressbar min=\"nan\" max=\"inf\" value=\"-inf\"/></window>");
     YControl root;
     root.LoadDefinition(definition);
     ASSERT_EQ(root.GetChildCount(), 3);

@@ -24,7 +24,8 @@ protected:
         button->position = YPoint{10, 10};
         button->size = YSize{40, 20};
         button->SetFlag(control_flags::kSizePassSetsSize, false);
-        button->onClick.Subscribe(this, [this](const YButtonValuePayload&) { clickTimes.push_back(clock.now - start); });
+        button->onClick.Subscribe(this, [this](const YButtonValuePayload&)
+                                  { clickTimes.push_back(clock.now - start); });
         OpenWindow();
     }
     ~YRepeaterButtonTest() override { UnsubscribeAll(); }
@@ -74,13 +75,13 @@ TEST_F(YRepeaterButtonTest, AHeldButtonClicksAtOnceThenAtShrinkingIntervalsDownT
 TEST_F(YRepeaterButtonTest, EnterRepeatsWhileHeldAndANewPlacementStops)
 {
     button->SetFocus();
-    EXPECT_EQ(Send(E::kKeyDown, {}, YButton::kKeyEnter), 1);
+    EXPECT_EQ(Send(E::kKeyDown, {}, virtual_keys::kEnter), 1);
     // The key's auto-repeat does not click again or restart the delay.
     Run(300);
-    EXPECT_EQ(Send(E::kKeyDown, {}, YButton::kKeyEnter), 1);
+    EXPECT_EQ(Send(E::kKeyDown, {}, virtual_keys::kEnter), 1);
     Run(200);
     EXPECT_EQ(clickTimes, (std::vector<int64_t>{0, 500}));
-    EXPECT_EQ(Send(E::kKeyUp, {}, YButton::kKeyEnter), 1);
+    EXPECT_EQ(Send(E::kKeyUp, {}, virtual_keys::kEnter), 1);
     Run(1000);
     EXPECT_EQ(clickTimes.size(), 2u);
 

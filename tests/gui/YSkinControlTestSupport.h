@@ -90,6 +90,17 @@ public:
     int32_t invalidations = 0;
 };
 
+// A mouse or key event for a control's handler: position in window coordinates.
+inline YControlEvent SkinControlEvent(YControl* target, int32_t kind, YPoint at, uint8_t modifiers = 0)
+{
+    YControlEvent event;
+    event.target = target;
+    event.kind = kind;
+    event.position = at;
+    event.modifiers = modifiers;
+    return event;
+}
+
 inline std::string ExceptionText(const YException& e)
 {
     const std::u16string units = e.GetMessage().ToU16String();

@@ -46,7 +46,7 @@ TEST(YSkinImageTest, ConstructionMakesAStaticThatInputPassesThrough)
     EXPECT_EQ(image.controlType, 7);
     EXPECT_FALSE(image.HasFlag(cf::kTabStop));
     EXPECT_TRUE(image.HasFlag(cf::kMouseTransparent));
-    EXPECT_FALSE(image.HasFlag(cf::kHoverState));
+    EXPECT_FALSE(image.HasFlag(cf::kHoverState) || image.HasFlag(cf::kPressState));
 
     // A click on the image reaches the control under it.
     YControl below(&window, YString("Below"));

@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "plugin/parameters/YNumberProperty.h"
+#include "plugin/parameters/YToggleParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -400,7 +401,15 @@ TEST_F(YSkinKnobTextTest, UnitsInsideDrawTheTextSourceOrTheValueText)
     rig.knob.PaintBackground(dragging);
     ASSERT_EQ(dragging.calls.size(), 2u);
     EXPECT_EQ(dragging.calls[0], "Fill(3,2,38,15)40000000");
-    EXPECT_EQ(dragging.calls[1].rfind("Text(3,2,38,15)80FFFFFF/8 ", 0), 0u);
+    EXPECT_EQ(dragging.calls[1], "Text(3,2,38,15)80FFFFFF/8 0.50");
+
+    // The text source's display text wins over the value's.
+    YToggleParameter source;
+    rig.knob.textSource = &source;
+    YSkinRecordingDrawer sourced(40, 20);
+    rig.knob.PaintBackground(sourced);
+    ASSERT_EQ(sourced.calls.size(), 2u);
+    EXPECT_EQ(sourced.calls[1], "Text(3,2,38,15)80FFFFFF/8 Off");
 }
 
 TEST_F(YSkinKnobTextTest, UnitsInsideWhenDraggingShowOnlyWhileTheKnobOrItsLinkedControlDrags)

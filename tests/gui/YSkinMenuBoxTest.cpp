@@ -36,11 +36,7 @@ struct MenuRig : YEventSubscriber
     }
     int32_t Send(int32_t kind, YPoint at, uint8_t modifiers = 0, int32_t key = 0, int32_t wheel = 0)
     {
-        YControlEvent event;
-        event.target = &box;
-        event.kind = kind;
-        event.position = at;
-        event.modifiers = modifiers;
+        YControlEvent event = test::SkinControlEvent(&box, kind, at, modifiers);
         event.key = key;
         event.wheel = wheel;
         return box.HandleEvent(event);

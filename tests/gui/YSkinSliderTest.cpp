@@ -127,6 +127,20 @@ TEST(YSkinSliderTest, SizeDirectionAndDraggingFromTheElement)
     }
 }
 
+TEST(YSkinSliderTest, VerticalDraggingZeroMakesHorizontalDragsEditAVerticalSlider)
+{
+    SliderRig rig;
+    rig.Load("<s image='h' imagebg='bg' verticaldragging='0'/>");
+    ASSERT_TRUE(rig.slider.vertical);
+    rig.slider.BeginDrag(YPoint{10, 50});
+    // Vertical movement does nothing; 20 pixels to the right move a slider by 20 x 0.0025.
+    rig.slider.ContinueDrag(YPoint{10, 20}, 0);
+    EXPECT_EQ(rig.value.GetNormalized(), 0.0);
+    rig.slider.ContinueDrag(YPoint{30, 20}, 0);
+    EXPECT_NEAR(rig.value.GetNormalized(), 0.05, 1e-9);
+    rig.slider.EndDrag(false);
+}
+
 TEST(YSkinSliderTest, ReadingErrors)
 {
     struct Case
@@ -211,6 +225,26 @@ TEST(YSkinSliderTest, EdgeValuesAndTheDisabledOpacity)
                                     "StretchBltF(0.00,0.00,19.00,9.00)(0,0,19,9)a30 FF0000BB",
                                     "StretchBltF(0.00,0.00,19.00,9.00)(0,0,19,9)a255 FF0000AB",
                                 }));
+}
+
+TEST(YSkinSliderTest, TrackWithCornersTakesTheVariantOfTheScaledSkinWidth)
+{
+    // "track" is the skin's image, 200 x 40; "track2" its half-size variant.
+    SliderRig rig;
+    rig.images.Add("track", PlainPicture(200, 40, 0xFF000011u));
+    rig.images.Add("track2", PlainPicture(100, 20, 0xFF000022u));
+    rig.Load("<s image='h' imagebg='track' vertical='0' bgcorner='8,4' start='10' color='FF0000'/>");
+    ASSERT_EQ(rig.slider.size, (YSize{200, 40}));
+    // The window at half size: the variant for round(200 x 0.5) is the 100-pixel one, drawn at
+    // its own size; the fill's start inset shrinks with it to round(10 x 0.5) = 5.
+    rig.slider.scaleX = rig.slider.scaleY = 0.5;
+    rig.slider.size = YSize{100, 20};
+    rig.value.SetNormalized(0.5);
+    const std::vector<std::string> calls = rig.Paint();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "BitBlt(0,0,99,19)(0,0)a255 FF000022");
+    // L = 99 - 2 x 5: the fill from 5 to 5 + round(44.5) = 49.
+    EXPECT_EQ(calls[1], "Fill(5,0,49,19)FFFF0000");
 }
 
 // The software drawer at exact pixels: a 4 x 8 vertical slider with a colour fill and a handle

@@ -52,11 +52,7 @@ struct SwitchRig : YEventSubscriber
     }
     int32_t Send(int32_t kind, YPoint at, uint8_t modifiers = 0)
     {
-        YControlEvent event;
-        event.target = &control;
-        event.kind = kind;
-        event.position = at;
-        event.modifiers = modifiers;
+        YControlEvent event = test::SkinControlEvent(&control, kind, at, modifiers);
         return control.HandleEvent(event);
     }
     int32_t State() const { return int32_t(value.GetNormalized() * (control.GetStateCount() - 1) + 0.5); }

@@ -194,6 +194,12 @@ TEST_F(YSkinTextStyleFontTest, AMissingFamilyFallsBackDownToTheFirstSystemFont)
     ASSERT_NE(style.font.GetFace(), nullptr);
     EXPECT_EQ(style.font.GetFace()->Face, GetSystemFontList().front()->Face);
 
+    // A new scale selects the fallback face at the new size, not the face of the old one.
+    EXPECT_DOUBLE_EQ(style.font.GetFace()->GetSize(), 20.0);
+    EXPECT_NO_THROW(style.UpdateFont(2.0, 2.0));
+    ASSERT_NE(style.font.GetFace(), nullptr);
+    EXPECT_DOUBLE_EQ(style.font.GetFace()->GetSize(), 40.0);
+
     YSkinTextStyle plain;
     EXPECT_NO_THROW(plain.UpdateFont(1.0, 1.0));
     EXPECT_NE(plain.font.GetFace(), nullptr);

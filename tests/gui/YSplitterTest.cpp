@@ -161,9 +161,8 @@ TEST_F(YSplitterTest, CollapsingPostsTheChangeEventForTheNextTick)
     Grid(2, 1);
     int32_t changes = 0;
     YEventSubscriber listener;
-    splitter->onChange.Subscribe(&listener, [&changes](const YControlNotifyPayload& payload) {
-        changes += payload.control != nullptr ? 1 : 0;
-    });
+    splitter->onChange.Subscribe(&listener, [&changes](const YControlNotifyPayload& payload)
+                                 { changes += payload.control != nullptr ? 1 : 0; });
     splitter->SetCollapsed(true);
     EXPECT_EQ(changes, 0);
     Tick();

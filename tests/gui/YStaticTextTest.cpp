@@ -23,7 +23,9 @@ TEST(YStaticTextTest, StaticTextsAndLabelsTakeNoExtraSpaceAndNoFocus)
     YStaticText stretched(&window, YString("S"), YSharedCaption("Text", 0x18), true);
     YStaticText fixed(&window, YString("F"), YSharedCaption("Text", 0x18), false);
     YLabel label(&window, YString("L"), YSharedCaption("Label", 0x18));
-    for (const YStaticText* text : {static_cast<const YStaticText*>(&stretched), static_cast<const YStaticText*>(&fixed), static_cast<const YStaticText*>(&label)})
+    for (const YStaticText* text :
+         {static_cast<const YStaticText*>(&stretched), static_cast<const YStaticText*>(&fixed),
+          static_cast<const YStaticText*>(&label)})
     {
         EXPECT_EQ(text->controlType, YStaticText::kControlTypeStatic);
         EXPECT_FALSE(text->HasFlag(cf::kTabStop));
@@ -54,6 +56,16 @@ TEST(YStaticTextTest, DefinitionsGiveTheCaptionAndTheMultilineRatios)
     EXPECT_EQ(wrapped->GetShownCaption().GetText(), "Three");
     EXPECT_TRUE(wrapped->GetShownCaption().Get()->CanWrap());
     EXPECT_EQ(wrapped->layoutRatio, (YPoint{100, 100}));
+
+    // Caption attributes without a text change a copy of the caption the control was given.
+    YSharedCaption given("Kept", 0x18);
+    YStaticText coded(&root, YString("Coded"), given, true);
+    YXMLNode only;
+    test::ParseDefinitionText(only, "<static borderx=\"7\"/>");
+    coded.LoadDefinition(only);
+    EXPECT_EQ(coded.GetShownCaption().GetText(), "Kept");
+    EXPECT_EQ(coded.GetShownCaption().Get()->spacingX, 7);
+    EXPECT_EQ(given.Get()->spacingX, 0);
 }
 
 TEST(YStaticTextTest, TheCaptionIsMeasuredAndDrawnAtTheSofterAlpha)

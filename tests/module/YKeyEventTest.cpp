@@ -43,10 +43,12 @@ TEST_F(YKeyEventTest, SubscriptionsMatchKeyKindAndModifiersExactlyOrAtLeast)
 {
     int withAnyCtrl = 0;
     int withCtrlOnly = 0;
-    event.Subscribe(&owner, [&withAnyCtrl](const YKeyEventPayload&) { ++withAnyCtrl; },
-                    YKeyEventFilter{'S', kCtrl, true, kAfterControls});
-    event.Subscribe(&owner, [&withCtrlOnly](const YKeyEventPayload&) { ++withCtrlOnly; },
-                    YKeyEventFilter{'S', kCtrl, false, kAfterControls});
+    event.Subscribe(
+        &owner, [&withAnyCtrl](const YKeyEventPayload&) { ++withAnyCtrl; },
+        YKeyEventFilter{'S', kCtrl, true, kAfterControls});
+    event.Subscribe(
+        &owner, [&withCtrlOnly](const YKeyEventPayload&) { ++withCtrlOnly; },
+        YKeyEventFilter{'S', kCtrl, false, kAfterControls});
     struct Case
     {
         int32_t key;
@@ -68,7 +70,8 @@ TEST_F(YKeyEventTest, SubscriptionsMatchKeyKindAndModifiersExactlyOrAtLeast)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << char(c.key) << " flags " << int(c.flags) << " kind " << int(c.kind));
+        SCOPED_TRACE(testing::Message()
+                     << char(c.key) << " flags " << int(c.flags) << " kind " << int(c.kind));
         withAnyCtrl = 0;
         withCtrlOnly = 0;
         EXPECT_EQ(event.ExecuteLaterForKey(&queue, Key(c.key, c.flags, c.kind)), c.queued);
@@ -82,7 +85,8 @@ TEST_F(YKeyEventTest, SubscriptionsMatchKeyKindAndModifiersExactlyOrAtLeast)
 TEST_F(YKeyEventTest, AKeyNoRecordMatchesIsNotQueuedEvenWhenTheKeyCodeIsSubscribed)
 {
     int calls = 0;
-    event.Subscribe(&owner, [&calls](const YKeyEventPayload&) { ++calls; }, YKeyEventFilter{'S', kCtrl, false, 0});
+    event.Subscribe(
+        &owner, [&calls](const YKeyEventPayload&) { ++calls; }, YKeyEventFilter{'S', kCtrl, false, 0});
     // The same key with other modifiers, and the plain ExecuteLater, queue nothing.
     EXPECT_FALSE(event.ExecuteLaterForKey(&queue, Key('S', kAlt)));
     EXPECT_FALSE(event.ExecuteLater(&queue, Key('S', 0)));
@@ -97,8 +101,9 @@ TEST_F(YKeyEventTest, AKeyNoRecordMatchesIsNotQueuedEvenWhenTheKeyCodeIsSubscrib
 TEST_F(YKeyEventTest, TwoKeysBeforeTheRunArriveOldestFirstWithControlAndExtraData)
 {
     std::vector<YKeyEventPayload> seen;
-    event.Subscribe(&owner, [&seen](const YKeyEventPayload& payload) { seen.push_back(payload); },
-                    YKeyEventFilter{'Z', kCtrl, true, 0});
+    event.Subscribe(
+        &owner, [&seen](const YKeyEventPayload& payload) { seen.push_back(payload); },
+        YKeyEventFilter{'Z', kCtrl, true, 0});
     YEventSubscriber control;
     YKeyEventPayload first{nullptr, &control, 'Z', kCtrl | kLeftButton, 0x1122334455667788u, 0};
     YKeyEventPayload second{nullptr, &control, 'Z', kCtrl | kShift, 7, 0};
@@ -117,7 +122,8 @@ TEST_F(YKeyEventTest, TwoKeysBeforeTheRunArriveOldestFirstWithControlAndExtraDat
 
 TEST_F(YKeyEventTest, AKeyUpMatchesOnAllEightBitsWithoutQueuing)
 {
-    event.Subscribe(&owner, [](const YKeyEventPayload&) {}, YKeyEventFilter{'S', kCtrl, false, kAfterControls});
+    event.Subscribe(
+        &owner, [](const YKeyEventPayload&) {}, YKeyEventFilter{'S', kCtrl, false, kAfterControls});
     EXPECT_TRUE(event.MatchesKeyUp('S', kCtrl, kAfterControls));
     EXPECT_FALSE(event.MatchesKeyUp('S', kCtrl | kLeftButton, kAfterControls)); // buttons count here
     EXPECT_FALSE(event.MatchesKeyUp('S', kCtrl, kBeforeControls));

@@ -68,7 +68,10 @@ void YButton::Initialize()
     onLeftClick.SubscribeOnce(this, &YButton::OnLeftClickPosted);
 }
 
-void YButton::OnLeftClickPosted(const YControlClickPayload&) { OnReleasedOver(); }
+void YButton::OnLeftClickPosted(const YControlClickPayload&)
+{
+    OnReleasedOver();
+}
 
 void YButton::ResetState()
 {
@@ -140,11 +143,7 @@ void YButton::ShowBackground(bool show)
 void YButton::Click()
 {
     if (switchable)
-    {
-        switchState.Set(!switchState.Get());
-        OnCaptionChanged(GetShownCaption());
-        Invalidate();
-    }
+        SetSwitched(!switchState.Get(), false);
     ExecuteOnChange();
     onClick.ExecuteImmediately(YButtonValuePayload{nullptr, this, IsSwitched() ? 1 : 0, 0});
     if (modalValue != 0 && window != nullptr)
@@ -160,8 +159,8 @@ int32_t YButton::OnEnterKey(bool down)
 
 int32_t YButton::HandleEvent(YControlEvent& event)
 {
-    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) && event.key == kKeyEnter &&
-        (event.modifiers & ~YControlEvent::kButtons) == 0)
+    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
+        event.key == virtual_keys::kEnter && (event.modifiers & ~YControlEvent::kButtons) == 0)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
     // The button keeps its presses: the release over it makes the click.
     if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kLeftUp ||
@@ -172,7 +171,8 @@ int32_t YButton::HandleEvent(YControlEvent& event)
 
 int32_t YButton::BeginWindowDrag(YControlEvent& event)
 {
-    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) && event.key == kKeyEnter)
+    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
+        event.key == virtual_keys::kEnter)
         return OnEnterKey(event.kind == YControlEvent::kKeyDown);
     return YButtonBase::BeginWindowDrag(event);
 }

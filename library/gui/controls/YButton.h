@@ -133,7 +133,6 @@ public:
     static constexpr int32_t kControlTypeNoBackground = 1;
     static constexpr int32_t kFontBold = 1;
     static constexpr int32_t kKindClose = 2;
-    static constexpr int32_t kKeyEnter = 13;
 
     YSharedCaption switchedCaption;
     YSharedCaption longCaption;

@@ -68,6 +68,30 @@ struct YControlEvent
     bool IsKey() const noexcept { return kind >= kKeyDown && kind <= kCharacter; }
 };
 
+// The virtual key codes of key events that controls handle themselves.
+namespace virtual_keys
+{
+inline constexpr int32_t kBackspace = 0x08;
+inline constexpr int32_t kTab = 0x09;
+inline constexpr int32_t kEnter = 0x0D;
+inline constexpr int32_t kEscape = 0x1B;
+inline constexpr int32_t kPageUp = 0x21;
+inline constexpr int32_t kPageDown = 0x22;
+inline constexpr int32_t kEnd = 0x23;
+inline constexpr int32_t kHome = 0x24;
+inline constexpr int32_t kLeft = 0x25;
+inline constexpr int32_t kUp = 0x26;
+inline constexpr int32_t kRight = 0x27;
+inline constexpr int32_t kDown = 0x28;
+inline constexpr int32_t kDelete = 0x2E;
+inline constexpr int32_t kA = 0x41;
+inline constexpr int32_t kC = 0x43;
+inline constexpr int32_t kH = 0x48;
+inline constexpr int32_t kV = 0x56;
+inline constexpr int32_t kX = 0x58;
+inline constexpr int32_t kF1 = 0x70;
+} // namespace virtual_keys
+
 // A control's shortcut event is the key event: its payload carries the control, the key, the
 // modifiers, the pointer position (x in the low, y in the high 32 bits of the extra data) and the
 // kind (1: before the focused controls see the key, 0: after they left it unhandled).

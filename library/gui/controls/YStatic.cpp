@@ -14,8 +14,8 @@ namespace
 {
 
 // The attributes a caption reads (YCaption::Load).
-const char* const kCaptionAttributes[] = {"text", "stml", "icon", "bitmap", "font", "alignment", "borderx", "bordery",
-                                          "spacebetweentextandbitmap"};
+const char* const kCaptionAttributes[] = {
+    "text", "stml", "icon", "bitmap", "font", "alignment", "borderx", "bordery", "spacebetweentextandbitmap"};
 
 bool HasCaptionAttributes(const YXMLNode& definition)
 {
@@ -60,10 +60,9 @@ void YStatic::LoadDefinition(const YXMLNode& definition)
     YControl::LoadDefinition(definition);
     if (!HasCaptionAttributes(definition))
         return;
-    // A caption of the control's own: a shared one (a constant of the owner) stays as it is.
-    YSharedCaption own;
-    if (const YCaption* current = GetCaptionCopy().Get())
-        own.Edit().alignment = current->alignment;
+    // The attributes change a copy of the caption: a caption shared with others (a constant of
+    // the owner) stays as it is.
+    YSharedCaption own = GetCaptionCopy();
     own.Edit().Load(definition);
     SetCaption(own);
 }

@@ -5,9 +5,14 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YKnob.h"
+#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YStandardElementMakers.h"
 #include "gui/standard/YSwitcher.h"
 #include "gui/standard/YTracker.h"
+#include "gui/standard/YValueButton.h"
+#include "gui/standard/YVerticalSlider.h"
+#include "gui/standard/YZoomer.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -107,13 +112,13 @@ const YControlElementRow kControlElements[] = {
     {"treecontrol", nullptr},
     {"menubar", nullptr},
     {"progressbar", &YProgressBar::CreateFromDefinition},
-    {"scrollbar", nullptr},
+    {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", &YTracker::CreateFromDefinition},
-    {"vtracker", nullptr},
-    {"rotator", nullptr},
-    {"knob", nullptr},
-    {"valuebutton", nullptr},
-    {"zoomer", nullptr},
+    {"vtracker", &YVerticalSlider::CreateFromDefinition},
+    {"rotator", &YKnob::CreateRotatorFromDefinition},
+    {"knob", &YKnob::CreateFromDefinition},
+    {"valuebutton", &YValueButton::CreateFromDefinition},
+    {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", &YSwitcher::CreateFromDefinition},
     {"selector", nullptr},

@@ -380,13 +380,15 @@ void YFont::Select(const YFontRequest& request)
         request.allowOtherStyles == lastRequest.allowOtherStyles && std::abs(request.size - lastRequest.size) < 1e-10 &&
         std::abs(request.width - lastRequest.width) < 1e-10 && FontFaceNamesEqual(request.name, lastRequest.name))
         return;
-    lastRequest = request;
     YFontFaceInfo description =
         FindSystemFont(request.name, request.bold, request.italic, request.allowOtherStyles);
     description.italic = request.italic;
     description.bold = request.bold;
     Clear();
     face = YFontFace::Acquire(description, request.size, request.width);
+    // Only a selection that succeeded is the one that the same request finds done: a request
+    // that failed raises again.
+    lastRequest = request;
 }
 
 void YFont::Clear() noexcept

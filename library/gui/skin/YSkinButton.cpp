@@ -3,9 +3,8 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
+#include "gui/skin/YSkinSetChoice.h"
 #include "io/YXMLNode.h"
-
-#include <algorithm>
 
 namespace corvale
 {
@@ -70,26 +69,11 @@ bool YSkinButton::PaintBackground(YDrawer& drawer)
     YBitmapSet& stateImages = on ? onImages : offImages;
     if (!IsSkinSetEmpty(stateImages))
     {
-        YBitmapSet* set = &stateImages;
-        uint8_t opacity = 255;
-        if (!enabled)
-        {
-            if (!IsSkinSetEmpty(disabledImages))
-                set = &disabledImages;
-            else
-                opacity = textStyle.disabledAlpha;
-        }
-        const YSize largest = GetSkinSetSize(stateImages);
-        const double c = resize * scaleX;
-        YBitmap* bitmap = buttonCorner != 0 ? set->SelectForSize(RoundSkinValue(largest.width * c), false)
-                                            : set->SelectForSize(width, true);
-        const int32_t w = bitmap->GetWidth();
-        const int32_t h = bitmap->GetHeight();
-        const double g = double(std::max(1, largest.width)) / double(std::max(1, w));
-        const int32_t cornerX = buttonCorner * w / std::max(1, largest.width);
-        const int32_t cornerY = buttonCorner * h / std::max(1, largest.height);
-        drawer.PaintBitmapLayout(YRect{0, 0, width - 1, height - 1}, *bitmap, YRect{0, 0, w - 1, h - 1}, cornerX,
-                                 cornerY, 0, 0, 0, opacity, 1, c * g);
+        // The state's opacity itself is the alpha: the knob's bitmap alpha does not apply.
+        const YSkinSetChoice choice =
+            YSkinSetChoice::For(stateImages, disabledImages, enabled, textStyle.disabledAlpha);
+        choice.PaintNinePart(drawer, YRect{0, 0, width - 1, height - 1}, GetSkinSetSize(stateImages),
+                             YPoint{buttonCorner, buttonCorner}, width, resize * scaleX, choice.opacity);
     }
 
     textStyle.UpdateFont(scaleX, scaleY);

@@ -2,6 +2,7 @@
 
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
+#include "gui/skin/YSkinSetChoice.h"
 #include "io/YXMLNode.h"
 
 namespace corvale
@@ -14,6 +15,7 @@ YSkinImage::YSkinImage(YControl* parent, const YString& name) : YControl(parent,
     SetFlag(cf::kTabStop, false);
     SetFlag(cf::kMouseTransparent, true);
     SetFlag(cf::kHoverState, false);
+    SetFlag(cf::kPressState, false);
     controlType = kControlTypeStatic;
 }
 
@@ -30,22 +32,14 @@ void YSkinImage::LoadSkin(YXMLNode& node, YImageMap* imageSource)
 
 bool YSkinImage::PaintBackground(YDrawer& drawer)
 {
-    YBitmapSet* set = &images;
-    uint8_t opacity = 255;
-    if (!IsEnabledInTree())
-    {
-        if (!IsSkinSetEmpty(disabledImages))
-            set = &disabledImages;
-        else
-            opacity = disabledAlpha;
-    }
-    if (IsSkinSetEmpty(*set))
+    const YSkinSetChoice choice = YSkinSetChoice::For(images, disabledImages, IsEnabledInTree(), disabledAlpha);
+    if (IsSkinSetEmpty(*choice.set))
         return false;
     const YSize shown = GetEffectiveSize();
-    YBitmap* bitmap = set->SelectForSize(shown.width, true);
+    YBitmap* bitmap = choice.set->SelectForSize(shown.width, true);
     drawer.StretchBlt(YRect{0, 0, shown.width - 1, shown.height - 1}, *bitmap,
-                      YRect{0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1}, ScaleSkinAlpha(alpha, opacity),
-                      1);
+                      YRect{0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1},
+                      ScaleSkinAlpha(alpha, choice.opacity), 1);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
+#include "gui/skin/YSkinSetChoice.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YProperty.h"
@@ -62,27 +63,10 @@ bool YSkinImageButton::PaintBackground(YDrawer& drawer)
 
     if (!IsSkinSetEmpty(images))
     {
-        YBitmapSet* set = &images;
-        uint8_t opacity = 255;
-        if (!enabled)
-        {
-            if (!IsSkinSetEmpty(disabledImages))
-                set = &disabledImages;
-            else
-                opacity = textStyle.disabledAlpha;
-        }
-        const YSize largest = GetSkinSetSize(images);
-        YBitmap* bitmap = corner.x != 0 ? set->SelectForSize(RoundSkinValue(largest.width * c), false)
-                                        : set->SelectForSize(width, true);
-        const int32_t w = bitmap->GetWidth();
-        const int32_t h = bitmap->GetHeight();
-        const double g = double(std::max(1, largest.width)) / double(std::max(1, w));
-        const int32_t cornerX = int32_t(int64_t(corner.x) * w / std::max(1, largest.width));
-        const int32_t cornerY = int32_t(int64_t(corner.y) * h / std::max(1, largest.height));
-        const double used = drawer.PaintBitmapLayout(YRect{0, 0, width - 1, height - 1}, *bitmap,
-                                                     YRect{0, 0, w - 1, h - 1}, cornerX, cornerY, 0, 0, 0,
-                                                     ScaleSkinAlpha(bitmapAlpha, opacity), 1, c * g);
-        c = used / g;
+        const YSkinSetChoice choice =
+            YSkinSetChoice::For(images, disabledImages, enabled, textStyle.disabledAlpha);
+        c = choice.PaintNinePart(drawer, YRect{0, 0, width - 1, height - 1}, GetSkinSetSize(images), corner, width, c,
+                                 ScaleSkinAlpha(bitmapAlpha, choice.opacity));
     }
 
     textStyle.UpdateFont(scaleX, scaleY);

@@ -56,9 +56,8 @@ YSkinKnob::YSkinKnob(YControl* parent, const YString& name, YValueProperty* boun
     : YSkinValueControl(parent, name, boundValue, ownsBoundValue)
 {
     controlType = 1;
-    // Repainted when hovered or pressed; the pressed state is what a knob without a value shows.
+    // Repainted when hovered or pressed (a knob without a value shows its pressed state).
     SetFlag(control_flags::kHoverState, true);
-    SetFlag(control_flags::kPressState, true);
 }
 
 YSkinKnob::~YSkinKnob() = default;
@@ -212,7 +211,9 @@ double YSkinKnob::GetPaintPosition()
     YValueProperty* value = GetValue();
     if (value == nullptr || momentary)
         return (GetControlState() & kPressedState) != 0 ? 1.0 : 0.0;
-    return value->GetQuantizedNormalized();
+    // Kept inside 0 .. 1 (NaN at 0), so that frame and filler indexes stay inside their tables.
+    const double position = value->GetQuantizedNormalized();
+    return position > 0.0 ? std::min(position, 1.0) : 0.0;
 }
 
 bool YSkinKnob::PaintBackground(YDrawer& drawer)

@@ -43,8 +43,8 @@ public:
     // available." and "Incorrect image size {1} not vertically divisible by ImageHeight {0}.".
     virtual void LoadSkin(YXMLNode& node, YImageMap* imageSource);
 
-    // The images set when the knob has no bound value or shows a momentary state: 1 while
-    // pressed, else 0; otherwise the bound value's quantised position.
+    // The position the pictures show: without a bound value or when momentary, 1 while pressed
+    // and 0 otherwise; else the bound value's quantised position, kept inside 0 .. 1.
     double GetPaintPosition();
 
     YSkinTextStyle textStyle;

@@ -114,19 +114,8 @@ bool YSkinMenuBox::PaintBackground(YDrawer& drawer)
     {
         const YSize skinSize = GetSkinSetSize(images);
         const YSkinSetChoice choice = YSkinSetChoice::For(images, disabledImages, enabled, disabledAlpha);
-        YBitmap* bitmap = corner.x != 0 ? choice.set->SelectForSize(RoundSkinValue(skinSize.width * resize * sx), false)
-                                        : choice.set->SelectForSize(w, true);
-        if (bitmap != nullptr)
-        {
-            const int32_t bw = bitmap->GetWidth();
-            const int32_t bh = bitmap->GetHeight();
-            const int32_t cornerX = skinSize.width != 0 ? int32_t(int64_t(bw) * corner.x / skinSize.width) : 0;
-            const int32_t cornerY = skinSize.height != 0 ? int32_t(int64_t(corner.y) * bh / skinSize.height) : 0;
-            const double share = double(skinSize.width < 2 ? 1 : skinSize.width) / double(bw < 2 ? 1 : bw);
-            drawer.PaintBitmapLayout(YRect{0, 0, w - 1, h - 1}, *bitmap, YRect{0, 0, bw - 1, bh - 1}, cornerX, cornerY,
-                                     0, 0, 0, ScaleSkinAlpha(bitmapAlpha, choice.opacity), kMenuBoxBlend,
-                                     resize * sx * share);
-        }
+        choice.PaintNinePart(drawer, YRect{0, 0, w - 1, h - 1}, skinSize, corner, w, resize * sx,
+                             ScaleSkinAlpha(bitmapAlpha, choice.opacity));
     }
 
     YValueProperty* value = GetValue();

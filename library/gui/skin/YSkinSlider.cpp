@@ -6,6 +6,7 @@
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinSetChoice.h"
 #include "io/YXMLNode.h"
+#include "plugin/parameters/YProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,27 +18,6 @@ namespace
 {
 
 constexpr int32_t kSliderBlend = 1;
-
-// A track-sized picture (background or highlight) laid out in nine parts over the rectangle:
-// chosen by its scaled skin width when it has corners (no half-size variant), else by the
-// control's width. Answers the corner scale the layout used, divided by the variant's share of
-// the skin size.
-double PaintSliderTrackImage(YDrawer& drawer, const YRect& target, const YSkinSetChoice& choice, YSize skinSize,
-                             YPoint skinCorner, int32_t controlWidth, double sx, uint8_t alpha)
-{
-    YBitmap* bitmap = skinCorner.x != 0 ? choice.set->SelectForSize(ScaleSkinValue(skinSize.width, sx), false)
-                                        : choice.set->SelectForSize(controlWidth, true);
-    if (bitmap == nullptr)
-        return 1.0;
-    const int32_t w = bitmap->GetWidth();
-    const int32_t h = bitmap->GetHeight();
-    const double g = double(skinSize.width < 2 ? 1 : skinSize.width) / double(w < 2 ? 1 : w);
-    const int32_t cornerX = skinSize.width != 0 ? int32_t(int64_t(w) * skinCorner.x / skinSize.width) : 0;
-    const int32_t cornerY = skinSize.height != 0 ? int32_t(int64_t(skinCorner.y) * h / skinSize.height) : 0;
-    const YRect source{0, 0, w - 1, h - 1};
-    return drawer.PaintBitmapLayout(target, *bitmap, source, cornerX, cornerY, 0, 0, 0, alpha, kSliderBlend, sx * g) /
-           g;
-}
 
 // The handle or its shadow stretched into the handle rectangle, at fractional coordinates with
 // subpixel drawing, else at the rounded ones.
@@ -233,8 +213,8 @@ bool YSkinSlider::PaintBackground(YDrawer& drawer)
     {
         const YSkinSetChoice choice =
             YSkinSetChoice::For(backgroundImages, disabledBackgroundImages, enabled, disabledAlpha);
-        cornerScale = PaintSliderTrackImage(drawer, track, choice, GetSkinSetSize(backgroundImages), backgroundCorner,
-                                            w, sx, ScaleSkinAlpha(backgroundBitmapAlpha, choice.opacity));
+        cornerScale = choice.PaintNinePart(drawer, track, GetSkinSetSize(backgroundImages), backgroundCorner, w, sx,
+                                           ScaleSkinAlpha(backgroundBitmapAlpha, choice.opacity));
     }
 
     // The fill between origin and value, inset by the scaled start at both ends.
@@ -261,8 +241,8 @@ bool YSkinSlider::PaintBackground(YDrawer& drawer)
             YSkinSetChoice::For(highlightImages, disabledHighlightImages, enabled, disabledAlpha);
         YDrawerClipGuard clip(drawer, fill, true);
         if (!clip.IsEmpty())
-            PaintSliderTrackImage(drawer, track, choice, GetSkinSetSize(highlightImages), backgroundCorner, w, sx,
-                                  ScaleSkinAlpha(backgroundBitmapAlpha, ScaleSkinAlpha(choice.opacity, highlightAlpha)));
+            choice.PaintNinePart(drawer, track, GetSkinSetSize(highlightImages), backgroundCorner, w, sx,
+                                 ScaleSkinAlpha(backgroundBitmapAlpha, ScaleSkinAlpha(choice.opacity, highlightAlpha)));
     }
 
     if (!IsSkinSetEmpty(handleImages))

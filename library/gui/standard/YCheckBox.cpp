@@ -17,7 +17,8 @@ constexpr int32_t kBoxGap = 4;
 
 } // namespace
 
-YCheckBox::YCheckBox(YControl* parent, const YString& name, const YSharedCaption& caption, const YBoolReference& value)
+YCheckBox::YCheckBox(YControl* parent, const YString& name, const YSharedCaption& caption,
+                     const YBoolReference& value)
     : YButton(parent, name, caption)
 {
     controlType = kControlTypeCheckBox;

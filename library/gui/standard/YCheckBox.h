@@ -11,7 +11,8 @@ namespace corvale
 class YCheckBox : public YButton
 {
 public:
-    YCheckBox(YControl* parent, const YString& name, const YSharedCaption& caption, const YBoolReference& value);
+    YCheckBox(YControl* parent, const YString& name, const YSharedCaption& caption,
+              const YBoolReference& value);
 
     static constexpr int32_t kControlTypeCheckBox = 10;
 

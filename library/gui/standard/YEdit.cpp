@@ -21,20 +21,8 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyDelete = 46;
-constexpr int32_t kKeyA = 65;
-constexpr int32_t kKeyC = 67;
-constexpr int32_t kKeyV = 86;
-constexpr int32_t kKeyX = 88;
-constexpr uint8_t kModifierKeys = YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
+constexpr uint8_t kModifierKeys =
+    YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
 // The caret line's width.
 constexpr int32_t kCaretWidth = 1;
 
@@ -255,7 +243,8 @@ void YEdit::UpdatePlacement()
         return;
     // A square as high as one line at the right end of the client rectangle, at the top.
     const int32_t side = std::min(GetLineHeight(), std::max(clientRect.bottom - clientRect.top + 1, 0));
-    keyboard->PlaceInRect(YRect{clientRect.right - side + 1, clientRect.top, clientRect.right, clientRect.top + side - 1});
+    keyboard->PlaceInRect(
+        YRect{clientRect.right - side + 1, clientRect.top, clientRect.right, clientRect.top + side - 1});
 }
 
 void YEdit::ScrollToCaret()
@@ -272,7 +261,8 @@ void YEdit::ScrollToCaret()
         return;
     const YRect area = GetTextRect();
     const int32_t width = std::max(area.right - area.left + 1 - kCaretWidth, 1);
-    const int32_t x = font->GetTextWidth(text.Mid(lineStarts[size_t(line)], caret - lineStarts[size_t(line)]));
+    const int32_t x =
+        font->GetTextWidth(text.Mid(lineStarts[size_t(line)], caret - lineStarts[size_t(line)]));
     if (x < scrollX)
         scrollX = x;
     else if (x - scrollX > width)
@@ -291,7 +281,8 @@ int32_t YEdit::PositionAt(YPoint point)
     if (font == nullptr)
         return end;
     int32_t left = 0;
-    const int32_t index = font->GetCharIndexAtX(text.Mid(start, end - start), point.x - area.left + scrollX, left);
+    const int32_t index =
+        font->GetCharIndexAtX(text.Mid(start, end - start), point.x - area.left + scrollX, left);
     return start + index;
 }
 
@@ -299,21 +290,22 @@ bool YEdit::IsEditKey(const YControlEvent& event) const noexcept
 {
     const uint8_t held = uint8_t(event.modifiers & kModifierKeys);
     if ((held & YControlEvent::kControlKey) != 0 && (held & YControlEvent::kAltKey) == 0 &&
-        (event.key == kKeyA || event.key == kKeyC || event.key == kKeyX || event.key == kKeyV))
+        (event.key == virtual_keys::kA || event.key == virtual_keys::kC || event.key == virtual_keys::kX ||
+         event.key == virtual_keys::kV))
         return true;
     switch (event.key)
     {
-    case kKeyLeft:
-    case kKeyRight:
-    case kKeyHome:
-    case kKeyEnd:
-    case kKeyBackspace:
-    case kKeyDelete:
+    case virtual_keys::kLeft:
+    case virtual_keys::kRight:
+    case virtual_keys::kHome:
+    case virtual_keys::kEnd:
+    case virtual_keys::kBackspace:
+    case virtual_keys::kDelete:
         return true;
-    case kKeyUp:
-    case kKeyDown:
+    case virtual_keys::kUp:
+    case virtual_keys::kDown:
         return multiline;
-    case kKeyEnter:
+    case virtual_keys::kEnter:
         return multiline && held == 0;
     default:
         return false;
@@ -329,16 +321,16 @@ int32_t YEdit::HandleKeyDown(const YControlEvent& event)
     {
         switch (event.key)
         {
-        case kKeyA:
+        case virtual_keys::kA:
             SelectAll();
             return 1;
-        case kKeyC:
+        case virtual_keys::kC:
             CopyToClipboard();
             return 1;
-        case kKeyX:
+        case virtual_keys::kX:
             CutToClipboard();
             return 1;
-        case kKeyV:
+        case virtual_keys::kV:
             PasteFromClipboard();
             return 1;
         default:
@@ -348,44 +340,44 @@ int32_t YEdit::HandleKeyDown(const YControlEvent& event)
     const int32_t line = GetLineOf(caret);
     switch (event.key)
     {
-    case kKeyLeft:
+    case virtual_keys::kLeft:
         SetCaret(!shift && GetSelectionEnd() > GetSelectionStart() ? GetSelectionStart() : caret - 1, shift);
         return 1;
-    case kKeyRight:
+    case virtual_keys::kRight:
         SetCaret(!shift && GetSelectionEnd() > GetSelectionStart() ? GetSelectionEnd() : caret + 1, shift);
         return 1;
-    case kKeyHome:
+    case virtual_keys::kHome:
         SetCaret(ctrl ? 0 : lineStarts[size_t(line)], shift);
         return 1;
-    case kKeyEnd:
+    case virtual_keys::kEnd:
         SetCaret(ctrl ? text.GetLength() : GetLineEnd(line), shift);
         return 1;
-    case kKeyUp:
-    case kKeyDown:
+    case virtual_keys::kUp:
+    case virtual_keys::kDown:
     {
         if (!multiline)
             return 0;
-        const int32_t target = event.key == kKeyUp ? line - 1 : line + 1;
+        const int32_t target = event.key == virtual_keys::kUp ? line - 1 : line + 1;
         if (target < 0 || target >= GetLineCount())
             return 1;
         const int32_t column = caret - lineStarts[size_t(line)];
         SetCaret(std::min(lineStarts[size_t(target)] + column, GetLineEnd(target)), shift);
         return 1;
     }
-    case kKeyBackspace:
-    case kKeyDelete:
+    case virtual_keys::kBackspace:
+    case virtual_keys::kDelete:
         if (readOnly)
             return 1;
         if (GetSelectionEnd() == GetSelectionStart())
         {
-            const int32_t other = event.key == kKeyBackspace ? caret - 1 : caret + 1;
+            const int32_t other = event.key == virtual_keys::kBackspace ? caret - 1 : caret + 1;
             if (other < 0 || other > text.GetLength())
                 return 1;
             anchor = other;
         }
         ReplaceSelection(YString());
         return 1;
-    case kKeyEnter:
+    case virtual_keys::kEnter:
         // A single-line field leaves Enter to the window's default button.
         if (!multiline || held != 0)
             return 0;
@@ -409,8 +401,9 @@ int32_t YEdit::HandleEvent(YControlEvent& event)
         // The releases of the keys the field takes stay with it.
         return IsEditKey(event) ? 1 : YControl::HandleEvent(event);
     case YControlEvent::kCharacter:
-        if (event.character < 32 || (event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey)) ==
-                                        YControlEvent::kControlKey)
+        if (event.character < 32 ||
+            (event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey)) ==
+                YControlEvent::kControlKey)
             return 0;
         if (!readOnly)
         {
@@ -510,11 +503,12 @@ void YEdit::BuildHelp(YXMLNode& help)
 {
     YControl::BuildHelp(help);
     const char* const lines[] = {
-        "<control>Type</control> to edit the text; <control>arrow keys</control>, <control>Home</control> and "
-        "<control>End</control> move the cursor, with <control>Shift</control> they select.",
-        "<control>Ctrl+C</control> copies the selection (or the whole text), <control>Ctrl+X</control> cuts it and "
-        "<control>Ctrl+V</control> pastes the clipboard's text. <control>Ctrl+A</control> or a "
-        "<control>double-click</control> selects everything."};
+        "<control>Type</control> to edit the text; <control>arrow keys</control>, "
+        "<control>Home</control> and <control>End</control> move the cursor, with "
+        "<control>Shift</control> they select.",
+        "<control>Ctrl+C</control> copies the selection (or the whole text), <control>Ctrl+X</control> "
+        "cuts it and <control>Ctrl+V</control> pastes the clipboard's text. <control>Ctrl+A</control> "
+        "or a <control>double-click</control> selects everything."};
     for (const char* line : lines)
         help.AddSubItem(YString(kLiteral, "controlitem").GetRef())->SetValue(YVariant(YString(line)));
 }

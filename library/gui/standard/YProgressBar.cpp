@@ -99,16 +99,17 @@ void YProgressBar::Paint(YDrawer& drawer)
     uint32_t color = 0xFF808080u;
     if (YStyle* style = GetEffectiveStyle())
         style->GetColor(color, 2, this, GetControlState());
-    drawer.FillRectangle(YRect{clientRect.left, clientRect.top, clientRect.left + filled - 1, clientRect.bottom}, color,
-                         1);
+    drawer.FillRectangle(
+        YRect{clientRect.left, clientRect.top, clientRect.left + filled - 1, clientRect.bottom}, color, 1);
 }
 
 void YProgressBar::BuildHelp(YXMLNode& help)
 {
     YControl::BuildHelp(help);
     if (!help.HasAttribute(YHashedName("info")))
-        help.SetAttribute(YHashedName("info"),
-                          YVariant(YString(kLiteral, "<name>Progress bar</name> shows how far the task has come.")));
+        help.SetAttribute(
+            YHashedName("info"),
+            YVariant(YString(kLiteral, "<name>Progress bar</name> shows how far the task has come.")));
 }
 
 YControl* YProgressBar::CreateFromDefinition(YControl* owner, const YXMLNode& element)

@@ -11,7 +11,10 @@ YRepeaterButton::YRepeaterButton(YControl* parent, const YString& name, const YS
     repeatTimer.GetEvent().Subscribe(this, &YRepeaterButton::OnRepeat);
 }
 
-YRepeaterButton::~YRepeaterButton() { StopRepeating(); }
+YRepeaterButton::~YRepeaterButton()
+{
+    StopRepeating();
+}
 
 void YRepeaterButton::StartRepeating()
 {
@@ -19,7 +22,10 @@ void YRepeaterButton::StartRepeating()
     repeatTimer.Start(currentInterval);
 }
 
-void YRepeaterButton::StopRepeating() noexcept { repeatTimer.Stop(); }
+void YRepeaterButton::StopRepeating() noexcept
+{
+    repeatTimer.Stop();
+}
 
 void YRepeaterButton::OnRepeat(const YTimerPayload&)
 {

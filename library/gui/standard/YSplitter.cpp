@@ -118,9 +118,15 @@ int32_t YSplitter::GetMetric(int32_t index)
     return style != nullptr ? std::max(style->GetMetric(index), 0) : 0;
 }
 
-int32_t YSplitter::GetColumnBarExtent() { return GetMetric(kMetricVSplitterSize) + 2 * barPadding; }
+int32_t YSplitter::GetColumnBarExtent()
+{
+    return GetMetric(kMetricVSplitterSize) + 2 * barPadding;
+}
 
-int32_t YSplitter::GetRowBarExtent() { return GetMetric(kMetricHSplitterSize) + 2 * barPadding; }
+int32_t YSplitter::GetRowBarExtent()
+{
+    return GetMetric(kMetricHSplitterSize) + 2 * barPadding;
+}
 
 void YSplitter::ComputeCellMinimums()
 {
@@ -136,8 +142,10 @@ void YSplitter::ComputeCellMinimums()
             Cell& cell = cells[size_t(j)][size_t(i)];
             if (cell.control != nullptr)
             {
-                cell.minimumWidth = cell.control->minimalSize.width + 2 * cell.control->effectiveLayoutBorder.x;
-                cell.minimumHeight = cell.control->minimalSize.height + 2 * cell.control->effectiveLayoutBorder.y;
+                cell.minimumWidth =
+                    cell.control->minimalSize.width + 2 * cell.control->effectiveLayoutBorder.x;
+                cell.minimumHeight =
+                    cell.control->minimalSize.height + 2 * cell.control->effectiveLayoutBorder.y;
             }
             else
             {
@@ -264,6 +272,23 @@ void YSplitter::UpdatePlacement()
     }
 }
 
+int32_t YSplitter::FindBar(const std::vector<Size>& sizes, int32_t start, int32_t barExtent,
+                           int32_t coordinate, int32_t& grab)
+{
+    for (size_t k = 0; k + 1 < sizes.size(); ++k)
+    {
+        const int32_t u = start + int32_t(sizes[k].size);
+        const int32_t next = u + barExtent;
+        if (u <= coordinate && coordinate < next)
+        {
+            grab = coordinate - u;
+            return int32_t(k);
+        }
+        start = next;
+    }
+    return -1;
+}
+
 void YSplitter::HitTestBars(YPoint point, int32_t& columnBar, int32_t& rowBar, bool remember)
 {
     columnBar = -1;
@@ -271,42 +296,14 @@ void YSplitter::HitTestBars(YPoint point, int32_t& columnBar, int32_t& rowBar, b
     const YRect area = clientArea;
     if (point.x < area.left || point.x > area.right || point.y < area.top || point.y > area.bottom)
         return;
-    if (columnCount > 1)
-    {
-        const int32_t cs = GetColumnBarExtent();
-        int32_t start = area.left;
-        for (int32_t i = 0; i + 1 < columnCount; ++i)
-        {
-            const int32_t u = start + int32_t(columnSizes[size_t(i)].size);
-            const int32_t next = u + cs;
-            if (u <= point.x && point.x < next)
-            {
-                columnBar = i;
-                if (remember)
-                    grabX = point.x - u;
-                break;
-            }
-            start = next;
-        }
-    }
-    if (rowCount > 1)
-    {
-        const int32_t rs = GetRowBarExtent();
-        int32_t start = area.top;
-        for (int32_t j = 0; j + 1 < rowCount; ++j)
-        {
-            const int32_t u = start + int32_t(rowSizes[size_t(j)].size);
-            const int32_t next = u + rs;
-            if (u <= point.y && point.y < next)
-            {
-                rowBar = j;
-                if (remember)
-                    grabY = point.y - u;
-                break;
-            }
-            start = next;
-        }
-    }
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    columnBar = FindBar(columnSizes, area.left, GetColumnBarExtent(), point.x, offsetX);
+    rowBar = FindBar(rowSizes, area.top, GetRowBarExtent(), point.y, offsetY);
+    if (remember && columnBar >= 0)
+        grabX = offsetX;
+    if (remember && rowBar >= 0)
+        grabY = offsetY;
 }
 
 void YSplitter::Paint(YDrawer& drawer)
@@ -315,7 +312,8 @@ void YSplitter::Paint(YDrawer& drawer)
         return;
     YStyle* style = GetEffectiveStyle();
     const uint8_t state = GetControlState();
-    const auto barColor = [&](bool dragged) {
+    const auto barColor = [&](bool dragged)
+    {
         uint32_t color = dragged ? 0xFFFFFFFFu : 0xFF808080u;
         if (style != nullptr)
             style->GetColor(color, dragged ? kDraggedBarColor : kBarColor, this, state);
@@ -446,10 +444,12 @@ void YSplitter::LoadWindowState(YXMLNode& element)
 {
     YControl::LoadWindowState(element);
     // Window state files are outside bytes: only a finite size of at least 0 is taken.
-    const auto load = [&element](const char* stem, std::vector<Size>& sizes) {
+    const auto load = [&element](const char* stem, std::vector<Size>& sizes)
+    {
         for (size_t k = 0; k < sizes.size(); ++k)
         {
-            if (const YVariant* value = FindSplitterAttribute(element, YHashedName(SizeAttributeName(stem, k))))
+            if (const YVariant* value =
+                    FindSplitterAttribute(element, YHashedName(SizeAttributeName(stem, k))))
             {
                 const double size = value->GetDouble();
                 if (std::isfinite(size) && size >= 0.0)

@@ -93,6 +93,10 @@ private:
     int32_t GetColumnBarExtent();
     int32_t GetRowBarExtent();
     int32_t GetMetric(int32_t index);
+    // The bar of a size array under a coordinate (-1: none), starting at start, with the
+    // distance from the bar's start.
+    static int32_t FindBar(const std::vector<Size>& sizes, int32_t start, int32_t barExtent,
+                           int32_t coordinate, int32_t& grab);
     // A drag of a bar to the pointer's coordinate along its axis.
     static bool DragBar(std::vector<Size>& sizes, int32_t bar, int32_t pointer, int32_t barExtent);
 

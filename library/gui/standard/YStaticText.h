@@ -10,7 +10,8 @@ namespace corvale
 class YStaticText : public YStatic
 {
 public:
-    YStaticText(YControl* parent, const YString& name, const YSharedCaption& caption, bool keepHorizontalStretch);
+    YStaticText(YControl* parent, const YString& name, const YSharedCaption& caption,
+                bool keepHorizontalStretch);
 
     static constexpr int32_t kControlTypeStatic = 7;
     static constexpr uint8_t kTextAlpha = 180;
