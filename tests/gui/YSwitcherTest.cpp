@@ -24,10 +24,10 @@ namespace switcher_test
 
 namespace cf = control_flags;
 using Ev = YControlEvent;
+using virtual_keys::kUp;
+using virtual_keys::kDown;
+using virtual_keys::kEnter;
 
-constexpr int32_t kUp = 0x26;
-constexpr int32_t kDown = 0x28;
-constexpr int32_t kEnter = 0x0D;
 
 const char* const kChoices[] = {"Off", "Low", "Mid", "High", "Max", "Full"};
 

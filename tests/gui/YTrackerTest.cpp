@@ -21,13 +21,13 @@ namespace tracker_test
 
 namespace cf = control_flags;
 using Ev = YControlEvent;
+using virtual_keys::kEscape;
+using virtual_keys::kBackspace;
+using virtual_keys::kHome;
+using virtual_keys::kEnd;
+using virtual_keys::kLeft;
+using virtual_keys::kUp;
 
-constexpr int32_t kEscape = 0x1B;
-constexpr int32_t kBackspace = 0x08;
-constexpr int32_t kHome = 0x24;
-constexpr int32_t kEnd = 0x23;
-constexpr int32_t kLeft = 0x25;
-constexpr int32_t kUp = 0x26;
 // One fine unit of a [0, 1] number.
 constexpr double kFine = 0.00025;
 

@@ -4,6 +4,8 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YRepeaterButton.h"
+#include "gui/standard/YStandardHelp.h"
+#include "gui/standard/YWheelNotches.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
@@ -13,9 +15,6 @@ namespace corvale
 namespace
 {
 
-constexpr int32_t kSwitcherKeyEnter = 0x0D;
-constexpr int32_t kSwitcherKeyUp = 0x26;
-constexpr int32_t kSwitcherKeyDown = 0x28;
 constexpr int32_t kSwitcherSideRight = 1;
 
 YRepeaterButton* MakeSwitcherArrow(YControl* owner, const char* name, const char* icon)
@@ -28,10 +27,7 @@ YRepeaterButton* MakeSwitcherArrow(YControl* owner, const char* name, const char
     return arrow;
 }
 
-void AddSwitcherHelpLine(YXMLNode& help, const char* line)
-{
-    help.AddSubItem(YString(kLiteral, "controlitem").GetRef())->SetValue(YVariant(YString(line)));
-}
+void AddSwitcherHelpLine(YXMLNode& help, const char* line) { AddHelpItem(help, YString(line)); }
 
 } // namespace
 
@@ -118,25 +114,23 @@ int32_t YSwitcher::HandleEvent(YControlEvent& event)
     {
         if ((event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey)) != 0)
             break;
-        int32_t notches = event.wheel / 120;
-        if (notches == 0)
-            notches = event.wheel > 0 ? 1 : event.wheel < 0 ? -1 : 0;
+        const int32_t notches = WheelNotches(event.wheel);
         StepChoice(notches, true);
         return 1;
     }
     case YControlEvent::kKeyDown:
         switch (event.key)
         {
-        case kSwitcherKeyEnter:
+        case virtual_keys::kEnter:
             if (!hasValue)
                 break;
             if (menuAllowed)
                 ShowValueMenu();
             return 1;
-        case kSwitcherKeyUp:
+        case virtual_keys::kUp:
             StepChoice(1, false);
             return 1;
-        case kSwitcherKeyDown:
+        case virtual_keys::kDown:
             StepChoice(-1, false);
             return 1;
         default:
@@ -144,8 +138,8 @@ int32_t YSwitcher::HandleEvent(YControlEvent& event)
         }
         break;
     case YControlEvent::kKeyUp:
-        if ((event.key == kSwitcherKeyEnter && hasValue) || event.key == kSwitcherKeyUp ||
-            event.key == kSwitcherKeyDown)
+        if ((event.key == virtual_keys::kEnter && hasValue) || event.key == virtual_keys::kUp ||
+            event.key == virtual_keys::kDown)
             return 1;
         break;
     default:
@@ -167,9 +161,8 @@ int32_t YSwitcher::GetCursor(YPoint point, void*& customCursor)
 void YSwitcher::BuildHelp(YXMLNode& help)
 {
     YValueControl::BuildHelp(help);
-    help.SetAttribute("controlname", YVariant(YString(kLiteral, "Switcher")));
-    help.SetAttribute("control", YVariant(YString(kLiteral, "Switcher is an alternative to a tracker or knob control, "
-                                                            "but it has a limited set of values.")));
+    SetHelpDescription(help, "Switcher",
+                       "Switcher is an alternative to a tracker or knob control, but it has a limited set of values.");
     AddSwitcherHelpLine(help, "<control>Left mouse button</control> shows a menu with list of all possible values. "
                               "This function might be unavailable in certain cases when the number of possible values "
                               "is too high.");

@@ -3,6 +3,8 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
+#include "gui/standard/YStandardHelp.h"
+#include "gui/standard/YWheelNotches.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
@@ -16,14 +18,6 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr int32_t kTrackerKeyBackspace = 0x08;
-constexpr int32_t kTrackerKeyEscape = 0x1B;
-constexpr int32_t kTrackerKeyEnd = 0x23;
-constexpr int32_t kTrackerKeyHome = 0x24;
-constexpr int32_t kTrackerKeyLeft = 0x25;
-constexpr int32_t kTrackerKeyUp = 0x26;
-constexpr int32_t kTrackerKeyRight = 0x27;
-constexpr int32_t kTrackerKeyDown = 0x28;
 // Fine units per wheel notch and per pixel of a fine drag.
 constexpr int32_t kTrackerNotchSteps = 4;
 constexpr double kTrackerFineStepsPerPixel = 4.0;
@@ -34,10 +28,7 @@ const char kTrackerDescription[] =
 const char kTrackerEscapeLine[] =
     "<control>Esc or Backspace keys</control> restore the original value when either one is pressed during dragging.";
 
-void AddTrackerHelpLine(YXMLNode& help, const char* line)
-{
-    help.AddSubItem(YString(kLiteral, "controlitem").GetRef())->SetValue(YVariant(YString(line)));
-}
+void AddTrackerHelpLine(YXMLNode& help, const char* line) { AddHelpItem(help, YString(line)); }
 
 } // namespace
 
@@ -306,9 +297,7 @@ int32_t YTracker::HandleEvent(YControlEvent& event)
     {
         if (keys != 0)
             break;
-        int32_t notches = event.wheel / 120;
-        if (notches == 0)
-            notches = event.wheel > 0 ? 1 : event.wheel < 0 ? -1 : 0;
+        const int32_t notches = WheelNotches(event.wheel);
         if (notches != 0)
             Framed([&] { StepValue(kTrackerNotchSteps * notches, false); });
         return 1;
@@ -320,8 +309,8 @@ int32_t YTracker::HandleEvent(YControlEvent& event)
         const int32_t step = ctrl ? kFineArrowStep : kArrowStep;
         switch (event.key)
         {
-        case kTrackerKeyBackspace:
-        case kTrackerKeyEscape:
+        case virtual_keys::kBackspace:
+        case virtual_keys::kEscape:
         {
             if (!IsDragging())
                 break;
@@ -331,18 +320,18 @@ int32_t YTracker::HandleEvent(YControlEvent& event)
             SetNormalizedValue(restoreUpper ? savedUpperValue : savedValue, restoreUpper);
             return 1;
         }
-        case kTrackerKeyHome:
+        case virtual_keys::kHome:
             Framed([&] { SetNormalizedValue(0.0, upper); });
             return 1;
-        case kTrackerKeyEnd:
+        case virtual_keys::kEnd:
             Framed([&] { SetNormalizedValue(1.0, upper); });
             return 1;
-        case kTrackerKeyLeft:
-        case kTrackerKeyDown:
+        case virtual_keys::kLeft:
+        case virtual_keys::kDown:
             Framed([&] { StepValue(-step, upper); });
             return 1;
-        case kTrackerKeyUp:
-        case kTrackerKeyRight:
+        case virtual_keys::kUp:
+        case virtual_keys::kRight:
             Framed([&] { StepValue(step, upper); });
             return 1;
         default:
@@ -354,17 +343,17 @@ int32_t YTracker::HandleEvent(YControlEvent& event)
     case YControlEvent::kKeyUp:
         switch (event.key)
         {
-        case kTrackerKeyBackspace:
-        case kTrackerKeyEscape:
+        case virtual_keys::kBackspace:
+        case virtual_keys::kEscape:
             if ((dragFlags & kFineDrag) != 0)
                 return 1;
             break;
-        case kTrackerKeyHome:
-        case kTrackerKeyEnd:
-        case kTrackerKeyLeft:
-        case kTrackerKeyUp:
-        case kTrackerKeyRight:
-        case kTrackerKeyDown:
+        case virtual_keys::kHome:
+        case virtual_keys::kEnd:
+        case virtual_keys::kLeft:
+        case virtual_keys::kUp:
+        case virtual_keys::kRight:
+        case virtual_keys::kDown:
             return 1;
         default:
             break;
@@ -394,11 +383,10 @@ int32_t YTracker::GetCursor(YPoint point, void*& customCursor)
 void YTracker::BuildHelp(YXMLNode& help)
 {
     YValueControl::BuildHelp(help);
-    help.SetAttribute("control", YVariant(YString(kTrackerDescription)));
     const bool textEntry = (valueFlags & kTextEntryAllowed) != 0;
     if (IsInterval())
     {
-        help.SetAttribute("controlname", YVariant(YString(kLiteral, "Interval tracker")));
+        SetHelpDescription(help, "Interval tracker", kTrackerDescription);
         AddTrackerHelpLine(help, "<control>Click and drag using the left mouse button</control> to change the "
                                          "bottom limit.");
         if (textEntry)
@@ -423,7 +411,7 @@ void YTracker::BuildHelp(YXMLNode& help)
                              "release and applies it as time/frequency tap. Usable only for certain values of course.");
         return;
     }
-    help.SetAttribute("controlname", YVariant(YString(kLiteral, "Tracker")));
+    SetHelpDescription(help, "Tracker", kTrackerDescription);
     AddTrackerHelpLine(help, "<control>Click and drag using the left mouse button</control> to change the "
                                      "value.");
     AddTrackerHelpLine(help, "<control>Right mouse button</control> shows a menu with additional options. Hold "

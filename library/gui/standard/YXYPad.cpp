@@ -4,10 +4,13 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/fonts/YFont.h"
 #include "gui/styles/YStyle.h"
+#include "gui/standard/YStandardHelp.h"
+#include "gui/standard/YWheelNotches.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvale
 {
@@ -17,14 +20,6 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr int32_t kPadKeyBackspace = 0x08;
-constexpr int32_t kPadKeyEscape = 0x1B;
-constexpr int32_t kPadKeyEnd = 0x23;
-constexpr int32_t kPadKeyHome = 0x24;
-constexpr int32_t kPadKeyLeft = 0x25;
-constexpr int32_t kPadKeyUp = 0x26;
-constexpr int32_t kPadKeyRight = 0x27;
-constexpr int32_t kPadKeyDown = 0x28;
 // Pixels of pointer travel that move a value over its whole range, at least.
 constexpr double kPadMinimumTravel = 200.0;
 constexpr double kPadFineFactor = 0.2;
@@ -38,7 +33,7 @@ void AddPadHelpLine(YXMLNode& help, const char* line, bool withHalfHint)
     YString text(line);
     if (withHalfHint)
         text.Append(kPadHalfHint);
-    help.AddSubItem(YString(kLiteral, "controlitem").GetRef())->SetValue(YVariant(text));
+    AddHelpItem(help, text);
 }
 
 } // namespace
@@ -302,9 +297,7 @@ int32_t YXYPad::HandleEvent(YControlEvent& event)
     {
         if (ctrl || alt || shift)
             break;
-        int32_t notches = event.wheel / 120;
-        if (notches == 0)
-            notches = event.wheel > 0 ? 1 : event.wheel < 0 ? -1 : 0;
+        const int32_t notches = WheelNotches(event.wheel);
         if (notches != 0)
         {
             const bool upper = IsInUpperLeftHalf(local);
@@ -322,30 +315,30 @@ int32_t YXYPad::HandleEvent(YControlEvent& event)
         const int32_t step = ctrl ? kFineArrowStep : kArrowStep;
         switch (event.key)
         {
-        case kPadKeyBackspace:
-        case kPadKeyEscape:
+        case virtual_keys::kBackspace:
+        case virtual_keys::kEscape:
             if (!IsDragging())
                 break;
             RestoreDragStart();
             return 1;
-        case kPadKeyHome:
-        case kPadKeyEnd:
+        case virtual_keys::kHome:
+        case virtual_keys::kEnd:
         {
             const bool upper = IsInUpperLeftHalf(GetMousePosition());
-            const double target = event.key == kPadKeyHome ? 0.0 : 1.0;
+            const double target = event.key == virtual_keys::kHome ? 0.0 : 1.0;
             framed([&] { SetNormalizedValue(target, upper); });
             return 1;
         }
-        case kPadKeyLeft:
+        case virtual_keys::kLeft:
             framed([&] { StepValue(-step, false); });
             return 1;
-        case kPadKeyRight:
+        case virtual_keys::kRight:
             framed([&] { StepValue(step, false); });
             return 1;
-        case kPadKeyUp:
+        case virtual_keys::kUp:
             framed([&] { StepValue(step, true); });
             return 1;
-        case kPadKeyDown:
+        case virtual_keys::kDown:
             framed([&] { StepValue(-step, true); });
             return 1;
         default:
@@ -357,17 +350,17 @@ int32_t YXYPad::HandleEvent(YControlEvent& event)
     case YControlEvent::kKeyUp:
         switch (event.key)
         {
-        case kPadKeyBackspace:
-        case kPadKeyEscape:
+        case virtual_keys::kBackspace:
+        case virtual_keys::kEscape:
             if (IsDragging())
                 return 1;
             break;
-        case kPadKeyHome:
-        case kPadKeyEnd:
-        case kPadKeyLeft:
-        case kPadKeyUp:
-        case kPadKeyRight:
-        case kPadKeyDown:
+        case virtual_keys::kHome:
+        case virtual_keys::kEnd:
+        case virtual_keys::kLeft:
+        case virtual_keys::kUp:
+        case virtual_keys::kRight:
+        case virtual_keys::kDown:
             return 1;
         default:
             break;
