@@ -110,22 +110,8 @@ void YSkinXYPad::Paint(YDrawer& drawer)
     {
         const YSkinSetChoice choice =
             YSkinSetChoice::For(backgroundImages, disabledBackgroundImages, enabled, disabledAlpha);
-        const YSize skin = GetSkinSetSize(backgroundImages);
-        YBitmap* bitmap = corner.x != 0
-                              ? choice.set->SelectForSize(ScaleSkinValue(skin.width * resizeBackground, sx), false)
-                              : choice.set->SelectForSize(w, true);
-        if (bitmap != nullptr)
-        {
-            const int32_t bw = bitmap->GetWidth();
-            const int32_t bh = bitmap->GetHeight();
-            const int32_t cornerX = skin.width != 0 ? int32_t(int64_t(bw) * corner.x / skin.width) : 0;
-            const int32_t cornerY = skin.height != 0 ? int32_t(int64_t(corner.y) * bh / skin.height) : 0;
-            const double a = skin.width < 2 ? 1.0 : double(skin.width);
-            const double b = bw < 2 ? 1.0 : double(bw);
-            drawer.PaintBitmapLayout(YRect{0, 0, w - 1, h - 1}, *bitmap, YRect{0, 0, bw - 1, bh - 1}, cornerX, cornerY,
-                                     0, 0, 0, ScaleSkinAlpha(backgroundBitmapAlpha, choice.opacity), kSkinPadBlend,
-                                     resizeBackground * sx * a / b);
-        }
+        choice.PaintNinePart(drawer, YRect{0, 0, w - 1, h - 1}, GetSkinSetSize(backgroundImages), corner, w,
+                             resizeBackground * sx, ScaleSkinAlpha(backgroundBitmapAlpha, choice.opacity));
     }
 
     const YSkinSetChoice handleChoice = YSkinSetChoice::For(handleImages, disabledHandleImages, enabled, disabledAlpha);

@@ -5,7 +5,7 @@
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YWheelNotches.h"
+#include "gui/standard/YValueInput.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 

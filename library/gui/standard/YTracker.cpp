@@ -4,7 +4,7 @@
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YWheelNotches.h"
+#include "gui/standard/YValueInput.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
@@ -341,23 +341,8 @@ int32_t YTracker::HandleEvent(YControlEvent& event)
     }
 
     case YControlEvent::kKeyUp:
-        switch (event.key)
-        {
-        case virtual_keys::kBackspace:
-        case virtual_keys::kEscape:
-            if ((dragFlags & kFineDrag) != 0)
-                return 1;
-            break;
-        case virtual_keys::kHome:
-        case virtual_keys::kEnd:
-        case virtual_keys::kLeft:
-        case virtual_keys::kUp:
-        case virtual_keys::kRight:
-        case virtual_keys::kDown:
+        if ((IsValueRestoreKey(event.key) && (dragFlags & kFineDrag) != 0) || IsValuePositionKey(event.key))
             return 1;
-        default:
-            break;
-        }
         break;
 
     default:

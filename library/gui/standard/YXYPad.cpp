@@ -5,7 +5,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/styles/YStyle.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YWheelNotches.h"
+#include "gui/standard/YValueInput.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
@@ -348,23 +348,8 @@ int32_t YXYPad::HandleEvent(YControlEvent& event)
     }
 
     case YControlEvent::kKeyUp:
-        switch (event.key)
-        {
-        case virtual_keys::kBackspace:
-        case virtual_keys::kEscape:
-            if (IsDragging())
-                return 1;
-            break;
-        case virtual_keys::kHome:
-        case virtual_keys::kEnd:
-        case virtual_keys::kLeft:
-        case virtual_keys::kUp:
-        case virtual_keys::kRight:
-        case virtual_keys::kDown:
+        if ((IsValueRestoreKey(event.key) && IsDragging()) || IsValuePositionKey(event.key))
             return 1;
-        default:
-            break;
-        }
         break;
 
     default:
