@@ -8,6 +8,7 @@
 #include "gui/windows/YGPUSettings.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YNumberProperty.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +497,23 @@ TEST_F(XYPadPaintTest, TheReadoutSitsInTheHalfAwayFromTheHandleAtItsAlpha)
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.front(), 15);
     EXPECT_LE(rows.front(), 20);
+}
+
+TEST_F(XYPadPaintTest, PaintingWithoutTheReadoutAllocatesNothing)
+{
+    pad->displayFlags = uint8_t(pad->displayFlags & ~YXYPad::kReadout);
+    for (const int32_t banks : {4, 16})
+    {
+        SCOPED_TRACE(banks);
+        pad->SetBankCount(banks);
+        first.SetNormalized(0.3);
+        second.SetNormalized(0.6);
+        YControlDrawerToYBitmap drawer(pad, &style, 1, &bitmap);
+        pad->Paint(drawer, 0xFFFFFFFFu, true, true);
+        test::YRealtimeChecker checker;
+        pad->Paint(drawer, 0xFFFFFFFFu, true, true);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
 }
 
 } // namespace xy_pad_test
