@@ -242,6 +242,13 @@ TEST_F(SwitcherTest, ARightClickOpensTheContextMenuOrWithCtrlResets)
     EXPECT_EQ(switcher->contextMenus, 1);
     EXPECT_EQ(choice.Get(), 0);
     EXPECT_EQ(edits, (std::vector<std::string>{"0", "c", "3"}));
+
+    // Without a value only an upper value is reset; the change event runs either way.
+    switcher->BindValue(nullptr, false);
+    edits.clear();
+    EXPECT_EQ(Direct(Ev::kRightUp), 1);
+    EXPECT_EQ(edits, std::vector<std::string>{"c"});
+    EXPECT_EQ(switcher->contextMenus, 1);
 }
 
 TEST_F(SwitcherTest, TheHelpAndTheDefinitionElement)

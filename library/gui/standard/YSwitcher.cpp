@@ -109,6 +109,10 @@ int32_t YSwitcher::HandleEvent(YControlEvent& event)
             ResetValues();
             RunGesture(kGestureEnd);
         }
+        else
+        {
+            ExecuteOnChange();
+        }
         return 1;
     case YControlEvent::kWheel:
     {
