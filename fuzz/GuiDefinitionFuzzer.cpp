@@ -1,10 +1,12 @@
 // Reads fuzzed bytes as a document in any form the element tree supports (XML text or YBX) and
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
-// its range; no size is negative; the tree deletes cleanly.
+// its range; a scroll bar's numbers applied as its range stay in range; no size is negative; the
+// tree deletes cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
+#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
@@ -47,9 +49,29 @@ void CheckValue(const YValueProperty& value)
         Check(index->Get() >= 0 && index->Get() < std::max(index->GetOptionCount(), 1));
 }
 
-void CheckTree(const YControl& control)
+// A bar keeps the numbers its definition gave; applied as a range they give a page of 1 .. the
+// range and a position inside it, and the thumb geometry and a drag over them stay defined.
+void CheckScrollBar(YScrollBar& bar)
+{
+    bar.ComputeThumb(16, 8);
+    YControlEvent event;
+    event.kind = YControlEvent::kLeftDown;
+    event.position = YPoint{bar.windowOrigin.x + bar.GetThumbStart(), bar.windowOrigin.y + bar.GetThumbStart()};
+    bar.DragThumb(16, event);
+    event.kind = YControlEvent::kMouseMove;
+    event.position = YPoint{bar.windowOrigin.x + 1000, bar.windowOrigin.y + 1000};
+    bar.DragThumb(16, event);
+    bar.SetRange(bar.GetMinimum(), bar.GetMaximum(), bar.GetPosition(), bar.GetPage(), false);
+    Check(bar.GetPage() >= 1 && bar.GetPosition() >= bar.GetMinimum());
+    if (bar.GetMaximum() >= bar.GetMinimum())
+        Check(int64_t(bar.GetPosition()) + bar.GetPage() - 1 <= bar.GetMaximum());
+}
+
+void CheckTree(YControl& control)
 {
     Check(control.size.width >= 0 && control.size.height >= 0);
+    if (auto* bar = dynamic_cast<YScrollBar*>(&control))
+        CheckScrollBar(*bar);
     if (const auto* valueControl = dynamic_cast<const YValueControl*>(&control))
     {
         for (const YValueProperty* value : {valueControl->GetValue(), valueControl->GetMaxValue()})
@@ -58,7 +80,7 @@ void CheckTree(const YControl& control)
                 CheckValue(*value);
         }
     }
-    for (const YControl* child : control.GetChildren())
+    for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
 

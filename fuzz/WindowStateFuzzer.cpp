@@ -1,13 +1,17 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
-// window with collapsable named sub-controls, a nested named panel, checkable items and an
-// unnamed child, over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no
-// exception leaves LoadStateFile, the window ends inside the work area and at least its minimum
-// size; the same bytes loaded as a control preset move and resize nothing, and the state is
-// written back.
+// window with collapsable named sub-controls, a nested named panel, checkable items, an unnamed
+// child and a multi-selection list box of named items with check boxes, over a scripted work
+// area of 0..1919 x 0..1039. Whatever the file holds, no exception leaves LoadStateFile, the
+// window ends inside the work area and at least its minimum size, the list's selection, checks
+// and scroll numbers stay in range; the same bytes loaded as a control preset move and resize
+// nothing, and the state is written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
+#include "gui/standard/YListBox.h"
+#include "gui/standard/YScrollBar.h"
+#include "gui/standard/YTextListItem.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -76,6 +80,16 @@ struct Scene
             child->AddItem(new YControlItem(child, YString("Check"), YSharedCaption(), YControlItem::kFlagCheckable));
         }
         window->AddItem(new YControlItem(window, YString("Option"), YSharedCaption(), YControlItem::kFlagCheckable));
+        // A multi-selection list of named items with check boxes, and its scroll bar.
+        list = new YListBox(window, YString("List"));
+        list->boxFlags |= YListBox::kMultiSelect;
+        list->listFlags |= YListControl::kItemChecks;
+        auto* items = new YItemPointerList<YTextListItem>(true);
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            items->Add(new YTextListItem(YString(name)));
+        list->SetModel(items, true);
+        list->SelectItem(1, false);
+        list->SetItemCheck(2, 1, false);
         return window;
     }
 
@@ -83,6 +97,7 @@ struct Scene
     FakeWindowSystem* system = nullptr;
     YControl root;
     YControl* window = nullptr;
+    YListBox* list = nullptr;
 };
 
 // Made on first use, after the run's own data folders were set.
@@ -140,6 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // And the writing side: what was loaded is written again without a failure.
     Check(window->SaveWindowStateFile() == 0);
+    // The list's selection, checks and scroll numbers stay in range.
+    Check(scene.list->GetSelection() >= 0 && scene.list->GetSelection() < 3);
+    for (int32_t i = 0; i < 3; ++i)
+        Check((scene.list->GetItemState(i) & list_item_state::kCheckMask) <= 2);
+    const YScrollBar& bar = *scene.list->scrollBar;
+    Check(bar.GetPage() >= 1 && bar.GetPosition() >= bar.GetMinimum());
+    if (bar.GetMaximum() >= bar.GetMinimum())
+        Check(int64_t(bar.GetPosition()) + bar.GetPage() - 1 <= bar.GetMaximum());
     const YSize shown = window->GetEffectiveSize();
     Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);

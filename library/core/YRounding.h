@@ -47,4 +47,14 @@ inline int32_t RoundToInt32(double value) noexcept
     return static_cast<int32_t>(rounded);
 }
 
+// An int64_t held to the int32_t range.
+inline int32_t SaturateToInt32(int64_t value) noexcept
+{
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
 } // namespace corvale

@@ -134,10 +134,10 @@ TEST(YListItemTest, CaptionHeightIsMeasuredWithTheListsStyle)
     ASSERT_EQ(list.GetEffectiveStyle(), &style);
     // Title and description on two lines of 10 pixels.
     YListItem item(YString("Hall"), YString("Large"), -1, 0);
-    EXPECT_EQ(item.GetCaptionHeight(&list), 20 + 2 * 3);
+    EXPECT_EQ(item.GetCaptionHeight(&list, 100, false), 20 + 2 * 3);
     YListItem untitled(YString(""), YString(""), -1, 0);
     // Empty, the row keeps its icon cell's padding.
-    EXPECT_EQ(untitled.GetCaptionHeight(&list), 2 * 3 + 2 * 3);
+    EXPECT_EQ(untitled.GetCaptionHeight(&list, 100, false), 2 * 3 + 2 * 3);
 }
 
 } // namespace list_item_test

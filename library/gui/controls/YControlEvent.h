@@ -67,6 +67,23 @@ struct YControlEvent
     bool IsKey() const noexcept { return kind >= kKeyDown && kind <= kCharacter; }
 };
 
+// The virtual key codes of key events that controls handle themselves.
+namespace virtual_keys
+{
+inline constexpr int32_t kEnter = 0x0D;
+inline constexpr int32_t kEscape = 0x1B;
+inline constexpr int32_t kPageUp = 0x21;
+inline constexpr int32_t kPageDown = 0x22;
+inline constexpr int32_t kEnd = 0x23;
+inline constexpr int32_t kHome = 0x24;
+inline constexpr int32_t kLeft = 0x25;
+inline constexpr int32_t kUp = 0x26;
+inline constexpr int32_t kRight = 0x27;
+inline constexpr int32_t kDown = 0x28;
+inline constexpr int32_t kDelete = 0x2E;
+inline constexpr int32_t kA = 0x41;
+} // namespace virtual_keys
+
 // The payload of a control's shortcut event.
 struct YControlShortcutPayload
 {

@@ -57,7 +57,7 @@ void YListItem::GetState(uint8_t& state)
                                  (flag10 ? 0x10 : 0) | (flag20 ? 0x20 : 0));
 }
 
-int32_t YListItem::GetCaptionHeight(YControl* list)
+int32_t YListItem::GetCaptionHeight(YControl* list, int32_t, bool)
 {
     YControlPaintContext context(list);
     return caption.GetHeight(context.GetDrawer());

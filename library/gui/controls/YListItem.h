@@ -14,6 +14,7 @@ namespace corvale
 
 class YAttachedObject;
 class YControl;
+class YDrawer;
 class YListItem;
 
 // The item interface that list controls, trees and menus read their entries through: state,
@@ -33,15 +34,43 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool GetFlag08() = 0;
     virtual void SetFlag08(bool value) = 0;
-    // The caption's height in a paint context of the list control.
-    virtual int32_t GetCaptionHeight(YControl* list) = 0;
+    // The row height the item needs in a paint context of the list control, for the width
+    // available to its caption and whether it is the list's current item.
+    virtual int32_t GetCaptionHeight(YControl* list, int32_t availableWidth, bool current) = 0;
     // A new reference to the caption.
     virtual YSharedCaption GetCaption() = 0;
-    // No own painter, size or input handler; no own help text.
-    virtual void* GetPainter() { return nullptr; }
-    virtual void* GetOwnSize() { return nullptr; }
-    virtual void* GetHandler() { return nullptr; }
-    virtual YString GetHelpText() { return YString(); }
+    // An own row background: answers true and gives the fill and frame colours (each drawn when
+    // its alpha is not 0). The base leaves the background to the style.
+    virtual bool GetBackground(YControl* list, uint8_t state, const YRect& rect, uint32_t& fill, uint32_t& frame)
+    {
+        (void)list, (void)state, (void)rect, (void)fill, (void)frame;
+        return false;
+    }
+    // Paints the whole row itself and answers true; the base paints nothing.
+    virtual bool PaintItem(YControl* list, YDrawer& drawer, const YRect& rect, uint8_t paintState, int32_t index)
+    {
+        (void)list, (void)drawer, (void)rect, (void)paintState, (void)index;
+        return false;
+    }
+    // Whether items carry names that identify them in a saved window state, and the name.
+    virtual bool HasNames() { return false; }
+    virtual YString GetName() { return YString(); }
+    // Hooks of the list's clicks: true when the item took the gesture.
+    virtual bool OnLeftPress(YControl* list)
+    {
+        (void)list;
+        return false;
+    }
+    virtual bool OnDoubleClick(YControl* list)
+    {
+        (void)list;
+        return false;
+    }
+    virtual bool OnRightPress(YControl* list)
+    {
+        (void)list;
+        return false;
+    }
 };
 
 // The payload of an item's click event: the queue word, the item and 0.
@@ -82,7 +111,8 @@ public:
     void SetEnabled(bool on) override { enabled = on; }
     bool GetFlag08() override { return flag08; }
     void SetFlag08(bool on) override { flag08 = on; }
-    int32_t GetCaptionHeight(YControl* list) override;
+    // The caption's height (the width and the current mark do not change it).
+    int32_t GetCaptionHeight(YControl* list, int32_t availableWidth, bool current) override;
     YSharedCaption GetCaption() override { return caption; }
 
     intptr_t GetValue() const noexcept { return value; }
@@ -122,7 +152,9 @@ class YItemList
 {
 public:
     virtual ~YItemList();
-    virtual void Reserved() {}
+    // Brings the items up to date before a layout, paint or state pass; lists over fixed items
+    // have nothing to do.
+    virtual void Refresh() {}
     virtual int32_t GetCount() const = 0;
     virtual YItemInterface* GetItem(int32_t index) const = 0;
     // -1 when the item is not in the list.

@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YScrollBar.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -104,7 +105,7 @@ const YControlElementRow kControlElements[] = {
     {"treecontrol", nullptr},
     {"menubar", nullptr},
     {"progressbar", nullptr},
-    {"scrollbar", nullptr},
+    {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", nullptr},
     {"vtracker", nullptr},
     {"rotator", nullptr},

@@ -269,6 +269,21 @@ public:
     // The horizontal and vertical border of a control type's element; none in the base.
     virtual YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant);
 
+    // --- Scroll bars and list items ------------------------------------------------------------
+    // The arrow size along a scroll bar; the base style draws no arrows (0).
+    virtual int32_t GetScrollBarArrowSize(YControl* control);
+    // A left press, left release or move on a scroll bar: handed to the bar's thumb dragging with
+    // the arrow size.
+    virtual void DragScrollBar(YControl* control, YControlEvent& event);
+    // The cursor over a scroll bar (point relative to the bar): 9 "move" while the thumb is
+    // dragged and over the thumb, 4 "link" over an arrow, else 0 "arrow".
+    virtual int32_t GetScrollBarCursor(YControl* control, YPoint point);
+    // A list or tree item's check box in its check state (0 off, 1 on, 2 the third state).
+    virtual void PaintItemCheckBox(YControl* control, YDrawer& drawer, int32_t check, const YRect& rect);
+    // The highlight of a list item: marked when the state has 0x08, the cursor when current.
+    virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
+                                    bool current);
+
     // --- Read-only views for the concrete style and tests --------------------------------------
     double GetResize() const noexcept { return resize; }
     int32_t GetColorScheme() const noexcept { return colorScheme; }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gui/controls/YControl.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+class YScrollBar;
+
+// The base of the list and tree controls: a vertical scroll bar "VScrollBar" in a band on the
+// right, the row height, the check-box geometry and the list events. GUI thread.
+class YListControl : public YControl
+{
+public:
+    // List-control flags.
+    static constexpr uint8_t kItemChecks = 0x01;       // "itemchecks": items show check boxes
+    static constexpr uint8_t kPhysicalItemHeight = 0x02; // the fixed item height is not scaled
+
+    YListControl(YControl* parent, const YString& name);
+    ~YListControl() override;
+
+    // The control attributes, then "itemchecks", "itemheight" and "minvisiblerows".
+    void LoadDefinition(const YXMLNode& definition) override;
+
+    bool ShowsCheckBoxes() const noexcept { return (listFlags & kItemChecks) != 0; }
+
+    int32_t rowHeight = 0;
+    // A child of the control: deleted with it.
+    YScrollBar* scrollBar = nullptr;
+    // The selection changed (posted by the user's selection or mark changes).
+    YEvent<YControlNotifyPayload> onSelect;
+    YEvent<YControlNotifyPayload> onSecond;
+    // Enter in a single-selection list.
+    YEvent<YControlNotifyPayload> onActivate;
+    uint8_t listFlags = 0;
+    int32_t checkBoxSize = 0;
+    int32_t checkBoxMargin = 4;
+    int32_t minVisibleRows = 2;
+    // 0: the items are measured.
+    int32_t fixedItemHeight = 0;
+};
+
+} // namespace corvale

@@ -1,0 +1,47 @@
+#include "gui/standard/YTextListItem.h"
+
+#include "core/YAttachedObject.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
+
+namespace corvale
+{
+
+YTextListItem::YTextListItem()
+{
+    // A caption block of the item's own, with the text alignment of list items.
+    YCaption& own = caption.Edit();
+    own.alignment = uint8_t(own.alignment | 16);
+}
+
+YTextListItem::YTextListItem(const YString& text) : YTextListItem() { caption.SetText(text); }
+
+YTextListItem::~YTextListItem()
+{
+    for (Attachment& attachment : attachments)
+        if (attachment.kind == 2)
+            delete attachment.object;
+}
+
+void YTextListItem::GetState(uint8_t& state)
+{
+    state = uint8_t((uint8_t(check) & 0x03) | (enabled ? 0x04 : 0) | (selected ? 0x08 : 0) | (fourthFlag ? 0x10 : 0) |
+                    (hasCheckBox ? 0x20 : 0));
+}
+
+int32_t YTextListItem::GetCaptionHeight(YControl* list, int32_t, bool)
+{
+    YControlPaintContext context(list);
+    return caption.GetHeight(context.GetDrawer());
+}
+
+int32_t YTextListItem::GetCaptionWidth(YControl* list)
+{
+    YControlPaintContext context(list);
+    return caption.GetWidth(context.GetDrawer());
+}
+
+int32_t YTextListItem::Compare(YTextListItem& other) { return CompareWithText(other.GetText()); }
+
+int32_t YTextListItem::CompareWithText(const YString& text) { return CompareNoCase(GetText().GetRef(), text.GetRef()); }
+
+} // namespace corvale
