@@ -1,12 +1,22 @@
 // Reads fuzzed bytes as a document in any form the element tree supports (XML text or YBX) and
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
+<<<<<<< HEAD
 // its range; a scroll bar's numbers applied as its range stay in range; no size is negative; the
 // tree deletes cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/YScrollBar.h"
+=======
+// its range; splitter sizes and progress bar numbers stay finite (sizes not negative); no size is
+// negative; the tree deletes cleanly.
+
+#include "core/YException.h"
+#include "gui/controls/YControl.h"
+#include "gui/standard/YProgressBar.h"
+#include "gui/standard/YSplitter.h"
+>>>>>>> wt-basic
 #include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
@@ -17,6 +27,7 @@
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using namespace corvale;
@@ -80,11 +91,45 @@ void CheckTree(YControl& control)
                 CheckValue(*value);
         }
     }
+<<<<<<< HEAD
     for (YControl* child : control.GetChildren())
+=======
+    if (const auto* splitter = dynamic_cast<const YSplitter*>(&control))
+    {
+        for (int32_t i = 0; i < splitter->GetColumnCount(); ++i)
+            Check(std::isfinite(splitter->GetColumnSize(i).size) && splitter->GetColumnSize(i).size >= 0.0);
+        for (int32_t j = 0; j < splitter->GetRowCount(); ++j)
+            Check(std::isfinite(splitter->GetRowSize(j).size) && splitter->GetRowSize(j).size >= 0.0);
+    }
+    if (const auto* bar = dynamic_cast<const YProgressBar*>(&control))
+    {
+        Check(std::isfinite(bar->GetMinimum()) && std::isfinite(bar->GetMaximum()) &&
+              std::isfinite(bar->GetValue()));
+        Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
+    }
+    for (const YControl* child : control.GetChildren())
+>>>>>>> wt-basic
         CheckTree(*child);
 }
 
+// Seeds: definitions of the standard controls' element types.
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    writer.Add(
+        std::string_view("<window><vertical><static text=\"Static\"/><label text=\"Label\"/>"
+                         "<multilinestatic text=\"Wrapped text\"/><button text=\"Go\"/>"
+                         "<repeaterbutton text=\"Up\"/><checkbox text=\"Loop\"/></vertical></window>"));
+    writer.Add(
+        std::string_view("<window><top><edit text=\"one\"/><multilineedit multiline=\"0\" readonly=\"1\"/>"
+                         "</top><panel><container><progressbar min=\"-5\" max=\"5\" value=\"2\"/>"
+                         "</container></panel></window>"));
+    writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
+                                "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
+}
+
 } // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

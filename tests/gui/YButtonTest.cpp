@@ -1,5 +1,6 @@
 #include "gui/controls/YButton.h"
 
+#include "YControlBehaviourFixture.h"
 #include "YTestStyle.h"
 #include "core/YException.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
@@ -220,6 +221,108 @@ TEST(YButtonTest, PaintContextOfAControlAsksTheWindowsStyle)
     EXPECT_EQ(painter->releases, 1);
     window->SetFlag(cf::kNativeWindow, false);
     delete window;
+}
+
+// A window with a switchable button over a bool the test owns.
+class YButtonInputTest : public test::YControlBehaviourFixture, public YEventSubscriber
+{
+protected:
+    YButtonInputTest()
+    {
+        button = new YButton(window, YString("B"), YSharedCaption("Off", 0x18));
+        button->position = YPoint{10, 10};
+        button->size = YSize{60, 20};
+        button->SetFlag(cf::kSizePassSetsSize, false);
+        button->onClick.Subscribe(this, [this](const YButtonValuePayload& payload)
+                                  { clicks.push_back(payload.value); });
+        button->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ++changes; });
+        OpenWindow();
+    }
+    ~YButtonInputTest() override { UnsubscribeAll(); }
+
+    YButton* button = nullptr;
+    std::vector<int64_t> clicks;
+    int32_t changes = 0;
+};
+
+TEST_F(YButtonInputTest, APressReleasedOverTheButtonClicksOnTheNextTick)
+{
+    Send(YControlEvent::kLeftDown, {20, 20});
+    Send(YControlEvent::kLeftUp, {22, 20});
+    EXPECT_TRUE(clicks.empty());
+    Tick();
+    EXPECT_EQ(clicks, std::vector<int64_t>{0});
+    EXPECT_EQ(changes, 1);
+    // Released beside it: no click.
+    Send(YControlEvent::kLeftDown, {20, 20});
+    Send(YControlEvent::kLeftUp, {200, 200});
+    Tick();
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(YButtonInputTest, ASwitchableButtonTogglesTheSharedBoolAndShowsItsSwitchedCaption)
+{
+    bool shared = true;
+    button->MakeSwitchable(YBoolReference::Shared(&shared));
+    button->SetAlternateCaption(YSharedCaption("On", 0x18));
+    EXPECT_TRUE(button->IsSwitched());
+    EXPECT_EQ(button->GetShownCaption().GetText(), "On");
+    button->Click();
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(button->GetShownCaption().GetText(), "Off");
+    EXPECT_EQ(clicks, std::vector<int64_t>{0});
+    // An owner's change shows at once; SetSwitched notifies only when asked.
+    shared = true;
+    EXPECT_EQ(button->GetShownCaption().GetText(), "On");
+    button->SetSwitched(false, false);
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(changes, 1);
+    button->SetSwitched(true, true);
+    EXPECT_EQ(changes, 2);
+
+    // Its own bool from a start value; an empty switched caption shows the caption.
+    YButton own(window, YString("Own"), YSharedCaption("Plain", 0x18));
+    own.MakeSwitchable(YBoolReference::StartValue(true));
+    EXPECT_TRUE(own.IsSwitched());
+    EXPECT_EQ(own.GetShownCaption().GetText(), "Plain");
+    own.Click();
+    EXPECT_FALSE(own.IsSwitched());
+    EXPECT_TRUE(shared);
+}
+
+TEST_F(YButtonInputTest, EnterPressesTheFocusedButtonAndTheDefaultButtonAnywhere)
+{
+    button->SetFocus();
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, virtual_keys::kEnter), 1);
+    EXPECT_EQ(Send(YControlEvent::kKeyUp, {}, virtual_keys::kEnter), 1);
+    EXPECT_EQ(clicks.size(), 1u); // at the press, once
+    // Another control has the focus: only the default button takes Enter.
+    auto* other = Child(window, "other", {100, 100, 120, 120});
+    window->LayoutWindow();
+    other->SetFocus();
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, virtual_keys::kEnter), 0);
+    button->MakeDefaultButton();
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, virtual_keys::kEnter), 1);
+    EXPECT_EQ(Send(YControlEvent::kKeyUp, {}, virtual_keys::kEnter), 1);
+    EXPECT_EQ(clicks.size(), 2u);
+    // Other keys still reach the base.
+    EXPECT_EQ(Send(YControlEvent::kKeyDown, {}, 'Q'), 0);
+}
+
+TEST_F(YButtonInputTest, TheCloseButtonClosesItsWindowWithResultTwo)
+{
+    auto* close = new YButton(window, YButton::kKindClose);
+    EXPECT_EQ(close->GetName(), "Close");
+    EXPECT_EQ(close->GetShownCaption().GetText(), "Close");
+    EXPECT_EQ(close->controlType, YButton::kControlTypeButton);
+    close->Click();
+    EXPECT_EQ(window->modalResult, 2);
+    EXPECT_THROW(YButton(window, 7), YException);
+
+    button->ShowBackground(false);
+    EXPECT_EQ(button->controlType, YButton::kControlTypeNoBackground);
+    button->ShowBackground(true);
+    EXPECT_EQ(button->controlType, YButton::kControlTypeButton);
 }
 
 } // namespace button_test

@@ -37,10 +37,10 @@ protected:
     }
     void Shortcut(YControl* control, int32_t key, uint8_t modifiers, uint8_t phase, uint8_t atLeast = 0)
     {
-        control->AddShortcut(this, YControlShortcut{key, modifiers, atLeast, phase},
+        control->AddShortcut(this, YControlShortcut{key, modifiers, atLeast != 0, phase},
                              [this, control](const YControlShortcutPayload& p) {
                                  shortcuts.push_back(static_cast<YLoggingControl*>(control)->label + ":" +
-                                                     std::to_string(p.phase));
+                                                     std::to_string(p.kind));
                              });
     }
     int32_t Key(int32_t key, uint8_t modifiers = 0) { return Send(E::kKeyDown, YPoint{}, key, modifiers); }
@@ -139,6 +139,18 @@ TEST_F(YControlEventsTest, AKeyMeetsShortcutsHandlersAndDefaultControlsInOrder)
         EXPECT_EQ(shortcuts, c.fired) << c.name;
     }
 
+    // A shortcut of the key with other modifiers takes nothing: the key goes on.
+    UnsubscribeAll();
+    shortcuts.clear();
+    Shortcut(window, kKeyA, E::kControlKey, 0);
+    field->handledKind = -100;
+    EXPECT_EQ(Key(kKeyA), 0);
+    Tick();
+    EXPECT_TRUE(shortcuts.empty());
+    EXPECT_EQ(Key(kKeyA, E::kControlKey | E::kLeftButton), 1);
+    Tick();
+    EXPECT_EQ(shortcuts, std::vector<std::string>{"window:0"});
+
     // Nothing takes it: the default control, then the window's last-chance handler.
     UnsubscribeAll();
     field->handledKind = -100;
@@ -153,14 +165,16 @@ TEST_F(YControlEventsTest, AKeyMeetsShortcutsHandlersAndDefaultControlsInOrder)
 
 TEST_F(YControlEventsTest, ShortcutModifiersMatchExactlyOrAtLeast)
 {
-    const YControlShortcut exact{65, E::kControlKey, 0, 0};
-    const YControlShortcut atLeast{65, E::kControlKey, 1, 0};
-    EXPECT_TRUE(exact.Matches(65, E::kControlKey | E::kLeftButton, 0, true)); // buttons masked at press
-    EXPECT_FALSE(exact.Matches(65, E::kControlKey | E::kLeftButton, 0, false)); // not at release
-    EXPECT_FALSE(exact.Matches(65, E::kControlKey | E::kShiftKey, 0, true));
-    EXPECT_TRUE(atLeast.Matches(65, E::kControlKey | E::kShiftKey, 0, true));
-    EXPECT_FALSE(atLeast.Matches(65, E::kShiftKey, 0, true));
-    EXPECT_FALSE(exact.Matches(65, E::kControlKey, 1, true)); // another phase
+    const YControlShortcut exact{65, E::kControlKey, false, 0};
+    const YControlShortcut atLeast{65, E::kControlKey, true, 0};
+    const auto press = [](uint8_t modifiers, uint8_t kind)
+    { return YControlShortcutPayload{nullptr, nullptr, 65, modifiers, 0, kind}; };
+    EXPECT_TRUE(exact.Accepts(press(E::kControlKey | E::kLeftButton, 0))); // buttons masked at press
+    EXPECT_FALSE(exact.Matches(65, E::kControlKey | E::kLeftButton, 0));   // not at release
+    EXPECT_FALSE(exact.Accepts(press(E::kControlKey | E::kShiftKey, 0)));
+    EXPECT_TRUE(atLeast.Accepts(press(E::kControlKey | E::kShiftKey, 0)));
+    EXPECT_FALSE(atLeast.Accepts(press(E::kShiftKey, 0)));
+    EXPECT_FALSE(exact.Accepts(press(E::kControlKey, 1))); // another kind
 }
 
 class RecordingDialogs : public YControlDialogs

@@ -1,7 +1,6 @@
 #include "core/YException.h"
 #include "core/YGlobalCriticalSection.h"
 #include "module/YEvent.h"
-#include "module/YKeyEvent.h"
 #include "support/YGlobalSectionHolder.h"
 
 #include <gtest/gtest.h>
@@ -338,59 +337,6 @@ TEST_F(YEventTest, WorkerThreadsDeliverThroughTheGlobalQueueInTheirOrder)
         for (int i = 0; i < kPerThread; ++i)
             EXPECT_EQ(heardBySender[t][i], i);
     }
-}
-
-TEST_F(YEventTest, KeyEventCallsTheSubscriptionsMatchingKeyKindAndModifiers)
-{
-    constexpr uint8_t kCtrl = 0x10;
-    constexpr uint8_t kAlt = 0x20;
-    constexpr uint8_t kShift = 0x40;
-    constexpr uint8_t kKeyDown = 13;
-    constexpr uint8_t kKeyUp = 14;
-    YKeyEvent event;
-    YEventSubscriber owner;
-    int withAnyCtrl = 0;
-    int withCtrlOnly = 0;
-    event.Subscribe(&owner, [&withAnyCtrl](const YKeyEventPayload&) { ++withAnyCtrl; },
-                    YKeyEventFilter{'S', kCtrl, true, kKeyDown});
-    event.Subscribe(&owner, [&withCtrlOnly](const YKeyEventPayload&) { ++withCtrlOnly; },
-                    YKeyEventFilter{'S', kCtrl, false, kKeyDown});
-
-    struct Case
-    {
-        int32_t key;
-        uint8_t flags;
-        uint8_t kind;
-        int anyCtrl;
-        int ctrlOnly;
-    };
-    const Case cases[] = {
-        {'S', kCtrl, kKeyDown, 1, 1},
-        {'S', kCtrl | 0x01, kKeyDown, 1, 1}, // a mouse button bit is ignored
-        {'S', kCtrl | kShift, kKeyDown, 1, 0},
-        {'S', kCtrl | kAlt | kShift, kKeyDown, 1, 0},
-        {'S', kShift, kKeyDown, 0, 0},
-        {'S', 0, kKeyDown, 0, 0},
-        {'S', kCtrl, kKeyUp, 0, 0},
-        {'A', kCtrl, kKeyDown, 0, 0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.key << " flags " << int(c.flags) << " kind " << int(c.kind));
-        withAnyCtrl = 0;
-        withCtrlOnly = 0;
-        event.ExecuteImmediately({nullptr, c.key, c.flags, c.kind});
-        EXPECT_EQ(withAnyCtrl, c.anyCtrl);
-        EXPECT_EQ(withCtrlOnly, c.ctrlOnly);
-    }
-
-    // Queued only when someone listens for the key.
-    YEventQueue queue;
-    EXPECT_FALSE(event.ExecuteLater(&queue, {nullptr, 'A', kCtrl, kKeyDown}));
-    EXPECT_TRUE(event.ExecuteLater(&queue, {nullptr, 'S', kCtrl, kKeyDown}));
-    withAnyCtrl = 0;
-    queue.ExecutePending();
-    EXPECT_EQ(withAnyCtrl, 1);
 }
 
 } // namespace

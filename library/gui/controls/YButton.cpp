@@ -1,5 +1,8 @@
 #include "gui/controls/YButton.h"
 
+#include "core/YException.h"
+#include "core/YScopedLock.h"
+
 namespace corvale
 {
 
@@ -14,8 +17,7 @@ int32_t YButtonBase::OnValue(int64_t value)
 
 YButton::YButton(YControl* parent, const YString& name, const YSharedCaption& caption,
                  const YButtonClickSubscription& onClickSubscription)
-    : YButtonBase(parent, name), switchedCaption(YString(), 0), alternateCaption(YString(), 0),
-      longCaption(YString(), 0)
+    : YButtonBase(parent, name), switchedCaption(YString(), 0), longCaption(YString(), 0)
 {
     sharedCaption = caption;
     Initialize();
@@ -30,12 +32,45 @@ YButton::YButton(YControl* parent, const YString& name, const YSharedCaption& ca
     }
 }
 
+namespace
+{
+
+// Whether a caption shows anything: an image, mark-up, custom content or a non-empty text.
+bool ShowsSomething(const YSharedCaption& caption)
+{
+    const YCaption* content = caption.Get();
+    return content != nullptr && ((content->flags & ~uint16_t(1)) != 0 || !caption.GetText().IsEmpty());
+}
+
+YString StandardButtonName(int32_t kind)
+{
+    if (kind != YButton::kKindClose)
+        throw YException(YString(kLiteral, "Unknown kind of standard button."), kErrorGeneral);
+    return YString(kLiteral, "Close");
+}
+
+} // namespace
+
+YButton::YButton(YControl* parent, int32_t kind)
+    : YButton(parent, StandardButtonName(kind), YSharedCaption(StandardButtonName(kind), 0x18))
+{
+    modalValue = 2;
+}
+
 YButton::~YButton() = default;
 
 void YButton::Initialize()
 {
     controlType = kControlTypeButton;
     SetFlag(control_flags::kTabStop, true);
+    // The click of a press released over the button arrives on the next tick with the control
+    // base's click event.
+    onLeftClick.SubscribeOnce(this, &YButton::OnLeftClickPosted);
+}
+
+void YButton::OnLeftClickPosted(const YControlClickPayload&)
+{
+    OnReleasedOver();
 }
 
 void YButton::ResetState()
@@ -52,6 +87,101 @@ void YButton::MakeDefaultButton()
     SetFont(kFontBold);
     if (window != nullptr)
         window->auxiliaryControls.Add(this);
+}
+
+void YButton::MakeSwitchable(const YBoolReference& reference)
+{
+    switchable = true;
+    switchState.Bind(reference.shared);
+    if (reference.shared == nullptr)
+        switchState.Set(reference.copyStart && reference.start);
+    OnCaptionChanged(sharedCaption);
+}
+
+void YButton::SetSwitched(bool on, bool notify)
+{
+    if (!switchable)
+        return;
+    if (switchState.Get() != on)
+    {
+        switchState.Set(on);
+        if (ShowsSomething(switchedCaption))
+            OnCaptionChanged(GetShownCaption());
+        Invalidate();
+    }
+    if (notify)
+        ExecuteOnChange();
+}
+
+void YButton::SetSwitchedCaption(const YSharedCaption& newCaption)
+{
+    {
+        YScopedLock hold(captionLock);
+        switchedCaption = newCaption;
+    }
+    if (IsSwitched())
+        OnCaptionChanged(GetShownCaption());
+}
+
+YSharedCaption YButton::GetShownCaption() const
+{
+    YScopedLock hold(captionLock);
+    if (IsSwitched() && ShowsSomething(switchedCaption))
+        return switchedCaption;
+    return sharedCaption;
+}
+
+void YButton::ShowBackground(bool show)
+{
+    const int32_t type = show ? kControlTypeButton : kControlTypeNoBackground;
+    if (controlType == type)
+        return;
+    controlType = type;
+    Relayout();
+}
+
+void YButton::Click()
+{
+    if (switchable)
+        SetSwitched(!switchState.Get(), false);
+    ExecuteOnChange();
+    onClick.ExecuteImmediately(YButtonValuePayload{nullptr, this, IsSwitched() ? 1 : 0, 0});
+    if (modalValue != 0 && window != nullptr)
+        window->CloseWindow(modalValue);
+}
+
+int32_t YButton::OnEnterKey(bool down)
+{
+    if (down)
+        Click();
+    return 1;
+}
+
+int32_t YButton::HandleEvent(YControlEvent& event)
+{
+    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
+        event.key == virtual_keys::kEnter && (event.modifiers & ~YControlEvent::kButtons) == 0)
+        return OnEnterKey(event.kind == YControlEvent::kKeyDown);
+    // The button keeps its presses: the release over it makes the click.
+    if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kLeftUp ||
+        event.kind == YControlEvent::kLeftDoubleClick)
+        return 1;
+    return YButtonBase::HandleEvent(event);
+}
+
+int32_t YButton::BeginWindowDrag(YControlEvent& event)
+{
+    if ((event.kind == YControlEvent::kKeyDown || event.kind == YControlEvent::kKeyUp) &&
+        event.key == virtual_keys::kEnter)
+        return OnEnterKey(event.kind == YControlEvent::kKeyDown);
+    return YButtonBase::BeginWindowDrag(event);
+}
+
+YControl* YButton::CreateFromDefinition(YControl* owner, const YXMLNode& element)
+{
+    auto* control = new YButton(owner, YString(), YSharedCaption(YString(), 0x19));
+    control->LoadDefinition(element);
+    return control;
 }
 
 } // namespace corvale

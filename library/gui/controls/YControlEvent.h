@@ -2,6 +2,7 @@
 
 #include "gui/YBitmap.h"
 #include "module/YEvent.h"
+#include "module/YKeyEvent.h"
 
 #include <cstdint>
 
@@ -70,6 +71,8 @@ struct YControlEvent
 // The virtual key codes of key events that controls handle themselves.
 namespace virtual_keys
 {
+inline constexpr int32_t kBackspace = 0x08;
+inline constexpr int32_t kTab = 0x09;
 inline constexpr int32_t kEnter = 0x0D;
 inline constexpr int32_t kEscape = 0x1B;
 inline constexpr int32_t kPageUp = 0x21;
@@ -82,65 +85,24 @@ inline constexpr int32_t kRight = 0x27;
 inline constexpr int32_t kDown = 0x28;
 inline constexpr int32_t kDelete = 0x2E;
 inline constexpr int32_t kA = 0x41;
+inline constexpr int32_t kC = 0x43;
+inline constexpr int32_t kH = 0x48;
+inline constexpr int32_t kV = 0x56;
+inline constexpr int32_t kX = 0x58;
+inline constexpr int32_t kF1 = 0x70;
 } // namespace virtual_keys
 
-// The payload of a control's shortcut event.
-struct YControlShortcutPayload
+// A control's shortcut event is the key event: its payload carries the control, the key, the
+// modifiers, the pointer position (x in the low, y in the high 32 bits of the extra data) and the
+// kind (1: before the focused controls see the key, 0: after they left it unhandled).
+using YControlShortcutPayload = YKeyEventPayload;
+using YControlShortcut = YKeyEventFilter;
+using YControlShortcutEvent = YKeyEvent;
+
+// The pointer position packed into a key payload's extra data.
+inline uint64_t PackKeyPosition(YPoint position) noexcept
 {
-    YEventQueue* queue = nullptr;
-    YControl* control = nullptr;
-    int32_t key = 0;
-    uint8_t modifiers = 0;
-    YPoint position;
-    uint8_t phase = 0;
-};
-
-// What one shortcut subscription listens for: the key, the modifiers (exactly these, or with
-// atLeast every one of them held) and the phase (1: before the focus control handles the key,
-// 0: after it declined).
-struct YControlShortcut
-{
-    int32_t key = 0;
-    uint8_t modifiers = 0;
-    uint8_t atLeast = 0;
-    uint8_t phase = 0;
-
-    static void PreparePayload(YControlShortcutPayload&) noexcept {}
-
-    // maskButtons: the mouse-button bits of the held modifiers take no part (key presses).
-    bool Matches(int32_t keyCode, uint8_t held, uint8_t keyPhase, bool maskButtons) const noexcept
-    {
-        if (keyCode != key || keyPhase != phase)
-            return false;
-        if (atLeast != 0)
-            return (held & modifiers) == modifiers;
-        const uint8_t compared = maskButtons ? uint8_t(held & ~YControlEvent::kButtons) : held;
-        return compared == modifiers;
-    }
-    bool Accepts(const YControlShortcutPayload& payload) const noexcept
-    {
-        return Matches(payload.key, payload.modifiers, payload.phase, true);
-    }
-};
-
-// The shortcut event of a control: each subscription carries its key combination and phase, and
-// only the matching ones are called.
-class YControlShortcutEvent : public YEvent<YControlShortcutPayload, YControlShortcut>
-{
-public:
-    // Whether a subscription matches the key in the phase.
-    bool Matches(int32_t key, uint8_t modifiers, uint8_t phase, bool maskButtons) const
-    {
-        return AnyRecord([&](const Record& record) { return record.filter.Matches(key, modifiers, phase, maskButtons); });
-    }
-    // Queues the payload when a subscription matches it; answers whether one did.
-    bool ExecuteLaterForKey(YEventQueue* queue, const YControlShortcutPayload& payload)
-    {
-        if (!Matches(payload.key, payload.modifiers, payload.phase, true))
-            return false;
-        ExecuteLater(queue, payload);
-        return true;
-    }
-};
+    return uint64_t(uint32_t(position.x)) | (uint64_t(uint32_t(position.y)) << 32);
+}
 
 } // namespace corvale

@@ -18,15 +18,6 @@ namespace cf = control_flags;
 namespace
 {
 
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyH = 72;
-constexpr int32_t kKeyF1 = 112;
-
 bool IsDragAndDropRunning() noexcept
 {
     YWindows* hub = YWindows::Get();
@@ -194,13 +185,14 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
 
     if (kind == YControlEvent::kKeyDown)
     {
-        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, event.position, 0};
+        const YControlShortcutPayload payload{
+            nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 0};
         if (onShortcut.ExecuteLaterForKey(&GetGlobalEventQueue(), payload))
             result = 1;
     }
     else if (kind == YControlEvent::kKeyUp)
     {
-        if (onShortcut.Matches(event.key, event.modifiers, 0, false))
+        if (onShortcut.MatchesKeyUp(event.key, event.modifiers, 0))
             result = 1;
     }
     if (IsTopLevelWindow() && result == 0)
@@ -211,7 +203,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
             result = BeginWindowDrag(event);
     }
     if (IsTopLevelWindow() && HasFlag(cf::kHelpKeyEnabled) && kind == YControlEvent::kKeyDown &&
-        (event.key == kKeyF1 || (event.key == kKeyH && (event.modifiers & YControlEvent::kControlKey) != 0)))
+        (event.key == virtual_keys::kF1 ||
+         (event.key == virtual_keys::kH && (event.modifiers & YControlEvent::kControlKey) != 0)))
     {
         YControl* const target = FindDeepestChildAt(event.position, false);
         ShowHelpFor(target);
@@ -401,12 +394,13 @@ int32_t YControl::PreviewChildEvent(YControl*, YControlEvent& event)
     case YControlEvent::kKeyDown:
     {
         UpdateMouseCursor();
-        const YControlShortcutPayload payload{nullptr, this, event.key, event.modifiers, event.position, 1};
+        const YControlShortcutPayload payload{
+            nullptr, this, event.key, event.modifiers, PackKeyPosition(event.position), 1};
         return onShortcut.ExecuteLaterForKey(&GetGlobalEventQueue(), payload) ? 1 : 0;
     }
     case YControlEvent::kKeyUp:
         UpdateMouseCursor();
-        return onShortcut.Matches(event.key, event.modifiers, 1, false) ? 1 : 0;
+        return onShortcut.MatchesKeyUp(event.key, event.modifiers, 1) ? 1 : 0;
     default:
         return 0;
     }
@@ -419,21 +413,21 @@ int32_t YControl::HandleEvent(YControlEvent& event)
     case YControlEvent::kKeyDown:
         switch (event.key)
         {
-        case kKeyTab:
+        case virtual_keys::kTab:
             if ((event.modifiers & YControlEvent::kShiftKey) != 0)
                 FocusPrevious();
             else
                 FocusNext();
             return 1;
-        case kKeyLeft:
-        case kKeyUp:
+        case virtual_keys::kLeft:
+        case virtual_keys::kUp:
             FocusPrevious();
             return 1;
-        case kKeyRight:
-        case kKeyDown:
+        case virtual_keys::kRight:
+        case virtual_keys::kDown:
             FocusNext();
             return 1;
-        case kKeyEscape:
+        case virtual_keys::kEscape:
             if (IsDragAndDropRunning())
             {
                 YWindows* hub = YWindows::Get();
@@ -453,13 +447,13 @@ int32_t YControl::HandleEvent(YControlEvent& event)
     case YControlEvent::kKeyUp:
         switch (event.key)
         {
-        case kKeyTab:
-        case kKeyLeft:
-        case kKeyUp:
-        case kKeyRight:
-        case kKeyDown:
+        case virtual_keys::kTab:
+        case virtual_keys::kLeft:
+        case virtual_keys::kUp:
+        case virtual_keys::kRight:
+        case virtual_keys::kDown:
             return 1;
-        case kKeyEscape:
+        case virtual_keys::kEscape:
             return window != nullptr && window->HasFlag(cf::kCloseOnEscape) ? 1 : 0;
         default:
             return 0;

@@ -28,6 +28,18 @@ public:
     virtual YSharedCaption* GetStaticCaption() { return &sharedCaption; }
     // Static texts and buttons grow in both directions.
     void GetResizableAxes(uint8_t& axes) override { axes = 3; }
+    // The common attributes and children, then the caption attributes ("text" or "stml", "icon",
+    // "bitmap", "font", "alignment", "borderx", "bordery", "spacebetweentextandbitmap") when the
+    // element has any, on a caption of the control's own.
+    void LoadDefinition(const YXMLNode& definition) override;
+    // The shown caption's size.
+    void ComputeOwnSize(int32_t& width, int32_t& height) override;
+    // The shown caption in the client rectangle at the text alpha.
+    void Paint(YDrawer& drawer) override;
+    // Drops the cached text mask with the placement.
+    void ResetPlacement() override;
+    // The caption the control shows now; buttons show another one while switched on.
+    virtual YSharedCaption GetShownCaption() const { return GetCaptionCopy(); }
 
     // Under the caption lock: releases the current caption, takes a new reference to the given
     // one and runs OnCaptionChanged with it.
@@ -39,6 +51,8 @@ public:
     mutable YCriticalSection captionLock;
     YString text;
     std::unique_ptr<YAlphaMask> textMask;
+    // The alpha at which the caption is drawn.
+    uint8_t textAlpha = 255;
 };
 
 } // namespace corvale

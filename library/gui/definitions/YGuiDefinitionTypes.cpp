@@ -6,6 +6,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YStandardElementMakers.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -87,24 +88,24 @@ struct YControlElementRow
 // The control element types after "control", in registration order. A null maker marks a type
 // whose class is not there yet.
 const YControlElementRow kControlElements[] = {
-    {"panel", nullptr},
+    {"panel", &YPanel::CreateFromDefinition},
     {"display", &MakePlainControl<5>},
     {"editor", &MakePlainControl<6>},
-    {"container", nullptr},
-    {"static", nullptr},
-    {"label", nullptr},
-    {"multilinestatic", nullptr},
-    {"button", nullptr},
-    {"repeaterbutton", nullptr},
-    {"checkbox", nullptr},
+    {"container", &YPanel::CreateContainerFromDefinition},
+    {"static", &YStaticText::CreateFromDefinition},
+    {"label", &YLabel::CreateFromDefinition},
+    {"multilinestatic", &YStaticText::CreateMultilineFromDefinition},
+    {"button", &YButton::CreateFromDefinition},
+    {"repeaterbutton", &YRepeaterButton::CreateFromDefinition},
+    {"checkbox", &YCheckBox::CreateFromDefinition},
     {"comboedit", nullptr},
-    {"edit", nullptr},
-    {"multilineedit", nullptr},
+    {"edit", &YEdit::CreateFromDefinition},
+    {"multilineedit", &YEdit::CreateMultilineFromDefinition},
     {"tabset", nullptr},
     {"listbox", nullptr},
     {"treecontrol", nullptr},
     {"menubar", nullptr},
-    {"progressbar", nullptr},
+    {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", nullptr},
     {"vtracker", nullptr},
@@ -112,7 +113,7 @@ const YControlElementRow kControlElements[] = {
     {"knob", nullptr},
     {"valuebutton", nullptr},
     {"zoomer", nullptr},
-    {"splitter", nullptr},
+    {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", nullptr},
     {"selector", nullptr},
     {"directorytree", nullptr},

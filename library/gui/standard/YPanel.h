@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gui/controls/YControl.h"
+
+namespace corvale
+{
+
+// A plain container of controls: framed (control type "panel"), or without a frame (control type
+// "empty", its help coming from its parent and gathering its children's). Never a tab stop, and
+// passive: pressing it or moving the focus does not repaint it. GUI thread.
+class YPanel : public YControl
+{
+public:
+    YPanel(YControl* parent, const YString& name, bool framed);
+
+    static constexpr int32_t kControlTypeEmpty = 0;
+    static constexpr int32_t kControlTypePanel = 3;
+
+    // The "panel" (framed) and "container" (not framed) element types.
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
+    static YControl* CreateContainerFromDefinition(YControl* owner, const YXMLNode& element);
+};
+
+} // namespace corvale
