@@ -1,22 +1,15 @@
 // Reads fuzzed bytes as a document in any form the element tree supports (XML text or YBX) and
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
-<<<<<<< HEAD
-// its range; a scroll bar's numbers applied as its range stay in range; no size is negative; the
-// tree deletes cleanly.
-
-#include "core/YException.h"
-#include "gui/controls/YControl.h"
-#include "gui/standard/YScrollBar.h"
-=======
-// its range; splitter sizes and progress bar numbers stay finite (sizes not negative); no size is
-// negative; the tree deletes cleanly.
+// its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
+// progress bar numbers stay finite (sizes not negative); no size is negative; the tree deletes
+// cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/YProgressBar.h"
+#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
->>>>>>> wt-basic
 #include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
@@ -91,9 +84,6 @@ void CheckTree(YControl& control)
                 CheckValue(*value);
         }
     }
-<<<<<<< HEAD
-    for (YControl* child : control.GetChildren())
-=======
     if (const auto* splitter = dynamic_cast<const YSplitter*>(&control))
     {
         for (int32_t i = 0; i < splitter->GetColumnCount(); ++i)
@@ -107,8 +97,7 @@ void CheckTree(YControl& control)
               std::isfinite(bar->GetValue()));
         Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
     }
-    for (const YControl* child : control.GetChildren())
->>>>>>> wt-basic
+    for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
 

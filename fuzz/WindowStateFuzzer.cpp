@@ -1,28 +1,19 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
 // window with collapsable named sub-controls, a nested named panel, checkable items, an unnamed
-<<<<<<< HEAD
-// child and a multi-selection list box of named items with check boxes, over a scripted work
-// area of 0..1919 x 0..1039. Whatever the file holds, no exception leaves LoadStateFile, the
-// window ends inside the work area and at least its minimum size, the list's selection, checks
-// and scroll numbers stay in range; the same bytes loaded as a control preset move and resize
-// nothing, and the state is written back.
-=======
-// child and a named splitter grid, over a scripted work area of 0..1919 x 0..1039. Whatever the
-// file holds, no exception leaves LoadStateFile, the window ends inside the work area and at
-// least its minimum size, the splitter's sizes stay finite and not negative; the same bytes
-// loaded as a control preset move and resize nothing, and the state is written back.
->>>>>>> wt-basic
+// child, a multi-selection list box of named items with check boxes and a named splitter grid,
+// over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no exception leaves
+// LoadStateFile, the window ends inside the work area and at least its minimum size, the list's
+// selection, checks and scroll numbers stay in range, the splitter's sizes stay finite and not
+// negative; the same bytes loaded as a control preset move and resize nothing, and the state is
+// written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
-<<<<<<< HEAD
 #include "gui/standard/YListBox.h"
 #include "gui/standard/YScrollBar.h"
-#include "gui/standard/YTextListItem.h"
-=======
 #include "gui/standard/YSplitter.h"
->>>>>>> wt-basic
+#include "gui/standard/YTextListItem.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -92,7 +83,6 @@ struct Scene
             child->AddItem(new YControlItem(child, YString("Check"), YSharedCaption(), YControlItem::kFlagCheckable));
         }
         window->AddItem(new YControlItem(window, YString("Option"), YSharedCaption(), YControlItem::kFlagCheckable));
-<<<<<<< HEAD
         // A multi-selection list of named items with check boxes, and its scroll bar.
         list = new YListBox(window, YString("List"));
         list->boxFlags |= YListBox::kMultiSelect;
@@ -103,12 +93,10 @@ struct Scene
         list->SetModel(items, true);
         list->SelectItem(1, false);
         list->SetItemCheck(2, 1, false);
-=======
         splitter = new YSplitter(window, YString("Grid"), false);
         splitter->SetGridSize(2, 2);
         splitter->SetCell(0, 0, new YControl(splitter, YString("Left")));
         splitter->SetCell(1, 1, new YControl(splitter, YString("Right")));
->>>>>>> wt-basic
         return window;
     }
 
@@ -116,11 +104,8 @@ struct Scene
     FakeWindowSystem* system = nullptr;
     YControl root;
     YControl* window = nullptr;
-<<<<<<< HEAD
     YListBox* list = nullptr;
-=======
     YSplitter* splitter = nullptr;
->>>>>>> wt-basic
 };
 
 // Made on first use, after the run's own data folders were set.
@@ -180,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // And the writing side: what was loaded is written again without a failure.
     Check(window->SaveWindowStateFile() == 0);
-<<<<<<< HEAD
     // The list's selection, checks and scroll numbers stay in range.
     Check(scene.list->GetSelection() >= 0 && scene.list->GetSelection() < 3);
     for (int32_t i = 0; i < 3; ++i)
@@ -189,14 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(bar.GetPage() >= 1 && bar.GetPosition() >= bar.GetMinimum());
     if (bar.GetMaximum() >= bar.GetMinimum())
         Check(int64_t(bar.GetPosition()) + bar.GetPage() - 1 <= bar.GetMaximum());
-=======
     for (int32_t k = 0; k < 2; ++k)
     {
         const double width = scene.splitter->GetColumnSize(k).size;
         const double height = scene.splitter->GetRowSize(k).size;
         Check(std::isfinite(width) && width >= 0.0 && std::isfinite(height) && height >= 0.0);
     }
->>>>>>> wt-basic
     const YSize shown = window->GetEffectiveSize();
     Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);
