@@ -244,6 +244,8 @@ protected:
         combo->position = YPoint{10, 10};
         combo->size = YSize{150, 24};
         combo->SetFlag(cf::kSizePassSetsSize, false);
+        // The test style draws no icons: the button gets its size from here.
+        combo->GetMenuButton()->minimalClientSize = YSize{20, 20};
         combo->GetListWindow().fixedItemHeight = 20;
         combo->GetListWindow().listFlags = YListControl::kPhysicalItemHeight;
         combo->SetItems({YString("one"), YString("two"), YString("three")});
@@ -328,6 +330,24 @@ TEST_F(YComboEditDisplayTest, TheListOpensAtThePointerAndAClickOnAnItemPutsItsTe
     Click(at.left + list.clientRect.left + 5, at.top + list.clientRect.top + 20 + 10);
     ASSERT_TRUE(Pump([&] { return combo->GetText() == YString("two"); }));
     EXPECT_TRUE(Pump([&] { return !list.IsVisible() && !service->IsVisible(&list); }));
+
+    // A click on the Menu button opens it at the click, and the third row chooses "three".
+    YButton* button = combo->GetMenuButton();
+    ASSERT_GT(button->size.width, 0);
+    const YRect shown = Rectangle(window);
+    const YPoint press{shown.left + button->windowOrigin.x + button->size.width / 2,
+                       shown.top + button->windowOrigin.y + button->size.height / 2};
+    // Hiding a window suppresses clicks for 100 ms.
+    const int64_t calm = p::GetMonotonicMilliseconds() + 300;
+    Pump([&] { return p::GetMonotonicMilliseconds() > calm; });
+    Click(press.x, press.y);
+    ASSERT_TRUE(Pump([&] { return list.IsVisible() && service->IsVisible(&list); }));
+    ASSERT_TRUE(Pump([&] {
+        const YRect opened = Rectangle(&list);
+        return opened.left == press.x && opened.top == press.y;
+    }));
+    Click(press.x + list.clientRect.left + 5, press.y + list.clientRect.top + 40 + 10);
+    ASSERT_TRUE(Pump([&] { return combo->GetText() == YString("three"); }));
 }
 
 } // namespace combo_edit_test

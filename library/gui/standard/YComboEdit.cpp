@@ -42,6 +42,9 @@ void YComboEdit::CreateMenuButton()
     YSharedCaption icon;
     icon.Edit().SetIcon(YStandardNames::FindIcon(YString(kLiteral, "downtriangle")));
     menuButton = new YButton(this, YString(kLiteral, "Menu"), icon);
+    // Placed by its own band at the right edge, outside the client area the band leaves: the
+    // layout's cell is relative to the combo's origin, and the button is clipped only by it.
+    menuButton->SetFlag(cf::kOverlay, true);
     (new YSideLayout(this, kComboSideRight))->Add(menuButton);
     menuButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ShowList(); });
 }
