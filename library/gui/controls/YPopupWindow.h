@@ -18,6 +18,11 @@ public:
     // Sizes the popup, moves it to the mouse pointer inside the work area and runs it modally;
     // answers the modal result.
     int32_t PlaceAtCursor();
+
+    // What every popup of the framework is made of: it hangs from the owner's GUI module root
+    // (YException without one) and becomes a borderless menu window owned by the owner's window.
+    static YControl* GetPopupParent(YControl* owner);
+    static void InitPopupWindow(YControl& popup, YControl* owner);
 };
 
 } // namespace corvale

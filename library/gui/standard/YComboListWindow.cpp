@@ -1,15 +1,14 @@
 #include "gui/standard/YComboListWindow.h"
 
-#include "core/YException.h"
 #include "core/YRounding.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
+#include "gui/controls/YPopupWindow.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
-#include "gui/windows/YWindowsModule.h"
 
 #include <algorithm>
 
@@ -25,32 +24,15 @@ constexpr int32_t kComboSpaceKey = 0x20;
 constexpr int32_t kComboMetricListItemHeight = 8;
 constexpr int32_t kComboCursorLink = 4;
 constexpr int32_t kComboCursorNo = 5;
-constexpr int32_t kComboControlTypeMenu = 23;
 // The padding a column adds to its widest caption.
 constexpr int64_t kComboColumnPadding = 4;
 
-YControl* ComboListParent(YControl* owner)
-{
-    YWindowsModule* module = owner != nullptr ? owner->GetModule() : nullptr;
-    YControl* root = module != nullptr ? module->GetRootControl() : nullptr;
-    if (root == nullptr)
-        throw YException(YString::Literal("A list window needs the GUI module's root control."), kErrorGeneral);
-    return root;
-}
-
 } // namespace
 
-YComboListWindow::YComboListWindow(YControl* owner, const YString& listName) : YListBox(ComboListParent(owner), listName)
+YComboListWindow::YComboListWindow(YControl* owner, const YString& listName)
+    : YListBox(YPopupWindow::GetPopupParent(owner), listName)
 {
-    YControl* const ownerWindowControl = owner->HasFlag(cf::kWindowContainer) ? nullptr : owner->GetWindow();
-    InitTopLevelWindow(ownerWindowControl, YString(), 0, YPoint{}, YSize{}, false);
-    SetFlag(cf::kCloseWhenDeactivated, true);
-    SetFlag(cf::kInputWhileInactive, true);
-    SetFlag(cf::kMoveToScreenCenter, false);
-    SetFlag(cf::kAutoSaveState, false);
-    SetFlag(cf::kMovesOnlyByCaption, false);
-    captionType = 0;
-    controlType = kComboControlTypeMenu;
+    YPopupWindow::InitPopupWindow(*this, owner);
     // A popup list: items under the moving pointer become current, disabled ones are skipped.
     boxFlags = uint8_t(boxFlags | kOwnsModel | kSkipDisabled | kSelectOnMove);
     scrollBar->SetVisible(false);
