@@ -252,6 +252,9 @@ protected:
     }
     void TearDown() override
     {
+        // Without a display the set-up stopped before the service was made.
+        if (service == nullptr)
+            return;
         if (window != nullptr)
         {
             service->DestroyNativeWindow(window);

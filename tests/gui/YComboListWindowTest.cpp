@@ -1,6 +1,8 @@
 #include "gui/standard/YComboListWindow.h"
 
 #include "YControlBehaviourFixture.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +307,48 @@ TEST_F(YComboListWindowTest, AReleaseOnAnItemPicksItAndTheCursorShowsWhereItemsA
 
     YComboListWindow* empty = List("empty", {});
     EXPECT_EQ(empty->GetCursor(YPoint{1, 1}, custom), 5);
+}
+
+// The test style with a 6 x 6 right arrow as standard icon 1.
+class ArrowStyle : public test::YTestStyle
+{
+public:
+    ArrowStyle()
+    {
+        arrow.SetSize(6, 6);
+        arrow.Fill(255);
+    }
+    YAlphaMask* GetStdIcon(int32_t index, YControl*, uint8_t) override { return index == 1 ? &arrow : nullptr; }
+    YAlphaMask arrow;
+};
+
+TEST_F(YComboListWindowTest, OnlyRowsWithASubListPaintTheArrowInTheStylesColourOne)
+{
+    ArrowStyle arrowStyle;
+    root = List("root", {"alpha", "beta", "gamma"});
+    mid = List("mid", {"delta"});
+    Item(root, 1)->SetSubmenu(mid, false);
+    root->windowStyle = &arrowStyle;
+    root->ShowModeless();
+    ASSERT_TRUE(root->hasSubLists);
+    const YSize shown = root->GetEffectiveSize();
+    YBitmap bitmap;
+    bitmap.SetSize(shown.width, shown.height);
+    bitmap.Fill(0xFF000000u);
+    YControlDrawerToYBitmap drawer(root, &bitmap);
+    root->Paint(drawer);
+    // The arrow is left-aligned in the part reserved at the right: gap 4 and the icon's 6 pixels.
+    const YRect row = root->GetItemRect(1);
+    const int32_t x = row.right - 4 - 6 + 1 + 2;
+    for (int32_t index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE(index);
+        const YRect rect = root->GetItemRect(index);
+        const uint32_t pixel = bitmap.GetPixels()[(rect.top + 10) * shown.width + x];
+        EXPECT_EQ(pixel == 0xFFFFFFFFu, index == 1);
+    }
+    root->windowStyle = nullptr;
+    root->CloseList(2);
 }
 
 } // namespace combo_list_window_test
