@@ -12,6 +12,7 @@
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
 #include "gui/standard/YValueControl.h"
+#include "gui/standard/YZoomer.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/YMemoryStream.h"
@@ -146,6 +147,13 @@ void CheckTree(YControl& control)
               std::isfinite(bar->GetValue()));
         Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
     }
+    if (const auto* zoomer = dynamic_cast<const YZoomer*>(&control))
+    {
+        // The window is finite whatever the numbers, and the bar's page and position in range.
+        Check(std::isfinite(zoomer->GetPosition()) && std::isfinite(zoomer->GetSize()));
+        if (const YScrollBar* zoomBar = zoomer->GetScrollBar())
+            Check(zoomBar->GetPage() >= 1 && zoomBar->GetPosition() >= 0);
+    }
     for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
@@ -163,6 +171,13 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                          "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
+    writer.Add(std::string_view("<window><grid columns=\"2\"><knob label=\"Gain\"><value type=\"double\" min=\"-1\""
+                                " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
+                                "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""
+                                " step=\"0.25\"/><maxvalue type=\"double\"/></vtracker></grid></window>"));
+    writer.Add(std::string_view("<window><bottom><zoomer vertical=\"0\" mmin=\"20\" mmax=\"20000\""
+                                " minpagesize=\"10\" pagesize=\"500\" position=\"19900\"/></bottom>"
+                                "<zoomer mmin=\"1\" mmax=\"-1\" pagesize=\"1e308\"/></window>"));
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "gui/skin/YSkinShape.h"
 
 #include "YSkinTestSupport.h"
-#include "core/YException.h"
-#include "core/YFormatter.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <gtest/gtest.h>
@@ -93,16 +91,7 @@ TEST(YSkinShapeTest, EachRequiredAttributeIsNamedWhenMissing)
         test::ParseSkin(root, "<skin><control" + attributes + "/></skin>");
         YControl window;
         YSkinShape needle(&window, YString("Needle"), nullptr);
-        try
-        {
-            needle.LoadSkin(*root.GetFirstSubItem(), nullptr);
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const YException& error)
-        {
-            EXPECT_EQ(error.GetMessage(),
-                      YFormatter("Could not find required attribute ({0}).").AddString(YString(missing)).GetResult());
-        }
+        test::ExpectMissingSkinAttribute([&] { needle.LoadSkin(*root.GetFirstSubItem(), nullptr); }, missing);
     }
 }
 

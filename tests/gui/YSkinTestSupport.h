@@ -5,6 +5,8 @@
 
 #include "YDejaVuFontTest.h"
 #include "YRecordingDrawer.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/fonts/YFont.h"
@@ -62,6 +64,22 @@ inline YBitmap BandedPicture(int32_t width, int32_t bandHeight, std::initializer
         ++band;
     }
     return picture;
+}
+
+// Runs a skin reader that must fail for want of the named attribute.
+template <typename Reader>
+void ExpectMissingSkinAttribute(Reader&& read, const char* name)
+{
+    try
+    {
+        read();
+        ADD_FAILURE() << "no exception for the missing " << name;
+    }
+    catch (const YException& error)
+    {
+        EXPECT_EQ(error.GetMessage(),
+                  YFormatter("Could not find required attribute ({0}).").AddString(YString(name)).GetResult());
+    }
 }
 
 // The image source of a skin: an own image map filled with pictures under their names.

@@ -1,7 +1,6 @@
 #include "gui/skin/YSkinText.h"
 
 #include "YSkinTestSupport.h"
-#include "core/YException.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -94,15 +93,7 @@ TEST_F(YSkinTextTest, AMissingSizeIsReported)
 {
     YXMLNode skin;
     test::ParseSkin(skin, "<skin><control text='x'/></skin>");
-    try
-    {
-        text.LoadSkin(*skin.GetFirstSubItem(), nullptr);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const YException& error)
-    {
-        EXPECT_EQ(error.GetMessage(), u"Could not find required attribute (size).");
-    }
+    test::ExpectMissingSkinAttribute([&] { text.LoadSkin(*skin.GetFirstSubItem(), nullptr); }, "size");
 }
 
 } // namespace skin_text_test

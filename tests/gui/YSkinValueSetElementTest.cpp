@@ -1,8 +1,6 @@
 #include "gui/skin/YSkinValueSetElement.h"
 
 #include "YSkinTestSupport.h"
-#include "core/YException.h"
-#include "core/YFormatter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
@@ -96,16 +94,7 @@ TEST(YSkinValueSetElementTest, TheAreaIsInvisibleWithTheLinkCursorAndNeedsItsAtt
         SCOPED_TRACE(name);
         YXMLNode root;
         test::ParseSkin(root, xml);
-        try
-        {
-            area.LoadSkin(*root.GetFirstSubItem(), nullptr);
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const YException& error)
-        {
-            EXPECT_EQ(error.GetMessage(),
-                      YFormatter("Could not find required attribute ({0}).").AddString(YString(name)).GetResult());
-        }
+        test::ExpectMissingSkinAttribute([&] { area.LoadSkin(*root.GetFirstSubItem(), nullptr); }, name);
     }
 }
 

@@ -597,6 +597,47 @@ TEST_F(YStyleTest, AWindowWithACaptionPaintsBackgroundFrameAndCaption)
     EXPECT_EQ(small.GetPixels()[55], 0xFF000000u);
 }
 
+TEST_F(YStyleTest, TreeExpandersAndLinesFollowTheTreeElement)
+{
+    auto style = StyleFrom(Definition("MainColor0='102030' MainColor1='C0C0C0'",
+                                      "<treecontrol parentcrossoffset='3' invertlinecolor='1'/>"));
+    ControlFixture fixture(*style);
+    YControl* window = fixture.window;
+    uint32_t shape = 0;
+    style->GetColor(shape, 1, window, 0);
+    YBitmap target(20, 20);
+    YDrawerToYBitmap drawer(&target);
+    const uint32_t* pixels = target.GetPixels();
+    const auto at = [&](int32_t x, int32_t y) { return pixels[y * 20 + x]; };
+
+    // A 9-pixel box centred on (4, 4): radius 4, the cross inset by 3 from the circle.
+    for (const bool open : {false, true})
+    {
+        SCOPED_TRACE(open);
+        target.Fill(0xFF000000u);
+        style->PaintTreeExpander(window, drawer, YRect{0, 0, 8, 8}, 4, 4, open);
+        EXPECT_EQ(at(3, 4), shape);
+        EXPECT_EQ(at(5, 4), shape);
+        EXPECT_EQ(at(2, 4), 0xFF102030u); // inside the circle, outside the cross
+        EXPECT_EQ(at(4, 3), open ? 0xFF102030u : shape);
+        EXPECT_EQ(at(4, 5), open ? 0xFF102030u : shape);
+    }
+    // Inverted lines: black on a bright background, white on a dark one.
+    target.Fill(0xFF808080u);
+    window->SetFlag(cf::kBackgroundBright, true);
+    style->PaintTreeLine(window, drawer, 10, 2, 10, 12);
+    window->SetFlag(cf::kBackgroundBright, false);
+    style->PaintTreeLine(window, drawer, 12, 5, 18, 5);
+    EXPECT_EQ(at(10, 2), 0xFF000000u);
+    EXPECT_EQ(at(10, 12), 0xFF000000u);
+    EXPECT_EQ(at(10, 13), 0xFF808080u);
+    EXPECT_EQ(at(18, 5), 0xFFFFFFFFu);
+    // Without the mark the lines take the shape colour.
+    auto plain = StyleFrom(Definition("MainColor0='102030' MainColor1='C0C0C0'"));
+    plain->PaintTreeLine(window, drawer, 0, 15, 5, 15);
+    EXPECT_EQ(at(3, 15), shape);
+}
+
 TEST_F(YStyleTest, EffectiveStyleAndAlternateColoursFollowTheElements)
 {
     auto style = StyleFrom(Definition("", "<button invertwhenclicked='1'/><edit brightbackground='1'/>"));
@@ -647,6 +688,33 @@ TEST_F(YStyleTest, TheModuleStartsWithTheBuiltInStyleAndAVariantServesAnotherSca
     EXPECT_EQ(style->GetScaleFactor(), 1.0);
     system->SetDefaultScale(1.0);
     EXPECT_EQ(style->GetStyleForWindow(nullptr), style);
+}
+
+TEST_F(YStyleTest, TheMenuBarPainterHighlightsOnlyTheCurrentItemAndDimsAnItemWithoutAMenu)
+{
+    const auto Red = [](uint32_t pixel) { return int32_t((pixel >> 16) & 0xFF); };
+    auto style = StyleFrom(Definition("MainColor3='FF0000' NoColor2ForTextAndShapes='0'",
+                                      "<colors disabledalpha='0.4'/>"));
+    ControlFixture fixture(*style);
+    YControl* bar = new YControl(fixture.window, YString("bar"));
+    bar->controlType = 24;
+    const auto paint = [&](uint8_t selected, uint8_t enabled) {
+        YBitmap target(40, 20);
+        target.Fill(0xFF000000u);
+        YDrawerToYBitmap drawer(&target);
+        style->PaintMenuBarItem(bar, drawer, YRect{10, 0, 29, 19}, selected, enabled);
+        return std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + 40 * 20);
+    };
+    const std::vector<uint32_t> plain = paint(0, 0xFF);
+    EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+
+    const std::vector<uint32_t> current = paint(1, 0xFF);
+    EXPECT_EQ(current[5 * 40 + 5], 0xFF000000u);   // outside the span
+    EXPECT_GT(Red(current[0 * 40 + 10]), 200);     // the frame
+    EXPECT_GT(Red(current[10 * 40 + 20]), 0);      // the fill, a third of the frame's alpha
+    EXPECT_LT(Red(current[10 * 40 + 20]), Red(current[0 * 40 + 10]) / 2);
+    const std::vector<uint32_t> dimmed = paint(1, 0);
+    EXPECT_LT(Red(dimmed[0 * 40 + 10]), Red(current[0 * 40 + 10]));
 }
 
 } // namespace style_test

@@ -19,7 +19,10 @@ namespace corvale
 
 class YControl;
 class YButton;
+class YLabel;
 class YControlItem;
+class YKnob;
+class YValueProperty;
 class YFont;
 class YDrawer;
 class YLayout;
@@ -318,6 +321,18 @@ public:
                                 const YSharedCaption& cancelCaption);
     // The same row with one default "Close" button (result 1).
     YButton* AddCloseButton(const YSharedCaption& closeCaption);
+    // A knob under the control with the label, spanning both columns of the control's last
+    // layout, or of a new two-column grid when the control has none.
+    YKnob* AddKnob(const YSharedCaption& knobLabel, const YString& knobName, YValueProperty* boundValue,
+                   bool ownsBoundValue);
+    // A knob labelled with the text, added to the control's last layout.
+    YKnob* AddKnobToLastLayout(const YString& captionText, const YString& knobName, YValueProperty* boundValue,
+                               bool ownsBoundValue);
+    // A label beside a child control: a YLabel named after the control with "Label" appended,
+    // then the control, added to this control's last layout (a new two-column grid when there is
+    // none). The label takes no extra width, the control all of it, and the label follows the
+    // control's visibility and enabling as its twin.
+    YLabel* AddLabel(const YSharedCaption& labelCaption, YControl* control);
     // Through the effective style of the control's window, for the control in its current state.
     YFont* GetFont();
     uint32_t GetStyleColor(int32_t index);

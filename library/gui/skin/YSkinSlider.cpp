@@ -6,6 +6,7 @@
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinSetChoice.h"
 #include "io/YXMLNode.h"
+#include "plugin/parameters/YProperty.h"
 
 #include <algorithm>
 #include <cmath>

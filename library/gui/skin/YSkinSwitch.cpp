@@ -3,6 +3,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "io/YXMLNode.h"
+#include "plugin/parameters/YProperty.h"
 
 #include <algorithm>
 #include <cmath>

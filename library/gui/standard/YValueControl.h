@@ -95,8 +95,10 @@ public:
     // The gesture event, at once.
     void RunGesture(int32_t gesture);
 
-    // Hooks the menu and text-entry controls fill in; the base does nothing.
-    virtual void EnterValueAsText(bool second) { (void)second; }
+    // Opens the text entry of the value (or, with second, of the upper value): a popup titled
+    // "Enter new value" or "Enter new maximum value" whose text is applied as one edit.
+    virtual void EnterValueAsText(bool second);
+    // Hooks the menu controls fill in; the base does nothing.
     virtual void ShowValueMenu() {}
     virtual void ShowContextMenu(YPoint point) { (void)point; }
     // Whether a point (control coordinates) lies on the value text; false unless a control
