@@ -102,6 +102,7 @@ TEST_F(YComboEditTest, DownOpensTheListAndTheReleasesOfUpAndDownStayWithTheCombo
     EXPECT_EQ(list.ownerControl, combo);
     EXPECT_EQ(list.ownerWindow, window);
     EXPECT_EQ(list.controlType, 23);
+    EXPECT_TRUE(list.HasFlag(cf::kShownAsPopup));
     EXPECT_EQ(Key(kDown, E::kKeyUp), 1);
     EXPECT_EQ(combo->GetText(), "typed");
 }

@@ -32,6 +32,9 @@ constexpr int64_t kComboColumnPadding = 4;
 YComboListWindow::YComboListWindow(YControl* owner, const YString& listName)
     : YListBox(YPopupWindow::GetPopupParent(owner), listName)
 {
+    // Shown as a popup: the window service makes an override-redirect window for it, and it
+    // follows the pointer without having the focus.
+    SetFlag(cf::kShownAsPopup, true);
     YPopupWindow::InitPopupWindow(*this, owner);
     // A popup list: items under the moving pointer become current, disabled ones are skipped.
     boxFlags = uint8_t(boxFlags | kOwnsModel | kSkipDisabled | kSelectOnMove);
