@@ -143,59 +143,12 @@ void YComboListWindow::ComputeOwnSize(int32_t& width, int32_t& height)
     YStyle* style = GetEffectiveStyle();
     const int64_t leastRow = style != nullptr ? style->ScaleSize(style->GetMetric(kComboMetricListItemHeight)) : 0;
 
-    int64_t neededWidth = 0;
-    int64_t neededHeight = 0;
-    if (singleColumn)
-    {
-        int64_t widest = 0;
-        int64_t tallest = rowHeight;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            int32_t captionWidth = 0;
-            int32_t captionHeight = 0;
-            GetItem(i)->GetCaption().GetSize(drawer, captionWidth, captionHeight);
-            widest = std::max<int64_t>(widest, captionWidth);
-            tallest = std::max<int64_t>(tallest, captionHeight);
-        }
-        rowHeight = SaturateToInt32(tallest);
-        columnCount = 1;
-        neededWidth = std::max(widest + allowance, allowance + 1);
-        neededHeight = int64_t(count) * rowHeight;
-    }
-    else
-    {
-        int64_t widest = 0;
-        int64_t tallest = int64_t(rowHeight) - 2;
-        bool wraps = false;
-        for (int32_t i = 0; i < count && !wraps; ++i)
-        {
-            const int64_t captionWidth = GetItem(i)->GetCaption().GetWidthForHeight(drawer, rowHeight - 2) + allowance;
-            widest = std::max(widest, captionWidth);
-            wraps = captionWidth > availableWidth;
-        }
-        if (wraps)
-        {
-            // A caption wider than the screen: every caption is wrapped to the screen's width.
-            widest = 0;
-            const int32_t wrapWidth = SaturateToInt32(std::max<int64_t>(availableWidth - allowance, 1));
-            for (int32_t i = 0; i < count; ++i)
-            {
-                int32_t used = 0;
-                const int64_t captionHeight = GetItem(i)->GetCaption().GetHeightForWidth(drawer, wrapWidth, &used);
-                widest = std::max(widest, int64_t(used) + allowance);
-                tallest = std::max(tallest, captionHeight);
-            }
-        }
-        const int64_t row = std::max({tallest + 2, leastRow, int64_t(rowHeight), int64_t(1)});
-        rowHeight = SaturateToInt32(row);
-        const int64_t rowsPerColumn = std::max<int64_t>(availableHeight / row, 1);
-        const int64_t columnWidth = widest + kComboColumnPadding;
-        int64_t columns = std::max<int64_t>(columnCount, (count + rowsPerColumn - 1) / rowsPerColumn);
-        columns = std::max<int64_t>(std::min<int64_t>(columns, availableWidth / columnWidth), 1);
-        columnCount = SaturateToInt32(columns);
-        neededWidth = columnWidth * columns;
-        neededHeight = ((count + columns - 1) / columns) * row;
-    }
+    const YPopupListFit fit =
+        FitPopupList(drawer, singleColumn, allowance, kComboColumnPadding, leastRow, availableWidth, availableHeight);
+    rowHeight = SaturateToInt32(fit.row);
+    columnCount = fit.columns;
+    const int64_t neededWidth = fit.width;
+    const int64_t neededHeight = fit.height;
     width = std::max(width, SaturateToInt32(neededWidth));
     height = std::max(height, SaturateToInt32(neededHeight));
 }
