@@ -4,6 +4,7 @@
 // list, nothing written), so the numbers do not depend on the fonts a machine has.
 #include "core/YException.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
@@ -34,5 +35,16 @@ inline std::unique_ptr<YFont> LoadDejaVuBenchFont(double pixels)
         return nullptr;
     }
 }
+
+// A measuring drawer whose every font is the one given.
+class FontBenchDrawer : public YDrawerToYBitmap
+{
+public:
+    explicit FontBenchDrawer(YFont* font) : font(font) {}
+    YFont* GetFont(int32_t) override { return font; }
+
+private:
+    YFont* font;
+};
 
 } // namespace corvale::bench

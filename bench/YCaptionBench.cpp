@@ -1,7 +1,6 @@
 #include "FontBenchSupport.h"
 #include "gui/controls/YCaption.h"
 #include "gui/fonts/YFont.h"
-#include "gui/raster/YDrawerToYBitmap.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -32,17 +31,6 @@ YString MakeSixtyWords()
     return YString(text.c_str());
 }
 
-// A measuring drawer whose every font is DejaVu Sans at 14 pixels.
-class CaptionBenchDrawer : public YDrawerToYBitmap
-{
-public:
-    explicit CaptionBenchDrawer(YFont* font) : font(font) {}
-    YFont* GetFont(int32_t) override { return font; }
-
-private:
-    YFont* font;
-};
-
 // The narrowest width of a 60-word caption for the height of four lines (the size pass asks it
 // of wrapping captions), beside one GetTextExtent of the same text.
 void BM_CaptionWidthForHeight(benchmark::State& state)
@@ -53,7 +41,7 @@ void BM_CaptionWidthForHeight(benchmark::State& state)
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
-    CaptionBenchDrawer drawer(font.get());
+    bench::FontBenchDrawer drawer(font.get());
     const YString text = MakeSixtyWords();
     YSharedCaption caption(text, 0);
     const int32_t height = 4 * font->GetFace()->lineHeight;

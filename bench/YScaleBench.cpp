@@ -1,5 +1,4 @@
 #include "FontBenchSupport.h"
-#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/scales/YScale.h"
 
 #include <benchmark/benchmark.h>
@@ -12,17 +11,6 @@ using namespace corvale;
 namespace
 {
 
-// A measuring drawer whose every font is the benchmark font.
-class ScaleBenchDrawer : public YDrawerToYBitmap
-{
-public:
-    explicit ScaleBenchDrawer(YFont* font) : font(font) {}
-    YFont* GetFont(int32_t) override { return font; }
-
-private:
-    YFont* font;
-};
-
 // One layout of the 20 Hz to 20 kHz frequency scale along a 1,000-pixel axis, as an analyzer's
 // or equalizer's axis painter does it on every repaint: clear the cache, lay out the labels.
 void LayoutFrequencyAxis(benchmark::State& state, double start, double end)
@@ -33,7 +21,7 @@ void LayoutFrequencyAxis(benchmark::State& state, double start, double end)
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
-    ScaleBenchDrawer drawer(font.get());
+    bench::FontBenchDrawer drawer(font.get());
     YScale scale;
     scale.BuildFrequencySteps(20, 20000);
     YAxisCache cache;

@@ -1,6 +1,4 @@
-#include "YFakeFontFace.h"
-#include "YRecordingDrawer.h"
-#include "YTestStyleAnswers.h"
+#include "YScaleTestSupport.h"
 #include "gui/scales/YScale.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +13,17 @@ namespace corvale
 namespace scale_layout_test
 {
 
-// The text as plain characters (every scale label is ASCII).
-std::string Text(const YString& text)
+// Where a placed label's tick lies and what its rectangle covers.
+struct Expected
 {
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+    double pixel;
+    YRect rect;
+};
 
-// Labels measured with a fixed-metric font: 5 pixels a character, lines of 10 pixels, no caption
-// spacing; font 3 is wider (7 pixels a character).
+// Labels measured with the fixed-metric font of the scale tests.
 class YScaleLayoutTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        drawer.answers.fonts[0] = font.get();
-        drawer.answers.fonts[3] = wideFont.get();
-    }
 
     bool Layout(YScale& scale, const YRect& rect, int32_t orientation, double start = 0.0, double end = 1.0,
                 YScaleLabelOptions options = {4, true}, int32_t labelFont = -1)
@@ -46,8 +36,20 @@ protected:
     {
         std::vector<std::string> texts;
         for (const YScaleItem* label : cache.labels)
-            texts.push_back(Text(label->caption.GetText()));
+            texts.push_back(test::PlainText(label->caption.GetText()));
         return texts;
+    }
+
+    // The placed labels: their ticks' pixels and their rectangles, in order.
+    void ExpectPlacedLabels(const std::vector<Expected>& expected) const
+    {
+        ASSERT_EQ(size_t(cache.labels.Count()), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(cache.labels[int32_t(i)]->pixel, expected[i].pixel, 1e-9);
+            EXPECT_EQ(cache.labels[int32_t(i)]->labelRect, expected[i].rect);
+        }
     }
 
     // The level of the scale's item at the position (every test scale has distinct positions).
@@ -61,9 +63,8 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<YFont> font = test::MakeFakeFont(8, 2, 5, 3);
-    std::unique_ptr<YFont> wideFont = test::MakeFakeFont(8, 2, 7, 3);
-    test::YAnsweringDrawer<test::YRecordingDrawer> drawer{100, 50};
+    test::YScaleMeasuringDrawer measuring;
+    YDrawer& drawer = measuring.drawer;
     YAxisCache cache;
 };
 
@@ -86,20 +87,14 @@ TEST_F(YScaleLayoutTest, AWholeScaleLabelsTheMajorTicksAndMarksTheMiddleOnes)
     scale.BuildPercentSteps(0, 100, 20);
     EXPECT_TRUE(Layout(scale, YRect{0, 0, 999, 19}, 1));
     EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"0%", "20%", "40%", "60%", "80%", "100%"}));
-    struct Expected
-    {
-        double pixel;
-        YRect rect;
-    };
-    const Expected expected[] = {{0.0, {0, 0, 9, 19}},       {199.8, {192, 0, 206, 19}}, {399.6, {392, 0, 406, 19}},
-                                 {599.4, {592, 0, 606, 19}}, {799.2, {792, 0, 806, 19}}, {999.0, {980, 0, 999, 19}}};
-    for (int32_t i = 0; i < 6; ++i)
-    {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(cache.labels[i]->pixel, expected[i].pixel, 1e-9);
-        EXPECT_EQ(cache.labels[i]->labelRect, expected[i].rect);
-        EXPECT_EQ(cache.labels[i]->viewPosition, cache.labels[i]->position);
-    }
+    ExpectPlacedLabels({{0.0, {0, 0, 9, 19}},
+                        {199.8, {192, 0, 206, 19}},
+                        {399.6, {392, 0, 406, 19}},
+                        {599.4, {592, 0, 606, 19}},
+                        {799.2, {792, 0, 806, 19}},
+                        {999.0, {980, 0, 999, 19}}});
+    for (const YScaleItem* label : cache.labels)
+        EXPECT_EQ(label->viewPosition, label->position);
     // The fifteen middle ticks (multiples of 5 that are not of 20), no minor ones.
     ASSERT_EQ(cache.ticks.Count(), 15);
     for (const YAxisTick& tick : cache.ticks)
@@ -199,20 +194,14 @@ TEST_F(YScaleLayoutTest, AVerticalAxisRunsUpwardsFromTheBottom)
     scale.BuildPercentSteps(0, 100, 20);
     EXPECT_TRUE(Layout(scale, YRect{0, 10, 49, 109}, 0));
     EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"0%", "20%", "40%", "60%", "80%", "100%"}));
-    struct Expected
-    {
-        double pixel;
-        YRect rect;
-    };
-    const Expected expected[] = {{109.0, {0, 100, 49, 109}}, {89.2, {0, 86, 49, 95}}, {69.4, {0, 66, 49, 75}},
-                                 {49.6, {0, 46, 49, 55}},    {29.8, {0, 26, 49, 35}}, {10.0, {0, 10, 49, 19}}};
-    for (int32_t i = 0; i < 6; ++i)
-    {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(cache.labels[i]->extent, 10);
-        EXPECT_NEAR(cache.labels[i]->pixel, expected[i].pixel, 1e-9);
-        EXPECT_EQ(cache.labels[i]->labelRect, expected[i].rect);
-    }
+    ExpectPlacedLabels({{109.0, {0, 100, 49, 109}},
+                        {89.2, {0, 86, 49, 95}},
+                        {69.4, {0, 66, 49, 75}},
+                        {49.6, {0, 46, 49, 55}},
+                        {29.8, {0, 26, 49, 35}},
+                        {10.0, {0, 10, 49, 19}}});
+    for (const YScaleItem* label : cache.labels)
+        EXPECT_EQ(label->extent, 10);
     ASSERT_EQ(cache.ticks.Count(), 15);
     EXPECT_NEAR(cache.ticks[0].pixel, 109.0 - 0.05 * 99.0, 1e-9);
 }

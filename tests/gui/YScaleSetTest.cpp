@@ -1,6 +1,4 @@
-#include "YFakeFontFace.h"
-#include "YRecordingDrawer.h"
-#include "YTestStyleAnswers.h"
+#include "YScaleTestSupport.h"
 #include "gui/scales/YScaleSet.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +9,6 @@ namespace corvale
 {
 namespace scale_set_test
 {
-
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
 
 TEST(YScaleSetTest, AxisTexts)
 {
@@ -38,7 +28,7 @@ TEST(YScaleSetTest, AxisTexts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Text(c.function(nullptr, c.value)), c.text);
+        EXPECT_EQ(test::PlainText(c.function(nullptr, c.value)), c.text);
     }
 }
 
@@ -46,9 +36,8 @@ TEST(YScaleSetTest, AxisTexts)
 // position 0, the last its maximum at position 1.
 TEST(YScaleSetTest, KindsBuildTheirScaleOnceAtTheFirstLayout)
 {
-    auto font = test::MakeFakeFont(8, 2, 5, 3);
-    test::YAnsweringDrawer<test::YRecordingDrawer> drawer{100, 50};
-    drawer.answers.fonts[0] = font.get();
+    test::YScaleMeasuringDrawer measuring;
+    YDrawer& drawer = measuring.drawer;
     YScaleSet set;
     YAxisCache cache;
     const YRect axis{0, 0, 9, 199};
@@ -88,8 +77,8 @@ TEST(YScaleSetTest, KindsBuildTheirScaleOnceAtTheFirstLayout)
         const YScale* scale = set.GetKindScale(c.kind);
         ASSERT_NE(scale, nullptr);
         EXPECT_EQ(scale->GetCount(), c.count);
-        EXPECT_EQ(Text(scale->GetItem(0).caption.GetText()), c.first);
-        EXPECT_EQ(Text(scale->GetItem(c.count - 1).caption.GetText()), c.last);
+        EXPECT_EQ(test::PlainText(scale->GetItem(0).caption.GetText()), c.first);
+        EXPECT_EQ(test::PlainText(scale->GetItem(c.count - 1).caption.GetText()), c.last);
         ASSERT_GE(cache.labels.Count(), 2);
         EXPECT_EQ(cache.labels[0]->pixel, 199.0); // vertical: the low end at the bottom
         EXPECT_DOUBLE_EQ(scale->GetItem(0).position, 0.0);
@@ -116,7 +105,7 @@ TEST(YScaleSetTest, KindsBuildTheirScaleOnceAtTheFirstLayout)
     YScale& asScale = set;
     ClearAxisCache(cache);
     EXPECT_TRUE(asScale.LayoutLabels(drawer, axis, 0, cache, options, 0.0, 1.0, -1));
-    EXPECT_EQ(Text(cache.labels[0]->caption.GetText()), "-80 dB");
+    EXPECT_EQ(test::PlainText(cache.labels[0]->caption.GetText()), "-80 dB");
 }
 
 } // namespace scale_set_test

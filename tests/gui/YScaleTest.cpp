@@ -1,3 +1,4 @@
+#include "YScaleTestSupport.h"
 #include "core/YValueText.h"
 #include "gui/scales/YScale.h"
 
@@ -12,18 +13,9 @@ namespace corvale
 namespace scale_test
 {
 
-// The text as plain characters (every scale label is ASCII).
-std::string Text(const YString& text)
-{
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
-
 std::string Label(const YScaleItem& item)
 {
-    return Text(item.caption.GetText());
+    return test::PlainText(item.caption.GetText());
 }
 
 std::vector<std::string> Labels(const YScale& scale)
@@ -205,20 +197,20 @@ TEST(YScaleTest, TimeStepsInWholeMillisecondsSubdivideAndRunToTheTickEnd)
     const YScaleItem& second = scale.GetItem(125);
     EXPECT_DOUBLE_EQ(second.position, 0.5);
     EXPECT_EQ(second.level, 0);
-    EXPECT_EQ(Label(second), Text(FormatDuration(1000, true)));
+    EXPECT_EQ(Label(second), test::PlainText(FormatDuration(1000, true)));
     EXPECT_EQ(scale.GetItem(25).level, 1);  // 200 ms
     EXPECT_EQ(scale.GetItem(5).level, 2);   // 40 ms
     EXPECT_EQ(scale.GetItem(1).level, 3);   // 8 ms
-    EXPECT_EQ(Label(scale.GetItem(1)), Text(FormatDuration(8, true)));
+    EXPECT_EQ(Label(scale.GetItem(1)), test::PlainText(FormatDuration(8, true)));
 
     // Beyond 10 s the labels leave the millisecond form.
     scale.BuildTimeSteps(0.0, 20.0, 5.0);
-    EXPECT_EQ(Label(scale.GetItem(1)), Text(FormatDuration(int32_t(SubdivideScaleStep(5000).finest), false)));
+    EXPECT_EQ(Label(scale.GetItem(1)), test::PlainText(FormatDuration(int32_t(SubdivideScaleStep(5000).finest), false)));
 
     // A tick end runs the ticks on and spans the positions to it.
     scale.BuildTimeSteps(0.5, 1.0, 0.5, 2.0);
     const YScaleItem& last = scale.GetItem(scale.GetCount() - 1);
-    EXPECT_EQ(Label(last), Text(FormatDuration(2000, true)));
+    EXPECT_EQ(Label(last), test::PlainText(FormatDuration(2000, true)));
     EXPECT_EQ(last.position, 1.0);
     EXPECT_DOUBLE_EQ(scale.GetItem(0).position, 0.0);
 }
@@ -233,7 +225,7 @@ TEST(YScaleTest, TimeStepsOfFractionalMillisecondsAreAllMajor)
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(scale.GetItem(i).position, i / 16.0);
         EXPECT_EQ(scale.GetItem(i).level, 0);
-        EXPECT_EQ(Label(scale.GetItem(i)), Text(FormatDuration(int32_t(std::llround(i * 62.5)), true)));
+        EXPECT_EQ(Label(scale.GetItem(i)), test::PlainText(FormatDuration(int32_t(std::llround(i * 62.5)), true)));
     }
 }
 
