@@ -168,6 +168,9 @@ TEST_F(YScaleLayoutTest, ANarrowViewWithFewVisibleTicksAnswersFalse)
     EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"20", "15k", "18k", "20k"}));
     EXPECT_TRUE(Layout(scale, YRect{0, 0, 999, 9}, 1, 0.8, 1.0));
     EXPECT_TRUE(Layout(scale, YRect{0, 0, 999, 9}, 1, 0.4, 0.5));
+    // A view of no width shows nothing; its ticks lie infinitely far off.
+    EXPECT_FALSE(Layout(scale, YRect{0, 0, 999, 9}, 1, 0.5, 0.5));
+    EXPECT_TRUE(cache.ticks.IsEmpty());
 }
 
 // Without measured labels only the gap spaces the ticks: a tick closer than 4 pixels to a placed

@@ -71,7 +71,17 @@ public:
         return last >= axisStart && first <= axisEnd;
     }
 
-    int32_t PixelOf(const YScaleItem& item) const { return int32_t(item.pixel); }
+    // The pixel truncated towards zero. A view of (nearly) no width puts ticks at enormous or
+    // infinite pixels: those stay far outside the axis instead of overflowing the integer.
+    static int32_t PixelOf(const YScaleItem& item)
+    {
+        constexpr double kFarOutside = 1e9;
+        if (!(item.pixel > -kFarOutside))
+            return int32_t(-kFarOutside);
+        if (item.pixel > kFarOutside)
+            return int32_t(kFarOutside);
+        return int32_t(item.pixel);
+    }
 
     // The first and last items: labelled whatever their surroundings.
     void PlaceEnd(YScaleItem& item, bool isFirst)
