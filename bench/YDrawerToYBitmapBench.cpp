@@ -321,6 +321,167 @@ void RasterFillMode(benchmark::State& state)
 }
 BENCHMARK(RasterFillMode)->Name("RasterFillMode/256x256")->DenseRange(1, 26)->Unit(benchmark::kMicrosecond);
 
+// The Copy mask worker and the AlphaBlend bit-block and stretched-block workers, and fitted
+// bitmaps, at an icon's size and a window's, beside pixman compositing the same: SRC of a solid
+// colour through an a8 mask, OVER, OVER with a bilinear scale.
+constexpr int32_t kWorkerSizes[2][2] = {{64, 64}, {1024, 768}};
+
+void FillWorkerMask(YAlphaMask& mask, int32_t width, int32_t height)
+{
+    mask.SetSize(width, height);
+    for (int32_t i = 0; i < width * height; ++i)
+        mask.GetCoverage()[i] = uint8_t((i * 7 + i / width * 3) & 0xFF);
+}
+
+void WorkerAlphaMaskCopy(benchmark::State& state)
+{
+    const int32_t width = kWorkerSizes[state.range(0)][0];
+    const int32_t height = kWorkerSizes[state.range(0)][1];
+    YAlphaMask mask;
+    FillWorkerMask(mask, width, height);
+    YBitmap target = MakeRasterPicture(width, height, false);
+    YDrawerToYBitmap drawer(&target);
+    const YRect whole{0, 0, width - 1, height - 1};
+    const uint32_t color = 0xFF336699u;
+    auto ours = [&]
+    {
+        drawer.AlphaMask(whole, mask, YPoint{0, 0}, color, kBlendCopy);
+        benchmark::ClobberMemory();
+    };
+#if defined(CORVALE_HAVE_PIXMAN)
+    pixman_image_t* dst = RasterPixmanImage(target);
+    pixman_image_t* src = RasterPixmanSolid(color);
+    pixman_image_t* coverage =
+        pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(mask.GetCoverage()), width);
+    RasterRow(
+        state, int64_t(width) * height, ours,
+        [&] { pixman_image_composite32(PIXMAN_OP_SRC, src, coverage, dst, 0, 0, 0, 0, 0, 0, width, height); },
+        "pixman SRC through a8");
+    pixman_image_unref(coverage);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+#else
+    RasterRow(state, int64_t(width) * height, ours, nullptr, "");
+#endif
+}
+BENCHMARK(WorkerAlphaMaskCopy)->Name("BlitWorkers/AlphaMaskCopy_64x64")->Arg(0);
+BENCHMARK(WorkerAlphaMaskCopy)->Name("BlitWorkers/AlphaMaskCopy_1024x768")->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A sparse mask (one covered run of 16 pixels in every eighth row, as glyph rows are) with its
+// run list: only the run pixels are written; the label compares it with the same mask without one.
+void WorkerAlphaMaskCopyRuns(benchmark::State& state)
+{
+    const int32_t width = 1024;
+    const int32_t height = 768;
+    YAlphaMask mask;
+    mask.SetSize(width, height);
+    mask.Fill(0);
+    std::vector<YAlphaMaskRun> runs;
+    for (int32_t y = 0; y < height; y += 8)
+    {
+        const int32_t first = (y * 13) % (width - 16);
+        runs.push_back(YAlphaMaskRun{y, first, first + 15});
+        std::memset(mask.GetCoverage() + int64_t(y) * width + first, 200, 16);
+    }
+    YAlphaMask plain;
+    plain.SetSize(width, height);
+    std::memcpy(plain.GetCoverage(), mask.GetCoverage(), size_t(width) * height);
+    mask.SetRuns(std::move(runs));
+    YBitmap target = MakeRasterPicture(width, height, false);
+    YDrawerToYBitmap drawer(&target);
+    const YRect whole{0, 0, width - 1, height - 1};
+    RasterRow(
+        state, int64_t(width) * height,
+        [&]
+        {
+            drawer.AlphaMask(whole, mask, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
+            benchmark::ClobberMemory();
+        },
+        [&]
+        {
+            drawer.AlphaMask(whole, plain, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
+            benchmark::ClobberMemory();
+        },
+        "the whole box");
+}
+BENCHMARK(WorkerAlphaMaskCopyRuns)->Name("BlitWorkers/AlphaMaskCopyRuns_1024x768_sparse")->Unit(benchmark::kMicrosecond);
+
+void WorkerBitBltAlphaBlend(benchmark::State& state)
+{
+    const int32_t width = kWorkerSizes[state.range(0)][0];
+    const int32_t height = kWorkerSizes[state.range(0)][1];
+    YBitmap source = MakeRasterPicture(width, height, true);
+    YBitmap target = MakeRasterPicture(width, height, false);
+    YDrawerToYBitmap drawer(&target);
+    const YRect whole{0, 0, width - 1, height - 1};
+    auto ours = [&]
+    {
+        drawer.BitBlt(whole, source, YPoint{0, 0}, 255, kBlendAlphaBlend);
+        benchmark::ClobberMemory();
+    };
+#if defined(CORVALE_HAVE_PIXMAN)
+    pixman_image_t* dst = RasterPixmanImage(target);
+    pixman_image_t* src = RasterPixmanImage(source);
+    RasterRow(
+        state, int64_t(width) * height, ours,
+        [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height); },
+        "pixman OVER");
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+#else
+    RasterRow(state, int64_t(width) * height, ours, nullptr, "");
+#endif
+}
+BENCHMARK(WorkerBitBltAlphaBlend)->Name("BlitWorkers/BitBltAlphaBlend_64x64")->Arg(0);
+BENCHMARK(WorkerBitBltAlphaBlend)->Name("BlitWorkers/BitBltAlphaBlend_1024x768")->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A half-size source scaled up bilinearly onto the whole target: the stretched-block worker
+// itself (range 1 = 0) or through DrawBitmapFitted stretched to the full width and height.
+void WorkerStretch(benchmark::State& state)
+{
+    const int32_t width = kWorkerSizes[state.range(0)][0];
+    const int32_t height = kWorkerSizes[state.range(0)][1];
+    const bool fitted = state.range(1) != 0;
+    YBitmap source = MakeRasterPicture(width / 2, height / 2, true);
+    YBitmap target = MakeRasterPicture(width, height, false);
+    YDrawerToYBitmap drawer(&target);
+    const YRect whole{0, 0, width - 1, height - 1};
+    const YRect sourceArea{0, 0, width / 2 - 1, height / 2 - 1};
+    auto ours = [&]
+    {
+        if (fitted)
+            drawer.DrawBitmapFitted(whole, source, sourceArea, 0x04 | 0x20, 255, kBlendAlphaBlend, YPoint{-1, -1});
+        else
+        {
+            YRect area = whole;
+            target.StretchBltAlphaBlend(area, source, 0.0f, 0.0f, float(width / 2 - 1), float(height / 2 - 1),
+                                        0xFF000000u, 1);
+        }
+        benchmark::ClobberMemory();
+    };
+#if defined(CORVALE_HAVE_PIXMAN)
+    pixman_image_t* dst = RasterPixmanImage(target);
+    pixman_image_t* src = RasterPixmanImage(source);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width / 2) / width),
+                                pixman_double_to_fixed(double(height / 2) / height));
+    pixman_image_set_transform(src, &scale);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    RasterRow(
+        state, int64_t(width) * height, ours,
+        [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height); },
+        "pixman OVER bilinear scale");
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+#else
+    RasterRow(state, int64_t(width) * height, ours, nullptr, "");
+#endif
+}
+BENCHMARK(WorkerStretch)->Name("BlitWorkers/StretchBltAlphaBlend_64x64")->Args({0, 0});
+BENCHMARK(WorkerStretch)->Name("BlitWorkers/StretchBltAlphaBlend_1024x768")->Args({1, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorkerStretch)->Name("BlitWorkers/DrawBitmapFitted_64x64")->Args({0, 1});
+BENCHMARK(WorkerStretch)->Name("BlitWorkers/DrawBitmapFitted_1024x768")->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 } // namespace drawer_to_bitmap_bench
