@@ -324,6 +324,22 @@ BENCHMARK(RasterFillMode)->Name("RasterFillMode/256x256")->DenseRange(1, 26)->Un
 // The Copy mask worker and the AlphaBlend bit-block and stretched-block workers, and fitted
 // bitmaps, at an icon's size and a window's, beside pixman compositing the same: SRC of a solid
 // colour through an a8 mask, OVER, OVER with a bilinear scale.
+#if defined(CORVALE_HAVE_PIXMAN)
+// Ours beside pixman compositing src (through mask when there is one) onto dst over the whole
+// width x height; the images are released afterwards.
+void PixmanCompositeRow(benchmark::State& state, int32_t width, int32_t height, const std::function<void()>& ours,
+                        pixman_op_t op, pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dst,
+                        const char* name)
+{
+    RasterRow(
+        state, int64_t(width) * height, ours,
+        [&] { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, width, height); }, name);
+    for (pixman_image_t* image : {src, mask, dst})
+        if (image != nullptr)
+            pixman_image_unref(image);
+}
+#endif
+
 constexpr int32_t kWorkerSizes[2][2] = {{64, 64}, {1024, 768}};
 
 void FillWorkerMask(YAlphaMask& mask, int32_t width, int32_t height)
@@ -333,10 +349,10 @@ void FillWorkerMask(YAlphaMask& mask, int32_t width, int32_t height)
         mask.GetCoverage()[i] = uint8_t((i * 7 + i / width * 3) & 0xFF);
 }
 
-void WorkerAlphaMaskCopy(benchmark::State& state)
+void WorkerAlphaMaskCopy(benchmark::State& state, int32_t size)
 {
-    const int32_t width = kWorkerSizes[state.range(0)][0];
-    const int32_t height = kWorkerSizes[state.range(0)][1];
+    const int32_t width = kWorkerSizes[size][0];
+    const int32_t height = kWorkerSizes[size][1];
     YAlphaMask mask;
     FillWorkerMask(mask, width, height);
     YBitmap target = MakeRasterPicture(width, height, false);
@@ -349,26 +365,20 @@ void WorkerAlphaMaskCopy(benchmark::State& state)
         benchmark::ClobberMemory();
     };
 #if defined(CORVALE_HAVE_PIXMAN)
-    pixman_image_t* dst = RasterPixmanImage(target);
-    pixman_image_t* src = RasterPixmanSolid(color);
-    pixman_image_t* coverage =
-        pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(mask.GetCoverage()), width);
-    RasterRow(
-        state, int64_t(width) * height, ours,
-        [&] { pixman_image_composite32(PIXMAN_OP_SRC, src, coverage, dst, 0, 0, 0, 0, 0, 0, width, height); },
-        "pixman SRC through a8");
-    pixman_image_unref(coverage);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    PixmanCompositeRow(
+        state, width, height, ours, PIXMAN_OP_SRC, RasterPixmanSolid(color),
+        pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(mask.GetCoverage()), width),
+        RasterPixmanImage(target), "pixman SRC through a8");
 #else
     RasterRow(state, int64_t(width) * height, ours, nullptr, "");
 #endif
 }
-BENCHMARK(WorkerAlphaMaskCopy)->Name("BlitWorkers/AlphaMaskCopy_64x64")->Arg(0);
-BENCHMARK(WorkerAlphaMaskCopy)->Name("BlitWorkers/AlphaMaskCopy_1024x768")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WorkerAlphaMaskCopy, small, 0)->Name("BlitWorkers/AlphaMaskCopy_64x64");
+BENCHMARK_CAPTURE(WorkerAlphaMaskCopy, large, 1)->Name("BlitWorkers/AlphaMaskCopy_1024x768")->Unit(benchmark::kMicrosecond);
 
 // A sparse mask (one covered run of 16 pixels in every eighth row, as glyph rows are) with its
-// run list: only the run pixels are written; the label compares it with the same mask without one.
+// run list: only the run pixels are written (pixels per second counts those); the label compares
+// it with the same mask without one.
 void WorkerAlphaMaskCopyRuns(benchmark::State& state)
 {
     const int32_t width = 1024;
@@ -390,26 +400,29 @@ void WorkerAlphaMaskCopyRuns(benchmark::State& state)
     YBitmap target = MakeRasterPicture(width, height, false);
     YDrawerToYBitmap drawer(&target);
     const YRect whole{0, 0, width - 1, height - 1};
-    RasterRow(
-        state, int64_t(width) * height,
-        [&]
-        {
-            drawer.AlphaMask(whole, mask, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
-            benchmark::ClobberMemory();
-        },
+    auto sparse = [&]
+    {
+        drawer.AlphaMask(whole, mask, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
+        benchmark::ClobberMemory();
+    };
+    RasterRow(state, int64_t(height / 8) * 16, sparse, nullptr, "");
+    const double box = bench::TimedNanoseconds(
         [&]
         {
             drawer.AlphaMask(whole, plain, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
             benchmark::ClobberMemory();
         },
-        "the whole box");
+        20);
+    char label[64];
+    std::snprintf(label, sizeof label, "1/%.0f of the time of the whole box", box / bench::TimedNanoseconds(sparse, 20));
+    state.SetLabel(label);
 }
 BENCHMARK(WorkerAlphaMaskCopyRuns)->Name("BlitWorkers/AlphaMaskCopyRuns_1024x768_sparse")->Unit(benchmark::kMicrosecond);
 
-void WorkerBitBltAlphaBlend(benchmark::State& state)
+void WorkerBitBltAlphaBlend(benchmark::State& state, int32_t size)
 {
-    const int32_t width = kWorkerSizes[state.range(0)][0];
-    const int32_t height = kWorkerSizes[state.range(0)][1];
+    const int32_t width = kWorkerSizes[size][0];
+    const int32_t height = kWorkerSizes[size][1];
     YBitmap source = MakeRasterPicture(width, height, true);
     YBitmap target = MakeRasterPicture(width, height, false);
     YDrawerToYBitmap drawer(&target);
@@ -420,28 +433,23 @@ void WorkerBitBltAlphaBlend(benchmark::State& state)
         benchmark::ClobberMemory();
     };
 #if defined(CORVALE_HAVE_PIXMAN)
-    pixman_image_t* dst = RasterPixmanImage(target);
-    pixman_image_t* src = RasterPixmanImage(source);
-    RasterRow(
-        state, int64_t(width) * height, ours,
-        [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height); },
-        "pixman OVER");
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    PixmanCompositeRow(state, width, height, ours, PIXMAN_OP_OVER, RasterPixmanImage(source), nullptr,
+                       RasterPixmanImage(target), "pixman OVER");
 #else
     RasterRow(state, int64_t(width) * height, ours, nullptr, "");
 #endif
 }
-BENCHMARK(WorkerBitBltAlphaBlend)->Name("BlitWorkers/BitBltAlphaBlend_64x64")->Arg(0);
-BENCHMARK(WorkerBitBltAlphaBlend)->Name("BlitWorkers/BitBltAlphaBlend_1024x768")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WorkerBitBltAlphaBlend, small, 0)->Name("BlitWorkers/BitBltAlphaBlend_64x64");
+BENCHMARK_CAPTURE(WorkerBitBltAlphaBlend, large, 1)
+    ->Name("BlitWorkers/BitBltAlphaBlend_1024x768")
+    ->Unit(benchmark::kMicrosecond);
 
 // A half-size source scaled up bilinearly onto the whole target: the stretched-block worker
-// itself (range 1 = 0) or through DrawBitmapFitted stretched to the full width and height.
-void WorkerStretch(benchmark::State& state)
+// itself or through DrawBitmapFitted stretched to the full width and height.
+void WorkerStretch(benchmark::State& state, int32_t size, bool fitted)
 {
-    const int32_t width = kWorkerSizes[state.range(0)][0];
-    const int32_t height = kWorkerSizes[state.range(0)][1];
-    const bool fitted = state.range(1) != 0;
+    const int32_t width = kWorkerSizes[size][0];
+    const int32_t height = kWorkerSizes[size][1];
     YBitmap source = MakeRasterPicture(width / 2, height / 2, true);
     YBitmap target = MakeRasterPicture(width, height, false);
     YDrawerToYBitmap drawer(&target);
@@ -460,27 +468,26 @@ void WorkerStretch(benchmark::State& state)
         benchmark::ClobberMemory();
     };
 #if defined(CORVALE_HAVE_PIXMAN)
-    pixman_image_t* dst = RasterPixmanImage(target);
     pixman_image_t* src = RasterPixmanImage(source);
     pixman_transform_t scale;
     pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width / 2) / width),
                                 pixman_double_to_fixed(double(height / 2) / height));
     pixman_image_set_transform(src, &scale);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    RasterRow(
-        state, int64_t(width) * height, ours,
-        [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height); },
-        "pixman OVER bilinear scale");
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    PixmanCompositeRow(state, width, height, ours, PIXMAN_OP_OVER, src, nullptr, RasterPixmanImage(target),
+                       "pixman OVER bilinear scale");
 #else
     RasterRow(state, int64_t(width) * height, ours, nullptr, "");
 #endif
 }
-BENCHMARK(WorkerStretch)->Name("BlitWorkers/StretchBltAlphaBlend_64x64")->Args({0, 0});
-BENCHMARK(WorkerStretch)->Name("BlitWorkers/StretchBltAlphaBlend_1024x768")->Args({1, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK(WorkerStretch)->Name("BlitWorkers/DrawBitmapFitted_64x64")->Args({0, 1});
-BENCHMARK(WorkerStretch)->Name("BlitWorkers/DrawBitmapFitted_1024x768")->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WorkerStretch, small, 0, false)->Name("BlitWorkers/StretchBltAlphaBlend_64x64");
+BENCHMARK_CAPTURE(WorkerStretch, large, 1, false)
+    ->Name("BlitWorkers/StretchBltAlphaBlend_1024x768")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WorkerStretch, fittedSmall, 0, true)->Name("BlitWorkers/DrawBitmapFitted_64x64");
+BENCHMARK_CAPTURE(WorkerStretch, fittedLarge, 1, true)
+    ->Name("BlitWorkers/DrawBitmapFitted_1024x768")
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

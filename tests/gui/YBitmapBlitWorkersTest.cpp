@@ -1,4 +1,5 @@
 #include "YRasterTestSupport.h"
+#include "YRecordingDrawer.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -38,6 +39,22 @@ uint32_t Blended(uint32_t target, uint32_t source, uint32_t c)
     return result;
 }
 
+// Checks every pixel of the bitmap: those inside the rectangle by check(x, y, pixel), the others
+// against the untouched value.
+template <typename Check>
+void ExpectPixels(const YBitmap& bitmap, const YRect& rect, uint32_t untouched, Check check)
+{
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+        {
+            const uint32_t pixel = bitmap.GetPixels()[x + y * bitmap.GetWidth()];
+            if (x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom)
+                check(x, y, pixel);
+            else
+                EXPECT_EQ(pixel, untouched) << x << "," << y;
+        }
+}
+
 struct WeightCase
 {
     uint32_t sourceAlpha;
@@ -70,12 +87,8 @@ TEST(YBitmapBlitWorkersTest, AlphaBlendBlitsWeighBySourceAndGlobalAlpha)
         YDrawerToYBitmap drawer(&target);
         YRect destination{2, 1, 4, 2};
         drawer.BitBlt(destination, source, YPoint{0, 0}, uint8_t(c.globalAlpha), kBlendAlphaBlend);
-        for (int32_t y = 0; y < 5; ++y)
-            for (int32_t x = 0; x < 6; ++x)
-            {
-                const bool inside = x >= 2 && x <= 4 && y >= 1 && y <= 2;
-                EXPECT_EQ(target.GetPixels()[x + y * 6], inside ? expected : kTarget) << x << "," << y;
-            }
+        ExpectPixels(target, YRect{2, 1, 4, 2}, kTarget,
+                     [&](int32_t x, int32_t y, uint32_t pixel) { EXPECT_EQ(pixel, expected) << x << "," << y; });
 
         // Stretched, nearest, bilinear and cubic, every destination pixel on a source pixel's
         // position (3 x 2 onto 3 x 2): each sample is the source pixel, so the weight is the same
@@ -87,13 +100,9 @@ TEST(YBitmapBlitWorkersTest, AlphaBlendBlitsWeighBySourceAndGlobalAlpha)
             YRect area{1, 1, 3, 2};
             stretched.StretchBltAlphaBlend(area, source, 0.0f, 0.0f, 2.0f, 1.0f, RasterPixel(0, 0, 0, c.globalAlpha),
                                            filter);
-            for (int32_t y = 0; y < 8; ++y)
-                for (int32_t x = 0; x < 8; ++x)
-                {
-                    const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
-                    EXPECT_EQ(stretched.GetPixels()[x + y * 8], inside ? expected : kTarget)
-                        << "filter " << filter << " at " << x << "," << y;
-                }
+            ExpectPixels(stretched, YRect{1, 1, 3, 2}, kTarget, [&](int32_t x, int32_t y, uint32_t pixel) {
+                EXPECT_EQ(pixel, expected) << "filter " << filter << " at " << x << "," << y;
+            });
         }
     }
 }
@@ -209,40 +218,21 @@ TEST(YBitmapBlitWorkersTest, FittedBitmapsLandWhereTheirRectangleSays)
     YDrawerToYBitmap drawer(&target);
     const YRect drawn = drawer.DrawBitmapFitted(YRect{0, 0, 9, 9}, source, YRect{2, 2, 5, 4}, 0, 255,
                                                 kBlendAlphaBlend, YPoint{4, 3});
-    EXPECT_EQ(drawn.left, 3);
-    EXPECT_EQ(drawn.top, 4);
-    EXPECT_EQ(drawn.right, 6);
-    EXPECT_EQ(drawn.bottom, 6);
-    for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 12; ++x)
-        {
-            const bool inside = x >= 3 && x <= 6 && y >= 4 && y <= 6;
-            const uint32_t expected =
-                inside ? (source.GetPixels()[(x - 1) + (y - 2) * 8] & 0x00FFFFFFu) | 0x40000000u : background;
-            EXPECT_EQ(target.GetPixels()[x + y * 12], expected) << x << "," << y;
-        }
+    EXPECT_EQ(test::RectText(drawn), "(3,4,6,6)");
+    ExpectPixels(target, drawn, background, [&](int32_t x, int32_t y, uint32_t pixel) {
+        EXPECT_EQ(pixel, (source.GetPixels()[(x - 1) + (y - 2) * 8] & 0x00FFFFFFu) | 0x40000000u) << x << "," << y;
+    });
 
     // A target too small shrinks it keeping the aspect: extents 7 x 3 into 3 x 3 give 3 x 1,
     // drawn stretched over (1, 2) .. (4, 3) of a target (1, 1) .. (4, 4); nothing outside it.
     target.Fill(background);
     const YRect shrunk = drawer.DrawBitmapFitted(YRect{1, 1, 4, 4}, source, YRect{0, 0, 7, 3}, 0, 255,
                                                  kBlendAlphaBlend, YPoint{-1, -1});
-    EXPECT_EQ(shrunk.left, 1);
-    EXPECT_EQ(shrunk.top, 2);
-    EXPECT_EQ(shrunk.right, 4);
-    EXPECT_EQ(shrunk.bottom, 3);
-    for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 12; ++x)
-        {
-            const bool inside = x >= 1 && x <= 4 && y >= 2 && y <= 3;
-            const uint32_t pixel = target.GetPixels()[x + y * 12];
-            // The stretch samples bilinearly (its mix rounds down); the target keeps its alpha.
-            if (inside)
-                EXPECT_TRUE((pixel & 0xFF000000u) == 0x40000000u && (pixel & 0x00FF0000u) >= 0x00500000u)
-                    << x << "," << y;
-            else
-                EXPECT_EQ(pixel, background) << x << "," << y;
-        }
+    EXPECT_EQ(test::RectText(shrunk), "(1,2,4,3)");
+    // The stretch samples bilinearly (its mix rounds down); the target keeps its alpha.
+    ExpectPixels(target, shrunk, background, [&](int32_t x, int32_t y, uint32_t pixel) {
+        EXPECT_TRUE((pixel & 0xFF000000u) == 0x40000000u && (pixel & 0x00FF0000u) >= 0x00500000u) << x << "," << y;
+    });
 }
 
 } // namespace bitmap_blit_workers_test
