@@ -1,4 +1,5 @@
 #include "core/YScopedLock.h"
+#include "core/YSort.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/scales/YScale.h"
 
@@ -167,9 +168,7 @@ private:
     {
         auto* copy = new YScaleItem(item);
         copy->level = 0;
-        cache.labels.InsertSorted(copy, [](const YScaleItem* existing, const YScaleItem* inserted) {
-            return existing->pixel < inserted->pixel - 1e-10 ? -1 : 1;
-        });
+        cache.labels.InsertSorted(copy, YCompareByNearDouble<&YScaleItem::pixel>());
         added.Add(copy);
     }
 
