@@ -13,9 +13,6 @@
 namespace corvale::bench
 {
 
-// DejaVu Sans at 14 pixels, or null when it is not installed (fonts-dejavu-core).
-inline std::unique_ptr<YFont> LoadDejaVuBenchFont() { return LoadBenchFont(14.0); }
-
 class YBenchStyle : public YStyle
 {
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
-// DejaVu Sans for the benchmarks that measure or draw text, read straight from the system's font
-// folder (no font list, nothing written).
+// The font of the benchmarks that measure or draw text: DejaVu Sans read from its file (no font
+// list, nothing written), so the numbers do not depend on the fonts a machine has.
 #include "core/YException.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
@@ -12,10 +13,10 @@
 namespace corvale::bench
 {
 
-inline constexpr const char* kBenchFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* const kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The font at the size, or null without the file (fonts-dejavu-core).
-inline std::unique_ptr<YFont> LoadBenchFont(double size)
+// DejaVu Sans at the pixel size, or null when it is not installed (fonts-dejavu-core).
+inline std::unique_ptr<YFont> LoadDejaVuBenchFont(double pixels)
 {
     static const bool started = [] {
         YFreeTypeLibrary::Start();
@@ -24,9 +25,9 @@ inline std::unique_ptr<YFont> LoadBenchFont(double size)
     (void)started;
     try
     {
-        YFileStream file(YString(kBenchFontPath), YFileStream::kRead);
+        YFileStream file(YString(kDejaVuSansPath), YFileStream::kRead);
         auto font = std::make_unique<YFont>();
-        font->LoadFromStream(file, false, false, size, 0.0);
+        font->LoadFromStream(file, false, false, pixels, 0.0);
         return font;
     }
     catch (const YException&)
@@ -34,5 +35,16 @@ inline std::unique_ptr<YFont> LoadBenchFont(double size)
         return nullptr;
     }
 }
+
+// A measuring drawer whose every font is the one given.
+class FontBenchDrawer : public YDrawerToYBitmap
+{
+public:
+    explicit FontBenchDrawer(YFont* font) : font(font) {}
+    YFont* GetFont(int32_t) override { return font; }
+
+private:
+    YFont* font;
+};
 
 } // namespace corvale::bench

@@ -1,7 +1,6 @@
 #include "gui/controls/YCaption.h"
 #include "gui/fonts/YFont.h"
-#include "gui/raster/YDrawerToYBitmap.h"
-#include "ControlBenchSupport.h"
+#include "FontBenchSupport.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -32,28 +31,17 @@ YString MakeSixtyWords()
     return YString(text.c_str());
 }
 
-// A measuring drawer whose every font is DejaVu Sans at 14 pixels.
-class CaptionBenchDrawer : public YDrawerToYBitmap
-{
-public:
-    explicit CaptionBenchDrawer(YFont* font) : font(font) {}
-    YFont* GetFont(int32_t) override { return font; }
-
-private:
-    YFont* font;
-};
-
 // The narrowest width of a 60-word caption for the height of four lines (the size pass asks it
 // of wrapping captions), beside one GetTextExtent of the same text.
 void BM_CaptionWidthForHeight(benchmark::State& state)
 {
-    auto font = bench::LoadDejaVuBenchFont();
+    auto font = bench::LoadDejaVuBenchFont(14.0);
     if (!font)
     {
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
-    CaptionBenchDrawer drawer(font.get());
+    bench::FontBenchDrawer drawer(font.get());
     const YString text = MakeSixtyWords();
     YSharedCaption caption(text, 0);
     const int32_t height = 4 * font->GetFace()->lineHeight;

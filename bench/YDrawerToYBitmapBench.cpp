@@ -62,6 +62,22 @@ void RasterRow(benchmark::State& state, int64_t pixels, const std::function<void
                                          bench::TimedNanoseconds(yardstick, 20), yardstickName));
 }
 
+#if defined(CORVALE_HAVE_PIXMAN)
+// Ours beside pixman compositing src (through mask when there is one) onto dst over the whole
+// width x height; the images are released afterwards.
+void PixmanCompositeRow(benchmark::State& state, int32_t width, int32_t height, const std::function<void()>& ours,
+                        pixman_op_t op, pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dst,
+                        const char* name)
+{
+    RasterRow(
+        state, int64_t(width) * height, ours,
+        [&] { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, width, height); }, name);
+    for (pixman_image_t* image : {src, mask, dst})
+        if (image != nullptr)
+            pixman_image_unref(image);
+}
+#endif
+
 void RasterFillCopy(benchmark::State& state)
 {
     YBitmap target(1920, 1080);
@@ -133,31 +149,32 @@ void RasterFillAlphaBlend(benchmark::State& state)
 }
 BENCHMARK(RasterFillAlphaBlend)->Name("RasterFill/AlphaBlend128_1920x1080")->Unit(benchmark::kMicrosecond);
 
-void RasterBitBltAlphaBlend(benchmark::State& state)
+// A translucent picture blended onto an opaque one of the same size, beside pixman OVER.
+void RasterBitBltAlphaBlend(benchmark::State& state, int32_t width, int32_t height)
 {
-    YBitmap source = MakeRasterPicture(512, 512, true);
-    YBitmap target = MakeRasterPicture(512, 512, false);
+    YBitmap source = MakeRasterPicture(width, height, true);
+    YBitmap target = MakeRasterPicture(width, height, false);
     YDrawerToYBitmap drawer(&target);
-    const YRect whole{0, 0, 511, 511};
+    const YRect whole{0, 0, width - 1, height - 1};
     auto ours = [&]
     {
         drawer.BitBlt(whole, source, YPoint{0, 0}, 255, kBlendAlphaBlend);
         benchmark::ClobberMemory();
     };
 #if defined(CORVALE_HAVE_PIXMAN)
-    pixman_image_t* dst = RasterPixmanImage(target);
-    pixman_image_t* src = RasterPixmanImage(source);
-    RasterRow(
-        state, 512 * 512, ours,
-        [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, 512, 512); },
-        "pixman OVER");
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    PixmanCompositeRow(state, width, height, ours, PIXMAN_OP_OVER, RasterPixmanImage(source), nullptr,
+                       RasterPixmanImage(target), "pixman OVER");
 #else
-    RasterRow(state, 512 * 512, ours, nullptr, "");
+    RasterRow(state, int64_t(width) * height, ours, nullptr, "");
 #endif
 }
-BENCHMARK(RasterBitBltAlphaBlend)->Name("RasterBitBlt/AlphaBlend_512x512")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RasterBitBltAlphaBlend, AlphaBlend_512x512, 512, 512)
+    ->Name("RasterBitBlt/AlphaBlend_512x512")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RasterBitBltAlphaBlend, AlphaBlend_64x64, 64, 64)->Name("BlitWorkers/BitBltAlphaBlend_64x64");
+BENCHMARK_CAPTURE(RasterBitBltAlphaBlend, AlphaBlend_1024x768, 1024, 768)
+    ->Name("BlitWorkers/BitBltAlphaBlend_1024x768")
+    ->Unit(benchmark::kMicrosecond);
 
 void RasterBitBltCopy(benchmark::State& state)
 {
@@ -181,39 +198,37 @@ void RasterBitBltCopy(benchmark::State& state)
 }
 BENCHMARK(RasterBitBltCopy)->Name("RasterBitBlt/Copy_512x512_vs_memcpy")->Unit(benchmark::kMicrosecond);
 
-void RasterAlphaMaskRow(benchmark::State& state, int32_t side)
+// One colour through a coverage mask of width x height in the mode (AlphaBlend or Copy), beside
+// pixman OVER or SRC through an a8 mask.
+void RasterAlphaMaskRow(benchmark::State& state, int32_t width, int32_t height, int32_t mode)
 {
     YAlphaMask mask;
-    mask.SetSize(side, side);
-    for (int32_t i = 0; i < side * side; ++i)
-        mask.GetCoverage()[i] = uint8_t((i * 7 + i / side * 3) & 0xFF);
-    YBitmap target = MakeRasterPicture(side, side, false);
+    mask.SetSize(width, height);
+    for (int32_t i = 0; i < width * height; ++i)
+        mask.GetCoverage()[i] = uint8_t((i * 7 + i / width * 3) & 0xFF);
+    YBitmap target = MakeRasterPicture(width, height, false);
     YDrawerToYBitmap drawer(&target);
-    const YRect whole{0, 0, side - 1, side - 1};
+    const YRect whole{0, 0, width - 1, height - 1};
     const uint32_t color = 0xFF336699u;
     auto ours = [&]
     {
-        drawer.AlphaMask(whole, mask, YPoint{0, 0}, color, kBlendAlphaBlend);
+        drawer.AlphaMask(whole, mask, YPoint{0, 0}, color, mode);
         benchmark::ClobberMemory();
     };
 #if defined(CORVALE_HAVE_PIXMAN)
-    pixman_image_t* dst = RasterPixmanImage(target);
-    pixman_image_t* src = RasterPixmanSolid(color);
-    pixman_image_t* coverage = pixman_image_create_bits(
-        PIXMAN_a8, side, side, reinterpret_cast<uint32_t*>(mask.GetCoverage()), side);
-    RasterRow(
-        state, int64_t(side) * side, ours,
-        [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, coverage, dst, 0, 0, 0, 0, 0, 0, side, side); },
-        "pixman OVER through a8");
-    pixman_image_unref(coverage);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    const bool copy = mode == kBlendCopy;
+    PixmanCompositeRow(
+        state, width, height, ours, copy ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, RasterPixmanSolid(color),
+        pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(mask.GetCoverage()), width),
+        RasterPixmanImage(target), copy ? "pixman SRC through a8" : "pixman OVER through a8");
 #else
-    RasterRow(state, int64_t(side) * side, ours, nullptr, "");
+    RasterRow(state, int64_t(width) * height, ours, nullptr, "");
 #endif
 }
-BENCHMARK_CAPTURE(RasterAlphaMaskRow, AlphaBlend_256x256, 256)->Name("RasterAlphaMask/AlphaBlend_256x256");
-BENCHMARK_CAPTURE(RasterAlphaMaskRow, AlphaBlend_16x16, 16)->Name("RasterAlphaMask/AlphaBlend_16x16_glyph");
+BENCHMARK_CAPTURE(RasterAlphaMaskRow, AlphaBlend_256x256, 256, 256, kBlendAlphaBlend)
+    ->Name("RasterAlphaMask/AlphaBlend_256x256");
+BENCHMARK_CAPTURE(RasterAlphaMaskRow, AlphaBlend_16x16, 16, 16, kBlendAlphaBlend)
+    ->Name("RasterAlphaMask/AlphaBlend_16x16_glyph");
 
 void RasterPatBlt(benchmark::State& state)
 {
@@ -320,6 +335,104 @@ void RasterFillMode(benchmark::State& state)
     state.SetLabel(kBlendModeNames[mode]);
 }
 BENCHMARK(RasterFillMode)->Name("RasterFillMode/256x256")->DenseRange(1, 26)->Unit(benchmark::kMicrosecond);
+
+// The Copy mask worker and the AlphaBlend bit-block and stretched-block workers, and fitted
+// bitmaps, at an icon's size and a window's, beside pixman compositing the same: SRC of a solid
+// colour through an a8 mask, OVER, OVER with a bilinear scale.
+constexpr int32_t kWorkerSizes[2][2] = {{64, 64}, {1024, 768}};
+
+BENCHMARK_CAPTURE(RasterAlphaMaskRow, Copy_64x64, 64, 64, kBlendCopy)->Name("BlitWorkers/AlphaMaskCopy_64x64");
+BENCHMARK_CAPTURE(RasterAlphaMaskRow, Copy_1024x768, 1024, 768, kBlendCopy)
+    ->Name("BlitWorkers/AlphaMaskCopy_1024x768")
+    ->Unit(benchmark::kMicrosecond);
+
+// A sparse mask (one covered run of 16 pixels in every eighth row, as glyph rows are) with its
+// run list: only the run pixels are written (pixels per second counts those); the label compares
+// it with the same mask without one.
+void WorkerAlphaMaskCopyRuns(benchmark::State& state)
+{
+    const int32_t width = 1024;
+    const int32_t height = 768;
+    YAlphaMask mask;
+    mask.SetSize(width, height);
+    mask.Fill(0);
+    std::vector<YAlphaMaskRun> runs;
+    for (int32_t y = 0; y < height; y += 8)
+    {
+        const int32_t first = (y * 13) % (width - 16);
+        runs.push_back(YAlphaMaskRun{y, first, first + 15});
+        std::memset(mask.GetCoverage() + int64_t(y) * width + first, 200, 16);
+    }
+    YAlphaMask plain;
+    plain.SetSize(width, height);
+    std::memcpy(plain.GetCoverage(), mask.GetCoverage(), size_t(width) * height);
+    mask.SetRuns(std::move(runs));
+    YBitmap target = MakeRasterPicture(width, height, false);
+    YDrawerToYBitmap drawer(&target);
+    const YRect whole{0, 0, width - 1, height - 1};
+    auto sparse = [&]
+    {
+        drawer.AlphaMask(whole, mask, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
+        benchmark::ClobberMemory();
+    };
+    RasterRow(state, int64_t(height / 8) * 16, sparse, nullptr, "");
+    const double box = bench::TimedNanoseconds(
+        [&]
+        {
+            drawer.AlphaMask(whole, plain, YPoint{0, 0}, 0xFF336699u, kBlendCopy);
+            benchmark::ClobberMemory();
+        },
+        20);
+    char label[64];
+    std::snprintf(label, sizeof label, "1/%.0f of the time of the whole box", box / bench::TimedNanoseconds(sparse, 20));
+    state.SetLabel(label);
+}
+BENCHMARK(WorkerAlphaMaskCopyRuns)->Name("BlitWorkers/AlphaMaskCopyRuns_1024x768_sparse")->Unit(benchmark::kMicrosecond);
+
+// A half-size source scaled up bilinearly onto the whole target: the stretched-block worker
+// itself or through DrawBitmapFitted stretched to the full width and height.
+void WorkerStretch(benchmark::State& state, int32_t size, bool fitted)
+{
+    const int32_t width = kWorkerSizes[size][0];
+    const int32_t height = kWorkerSizes[size][1];
+    YBitmap source = MakeRasterPicture(width / 2, height / 2, true);
+    YBitmap target = MakeRasterPicture(width, height, false);
+    YDrawerToYBitmap drawer(&target);
+    const YRect whole{0, 0, width - 1, height - 1};
+    const YRect sourceArea{0, 0, width / 2 - 1, height / 2 - 1};
+    auto ours = [&]
+    {
+        if (fitted)
+            drawer.DrawBitmapFitted(whole, source, sourceArea, 0x04 | 0x20, 255, kBlendAlphaBlend, YPoint{-1, -1});
+        else
+        {
+            YRect area = whole;
+            target.StretchBltAlphaBlend(area, source, 0.0f, 0.0f, float(width / 2 - 1), float(height / 2 - 1),
+                                        0xFF000000u, 1);
+        }
+        benchmark::ClobberMemory();
+    };
+#if defined(CORVALE_HAVE_PIXMAN)
+    pixman_image_t* src = RasterPixmanImage(source);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width / 2) / width),
+                                pixman_double_to_fixed(double(height / 2) / height));
+    pixman_image_set_transform(src, &scale);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    PixmanCompositeRow(state, width, height, ours, PIXMAN_OP_OVER, src, nullptr, RasterPixmanImage(target),
+                       "pixman OVER bilinear scale");
+#else
+    RasterRow(state, int64_t(width) * height, ours, nullptr, "");
+#endif
+}
+BENCHMARK_CAPTURE(WorkerStretch, small, 0, false)->Name("BlitWorkers/StretchBltAlphaBlend_64x64");
+BENCHMARK_CAPTURE(WorkerStretch, large, 1, false)
+    ->Name("BlitWorkers/StretchBltAlphaBlend_1024x768")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WorkerStretch, fittedSmall, 0, true)->Name("BlitWorkers/DrawBitmapFitted_64x64");
+BENCHMARK_CAPTURE(WorkerStretch, fittedLarge, 1, true)
+    ->Name("BlitWorkers/DrawBitmapFitted_1024x768")
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

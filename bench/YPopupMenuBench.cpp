@@ -42,7 +42,7 @@ private:
 // beside one caption measure per item.
 void BM_PopupMenuComputeOwnSize_500Items(benchmark::State& state)
 {
-    auto font = bench::LoadDejaVuBenchFont();
+    auto font = bench::LoadDejaVuBenchFont(14.0);
     if (!font)
     {
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");

@@ -1,9 +1,7 @@
-#include "core/YException.h"
+#include "FontBenchSupport.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
-#include "io/YFileStream.h"
-#include "module/YFreeTypeLibrary.h"
 #include "RatioBenchSupport.h"
 
 #include <ft2build.h>
@@ -25,8 +23,6 @@ using namespace corvale;
 namespace
 {
 
-const char* const kLayoutBenchFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 // A paragraph of 1,000 characters: words of varied length separated by blanks.
 YString MakeParagraph()
 {
@@ -37,27 +33,6 @@ YString MakeParagraph()
         text += words[(k * 7) % 10];
     text.resize(1000);
     return YString(text.c_str());
-}
-
-// A font over DejaVu Sans read from its file (no font list, nothing written), or null.
-std::unique_ptr<YFont> LoadLayoutBenchFont()
-{
-    static const bool started = [] {
-        YFreeTypeLibrary::Start();
-        return true;
-    }();
-    (void)started;
-    try
-    {
-        YFileStream file(YString(kLayoutBenchFont), YFileStream::kRead);
-        auto font = std::make_unique<YFont>();
-        font->LoadFromStream(file, false, false, 14.0, 0.0);
-        return font;
-    }
-    catch (const YException&)
-    {
-        return nullptr;
-    }
 }
 
 void DrawParagraph(YFont& font, const YString& text, YAlphaMask& mask)
@@ -80,7 +55,7 @@ int64_t SumFreeTypeAdvances(FT_Face face, const YString& text)
 // glyphs; the label compares it with summing FreeType's advances of the same text.
 void BM_TextLayoutParagraphIntoMask(benchmark::State& state)
 {
-    auto font = LoadLayoutBenchFont();
+    auto font = bench::LoadDejaVuBenchFont(14.0);
     if (!font)
     {
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
@@ -106,7 +81,7 @@ BENCHMARK(BM_TextLayoutParagraphIntoMask)->Unit(benchmark::kMicrosecond);
 
 void BM_FreeTypeAdvancesOfParagraph(benchmark::State& state)
 {
-    auto font = LoadLayoutBenchFont();
+    auto font = bench::LoadDejaVuBenchFont(14.0);
     if (!font)
     {
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");

@@ -31,7 +31,7 @@ public:
 // with 4 banks (grid, axes, corner lines) or 16 (outline, dots, lines).
 void BM_XYPadPaint(benchmark::State& state)
 {
-    const std::unique_ptr<YFont> font = bench::LoadBenchFont(14.0);
+    const std::unique_ptr<YFont> font = bench::LoadDejaVuBenchFont(14.0);
     if (font == nullptr)
     {
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");

@@ -20,14 +20,29 @@ bool LeadsAtPosition(uint8_t flags) noexcept
 
 int CompareEnvelopeOrder(double leftX, uint8_t leftFlags, double rightX, uint8_t rightFlags) noexcept
 {
-    const double difference = leftX - rightX;
+    if (const int order = CompareNearDoubles(leftX, rightX))
+        return order;
+    if (LeadsAtPosition(leftFlags))
+        return LeadsAtPosition(rightFlags) ? 0 : -1;
+    return LeadsAtPosition(rightFlags) ? 1 : 0;
+}
+
+int CompareNearDoubles(double left, double right) noexcept
+{
+    const double difference = left - right;
     if (difference > kSamePositionTolerance)
         return 1;
     if (difference < -kSamePositionTolerance)
         return -1;
-    if (LeadsAtPosition(leftFlags))
-        return LeadsAtPosition(rightFlags) ? 0 : -1;
-    return LeadsAtPosition(rightFlags) ? 1 : 0;
+    return 0;
+}
+
+int CompareFileEntryOrder(bool leftFolder, const YString& leftName, bool rightFolder,
+                          const YString& rightName) noexcept
+{
+    if (leftFolder != rightFolder)
+        return leftFolder ? 1 : -1;
+    return CompareNatural(leftName, rightName);
 }
 
 } // namespace corvale

@@ -94,6 +94,60 @@ struct YCompareEnvelopePoints
     }
 };
 
+// Doubles in ascending order, values within 1e-10 of each other counting as equal (so they keep
+// their order in a sort, and a new value goes before its equals when inserted).
+int CompareNearDoubles(double left, double right) noexcept;
+
+struct YCompareNearDoubles
+{
+    int operator()(double left, double right) const noexcept { return CompareNearDoubles(left, right); }
+};
+
+// Records (or pointers to records) by one of their double fields, as YCompareNearDoubles:
+//   labels.InsertSorted(label, YCompareByNearDouble<&Label::pixel>());
+template <auto KeyMember>
+struct YCompareByNearDouble
+{
+    template <typename Record>
+    int operator()(const Record& left, const Record& right) const noexcept
+    {
+        if constexpr (std::is_pointer_v<Record>)
+            return CompareNearDoubles(left->*KeyMember, right->*KeyMember);
+        else
+            return CompareNearDoubles(left.*KeyMember, right.*KeyMember);
+    }
+};
+
+// The order of a file list: entries that are not folders before folders, each group by name in
+// natural order (digit runs as numbers, letters without case and accents).
+int CompareFileEntryOrder(bool leftFolder, const YString& leftName, bool rightFolder,
+                          const YString& rightName) noexcept;
+
+// Flag bit of a file list entry that marks a folder.
+inline constexpr uint8_t kFileEntryFolder = 0x01;
+
+// Entries of a file list (records, or pointers to records, with a flag byte "flags" whose bit 0
+// marks a folder and a YString "name") in their list order.
+struct YCompareFileEntries
+{
+    template <typename Record>
+    int operator()(const Record& left, const Record& right) const noexcept
+    {
+        if constexpr (std::is_pointer_v<Record>)
+            return (*this)(*left, *right);
+        else
+            return CompareFileEntryOrder((left.flags & kFileEntryFolder) != 0, left.name,
+                                         (right.flags & kFileEntryFolder) != 0, right.name);
+    }
+};
+
+// Sorts the entries of a file list stably into their list order.
+template <typename Array>
+void SortFileEntries(Array& entries)
+{
+    entries.Sort(YCompareFileEntries());
+}
+
 // Sorts envelope points (an owned point list) or envelope segment records stably by position.
 template <typename Array>
 void SortEnvelopePoints(Array& points)

@@ -312,6 +312,96 @@ TEST(YSort, RecordsByNameInValueAndOwnedLists)
     EXPECT_EQ(owned.FindSorted("Tunnel", byName), -1);
 }
 
+// An entry of a file list: bit 0 of the flags marks a folder.
+struct FileEntry
+{
+    uint8_t flags;
+    YString name;
+};
+
+TEST(YSort, FileEntriesPutFilesBeforeFoldersEachInNaturalOrder)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char16_t*, bool>> entries; // name, folder
+        std::vector<const char16_t*> sorted;
+    };
+    const Case cases[] = {
+        // Numbers compare by value where they begin a name or follow a blank.
+        {{{u"file 10", false}, {u"file 2", false}, {u"File 1", false}}, {u"File 1", u"file 2", u"file 10"}},
+        {{{u"Zeta", true}, {u"b.wav", false}, {u"Alpha 10", true}, {u"10 a.wav", false}, {u"9 a.wav", false},
+          {u"Alpha 9", true}},
+         {u"9 a.wav", u"10 a.wav", u"b.wav", u"Alpha 9", u"Alpha 10", u"Zeta"}},
+        // Equal names keep their order; accents and case do not count.
+        {{{u"\u00C9t\u00E9 2", false}, {u"ete 2", false}, {u"ETE 1", false}}, {u"ETE 1", u"\u00C9t\u00E9 2", u"ete 2"}},
+        {{{u"x", true}}, {u"x"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        YArray<FileEntry> entries;
+        for (const auto& [name, folder] : c.entries)
+            entries.Add(FileEntry{uint8_t(folder ? kFileEntryFolder | 0x80 : 0x80), YString(name)});
+        const YArray<FileEntry> listed = entries;
+        YArray<const FileEntry*> pointers;
+        for (const FileEntry& entry : listed)
+            pointers.Add(&entry);
+        SortFileEntries(pointers);
+        SortFileEntries(entries);
+        ASSERT_EQ(entries.Count(), int32_t(c.sorted.size()));
+        for (int32_t i = 0; i < entries.Count(); ++i)
+        {
+            EXPECT_EQ(entries[i].name, YString(c.sorted[size_t(i)])) << i;
+            EXPECT_EQ(pointers[i]->name, YString(c.sorted[size_t(i)])) << i;
+        }
+    }
+}
+
+TEST(YSort, NearDoublesKeepTheirOrderAndInsertBeforeTheirEquals)
+{
+    // Within 1e-10 two values keep their order even when the first is the larger.
+    YArray<double> values;
+    for (double v : {3.0, 1.0 + 5e-11, 1.0, 2.0, 1.0 - 2e-10})
+        values.Add(v);
+    values.Sort(YCompareNearDoubles());
+    const std::vector<double> sorted = {1.0 - 2e-10, 1.0 + 5e-11, 1.0, 2.0, 3.0};
+    for (int32_t i = 0; i < values.Count(); ++i)
+        EXPECT_EQ(values[i], sorted[size_t(i)]) << i;
+
+    // Pointers ordered by a double key: a new key goes before the first key at or above it
+    // within 1e-10, scanned up to 7 entries and searched beyond.
+    struct Label
+    {
+        double pixel;
+    };
+    struct Case
+    {
+        int32_t count; // labels at pixels 0, 10, 20 ...
+        double key;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {3, 10.0, 1},          {3, 10.0 + 5e-11, 1}, {3, 10.0 + 2e-10, 2}, {3, -5.0, 0},  {3, 99.0, 3},
+        {0, 1.0, 0},           {10, 40.0, 4},        {10, 40.0 - 5e-11, 4}, {10, 45.0, 5}, {10, 0.0, 0},
+        {10, 90.0 + 5e-11, 10}, {10, 90.0 - 5e-11, 10}, {10, 89.0, 9}, {10, 200.0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Label> labels(size_t(c.count) + 1);
+        YArray<Label*> placed;
+        for (int32_t i = 0; i < c.count; ++i)
+        {
+            labels[size_t(i)].pixel = 10.0 * i;
+            placed.Add(&labels[size_t(i)]);
+        }
+        Label* added = &labels.back();
+        added->pixel = c.key;
+        EXPECT_EQ(placed.InsertSorted(added, YCompareByNearDouble<&Label::pixel>()), c.index)
+            << c.count << " labels, key " << c.key;
+        EXPECT_EQ(placed[c.index], added);
+    }
+}
+
 } // namespace
 } // namespace sort_test
 } // namespace corvale

@@ -553,8 +553,8 @@ TEST(YTextListItemTest, FreshItemsAndTheirOwnCaptions)
     EXPECT_TRUE(first.HasNames());
     EXPECT_EQ(first.GetName(), "Alpha");
     second.SetText(YString("beta"));
-    EXPECT_LT(first.Compare(second), 0);
-    EXPECT_EQ(first.CompareWithText(YString("ALPHA")), 0);
+    EXPECT_LT(first.CompareItems(second), 0);
+    EXPECT_EQ(first.CompareText(YString("ALPHA")), 0);
     first.selected = true;
     first.fourthFlag = true;
     first.SetCheck(2);

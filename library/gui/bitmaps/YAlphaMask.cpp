@@ -55,6 +55,7 @@ void YAlphaMask::Free() noexcept
 {
     DropCaches();
     coverage.reset();
+    runs.clear();
     DeleteTexture();
     SetEmpty();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -15,6 +16,14 @@ struct YPointF;
 // An 8-bit coverage raster (0 nothing, 255 full; stride = width): glyphs, standard icons and
 // anti-aliased shapes, drawn later in any colour. It caches one coloured copy of itself for the
 // blits that want a bitmap. One thread at a time (the GUI thread, or the painter that owns it).
+// One run of covered pixels of a mask: the columns first .. last of one row.
+struct YAlphaMaskRun
+{
+    int32_t row = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
 class YAlphaMask : public YBitmapBase
 {
 public:
@@ -32,6 +41,11 @@ public:
     void Fill(uint8_t value);
 
     uint8_t* GetCoverage() noexcept { return coverage.get(); }
+    // The runs that name the only covered pixels, in ascending row order; a sparse mask (a glyph)
+    // gets them from its maker once its coverage is final, and the Copy worker then writes only
+    // those pixels. Empty: no run list. Free and every new coverage drop them.
+    void SetRuns(std::vector<YAlphaMaskRun> newRuns) { runs = std::move(newRuns); }
+    const std::vector<YAlphaMaskRun>& GetRuns() const noexcept { return runs; }
     const uint8_t* GetCoverage() const noexcept { return coverage.get(); }
 
     // The mask in the colour: each pixel the colour's blue, green and red with alpha
@@ -91,6 +105,7 @@ private:
     std::unique_ptr<YBitmap> coloredBitmap;
     uint32_t coloredBitmapColor = 0xFFFFFFFFu;
     std::unique_ptr<uint8_t[]> coverage;
+    std::vector<YAlphaMaskRun> runs;
 };
 
 } // namespace corvale

@@ -14,16 +14,40 @@ namespace corvale
 YItemInterface::~YItemInterface() = default;
 YItemList::~YItemList() = default;
 
+namespace
+{
+
+// The first cell's content: the standard icon by name, or nothing for icon -1.
+YString IconCellMarkup(int32_t iconIndex)
+{
+    if (iconIndex == -1)
+        return YString();
+    return YFormatter("<img icon={0} align=center valign=center>")
+        .AddString(YString(YStandardNames::GetIconName(iconIndex)))
+        .GetResult();
+}
+
+} // namespace
+
+YString BuildIconItemMarkup(const YString& text, int32_t iconIndex, bool bold)
+{
+    YString shown = EncodeXMLEntities(text);
+    // The bold tag stays open: it runs to the end of the cell.
+    if (bold)
+        shown = YString("<b>") + shown;
+    return YFormatter("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 "
+                      "padding=3><center>{0}</center></td><td valign=center><left>{1}</td></tr>")
+        .AddString(IconCellMarkup(iconIndex))
+        .AddString(shown)
+        .GetResult();
+}
+
 YString YListItem::BuildMarkup(const YString& text, const YString& description, int32_t iconIndex, bool bold)
 {
     YString title = EncodeXMLEntities(text);
     if (bold)
         title = YString("<b>") + title + YString("</b>");
-    YString icon;
-    if (iconIndex != -1)
-        icon = YFormatter("<img icon={0} align=center valign=center>")
-                   .AddString(YString(YStandardNames::GetIconName(iconIndex)))
-                   .GetResult();
+    const YString icon = IconCellMarkup(iconIndex);
     return YFormatter("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 "
                       "padding=3><center>{0}</center></td><td valign=center autosize=1><left><b>{1}</b><p><alpha "
                       "value=128>{2}</td></tr>")

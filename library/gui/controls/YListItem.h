@@ -73,6 +73,11 @@ public:
     }
 };
 
+// The mark-up of a one-text item with a standard icon: a row of an icon cell as wide as the
+// style's largest standard icon at half fill alpha (empty for icon -1) and a cell with the text,
+// bold on request. The text is encoded, so mark-up characters in it show as they are.
+YString BuildIconItemMarkup(const YString& text, int32_t iconIndex, bool bold);
+
 // The payload of an item's click event: the queue word, the item and 0.
 struct YListItemClick
 {

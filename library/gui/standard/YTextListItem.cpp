@@ -28,20 +28,10 @@ void YTextListItem::GetState(uint8_t& state)
                     (hasCheckBox ? 0x20 : 0));
 }
 
-int32_t YTextListItem::GetCaptionHeight(YControl* list, int32_t, bool)
-{
-    YControlPaintContext context(list);
-    return caption.GetHeight(context.GetDrawer());
-}
-
 int32_t YTextListItem::GetCaptionWidth(YControl* list)
 {
     YControlPaintContext context(list);
     return caption.GetWidth(context.GetDrawer());
 }
-
-int32_t YTextListItem::Compare(YTextListItem& other) { return CompareWithText(other.GetText()); }
-
-int32_t YTextListItem::CompareWithText(const YString& text) { return CompareNoCase(GetText().GetRef(), text.GetRef()); }
 
 } // namespace corvale

@@ -49,9 +49,13 @@ public:
     void SetText(const YString& text) { caption.SetText(text); }
     // The caption's width in the list's paint context.
     int32_t GetCaptionWidth(YControl* list);
-    // Orders two items by caption text (no case); below 0 when this one comes first.
-    int32_t Compare(YTextListItem& other);
-    int32_t CompareWithText(const YString& text);
+    // The caption's height in a paint context of the control: unwrapped for a width below 1,
+    // else wrapped to the width.
+    int32_t MeasureCaption(YControl* control, int32_t width);
+    // Orders by caption text, not mark-up, over the whole text ignoring case and accents; below 0
+    // when this item (its text) comes first.
+    int32_t CompareItems(YTextListItem& other);
+    int32_t CompareText(const YString& text);
 
     int8_t check = 0;
     bool enabled = true;
