@@ -1,4 +1,6 @@
 #include "YFakeFontFace.h"
+#include "YRecordingDrawer.h"
+#include "YTestStyleAnswers.h"
 #include "YTestStyle.h"
 #include "core/YArray.h"
 #include "gui/controls/YControl.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,22 @@ TEST(YTextListItemCaptionsTest, IconItemMarkupEncodesTheTextBesideTheIconCell)
               YString("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
                       "fillalpha=50 padding=3><center></center></td><td valign=center><left><b>x&apos;&quot;&amp;"
                       "&gt;&#10;</td></tr>"));
+    // Drawn, the row shows the style's icon 13 and the three characters: one mask each.
+    const auto masksDrawn = [&](int32_t iconInStyle) {
+        auto font = test::MakeFakeFont(8, 2, 5, 3);
+        auto icon = test::MakeSolidMask(7, 7);
+        test::YAnsweringDrawer<test::YRecordingDrawer> drawer(200, 100);
+        drawer.answers.fonts[0] = font.get();
+        drawer.answers.colors[0] = 0xFFFFFFFFu;
+        drawer.answers.icons[iconInStyle] = icon.get();
+        YFormattedText document;
+        document.SetText(row);
+        document.DrawInRect(drawer, YRect{0, 0, 199, 39}, 0, 0xFFFFFFFFu);
+        return std::count_if(drawer.calls.begin(), drawer.calls.end(),
+                             [](const std::string& call) { return call.rfind("AlphaMask", 0) == 0; });
+    };
+    EXPECT_EQ(masksDrawn(13), 4);
+    EXPECT_EQ(masksDrawn(12), 3);
     // The last icon name and the first.
     EXPECT_NE(BuildIconItemMarkup(YString(), 138, false).FindNoCase(YString("icon=controlitem ")), -1);
     EXPECT_NE(BuildIconItemMarkup(YString(), 0, false).FindNoCase(YString("icon=left ")), -1);
