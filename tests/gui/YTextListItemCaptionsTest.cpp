@@ -47,6 +47,23 @@ TEST(YTextListItemCaptionsTest, IconItemMarkupEncodesTheTextBesideTheIconCell)
     };
     EXPECT_EQ(masksDrawn(13), 4);
     EXPECT_EQ(masksDrawn(12), 3);
+    // A list item made from a text, an icon and flags carries the row, bold from the flags' low byte.
+    YListItem item(YString("a<b"), 13, 5, 0x101u);
+    ASSERT_NE(item.GetCaption().Get()->formatted, nullptr);
+    EXPECT_EQ(item.GetValue(), 5);
+    YListItem plain(YString("a<b"), 13, 0, 0x100u);
+    // The bold font (standard font 1) is wider than the plain one: the bold row measures wider.
+    test::YAnsweringDrawer<test::YRecordingDrawer> drawer(200, 100);
+    auto font = test::MakeFakeFont(8, 2, 5, 3);
+    auto boldFont = test::MakeFakeFont(8, 2, 9, 3);
+    drawer.answers.fonts[0] = font.get();
+    drawer.answers.fonts[1] = boldFont.get();
+    int32_t boldWidth = 0;
+    int32_t plainWidth = 0;
+    int32_t height = 0;
+    item.GetCaption().Get()->formatted->GetSize(drawer, 0, boldWidth, height);
+    plain.GetCaption().Get()->formatted->GetSize(drawer, 0, plainWidth, height);
+    EXPECT_EQ(boldWidth - plainWidth, 3 * (9 - 5));
     // The last icon name and the first.
     EXPECT_NE(BuildIconItemMarkup(YString(), 138, false).FindNoCase(YString("icon=controlitem ")), -1);
     EXPECT_NE(BuildIconItemMarkup(YString(), 0, false).FindNoCase(YString("icon=left ")), -1);
