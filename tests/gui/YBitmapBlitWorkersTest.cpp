@@ -168,9 +168,19 @@ TEST(YBitmapBlitWorkersTest, CopyMaskWritesWholePixelsOnItsRunsOrInverted)
         mask.SetRuns(c.runs);
         YBitmap target(10, 10);
         target.Fill(kTarget);
-        target.SetClipRect(c.clip);
         YRect destination{2, 2, 5, 4};
-        target.AlphaMaskCopy(destination, mask, c.origin, color, c.invert);
+        if (c.invert)
+        {
+            target.SetClipRect(c.clip);
+            target.AlphaMaskCopy(destination, mask, c.origin, color, true);
+        }
+        else
+        {
+            // The software drawer's Copy mode reaches the same worker.
+            YDrawerToYBitmap drawer(&target);
+            drawer.SetClipRect(c.clip);
+            drawer.AlphaMask(destination, mask, c.origin, color, kBlendCopy);
+        }
 
         for (int32_t y = 0; y < 10; ++y)
             for (int32_t x = 0; x < 10; ++x)

@@ -1,4 +1,5 @@
 #include "gui/YBitmap.h"
+#include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
@@ -144,6 +145,35 @@ TEST(YBitmapSamplingTest, AdjustmentsOfPixels)
     untouched.ApplyAdjustment(YImageAdjustment());
     EXPECT_FALSE(untouched.IsChanged());
 }
+
+#if defined(__SSE2__)
+TEST(YBitmapSamplingTest, FourPixelBlendMatchesThePixelBlendAtEveryWeight)
+{
+    uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (uint32_t weight = 0; weight < 256; ++weight)
+        for (int round = 0; round < 16; ++round)
+        {
+            uint32_t first[4];
+            uint32_t second[4];
+            uint32_t weights[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                first[k] = round == 0 ? 0xFFFFFFFFu : next();
+                second[k] = round == 1 ? 0xFFFFFFFFu : next();
+                weights[k] = (weight + uint32_t(k) * 61u) & 0xFFu;
+            }
+            uint32_t blended[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(blended),
+                             BlendSamplePixelsFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights))));
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(blended[k], BlendSamplePixels(first[k], second[k], weights[k]))
+                    << std::hex << first[k] << " " << second[k] << " weight " << std::dec << weights[k];
+        }
+}
+#endif
 
 } // namespace
 } // namespace corvale

@@ -1,4 +1,6 @@
 #include "YFakeFontFace.h"
+#include "YRecordingDrawer.h"
+#include "YTestStyleAnswers.h"
 #include "YTestStyle.h"
 #include "core/YArray.h"
 #include "gui/controls/YControl.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,39 @@ TEST(YTextListItemCaptionsTest, IconItemMarkupEncodesTheTextBesideTheIconCell)
               YString("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
                       "fillalpha=50 padding=3><center></center></td><td valign=center><left><b>x&apos;&quot;&amp;"
                       "&gt;&#10;</td></tr>"));
+    // Drawn, the row shows the style's icon 13 and the three characters: one mask each.
+    const auto masksDrawn = [&](int32_t iconInStyle) {
+        auto font = test::MakeFakeFont(8, 2, 5, 3);
+        auto icon = test::MakeSolidMask(7, 7);
+        test::YAnsweringDrawer<test::YRecordingDrawer> drawer(200, 100);
+        drawer.answers.fonts[0] = font.get();
+        drawer.answers.colors[0] = 0xFFFFFFFFu;
+        drawer.answers.icons[iconInStyle] = icon.get();
+        YFormattedText document;
+        document.SetText(row);
+        document.DrawInRect(drawer, YRect{0, 0, 199, 39}, 0, 0xFFFFFFFFu);
+        return std::count_if(drawer.calls.begin(), drawer.calls.end(),
+                             [](const std::string& call) { return call.rfind("AlphaMask", 0) == 0; });
+    };
+    EXPECT_EQ(masksDrawn(13), 4);
+    EXPECT_EQ(masksDrawn(12), 3);
+    // A list item made from a text, an icon and flags carries the row, bold from the flags' low byte.
+    YListItem item(YString("a<b"), 13, 5, 0x101u);
+    ASSERT_NE(item.GetCaption().Get()->formatted, nullptr);
+    EXPECT_EQ(item.GetValue(), 5);
+    YListItem plain(YString("a<b"), 13, 0, 0x100u);
+    // The bold font (standard font 1) is wider than the plain one: the bold row measures wider.
+    test::YAnsweringDrawer<test::YRecordingDrawer> drawer(200, 100);
+    auto font = test::MakeFakeFont(8, 2, 5, 3);
+    auto boldFont = test::MakeFakeFont(8, 2, 9, 3);
+    drawer.answers.fonts[0] = font.get();
+    drawer.answers.fonts[1] = boldFont.get();
+    int32_t boldWidth = 0;
+    int32_t plainWidth = 0;
+    int32_t height = 0;
+    item.GetCaption().Get()->formatted->GetSize(drawer, 0, boldWidth, height);
+    plain.GetCaption().Get()->formatted->GetSize(drawer, 0, plainWidth, height);
+    EXPECT_EQ(boldWidth - plainWidth, 3 * (9 - 5));
     // The last icon name and the first.
     EXPECT_NE(BuildIconItemMarkup(YString(), 138, false).FindNoCase(YString("icon=controlitem ")), -1);
     EXPECT_NE(BuildIconItemMarkup(YString(), 0, false).FindNoCase(YString("icon=left ")), -1);

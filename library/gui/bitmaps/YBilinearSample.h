@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The bilinear sampler's arithmetic, inline for the loops that sample pixel by pixel (the rotated
 // blit) as well as for YBitmap::SampleBilinear itself.
 namespace corvale
@@ -23,6 +27,29 @@ inline uint32_t BlendSamplePixels(uint32_t first, uint32_t second, uint32_t weig
         ((((first >> 8) & 0x00FF00FFu) * inverse + ((second >> 8) & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
     return blueRed | (greenAlpha << 8);
 }
+
+#if defined(__SSE2__)
+// BlendSamplePixels on four pixel pairs at once, one weight per 32-bit lane, exactly its bytes:
+// the mix fits 16 bits, and weights 0 and 255 select the first and the second pixel.
+inline __m128i BlendSamplePixelsFour(__m128i first, __m128i second, __m128i weight) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight16 = _mm_packs_epi32(weight, weight);      // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(weight16, weight16); // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i weightLow = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i weightHigh = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i full = _mm_set1_epi16(255);
+    auto mix = [&](__m128i a, __m128i b, __m128i w)
+    { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, w)), _mm_mullo_epi16(b, w)), 8); };
+    const __m128i low = mix(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero), weightLow);
+    const __m128i high = mix(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero), weightHigh);
+    const __m128i mixed = _mm_packus_epi16(low, high);
+    const __m128i none = _mm_cmpeq_epi32(weight, zero);
+    const __m128i whole = _mm_cmpeq_epi32(weight, _mm_set1_epi32(255));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(none, first), _mm_and_si128(whole, second)),
+                        _mm_andnot_si128(_mm_or_si128(none, whole), mixed));
+}
+#endif
 
 // A fraction 0 to 1 as the 8-bit weight of the second pixel, rounded to nearest (halves to even).
 // Adding and taking off 2^23 leaves the float rounded to a whole number in the default rounding

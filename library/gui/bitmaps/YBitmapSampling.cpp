@@ -115,7 +115,25 @@ void StretchSampleRows(const YBitmap& source, const YRect& d, const YStretchSetu
                 const uint32_t wy = SampleRoundWeight(position - float(iy));
                 const uint32_t* upperRow = pixels + int64_t(iy) * width;
                 const uint32_t* lowerRow = upperRow + width;
-                for (int32_t i = 0; i < count; ++i)
+                int32_t i = 0;
+#if defined(__SSE2__)
+                const __m128i rowWeight = _mm_set1_epi32(int32_t(wy));
+                for (; i + 4 <= count; i += 4)
+                {
+                    const int32_t* ix = columnIndex + i;
+                    const __m128i wx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeight + i));
+                    const auto gather = [&](const uint32_t* row, int32_t offset)
+                    {
+                        return _mm_setr_epi32(int32_t(row[ix[0] + offset]), int32_t(row[ix[1] + offset]),
+                                              int32_t(row[ix[2] + offset]), int32_t(row[ix[3] + offset]));
+                    };
+                    const __m128i upper = BlendSamplePixelsFour(gather(upperRow, 0), gather(upperRow, 1), wx);
+                    const __m128i lower = BlendSamplePixelsFour(gather(lowerRow, 0), gather(lowerRow, 1), wx);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
+                                     BlendSamplePixelsFour(upper, lower, rowWeight));
+                }
+#endif
+                for (; i < count; ++i)
                 {
                     const int32_t ix = columnIndex[i];
                     const uint32_t wx = columnWeight[i];

@@ -27,6 +27,14 @@ YString IconCellMarkup(int32_t iconIndex)
         .GetResult();
 }
 
+// A new formatted-text document of the mark-up, for the caption to take over.
+YFormattedText* MarkupDocument(const YString& markup)
+{
+    auto document = std::make_unique<YFormattedText>();
+    document->SetText(markup);
+    return document.release();
+}
+
 } // namespace
 
 YString BuildIconItemMarkup(const YString& text, int32_t iconIndex, bool bold)
@@ -60,9 +68,12 @@ YString YListItem::BuildMarkup(const YString& text, const YString& description, 
 YListItem::YListItem(const YString& text, const YString& description, int32_t iconIndex, intptr_t value)
     : value(value)
 {
-    auto document = std::make_unique<YFormattedText>();
-    document->SetText(BuildMarkup(text, description, iconIndex, false));
-    caption.Edit().SetFormattedText(document.release());
+    caption.Edit().SetFormattedText(MarkupDocument(BuildMarkup(text, description, iconIndex, false)));
+}
+
+YListItem::YListItem(const YString& text, int32_t iconIndex, intptr_t value, uint32_t flags) : value(value)
+{
+    caption.Edit().SetFormattedText(MarkupDocument(BuildIconItemMarkup(text, iconIndex, (flags & 0xFFu) != 0)));
 }
 
 YListItem::YListItem(const YSharedCaption& caption, intptr_t value) : caption(caption), value(value) {}

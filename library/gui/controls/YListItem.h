@@ -96,6 +96,9 @@ public:
     // An item showing the icon, the bold-less text and the dimmed description through the item
     // mark-up; icon -1 leaves the icon cell empty.
     YListItem(const YString& text, const YString& description, int32_t iconIndex, intptr_t value);
+    // An item showing the text beside the standard icon through the icon item mark-up; the low
+    // byte of the flags is the bold flag.
+    YListItem(const YString& text, int32_t iconIndex, intptr_t value, uint32_t flags);
     YListItem(const YSharedCaption& caption, intptr_t value);
     YListItem(const YListItem&) = delete;
     YListItem& operator=(const YListItem&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/bitmaps/YBilinearSample.h"
 #include "gui/raster/YBlendOps.h"
 
 #include <cstdint>
@@ -20,30 +21,12 @@ namespace rows
 {
 
 // Mixes four source pixels into four target pixels with the four weights of m (one per 32-bit
-// lane, 0 to 255).
+// lane, 0 to 255): the sampler's four-pixel blend with the target's alpha bytes kept.
 inline __m128i AlphaBlendFour(__m128i target, __m128i source, __m128i m) noexcept
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i m16 = _mm_packs_epi32(m, m);          // m0 m1 m2 m3 m0 m1 m2 m3
-    const __m128i pairs = _mm_unpacklo_epi16(m16, m16); // m0 m0 m1 m1 m2 m2 m3 m3
-    const __m128i weightLow = _mm_unpacklo_epi32(pairs, pairs);
-    const __m128i weightHigh = _mm_unpackhi_epi32(pairs, pairs);
-    const __m128i full = _mm_set1_epi16(255);
-    auto mix = [&](__m128i t, __m128i s, __m128i w)
-    {
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, w)), _mm_mullo_epi16(s, w));
-        return _mm_srli_epi16(sum, 8);
-    };
-    const __m128i low = mix(_mm_unpacklo_epi8(target, zero), _mm_unpacklo_epi8(source, zero), weightLow);
-    const __m128i high = mix(_mm_unpackhi_epi8(target, zero), _mm_unpackhi_epi8(source, zero), weightHigh);
-    const __m128i mixed = _mm_packus_epi16(low, high);
-    const __m128i none = _mm_cmpeq_epi32(m, zero);
-    const __m128i whole = _mm_cmpeq_epi32(m, _mm_set1_epi32(255));
-    const __m128i partial = _mm_andnot_si128(_mm_or_si128(none, whole), mixed);
-    const __m128i colour =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(none, target), _mm_and_si128(whole, source)), partial);
     const __m128i alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
-    return _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, target));
+    return _mm_or_si128(_mm_andnot_si128(alphaMask, BlendSamplePixelsFour(target, source, m)),
+                        _mm_and_si128(alphaMask, target));
 }
 
 // ((alpha of each source pixel + 1) x weight) >> 8 in each lane.
