@@ -1,8 +1,9 @@
 // Reads fuzzed bytes as a document in any form the element tree supports (XML text or YBX) and
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
-// its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and progress bar numbers stay finite (sizes not negative); no size is
-// negative; the tree deletes cleanly.
+// its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
+// progress bar numbers stay finite (sizes not negative); no size is negative; the tree deletes
+// cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
@@ -10,6 +11,7 @@
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
 #include "gui/standard/YValueControl.h"
+#include "gui/standard/YZoomer.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"
@@ -96,6 +98,13 @@ void CheckTree(YControl& control)
               std::isfinite(bar->GetValue()));
         Check(bar->GetFraction() >= 0.0 && bar->GetFraction() <= 1.0);
     }
+    if (const auto* zoomer = dynamic_cast<const YZoomer*>(&control))
+    {
+        // The window is finite whatever the numbers, and the bar's page and position in range.
+        Check(std::isfinite(zoomer->GetPosition()) && std::isfinite(zoomer->GetSize()));
+        if (const YScrollBar* zoomBar = zoomer->GetScrollBar())
+            Check(zoomBar->GetPage() >= 1 && zoomBar->GetPosition() >= 0);
+    }
     for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
@@ -113,6 +122,13 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                          "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
+    writer.Add(std::string_view("<window><grid columns=\"2\"><knob label=\"Gain\"><value type=\"double\" min=\"-1\""
+                                " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
+                                "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""
+                                " step=\"0.25\"/><maxvalue type=\"double\"/></vtracker></grid></window>"));
+    writer.Add(std::string_view("<window><bottom><zoomer vertical=\"0\" mmin=\"20\" mmax=\"20000\""
+                                " minpagesize=\"10\" pagesize=\"500\" position=\"19900\"/></bottom>"
+                                "<zoomer mmin=\"1\" mmax=\"-1\" pagesize=\"1e308\"/></window>"));
 }
 
 } // namespace

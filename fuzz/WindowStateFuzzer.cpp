@@ -1,19 +1,22 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
 // window with collapsable named sub-controls, a nested named panel, checkable items, an unnamed
-// child, a multi-selection list box of named items with check boxes and a named splitter grid,
-// over a scripted work area of 0..1919 x 0..1039. Whatever the file holds, no exception leaves
-// LoadStateFile, the window ends inside the work area and at least its minimum size, the list's
-// selection, checks and scroll numbers stay in range, the splitter's sizes stay finite and not
-// negative; the same bytes loaded as a control preset move and resize nothing, and the state is
-// written back.
+// child, a multi-selection list box of named items with check boxes, a named splitter grid, a
+// zoomer and a tree control with check boxes, over a scripted work area of 0..1919 x 0..1039.
+// Whatever the file holds, no exception leaves LoadStateFile, the window ends inside the work
+// area and at least its minimum size, the list's selection, checks and scroll numbers stay in
+// range, the splitter's sizes stay finite and not negative, the zoomer's window stays finite,
+// every tree node keeps its enabled and check-box flags and holds a check state of 0 or 1; the
+// same bytes loaded as a control preset move and resize nothing, and the state is written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/standard/YListBox.h"
 #include "gui/standard/YScrollBar.h"
-#include "gui/standard/YTextListItem.h"
 #include "gui/standard/YSplitter.h"
+#include "gui/standard/YTextListItem.h"
+#include "gui/standard/YTreeControl.h"
+#include "gui/standard/YZoomer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -28,6 +31,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 using namespace corvale;
 
@@ -97,7 +102,45 @@ struct Scene
         splitter->SetGridSize(2, 2);
         splitter->SetCell(0, 0, new YControl(splitter, YString("Left")));
         splitter->SetCell(1, 1, new YControl(splitter, YString("Right")));
+        zoomer = new YZoomer(window, YString("Zoom"), 1, 20.0, 20000.0, YZoomer::kAllButtons, 10.0);
+        BuildTree();
         return window;
+    }
+
+    // Folder (One, Two disabled, Three without a check box, an unnamed node), Other (Deep (Deeper)).
+    void BuildTree()
+    {
+        tree = new YTreeControl(window, YString("Tree"));
+        tree->listFlags |= YListControl::kItemChecks;
+        nodes.clear();
+        YTreeNode* top = tree->CreateRoot();
+        top->SetText(YString("Top"));
+        YTreeNode* folder = AddNode(top, "Folder");
+        AddNode(folder, "One");
+        AddNode(folder, "Two")->SetEnabled(false);
+        AddNode(folder, "Three")->SetShowsCheckBox(false);
+        AddNode(folder, "");
+        AddNode(AddNode(AddNode(top, "Other"), "Deep"), "Deeper")->SetEnabled(false);
+        nodes.emplace_back(top, top->state);
+        for (auto& [node, state] : nodes)
+            state = node->state;
+        tree->RebuildRows();
+    }
+    YTreeNode* AddNode(YTreeNode* parent, const char* text)
+    {
+        YTreeNode* node = parent->AddChild(new YTreeNode());
+        node->SetText(YString(text));
+        nodes.emplace_back(node, 0);
+        return node;
+    }
+    // Loads change only the open and check bits, and leave a check of 0 or 1.
+    void CheckTree() const
+    {
+        constexpr uint8_t kKept = YTreeNode::kEnabled | YTreeNode::kHasCheckBox;
+        for (const auto& [node, state] : nodes)
+            Check((node->state & kKept) == (state & kKept) && node->GetCheck() <= 1);
+        YTreeNode* current = tree->GetCurrent();
+        Check(current == nullptr || current == tree->GetRoot() || current->IsDescendantOf(tree->GetRoot()));
     }
 
     YWindowsModule module;
@@ -106,6 +149,9 @@ struct Scene
     YControl* window = nullptr;
     YListBox* list = nullptr;
     YSplitter* splitter = nullptr;
+    YZoomer* zoomer = nullptr;
+    YTreeControl* tree = nullptr;
+    std::vector<std::pair<YTreeNode*, uint8_t>> nodes;
 };
 
 // Made on first use, after the run's own data folders were set.
@@ -125,6 +171,12 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     window->GetItems()[0]->SetChecked(true);
     TheScene().splitter->SetColumnSize(0, 120.5);
     TheScene().splitter->SetRowSize(1, 64.0);
+    TheScene().zoomer->SetView(20.0, 20000.0, 440.0, 1000.0, false);
+    YTreeControl* tree = TheScene().tree;
+    tree->GetRoot()->GetChild(0)->GetChild(0)->SetCheck(1);
+    tree->GetRoot()->GetChild(1)->SetOpen(false);
+    tree->RebuildRows();
+    tree->SelectRow(2, false);
     YXMLNode state("ControlState");
     window->SaveWindowState(state);
     writer.Add(fuzz::DocumentSeed(state));
@@ -150,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::abort();
     }
+    scene.CheckTree();
     // The same bytes as a control preset: a preset never moves or resizes the window.
     const YPoint before = window->position;
     const YSize sizeBefore = window->size;
@@ -163,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const YException&)
     {
     }
+    scene.CheckTree();
     // And the writing side: what was loaded is written again without a failure.
     Check(window->SaveWindowStateFile() == 0);
     // The list's selection, checks and scroll numbers stay in range.
@@ -179,6 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double height = scene.splitter->GetRowSize(k).size;
         Check(std::isfinite(width) && width >= 0.0 && std::isfinite(height) && height >= 0.0);
     }
+    // The zoomer's window stays finite and its bar's numbers in range.
+    const YZoomer& zoomer = *scene.zoomer;
+    Check(std::isfinite(zoomer.GetPosition()) && std::isfinite(zoomer.GetSize()));
+    Check(zoomer.GetScrollBar()->GetPage() >= 1 && zoomer.GetScrollBar()->GetPosition() >= 0);
     const YSize shown = window->GetEffectiveSize();
     Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);

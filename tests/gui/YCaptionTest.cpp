@@ -65,7 +65,7 @@ TEST(YCaptionNamesTest, HashSeparatorsAndNameTables)
     }
     EXPECT_EQ(YStandardNames::FindIcon(YString("eye")), 17);
     EXPECT_EQ(YStandardNames::FindIcon(YString("EYE")), 17);
-    EXPECT_EQ(YStandardNames::FindIcon(YString("controlitem")), 138);
+    EXPECT_EQ(YStandardNames::FindIcon(YString("controlitem")), 0); // drawn by the style, not nameable
     EXPECT_EQ(YStandardNames::FindIcon(YString("no such icon")), 0);
     EXPECT_EQ(YStandardNames::FindIconOrNone(YString("no such icon")), -1);
     EXPECT_EQ(YStandardNames::FindIcon(YString()), 0);

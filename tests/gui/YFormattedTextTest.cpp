@@ -173,6 +173,30 @@ TEST_F(YFormattedTextTest, AlignsParagraphs)
     EXPECT_EQ(recorder.calls[2], "AlphaMask(0,10,4,17)(0,0)FFFFFFFF");
 }
 
+TEST_F(YFormattedTextTest, ImageTagShowsIconZeroForAnUnknownNameAndNothingWithoutOne)
+{
+    // Icon 0 is 16 wide, icon 17 ("eye") 12.
+    struct Case
+    {
+        const char* markup;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"<img icon=eye>", 12},
+        {"<img icon=EYE>", 12},
+        {"<img icon=downthick>", 16},
+        {"<img icon=\"\">", 16},
+        {"<img>", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.markup);
+        YFormattedText text;
+        text.SetText(YString(c.markup));
+        EXPECT_EQ(Width(text), c.width);
+    }
+}
+
 TEST_F(YFormattedTextTest, ItemRowPlacesIconCellAndTextCell)
 {
     // The list item mark-up: an icon column as wide as the widest standard icon (16) plus its

@@ -597,6 +597,47 @@ TEST_F(YStyleTest, AWindowWithACaptionPaintsBackgroundFrameAndCaption)
     EXPECT_EQ(small.GetPixels()[55], 0xFF000000u);
 }
 
+TEST_F(YStyleTest, TreeExpandersAndLinesFollowTheTreeElement)
+{
+    auto style = StyleFrom(Definition("MainColor0='102030' MainColor1='C0C0C0'",
+                                      "<treecontrol parentcrossoffset='3' invertlinecolor='1'/>"));
+    ControlFixture fixture(*style);
+    YControl* window = fixture.window;
+    uint32_t shape = 0;
+    style->GetColor(shape, 1, window, 0);
+    YBitmap target(20, 20);
+    YDrawerToYBitmap drawer(&target);
+    const uint32_t* pixels = target.GetPixels();
+    const auto at = [&](int32_t x, int32_t y) { return pixels[y * 20 + x]; };
+
+    // A 9-pixel box centred on (4, 4): radius 4, the cross inset by 3 from the circle.
+    for (const bool open : {false, true})
+    {
+        SCOPED_TRACE(open);
+        target.Fill(0xFF000000u);
+        style->PaintTreeExpander(window, drawer, YRect{0, 0, 8, 8}, 4, 4, open);
+        EXPECT_EQ(at(3, 4), shape);
+        EXPECT_EQ(at(5, 4), shape);
+        EXPECT_EQ(at(2, 4), 0xFF102030u); // inside the circle, outside the cross
+        EXPECT_EQ(at(4, 3), open ? 0xFF102030u : shape);
+        EXPECT_EQ(at(4, 5), open ? 0xFF102030u : shape);
+    }
+    // Inverted lines: black on a bright background, white on a dark one.
+    target.Fill(0xFF808080u);
+    window->SetFlag(cf::kBackgroundBright, true);
+    style->PaintTreeLine(window, drawer, 10, 2, 10, 12);
+    window->SetFlag(cf::kBackgroundBright, false);
+    style->PaintTreeLine(window, drawer, 12, 5, 18, 5);
+    EXPECT_EQ(at(10, 2), 0xFF000000u);
+    EXPECT_EQ(at(10, 12), 0xFF000000u);
+    EXPECT_EQ(at(10, 13), 0xFF808080u);
+    EXPECT_EQ(at(18, 5), 0xFFFFFFFFu);
+    // Without the mark the lines take the shape colour.
+    auto plain = StyleFrom(Definition("MainColor0='102030' MainColor1='C0C0C0'"));
+    plain->PaintTreeLine(window, drawer, 0, 15, 5, 15);
+    EXPECT_EQ(at(3, 15), shape);
+}
+
 TEST_F(YStyleTest, EffectiveStyleAndAlternateColoursFollowTheElements)
 {
     auto style = StyleFrom(Definition("", "<button invertwhenclicked='1'/><edit brightbackground='1'/>"));

@@ -20,6 +20,8 @@ namespace corvale
 class YControl;
 class YButton;
 class YControlItem;
+class YKnob;
+class YValueProperty;
 class YFont;
 class YDrawer;
 class YLayout;
@@ -318,6 +320,13 @@ public:
                                 const YSharedCaption& cancelCaption);
     // The same row with one default "Close" button (result 1).
     YButton* AddCloseButton(const YSharedCaption& closeCaption);
+    // A knob under the control with the label, spanning both columns of the control's last
+    // layout, or of a new two-column grid when the control has none.
+    YKnob* AddKnob(const YSharedCaption& knobLabel, const YString& knobName, YValueProperty* boundValue,
+                   bool ownsBoundValue);
+    // A knob labelled with the text, added to the control's last layout.
+    YKnob* AddKnobToLastLayout(const YString& captionText, const YString& knobName, YValueProperty* boundValue,
+                               bool ownsBoundValue);
     // Through the effective style of the control's window, for the control in its current state.
     YFont* GetFont();
     uint32_t GetStyleColor(int32_t index);

@@ -22,21 +22,6 @@ namespace corvale
 namespace
 {
 
-// The icon names without the last one ("controlitem"), which definitions cannot choose.
-class YStdIconNameIndex final : public YNameIndexBase
-{
-public:
-    static constexpr int32_t kCount = YStandardNames::kIconCount - 1;
-
-    constexpr YStdIconNameIndex() noexcept : YNameIndexBase(YStandardNames::kIconNames, kCount, slots, chains) {}
-
-private:
-    int32_t slots[kCount] = {};
-    int32_t chains[kCount] = {};
-};
-
-constinit const YStdIconNameIndex kStdIconIndex;
-
 const char* const kStdBitmapNames[] = {"yes", "no", "notice", "question", "exclamation"};
 constinit const YNameIndex kStdBitmapIndex(kStdBitmapNames);
 
@@ -265,7 +250,7 @@ void RegisterDefinitionValueTypes(YControlTypeRegistry& registry)
         registry.RegisterValueType(new YValueTypeFactory(YString(kLiteral, row.name), row.maker));
 }
 
-YStdIconProperty::YStdIconProperty() : YEnumProperty(kStdIconIndex, 0) {}
+YStdIconProperty::YStdIconProperty() : YEnumProperty(YStandardNames::GetIconNameIndex(), 0) {}
 YStdBitmapProperty::YStdBitmapProperty() : YEnumProperty(kStdBitmapIndex, 0) {}
 YStdCursorProperty::YStdCursorProperty() : YEnumProperty(kStdCursorIndex, 0) {}
 YStdFontProperty::YStdFontProperty() : YEnumProperty(kStdFontIndex, 0) {}
@@ -295,7 +280,7 @@ int32_t FindFont(const YString& name) { return kStdFontIndex.Find(name); }
 int32_t FindCaptionType(const YString& name) { return kCaptionTypeIndex.Find(name); }
 int32_t FindLanguage(const YString& name) { return kLanguageIndex.Find(name); }
 int32_t FindCountry(const YString& name) { return kCountryIndex.Find(name); }
-int32_t FindStdIcon(const YString& name) { return kStdIconIndex.Find(name); }
+int32_t FindStdIcon(const YString& name) { return YStandardNames::FindIconOrNone(name); }
 const YNameIndexBase& GetCountryIndex() noexcept { return kCountryIndex; }
 } // namespace definition_names
 

@@ -5,8 +5,12 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YKnob.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YStandardElementMakers.h"
+#include "gui/standard/YValueButton.h"
+#include "gui/standard/YVerticalSlider.h"
+#include "gui/standard/YZoomer.h"
 #include "io/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -108,11 +112,11 @@ const YControlElementRow kControlElements[] = {
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", nullptr},
-    {"vtracker", nullptr},
-    {"rotator", nullptr},
-    {"knob", nullptr},
-    {"valuebutton", nullptr},
-    {"zoomer", nullptr},
+    {"vtracker", &YVerticalSlider::CreateFromDefinition},
+    {"rotator", &YKnob::CreateRotatorFromDefinition},
+    {"knob", &YKnob::CreateFromDefinition},
+    {"valuebutton", &YValueButton::CreateFromDefinition},
+    {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", nullptr},
     {"selector", nullptr},

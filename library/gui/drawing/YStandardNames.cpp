@@ -1,5 +1,8 @@
 #include "gui/drawing/YStandardNames.h"
 
+#include "core/YNameIndex.h"
+
+#include <algorithm>
 #include <span>
 
 namespace corvale
@@ -96,14 +99,37 @@ int32_t YStandardNames::FindBitmap(const YString& name) noexcept
     return FindOrZero(kStandardBitmapNames, name);
 }
 
-int32_t YStandardNames::FindIcon(const YString& name) noexcept
+namespace
 {
-    return FindOrZero(YStandardNames::kIconNames, name);
+
+// The nameable icons: every name of the table but the last.
+class YIconNameIndex final : public YNameIndexBase
+{
+public:
+    constexpr YIconNameIndex() noexcept
+        : YNameIndexBase(YStandardNames::kIconNames, YStandardNames::kNamedIconCount, slots, chains)
+    {
+    }
+
+private:
+    int32_t slots[YStandardNames::kNamedIconCount] = {};
+    int32_t chains[YStandardNames::kNamedIconCount] = {};
+};
+
+constinit const YIconNameIndex kIconNameIndex;
+
+} // namespace
+
+const YNameIndexBase& YStandardNames::GetIconNameIndex() noexcept { return kIconNameIndex; }
+
+int32_t YStandardNames::FindIcon(const YString& name)
+{
+    return std::max(kIconNameIndex.Find(name), 0);
 }
 
-int32_t YStandardNames::FindIconOrNone(const YString& name) noexcept
+int32_t YStandardNames::FindIconOrNone(const YString& name)
 {
-    return FindName(YStandardNames::kIconNames, name);
+    return kIconNameIndex.Find(name);
 }
 
 int32_t YStandardNames::FindPlacement(const YString& name) noexcept

@@ -269,6 +269,15 @@ public:
     // The horizontal and vertical border of a control type's element; none in the base.
     virtual YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant);
 
+    // --- Tree rows -----------------------------------------------------------------------------
+    // The expander box of a tree node centred on (x, y), a plus when closed, a minus when open.
+    virtual void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y,
+                                   bool open);
+    // One connector line of a tree in the shape colour (colour 1).
+    virtual void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // A one-pixel line in the colour: upright and level lines as exact fills.
+    static void DrawTreeLine(YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
+
     // --- Scroll bars and list items ------------------------------------------------------------
     // The arrow size along a scroll bar; the base style draws no arrows (0).
     virtual int32_t GetScrollBarArrowSize(YControl* control);

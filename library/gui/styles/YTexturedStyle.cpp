@@ -197,6 +197,9 @@ void YTexturedStyle::ReadElementDefinitions()
             definition.frames[c].captionExtraHeight = ScaleSize(ReadElementSize(*caption, "extraheight", 0));
         }
     }
+    YXMLNode* tree = root.FindSubItem(YTextRef("treecontrol"));
+    treeCrossInset = tree != nullptr ? ScaleValue(std::clamp(ReadElementInt(*tree, "parentcrossoffset", 2), 0, 100)) : 2;
+    treeInvertLines = tree != nullptr && ReadElementInt(*tree, "invertlinecolor", 0) != 0;
     // The display and editor types take the frames of the type their "frameset" names (panel).
     for (int32_t t : {5, 6})
     {
@@ -335,6 +338,37 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
     drawer.AlignedTextOut(*GetFont(kStyleCaptionFonts[captionType - 1], control), captionRect, control->GetCaptionText(),
                           8, &textColor, 1);
     return true;
+}
+
+void YTexturedStyle::PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y,
+                                       bool open)
+{
+    if (rect.IsEmpty())
+        return;
+    uint8_t state = 0;
+    drawer.GetState(state);
+    uint32_t color = 0;
+    GetColor(color, 1, control, state);
+    const int32_t radius = std::min(rect.right - rect.left, rect.bottom - rect.top) / 2;
+    drawer.FillCircle(YPoint{x, y}, radius, GetMainColor(0), 1);
+    drawer.Circle(YPoint{x, y}, radius, color, 1);
+    const YRect across{x - radius + treeCrossInset, y, x + radius - treeCrossInset, y};
+    if (across.right >= across.left)
+        drawer.FillRectangle(across, color, 1);
+    const YRect down{x, y - radius + treeCrossInset, x, y + radius - treeCrossInset};
+    if (!open && down.bottom >= down.top)
+        drawer.FillRectangle(down, color, 1);
+}
+
+void YTexturedStyle::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!treeInvertLines)
+    {
+        YStyle::PaintTreeLine(control, drawer, x1, y1, x2, y2);
+        return;
+    }
+    const bool bright = control != nullptr && control->HasFlag(control_flags::kBackgroundBright);
+    DrawTreeLine(drawer, x1, y1, x2, y2, bright ? 0xFF000000u : 0xFFFFFFFFu);
 }
 
 } // namespace corvale

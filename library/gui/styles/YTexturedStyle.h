@@ -79,6 +79,13 @@ public:
     bool UsesAlternateColors(YControl* control, uint8_t state) override;
     int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;
     YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant) override;
+    // A circle in the box with a cross inset by the "treecontrol" element's "parentcrossoffset",
+    // the upright bar left out when open.
+    void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y,
+                           bool open) override;
+    // In the shape colour, or with the "treecontrol" element's "invertlinecolor" black on a bright
+    // background and white on a dark one.
+    void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
 
     // The frame definition of a frame type and caption type 1 to 3, or null.
     const YFrameDefinition* GetFrameDefinition(int32_t controlType, int32_t captionType) const noexcept;
@@ -93,6 +100,9 @@ private:
     void ReadElementDefinitions();
 
     YElementDefinition elements[kControlTypeCount];
+    // The "treecontrol" element's painter options.
+    int32_t treeCrossInset = 2;
+    bool treeInvertLines = false;
     YString styleName{kDefaultStyleName};
     bool loadedFromFile = false;
     // The settings last applied, to apply again over the built-in style after a failed file.

@@ -718,9 +718,10 @@ private:
         }
         else if (NameIs(name, "img"))
         {
-            const int32_t icon = YStandardNames::FindIconOrNone(FormattedAttribute(attributes, "icon"));
-            if (icon >= 0 && (row == nullptr || cell != nullptr))
+            // An unknown name shows icon 0; only a missing "icon" means no icon.
+            if (HasFormattedAttribute(attributes, "icon") && (row == nullptr || cell != nullptr))
             {
+                const int32_t icon = YStandardNames::FindIcon(FormattedAttribute(attributes, "icon"));
                 const int32_t valign = FormattedVAlign(FormattedAttribute(attributes, "valign"));
                 Paragraph().AddIcon(icon, uint8_t(valign == 0 ? 0x08 : valign == 2 ? 0x10 : 0), style);
             }

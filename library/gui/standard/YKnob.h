@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gui/skin/YSkinValueControl.h"
+
+#include <cstdint>
+
+namespace corvale
+{
+
+// The knob of the standard controls (GUI types "knob" and "rotator"): a skinned value control
+// with a label, drawn as a square knob with its value text to the right. Made from definitions,
+// by CreateKnob and by YControl::AddKnob. GUI thread.
+class YKnob : public YSkinValueControl
+{
+public:
+    static constexpr uint8_t kKnobLabelled = 0x01;
+
+    YKnob(YControl* parent, const YString& name, YValueProperty* boundValue, bool ownsBoundValue);
+
+    // The value control's attributes, then "label" as the label's text when present.
+    void LoadDefinition(const YXMLNode& definition) override;
+    // The style's minimum size for the knob's control type ("rotator" or "knob").
+    void ComputeOwnSize(int32_t& width, int32_t& height) override;
+    // The skinned lines, then "Knob" and its description.
+    void BuildHelp(YXMLNode& help) override;
+    // The text-entry popup of the value or the upper value.
+    void EnterValueAsText(bool second) override;
+    // Inside the client rectangle and right of the knob's square (x above the height).
+    bool IsOnValueText(YPoint point) override;
+
+    // The definition creators of "knob" and "rotator" (a knob painted as the "rotator" type in
+    // the "large1" font).
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
+    static YControl* CreateRotatorFromDefinition(YControl* owner, const YXMLNode& element);
+
+    uint8_t knobFlags = kKnobLabelled;
+};
+
+// A knob under the parent labelled with the text (centred).
+YKnob* CreateKnob(YControl* parent, const YString& captionText, const YString& name, YValueProperty* boundValue,
+                  bool ownsBoundValue);
+
+} // namespace corvale

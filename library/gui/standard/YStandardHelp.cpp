@@ -1,0 +1,15 @@
+#include "gui/standard/YStandardHelp.h"
+
+#include "core/YHashedName.h"
+#include "io/YXMLNode.h"
+
+namespace corvale
+{
+
+void SetHelpDescription(YXMLNode& help, const char* controlName, const char* description)
+{
+    help.SetAttribute(YHashedName("controlname"), YVariant(YString(kLiteral, controlName)));
+    help.SetAttribute(YHashedName("control"), YVariant(YString(kLiteral, description)));
+}
+
+} // namespace corvale

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gui/skin/YSkinValueControl.h"
+
+namespace corvale
+{
+
+// The value button (GUI type "valuebutton"): a small skinned value control that shows its value
+// as a button; it has no text area, so a click always drags. GUI thread.
+class YValueButton : public YSkinValueControl
+{
+public:
+    YValueButton(YControl* parent, const YString& name, YValueProperty* boundValue, bool ownsBoundValue);
+
+    // The skinned lines, then "Value button" and its description.
+    void BuildHelp(YXMLNode& help) override;
+    // The text-entry popup of the value or the upper value.
+    void EnterValueAsText(bool second) override;
+
+    // The definition creator of "valuebutton".
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
+};
+
+} // namespace corvale

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gui/controls/YPopupWindow.h"
+
+namespace corvale
+{
+
+class YButton;
+class YEdit;
+class YLabel;
+class YValueControl;
+
+// The popup in which the user types a value control's value (or its upper value) as text: a title,
+// an edit field holding the value's text, all selected, and "Ok" (the default, Enter) and
+// "Cancel". Ok hands the text to the value as one edit, framed by the control's gesture event.
+// GUI thread.
+class YValueTextEntry : public YPopupWindow
+{
+public:
+    YValueTextEntry(YValueControl& control, bool second);
+    ~YValueTextEntry() override;
+
+    // Opens the popup at the pointer and runs it; answers whether the value changed. Nothing
+    // without that value.
+    static bool Run(YValueControl& control, bool second);
+    // The edit field's text to the value; answers whether it changed.
+    bool Apply();
+
+    // "Enter new value", or "Enter new maximum value" for the upper value.
+    static const char* GetTitle(bool second) noexcept;
+
+    YLabel* GetTitleLabel() const noexcept { return title; }
+    YEdit* GetEdit() const noexcept { return edit; }
+    YButton* GetOkButton() const noexcept { return ok; }
+
+private:
+    YValueControl& valueControl;
+    bool upper;
+    YLabel* title = nullptr;
+    YEdit* edit = nullptr;
+    YButton* ok = nullptr;
+};
+
+} // namespace corvale
