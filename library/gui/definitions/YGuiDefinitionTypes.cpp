@@ -7,7 +7,9 @@
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YMenuList.h"
 #include "gui/standard/YStandardElementMakers.h"
+#include "gui/standard/YTabSet.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
 #include "gui/standard/YZoomer.h"
@@ -105,10 +107,10 @@ const YControlElementRow kControlElements[] = {
     {"comboedit", nullptr},
     {"edit", &YEdit::CreateFromDefinition},
     {"multilineedit", &YEdit::CreateMultilineFromDefinition},
-    {"tabset", nullptr},
+    {"tabset", &YTabSet::CreateFromDefinition},
     {"listbox", nullptr},
     {"treecontrol", nullptr},
-    {"menubar", nullptr},
+    {"menubar", &YMenuList::CreateMenuBarFromDefinition},
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", nullptr},

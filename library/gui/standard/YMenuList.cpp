@@ -29,9 +29,9 @@ bool HasItemChild(const YXMLNode& element)
     return false;
 }
 
-// The icon of a menu entry: none (-1) without "icon"; an empty or unknown name, or the first
-// icon, gives 0.
-int32_t ReadEntryIcon(const YXMLNode& element)
+} // namespace
+
+int32_t YMenuList::ReadEntryIcon(const YXMLNode& element)
 {
     const YXMLAttribute* icon = element.FindAttribute("icon");
     if (icon == nullptr)
@@ -42,8 +42,6 @@ int32_t ReadEntryIcon(const YXMLNode& element)
     const int32_t found = YStandardNames::FindIcon(name);
     return found < 1 ? 0 : found;
 }
-
-} // namespace
 
 YMenuList::YMenuList(YControl* owner, const YString& name) : YPopupMenu(owner, name), menuOwner(owner) {}
 

@@ -24,6 +24,10 @@ public:
     // list-box, list-control and popup-menu settings); its items and events start empty.
     YMenuList* CreateSubmenu() const;
 
+    // The icon of an entry element: none (-1) without "icon"; an empty or unknown name, or the
+    // first icon, gives 0.
+    static int32_t ReadEntryIcon(const YXMLNode& element);
+
     YControl* GetMenuOwner() const noexcept { return menuOwner; }
 
     // The reader of the "menubar" element: the control attributes, then one bar item per child

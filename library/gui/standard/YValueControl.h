@@ -97,8 +97,13 @@ public:
 
     // Hooks the menu and text-entry controls fill in; the base does nothing.
     virtual void EnterValueAsText(bool second) { (void)second; }
-    virtual void ShowValueMenu() {}
-    virtual void ShowContextMenu(YPoint point) { (void)point; }
+    // A menu of every step of the value at the pointer; the chosen step becomes the value (one
+    // gesture). Nothing without a value, with the value menu not allowed, or with no steps or
+    // more than a thousand.
+    virtual void ShowValueMenu();
+    // "Help", "Default value" (both values to their defaults, one gesture) and, for a control
+    // bound to a parameter, the parameter's name; point in control coordinates.
+    virtual void ShowContextMenu(YPoint point);
     // Whether a point (control coordinates) lies on the value text; false unless a control
     // overrides it.
     virtual bool IsOnValueText(YPoint point)
