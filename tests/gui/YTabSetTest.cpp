@@ -38,7 +38,8 @@ protected:
         UnsubscribeAll();
         CloseWindow();
     }
-    // A tab set of the texts, measured, with the client rectangle (0, 0) .. (width - 1, 19).
+    // A tab set of the texts, measured, placed at (0, 0) with the size width x 20 by a layout of
+    // the window.
     YTabSet* Make(std::initializer_list<const char*> texts, bool fitAll, int32_t width)
     {
         auto* tabs = new YTabSet(window, YString("tabs"), fitAll);
@@ -47,9 +48,16 @@ protected:
         int32_t w = 0;
         int32_t h = 20;
         tabs->ComputeOwnSize(w, h);
-        tabs->clientRect = YRect{0, 0, width - 1, 19};
+        Place(tabs, width);
         tabs->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ++changes; });
         return tabs;
+    }
+    void Place(YTabSet* tabs, int32_t width)
+    {
+        tabs->position = YPoint{0, 0};
+        tabs->size = YSize{width, 20};
+        tabs->SetFlag(control_flags::kSizePassSetsSize, false);
+        window->LayoutWindow();
     }
     int32_t Widths(YTabSet* tabs) const
     {
@@ -60,7 +68,7 @@ protected:
     }
     int32_t Press(YTabSet* tabs, int32_t kind, YPoint at, int32_t key = 0)
     {
-        YControlEvent event = Event(tabs, kind, at, key);
+        YControlEvent event = Event(tabs, kind, YPoint{at.x + tabs->windowOrigin.x, at.y + tabs->windowOrigin.y}, key);
         return tabs->HandleEvent(event);
     }
 
@@ -94,21 +102,24 @@ TEST_F(YTabSetTest, FitAllSharesTheSparePixelsLaterTabsTakingTheRest)
     const int32_t widths = Widths(tabs);
     ASSERT_GT(widths, 0);
     // R - L = 10 spare pixels + the tabs' steps and widths.
-    tabs->clientRect = YRect{0, 0, 10 + 3 * kStep + widths, 19};
+    Place(tabs, 10 + 3 * kStep + widths + 1);
+    ASSERT_EQ(tabs->clientRect.right - tabs->clientRect.left, 10 + 3 * kStep + widths);
     int32_t shares[3];
     for (int32_t k = 0; k < 3; ++k)
     {
         const YRect rect = tabs->GetTabRect(k);
         shares[k] = rect.right - rect.left - kPad - tabs->GetTab(k).contentWidth;
         EXPECT_EQ(rect.top, 0);
-        EXPECT_EQ(rect.bottom, 19);
+        EXPECT_EQ(rect.bottom, tabs->clientRect.bottom);
         if (k > 0)
             EXPECT_EQ(rect.left, tabs->GetTabRect(k - 1).right - kOverlap);
     }
     EXPECT_EQ(shares[0], 3);
     EXPECT_EQ(shares[1], 3);
     EXPECT_EQ(shares[2], 4);
-    EXPECT_EQ(tabs->GetTabRect(0).left, kStep);
+    EXPECT_EQ(tabs->GetTabRect(0).left, tabs->clientRect.left);
+    // The last tab ends ov past the right edge (the neighbours' overlaps).
+    EXPECT_EQ(tabs->GetTabRect(2).right, tabs->clientRect.right + kOverlap);
 
     // Fit all: the minimum width is every tab's pad and width less the overlaps; no resizing,
     // no scroll buttons, and scrolling does nothing.
@@ -133,6 +144,7 @@ TEST_F(YTabSetTest, ScrollingStripsKeepTheSelectedTabInView)
     single->ScrollToTab(0);
     single->ScrollLeft();
     EXPECT_EQ(single->GetScroll(), 0);
+    EXPECT_EQ(single->GetTabRect(0).left, single->clientRect.left);
     uint8_t axes = 0;
     single->GetResizableAxes(axes);
     EXPECT_EQ(axes, 3);
@@ -159,7 +171,7 @@ TEST_F(YTabSetTest, ScrollingStripsKeepTheSelectedTabInView)
     // Selecting the last tab scrolls it in: it ends at the client's right edge.
     narrow->SelectTab(4, false);
     EXPECT_GT(narrow->GetScroll(), 0);
-    EXPECT_EQ(narrow->GetTabRect(4).right, 59);
+    EXPECT_EQ(narrow->GetTabRect(4).right, narrow->clientRect.right);
     EXPECT_TRUE(narrow->GetLeftButton()->IsEnabled());
     EXPECT_FALSE(narrow->GetRightButton()->IsEnabled());
     // Left steps back one tab at a time down to offset 0, never below.
@@ -182,15 +194,16 @@ TEST_F(YTabSetTest, UserSelectionsPostOneChangeAndRepeatsPostNone)
 {
     YTabSet* tabs = Make({"a", "b", "c"}, true, 300);
     const YRect third = tabs->GetTabRect(2);
+    const int32_t x = (third.left + third.right) / 2;
     // A press on a tab selects it; the change arrives on the next tick.
-    EXPECT_EQ(Press(tabs, YControlEvent::kLeftDown, YPoint{third.right - 1, 5}), 1);
+    EXPECT_EQ(Press(tabs, YControlEvent::kLeftDown, YPoint{x, 5}), 1);
     EXPECT_EQ(tabs->GetSelection(), 2);
     EXPECT_EQ(changes, 0);
     Tick();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(tabs->GetHover(), 2);
     // The selected tab again: nothing posted.
-    Press(tabs, YControlEvent::kLeftDoubleClick, YPoint{third.right - 1, 5});
+    Press(tabs, YControlEvent::kLeftDoubleClick, YPoint{x, 5});
     tabs->SelectTab(2, true);
     Tick();
     EXPECT_EQ(changes, 1);
@@ -212,11 +225,11 @@ TEST_F(YTabSetTest, UserSelectionsPostOneChangeAndRepeatsPostNone)
     // A move off the tabs clears the hover; below the strip a press selects nothing.
     Press(tabs, YControlEvent::kMouseMove, YPoint{5, 50});
     EXPECT_EQ(tabs->GetHover(), -1);
-    Press(tabs, YControlEvent::kLeftDown, YPoint{third.right - 1, 50});
+    Press(tabs, YControlEvent::kLeftDown, YPoint{x, 50});
     EXPECT_EQ(tabs->GetSelection(), 0);
     // The cursor: the hand over a tab that is not selected only.
     void* custom = nullptr;
-    EXPECT_EQ(tabs->GetCursor(YPoint{third.right - 1, 5}, custom), 4);
+    EXPECT_EQ(tabs->GetCursor(YPoint{x, 5}, custom), 4);
     EXPECT_NE(tabs->GetCursor(YPoint{tabs->GetTabRect(0).left + 1, 5}, custom), 4);
 }
 

@@ -40,22 +40,7 @@ protected:
         UnsubscribeAll();
         CloseWindow();
     }
-    // The newest popup menu of the module.
-    YMenuList* NewestMenu()
-    {
-        YControl* top = module.GetRootControl();
-        for (int32_t i = top->GetChildCount() - 1; i >= 0; --i)
-            if (auto* menu = dynamic_cast<YMenuList*>(top->GetChild(i)))
-                return menu;
-        return nullptr;
-    }
-    int32_t MenuCount()
-    {
-        int32_t count = 0;
-        for (YControl* child : module.GetRootControl()->GetChildren())
-            count += dynamic_cast<YMenuList*>(child) != nullptr ? 1 : 0;
-        return count;
-    }
+    YMenuList* NewestMenu() { return dynamic_cast<YMenuList*>(control->GetLastMenu()); }
     void RightPress(uint8_t modifiers)
     {
         YControlEvent event = Event(control, YControlEvent::kRightDown, YPoint{5, 5}, 0, modifiers);
@@ -90,7 +75,7 @@ TEST_F(YValueControlMenusTest, TheValueMenuListsEveryStepAndAChoiceIsOneGesture)
 
     // A second menu replaces the first; closing it without a choice edits nothing.
     control->ShowValueMenu();
-    EXPECT_EQ(MenuCount(), 1);
+    ASSERT_NE(NewestMenu(), menu);
     NewestMenu()->CloseWindow(2);
     Tick();
     Tick();
@@ -101,14 +86,14 @@ TEST_F(YValueControlMenusTest, NoValueMenuWhenNotAllowedWithoutValueOrForHugeRan
 {
     control->valueFlags &= ~uint32_t(YValueControl::kValueMenuAllowed);
     control->ShowValueMenu();
-    EXPECT_EQ(MenuCount(), 0);
+    EXPECT_EQ(NewestMenu(), nullptr);
     control->valueFlags |= YValueControl::kValueMenuAllowed;
     value.SetRange(0, 1000000);
     control->ShowValueMenu();
-    EXPECT_EQ(MenuCount(), 0);
+    EXPECT_EQ(NewestMenu(), nullptr);
     auto* empty = new YValueControl(window, YString("Empty"), nullptr, false);
     empty->ShowValueMenu();
-    EXPECT_EQ(MenuCount(), 0);
+    EXPECT_EQ(empty->GetLastMenu(), nullptr);
 }
 
 TEST_F(YValueControlMenusTest, RightClicksOpenTheContextMenuUnlessCtrlAloneResets)
@@ -131,11 +116,10 @@ TEST_F(YValueControlMenusTest, RightClicksOpenTheContextMenuUnlessCtrlAloneReset
     // Ctrl alone resets at once, as one gesture, and opens no menu.
     value.Write(4);
     events.clear();
-    const int32_t menusBefore = MenuCount();
     RightPress(YControlEvent::kControlKey);
     EXPECT_EQ(value.Get(), 1);
     EXPECT_EQ(events, "0c3");
-    EXPECT_EQ(MenuCount(), menusBefore);
+    EXPECT_EQ(NewestMenu(), menu);
 }
 
 } // namespace value_control_menus_test

@@ -9,6 +9,7 @@ namespace corvale
 {
 
 class YControlTypeRegistry;
+class YPopupMenu;
 class YValueProperty;
 
 // Where a drag of a value control started: the anchor point (control coordinates) and the
@@ -104,6 +105,8 @@ public:
     // "Help", "Default value" (both values to their defaults, one gesture) and, for a control
     // bound to a parameter, the parameter's name; point in control coordinates.
     virtual void ShowContextMenu(YPoint point);
+    // The menu ShowValueMenu or ShowContextMenu made last (kept until the next one), or null.
+    YPopupMenu* GetLastMenu() const;
     // Whether a point (control coordinates) lies on the value text; false unless a control
     // overrides it.
     virtual bool IsOnValueText(YPoint point)

@@ -57,6 +57,12 @@ YPoint ToWindowPoint(const YValueControl& control, YPoint point)
 
 } // namespace
 
+YPopupMenu* YValueControl::GetLastMenu() const
+{
+    auto* holder = dynamic_cast<YValueMenuHolder*>(GetAttached().GetObject(kValueMenuKey));
+    return holder != nullptr ? holder->menu : nullptr;
+}
+
 void YValueControl::ShowValueMenu()
 {
     YValueProperty* const shown = GetValue();
