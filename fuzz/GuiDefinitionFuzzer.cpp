@@ -122,6 +122,10 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                          "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
+    writer.Add(std::string_view("<window><tracker><value type=\"int\" min=\"-5\" max=\"10\" value=\"3\"/>"
+                                "<maxvalue type=\"percents\" value=\"80\"/></tracker><tracker/>"
+                                "<switcher><value type=\"int\" max=\"4\" value=\"9\"/></switcher>"
+                                "<switcher><maxvalue type=\"int\"/></switcher></window>"));
     writer.Add(std::string_view("<window><grid columns=\"2\"><knob label=\"Gain\"><value type=\"double\" min=\"-1\""
                                 " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
                                 "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""

@@ -3,7 +3,7 @@
 
 #include "YTestStyle.h"
 #include "gui/controls/YControl.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/skin/YSkinKnob.h"
 #include "gui/standard/YParameterControlBinding.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YGPUSettings.h"
@@ -125,7 +125,7 @@ public:
 };
 
 // The plug-in window a test plug-in's editor gets: 200 x 120 in blue, a red drag control at
-// (20, 20) of 60 x 40 bound to parameter 0 and a skinned value control at (100, 20) of 60 x 60
+// (20, 20) of 60 x 40 bound to parameter 0 and a skin knob at (100, 20) of 60 x 60
 // attached to parameter 1.
 class PluginWindowTest : public testing::Test
 {
@@ -175,7 +175,7 @@ protected:
         drag->size = YSize{60, 40};
         YPluginWindow::BindParameter(drag, plugin.GetParameter(0));
         YParameter* edited = plugin.GetParameter(1);
-        auto* knob = new YSkinValueControl(window, YString("knob"), edited->GetProperty(), false);
+        auto* knob = new YSkinKnob(window, YString("knob"), edited->GetProperty(), false);
         knob->position = YPoint{100, 20};
         knob->size = YSize{60, 60};
         AttachControl(*edited, *knob);
@@ -303,7 +303,7 @@ TEST_F(PluginWindowTest, AVST2HostOpensTheEditorInItsWindowAndADragIsOneGestureW
     ASSERT_TRUE(IdleUntil([&] { return Pixel(30, 30) == 0xFF00FF00u; }));
 }
 
-TEST_F(PluginWindowTest, AVerticalDragOnASkinnedValueControlIsOneHostGestureWhileBlocksStayRealtimeClean)
+TEST_F(PluginWindowTest, AVerticalDragOnASkinKnobIsOneHostGestureWhileBlocksStayRealtimeClean)
 {
     OpenThroughVST2();
     constexpr int32_t kFrames = 256;

@@ -58,7 +58,7 @@ protected:
     }
     Calls Paint()
     {
-        test::YSkinRecordingDrawer drawer;
+        test::YSkinBlendRecorder drawer;
         EXPECT_TRUE(order.PaintBackground(drawer));
         order.Paint(drawer);
         return drawer.calls;

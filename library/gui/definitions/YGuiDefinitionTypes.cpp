@@ -9,7 +9,9 @@
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YMenuList.h"
 #include "gui/standard/YStandardElementMakers.h"
+#include "gui/standard/YSwitcher.h"
 #include "gui/standard/YTabSet.h"
+#include "gui/standard/YTracker.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
 #include "gui/standard/YZoomer.h"
@@ -113,14 +115,14 @@ const YControlElementRow kControlElements[] = {
     {"menubar", &YMenuList::CreateMenuBarFromDefinition},
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
-    {"tracker", nullptr},
+    {"tracker", &YTracker::CreateFromDefinition},
     {"vtracker", &YVerticalSlider::CreateFromDefinition},
     {"rotator", &YKnob::CreateRotatorFromDefinition},
     {"knob", &YKnob::CreateFromDefinition},
     {"valuebutton", &YValueButton::CreateFromDefinition},
     {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
-    {"switcher", nullptr},
+    {"switcher", &YSwitcher::CreateFromDefinition},
     {"selector", nullptr},
     {"directorytree", nullptr},
     {"coloreditor", nullptr},

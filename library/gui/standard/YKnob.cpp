@@ -3,7 +3,6 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YValueTextEntry.h"
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 
@@ -103,7 +102,5 @@ YKnob* YControl::AddKnobToLastLayout(const YString& captionText, const YString& 
         layouts[layouts.Count() - 1]->Add(knob);
     return knob;
 }
-
-void YKnob::EnterValueAsText(bool second) { YValueTextEntry::Run(*this, second); }
 
 } // namespace corvale

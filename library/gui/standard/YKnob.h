@@ -23,8 +23,6 @@ public:
     void ComputeOwnSize(int32_t& width, int32_t& height) override;
     // The skinned lines, then "Knob" and its description.
     void BuildHelp(YXMLNode& help) override;
-    // The text-entry popup of the value or the upper value.
-    void EnterValueAsText(bool second) override;
     // Inside the client rectangle and right of the knob's square (x above the height).
     bool IsOnValueText(YPoint point) override;
 

@@ -1,7 +1,6 @@
 #include "gui/standard/YValueButton.h"
 
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YValueTextEntry.h"
 
 namespace corvale
 {
@@ -42,7 +41,5 @@ YControl* YValueButton::CreateFromDefinition(YControl* owner, const YXMLNode& el
     button->LoadDefinition(element);
     return button;
 }
-
-void YValueButton::EnterValueAsText(bool second) { YValueTextEntry::Run(*this, second); }
 
 } // namespace corvale

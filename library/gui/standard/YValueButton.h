@@ -14,8 +14,6 @@ public:
 
     // The skinned lines, then "Value button" and its description.
     void BuildHelp(YXMLNode& help) override;
-    // The text-entry popup of the value or the upper value.
-    void EnterValueAsText(bool second) override;
 
     // The definition creator of "valuebutton".
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);

@@ -6,6 +6,7 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/standard/YValueTextEntry.h"
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 #include "platform/MonotonicClock.h"
@@ -306,5 +307,7 @@ bool YValueControl::HandleInput(YControlEvent& event)
         return false;
     }
 }
+
+void YValueControl::EnterValueAsText(bool second) { YValueTextEntry::Run(*this, second); }
 
 } // namespace corvale

@@ -96,8 +96,9 @@ public:
     // The gesture event, at once.
     void RunGesture(int32_t gesture);
 
-    // Hooks the menu and text-entry controls fill in; the base does nothing.
-    virtual void EnterValueAsText(bool second) { (void)second; }
+    // Opens the text entry of the value (or, with second, of the upper value): a popup titled
+    // "Enter new value" or "Enter new maximum value" whose text is applied as one edit.
+    virtual void EnterValueAsText(bool second);
     // A menu of every step of the value at the pointer; the chosen step becomes the value (one
     // gesture). Nothing without a value, with the value menu not allowed, or with no steps or
     // more than a thousand.

@@ -1,7 +1,6 @@
 #include "gui/standard/YVerticalSlider.h"
 
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YValueTextEntry.h"
 
 namespace corvale
 {
@@ -45,7 +44,5 @@ YControl* YVerticalSlider::CreateFromDefinition(YControl* owner, const YXMLNode&
     slider->LoadDefinition(element);
     return slider;
 }
-
-void YVerticalSlider::EnterValueAsText(bool second) { YValueTextEntry::Run(*this, second); }
 
 } // namespace corvale

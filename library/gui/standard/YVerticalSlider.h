@@ -15,8 +15,6 @@ public:
 
     // The skinned lines, then "Vertical slider" and its description.
     void BuildHelp(YXMLNode& help) override;
-    // The text-entry popup of the value or the upper value.
-    void EnterValueAsText(bool second) override;
     // Inside the text rectangle, edges included.
     bool IsOnValueText(YPoint point) override;
     // The rectangle (control coordinates) where the slider shows its value text. The style does
