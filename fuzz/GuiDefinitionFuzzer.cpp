@@ -2,14 +2,15 @@
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
 // its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
-// progress bar numbers stay finite (sizes not negative); no size is negative; the tree deletes
-// cleanly.
+// progress bar numbers stay finite (sizes not negative); a tab set's selection stays within its
+// tabs and the set still selects and scrolls; no size is negative; the tree deletes cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/YProgressBar.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
+#include "gui/standard/YTabSet.h"
 #include "gui/standard/YValueControl.h"
 #include "gui/standard/YZoomer.h"
 #include "io/YMemoryStream.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using namespace corvale;
 
@@ -105,6 +107,17 @@ void CheckTree(YControl& control)
         if (const YScrollBar* zoomBar = zoomer->GetScrollBar())
             Check(zoomBar->GetPage() >= 1 && zoomBar->GetPosition() >= 0);
     }
+    if (auto* tabs = dynamic_cast<YTabSet*>(&control))
+    {
+        const auto inRange = [tabs] {
+            return tabs->GetSelection() >= 0 && tabs->GetSelection() < std::max(tabs->GetTabCount(), 1);
+        };
+        Check(inRange());
+        tabs->SelectTab(tabs->GetTabCount(), false);
+        tabs->ScrollRight();
+        tabs->ScrollLeft();
+        Check(inRange() && tabs->GetScroll() >= 0);
+    }
     for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
@@ -130,6 +143,16 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                                 " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
                                 "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""
                                 " step=\"0.25\"/><maxvalue type=\"double\"/></vtracker></grid></window>"));
+    writer.Add(std::string_view("<window><tabset fitallbuttons=\"0\"><items><item text=\"One\"/><item/>"
+                                "<item stml=\"<b>Two\" icon=\"lefttriangle\"/></items></tabset><tabset><items/>"
+                                "</tabset><tabset/></window>"));
+    std::string nested = "<window><menubar><item text=\"File\"><item text=\"Open\" id=\"99999999999\"/>";
+    for (int depth = 0; depth < 40; ++depth)
+        nested += "<item icon=\"nosuchicon\" id=\"-2147483649\">";
+    for (int depth = 0; depth < 40; ++depth)
+        nested += "</item>";
+    nested += "</item><item/><item text=\"Help\"/></menubar></window>";
+    writer.Add(std::string_view(nested));
     writer.Add(std::string_view("<window><bottom><zoomer vertical=\"0\" mmin=\"20\" mmax=\"20000\""
                                 " minpagesize=\"10\" pagesize=\"500\" position=\"19900\"/></bottom>"
                                 "<zoomer mmin=\"1\" mmax=\"-1\" pagesize=\"1e308\"/></window>"));
