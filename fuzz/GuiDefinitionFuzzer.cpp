@@ -146,6 +146,11 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     writer.Add(std::string_view("<window><tabset fitallbuttons=\"0\"><items><item text=\"One\"/><item/>"
                                 "<item stml=\"<b>Two\" icon=\"lefttriangle\"/></items></tabset><tabset><items/>"
                                 "</tabset><tabset/></window>"));
+    writer.Add(std::string_view("<window><listbox selected=\"99999999999\" checkboxes=\"1\"><item text=\"A\""
+                                " check=\"7\"/><item hascheckbox=\"0\" enabled=\"0\" selected=\"1\"/><item/></listbox>"
+                                "<treecontrol open=\"0\" showroot=\"0\"><item><item text=\"A\" selected=\"-1\"><item"
+                                " check=\"255\"/></item><item open=\"1\"/></item><item text=\"ignored\"/></treecontrol>"
+                                "</window>"));
     std::string nested = "<window><menubar><item text=\"File\"><item text=\"Open\" id=\"99999999999\"/>";
     for (int depth = 0; depth < 40; ++depth)
         nested += "<item icon=\"nosuchicon\" id=\"-2147483649\">";

@@ -5,6 +5,8 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YDefinitionListBox.h"
+#include "gui/standard/YDefinitionTreeControl.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YMenuList.h"
@@ -110,8 +112,8 @@ const YControlElementRow kControlElements[] = {
     {"edit", &YEdit::CreateFromDefinition},
     {"multilineedit", &YEdit::CreateMultilineFromDefinition},
     {"tabset", &YTabSet::CreateFromDefinition},
-    {"listbox", nullptr},
-    {"treecontrol", nullptr},
+    {"listbox", &YDefinitionListBox::CreateFromDefinition},
+    {"treecontrol", &YDefinitionTreeControl::CreateFromDefinition},
     {"menubar", &YMenuList::CreateMenuBarFromDefinition},
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
