@@ -218,20 +218,12 @@ protected:
     // Gives the editor the host's idle calls (or the run loop's calls) until the condition holds, at most two seconds.
     bool IdleUntil(const std::function<bool()>& condition)
     {
-        const int64_t end = p::GetMonotonicMilliseconds() + 2000;
-        while (!condition())
-        {
-            if (p::GetMonotonicMilliseconds() > end)
-                return false;
-            p::SyncDisplay();
+        return test::PumpDisplayUntil(condition, [this] {
             if (runLoop.handler != nullptr)
                 runLoop.Pump();
             else
                 host.Dispatch(vst2::kEffEditIdle);
-            if (!condition())
-                p::WaitForGuiWork(5);
-        }
-        return true;
+        });
     }
     uint32_t Pixel(int32_t x, int32_t y)
     {

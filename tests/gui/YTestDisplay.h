@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/MonotonicClock.h"
 #include "platform/x11/XDisplay.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace corvale::test
@@ -14,6 +17,25 @@ inline bool KeepTestDisplay(std::string& reason)
 {
     static const bool open = platform::AcquireDisplay(&reason);
     return open;
+}
+
+// Flushes the display and runs one step of the caller's GUI work until the condition holds,
+// waiting for the display between steps, at most timeout milliseconds; answers whether the
+// condition came to hold.
+inline bool PumpDisplayUntil(const std::function<bool()>& condition, const std::function<void()>& step,
+                             int64_t timeout = 2000)
+{
+    const int64_t end = platform::GetMonotonicMilliseconds() + timeout;
+    while (!condition())
+    {
+        if (platform::GetMonotonicMilliseconds() > end)
+            return false;
+        platform::SyncDisplay();
+        step();
+        if (!condition())
+            platform::WaitForGuiWork(5);
+    }
+    return true;
 }
 
 } // namespace corvale::test

@@ -43,19 +43,11 @@ Display* X11TestDisplay() { return static_cast<Display*>(p::GetNativeDisplay());
 // seconds; answers whether it came to hold.
 bool X11TestPumpUntil(YX11WindowSystem& service, const std::function<bool()>& condition, bool tick)
 {
-    const int64_t end = p::GetMonotonicMilliseconds() + 2000;
-    while (!condition())
-    {
-        if (p::GetMonotonicMilliseconds() > end)
-            return false;
-        p::SyncDisplay();
+    return test::PumpDisplayUntil(condition, [&] {
         service.ProcessPendingMessages(0);
         if (tick)
             YWindows::Get()->OnTimer();
-        if (!condition())
-            p::WaitForGuiWork(5);
-    }
-    return true;
+    });
 }
 
 // The service with its input records kept and a window tree painted in one colour.

@@ -22,6 +22,10 @@ public:
     // Sizes the popup, moves it to the mouse pointer inside the work area and runs it modally;
     // answers the modal result.
     int32_t PlaceAtCursor();
+
+    // Makes the popup (built under GetPopupParent) a borderless menu window owned by the owner's
+    // window, closed when deactivated and taking input while inactive.
+    static void InitPopupWindow(YControl& popup, YControl* owner);
 };
 
 } // namespace corvale

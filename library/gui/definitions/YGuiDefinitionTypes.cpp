@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
 #include "gui/standard/YKnob.h"
@@ -108,7 +109,7 @@ const YControlElementRow kControlElements[] = {
     {"button", &YButton::CreateFromDefinition},
     {"repeaterbutton", &YRepeaterButton::CreateFromDefinition},
     {"checkbox", &YCheckBox::CreateFromDefinition},
-    {"comboedit", nullptr},
+    {"comboedit", &YComboEdit::CreateFromDefinition},
     {"edit", &YEdit::CreateFromDefinition},
     {"multilineedit", &YEdit::CreateMultilineFromDefinition},
     {"tabset", &YTabSet::CreateFromDefinition},

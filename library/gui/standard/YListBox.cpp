@@ -950,4 +950,60 @@ void YListBox::LoadDefinition(const YXMLNode& definition)
         SetSelection(YBoundValue<int32_t>(selected->GetValue().GetInt()), false);
 }
 
+YListBox::YPopupListFit YListBox::FitPopupList(YDrawer& drawer, bool oneColumn, int64_t allowance, int64_t columnGap,
+                                               int64_t leastRow, int64_t areaWidth, int64_t areaHeight)
+{
+    YPopupListFit fit;
+    const int32_t count = GetCount();
+    if (oneColumn)
+    {
+        int64_t widest = 0;
+        int64_t tallest = rowHeight;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            int32_t captionWidth = 0;
+            int32_t captionHeight = 0;
+            GetItem(i)->GetCaption().GetSize(drawer, captionWidth, captionHeight);
+            widest = std::max<int64_t>(widest, captionWidth);
+            tallest = std::max<int64_t>(tallest, captionHeight);
+        }
+        fit.width = std::max(widest + allowance, allowance + 1);
+        fit.height = tallest * count;
+        fit.row = tallest;
+        return fit;
+    }
+    int64_t widest = 0;
+    int64_t tallest = int64_t(rowHeight) - 2;
+    bool wraps = false;
+    for (int32_t i = 0; i < count && !wraps; ++i)
+    {
+        const int64_t captionWidth =
+            GetItem(i)->GetCaption().GetWidthForHeight(drawer, SaturateToInt32(int64_t(rowHeight) - 2)) + allowance;
+        widest = std::max(widest, captionWidth);
+        wraps = captionWidth > areaWidth;
+    }
+    if (wraps)
+    {
+        // A caption wider than the area: every caption wraps to the area's width.
+        widest = 0;
+        const int32_t wrapWidth = SaturateToInt32(std::max<int64_t>(areaWidth - allowance, 1));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            int32_t used = 0;
+            const int64_t captionHeight = GetItem(i)->GetCaption().GetHeightForWidth(drawer, wrapWidth, &used);
+            widest = std::max(widest, int64_t(used) + allowance);
+            tallest = std::max(tallest, captionHeight);
+        }
+    }
+    fit.row = std::max({tallest + 2, leastRow, int64_t(rowHeight), int64_t(1)});
+    const int64_t rowsPerColumn = std::max<int64_t>(areaHeight / fit.row, 1);
+    const int64_t columnWidth = std::max<int64_t>(widest + columnGap, 1);
+    int64_t columns = std::max<int64_t>(columnCount, (count + rowsPerColumn - 1) / rowsPerColumn);
+    columns = std::max<int64_t>(std::min<int64_t>(columns, areaWidth / columnWidth), 1);
+    fit.columns = SaturateToInt32(columns);
+    fit.width = columnWidth * columns;
+    fit.height = ((count + columns - 1) / columns) * fit.row;
+    return fit;
+}
+
 } // namespace corvale

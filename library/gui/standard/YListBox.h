@@ -132,6 +132,21 @@ public:
     virtual bool OnItemRightPress(int32_t index);
     virtual bool OnDeleteKey();
 
+    // The size of the items laid out as a pop-up list does it (menus, list windows): one column of
+    // the captions' own sizes, or columns of the widest caption (for rows of the given height less
+    // 2, plus the allowance and the gap between columns) with rows of at least leastRow, as many
+    // rows per column as the area's height holds and as many columns as its width holds; a caption
+    // wider than the area wraps every caption to its width.
+    struct YPopupListFit
+    {
+        int64_t width = 0;
+        int64_t height = 0;
+        int64_t row = 0;
+        int32_t columns = 1;
+    };
+    YPopupListFit FitPopupList(YDrawer& drawer, bool oneColumn, int64_t allowance, int64_t columnGap, int64_t leastRow,
+                               int64_t areaWidth, int64_t areaHeight);
+
     // An item's check state changed (posted, the item as payload).
     YEvent<YListCheckPayload> onCheckChanged;
     // An item drag moved the selection (at once).

@@ -133,69 +133,20 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
     if (ShowsCheckBoxes())
         extra += checkBoxSize + 2 * int64_t(checkBoxMargin);
 
-    int64_t ownWidth = 0;
-    int64_t ownHeight = 0;
-    if (fixedColumn)
+    YStyle* style = GetEffectiveStyle();
+    const int64_t styleHeight =
+        fixedColumn || style == nullptr ? 0 : style->ScaleSize(style->GetMetric(kMenuMetricItemHeight));
+    const YPopupListFit fit =
+        FitPopupList(drawer, fixedColumn, extra, kMenuColumnGap, styleHeight, screenWidth, screenHeight);
+    columnCount = fit.columns;
+    if (!fixedColumn)
     {
-        int64_t widest = 0;
-        int64_t tallest = rowHeight;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            int32_t w = 0;
-            int32_t h = 0;
-            GetItem(i)->GetCaption().GetSize(drawer, w, h);
-            widest = std::max<int64_t>(widest, w);
-            tallest = std::max<int64_t>(tallest, h);
-        }
-        columnCount = 1;
-        ownWidth = std::max(widest + extra, extra + 1);
-        ownHeight = tallest * count;
-    }
-    else
-    {
-        const int64_t itemHeight = rowHeight;
-        int64_t columnWidth = 0;
-        int64_t tallest = itemHeight - 2;
-        bool tooWide = false;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const int64_t w = GetItem(i)->GetCaption().GetWidthForHeight(drawer, SaturateToInt32(itemHeight - 2)) + extra;
-            if (w > screenWidth)
-            {
-                tooWide = true;
-                columnWidth = 1;
-                tallest = 1;
-                break;
-            }
-            columnWidth = std::max(columnWidth, w);
-        }
-        if (tooWide)
-        {
-            // Some item is wider than the screen: every item wraps to the screen's width.
-            const int32_t room = SaturateToInt32(std::max<int64_t>(screenWidth - extra, 1));
-            for (int32_t i = 0; i < count; ++i)
-            {
-                int32_t used = 0;
-                const int64_t h = GetItem(i)->GetCaption().GetHeightForWidth(drawer, room, &used);
-                tallest = std::max(tallest, h);
-                columnWidth = std::max(columnWidth, used + extra);
-            }
-        }
-        YStyle* style = GetEffectiveStyle();
-        const int64_t styleHeight = style != nullptr ? style->ScaleSize(style->GetMetric(kMenuMetricItemHeight)) : 0;
-        const int64_t row = std::max({styleHeight, tallest + 2, itemHeight, int64_t(1)});
-        fixedItemHeight = SaturateToInt32(row);
+        fixedItemHeight = SaturateToInt32(fit.row);
         listFlags = uint8_t(listFlags | kPhysicalItemHeight);
         rowHeight = fixedItemHeight;
-        const int64_t rowsPerColumn = std::max<int64_t>(screenHeight / row, 1);
-        int64_t columns = (count + rowsPerColumn - 1) / rowsPerColumn;
-        columns = std::max<int64_t>(columns, columnCount);
-        columns = std::min<int64_t>(columns, screenWidth / (columnWidth + kMenuColumnGap));
-        columns = std::max<int64_t>(columns, 1);
-        columnCount = SaturateToInt32(columns);
-        ownWidth = (columnWidth + kMenuColumnGap) * columns;
-        ownHeight = row * ((count + columns - 1) / columns);
     }
+    const int64_t ownWidth = fit.width;
+    const int64_t ownHeight = fit.height;
     width = std::max(width, SaturateToInt32(ownWidth));
     height = std::max(height, SaturateToInt32(ownHeight));
 }
