@@ -8,7 +8,6 @@
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
-#include "platform/MonotonicClock.h"
 #include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>
@@ -73,18 +72,10 @@ protected:
     // Pumps the service and ticks the hub until the condition holds, at most two seconds.
     bool Pump(const std::function<bool()>& condition)
     {
-        const int64_t end = p::GetMonotonicMilliseconds() + 2000;
-        while (!condition())
-        {
-            if (p::GetMonotonicMilliseconds() > end)
-                return false;
-            p::SyncDisplay();
+        return test::PumpDisplayUntil(condition, [this] {
             service->ProcessPendingMessages(0);
             YWindows::Get()->OnTimer();
-            if (!condition())
-                p::WaitForGuiWork(5);
-        }
-        return true;
+        });
     }
     YPoint ItemOnScreen(YPopupMenu* target, int32_t index)
     {
