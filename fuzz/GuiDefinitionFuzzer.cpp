@@ -3,7 +3,8 @@
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
 // its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
 // progress bar numbers stay finite (sizes not negative); a combo edit still opens its list and
-// takes the current entry; no size is negative; the tree deletes cleanly.
+// takes the current entry; a tab set's selection stays within its tabs and the set still selects
+// and scrolls; no size is negative; the tree deletes cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
@@ -11,6 +12,7 @@
 #include "gui/standard/YProgressBar.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
+#include "gui/standard/YTabSet.h"
 #include "gui/standard/YValueControl.h"
 #include "gui/standard/YZoomer.h"
 #include "gui/styles/YStyle.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using namespace corvale;
 
@@ -154,6 +157,17 @@ void CheckTree(YControl& control)
         if (const YScrollBar* zoomBar = zoomer->GetScrollBar())
             Check(zoomBar->GetPage() >= 1 && zoomBar->GetPosition() >= 0);
     }
+    if (auto* tabs = dynamic_cast<YTabSet*>(&control))
+    {
+        const auto inRange = [tabs] {
+            return tabs->GetSelection() >= 0 && tabs->GetSelection() < std::max(tabs->GetTabCount(), 1);
+        };
+        Check(inRange());
+        tabs->SelectTab(tabs->GetTabCount(), false);
+        tabs->ScrollRight();
+        tabs->ScrollLeft();
+        Check(inRange() && tabs->GetScroll() >= 0);
+    }
     for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
@@ -179,6 +193,21 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                                 " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
                                 "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""
                                 " step=\"0.25\"/><maxvalue type=\"double\"/></vtracker></grid></window>"));
+    writer.Add(std::string_view("<window><tabset fitallbuttons=\"0\"><items><item text=\"One\"/><item/>"
+                                "<item stml=\"<b>Two\" icon=\"lefttriangle\"/></items></tabset><tabset><items/>"
+                                "</tabset><tabset/></window>"));
+    writer.Add(std::string_view("<window><listbox selected=\"99999999999\" checkboxes=\"1\"><item text=\"A\""
+                                " check=\"7\"/><item hascheckbox=\"0\" enabled=\"0\" selected=\"1\"/><item/></listbox>"
+                                "<treecontrol open=\"0\" showroot=\"0\"><item><item text=\"A\" selected=\"-1\"><item"
+                                " check=\"255\"/></item><item open=\"1\"/></item><item text=\"ignored\"/></treecontrol>"
+                                "</window>"));
+    std::string nested = "<window><menubar><item text=\"File\"><item text=\"Open\" id=\"99999999999\"/>";
+    for (int depth = 0; depth < 40; ++depth)
+        nested += "<item icon=\"nosuchicon\" id=\"-2147483649\">";
+    for (int depth = 0; depth < 40; ++depth)
+        nested += "</item>";
+    nested += "</item><item/><item text=\"Help\"/></menubar></window>";
+    writer.Add(std::string_view(nested));
     writer.Add(std::string_view("<window><bottom><zoomer vertical=\"0\" mmin=\"20\" mmax=\"20000\""
                                 " minpagesize=\"10\" pagesize=\"500\" position=\"19900\"/></bottom>"
                                 "<zoomer mmin=\"1\" mmax=\"-1\" pagesize=\"1e308\"/></window>"));

@@ -1,12 +1,14 @@
 // Writes fuzzed bytes as a window's state file and loads it (YControl::LoadStateFile) into a
 // window with collapsable named sub-controls, a nested named panel, checkable items, an unnamed
 // child, a multi-selection list box of named items with check boxes, a named splitter grid, a
-// zoomer and a tree control with check boxes, over a scripted work area of 0..1919 x 0..1039.
-// Whatever the file holds, no exception leaves LoadStateFile, the window ends inside the work
-// area and at least its minimum size, the list's selection, checks and scroll numbers stay in
-// range, the splitter's sizes stay finite and not negative, the zoomer's window stays finite,
-// every tree node keeps its enabled and check-box flags and holds a check state of 0 or 1; the
-// same bytes loaded as a control preset move and resize nothing, and the state is written back.
+// zoomer, a tree control with check boxes and a scrolling tab set of four tabs, over a scripted
+// work area of 0..1919 x 0..1039. Whatever the file holds, no exception leaves LoadStateFile,
+// the window ends inside the work area and at least its minimum size, the list's selection,
+// checks and scroll numbers stay in range, the splitter's sizes stay finite and not negative,
+// the zoomer's window stays finite, every tree node keeps its enabled and check-box flags and
+// holds a check state of 0 or 1, the tab set's selection stays within its tabs and it still
+// selects; the same bytes loaded as a control preset move and resize nothing, and the state is
+// written back.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
@@ -14,6 +16,7 @@
 #include "gui/standard/YListBox.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
+#include "gui/standard/YTabSet.h"
 #include "gui/standard/YTextListItem.h"
 #include "gui/standard/YTreeControl.h"
 #include "gui/standard/YZoomer.h"
@@ -104,6 +107,9 @@ struct Scene
         splitter->SetCell(1, 1, new YControl(splitter, YString("Right")));
         zoomer = new YZoomer(window, YString("Zoom"), 1, 20.0, 20000.0, YZoomer::kAllButtons, 10.0);
         BuildTree();
+        tabs = new YTabSet(window, YString("Tabs"), false);
+        for (const char* text : {"Input", "Reverb", "Output", "Settings"})
+            tabs->AddTab(YSharedCaption(text, 0x18));
         return window;
     }
 
@@ -151,6 +157,7 @@ struct Scene
     YSplitter* splitter = nullptr;
     YZoomer* zoomer = nullptr;
     YTreeControl* tree = nullptr;
+    YTabSet* tabs = nullptr;
     std::vector<std::pair<YTreeNode*, uint8_t>> nodes;
 };
 
@@ -172,6 +179,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     TheScene().splitter->SetColumnSize(0, 120.5);
     TheScene().splitter->SetRowSize(1, 64.0);
     TheScene().zoomer->SetView(20.0, 20000.0, 440.0, 1000.0, false);
+    TheScene().tabs->SelectTab(2, false);
     YTreeControl* tree = TheScene().tree;
     tree->GetRoot()->GetChild(0)->GetChild(0)->SetCheck(1);
     tree->GetRoot()->GetChild(1)->SetOpen(false);
@@ -233,6 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double height = scene.splitter->GetRowSize(k).size;
         Check(std::isfinite(width) && width >= 0.0 && std::isfinite(height) && height >= 0.0);
     }
+    // The tab set's selection stays within its tabs, and it still selects.
+    Check(scene.tabs->GetSelection() >= 0 && scene.tabs->GetSelection() < 4);
+    scene.tabs->SelectTab(1, false);
+    Check(scene.tabs->GetSelection() == 1 && scene.tabs->GetScroll() >= 0);
     // The zoomer's window stays finite and its bar's numbers in range.
     const YZoomer& zoomer = *scene.zoomer;
     Check(std::isfinite(zoomer.GetPosition()) && std::isfinite(zoomer.GetSize()));

@@ -446,6 +446,17 @@ void YControl::SortChildren()
                      [](const YControl* a, const YControl* b) { return CompareNoCase(a->name, b->name) < 0; });
 }
 
+void YControl::SortChildren(int32_t (*compare)(const YControl* first, const YControl* second))
+{
+    std::stable_sort(children.begin(), children.end(),
+                     [compare](const YControl* a, const YControl* b) { return compare(a, b) < 0; });
+}
+
+int32_t CompareSortIndex(const YControl* first, const YControl* second) noexcept
+{
+    return int32_t(first->sortIndex) - int32_t(second->sortIndex);
+}
+
 YString YControl::GetNamePath(const YControl* control, int32_t maxLength)
 {
     std::vector<const YControl*> path;

@@ -212,6 +212,9 @@ public:
     int32_t CountDescendants() const;
     // Stable sort of the children by the framework's control comparison (names, no case).
     void SortChildren();
+    // Stable sort of the children by a comparison answering below 0 when the first comes first
+    // (CompareSortIndex sorts by sort index).
+    void SortChildren(int32_t (*compare)(const YControl* first, const YControl* second));
     bool IsTopLevelWindow() const noexcept { return window == this; }
     bool IsFocused() const noexcept { return window != nullptr && window->focusedControl == this; }
     bool IsNativeVisible();
@@ -562,6 +565,8 @@ public:
     YSharedCaption captionObject;
     int32_t captionType = 0;
     int32_t controlType = 4;
+    // The order among siblings that SortChildren with CompareSortIndex gives.
+    int8_t sortIndex = 0;
     int32_t fontIndex = 0;
     uint8_t helpFlags = 0x1F;
     uint32_t colorize = 0x808080;
@@ -658,5 +663,8 @@ private:
     void SavePresetState(YXMLNode& preset);
     void LoadPresetState(YXMLNode& preset);
 };
+
+// The first control's sort index minus the second's: ascending order for SortChildren.
+int32_t CompareSortIndex(const YControl* first, const YControl* second) noexcept;
 
 } // namespace corvale

@@ -6,10 +6,14 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YComboEdit.h"
+#include "gui/standard/YDefinitionListBox.h"
+#include "gui/standard/YDefinitionTreeControl.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YMenuList.h"
 #include "gui/standard/YStandardElementMakers.h"
 #include "gui/standard/YSwitcher.h"
+#include "gui/standard/YTabSet.h"
 #include "gui/standard/YTracker.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
@@ -108,10 +112,10 @@ const YControlElementRow kControlElements[] = {
     {"comboedit", &YComboEdit::CreateFromDefinition},
     {"edit", &YEdit::CreateFromDefinition},
     {"multilineedit", &YEdit::CreateMultilineFromDefinition},
-    {"tabset", nullptr},
-    {"listbox", nullptr},
-    {"treecontrol", nullptr},
-    {"menubar", nullptr},
+    {"tabset", &YTabSet::CreateFromDefinition},
+    {"listbox", &YDefinitionListBox::CreateFromDefinition},
+    {"treecontrol", &YDefinitionTreeControl::CreateFromDefinition},
+    {"menubar", &YMenuList::CreateMenuBarFromDefinition},
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
     {"tracker", &YTracker::CreateFromDefinition},

@@ -88,6 +88,9 @@ public:
     void EnsureItemVisible(int32_t index);
     void InvalidateItem(int32_t index);
     int32_t FindItemByName(const YString& text) const;
+    // Appends a disabled "<hline>" item (value 0) to an owned list-item model that has items;
+    // nothing on an empty list. The next Actualise takes it in.
+    void AddSeparator();
     bool IsMultiSelect() const noexcept { return (boxFlags & kMultiSelect) != 0; }
 
     // --- Layout ------------------------------------------------------------------------------

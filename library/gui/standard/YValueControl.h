@@ -9,6 +9,7 @@ namespace corvale
 {
 
 class YControlTypeRegistry;
+class YPopupMenu;
 class YValueProperty;
 
 // Where a drag of a value control started: the anchor point (control coordinates) and the
@@ -98,9 +99,15 @@ public:
     // Opens the text entry of the value (or, with second, of the upper value): a popup titled
     // "Enter new value" or "Enter new maximum value" whose text is applied as one edit.
     virtual void EnterValueAsText(bool second);
-    // Hooks the menu controls fill in; the base does nothing.
-    virtual void ShowValueMenu() {}
-    virtual void ShowContextMenu(YPoint point) { (void)point; }
+    // A menu of every step of the value at the pointer; the chosen step becomes the value (one
+    // gesture). Nothing without a value, with the value menu not allowed, or with no steps or
+    // more than a thousand.
+    virtual void ShowValueMenu();
+    // "Help", "Default value" (both values to their defaults, one gesture) and, for a control
+    // bound to a parameter, the parameter's name; point in control coordinates.
+    virtual void ShowContextMenu(YPoint point);
+    // The menu ShowValueMenu or ShowContextMenu made last (kept until the next one), or null.
+    YPopupMenu* GetLastMenu() const;
     // Whether a point (control coordinates) lies on the value text; false unless a control
     // overrides it.
     virtual bool IsOnValueText(YPoint point)
