@@ -7,6 +7,7 @@
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YSelector.h"
 #include "gui/standard/YStandardElementMakers.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
@@ -119,7 +120,7 @@ const YControlElementRow kControlElements[] = {
     {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", nullptr},
-    {"selector", nullptr},
+    {"selector", &YSelector::CreateFromDefinition},
     {"directorytree", nullptr},
     {"coloreditor", nullptr},
     {"colorselectbutton", nullptr},
