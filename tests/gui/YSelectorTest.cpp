@@ -1,12 +1,25 @@
 #include "YControlBehaviourFixture.h"
+#include "YTestDisplay.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/standard/YSelector.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YX11WindowSystem.h"
 #include "io/YXMLNode.h"
+#include "platform/MonotonicClock.h"
+#include "platform/x11/XDisplay.h"
+#include "platform/x11/XWindowControl.h"
 #include "plugin/parameters/YListProperty.h"
 
 #include <gtest/gtest.h>
 
+// After every other header: Xlib's macros (None, Bool, Status) would rename their names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace corvale
@@ -296,6 +309,127 @@ TEST(YSelectorDefinitionTest, ItemsBecomeOptionsAndTheStyleReadsTheSelectorsValu
     style.GetSelectorValueColor(color, selector);
     EXPECT_EQ(color, 0x8080C0FFu);
     delete made;
+}
+
+// A selector of two groups in a hosted window on the test display, clicked through XTest.
+class YSelectorXTest : public testing::Test, public YEventSubscriber
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!test::KeepTestDisplay(reason))
+            FAIL() << "this test needs an X display (" << reason << ")";
+        ResetGPUSettings();
+        GetGPUSettings().enableOpenGL = 0;
+        service = new YX11WindowSystem;
+        YWindows::Get()->EnsureNativeWindowSystem(service);
+        root.SetFlag(control_flags::kWindowContainer, true);
+        root.SetModule(&module);
+        window = new YControl(&root, YString("window"));
+        window->windowStyle = &style;
+        window->SetFlag(control_flags::kSkipResizeQuery, true);
+        window->SetFlag(control_flags::kAutoSaveState, false);
+        window->SetFlag(control_flags::kMoveToScreenCenter, false);
+        window->size = YSize{200, 120};
+        value.SetOptions(kNames, 4);
+        selector = new YSelector(window, YString("Sync"), &value, false);
+        selector->AddGroup(YSharedCaption("Straight", 24));
+        selector->AddOption(YSharedCaption("a", 24));
+        selector->AddOption(YSharedCaption("b", 24));
+        selector->AddGroup(YSharedCaption("Dotted", 24));
+        selector->AddOption(YSharedCaption("c", 24));
+        selector->AddOption(YSharedCaption("d", 24));
+        selector->position = YPoint{20, 20};
+        selector->size = YSize{100, 20};
+        selector->SetFlag(control_flags::kSizePassSetsSize, false);
+        selector->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ++changes; });
+    }
+    void TearDown() override
+    {
+        UnsubscribeAll();
+        if (window != nullptr)
+        {
+            service->DestroyNativeWindow(window);
+            delete window;
+        }
+        window = nullptr;
+        if (host != 0)
+            platform::DestroyNativeWindow(host);
+        ResetGPUSettings();
+    }
+    // Opens the window in a test host at (600, 500).
+    void Open()
+    {
+        platform::WindowCreation creation;
+        creation.x = 600;
+        creation.y = 500;
+        creation.width = 300;
+        creation.height = 200;
+        creation.mapped = true;
+        host = platform::CreateNativeWindow(creation);
+        ASSERT_TRUE(window->InitHostedWindow(0, false));
+        window->SetHostWindow(host, 0);
+        window->LayoutWindow();
+        window->ShowWindow();
+        ASSERT_TRUE(Pump([&] { return service->GetNativeHandle(window) != 0; }));
+    }
+    // Pumps the service and ticks the hub until the condition holds, at most two seconds.
+    bool Pump(const std::function<bool()>& condition)
+    {
+        const int64_t end = platform::GetMonotonicMilliseconds() + 2000;
+        while (!condition())
+        {
+            if (platform::GetMonotonicMilliseconds() > end)
+                return false;
+            platform::SyncDisplay();
+            service->ProcessPendingMessages(0);
+            YWindows::Get()->OnTimer();
+            if (!condition())
+                platform::WaitForGuiWork(5);
+        }
+        return true;
+    }
+    static void Click(int32_t x, int32_t y)
+    {
+        Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    YWindowsModule module;
+    YX11WindowSystem* service = nullptr;
+    test::YTestStyle style;
+    YControl root;
+    YControl* window = nullptr;
+    YListProperty value;
+    YSelector* selector = nullptr;
+    platform::NativeWindow host = 0;
+    int32_t changes = 0;
+};
+
+TEST_F(YSelectorXTest, ClicksPickAnOptionAndSwitchTheShownGroup)
+{
+    Open();
+    // The first group is current: its header at x 0..9, the options at 10..49 and 50..89, the
+    // second header at 90..99 of the selector.
+    ASSERT_EQ(selector->GetOption(1).rect, (YRect{50, 0, 89, 19}));
+    Click(600 + 20 + 60, 500 + 20 + 10);
+    ASSERT_TRUE(Pump([&] { return changes > 0; }));
+    EXPECT_EQ(selector->GetSelection(), 1);
+    EXPECT_EQ(value.Get(), 1);
+
+    // The second header shows the second group's options; the selection stays.
+    Click(600 + 20 + 95, 500 + 20 + 10);
+    ASSERT_TRUE(Pump([&] { return selector->GetCurrentGroup() == 1 && !selector->GetOption(2).rect.IsEmpty(); }));
+    EXPECT_EQ(selector->GetSelection(), 1);
+    EXPECT_EQ(selector->GetOption(3).rect, (YRect{60, 0, 99, 19}));
+    Click(600 + 20 + 80, 500 + 20 + 10);
+    ASSERT_TRUE(Pump([&] { return value.Get() == 3; }));
+    EXPECT_EQ(selector->GetSelection(), 3);
+    EXPECT_EQ(changes, 2);
 }
 
 } // namespace selector_test
