@@ -3,13 +3,39 @@
 // A style for the control benchmarks: no frames, no images, no fonts, no scaling; every answer
 // as cheap as a style can give it. Benchmarks override what their work needs.
 
+#include "core/YException.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/fonts/YFont.h"
+#include "io/YFileStream.h"
 #include "io/YResourceLibrary.h"
+#include "module/YFreeTypeLibrary.h"
 
 #include <memory>
 
 namespace corvale::bench
 {
+
+// DejaVu Sans at 14 pixels (FreeType started once for the run), or null when it is not
+// installed (fonts-dejavu-core).
+inline std::unique_ptr<YFont> LoadDejaVuBenchFont()
+{
+    static const bool started = [] {
+        YFreeTypeLibrary::Start();
+        return true;
+    }();
+    (void)started;
+    try
+    {
+        YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
+        auto font = std::make_unique<YFont>();
+        font->LoadFromStream(file, false, false, 14.0, 0.0);
+        return font;
+    }
+    catch (const YException&)
+    {
+        return nullptr;
+    }
+}
 
 class YBenchStyle : public YStyle
 {

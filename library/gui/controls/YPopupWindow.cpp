@@ -9,10 +9,7 @@ namespace corvale
 
 namespace cf = control_flags;
 
-namespace
-{
-
-YControl* PopupParent(YControl* owner)
+YControl* YPopupWindow::GetPopupParent(YControl* owner)
 {
     YWindowsModule* module = owner != nullptr ? owner->GetModule() : nullptr;
     YControl* root = module != nullptr ? module->GetRootControl() : nullptr;
@@ -21,9 +18,7 @@ YControl* PopupParent(YControl* owner)
     return root;
 }
 
-} // namespace
-
-YPopupWindow::YPopupWindow(YControl* owner, const YString& popupName) : YControl(PopupParent(owner), popupName)
+YPopupWindow::YPopupWindow(YControl* owner, const YString& popupName) : YControl(GetPopupParent(owner), popupName)
 {
     YControl* const ownerWindowControl =
         owner->HasFlag(cf::kWindowContainer) ? nullptr : owner->GetWindow();

@@ -15,6 +15,10 @@ public:
     YPopupWindow(YControl* owner, const YString& name);
     ~YPopupWindow() override;
 
+    // The parent of a popup of the owner: its GUI module's root control (raises YException when
+    // the owner belongs to no GUI module).
+    static YControl* GetPopupParent(YControl* owner);
+
     // Sizes the popup, moves it to the mouse pointer inside the work area and runs it modally;
     // answers the modal result.
     int32_t PlaceAtCursor();

@@ -293,6 +293,12 @@ public:
     virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                                     bool current);
 
+    // --- Menus -----------------------------------------------------------------------------------
+    // An item of a menu bar in its span: selected is 1 for the bar's current item; enabled is 0
+    // for an item without a menu, which draws in the disabled state. The base draws nothing.
+    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
+                                  uint8_t enabled);
+
     // --- Read-only views for the concrete style and tests --------------------------------------
     double GetResize() const noexcept { return resize; }
     int32_t GetColorScheme() const noexcept { return colorScheme; }
