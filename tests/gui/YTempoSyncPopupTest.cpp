@@ -1,5 +1,6 @@
 #include "YControlBehaviourFixture.h"
 #include "gui/controls/YButton.h"
+#include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YSelector.h"
@@ -74,6 +75,15 @@ TEST_F(YTempoSyncPopupTest, ATimeValueGetsThePanelAndOtherValuesDoNot)
     EXPECT_EQ(panel->GetSelector()->columnCount, 3);
     EXPECT_EQ(panel->GetTapButton()->GetName(), "Tap");
     EXPECT_EQ(panel->GetTapButton()->minimalClientSize.width, 150);
+    // The panel's band is the entry's first layout: it takes the top of the window.
+    auto* band = dynamic_cast<YSideLayout*>(entry->GetLayouts()[0]);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->side, 2);
+    entry->LayoutWindow();
+    EXPECT_EQ(panel->position, (YPoint{0, 0}));
+    EXPECT_EQ(panel->size.width, entry->size.width);
+    EXPECT_GT(panel->size.height, 0);
+    EXPECT_LT(panel->size.height, entry->size.height);
 
     struct Case
     {
@@ -85,6 +95,7 @@ TEST_F(YTempoSyncPopupTest, ATimeValueGetsThePanelAndOtherValuesDoNot)
         EXPECT_EQ(YTempoSyncPopup::IsTimeText(YString(c.text)), c.time) << c.text;
     time.SetFormat(YString("{0.2} dB"));
     EXPECT_EQ(Open(), nullptr);
+
 }
 
 TEST_F(YTempoSyncPopupTest, NoteValuesWriteTheirLengthAtTheHostTempo)

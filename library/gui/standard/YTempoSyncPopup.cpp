@@ -54,8 +54,12 @@ YTempoSyncPopup::YTempoSyncPopup(YValueTextEntry& owner)
     tap->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnTap(); });
     GetLayouts()[GetLayouts().Count() - 1]->Add(tap);
 
+    // The band goes first among the entry's layouts, so it takes the top before the field and
+    // the buttons share out the rest.
     auto* side = new YSideLayout(&owner, kTopSide);
     side->Add(this);
+    owner.layouts.RemoveAt(owner.layouts.Count() - 1);
+    owner.layouts.InsertAt(0, side);
     entry.GetValueControl().Relayout();
     owner.Relayout();
 }
