@@ -209,5 +209,23 @@ TEST_F(YScrollerContainerTest, ALongTextOpensInAViewerOfHalfTheWorkAreaThatScrol
     EXPECT_EQ(Buttons(*titled), (std::vector<YString>{"Ok", "Cancel"}));
 }
 
+TEST_F(YScrollerContainerTest, TheModalViewerAnswersWhetherItClosedWithOk)
+{
+    module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
+    OpenWindow();
+    YString shownTitle;
+    int32_t result = 1;
+    fake->modalScript = [&](YControl* shown) {
+        shownTitle = shown->GetCaptionText();
+        shown->CloseWindow(result);
+    };
+    EXPECT_TRUE(ShowInformationViewer(window, YSharedCaption("Missing: a.png", 0), YString(), true));
+    EXPECT_EQ(shownTitle, "Information");
+    result = 2;
+    EXPECT_FALSE(ShowInformationViewer(window, YSharedCaption("Missing: a.png", 0), YString("Report"), true));
+    EXPECT_EQ(shownTitle, "Report");
+    fake->modalScript = nullptr;
+}
+
 } // namespace scroller_container_test
 } // namespace corvale
