@@ -90,15 +90,27 @@ TEST_F(YEditTest, TypingCaretKeysAndDeletionEditTheText)
     EXPECT_EQ(edit->GetText(), "acZ");
 }
 
-TEST_F(YEditTest, SetTextReplacesOnlyADifferentTextAndPutsTheCaretAtTheEnd)
+TEST_F(YEditTest, SetTextReplacesOnlyADifferentTextAndKeepsTheCaretWithinIt)
 {
+    // The same text without regard to case and accents changes nothing.
     edit->SetText(YString("abc"));
+    edit->SetText(YString(u"\u00C1BC"));
     EXPECT_TRUE(texts.empty());
+    EXPECT_FALSE(edit->IsModified());
+    EXPECT_EQ(edit->GetText(), "abc");
+
+    edit->SetCaret(1, false);
+    edit->SetCaret(3, true);
     edit->SetText(YString("hello"));
     EXPECT_EQ(edit->GetText(), "hello");
-    EXPECT_EQ(edit->GetCaret(), 5);
-    EXPECT_EQ(edit->GetSelectionStart(), 5);
+    EXPECT_TRUE(edit->IsModified());
+    EXPECT_EQ(edit->GetCaret(), 3);
+    EXPECT_EQ(edit->GetSelectionStart(), 3);
+    EXPECT_EQ(edit->GetSelectionEnd(), 3);
     EXPECT_EQ(texts, std::vector<YString>{"hello"});
+    // A shorter text takes the caret to its end.
+    edit->SetText(YString("h"));
+    EXPECT_EQ(edit->GetCaret(), 1);
 }
 
 TEST_F(YEditTest, AMultilineFieldKeepsLinesAndMovesBetweenThem)

@@ -9,8 +9,9 @@
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
 #include "gui/standard/YKnob.h"
-#include "gui/standard/YScrollBar.h"
 #include "gui/standard/YMenuList.h"
+#include "gui/standard/YScrollBar.h"
+#include "gui/standard/YSelector.h"
 #include "gui/standard/YStandardElementMakers.h"
 #include "gui/standard/YSwitcher.h"
 #include "gui/standard/YTabSet.h"
@@ -126,7 +127,7 @@ const YControlElementRow kControlElements[] = {
     {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", &YSwitcher::CreateFromDefinition},
-    {"selector", nullptr},
+    {"selector", &YSelector::CreateFromDefinition},
     {"directorytree", nullptr},
     {"coloreditor", nullptr},
     {"colorselectbutton", nullptr},

@@ -90,10 +90,14 @@ void YEdit::TextChanged()
 
 void YEdit::SetText(const YString& newText)
 {
-    if (text.GetLength() == newText.GetLength() && text == newText)
+    // A text that differs only in letter case or accents is the same text.
+    if (text.GetLength() == newText.GetLength() && text.CompareNoCase(0, newText, 0, text.GetLength()) == 0)
         return;
     text = newText;
-    caret = anchor = text.GetLength();
+    modified = true;
+    // The caret keeps its place (within the new text); the selection is dropped.
+    caret = std::clamp(caret, 0, text.GetLength());
+    anchor = caret;
     firstVisibleLine = 0;
     scrollX = 0;
     TextChanged();

@@ -34,10 +34,15 @@ public:
     static constexpr int32_t kControlTypeEdit = 17;
     static constexpr int32_t kMultilineVisibleLines = 5;
 
-    const YString& GetText() const noexcept { return text; }
-    // Replaces the text when it differs (exactly): the lines are rebuilt, the caret goes to the
-    // end with nothing selected, and the text-changed event runs.
+    // A copy of the text.
+    YString GetText() const { return text; }
+    // Replaces the text unless it equals the current one without regard to case and accents:
+    // the field is marked modified, the caret keeps its position (within the new text), the
+    // selection is dropped, the lines are rebuilt and the text-changed event runs.
     void SetText(const YString& newText);
+    // Whether SetText replaced the text since the mark was last cleared.
+    bool IsModified() const noexcept { return modified; }
+    void ClearModified() noexcept { modified = false; }
 
     // Read-only: the text cannot be edited and the keyboard button is hidden.
     void SetReadOnly(bool on);
@@ -115,6 +120,7 @@ private:
     bool multiline = false;
     bool readOnly = false;
     bool selecting = false;
+    bool modified = false;
     YButton* keyboard = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YLabel.h"
+#include "gui/standard/YTempoSyncPopup.h"
 #include "gui/standard/YValueControl.h"
 #include "plugin/parameters/YProperty.h"
 
@@ -32,6 +33,8 @@ YValueTextEntry::YValueTextEntry(YValueControl& control, bool second)
     stack->Add(edit);
     edit->SelectAll();
     AddOkCancelButtons(0, &ok, YSharedCaption(), YSharedCaption());
+    if (value != nullptr && YTempoSyncPopup::IsTimeText(value->GetText()))
+        valuePanel = new YTempoSyncPopup(*this);
     edit->SetFocus();
 }
 

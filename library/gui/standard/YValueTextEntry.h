@@ -13,6 +13,7 @@ class YValueControl;
 // The popup in which the user types a value control's value (or its upper value) as text: a title,
 // an edit field holding the value's text, all selected, and "Ok" (the default, Enter) and
 // "Cancel". Ok hands the text to the value as one edit, framed by the control's gesture event.
+// A time value (its text's unit is "ms") gets the tempo-sync panel above the field.
 // GUI thread.
 class YValueTextEntry : public YPopupWindow
 {
@@ -32,6 +33,9 @@ public:
     YLabel* GetTitleLabel() const noexcept { return title; }
     YEdit* GetEdit() const noexcept { return edit; }
     YButton* GetOkButton() const noexcept { return ok; }
+    YValueControl& GetValueControl() const noexcept { return valueControl; }
+    // The extra panel the value's kind asks for (the tempo-sync panel of a time value), or null.
+    YControl* GetValuePanel() const noexcept { return valuePanel; }
 
 private:
     YValueControl& valueControl;
@@ -39,6 +43,7 @@ private:
     YLabel* title = nullptr;
     YEdit* edit = nullptr;
     YButton* ok = nullptr;
+    YControl* valuePanel = nullptr;
 };
 
 } // namespace corvale

@@ -7,6 +7,7 @@
 #include "core/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/controls/YControl.h"
+#include "gui/standard/YSelector.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "io/YResourceLibrary.h"
 #include "io/YXMLNode.h"
@@ -221,6 +222,9 @@ uint32_t& YStyle::GetValueColor(uint32_t& color, YControl* control) { return Com
 
 uint32_t& YStyle::GetSelectorValueColor(uint32_t& color, YControl* control)
 {
+    // A selector's own pair of value-bar settings; any other control takes the metrics.
+    if (const auto* selector = dynamic_cast<const YSelector*>(control))
+        return ComputeValueColor(color, control, selector->selectorValueBarColorize, selector->selectorValueBarAlpha);
     return ComputeValueColor(color, control, -1, -1);
 }
 
