@@ -1,12 +1,26 @@
+#include "YTestDisplay.h"
 #include "gui/standard/YPresetTree.h"
 
 #include "YControlBehaviourFixture.h"
+#include "YTestStyle.h"
 #include "core/YException.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YX11WindowSystem.h"
 #include "io/YXMLNode.h"
+#include "platform/MonotonicClock.h"
+#include "platform/x11/SystemImage.h"
+#include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>
 
+// After every other header: Xlib's macros (None, Bool, Status) would rename their names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,6 +330,138 @@ TEST(YPresetNodeTest, ChildrenAreRemovedKeptOrClearedWithTheirLinks)
     EXPECT_EQ(c->GetChild(0)->GetDepth(), 1);
     for (YTreeNode* node : kept)
         delete node;
+}
+
+// A preset tree in an editor-like window over the X11 service, hosted in a test parent at
+// (600, 500), driven by XTest: rows of 20 pixels, check boxes, a hidden root over
+//   root - Factory (Bass (Deep, Warm), Lead), User
+class YPresetTreeX11Test : public testing::Test, public YEventSubscriber
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!test::KeepTestDisplay(reason))
+            FAIL() << "this test needs an X display (" << reason << ")";
+        ResetGPUSettings();
+        GetGPUSettings().enableOpenGL = 0;
+        service = new YX11WindowSystem;
+        YWindows::Get()->EnsureNativeWindowSystem(service);
+        root.SetFlag(cf::kWindowContainer, true);
+        root.SetModule(&module);
+        window = new YControl(&root, YString("window"));
+        window->windowStyle = &style;
+        window->SetFlag(cf::kSkipResizeQuery, true);
+        window->SetFlag(cf::kAutoSaveState, false);
+        window->SetFlag(cf::kMoveToScreenCenter, false);
+        window->size = YSize{200, 120};
+        tree = new YPresetTree(window, YString("presets"));
+        tree->position = YPoint{0, 0};
+        tree->size = YSize{200, 120};
+        tree->SetFlag(cf::kSizePassSetsSize, false);
+        tree->fixedItemHeight = 20;
+        tree->listFlags = YListControl::kPhysicalItemHeight | YListControl::kItemChecks;
+        tree->treeFlags &= uint8_t(~YTreeControl::kShowRoot);
+        tree->onCheckChanged.Subscribe(this, [this](const YTreeNodePayload& p) { checked.push_back(Name(p.node)); });
+        YTreeNode* top = tree->CreateRoot();
+        YTreeNode* factory = Add(top, "Factory");
+        YTreeNode* bass = Add(factory, "Bass");
+        Add(bass, "Deep");
+        Add(bass, "Warm");
+        Add(factory, "Lead");
+        Add(top, "User");
+    }
+    void TearDown() override
+    {
+        UnsubscribeAll();
+        if (window != nullptr)
+        {
+            service->DestroyNativeWindow(window);
+            delete window;
+        }
+        window = nullptr;
+        if (host != 0)
+            platform::DestroyNativeWindow(host);
+        ResetGPUSettings();
+    }
+    YTreeNode* Add(YTreeNode* parent, const char* name)
+    {
+        auto* node = static_cast<YPresetNode*>(parent->AddChild(tree->CreateNode()));
+        node->name = YString(name);
+        node->SetText(YString(name));
+        return node;
+    }
+    void Open()
+    {
+        platform::WindowCreation creation;
+        creation.x = 600;
+        creation.y = 500;
+        creation.width = 300;
+        creation.height = 200;
+        creation.mapped = true;
+        host = platform::CreateNativeWindow(creation);
+        ASSERT_TRUE(window->InitHostedWindow(0, false));
+        window->SetHostWindow(host, 0);
+        window->LayoutWindow();
+        window->ShowWindow();
+        ASSERT_TRUE(Pump([&] { return tree->GetRowCount() == 5 && tree->GetCurrent() != nullptr; }));
+    }
+    // Pumps the service and ticks the hub until the condition holds, at most two seconds.
+    bool Pump(const std::function<bool()>& condition)
+    {
+        const int64_t end = platform::GetMonotonicMilliseconds() + 2000;
+        while (!condition())
+        {
+            if (platform::GetMonotonicMilliseconds() > end)
+                return false;
+            platform::SyncDisplay();
+            service->ProcessPendingMessages(0);
+            YWindows::Get()->OnTimer();
+            if (!condition())
+                platform::WaitForGuiWork(5);
+        }
+        return true;
+    }
+    // A click at a point of the tree (the host shows it at its origin).
+    static void Click(int32_t x, int32_t y)
+    {
+        Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+        XTestFakeMotionEvent(display, -1, 600 + x, 500 + y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    YWindowsModule module;
+    YX11WindowSystem* service = nullptr;
+    test::YTestStyle style;
+    YControl root;
+    YControl* window = nullptr;
+    YPresetTree* tree = nullptr;
+    platform::NativeWindow host = 0;
+    std::vector<std::string> checked;
+};
+
+TEST_F(YPresetTreeX11Test, ClicksSelectARowToggleItsCheckAndCloseAFolder)
+{
+    Open();
+    ASSERT_EQ(Name(tree->GetRow(1)), "Bass");
+    const int32_t checkLeft = tree->clientRect.left + tree->leftMargin + tree->GetLevel(tree->GetRow(1)) * tree->indent;
+    const int32_t captionX = checkLeft + tree->checkBoxSize + tree->checkBoxMargin + 10;
+    // A click on Lead's caption selects it.
+    Click(captionX, tree->clientRect.top + 4 * 20 + 10);
+    ASSERT_TRUE(Pump([&] { return Name(tree->GetCurrent()) == "Lead"; }));
+    // On Deep's check box: checked, the event posted.
+    const int32_t deepCheck = checkLeft + tree->indent + tree->checkBoxSize / 2;
+    Click(deepCheck, tree->clientRect.top + 2 * 20 + 10);
+    ASSERT_TRUE(Pump([&] { return !checked.empty(); }));
+    EXPECT_EQ(tree->GetRow(2)->GetCheck(), 1);
+    EXPECT_EQ(checked, std::vector<std::string>{"Deep"});
+    // On Bass's expander: closed, its children leave the rows.
+    Click(checkLeft - tree->indent + tree->connectorOffset, tree->clientRect.top + 1 * 20 + 10);
+    ASSERT_TRUE(Pump([&] { return tree->GetRowCount() == 3; }));
+    EXPECT_EQ(Name(tree->GetRow(2)), "Lead");
+    EXPECT_EQ(Name(tree->GetCurrent()), "Lead");
 }
 
 } // namespace preset_tree_test
