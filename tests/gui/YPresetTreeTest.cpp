@@ -142,6 +142,20 @@ TEST_F(YPresetTreeTest, AHiddenRootListsItsFirstChildsSubtreeAndClosingAFolderSe
     Build();
     OpenWindow();
     EXPECT_EQ(Rows(), "Factory Bass Deep Warm Lead");
+    // Closing all closes only the direct children; opening opens every descendant; the node
+    // itself keeps its state.
+    tree->OpenAll(Find("Factory"), false);
+    EXPECT_EQ(Rows(), "Factory Bass Lead");
+    EXPECT_TRUE(Find("Deep")->IsOpen());
+    Find("Deep")->SetOpen(false);
+    Find("Factory")->SetOpen(false);
+    tree->OpenAll(nullptr, true);
+    EXPECT_TRUE(Find("Deep")->IsOpen());
+    EXPECT_TRUE(Find("Factory")->IsOpen());
+    EXPECT_TRUE(tree->GetRoot()->IsOpen());
+    tree->OpenAll(Find("Bass"), false);
+    tree->OpenAll(Find("Bass"), true);
+    EXPECT_EQ(Rows(), "Factory Bass Deep Warm Lead");
     tree->SelectRow(2, false);
     tree->ToggleOpen(Find("Bass"));
     EXPECT_EQ(Rows(), "Factory Bass Lead");

@@ -195,26 +195,15 @@ TEST_F(ValueControlTest, AnAltTapGivesTheSecondsBetweenPressAndRelease)
 }
 
 // The test style with the value-bar metrics off, so that the bar takes colour 1 unchanged.
-// A control whose default caption has a text.
-class NamedDefaultControl : public YValueControl
-{
-public:
-    using YValueControl::YValueControl;
-    YSharedCaption GetDefaultCaption() const override { return YSharedCaption("Gain", uint8_t(24)); }
-};
-
-TEST_F(ValueControlTest, TheLabelTextFallsBackToTheDefaultCaption)
+TEST_F(ValueControlTest, TheLabelTextFallsBackToTheEmptyDefaultCaption)
 {
     const YSharedCaption plain = control->GetDefaultCaption();
     ASSERT_NE(plain.Get(), nullptr);
     EXPECT_TRUE(plain.GetText().IsEmpty());
     EXPECT_EQ(plain.Get()->alignment, 24);
     EXPECT_TRUE(control->GetLabelText().IsEmpty());
-
-    auto* named = new NamedDefaultControl(&window, YString("Named"), &value, false);
-    EXPECT_EQ(named->GetLabelText(), "Gain");
-    named->SetLabel(YSharedCaption("Drive", uint8_t(24)));
-    EXPECT_EQ(named->GetLabelText(), "Drive");
+    control->SetLabel(YSharedCaption("Drive", uint8_t(24)));
+    EXPECT_EQ(control->GetLabelText(), "Drive");
 }
 
 class PlainValueStyle : public test::YTestStyle

@@ -107,6 +107,36 @@ void YPresetTree::LoadItemStates(YTreeNode* node, YXMLNode& element)
     Actualise();
 }
 
+void YPresetTree::OpenAll(YTreeNode* node, bool open)
+{
+    if (node == nullptr)
+        node = GetRoot();
+    if (node == nullptr)
+        return;
+    if (!open)
+    {
+        for (int32_t i = 0; i < node->GetChildCount(); ++i)
+            node->GetChild(i)->SetOpen(false);
+    }
+    else
+    {
+        // Iterative, so that a deep chain needs no deep stack.
+        YArray<YTreeNode*> pending;
+        pending.Add(node);
+        while (!pending.IsEmpty())
+        {
+            YTreeNode* next = pending[pending.Count() - 1];
+            pending.RemoveAt(pending.Count() - 1);
+            for (int32_t i = 0; i < next->GetChildCount(); ++i)
+            {
+                next->GetChild(i)->SetOpen(true);
+                pending.Add(next->GetChild(i));
+            }
+        }
+    }
+    Actualise();
+}
+
 bool YPresetTree::StoreNodePath(YTreeNode* node, YXMLNode& element, const YTextRef& name)
 {
     if (node == nullptr)

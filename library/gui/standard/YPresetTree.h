@@ -32,6 +32,10 @@ public:
     // nothing matches; null without a root). A missing path element is added empty.
     YTreeNode* FindNodePath(YXMLNode& element, const YTextRef& name);
 
+    // Null is the root. Opening opens every descendant, closing closes the direct children only;
+    // the node itself keeps its state. The rows follow.
+    void OpenAll(YTreeNode* node, bool open);
+
     // The node's name; empty for a node of another type.
     static YString GetNodeName(const YTreeNode* node);
 
