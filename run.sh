@@ -74,9 +74,11 @@ else
   # its library, and the definition language's look-ups beside std::unordered_map and a
   # 1,000-control window built from its definition beside parsing it, and a list box's paint and
   # layout of 10,000 and 100,000 items beside 100, the skinned knob, slider and text paints, and a
-  # knob's drag move beside the value's set alone, and a tree's row rebuild of 10,000 nodes beside a
-  # plain depth-first walk. The whole suite: ./run.sh --all.
+  # knob's drag move beside the value's set alone, a tree's row rebuild of 10,000 nodes beside a
+  # plain depth-first walk, and a popup menu's size pass of 500 items beside one caption measure per
+  # item, an XY pad's bank weights beside a plain loop and its paint, and a cascade of three list
+  # windows opened and closed beside building their items alone. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade)'
 fi

@@ -4,12 +4,17 @@
 // as cheap as a style can give it. Benchmarks override what their work needs.
 
 #include "gui/drawing/YDrawer.h"
+#include "gui/fonts/YFont.h"
 #include "io/YResourceLibrary.h"
+#include "FontBenchSupport.h"
 
 #include <memory>
 
 namespace corvale::bench
 {
+
+// DejaVu Sans at 14 pixels, or null when it is not installed (fonts-dejavu-core).
+inline std::unique_ptr<YFont> LoadDejaVuBenchFont() { return LoadBenchFont(14.0); }
 
 class YBenchStyle : public YStyle
 {

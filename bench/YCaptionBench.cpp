@@ -1,9 +1,7 @@
-#include "core/YException.h"
 #include "gui/controls/YCaption.h"
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YFileStream.h"
-#include "module/YFreeTypeLibrary.h"
+#include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -45,31 +43,11 @@ private:
     YFont* font;
 };
 
-std::unique_ptr<YFont> LoadCaptionBenchFont()
-{
-    static const bool started = [] {
-        YFreeTypeLibrary::Start();
-        return true;
-    }();
-    (void)started;
-    try
-    {
-        YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
-        auto font = std::make_unique<YFont>();
-        font->LoadFromStream(file, false, false, 14.0, 0.0);
-        return font;
-    }
-    catch (const YException&)
-    {
-        return nullptr;
-    }
-}
-
 // The narrowest width of a 60-word caption for the height of four lines (the size pass asks it
 // of wrapping captions), beside one GetTextExtent of the same text.
 void BM_CaptionWidthForHeight(benchmark::State& state)
 {
-    auto font = LoadCaptionBenchFont();
+    auto font = bench::LoadDejaVuBenchFont();
     if (!font)
     {
         state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");

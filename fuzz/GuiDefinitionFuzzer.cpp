@@ -2,16 +2,19 @@
 // loads it as the definition of a root control, then runs a size pass and places the tree into
 // a rectangle. Loading ends or raises YException; every value a value control created lies in
 // its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
-// progress bar numbers stay finite (sizes not negative); no size is negative; the tree deletes
-// cleanly.
+// progress bar numbers stay finite (sizes not negative); a combo edit still opens its list and
+// takes the current entry; no size is negative; the tree deletes cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
+#include "gui/standard/YComboEdit.h"
 #include "gui/standard/YProgressBar.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YSplitter.h"
 #include "gui/standard/YValueControl.h"
 #include "gui/standard/YZoomer.h"
+#include "gui/styles/YStyle.h"
+#include "gui/windows/YWindowsModule.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YXMLReader.h"
@@ -72,11 +75,57 @@ void CheckScrollBar(YScrollBar& bar)
         Check(int64_t(bar.GetPosition()) + bar.GetPage() - 1 <= bar.GetMaximum());
 }
 
+// Down opens the list, Enter takes its current entry into the field and closes it; Escape closes
+// it without a choice.
+void CheckComboEdit(YComboEdit& combo)
+{
+    YComboListWindow& list = combo.GetListWindow();
+    YControlEvent down;
+    down.target = &combo;
+    down.kind = YControlEvent::kKeyDown;
+    down.key = virtual_keys::kDown;
+    combo.HandleEvent(down);
+    YControlEvent key = down;
+    key.target = &list;
+    key.key = virtual_keys::kEnter;
+    list.HandleEvent(key);
+    if (list.GetCount() > 0)
+    {
+        const auto* item = dynamic_cast<const YComboEdit::Item*>(list.GetListItem(list.GetSelection()));
+        Check(item != nullptr && combo.GetText() == item->text);
+    }
+    // An empty list stays open until Escape.
+    key.key = virtual_keys::kEscape;
+    combo.HandleEvent(down);
+    list.HandleEvent(key);
+    Check(!list.IsVisible());
+}
+
+// The GUI module the combo edits' lists hang from: a plain style over the neutral window service.
+class FuzzStyle : public YStyle
+{
+public:
+    bool PaintControl(YControl*, YDrawer&) override { return true; }
+    void Load(YWindowsModule*) override {}
+};
+
+YWindowsModule& FuzzModule()
+{
+    static YWindowsModule* module = [] {
+        auto* made = new YWindowsModule();
+        made->StartGUI(nullptr, new FuzzStyle(), nullptr);
+        return made;
+    }();
+    return *module;
+}
+
 void CheckTree(YControl& control)
 {
     Check(control.size.width >= 0 && control.size.height >= 0);
     if (auto* bar = dynamic_cast<YScrollBar*>(&control))
         CheckScrollBar(*bar);
+    if (auto* combo = dynamic_cast<YComboEdit*>(&control))
+        CheckComboEdit(*combo);
     if (const auto* valueControl = dynamic_cast<const YValueControl*>(&control))
     {
         for (const YValueProperty* value : {valueControl->GetValue(), valueControl->GetMaxValue()})
@@ -122,6 +171,10 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                          "</container></panel></window>"));
     writer.Add(std::string_view("<window><splitter columns=\"2\" rows=\"2\" background=\"1\">"
                                 "<control layoutratiox=\"30\"/><panel/><edit/></splitter></window>"));
+    writer.Add(std::string_view("<window><tracker><value type=\"int\" min=\"-5\" max=\"10\" value=\"3\"/>"
+                                "<maxvalue type=\"percents\" value=\"80\"/></tracker><tracker/>"
+                                "<switcher><value type=\"int\" max=\"4\" value=\"9\"/></switcher>"
+                                "<switcher><maxvalue type=\"int\"/></switcher></window>"));
     writer.Add(std::string_view("<window><grid columns=\"2\"><knob label=\"Gain\"><value type=\"double\" min=\"-1\""
                                 " max=\"1\"/></knob><rotator/><valuebutton><value type=\"int32\" max=\"7\"/>"
                                 "</valuebutton><vtracker minclientsizey=\"40\"><value type=\"stepdouble\""
@@ -152,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     YControl root;
+    root.SetModule(&FuzzModule());
     auto* window = new YControl(&root, YString("FuzzWindow"));
     try
     {

@@ -1,5 +1,7 @@
 #include "dsp/XYBankWeights.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,6 +102,22 @@ TEST(XYBankWeightsTest, EveryExponentCaseMatchesTheGeneralPowerAndSumsToOne)
     ComputeXYBankWeights(5, std::nan(""), 0.5, weights, nullptr, 2.0);
     for (const double weight : weights)
         EXPECT_NEAR(weight, 0.2, 1e-15);
+}
+
+TEST(XYBankWeightsTest, WeightsOfThreeToSixteenBanksAllocateNothingAndTakeNoLock)
+{
+    double weights[16];
+    YXYBankPosition positions[16];
+    test::YRealtimeChecker checker;
+    for (int32_t n = 3; n <= 16; ++n)
+    {
+        for (const double exponent : {0.5, 1.0, 2.0, 3.0, 4.0, 1.7})
+        {
+            ComputeXYBankWeights(n, 0.3, 0.6, weights, positions, exponent);
+            ComputeXYBankWeights(n, 0.5, 0.0, weights, nullptr, exponent);
+        }
+    }
+    EXPECT_REALTIME_CLEAN(checker);
 }
 
 } // namespace

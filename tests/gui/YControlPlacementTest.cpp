@@ -2,6 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "gui/controls/YPopupWindow.h"
+#include "gui/definitions/YDefinitionLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,31 @@ public:
     }
     YStyle* next = nullptr;
 };
+
+// Layouts place their controls in the parent's own coordinates: a control in a side band stands
+// where the band is and stays visible there, although the band is no longer part of the client
+// area left to the children positioned by hand.
+TEST_F(YControlPlacementTest, ControlsPlacedByLayoutsStandInTheirBands)
+{
+    YLoggingControl* panel = Child(window, "panel", {10, 20, 109, 69});
+    auto* left = new YSideLayout(panel, 0);
+    YLoggingControl* button = Child(panel, "button", {0, 0, 24, 19});
+    left->Add(button);
+    auto* top = new YSideLayout(panel, 2);
+    YLoggingControl* strip = Child(panel, "strip", {0, 0, 9, 9});
+    top->Add(strip);
+    YLoggingControl* byHand = Child(panel, "byHand", {0, 0, 9, 9});
+    OpenWindow();
+    ASSERT_GT(panel->clientArea.left, 0);
+    ASSERT_GT(panel->clientArea.top, 0);
+    EXPECT_EQ(button->windowOrigin, (YPoint{10, 20}));
+    EXPECT_EQ(button->visibleRect, (YRect{0, 0, 24, 49}));
+    EXPECT_EQ(strip->windowOrigin, (YPoint{10 + strip->position.x, 20}));
+    EXPECT_FALSE(strip->visibleRect.IsEmpty());
+    EXPECT_EQ(window->FindDeepestChildAt(YPoint{12, 60}, true), button);
+    // A child positioned by hand stands on the client area the layouts left.
+    EXPECT_EQ(byHand->windowOrigin, (YPoint{10 + panel->clientArea.left, 20 + panel->clientArea.top}));
+}
 
 TEST_F(YControlPlacementTest, LayoutWindowIgnoresReentryAndRestartsOnAStyleChange)
 {

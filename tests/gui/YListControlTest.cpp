@@ -7,7 +7,9 @@
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YProgressBar.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YSwitcher.h"
 #include "gui/standard/YTextListItem.h"
+#include "gui/standard/YTracker.h"
 #include "gui/standard/YValueButton.h"
 #include "plugin/parameters/YFloatProperty.h"
 
@@ -45,8 +47,8 @@ TEST_F(YListControlTest, ANewListHasItsBarInTheRightBandAndNoRowHeightYet)
     EXPECT_EQ(band->GetControls()[0], list.scrollBar);
 }
 
-// Lists and multi-line edits stretch both ways; single-line edits, knobs, value buttons and
-// progress bars only horizontally, whatever their layouts say.
+// Lists and multi-line edits stretch both ways; single-line edits, knobs, value buttons, progress
+// bars, switchers and trackers only horizontally, whatever their layouts say.
 TEST_F(YListControlTest, StretchDirectionsOfListsEditsAndValueControls)
 {
     auto* list = new YListControl(window, YString("list"));
@@ -56,11 +58,13 @@ TEST_F(YListControlTest, StretchDirectionsOfListsEditsAndValueControls)
     auto* knob = new YKnob(window, YString("knob"), new YFloatProperty(), true);
     auto* button = new YValueButton(window, YString("button"), new YFloatProperty(), true);
     auto* bar = new YProgressBar(window, YString("bar"));
+    auto* switcher = new YSwitcher(window, YString("switcher"), new YFloatProperty(), true, false);
+    auto* tracker = new YTracker(window, YString("tracker"), new YFloatProperty(), true, nullptr, false);
     const struct
     {
         YControl* control;
         uint8_t axes;
-    } cases[] = {{list, 3}, {single, 1}, {multi, 3}, {knob, 1}, {button, 1}, {bar, 1}};
+    } cases[] = {{list, 3}, {single, 1}, {multi, 3}, {knob, 1}, {button, 1}, {bar, 1}, {switcher, 1}, {tracker, 1}};
     for (const auto& c : cases)
     {
         new YSideLayout(c.control, 2); // a layout that would report vertical stretch

@@ -690,4 +690,31 @@ TEST_F(YStyleTest, TheModuleStartsWithTheBuiltInStyleAndAVariantServesAnotherSca
     EXPECT_EQ(style->GetStyleForWindow(nullptr), style);
 }
 
+TEST_F(YStyleTest, TheMenuBarPainterHighlightsOnlyTheCurrentItemAndDimsAnItemWithoutAMenu)
+{
+    const auto Red = [](uint32_t pixel) { return int32_t((pixel >> 16) & 0xFF); };
+    auto style = StyleFrom(Definition("MainColor3='FF0000' NoColor2ForTextAndShapes='0'",
+                                      "<colors disabledalpha='0.4'/>"));
+    ControlFixture fixture(*style);
+    YControl* bar = new YControl(fixture.window, YString("bar"));
+    bar->controlType = 24;
+    const auto paint = [&](uint8_t selected, uint8_t enabled) {
+        YBitmap target(40, 20);
+        target.Fill(0xFF000000u);
+        YDrawerToYBitmap drawer(&target);
+        style->PaintMenuBarItem(bar, drawer, YRect{10, 0, 29, 19}, selected, enabled);
+        return std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + 40 * 20);
+    };
+    const std::vector<uint32_t> plain = paint(0, 0xFF);
+    EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+
+    const std::vector<uint32_t> current = paint(1, 0xFF);
+    EXPECT_EQ(current[5 * 40 + 5], 0xFF000000u);   // outside the span
+    EXPECT_GT(Red(current[0 * 40 + 10]), 200);     // the frame
+    EXPECT_GT(Red(current[10 * 40 + 20]), 0);      // the fill, a third of the frame's alpha
+    EXPECT_LT(Red(current[10 * 40 + 20]), Red(current[0 * 40 + 10]) / 2);
+    const std::vector<uint32_t> dimmed = paint(1, 0);
+    EXPECT_LT(Red(dimmed[0 * 40 + 10]), Red(current[0 * 40 + 10]));
+}
+
 } // namespace style_test

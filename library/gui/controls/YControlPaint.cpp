@@ -170,7 +170,10 @@ YPoint YControl::GetChildOrigin(const YControl* child) const noexcept
         origin.x += child->layoutOffset.x;
         origin.y += child->layoutOffset.y;
     }
-    if (child != clientControl)
+    // Layouts place their controls in the rectangle they share out, in this control's own
+    // coordinates, as the client control is placed; only children positioned by hand stand on the
+    // client offset.
+    if (child != clientControl && child->GetOwnerLayout() == nullptr)
     {
         origin.x += clientArea.left;
         origin.y += clientArea.top;

@@ -88,7 +88,8 @@ void YControl::UpdatePlacement()
     const YPoint offset{windowOrigin.x - parent->windowOrigin.x, windowOrigin.y - parent->windowOrigin.y};
     YRect visible{offset.x, offset.y, offset.x + shown.width - 1, offset.y + shown.height - 1};
     if (!HasFlag(cf::kOverlay))
-        visible = Intersection(visible, parent->clientControl == this ? parent->fullClientArea : parent->clientArea);
+        visible = Intersection(visible, parent->clientControl == this || ownerLayout != nullptr ? parent->fullClientArea
+                                                                                              : parent->clientArea);
     visible = Intersection(visible, parent->visibleRect);
     visibleRect = YRect{visible.left - offset.x, visible.top - offset.y, visible.right - offset.x,
                         visible.bottom - offset.y};

@@ -9,10 +9,7 @@ namespace corvale
 
 namespace cf = control_flags;
 
-namespace
-{
-
-YControl* PopupParent(YControl* owner)
+YControl* YPopupWindow::GetPopupParent(YControl* owner)
 {
     YWindowsModule* module = owner != nullptr ? owner->GetModule() : nullptr;
     YControl* root = module != nullptr ? module->GetRootControl() : nullptr;
@@ -21,22 +18,25 @@ YControl* PopupParent(YControl* owner)
     return root;
 }
 
-} // namespace
-
-YPopupWindow::YPopupWindow(YControl* owner, const YString& popupName) : YControl(PopupParent(owner), popupName)
+void YPopupWindow::InitPopupWindow(YControl& popup, YControl* owner)
 {
     YControl* const ownerWindowControl =
         owner->HasFlag(cf::kWindowContainer) ? nullptr : owner->GetWindow();
-    InitTopLevelWindow(ownerWindowControl, YString(), 0, YPoint{}, YSize{}, false);
-    SetFlag(cf::kCloseWhenDeactivated, true);
-    SetFlag(cf::kInputWhileInactive, true);
-    SetFlag(cf::kMoveToScreenCenter, false);
-    SetFlag(cf::kAutoSaveState, false);
-    SetFlag(cf::kMovesOnlyByCaption, false);
-    captionType = 0;
-    if (HasFlag(cf::kLaidOut))
-        Relayout();
-    controlType = 23;
+    popup.InitTopLevelWindow(ownerWindowControl, YString(), 0, YPoint{}, YSize{}, false);
+    popup.SetFlag(cf::kCloseWhenDeactivated, true);
+    popup.SetFlag(cf::kInputWhileInactive, true);
+    popup.SetFlag(cf::kMoveToScreenCenter, false);
+    popup.SetFlag(cf::kAutoSaveState, false);
+    popup.SetFlag(cf::kMovesOnlyByCaption, false);
+    popup.captionType = 0;
+    if (popup.HasFlag(cf::kLaidOut))
+        popup.Relayout();
+    popup.controlType = 23;
+}
+
+YPopupWindow::YPopupWindow(YControl* owner, const YString& popupName) : YControl(GetPopupParent(owner), popupName)
+{
+    InitPopupWindow(*this, owner);
 }
 
 YPopupWindow::~YPopupWindow() = default;

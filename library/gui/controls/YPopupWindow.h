@@ -15,9 +15,17 @@ public:
     YPopupWindow(YControl* owner, const YString& name);
     ~YPopupWindow() override;
 
+    // The parent of a popup of the owner: its GUI module's root control (raises YException when
+    // the owner belongs to no GUI module).
+    static YControl* GetPopupParent(YControl* owner);
+
     // Sizes the popup, moves it to the mouse pointer inside the work area and runs it modally;
     // answers the modal result.
     int32_t PlaceAtCursor();
+
+    // Makes the popup (built under GetPopupParent) a borderless menu window owned by the owner's
+    // window, closed when deactivated and taking input while inactive.
+    static void InitPopupWindow(YControl& popup, YControl* owner);
 };
 
 } // namespace corvale

@@ -5,9 +5,12 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/standard/YComboEdit.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YStandardElementMakers.h"
+#include "gui/standard/YSwitcher.h"
+#include "gui/standard/YTracker.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
 #include "gui/standard/YZoomer.h"
@@ -102,7 +105,7 @@ const YControlElementRow kControlElements[] = {
     {"button", &YButton::CreateFromDefinition},
     {"repeaterbutton", &YRepeaterButton::CreateFromDefinition},
     {"checkbox", &YCheckBox::CreateFromDefinition},
-    {"comboedit", nullptr},
+    {"comboedit", &YComboEdit::CreateFromDefinition},
     {"edit", &YEdit::CreateFromDefinition},
     {"multilineedit", &YEdit::CreateMultilineFromDefinition},
     {"tabset", nullptr},
@@ -111,14 +114,14 @@ const YControlElementRow kControlElements[] = {
     {"menubar", nullptr},
     {"progressbar", &YProgressBar::CreateFromDefinition},
     {"scrollbar", &YScrollBar::CreateFromDefinition},
-    {"tracker", nullptr},
+    {"tracker", &YTracker::CreateFromDefinition},
     {"vtracker", &YVerticalSlider::CreateFromDefinition},
     {"rotator", &YKnob::CreateRotatorFromDefinition},
     {"knob", &YKnob::CreateFromDefinition},
     {"valuebutton", &YValueButton::CreateFromDefinition},
     {"zoomer", &YZoomer::CreateFromDefinition},
     {"splitter", &YSplitter::CreateFromDefinition},
-    {"switcher", nullptr},
+    {"switcher", &YSwitcher::CreateFromDefinition},
     {"selector", nullptr},
     {"directorytree", nullptr},
     {"coloreditor", nullptr},

@@ -12,4 +12,9 @@ void SetHelpDescription(YXMLNode& help, const char* controlName, const char* des
     help.SetAttribute(YHashedName("control"), YVariant(YString(kLiteral, description)));
 }
 
+void AddHelpItem(YXMLNode& help, const YString& line)
+{
+    help.AddSubItem(YString(kLiteral, "controlitem").GetRef())->SetValue(YVariant(line));
+}
+
 } // namespace corvale

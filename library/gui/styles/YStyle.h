@@ -264,6 +264,12 @@ public:
     virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
     virtual void ReleaseControl(YControl* control);
     virtual void GetTextShadowOffset(YControl* control, int32_t& dx, int32_t& dy);
+    // Tracker geometry: the rectangle of a tracker's value text (control coordinates; the base
+    // style shows none, an empty rectangle) and the fraction of the track at an x coordinate of
+    // the control, (x - track start) / (track end - track start), not limited (the base style's
+    // track is the client rectangle).
+    virtual YRect& GetTrackerRect(YRect& rect, YControl* control);
+    virtual double GetTrackerPosition(YControl* control, int32_t x);
     // The caption size of a control type and caption type; none in the base.
     virtual int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra);
     // The horizontal and vertical border of a control type's element; none in the base.
@@ -292,6 +298,12 @@ public:
     // The highlight of a list item: marked when the state has 0x08, the cursor when current.
     virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                                     bool current);
+
+    // --- Menus -----------------------------------------------------------------------------------
+    // An item of a menu bar in its span: selected is 1 for the bar's current item; enabled is 0
+    // for an item without a menu, which draws in the disabled state. The base draws nothing.
+    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
+                                  uint8_t enabled);
 
     // --- Read-only views for the concrete style and tests --------------------------------------
     double GetResize() const noexcept { return resize; }

@@ -77,6 +77,10 @@ public:
     // the caption text; answers true.
     bool PaintControl(YControl* control, YDrawer& drawer) override;
     bool UsesAlternateColors(YControl* control, uint8_t state) override;
+    // The current item's highlight: main colour 3, filled at a third of full alpha and framed, in
+    // the item's state (an item without a menu draws disabled).
+    void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
+                          uint8_t enabled) override;
     int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;
     YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant) override;
     // A circle in the box with a cross inset by the "treecontrol" element's "parentcrossoffset",

@@ -1,0 +1,28 @@
+// Labels that code places beside controls.
+
+#include "gui/controls/YControl.h"
+
+#include "core/YException.h"
+#include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/standard/YLabel.h"
+
+namespace corvale
+{
+
+YLabel* YControl::AddLabel(const YSharedCaption& labelCaption, YControl* control)
+{
+    if (control == nullptr)
+        throw YException(YString::Literal("A label needs the control it stands beside."), kErrorGeneral);
+    YLayout* layout = layouts.IsEmpty() ? new YGridLayout(this, 2) : layouts[layouts.Count() - 1];
+    YString labelName = control->GetName();
+    labelName.Append("Label");
+    auto* label = new YLabel(this, labelName, labelCaption);
+    label->layoutRatio = YPoint{0, 0};
+    layout->Add(label);
+    control->layoutRatio.x = 100;
+    control->twinControl = label;
+    layout->Add(control);
+    return label;
+}
+
+} // namespace corvale

@@ -1,0 +1,16 @@
+#include "gui/controls/YControl.h"
+#include "gui/styles/YStyle.h"
+
+namespace corvale
+{
+
+YRect& YStyle::GetTrackerRect(YRect& rect, YControl*) { return rect = YRect{0, 0, -1, -1}; }
+
+double YStyle::GetTrackerPosition(YControl* control, int32_t x)
+{
+    const YRect& track = control->clientRect;
+    const int32_t length = track.right - track.left;
+    return length > 0 ? double(x - track.left) / double(length) : 0.0;
+}
+
+} // namespace corvale
