@@ -10,15 +10,12 @@
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/YXMLNode.h"
-#include "platform/MonotonicClock.h"
 #include "platform/x11/SystemImage.h"
-#include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "YX11TestInput.h"
 
 #include <functional>
 #include <string>
@@ -420,31 +417,9 @@ protected:
         window->ShowWindow();
         ASSERT_TRUE(Pump([&] { return tree->GetRowCount() == 5 && tree->GetCurrent() != nullptr; }));
     }
-    // Pumps the service and ticks the hub until the condition holds, at most two seconds.
-    bool Pump(const std::function<bool()>& condition)
-    {
-        const int64_t end = platform::GetMonotonicMilliseconds() + 2000;
-        while (!condition())
-        {
-            if (platform::GetMonotonicMilliseconds() > end)
-                return false;
-            platform::SyncDisplay();
-            service->ProcessPendingMessages(0);
-            YWindows::Get()->OnTimer();
-            if (!condition())
-                platform::WaitForGuiWork(5);
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& condition) { return test::PumpX11Until(*service, condition, true); }
     // A click at a point of the tree (the host shows it at its origin).
-    static void Click(int32_t x, int32_t y)
-    {
-        Display* display = static_cast<Display*>(platform::GetNativeDisplay());
-        XTestFakeMotionEvent(display, -1, 600 + x, 500 + y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XSync(display, False);
-    }
+    static void Click(int32_t x, int32_t y) { test::ClickX11At(600 + x, 500 + y); }
 
     YWindowsModule module;
     YX11WindowSystem* service = nullptr;

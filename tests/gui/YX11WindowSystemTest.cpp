@@ -20,6 +20,7 @@
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include <X11/Xatom.h>
+#include "YX11TestInput.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -39,23 +40,9 @@ namespace p = corvale::platform;
 
 Display* X11TestDisplay() { return static_cast<Display*>(p::GetNativeDisplay()); }
 
-// Pumps the service (and ticks the hub when asked) until the condition holds, at most two
-// seconds; answers whether it came to hold.
 bool X11TestPumpUntil(YX11WindowSystem& service, const std::function<bool()>& condition, bool tick)
 {
-    const int64_t end = p::GetMonotonicMilliseconds() + 2000;
-    while (!condition())
-    {
-        if (p::GetMonotonicMilliseconds() > end)
-            return false;
-        p::SyncDisplay();
-        service.ProcessPendingMessages(0);
-        if (tick)
-            YWindows::Get()->OnTimer();
-        if (!condition())
-            p::WaitForGuiWork(5);
-    }
-    return true;
+    return test::PumpX11Until(service, condition, tick);
 }
 
 // The service with its input records kept and a window tree painted in one colour.
