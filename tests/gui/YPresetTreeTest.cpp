@@ -1,16 +1,9 @@
-#include "YTestDisplay.h"
 #include "gui/standard/YPresetTree.h"
 
 #include "YControlBehaviourFixture.h"
-#include "YTestStyle.h"
 #include "core/YException.h"
 #include "gui/standard/YScrollBar.h"
-#include "gui/windows/YGPUSettings.h"
-#include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
-#include "gui/windows/YX11WindowSystem.h"
 #include "io/YXMLNode.h"
-#include "platform/x11/SystemImage.h"
 
 #include <gtest/gtest.h>
 
@@ -346,26 +339,16 @@ TEST(YPresetNodeTest, ChildrenAreRemovedKeptOrClearedWithTheirLinks)
 // A preset tree in an editor-like window over the X11 service, hosted in a test parent at
 // (600, 500), driven by XTest: rows of 20 pixels, check boxes, a hidden root over
 //   root - Factory (Bass (Deep, Warm), Lead), User
-class YPresetTreeX11Test : public testing::Test, public YEventSubscriber
+class YPresetTreeX11Test : public test::YX11HostedWindowFixture
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        if (!test::KeepTestDisplay(reason))
-            FAIL() << "this test needs an X display (" << reason << ")";
-        ResetGPUSettings();
-        GetGPUSettings().enableOpenGL = 0;
-        service = new YX11WindowSystem;
-        YWindows::Get()->EnsureNativeWindowSystem(service);
-        root.SetFlag(cf::kWindowContainer, true);
-        root.SetModule(&module);
+        YX11HostedWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window = new YControl(&root, YString("window"));
-        window->windowStyle = &style;
-        window->SetFlag(cf::kSkipResizeQuery, true);
-        window->SetFlag(cf::kAutoSaveState, false);
-        window->SetFlag(cf::kMoveToScreenCenter, false);
-        window->size = YSize{200, 120};
+        PrepareWindow(window);
         tree = new YPresetTree(window, YString("presets"));
         tree->position = YPoint{0, 0};
         tree->size = YSize{200, 120};
@@ -382,19 +365,6 @@ protected:
         Add(factory, "Lead");
         Add(top, "User");
     }
-    void TearDown() override
-    {
-        UnsubscribeAll();
-        if (window != nullptr)
-        {
-            service->DestroyNativeWindow(window);
-            delete window;
-        }
-        window = nullptr;
-        if (host != 0)
-            platform::DestroyNativeWindow(host);
-        ResetGPUSettings();
-    }
     YTreeNode* Add(YTreeNode* parent, const char* name)
     {
         auto* node = static_cast<YPresetNode*>(parent->AddChild(tree->CreateNode()));
@@ -404,30 +374,14 @@ protected:
     }
     void Open()
     {
-        platform::WindowCreation creation;
-        creation.x = 600;
-        creation.y = 500;
-        creation.width = 300;
-        creation.height = 200;
-        creation.mapped = true;
-        host = platform::CreateNativeWindow(creation);
-        ASSERT_TRUE(window->InitHostedWindow(0, false));
-        window->SetHostWindow(host, 0);
-        window->LayoutWindow();
-        window->ShowWindow();
+        ASSERT_TRUE(OpenHosted());
         ASSERT_TRUE(Pump([&] { return tree->GetRowCount() == 5 && tree->GetCurrent() != nullptr; }));
     }
-    bool Pump(const std::function<bool()>& condition) { return test::PumpX11Until(*service, condition, true); }
     // A click at a point of the tree (the host shows it at its origin).
     static void Click(int32_t x, int32_t y) { test::ClickX11At(600 + x, 500 + y); }
 
-    YWindowsModule module;
-    YX11WindowSystem* service = nullptr;
-    test::YTestStyle style;
-    YControl root;
     YControl* window = nullptr;
     YPresetTree* tree = nullptr;
-    platform::NativeWindow host = 0;
     std::vector<std::string> checked;
 };
 
