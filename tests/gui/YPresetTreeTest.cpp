@@ -20,12 +20,7 @@ namespace preset_tree_test
 {
 
 namespace cf = control_flags;
-
-constexpr int32_t kSpace = 0x20;
-constexpr int32_t kEnd = 0x23;
-constexpr int32_t kHome = 0x24;
-constexpr int32_t kDown = 0x28;
-constexpr int32_t kPageDown = 0x22;
+namespace vk = virtual_keys;
 
 std::string Ascii(const YString& text)
 {
@@ -275,14 +270,14 @@ TEST_F(YPresetTreeTest, ThousandsOfNodesOpenCloseCheckScrollAndComeBack)
     // The opened folder is brought into view at the bottom of the list.
     EXPECT_EQ(tree->scrollBar->GetMaximum(), 46 * 20 - 1);
     EXPECT_GT(tree->scrollBar->GetPosition(), 0);
-    EXPECT_EQ(Key(kEnd), 1);
+    EXPECT_EQ(Key(vk::kEnd), 1);
     EXPECT_EQ(Name(tree->GetCurrent()), "S4");
-    EXPECT_EQ(Key(kSpace), 1);
+    EXPECT_EQ(Key(vk::kSpace), 1);
     EXPECT_EQ(tree->GetCurrent()->GetCheck(), 1);
-    EXPECT_EQ(Key(kHome), 1);
+    EXPECT_EQ(Key(vk::kHome), 1);
     EXPECT_EQ(tree->scrollBar->GetPosition(), 0);
-    EXPECT_EQ(Key(kPageDown), 1);
-    EXPECT_EQ(Key(kDown), 1);
+    EXPECT_EQ(Key(vk::kPageDown), 1);
+    EXPECT_EQ(Key(vk::kDown), 1);
     YTreeNode* paged = tree->GetCurrent();
     EXPECT_EQ(tree->FindRow(paged), 6); // a page of 100 / 20 rows, then one down
 
