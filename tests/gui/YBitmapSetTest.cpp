@@ -155,6 +155,17 @@ TEST_F(YBitmapSetTest, SelectionSkipsSmallVariantsAndHalves)
     tiny.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
     tiny.AddImage(YString("s6"), &ownMap, YImageAdjustment(), folder);
     EXPECT_EQ(tiny.SelectForSize(2, false)->GetWidth(), 16); // width 6 is skipped
+
+    // Cleared: no variant left, the made half deleted (the sanitizers see a leak), the shared
+    // entries still in their map; the set fills again.
+    for (int32_t i = 0; i < 5; ++i)
+        set.InsertEntry(0, new YBitmapSetEntry(), true);
+    set.Clear();
+    EXPECT_TRUE(set.GetVariants().empty());
+    EXPECT_EQ(set.SelectForSize(20, true), nullptr);
+    EXPECT_NE(ownMap.FindValue(YString("s32")), nullptr);
+    set.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(VariantWidths(set), (std::vector<int32_t>{16}));
 }
 
 TEST_F(YBitmapSetTest, AdjustedVariantsAreSharedCopies)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "YX11TestInput.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -265,22 +266,8 @@ protected:
         p::SyncDisplay();
         ResetGPUSettings();
     }
-    // Pumps the service and ticks the hub until the condition holds, at most two seconds.
-    bool Pump(const std::function<bool()>& condition)
-    {
-        return test::PumpDisplayUntil(condition, [this] {
-            service->ProcessPendingMessages(0);
-            YWindows::Get()->OnTimer();
-        });
-    }
-    static void Click(int32_t x, int32_t y)
-    {
-        Display* display = ComboTestDisplay();
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XSync(display, False);
-    }
+    bool Pump(const std::function<bool()>& condition) { return test::PumpX11Until(*service, condition, true); }
+    static void Click(int32_t x, int32_t y) { test::ClickX11At(x, y); }
     YRect Rectangle(YControl* control)
     {
         YRect rectangle;

@@ -1,6 +1,5 @@
 #include "gui/standard/YParameterControlBinding.h"
 
-#include "core/YException.h"
 #include "gui/plugin/YPluginWindow.h"
 #include "gui/skin/YSkinValueControl.h"
 #include "module/YEvent.h"
@@ -117,7 +116,7 @@ TEST_F(ParameterControlBindingTest, ASecondParameterTakesTheEntryAndTheSubscript
     EXPECT_EQ(control->refreshes, before);
 }
 
-TEST_F(ParameterControlBindingTest, ATakenThirdEntryPutsTheParameterInTheNextFreeOneAndAFullTableRefuses)
+TEST_F(ParameterControlBindingTest, ATakenThirdEntryPutsTheParameterInTheNextFreeOne)
 {
     // Key 2 has the parameter key's home entry.
     ASSERT_EQ(YControl::AttachmentTable::HomeSlot(2), YControl::AttachmentTable::HomeSlot(YPluginWindow::kParameterKey));
@@ -126,14 +125,30 @@ TEST_F(ParameterControlBindingTest, ATakenThirdEntryPutsTheParameterInTheNextFre
     AttachControl(first, *control);
     EXPECT_EQ(control->GetAttached().Find(YPluginWindow::kParameterKey), 4);
     EXPECT_EQ(YPluginWindow::GetBoundParameter(control), &first);
+    EXPECT_EQ(control->GetAttached().GetValue(2), 7);
+    EXPECT_EQ(control->GetAttached().GetValue(3), 8);
+}
 
+TEST_F(ParameterControlBindingTest, AFullTableKeepsItsEntriesAndNoParameterButTheEventsStillFlow)
+{
     auto* full = new CountingControl(&window, YString("Full"), second.GetProperty(), false);
     for (int32_t key = 100; key < 116; ++key)
         full->AttachValue(key, key);
-    EXPECT_THROW(AttachControl(second, *full), YException);
+    ASSERT_TRUE(full->GetAttached().IsFull());
+    AttachControl(second, *full);
     EXPECT_EQ(YPluginWindow::GetBoundParameter(full), nullptr);
+    EXPECT_EQ(full->GetAttached().Find(YPluginWindow::kParameterKey), -1);
+    for (int32_t key = 100; key < 116; ++key)
+        EXPECT_EQ(full->GetAttached().GetValue(key, -1), key);
+
+    full->RunGesture(YValueControl::kGestureBegin);
     full->SetNormalizedValue(0.75, false);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"gesture 0", "second changed"}));
+    GetGlobalEventQueue().ExecutePending();
+    const int32_t before = full->refreshes;
+    second.SetNormalizedValue(0.25);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_EQ(full->refreshes, before + 1);
 }
 
 } // namespace parameter_control_binding_test

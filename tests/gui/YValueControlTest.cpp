@@ -195,6 +195,17 @@ TEST_F(ValueControlTest, AnAltTapGivesTheSecondsBetweenPressAndRelease)
 }
 
 // The test style with the value-bar metrics off, so that the bar takes colour 1 unchanged.
+TEST_F(ValueControlTest, TheLabelTextFallsBackToTheEmptyDefaultCaption)
+{
+    const YSharedCaption plain = control->GetDefaultCaption();
+    ASSERT_NE(plain.Get(), nullptr);
+    EXPECT_TRUE(plain.GetText().IsEmpty());
+    EXPECT_EQ(plain.Get()->alignment, 24);
+    EXPECT_TRUE(control->GetLabelText().IsEmpty());
+    control->SetLabel(YSharedCaption("Drive", uint8_t(24)));
+    EXPECT_EQ(control->GetLabelText(), "Drive");
+}
+
 class PlainValueStyle : public test::YTestStyle
 {
 public:

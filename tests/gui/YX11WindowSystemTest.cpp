@@ -20,6 +20,7 @@
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include <X11/Xatom.h>
+#include "YX11TestInput.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -39,15 +40,9 @@ namespace p = corvale::platform;
 
 Display* X11TestDisplay() { return static_cast<Display*>(p::GetNativeDisplay()); }
 
-// Pumps the service (and ticks the hub when asked) until the condition holds, at most two
-// seconds; answers whether it came to hold.
 bool X11TestPumpUntil(YX11WindowSystem& service, const std::function<bool()>& condition, bool tick)
 {
-    return test::PumpDisplayUntil(condition, [&] {
-        service.ProcessPendingMessages(0);
-        if (tick)
-            YWindows::Get()->OnTimer();
-    });
+    return test::PumpX11Until(service, condition, tick);
 }
 
 // The service with its input records kept and a window tree painted in one colour.
@@ -805,26 +800,16 @@ public:
 };
 
 // An editor-like window of the control base over the X11 service, hosted in a test parent.
-class YX11ControlWindowTest : public testing::Test, public YEventSubscriber
+class YX11ControlWindowTest : public test::YX11HostedWindowFixture
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        if (!test::KeepTestDisplay(reason))
-            FAIL() << "this test needs an X display (" << reason << ")";
-        ResetGPUSettings();
-        GetGPUSettings().enableOpenGL = 0;
-        service = new YX11WindowSystem;
-        YWindows::Get()->EnsureNativeWindowSystem(service);
-        root.SetFlag(control_flags::kWindowContainer, true);
-        root.SetModule(&module);
+        YX11HostedWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window = new X11TestPaintedControl(&root, "window", 0xFF0000FFu, &log);
-        window->windowStyle = &style;
-        window->SetFlag(control_flags::kSkipResizeQuery, true);
-        window->SetFlag(control_flags::kAutoSaveState, false);
-        window->SetFlag(control_flags::kMoveToScreenCenter, false);
-        window->size = YSize{200, 120};
+        PrepareWindow(window);
         child = new X11TestPaintedControl(window, "child", 0xFFFF0000u, &log);
         child->position = YPoint{20, 20};
         child->size = YSize{60, 40};
@@ -832,41 +817,12 @@ protected:
         child->onLeftClick.Subscribe(this, [this](const YControlClickPayload&) { ++clicks; });
         style.paintContents = true;
     }
-    void TearDown() override
-    {
-        UnsubscribeAll();
-        if (window != nullptr)
-        {
-            service->DestroyNativeWindow(window);
-            delete window;
-        }
-        window = nullptr;
-        if (host != 0)
-            p::DestroyNativeWindow(host);
-        ResetGPUSettings();
-    }
     // Opens the window in a test host at (600, 500).
     void Open()
     {
-        p::WindowCreation creation;
-        creation.x = 600;
-        creation.y = 500;
-        creation.width = 300;
-        creation.height = 200;
-        creation.mapped = true;
-        host = p::CreateNativeWindow(creation);
-        ASSERT_TRUE(window->InitHostedWindow(0, false));
-        window->SetHostWindow(host, 0);
-        window->LayoutWindow();
-        window->ShowWindow();
+        ASSERT_TRUE(OpenHosted());
         ASSERT_TRUE(Pump([&] { return Pixel(30, 30) == 0xFFFF0000u; }));
     }
-    uint32_t Pixel(int32_t x, int32_t y)
-    {
-        uint32_t pixel = 0;
-        return p::ReadNativeWindowPixels(service->GetNativeHandle(window), x, y, 1, 1, &pixel) ? pixel : 0;
-    }
-    bool Pump(const std::function<bool()>& condition) { return X11TestPumpUntil(*service, condition, true); }
     static void Click(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t releaseY)
     {
         Display* display = X11TestDisplay();
@@ -877,14 +833,9 @@ protected:
         XSync(display, False);
     }
 
-    YWindowsModule module;
-    YX11WindowSystem* service = nullptr;
-    test::YTestStyle style;
-    YControl root;
     std::vector<std::string> log;
     X11TestPaintedControl* window = nullptr;
     X11TestPaintedControl* child = nullptr;
-    p::NativeWindow host = 0;
     int32_t clicks = 0;
 };
 

@@ -172,10 +172,14 @@ void AddEmbeddedImage(const YString& name, const void* data, int32_t size)
 
 YBitmapSet::YBitmapSet() noexcept = default;
 
-YBitmapSet::~YBitmapSet()
+YBitmapSet::~YBitmapSet() { Clear(); }
+
+void YBitmapSet::Clear() noexcept
 {
     for (YBitmapSetEntry* entry : made)
         delete entry;
+    std::vector<YBitmapSetEntry*>().swap(made);
+    std::vector<YBitmapSetEntry*>().swap(variants);
 }
 
 void YBitmapSet::InsertEntry(int32_t index, YBitmapSetEntry* entry, bool owned)

@@ -69,6 +69,9 @@ public:
     void Load(const YString& name, YImageMap* ownMap, const YImageAdjustment& adjustment, const YString& folder);
     // The variant to draw at a size; null when the set has no variant.
     YBitmap* SelectForSize(int32_t size, bool allowHalving);
+    // Forgets every variant, deletes the ones the set made itself and releases the storage. The
+    // skinned controls' destructors drop their images this way.
+    void Clear() noexcept;
 
     const std::vector<YBitmapSetEntry*>& GetVariants() const noexcept { return variants; }
 

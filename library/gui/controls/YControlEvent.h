@@ -75,6 +75,7 @@ inline constexpr int32_t kBackspace = 0x08;
 inline constexpr int32_t kTab = 0x09;
 inline constexpr int32_t kEnter = 0x0D;
 inline constexpr int32_t kEscape = 0x1B;
+inline constexpr int32_t kSpace = 0x20;
 inline constexpr int32_t kPageUp = 0x21;
 inline constexpr int32_t kPageDown = 0x22;
 inline constexpr int32_t kEnd = 0x23;

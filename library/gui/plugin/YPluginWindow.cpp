@@ -70,14 +70,13 @@ YParameter* YPluginWindow::GetBoundParameter(const YControl* control)
     return record != nullptr ? record->parameter : nullptr;
 }
 
-void YPluginWindow::BindParameter(YControl* control, YParameter* parameter)
+bool YPluginWindow::BindParameter(YControl* control, YParameter* parameter)
 {
     auto* record = new YParameterBindingRecord(parameter);
-    if (!control->GetAttached().AttachObject(kParameterKey, record))
-    {
-        delete record;
-        throw YException(YString::Literal("The control has no room for a parameter binding."));
-    }
+    if (control->GetAttached().AttachObject(kParameterKey, record))
+        return true;
+    delete record;
+    return false;
 }
 
 int32_t YPluginWindow::GetKeyState() const

@@ -38,8 +38,9 @@ public:
     // key kParameterKey, searched from the third entry to the sixteenth, then the first and the
     // second; null when there is none.
     static YParameter* GetBoundParameter(const YControl* control);
-    // Binds a control to a parameter (the control keeps a small record naming it).
-    static void BindParameter(YControl* control, YParameter* parameter);
+    // Binds a control to a parameter (the control keeps a small record naming it); false, binding
+    // nothing, when the control's attachment table has no room.
+    static bool BindParameter(YControl* control, YParameter* parameter);
 
     YAudioPlugin* GetPlugin() const noexcept { return plugin; }
 

@@ -85,6 +85,12 @@ public:
     void BuildHelp(YXMLNode& help) override;
     // The visible lines' height; as wide as the keyboard button.
     void ComputeOwnSize(int32_t& width, int32_t& height) override;
+    // A multi-line edit stretches both ways, a single-line one only horizontally.
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = multiline ? 3 : 1;
+    }
     void UpdatePlacement() override;
     void Paint(YDrawer& drawer) override;
 

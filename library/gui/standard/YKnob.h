@@ -21,6 +21,13 @@ public:
     void LoadDefinition(const YXMLNode& definition) override;
     // The style's minimum size for the knob's control type ("rotator" or "knob").
     void ComputeOwnSize(int32_t& width, int32_t& height) override;
+    // Stretches only horizontally, whatever its layouts say (the layout borders are brought up to
+    // date as the base does).
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = 1;
+    }
     // The skinned lines, then "Knob" and its description.
     void BuildHelp(YXMLNode& help) override;
     // Inside the client rectangle and right of the knob's square (x above the height).

@@ -23,6 +23,12 @@ public:
 
     // The control attributes, then "itemchecks", "itemheight" and "minvisiblerows".
     void LoadDefinition(const YXMLNode& definition) override;
+    // A list stretches both ways.
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = 3;
+    }
 
     bool ShowsCheckBoxes() const noexcept { return (listFlags & kItemChecks) != 0; }
 

@@ -24,7 +24,8 @@ void DetachSubscriptions(YParameter& parameter, YControl& control)
 void AttachControl(YParameter& parameter, YControl& control)
 {
     YParameter* previous = YPluginWindow::GetBoundParameter(&control);
-    // The entry first: a full table raises before anything changed.
+    // A table whose 16 entries all hold other keys keeps no entry for the parameter; the events
+    // are connected all the same.
     YPluginWindow::BindParameter(&control, &parameter);
     if (previous != nullptr)
         DetachSubscriptions(*previous, control);

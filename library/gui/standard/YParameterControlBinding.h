@@ -13,8 +13,8 @@ class YParameter;
 // (YControl::Actualise) on the GUI tick. The control remembers the parameter in its "PARA"
 // attachment entry (YPluginWindow::GetBoundParameter finds it); attaching another parameter
 // replaces the earlier one and its subscriptions. Call on the GUI thread once the control is
-// bound to the parameter's value. Raises YException, changing nothing, when the control's
-// attachment table has no room.
+// bound to the parameter's value. When all 16 entries of the control's attachment table hold
+// other keys, the control keeps no "PARA" entry, but the events are connected all the same.
 void AttachControl(YParameter& parameter, YControl& control);
 
 } // namespace corvale

@@ -28,6 +28,13 @@ public:
     void LoadDefinition(const YXMLNode& definition) override;
     // As high as the font's line, with a little room around the bar.
     void ComputeOwnSize(int32_t& width, int32_t& height) override;
+    // Stretches only horizontally, whatever its layouts say (the layout borders are brought up to
+    // date as the base does).
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = 1;
+    }
     void Paint(YDrawer& drawer) override;
     void BuildHelp(YXMLNode& help) override;
 

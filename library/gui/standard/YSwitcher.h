@@ -25,6 +25,13 @@ public:
     ~YSwitcher() override;
 
     void BuildHelp(YXMLNode& help) override;
+    // Stretches only horizontally, whatever its layouts say (the layout borders are brought up to
+    // date as the base does).
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = 1;
+    }
     int32_t HandleEvent(YControlEvent& event) override;
     // The hand with a value, else the control base's cursor.
     int32_t GetCursor(YPoint point, void*& customCursor) override;

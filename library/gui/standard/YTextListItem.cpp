@@ -20,6 +20,25 @@ YTextListItem::~YTextListItem()
     for (Attachment& attachment : attachments)
         if (attachment.kind == 2)
             delete attachment.object;
+    delete checkFlagHolder;
+}
+
+bool YTextListItem::SetFlags(int32_t flags)
+{
+    check = int8_t(flags & 0x03);
+    changed = true;
+    const bool on = flags != 0;
+    if (checkFlag != nullptr && *checkFlag != on)
+        *checkFlag = on;
+    return on;
+}
+
+void YTextListItem::BindCheckFlag(bool* flag, YAttachedObject* holder)
+{
+    if (holder != checkFlagHolder)
+        delete checkFlagHolder;
+    checkFlag = flag;
+    checkFlagHolder = holder;
 }
 
 void YTextListItem::GetState(uint8_t& state)

@@ -35,7 +35,7 @@ public:
     bool GetFlag20() override { return hasCheckBox; }
     void SetFlag20(bool on) override { hasCheckBox = on; }
     int8_t GetCheck() override { return check; }
-    void SetCheck(int8_t value) override { check = int8_t(value & 0x03); }
+    void SetCheck(int8_t value) override { SetFlags(value); }
     bool IsEnabled() override { return enabled; }
     void SetEnabled(bool on) override { enabled = on; }
     bool GetFlag08() override { return selected; }
@@ -56,6 +56,12 @@ public:
     // when this item (its text) comes first.
     int32_t CompareItems(YTextListItem& other);
     int32_t CompareText(const YString& text);
+    // Sets the check state (the flags' two low bits) and the changed marker; a bound check flag
+    // takes (flags non-zero), written only when it differs. Answers (flags non-zero).
+    bool SetFlags(int32_t flags);
+    // Binds a flag that mirrors the check state (null: none); the holder, when given, is the
+    // object that holds the flag and is deleted with the item.
+    void BindCheckFlag(bool* flag, YAttachedObject* holder = nullptr);
 
     int8_t check = 0;
     bool enabled = true;
@@ -65,6 +71,10 @@ public:
     YSharedCaption caption;
     Attachment attachments[2];
     YString userText;
+    // Set by every SetFlags.
+    bool changed = false;
+    bool* checkFlag = nullptr;
+    YAttachedObject* checkFlagHolder = nullptr;
 };
 
 } // namespace corvale

@@ -37,6 +37,13 @@ public:
     int32_t HandleEvent(YControlEvent& event) override;
     int32_t GetCursor(YPoint point, void*& customCursor) override;
     void BuildHelp(YXMLNode& help) override;
+    // Stretches only horizontally, whatever its layouts say (the layout borders are brought up to
+    // date as the base does).
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = 1;
+    }
     // Whether the point (control coordinates) lies in the style's value-text rectangle.
     bool IsOnValueText(YPoint point) override;
 

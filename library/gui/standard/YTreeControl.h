@@ -130,6 +130,12 @@ protected:
     int32_t RowAtPoint(YPoint point) const noexcept;
     bool IsOverCheckBox(const YTreeNode* node, YPoint point) const noexcept;
     bool IsOverExpander(const YTreeNode* node, YPoint point) const noexcept;
+    // The current node's path under "selected": nested "item" elements named by the caption
+    // texts; false when nothing was written.
+    virtual bool SaveSelectedPath(YXMLNode& element);
+    // The deepest node the stored "selected" path reaches from the root (the root when nothing
+    // matches).
+    virtual YTreeNode* FindSelectedPath(YXMLNode& element);
 
 private:
     void PostSelection();
@@ -138,7 +144,6 @@ private:
     int32_t HandlePress(YControlEvent& event);
     int32_t HandleKey(YControlEvent& event);
     void ScrollRowIntoView(int32_t index);
-    bool SaveSelectedPath(YXMLNode& element);
     void LoadSelectedPath(YXMLNode& element);
 
     YTreeNode* root = nullptr;

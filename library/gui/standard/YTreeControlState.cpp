@@ -134,7 +134,7 @@ bool YTreeControl::SaveWindowState(YXMLNode& element)
     return wrote || path || states;
 }
 
-void YTreeControl::LoadSelectedPath(YXMLNode& element)
+YTreeNode* YTreeControl::FindSelectedPath(YXMLNode& element)
 {
     YXMLNode* level = element.FindSubItem(YTextRef("selected"));
     YTreeNode* found = root;
@@ -151,8 +151,14 @@ void YTreeControl::LoadSelectedPath(YXMLNode& element)
         found = child;
         level = item;
     }
-    current = found;
-    EnsureNodeVisible(found);
+    return found;
+}
+
+void YTreeControl::LoadSelectedPath(YXMLNode& element)
+{
+    YTreeNode* found = FindSelectedPath(element);
+    current = found != nullptr && (found == root || found->IsDescendantOf(root)) ? found : root;
+    EnsureNodeVisible(current);
     Invalidate();
     PostSelection();
 }

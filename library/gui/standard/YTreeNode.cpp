@@ -72,6 +72,39 @@ void YTreeNode::ClearChildren() noexcept
     children.Clear();
 }
 
+void YTreeNode::ClearChildren(bool keep, bool freeStorage) noexcept
+{
+    if (!keep)
+    {
+        ClearChildren();
+        return;
+    }
+    for (YTreeNode* child : children)
+        child->Detach();
+    children.Clear(true, freeStorage);
+}
+
+void YTreeNode::RemoveChild(int32_t index, bool keep, bool shrink)
+{
+    YTreeNode* child = children.At(index);
+    children.RemoveAt(index, shrink);
+    if (child->previousSibling != nullptr)
+        child->previousSibling->nextSibling = child->nextSibling;
+    if (child->nextSibling != nullptr)
+        child->nextSibling->previousSibling = child->previousSibling;
+    child->Detach();
+    if (!keep)
+        delete child;
+}
+
+void YTreeNode::Detach() noexcept
+{
+    parent = nullptr;
+    nextSibling = nullptr;
+    previousSibling = nullptr;
+    SetDepth(0);
+}
+
 void YTreeNode::SetUserObject(YAttachedObject* object, int32_t kind) noexcept
 {
     if (object != userObject)

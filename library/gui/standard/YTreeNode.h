@@ -37,6 +37,14 @@ public:
     YTreeNode* AddChild(YTreeNode* child);
     // Deletes every descendant; the node itself stays, with an empty child array.
     void ClearChildren() noexcept;
+    // Empties the child array: with keep the children are let go (the caller owns them, each
+    // without a parent or siblings), else deleted with their subtrees; with freeStorage the
+    // array's storage goes too.
+    void ClearChildren(bool keep, bool freeStorage) noexcept;
+    // Takes the child at the index out (kept as above, or deleted) and joins its neighbours; with
+    // shrink the array's storage is trimmed to the count. Raises YException "Index out of range."
+    // for an index outside the children, changing nothing.
+    void RemoveChild(int32_t index, bool keep, bool shrink);
 
     int32_t GetChildCount() const noexcept { return children.Count(); }
     YTreeNode* GetChild(int32_t index) const noexcept { return children[index]; }
@@ -72,6 +80,7 @@ private:
     void SetBit(uint8_t bit, bool on) noexcept { state = on ? uint8_t(state | bit) : uint8_t(state & ~bit); }
     void DeleteUserObject() noexcept;
     void SetDepth(int32_t value) noexcept;
+    void Detach() noexcept;
 
     YTreeNode* parent = nullptr;
     YTreeNode* nextSibling = nullptr;

@@ -14,6 +14,13 @@ public:
 
     // The skinned lines, then "Value button" and its description.
     void BuildHelp(YXMLNode& help) override;
+    // Stretches only horizontally, whatever its layouts say (the layout borders are brought up to
+    // date as the base does).
+    void GetResizableAxes(uint8_t& axes) override
+    {
+        ComputeLayoutBorders();
+        axes = 1;
+    }
 
     // The definition creator of "valuebutton".
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);

@@ -193,6 +193,12 @@ void YValueControl::RunGesture(int32_t gesture)
 
 // --- Text and painting ---------------------------------------------------------------------------
 
+YString YValueControl::GetLabelText() const
+{
+    YString text = label.GetText();
+    return text.IsEmpty() ? GetDefaultCaption().GetText() : text;
+}
+
 void YValueControl::SetLabel(const YSharedCaption& newLabel)
 {
     label = newLabel;

@@ -118,6 +118,11 @@ public:
 
     void SetLabel(const YSharedCaption& newLabel);
     const YSharedCaption& GetLabel() const noexcept { return label; }
+    // The caption every value control falls back to when its label shows no text: an empty caption
+    // of its own (alignment 24).
+    YSharedCaption GetDefaultCaption() const { return YSharedCaption(YString(), uint8_t(24)); }
+    // The label's text, or the default caption's when the label has none.
+    YString GetLabelText() const;
     // Rebuilds the value text from the bound value.
     void UpdateText();
     const YString& GetValueText() const noexcept { return valueText; }

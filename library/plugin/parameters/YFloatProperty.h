@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YValueText.h"
 #include "plugin/parameters/YRangedProperty.h"
 
 namespace corvale
@@ -19,6 +20,19 @@ public:
         maximum = 1.0f;
         fineIncrement = 0.00025f;
         coarseIncrement = 0.0025f;
+    }
+};
+
+// A float fraction shown as percent ("50.0%", "0.50%" below 0.01); typed numbers are percent, with
+// a decimal point or comma (50 and 50% give 0.5): the modulators' percentage settings.
+class YFloatPercentProperty : public YFloatProperty
+{
+protected:
+    YString FormatTypedValue(float value) const override { return FormatPercent(value); }
+    bool ReadText(const YString& text, float& value) const override
+    {
+        value = float(text.ToDouble() * 0.01);
+        return true;
     }
 };
 

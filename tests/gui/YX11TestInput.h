@@ -1,0 +1,126 @@
+#pragma once
+
+// The X11 tests' shared pump and XTest click. Include it after every other header: Xlib's macros
+// (None, Bool, Status) would rename their names.
+
+#include "YTestDisplay.h"
+#include "YTestStyle.h"
+#include "gui/controls/YControl.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YX11WindowSystem.h"
+#include "platform/MonotonicClock.h"
+#include "platform/x11/SystemImage.h"
+#include "platform/x11/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace corvale::test
+{
+
+// Pumps the service (and ticks the hub when asked) until the condition holds, at most two
+// seconds; answers whether it came to hold.
+inline bool PumpX11Until(YX11WindowSystem& service, const std::function<bool()>& condition, bool tick)
+{
+    return PumpDisplayUntil(condition, [&] {
+        service.ProcessPendingMessages(0);
+        if (tick)
+            YWindows::Get()->OnTimer();
+    });
+}
+
+// A left click through XTest at a point of the screen.
+inline void ClickX11At(int32_t x, int32_t y)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// An editor-like window of the control base over the X11 service (software drawing, the test
+// style), hosted in a test parent at (600, 500) of 300 x 200. A derived fixture's SetUp calls
+// this SetUp, stops on a fatal failure, makes its window under root and hands it to
+// PrepareWindow; OpenHosted shows it in the parent.
+class YX11HostedWindowFixture : public testing::Test, public YEventSubscriber
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!KeepTestDisplay(reason))
+            FAIL() << "this test needs an X display (" << reason << ")";
+        ResetGPUSettings();
+        GetGPUSettings().enableOpenGL = 0;
+        service = new YX11WindowSystem;
+        YWindows::Get()->EnsureNativeWindowSystem(service);
+        root.SetFlag(control_flags::kWindowContainer, true);
+        root.SetModule(&module);
+    }
+    void TearDown() override
+    {
+        UnsubscribeAll();
+        if (hosted != nullptr)
+        {
+            service->DestroyNativeWindow(hosted);
+            delete hosted;
+        }
+        hosted = nullptr;
+        if (host != 0)
+            platform::DestroyNativeWindow(host);
+        ResetGPUSettings();
+    }
+    // A window of 200 x 120 with the test style that keeps its place and saves no state.
+    void PrepareWindow(YControl* window)
+    {
+        hosted = window;
+        window->windowStyle = &style;
+        window->SetFlag(control_flags::kSkipResizeQuery, true);
+        window->SetFlag(control_flags::kAutoSaveState, false);
+        window->SetFlag(control_flags::kMoveToScreenCenter, false);
+        window->size = YSize{200, 120};
+    }
+    // Opens the window in the test parent; false when it could not be embedded.
+    bool OpenHosted()
+    {
+        platform::WindowCreation creation;
+        creation.x = 600;
+        creation.y = 500;
+        creation.width = 300;
+        creation.height = 200;
+        creation.mapped = true;
+        host = platform::CreateNativeWindow(creation);
+        if (!hosted->InitHostedWindow(0, false))
+            return false;
+        hosted->SetHostWindow(host, 0);
+        hosted->LayoutWindow();
+        hosted->ShowWindow();
+        return true;
+    }
+    bool Pump(const std::function<bool()>& condition) { return PumpX11Until(*service, condition, true); }
+    uint32_t Pixel(int32_t x, int32_t y)
+    {
+        uint32_t pixel = 0;
+        return platform::ReadNativeWindowPixels(service->GetNativeHandle(hosted), x, y, 1, 1, &pixel) ? pixel : 0;
+    }
+
+    YWindowsModule module;
+    YX11WindowSystem* service = nullptr;
+    YTestStyle style;
+    YControl root;
+    platform::NativeWindow host = 0;
+
+private:
+    YControl* hosted = nullptr;
+};
+
+} // namespace corvale::test
