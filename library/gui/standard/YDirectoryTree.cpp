@@ -240,6 +240,9 @@ void YDirectoryNode::ReadChildren()
 
 void YDirectoryNode::Forget() noexcept
 {
+    // What the read found answers the probe until the folder is read again.
+    if ((scan & kScanned) != 0)
+        scan = uint8_t((scan & ~kProbeEmpty) | kProbed | (HasChildren() ? 0 : kProbeEmpty));
     ClearChildren(false, true);
     scan &= uint8_t(~kScanned);
 }
