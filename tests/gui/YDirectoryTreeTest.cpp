@@ -2,6 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "core/YException.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YZlibStream.h"
@@ -337,6 +338,37 @@ TEST_F(YDirectoryTreeTest, TheViewIsRestoredAfterAFolderWasDeleted)
     YXMLNode empty;
     tree->LoadWindowState(empty);
     EXPECT_EQ(Selected(), "^");
+}
+
+TEST_F(YDirectoryTreeTest, UnreadFoldersWithSubFoldersGetAnExpanderThatOpensThem)
+{
+    constexpr uint32_t kBackground = 0xFF102030u;
+    constexpr uint32_t kLine = 0xFFFFFFFFu; // the test style's colour 1
+    Folders({"Empty", "Music/Live"});
+    MakeTree();
+    OpenWindow();
+    ASSERT_EQ(Rows(), "^ Empty Music");
+    YBitmap bitmap;
+    bitmap.SetSize(200, 120);
+    bitmap.Fill(kBackground);
+    YDrawerToYBitmap drawer(&bitmap);
+    tree->Paint(drawer);
+    const auto pixel = [&bitmap](int32_t x, int32_t y) { return bitmap.GetPixels()[x + y * bitmap.GetWidth()]; };
+    // Level-2 rows: the expander box of 9 centred on (23, row middle). Music (row 2, middle 50)
+    // has one although it was never read; Empty (row 1, middle 30) has none.
+    EXPECT_EQ(pixel(19, 46), kLine);
+    EXPECT_EQ(pixel(27, 54), kLine);
+    EXPECT_EQ(pixel(19, 26), kBackground);
+    EXPECT_EQ(pixel(27, 34), kBackground);
+
+    // A press in the expander column opens the unread folder; on the empty folder it selects
+    // the row instead.
+    EXPECT_EQ(Listings("Music/Live"), 0);
+    Send(YControlEvent::kLeftDown, YPoint{10 + 23, 10 + 50});
+    EXPECT_EQ(Rows(), "^ Empty Music Live");
+    Send(YControlEvent::kLeftDown, YPoint{10 + 23, 10 + 30});
+    EXPECT_EQ(Rows(), "^ Empty Music Live");
+    EXPECT_EQ(Selected(), "Empty");
 }
 
 } // namespace directory_tree_test
