@@ -133,6 +133,39 @@ TEST_F(YDirectoryTreeTest, FoldersComeInNaturalOrderWithoutDotNamesAndFilesFirst
     EXPECT_EQ(Ascii(static_cast<YDirectoryNode*>(root->GetChild(2))->GetPath()), (base / "sub").string());
 }
 
+TEST_F(YDirectoryTreeTest, AnEmptyRootListsTheDrivesThenThePersonalFolders)
+{
+    tree = new YDirectoryTree(window, YString("folders"), YString(""), false, true);
+    YDirectoryNode* root = tree->GetDirectoryRoot();
+    root->EnsureScanned();
+    ASSERT_GE(root->GetChildCount(), 2);
+    const auto* slash = static_cast<YDirectoryNode*>(root->GetChild(0));
+    EXPECT_EQ(Ascii(slash->name), "/");
+    EXPECT_EQ(Ascii(slash->GetPath()), "/");
+    std::string previous;
+    for (int32_t i = 0; i < root->GetChildCount(); ++i)
+    {
+        const auto* child = static_cast<YDirectoryNode*>(root->GetChild(i));
+        if (!child->fullPathName)
+            continue;
+        // A personal folder: priority 1 after the drives, shown by its last component, ordered
+        // by its full path, which is its path.
+        EXPECT_EQ(child->priority, 1);
+        EXPECT_EQ(Ascii(child->displayName), fs::path(Ascii(child->name)).filename().string());
+        EXPECT_EQ(Ascii(child->GetPath()), Ascii(child->name));
+        EXPECT_LT(previous, Ascii(child->name));
+        previous = Ascii(child->name);
+    }
+    // Below "/" the names follow with one "/", dot names hidden.
+    auto* top = static_cast<YDirectoryNode*>(root->GetChild(0));
+    top->EnsureScanned();
+    const int32_t tmp = top->FindChild(YString("tmp"));
+    ASSERT_GE(tmp, 0);
+    EXPECT_EQ(Ascii(static_cast<YDirectoryNode*>(top->GetChild(tmp))->GetPath()), "/tmp");
+    for (int32_t i = 0; i < top->GetChildCount(); ++i)
+        EXPECT_NE(Name(top->GetChild(i)).front(), '.');
+}
+
 std::string Deflate(const std::string& text)
 {
     YMemoryStream out;

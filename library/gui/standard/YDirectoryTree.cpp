@@ -32,10 +32,17 @@ void NotifyListing(const YString& path)
         YDirectoryNode::listingHook(path);
 }
 
-// Step 3 of the folder scan: a folder tree hides empty and dot names (none in the drive list).
+// Step 3 of the folder scan: a folder tree hides empty and dot names (none in the drive list;
+// "/" hides them too, the Linux file model having no drive letters).
 bool IsUnwantedEntry(const YString& folderPath, const YFileFinderEntry& entry)
 {
-    return folderPath.GetLength() >= 2 && YFile::IsHiddenEntry(folderPath, entry.name);
+    return YFile::IsHiddenEntry(folderPath, entry.name);
+}
+
+// The parent path joined with a name; below the drive list (an empty path) the name itself.
+YString JoinPath(const YString& parent, const YString& name)
+{
+    return parent.IsEmpty() ? name : CombinePath(parent, name);
 }
 
 YString LastComponent(const YString& path)
@@ -103,13 +110,13 @@ void (*YDirectoryNode::listingHook)(const YString& path) = nullptr;
 
 YDirectoryNode::YDirectoryNode(const YString& parentPath, bool details, bool listFiles, const YFileFinderEntry& entry)
     : name(entry.name), isDirectory(entry.folder), fullPathName(entry.fullPath),
-      priority(int8_t(entry.specialFolder || entry.fullPath ? 1 : 0)),
+      priority(int8_t(entry.specialFolder ? 1 : 0)),
       options(uint8_t((listFiles ? kListFiles : 0) | (details ? kDetails : 0)))
 {
     state = YTreeNode::kEnabled | YTreeNode::kHasCheckBox;
     displayName = fullPathName ? LastComponent(name) : name;
     if (details && isDirectory)
-        ReadSettings(fullPathName ? name : CombinePath(parentPath, name), fontIndex, priority);
+        ReadSettings(fullPathName ? name : JoinPath(parentPath, name), fontIndex, priority);
 }
 
 YDirectoryNode::YDirectoryNode(const YString& path, bool listFiles, bool details, int8_t rootPriority)
@@ -257,7 +264,7 @@ YString YDirectoryNode::GetPath() const
         const auto* folder = AsDirectory(up);
         if (folder == nullptr)
             break;
-        path = CombinePath(up->GetParent() == nullptr ? folder->rootPath : folder->name, path);
+        path = JoinPath(up->GetParent() == nullptr ? folder->rootPath : folder->name, path);
     }
     return path;
 }
@@ -266,7 +273,7 @@ YString YDirectoryNode::GetRelativePath() const
 {
     YString path;
     for (const YTreeNode* node = this; node != nullptr && node->GetParent() != nullptr; node = node->GetParent())
-        path = path.IsEmpty() ? AsDirectory(node)->name : CombinePath(AsDirectory(node)->name, path);
+        path = path.IsEmpty() ? AsDirectory(node)->name : JoinPath(AsDirectory(node)->name, path);
     return path;
 }
 
