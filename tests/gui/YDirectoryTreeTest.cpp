@@ -373,6 +373,32 @@ TEST_F(YDirectoryTreeTest, TheViewIsRestoredAfterAFolderWasDeleted)
     EXPECT_EQ(Selected(), "^");
 }
 
+TEST_F(YDirectoryTreeTest, CheckStatesOfUnreadFoldersSurviveASaveAndALoadWithoutReadingThem)
+{
+    Folders({"Kept/Inner", "Plain", "Open/Deep"});
+    MakeTree();
+    tree->listFlags |= YListControl::kItemChecks;
+    OpenWindow();
+    tree->FindNode(YString("Kept"), false)->SetCheck(1);
+    tree->ToggleOpen(tree->FindNode(YString("Open"), false));
+    YXMLNode state;
+    tree->SaveWindowState(state);
+    // A stored item whose folder is gone changes nothing and raises nothing.
+    state.AddSubItem(YString("item"))->SetAttribute("id", YVariant(YString("Gone")));
+
+    delete tree;
+    MakeTree();
+    tree->listFlags |= YListControl::kItemChecks;
+    window->LayoutWindow();
+    gListings.clear();
+    tree->LoadWindowState(state);
+    EXPECT_EQ(Listings("Kept"), 0);
+    EXPECT_EQ(tree->FindNode(YString("Kept"), false)->GetCheck(), 1);
+    EXPECT_EQ(tree->FindNode(YString("Plain"), false)->GetCheck(), 0);
+    EXPECT_TRUE(tree->FindNode(YString("Open"), false)->IsOpen());
+    EXPECT_EQ(Rows(), "^ Kept Open Deep Plain");
+}
+
 TEST_F(YDirectoryTreeTest, UnreadFoldersWithSubFoldersGetAnExpanderThatOpensThem)
 {
     constexpr uint32_t kBackground = 0xFF102030u;
