@@ -156,6 +156,14 @@ TEST_F(YDirectoryTreeTest, AnEmptyRootListsTheDrivesThenThePersonalFolders)
         EXPECT_LT(previous, Ascii(child->name));
         previous = Ascii(child->name);
     }
+    // The element type "directorytree" makes the same tree: the drive list, folders only, details.
+    YXMLNode element;
+    element.SetName(YString("directorytree"));
+    auto* made = dynamic_cast<YDirectoryTree*>(YDirectoryTree::CreateFromDefinition(window, element));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Ascii(made->GetDirectoryRoot()->rootPath), "");
+    EXPECT_EQ(made->GetDirectoryRoot()->options, YDirectoryNode::kDetails);
+    EXPECT_EQ(made->fixedItemHeight, 18);
     // Below "/" the names follow with one "/", dot names hidden.
     auto* top = static_cast<YDirectoryNode*>(root->GetChild(0));
     top->EnsureScanned();

@@ -338,6 +338,13 @@ YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YStr
     root->SetOpen(true);
 }
 
+YControl* YDirectoryTree::CreateFromDefinition(YControl* owner, const YXMLNode& element)
+{
+    auto* tree = new YDirectoryTree(owner, YString(), YString(), false, true);
+    tree->LoadDefinition(element);
+    return tree;
+}
+
 void YDirectoryTree::PostChange(bool withControl)
 {
     if (withControl)

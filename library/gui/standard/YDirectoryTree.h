@@ -81,6 +81,9 @@ class YDirectoryTree : public YTreeControl
 {
 public:
     YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath, bool listFiles, bool details);
+    // The element type "directorytree": the empty root path (the drives), folders only, details
+    // on; then the tree control's definition reader.
+    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
 
     YDirectoryNode* GetDirectoryRoot() const noexcept { return static_cast<YDirectoryNode*>(GetRoot()); }
     YDirectoryNode* GetSelected() const noexcept { return static_cast<YDirectoryNode*>(GetCurrent()); }
