@@ -8,6 +8,7 @@
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
+#include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YMenuList.h"
 #include "gui/standard/YScrollBar.h"
@@ -128,7 +129,7 @@ const YControlElementRow kControlElements[] = {
     {"splitter", &YSplitter::CreateFromDefinition},
     {"switcher", &YSwitcher::CreateFromDefinition},
     {"selector", &YSelector::CreateFromDefinition},
-    {"directorytree", nullptr},
+    {"directorytree", &YDirectoryTree::CreateFromDefinition},
     {"coloreditor", nullptr},
     {"colorselectbutton", nullptr},
     {"filelistbox", nullptr},

@@ -137,6 +137,8 @@ void YTreeControl::RebuildRows()
     UpdateRowMetrics();
     rows.Clear(true);
     YTreeNode* start = nullptr;
+    if (root != nullptr && !ShowsRoot())
+        ScanNode(root);
     if (root != nullptr)
         start = ShowsRoot() ? root : (root->HasChildren() ? root->GetChild(0) : nullptr);
     bool currentMet = false;
@@ -152,6 +154,7 @@ void YTreeControl::RebuildRows()
             currentMet = currentMet || node == current;
             if (!node->IsOpen())
                 continue;
+            ScanNode(node);
             for (int32_t i = node->GetChildCount() - 1; i >= 0; --i)
                 walk.Add(node->GetChild(i));
         }
@@ -170,6 +173,13 @@ void YTreeControl::RebuildRows()
     scrollBar->SetRange(0, SaturateToInt32(total - 1), scrollBar->GetPosition(), page, false);
     if (!(kept && HasFlag(control_flags::kPlacedInPass)))
         EnsureNodeVisible(current);
+}
+
+void YTreeControl::SetCurrentNode(YTreeNode* node) noexcept
+{
+    current = node;
+    if (pendingNode != node)
+        pendingNode = nullptr;
 }
 
 void YTreeControl::EnsureNodeVisible(YTreeNode* node)
@@ -255,19 +265,24 @@ void YTreeControl::ToggleCheck(YTreeNode* node)
 
 void YTreeControl::ToggleOpen(YTreeNode* node)
 {
-    if (node == nullptr || !node->HasChildren())
+    if (node == nullptr || !MayOpen(node))
         return;
     if (node->IsOpen())
     {
         node->SetOpen(false);
         if (current != nullptr && current->IsDescendantOf(node))
             current = node;
+        if (pendingNode != nullptr && pendingNode->IsDescendantOf(node))
+            pendingNode = nullptr;
+        ForgetNode(node);
     }
     else
     {
         node->SetOpen(true);
+        ScanNode(node);
         // The last child first, then the node: the branch shows as far as it fits below the node.
-        EnsureNodeVisible(node->GetChild(node->GetChildCount() - 1));
+        if (node->HasChildren())
+            EnsureNodeVisible(node->GetChild(node->GetChildCount() - 1));
         EnsureNodeVisible(node);
     }
     Actualise();
@@ -377,7 +392,7 @@ bool YTreeControl::IsOverCheckBox(const YTreeNode* node, YPoint point) const noe
 
 bool YTreeControl::IsOverExpander(const YTreeNode* node, YPoint point) const noexcept
 {
-    if (!node->HasChildren())
+    if (!MayOpen(node))
         return false;
     const int64_t left = int64_t(clientRect.left) + 2 + leftMargin + (int64_t(GetLevel(node)) - 1) * indent;
     return point.x >= left && point.x < left + indent;
@@ -561,7 +576,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
                                  connectorOffset);
         style->PaintTreeLine(this, drawer, x, rowRect.top, x, node->GetNextSibling() != nullptr ? rowRect.bottom : middle);
         style->PaintTreeLine(this, drawer, x, middle, textLeft - captionGap, middle);
-        if (node->HasChildren())
+        if (MayOpen(node))
         {
             const YRect expander{x - expanderSize / 2, middle - expanderSize / 2, x - expanderSize / 2 + expanderSize - 1,
                                  middle - expanderSize / 2 + expanderSize - 1};

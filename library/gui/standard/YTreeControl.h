@@ -136,6 +136,19 @@ protected:
     // The deepest node the stored "selected" path reaches from the root (the root when nothing
     // matches).
     virtual YTreeNode* FindSelectedPath(YXMLNode& element);
+    // Hooks of trees that read their nodes lazily (the directory tree). Whether a node gets an
+    // expander and may open: here, when it has children.
+    virtual bool MayOpen(const YTreeNode* node) const { return node->HasChildren(); }
+    // Reads a node's children before they are shown (an open node's at each row rebuild, a
+    // hidden root's before its first child is taken, a node being opened); nothing here.
+    virtual void ScanNode(YTreeNode*) {}
+    // A node the user closed lets go of its children; nothing here.
+    virtual void ForgetNode(YTreeNode*) {}
+    // Before a window state loads: clears the open and check states below the root.
+    virtual void ResetStatesForLoad(YTreeNode* node) { ClearStates(node); }
+    // Makes the node current without repainting or notifying (null clears); a pending node that
+    // is not the new one is dropped.
+    void SetCurrentNode(YTreeNode* node) noexcept;
 
 private:
     void PostSelection();

@@ -169,7 +169,7 @@ void YTreeControl::LoadWindowState(YXMLNode& element)
     if (root == nullptr)
         return;
     current = nullptr;
-    ClearStates(root);
+    ResetStatesForLoad(root);
     LoadItemStates(root, element);
     LoadSelectedPath(element);
 }
