@@ -9,6 +9,8 @@
 #include "gui/standard/YScrollerContainer.h"
 #include "gui/standard/YStaticText.h"
 #include "gui/standard/YEdit.h"
+#include "gui/standard/YPopupMenu.h"
+#include "plugin/YParameterMenuEntry.h"
 #include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,40 @@ TEST_F(YGuiPluginDialogsTest, APluginWindowsHelpLogAndViewerOpenAsFrameworkWindo
     EXPECT_FALSE(dialogs.ShowInformationViewer(&editor, YString(), YString("text"), true, YString(), YString()));
     EXPECT_EQ(opened, (std::vector<YString>{":Help:formatted", "EditDialogMultiLine:Replaced parameters", "help:Help",
                                             "help:Information"}));
+}
+
+TEST_F(YGuiPluginDialogsTest, TheParameterMenuAnswersTheChosenCommandOrZero)
+{
+    YPluginWindow editor(&root, YString("Editor"), nullptr);
+    YParameterMenuEntries entries(3);
+    entries[0].caption = YString("Default value");
+    entries[0].icon = YParameterMenuEntry::kResetIcon;
+    entries[0].command = YParameterMenuEntry::kResetToDefault;
+    entries[1].command = -1;
+    entries[2].caption = YString("Help");
+    entries[2].command = YParameterMenuEntry::kShowHelp;
+    int32_t pick = 2;
+    int32_t itemCount = 0;
+    fake->modalScript = [&](YControl* running) {
+        auto* menu = dynamic_cast<YPopupMenu*>(running);
+        ASSERT_NE(menu, nullptr);
+        itemCount = menu->GetMenuItems().GetCount();
+        if (pick < 0)
+        {
+            running->CloseWindow(2);
+            return;
+        }
+        menu->SelectItem(pick, false);
+        menu->ActivateCurrent();
+    };
+    EXPECT_EQ(editor.RunPopupMenu(entries, nullptr), YParameterMenuEntry::kShowHelp);
+    EXPECT_EQ(itemCount, 3);
+    pick = 0;
+    EXPECT_EQ(editor.RunPopupMenu(entries, nullptr), YParameterMenuEntry::kResetToDefault);
+    pick = -1;
+    EXPECT_EQ(editor.RunPopupMenu(entries, nullptr), 0);
+    EXPECT_EQ(editor.RunPopupMenu(YParameterMenuEntries{}, nullptr), 0);
+    EXPECT_EQ(fake->modalRuns.size(), 3u);
 }
 
 TEST_F(YGuiPluginDialogsTest, WithoutAPluginWindowThePluginDialogsOpenNothing)
