@@ -1,6 +1,6 @@
 #include "gui/controls/YControlDialogs.h"
 
-#include "core/YErrorReporting.h"
+#include "gui/dialogs/YMessageBox.h"
 
 #include <atomic>
 
@@ -12,20 +12,20 @@ namespace
 std::atomic<YControlDialogs*> installedControlDialogs{nullptr};
 } // namespace
 
-bool YControlDialogs::AskQuestion(YControl*, const YSharedCaption& caption, bool yesIsDefault, const YString&)
+bool YControlDialogs::AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault,
+                                  const YString& title)
 {
-    ShowWarningMessage(caption.GetText());
-    return yesIsDefault;
+    return AskQuestionBox(owner, caption, yesIsDefault, title);
 }
 
-void YControlDialogs::ShowErrorMessage(YControl*, const YSharedCaption& caption, const YString&)
+void YControlDialogs::ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title)
 {
-    ShowWarningMessage(caption.GetText());
+    ShowErrorMessageBox(owner, caption, title);
 }
 
-void YControlDialogs::ShowInformation(YControl*, const YSharedCaption& caption, const YString&)
+void YControlDialogs::ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title)
 {
-    ShowWarningMessage(caption.GetText());
+    ShowInformationBox(owner, caption, title);
 }
 
 YControlDialogs* SetControlDialogs(YControlDialogs* dialogs) noexcept

@@ -9,9 +9,9 @@ namespace corvale
 class YControl;
 
 // The modal message boxes the control base opens: a question with "Yes" and "No", an error box
-// and an information box, each owned by a control's window. The dialog windows install their own
-// boxes with SetControlDialogs; until then the stand-ins answer a question with its default and
-// send the texts to ShowWarningMessage. GUI thread.
+// and an information box, each owned by a control's window. The defaults are the framework's
+// message boxes (gui/dialogs YMessageBox); SetControlDialogs installs others (tests record with
+// them). GUI thread.
 class YControlDialogs
 {
 public:

@@ -3,6 +3,9 @@
 #include "core/YAttachedObject.h"
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControlEvent.h"
+#include "gui/controls/YListItem.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "gui/standard/YPopupMenu.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -200,6 +203,33 @@ void YPluginWindow::SetHostSize(int32_t width, int32_t height)
 {
     SetSize(YSize{width, height});
     Invalidate();
+}
+
+int32_t YPluginWindow::RunPopupMenu(const YParameterMenuEntries& entries, void* control)
+{
+    YControl* anchor = control != nullptr ? static_cast<YControl*>(control) : this;
+    if (entries.empty() || GetDialogParent(anchor) == nullptr)
+        return 0;
+    YPopupMenu menu(anchor, YString(kLiteral, "ParameterMenu"));
+    for (const YParameterMenuEntry& entry : entries)
+    {
+        if (entry.IsSeparator())
+        {
+            menu.AddSeparator();
+            continue;
+        }
+        YSharedCaption caption(entry.caption, 0x18);
+        if (entry.icon != 0)
+            caption.Edit().SetIcon(entry.icon);
+        auto* item = new YListItem(caption, entry.command);
+        menu.GetMenuItems().Add(item);
+    }
+    menu.Actualise();
+    const YPoint at = control != nullptr ? YPoint{anchor->windowOrigin.x, anchor->windowOrigin.y + anchor->size.height}
+                                         : YPoint{};
+    if (menu.ShowModal(at) != 1 || menu.chosenValue < 0)
+        return 0;
+    return menu.chosenValue;
 }
 
 } // namespace corvale

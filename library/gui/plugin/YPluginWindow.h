@@ -57,6 +57,10 @@ public:
     int32_t GetWidth() const override { return GetEffectiveSize().width; }
     int32_t GetHeight() const override { return GetEffectiveSize().height; }
     void RequestSize(int32_t width, int32_t height) override { SetWindowSize(YSize{width, height}); }
+    // The entries as a modal popup menu (icons, separators for negative commands; the help texts are not shown) at
+    // the bottom-left corner of the control (a YControl of this window; null: the window's
+    // origin); answers the chosen entry's command, 0 when none was chosen.
+    int32_t RunPopupMenu(const YParameterMenuEntries& entries, void* control) override;
     YScreenArea GetPrimaryWorkArea() const override;
     bool EmbedInHost(uintptr_t parent) override;
     void ShowHosted() override;

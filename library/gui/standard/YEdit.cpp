@@ -137,6 +137,21 @@ void YEdit::SetCaret(int32_t position, bool extendSelection)
     Invalidate();
 }
 
+void YEdit::SetShowCharacter(char16_t character)
+{
+    showCharacter = character;
+    Invalidate();
+}
+
+YString YEdit::GetShownText(int32_t start, int32_t count) const
+{
+    const YString part = text.Mid(start, count);
+    if (showCharacter == 0)
+        return part;
+    std::u16string shown(size_t(part.GetLength()), showCharacter);
+    return YString(shown.c_str());
+}
+
 void YEdit::SelectAll()
 {
     anchor = 0;
@@ -266,7 +281,7 @@ void YEdit::ScrollToCaret()
     const YRect area = GetTextRect();
     const int32_t width = std::max(area.right - area.left + 1 - kCaretWidth, 1);
     const int32_t x =
-        font->GetTextWidth(text.Mid(lineStarts[size_t(line)], caret - lineStarts[size_t(line)]));
+        font->GetTextWidth(GetShownText(lineStarts[size_t(line)], caret - lineStarts[size_t(line)]));
     if (x < scrollX)
         scrollX = x;
     else if (x - scrollX > width)
@@ -286,7 +301,7 @@ int32_t YEdit::PositionAt(YPoint point)
         return end;
     int32_t left = 0;
     const int32_t index =
-        font->GetCharIndexAtX(text.Mid(start, end - start), point.x - area.left + scrollX, left);
+        font->GetCharIndexAtX(GetShownText(start, end - start), point.x - area.left + scrollX, left);
     return start + index;
 }
 
@@ -469,7 +484,7 @@ void YEdit::Paint(YDrawer& drawer)
             break;
         const int32_t start = lineStarts[size_t(line)];
         const int32_t end = GetLineEnd(line);
-        const YString lineText = text.Mid(start, end - start);
+        const YString lineText = GetShownText(start, end - start);
         const int32_t bottom = std::min(top + lineHeight - 1, area.bottom);
         const int32_t from = std::max(GetSelectionStart(), start);
         const int32_t to = std::min(GetSelectionEnd(), end);

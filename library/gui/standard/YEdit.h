@@ -53,6 +53,11 @@ public:
     void SetVisibleLineCount(int32_t count);
     int32_t GetVisibleLineCount() const noexcept { return visibleLineCount; }
     YButton* GetKeyboardButton() const noexcept { return keyboard; }
+    // The character every character of the text is shown as ("showchar"; 0: the text itself).
+    void SetShowCharacter(char16_t character);
+    char16_t GetShowCharacter() const noexcept { return showCharacter; }
+    // The characters from start as they are shown.
+    YString GetShownText(int32_t start, int32_t count) const;
 
     // The caret and the selection, as character positions 0 .. length. The selection runs
     // between the anchor and the caret.
@@ -128,6 +133,7 @@ private:
     bool selecting = false;
     bool modified = false;
     YButton* keyboard = nullptr;
+    char16_t showCharacter = 0;
 };
 
 } // namespace corvale

@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
+#include "gui/dialogs/YGuiPluginDialogs.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -45,6 +46,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
     try
     {
         windows->EnsureNativeWindowSystem(windowSystem);
+        InstallGuiPluginDialogs();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();

@@ -1,0 +1,216 @@
+#include "gui/dialogs/YEditDialog.h"
+
+#include "gui/controls/YButton.h"
+#include "gui/controls/YPopupWindow.h"
+#include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "gui/fonts/YTextLayout.h"
+#include "gui/standard/YEdit.h"
+#include "gui/standard/YPanel.h"
+
+#include <memory>
+
+namespace corvale
+{
+
+namespace
+{
+
+namespace cf = control_flags;
+
+constexpr uint8_t kEditPlainCaption = kTextCentreVertically | kTextSingleLine;
+
+const char* WindowKey(int32_t kind)
+{
+    switch (kind)
+    {
+    case YEditDialog::kMultiLine:
+        return "EditDialogMultiLine";
+    case YEditDialog::kWithInformation:
+        return "EditDialogWithInfo";
+    default:
+        return "EditDialog";
+    }
+}
+
+YEdit* MakeMultiLineEditor(YControl* parent, const YString& text)
+{
+    auto* edit = new YEdit(parent, YString(kLiteral, "Editor"), text, false);
+    edit->SetMultiline(true);
+    edit->SetVisibleLineCount(YEdit::kMultilineVisibleLines);
+    edit->layoutRatio.y = 100;
+    edit->layoutBorder = YPoint{5, 5};
+    edit->minimalClientSize = YSize{200, 200};
+    return edit;
+}
+
+// Runs the dialog modally under a guard; answers its result.
+int32_t RunDialog(YEditDialog& dialog)
+{
+    YModalGuard guard(&dialog);
+    return dialog.ShowModal();
+}
+
+} // namespace
+
+YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& title, const YString& text,
+                         bool withCancel, bool password, int32_t kind, bool readOnly)
+    : YControl(YPopupWindow::GetPopupParent(parent), name)
+{
+    YControl* ownerWindow = parent != nullptr && !parent->HasFlag(cf::kWindowContainer) ? parent : nullptr;
+    InitTopLevelWindow(ownerWindow, title, 1, YPoint{}, YSize{1, 1}, false);
+    if (readOnly)
+        minimalClientSize.width = GetScreenSize().width / 4;
+    else
+        SetFlag(cf::kSaveWindowSize, false);
+    SetFlag(cf::kSaveSubControlState, false);
+    if (title.IsEmpty())
+        SetCaptionType(0);
+
+    YLayout* buttonRow = new YSideLayout(this, 3);
+    new YOccupyBorderLayout(this, 0, 0, 0, 8);
+
+    if (kind != kMultiLine && kind != kWithInformation)
+    {
+        editor = new YEdit(this, YString(kLiteral, "Editor"), text, false);
+        editor->layoutBorder = YPoint{5, 5};
+        ForwardChanges(editor);
+        spacer = new YPanel(this, YString(), false);
+        spacer->layoutRatio.y = 0;
+        SetClientControl(this, spacer);
+        (new YSideLayout(this, 2))->Add(editor);
+    }
+    else
+    {
+        YLayout* column = new YStackLayout(this, 1);
+        if (kind == kWithInformation)
+        {
+            editor = new YEdit(this, YString(kLiteral, "Editor"), text, false);
+            editor->minimalClientSize = YSize{20, 20};
+            editor->layoutRatio.y = 0;
+            editor->layoutBorder = YPoint{5, 5};
+            column->Add(editor);
+            informationEditor = MakeMultiLineEditor(this, text);
+            column->Add(informationEditor);
+            ForwardChanges(informationEditor);
+        }
+        else
+        {
+            editor = MakeMultiLineEditor(this, text);
+            column->Add(editor);
+        }
+        ForwardChanges(editor);
+        spacer = new YPanel(this, YString(), false);
+        spacer->layoutRatio.y = 0;
+        column->Add(spacer);
+    }
+
+    if (readOnly)
+        editor->SetReadOnly(true);
+    else
+        editor->SelectAll();
+    if (password)
+        editor->SetShowCharacter(kPasswordCharacter);
+
+    okButton = new YButton(this, YString(kLiteral, "Ok"), YSharedCaption(YString(kLiteral, "Ok"), kEditPlainCaption));
+    okButton->Initialize();
+    okButton->modalValue = 1;
+    okButton->minimalClientSize.height = 24;
+    okButton->MakeDefaultButton();
+    buttonRow->Add(okButton);
+    if (withCancel)
+    {
+        cancelButton = new YButton(this, YString(kLiteral, "Cancel"),
+                                   YSharedCaption(YString(kLiteral, "Cancel"), kEditPlainCaption));
+        cancelButton->Initialize();
+        cancelButton->modalValue = 2;
+        cancelButton->minimalClientSize.height = 24;
+        buttonRow->Add(cancelButton);
+    }
+    editor->SetFocus();
+    if (parent != nullptr && !parent->IsTopLevelWindow() && parent->GetWindow() != nullptr)
+        PlaceWindowNear(parent, true);
+}
+
+YEditDialog::~YEditDialog()
+{
+    UnsubscribeAll();
+}
+
+void YEditDialog::ForwardChanges(YEdit* edit)
+{
+    edit->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) {
+        onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0});
+    });
+}
+
+void YEditDialog::PostClosedEvent()
+{
+    YControl::PostClosedEvent();
+    if (modalResult == 1 && editor != nullptr)
+    {
+        const YString text = editor->GetText();
+        onResult.ExecuteImmediately(YEditDialogResultPayload{nullptr, this, 0, &text});
+    }
+}
+
+bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel, bool password)
+{
+    if (GetDialogParent(parent) == nullptr)
+        return false;
+    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel,
+                       password, YEditDialog::kOneLine, false);
+    if (RunDialog(dialog) != 1)
+        return false;
+    text = dialog.GetEditor()->GetText();
+    return true;
+}
+
+bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
+                             bool password)
+{
+    if (GetDialogParent(parent) == nullptr)
+        return false;
+    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kMultiLine)), title, text, withCancel,
+                       password, YEditDialog::kMultiLine, false);
+    if (RunDialog(dialog) != 1)
+        return false;
+    text = dialog.GetEditor()->GetText();
+    return true;
+}
+
+bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
+                            const YSharedCaption& informationCaption, YString& informationText, bool withCancel,
+                            bool password)
+{
+    if (GetDialogParent(parent) == nullptr)
+        return false;
+    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kWithInformation)), title, text,
+                       withCancel, password, YEditDialog::kWithInformation, false);
+    YEdit* information = dialog.GetInformationEditor();
+    information->SetCaption(informationCaption.GetText(), 1);
+    information->SetText(informationText);
+    if (RunDialog(dialog) != 1)
+        return false;
+    text = dialog.GetEditor()->GetText();
+    informationText = information->GetText();
+    return true;
+}
+
+void ShowTextDialog(YControl* parent, const YString& title, const YString& text)
+{
+    if (GetDialogParent(parent) == nullptr)
+        return;
+    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kMultiLine)), title, text, false, false,
+                       YEditDialog::kMultiLine, true);
+    RunDialog(dialog);
+}
+
+YEditDialog* MakeEditDialog(YControl* parent, const YString& title, const YString& text, bool withCancel,
+                            bool password)
+{
+    return new YEditDialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel,
+                           password, YEditDialog::kOneLine, false);
+}
+
+} // namespace corvale

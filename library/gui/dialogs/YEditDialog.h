@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/YString.h"
+#include "gui/controls/YCaption.h"
+#include "gui/controls/YControl.h"
+#include "module/YEvent.h"
+
+#include <utility>
+
+namespace corvale
+{
+
+class YButton;
+class YEdit;
+class YEditDialog;
+class YPanel;
+
+// The payload of an edit dialog's result event (run at once): the dialog and a copy of the main
+// editor's text, valid during the call (payloads are plain data).
+struct YEditDialogResultPayload
+{
+    YEventQueue* queue = nullptr;
+    YEditDialog* dialog = nullptr;
+    int64_t value = 0;
+    const YString* text = nullptr;
+};
+
+// The framework's text-entry window (Part 28.102): kind 0 one line, 1 several lines, 2 one line
+// with a multi-line information field; read-only makes a text viewer. The window's name is its
+// window key ("EditDialog", "EditDialogMultiLine", "EditDialogWithInfo"). Ok (result 1) is the
+// default button; Cancel (result 2) is optional. GUI thread.
+class YEditDialog : public YControl
+{
+public:
+    enum Kind : int32_t
+    {
+        kOneLine = 0,
+        kMultiLine = 1,
+        kWithInformation = 2,
+    };
+    // The password look: every character of the main editor shows as this one.
+    static constexpr char16_t kPasswordCharacter = u'#';
+
+    YEditDialog(YControl* parent, const YString& name, const YString& title, const YString& text, bool withCancel,
+                bool password, int32_t kind, bool readOnly);
+    ~YEditDialog() override;
+
+    YEdit* GetEditor() const noexcept { return editor; }
+    YEdit* GetInformationEditor() const noexcept { return informationEditor; }
+    YButton* GetOkButton() const noexcept { return okButton; }
+    YButton* GetCancelButton() const noexcept { return cancelButton; }
+
+    // The base's closing step, then, when the window closed with Ok, the result event at once.
+    void PostClosedEvent() override;
+
+    YEvent<YEditDialogResultPayload> onResult;
+
+private:
+    void ForwardChanges(YEdit* edit);
+
+    YButton* okButton = nullptr;
+    YButton* cancelButton = nullptr;
+    YPanel* spacer = nullptr;
+    YEdit* editor = nullptr;
+    YEdit* informationEditor = nullptr;
+};
+
+// The modal entry points: a text passed by reference is written back only on Ok (then true).
+bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel = true,
+                    bool password = false);
+bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel = true,
+                             bool password = false);
+bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
+                            const YSharedCaption& informationCaption, YString& informationText,
+                            bool withCancel = true, bool password = false);
+// A read-only text window with only Ok.
+void ShowTextDialog(YControl* parent, const YString& title, const YString& text);
+// The one-line dialog ("EditDialog") shown without a modal loop; the callable (on behalf of the
+// subscriber, with the result event's rules for callables) runs once with the text when Ok closes
+// it, never on Cancel, Escape or the close command. The caller owns and deletes the dialog.
+YEditDialog* MakeEditDialog(YControl* parent, const YString& title, const YString& text, bool withCancel,
+                            bool password);
+template <typename Callable>
+YEditDialog* CreateEditDialog(YControl* parent, const YString& title, const YString& text, YEventSubscriber* subscriber,
+                              Callable&& callable, bool withCancel = true, bool password = false)
+{
+    YEditDialog* dialog = MakeEditDialog(parent, title, text, withCancel, password);
+    dialog->onResult.Subscribe(subscriber, std::forward<Callable>(callable));
+    dialog->ShowModeless();
+    return dialog;
+}
+
+} // namespace corvale

@@ -1,0 +1,78 @@
+#include "gui/dialogs/YGuiPluginDialogs.h"
+
+#include "gui/dialogs/YEditDialog.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "gui/plugin/YPluginWindow.h"
+#include "gui/standard/YScrollerContainer.h"
+#include "presets/YPresetTarget.h"
+
+namespace corvale
+{
+
+namespace
+{
+
+// Formatted text: the caption holds the mark-up (a formatted caption).
+YSharedCaption FormattedCaption(const YString& formattedText)
+{
+    YSharedCaption caption;
+    caption.Edit().SetMarkup(formattedText);
+    return caption;
+}
+
+YSharedCaption PlainCaption(const YString& text)
+{
+    return text.IsEmpty() ? YSharedCaption() : YSharedCaption(text, 0x18);
+}
+
+} // namespace
+
+YControl* YGuiPluginDialogs::GetOwnerControl(YPluginEditorWindow* owner) noexcept
+{
+    return dynamic_cast<YPluginWindow*>(owner);
+}
+
+void YGuiPluginDialogs::ShowInformation(YPluginEditorWindow* owner, const YString& title,
+                                        const YString& formattedText)
+{
+    ShowInformationBox(GetOwnerControl(owner), FormattedCaption(formattedText), title);
+}
+
+bool YGuiPluginDialogs::ShowInformationViewer(YPluginEditorWindow* owner, const YString& title,
+                                              const YString& formattedText, bool, const YString& firstCaption,
+                                              const YString& secondCaption)
+{
+    YControl* parent = GetOwnerControl(owner);
+    if (GetDialogParent(parent) == nullptr)
+        return false;
+    const bool okCancel = !secondCaption.IsEmpty();
+    YInformationViewer viewer(parent, YString(kLiteral, "help"), FormattedCaption(formattedText), title, okCancel,
+                              PlainCaption(firstCaption), PlainCaption(secondCaption));
+    viewer.minimalClientSize = YSize{500, 250};
+    viewer.SetFlag(control_flags::kAutoSaveState, false);
+    YModalGuard guard(&viewer);
+    return viewer.ShowModal() == 1;
+}
+
+void YGuiPluginDialogs::ShowTextDialog(YPluginEditorWindow* owner, const YString& title, const YString& text)
+{
+    corvale::ShowTextDialog(GetOwnerControl(owner), title, text);
+}
+
+bool ShowPresetNameDialog(YString& name, void* ownerWindow)
+{
+    return ShowEditDialog(static_cast<YControl*>(ownerWindow), YString(kLiteral, "Information"), name);
+}
+
+void InstallGuiPluginDialogs()
+{
+    static YGuiPluginDialogs dialogs;
+    YPluginDialogs* before = SetPluginDialogs(&dialogs);
+    if (before != nullptr && before != &dialogs)
+        SetPluginDialogs(before);
+    const YPresetNameDialog namer = SetPresetNameDialog(&ShowPresetNameDialog);
+    if (namer != nullptr && namer != &ShowPresetNameDialog)
+        SetPresetNameDialog(namer);
+}
+
+} // namespace corvale

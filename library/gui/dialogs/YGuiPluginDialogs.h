@@ -1,0 +1,33 @@
+#pragma once
+
+#include "plugin/YPluginDialogs.h"
+
+namespace corvale
+{
+
+class YControl;
+
+// The plug-in dialogs drawn by the framework (piece-03 7.114): the help box is the information
+// box (28.101), the text window the read-only edit dialog (28.102), the viewer the information
+// viewer; the owner is the plug-in window (a YPluginWindow) or none. GUI thread.
+class YGuiPluginDialogs : public YPluginDialogs
+{
+public:
+    void ShowInformation(YPluginEditorWindow* owner, const YString& title, const YString& formattedText) override;
+    bool ShowInformationViewer(YPluginEditorWindow* owner, const YString& title, const YString& formattedText,
+                               bool modal, const YString& firstCaption, const YString& secondCaption) override;
+    void ShowTextDialog(YPluginEditorWindow* owner, const YString& title, const YString& text) override;
+
+    // The window that owns the dialogs of an editor window (null for none or a foreign one).
+    static YControl* GetOwnerControl(YPluginEditorWindow* owner) noexcept;
+};
+
+// The preset naming dialog over ShowEditDialog: "Enter the name of the new preset", titled
+// "Information"; ownerWindow is a YControl of the GUI (or null: no dialog, false).
+bool ShowPresetNameDialog(YString& name, void* ownerWindow);
+
+// Installs the framework's plug-in dialogs and preset naming dialog, each only where none other is
+// installed (the GUI module's start calls it; it may run more than once).
+void InstallGuiPluginDialogs();
+
+} // namespace corvale

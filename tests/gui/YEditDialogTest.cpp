@@ -1,0 +1,228 @@
+#include "gui/dialogs/YEditDialog.h"
+
+#include "YControlBehaviourFixture.h"
+#include "YFakeFontFace.h"
+#include "gui/controls/YButton.h"
+#include "gui/standard/YEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace corvale
+{
+namespace edit_dialog_test
+{
+
+namespace cf = control_flags;
+
+// The fixture's window under a started GUI module; each dialog's modal run hands the dialog to
+// the test's action, which types and ends the run.
+class YEditDialogTest : public test::YControlBehaviourFixture, public YEventSubscriber
+{
+protected:
+    YEditDialogTest()
+    {
+        font = test::MakeFakeFont(8, 2, 5, 3);
+        style.font = font.get();
+        module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
+        OpenWindow();
+        fake->modalScript = [this](YControl* running) {
+            auto* dialog = dynamic_cast<YEditDialog*>(running);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog;
+            if (action)
+                action(*dialog);
+        };
+    }
+    ~YEditDialogTest() override
+    {
+        UnsubscribeAll();
+        fake->modalScript = nullptr;
+        CloseWindow();
+        style.font = nullptr;
+    }
+    // Types over the (selected) text of the main editor, then ends with the result.
+    static std::function<void(YEditDialog&)> Type(const char* typed, int32_t result)
+    {
+        return [typed, result](YEditDialog& dialog) {
+            dialog.GetEditor()->ReplaceSelection(YString(typed));
+            if (YEdit* information = dialog.GetInformationEditor())
+                information->SetText(YString("typed info"));
+            if (result == 1)
+                dialog.GetOkButton()->Click();
+            else if (result == 2 && dialog.GetCancelButton() != nullptr)
+                dialog.GetCancelButton()->Click();
+            else
+                dialog.OnCloseButton();
+        };
+    }
+
+    std::unique_ptr<YFont> font;
+    std::function<void(YEditDialog&)> action;
+    YEditDialog* shown = nullptr;
+};
+
+TEST_F(YEditDialogTest, OkWritesTheTextsBackAndEveryOtherEndLeavesThemUntouched)
+{
+    // result 1 Ok, 2 Cancel, 3 the close command (which ends with 2).
+    for (const int32_t result : {1, 2, 3})
+    {
+        SCOPED_TRACE(result);
+        action = Type("new", result);
+        YString text("old");
+        EXPECT_EQ(ShowEditDialog(window, YString("Name"), text), result == 1);
+        EXPECT_EQ(text, result == 1 ? "new" : "old");
+
+        YString lines("a\nb");
+        EXPECT_EQ(ShowMultiLineEditDialog(window, YString("Lines"), lines), result == 1);
+        EXPECT_EQ(lines, result == 1 ? "new" : "a\nb");
+
+        YString name("preset");
+        YString information("about");
+        EXPECT_EQ(ShowEditDialogWithInfo(window, YString("Preset"), name, YSharedCaption("Information", 0x18),
+                                         information),
+                  result == 1);
+        EXPECT_EQ(name, result == 1 ? "new" : "preset");
+        EXPECT_EQ(information, result == 1 ? "typed info" : "about");
+    }
+}
+
+TEST_F(YEditDialogTest, TheDialogsBuildTheirKeysButtonsAndSelection)
+{
+    struct Case
+    {
+        std::function<void()> open;
+        const char* key;
+        bool multiline;
+        bool readOnly;
+        bool cancel;
+        bool savesSize;
+    };
+    YString text("hello");
+    YString info("info");
+    const std::vector<Case> cases = {
+        {[&] { ShowEditDialog(window, YString("T"), text); }, "EditDialog", false, false, true, false},
+        {[&] { ShowEditDialog(window, YString("T"), text, false); }, "EditDialog", false, false, false, false},
+        {[&] { ShowMultiLineEditDialog(window, YString("T"), text); }, "EditDialogMultiLine", true, false, true, false},
+        {[&] { ShowEditDialogWithInfo(window, YString("T"), text, YSharedCaption("I", 0x18), info); },
+         "EditDialogWithInfo", false, false, true, false},
+        {[&] { ShowTextDialog(window, YString("Log"), YString("hello")); }, "EditDialogMultiLine", true, true, false,
+         true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        bool checked = false;
+        action = [&](YEditDialog& dialog) {
+            checked = true;
+            EXPECT_EQ(dialog.GetName(), c.key);
+            EXPECT_EQ(dialog.GetCaptionText(), i == 4 ? "Log" : "T");
+            YEdit* editor = dialog.GetEditor();
+            EXPECT_EQ(editor->GetName(), "Editor");
+            EXPECT_EQ(editor->GetText(), "hello");
+            EXPECT_EQ(editor->IsMultiline(), c.multiline);
+            EXPECT_EQ(editor->IsReadOnly(), c.readOnly);
+            EXPECT_TRUE(editor->IsFocused());
+            // An editable text is selected whole, so typing replaces it.
+            if (c.readOnly)
+                EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
+            else
+                EXPECT_EQ(editor->GetSelectedText(), "hello");
+            EXPECT_EQ(dialog.GetInformationEditor() != nullptr, i == 3);
+            ASSERT_NE(dialog.GetOkButton(), nullptr);
+            EXPECT_EQ(dialog.GetOkButton()->GetName(), "Ok");
+            EXPECT_EQ(dialog.GetOkButton()->modalValue, 1);
+            EXPECT_TRUE(dialog.GetOkButton()->IsDefaultButton());
+            EXPECT_EQ(dialog.GetCancelButton() != nullptr, c.cancel);
+            if (c.cancel)
+                EXPECT_EQ(dialog.GetCancelButton()->modalValue, 2);
+            EXPECT_EQ(dialog.HasFlag(cf::kSaveWindowSize), c.savesSize);
+            EXPECT_FALSE(dialog.HasFlag(cf::kSaveSubControlState));
+            if (c.readOnly)
+                EXPECT_EQ(dialog.minimalClientSize.width, dialog.GetScreenSize().width / 4);
+            dialog.GetOkButton()->Click();
+        };
+        c.open();
+        EXPECT_TRUE(checked);
+    }
+}
+
+TEST_F(YEditDialogTest, EnterConfirmsAndEscapeCancels)
+{
+    for (const int32_t key : {virtual_keys::kEnter, virtual_keys::kEscape})
+    {
+        action = [key](YEditDialog& dialog) {
+            dialog.GetEditor()->ReplaceSelection(YString("x"));
+            YControlEvent down = Event(&dialog, YControlEvent::kKeyDown, {}, key);
+            dialog.DispatchEvent(down);
+        };
+        YString text("old");
+        EXPECT_EQ(ShowEditDialog(window, YString("T"), text), key == virtual_keys::kEnter);
+        EXPECT_EQ(text, key == virtual_keys::kEnter ? "x" : "old");
+    }
+}
+
+TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)
+{
+    YString shownText;
+    action = [&](YEditDialog& dialog) {
+        dialog.GetEditor()->ReplaceSelection(YString("secret"));
+        shownText = dialog.GetEditor()->GetShownText(0, 6);
+        dialog.GetOkButton()->Click();
+    };
+    YString text;
+    EXPECT_TRUE(ShowEditDialog(window, YString("Password"), text, true, true));
+    EXPECT_EQ(shownText, "######");
+    EXPECT_EQ(text, "secret");
+    // Without the password look the text shows as it is.
+    EXPECT_TRUE(ShowEditDialog(window, YString("Name"), text, true, false));
+    EXPECT_EQ(shownText, "secret");
+}
+
+TEST_F(YEditDialogTest, AnEmptyTitleGivesNoCaptionBar)
+{
+    int32_t captionType = -1;
+    action = [&](YEditDialog& dialog) {
+        captionType = dialog.captionType;
+        dialog.GetOkButton()->Click();
+    };
+    YString text;
+    ShowEditDialog(window, YString(), text);
+    EXPECT_EQ(captionType, 0);
+    ShowEditDialog(window, YString("T"), text);
+    EXPECT_NE(captionType, 0);
+}
+
+TEST_F(YEditDialogTest, TheModelessDialogSendsOneResultOnOkAndNoneOtherwise)
+{
+    std::vector<YString> results;
+    std::vector<YString>* sink = &results;
+    const auto callback = [sink](const YEditDialogResultPayload& payload) { sink->push_back(*payload.text); };
+
+    std::unique_ptr<YEditDialog> dialog(CreateEditDialog(window, YString("Value"), YString("1.5"), this, callback));
+    EXPECT_TRUE(dialog->HasFlag(cf::kModelessRun));
+    EXPECT_TRUE(fake->modalRuns.empty());
+    dialog->GetEditor()->ReplaceSelection(YString("2.5"));
+    EXPECT_TRUE(results.empty());
+    dialog->GetOkButton()->Click();
+    Tick();
+    EXPECT_EQ(results, std::vector<YString>{"2.5"});
+
+    for (const int32_t way : {0, 1})
+    {
+        std::unique_ptr<YEditDialog> other(CreateEditDialog(window, YString("Value"), YString("1"), this, callback));
+        if (way == 0)
+            other->GetCancelButton()->Click();
+        else
+            other->OnCloseButton();
+        Tick();
+    }
+    EXPECT_EQ(results.size(), 1u);
+}
+
+} // namespace edit_dialog_test
+} // namespace corvale
