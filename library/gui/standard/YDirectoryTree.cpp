@@ -635,18 +635,9 @@ bool YDirectoryTree::SaveWindowState(YXMLNode& element)
 
 bool YDirectoryTree::SaveItemStates(YTreeNode* node, YXMLNode& element)
 {
-    bool wrote = false;
-    if (ShowsCheckBoxes() && node->GetCheck() != 0)
-    {
-        element.SetAttribute("check", YVariant(int32_t(1)));
-        wrote = true;
-    }
-    if (node->IsOpen())
-    {
-        element.SetAttribute("open", YVariant(int32_t(1)));
-        wrote = true;
-    }
-    else if (!ShowsCheckBoxes())
+    bool wrote = SaveNodeFlags(node, element);
+    // The children of a closed folder are kept only for their check boxes.
+    if (!node->IsOpen() && !ShowsCheckBoxes())
         return wrote;
     ScanNode(node);
     for (int32_t i = 0; i < node->GetChildCount(); ++i)

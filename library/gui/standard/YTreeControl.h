@@ -103,6 +103,8 @@ public:
     // Writes "check" and "open" of the node and "item" elements of the children that hold
     // something; true when anything was written.
     virtual bool SaveItemStates(YTreeNode* node, YXMLNode& element);
+    // Writes the node's own "check" (with check boxes) and "open" marks; answers whether it wrote one.
+    bool SaveNodeFlags(YTreeNode* node, YXMLNode& element);
     // Reads "check" (into the check state only, any non-zero as 1) and "open" of the node and the
     // children's "item" elements matched by "id". When the outermost call ends, the root's
     // children close with kOpenPathOnSelect and the rows are rebuilt.

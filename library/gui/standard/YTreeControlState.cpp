@@ -48,7 +48,7 @@ void YTreeControl::BuildHelp(YXMLNode& help)
                           "one.");
 }
 
-bool YTreeControl::SaveItemStates(YTreeNode* node, YXMLNode& element)
+bool YTreeControl::SaveNodeFlags(YTreeNode* node, YXMLNode& element)
 {
     bool wrote = false;
     if (ShowsCheckBoxes() && node->GetCheck() != 0)
@@ -61,6 +61,12 @@ bool YTreeControl::SaveItemStates(YTreeNode* node, YXMLNode& element)
         element.SetAttribute("open", YVariant(int32_t(1)));
         wrote = true;
     }
+    return wrote;
+}
+
+bool YTreeControl::SaveItemStates(YTreeNode* node, YXMLNode& element)
+{
+    bool wrote = SaveNodeFlags(node, element);
     for (int32_t i = 0; i < node->GetChildCount(); ++i)
     {
         YTreeNode* child = node->GetChild(i);
