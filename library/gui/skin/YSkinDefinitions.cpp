@@ -1,12 +1,14 @@
 #include "gui/skin/YSkinDefinitions.h"
 
 #include "core/YFormatScanner.h"
+#include "core/YRounding.h"
 #include "dsp/YColor.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -143,6 +145,20 @@ int32_t RoundSkinValue(double value) noexcept
 int32_t ScaleSkinValue(double value, double scale) noexcept
 {
     return RoundSkinValue(value * scale);
+}
+
+int32_t ReadSkinDecimal(const YString& text) noexcept
+{
+    int32_t index = 0;
+    const int32_t length = text.GetLength();
+    const bool negative = length > 0 && text[0] == u'-';
+    if (negative)
+        index = 1;
+    int64_t value = 0;
+    for (; index < length && text[index] >= u'0' && text[index] <= u'9'; ++index)
+        value = std::min<int64_t>(value * 10 + (text[index] - u'0'), int64_t(INT32_MAX) + 1);
+    value = negative ? -value : value;
+    return SaturateToInt32(value);
 }
 
 } // namespace corvale

@@ -34,6 +34,10 @@ bool ReadSkinFlag(YXMLNode& node, const YHashedName& name, bool defaultValue = f
 double ReadSkinDouble(YXMLNode& node, const YHashedName& name, double defaultValue);
 YString ReadSkinText(YXMLNode& node, const YHashedName& name, const YString& defaultValue = YString());
 
+// The decimal reading of skin number lists and widths: an optional "-", then the digits up to
+// the first other character; 0 without digits. Values beyond 32 bits give the nearest end.
+int32_t ReadSkinDecimal(const YString& text) noexcept;
+
 // A colour attribute in hexadecimal (RRGGBB opaque, RRGGBBAA with alpha), else the default.
 uint32_t ReadSkinColor(YXMLNode& node, const YHashedName& name, uint32_t defaultColor);
 

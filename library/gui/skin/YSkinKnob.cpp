@@ -38,20 +38,6 @@ void AppendFillerPositions(std::vector<int32_t>& positions, const YString& text)
 
 } // namespace
 
-int32_t ReadSkinDecimal(const YString& text) noexcept
-{
-    int32_t index = 0;
-    const int32_t length = text.GetLength();
-    const bool negative = length > 0 && text[0] == u'-';
-    if (negative)
-        index = 1;
-    int64_t value = 0;
-    for (; index < length && text[index] >= u'0' && text[index] <= u'9'; ++index)
-        value = std::min<int64_t>(value * 10 + (text[index] - u'0'), int64_t(INT32_MAX) + 1);
-    value = negative ? -value : value;
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 YSkinKnob::YSkinKnob(YControl* parent, const YString& name, YValueProperty* boundValue, bool ownsBoundValue)
     : YSkinValueControl(parent, name, boundValue, ownsBoundValue)
 {

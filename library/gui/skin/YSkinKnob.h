@@ -13,10 +13,6 @@ namespace corvale
 class YParameter;
 class YXMLNode;
 
-// The decimal reading of skin number lists and widths: an optional "-", then the digits up to
-// the first other character; 0 without digits. Values beyond 32 bits give the nearest end.
-int32_t ReadSkinDecimal(const YString& text) noexcept;
-
 // The image-skinned rotary control of the skin window. It shows its value through up to four
 // superimposed pictures, each present when its image is given: a filmstrip (one frame per step,
 // optionally cross-faded), an arc revealed from the value's bar origin to the value, an image

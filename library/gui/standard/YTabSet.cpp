@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/YHashedName.h"
+#include "core/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
@@ -152,8 +153,7 @@ YRect YTabSet::GetTabRect(int32_t index) const
             left += step + tabs[k]->contentWidth;
         right = left + pad + tabs[index]->contentWidth - 1;
     }
-    const auto narrow = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    return YRect{narrow(left), client.top, narrow(right), client.bottom};
+    return YRect{SaturateToInt32(left), client.top, SaturateToInt32(right), client.bottom};
 }
 
 int32_t YTabSet::TabAtPoint(YPoint point) const
@@ -239,7 +239,7 @@ void YTabSet::ScrollToTab(int32_t index)
     const YRect last = GetTabRect(count - 1);
     if (last.right < client.right)
         offset += int64_t(last.right) - client.right;
-    scroll = int32_t(std::clamp<int64_t>(offset, INT32_MIN, INT32_MAX));
+    scroll = SaturateToInt32(offset);
     const YRect tab = GetTabRect(std::clamp(index, 0, count - 1));
     if (tab.left < client.left)
         offset += int64_t(tab.left) - client.left;
