@@ -256,7 +256,7 @@ private:
     // Paints one item (editor coordinates) guarding the paint against exceptions.
     void PaintItem(YGraph* item, YDrawer& drawer);
     void ZoomAt(YPoint point, int32_t axes, bool in);
-    void PaintAxes(YDrawer& drawer);
+    void PaintAxes(YDrawer& drawer, uint32_t label, uint32_t major, uint32_t minor);
 
     YArray<YGraph*> graphs;
     YAxisTextFunction xTextFunction;
