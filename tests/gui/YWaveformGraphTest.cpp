@@ -1,11 +1,9 @@
 #include "gui/graphs/YWaveformGraph.h"
 
-#include "YControlBehaviourFixture.h"
+#include "YGraphItemTestSupport.h"
 #include "audiofiles/YSampleBuffer.h"
 #include "dsp/YColor.h"
 #include "gui/fonts/YFont.h"
-#include "gui/graphs/YGraphEditor.h"
-#include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
@@ -21,23 +19,12 @@ namespace waveform_graph_test
 
 constexpr int32_t kWidth = 100;
 constexpr int32_t kHeight = 80;
-constexpr uint32_t kBackground = 0xFF000000u;
 
-// A graph editor without labels or zoomers whose plot is the whole 100 x 80 control, painted by
-// the software drawer into a black bitmap of the same size.
-class YWaveformGraphTest : public test::YControlBehaviourFixture
+// The waveform item in a 100 x 80 plot, painted over black.
+class YWaveformGraphTest : public test::YGraphItemFixture
 {
 protected:
-    YWaveformGraphTest() : target(kWidth, kHeight), drawer(&target)
-    {
-        editor = new YGraphEditor(window, YString("graph"));
-        editor->flags = 0;
-        editor->clientRect = YRect{0, 0, kWidth - 1, kHeight - 1};
-        editor->UpdatePlotArea();
-        target.Fill(kBackground);
-        drawer.paintContext = true;
-        drawer.style = &style;
-    }
+    YWaveformGraphTest() : YGraphItemFixture(kWidth, kHeight) {}
 
     // length frames per channel, frame i of channel c = shape(c, i).
     template <typename Shape>
@@ -48,12 +35,7 @@ protected:
             for (int32_t i = 0; i < length; ++i)
                 sample.GetChannel(c)[i] = float(shape(c, i));
     }
-    void Paint()
-    {
-        target.Fill(kBackground);
-        graph.Paint(*editor, drawer);
-    }
-    uint32_t At(int32_t x, int32_t y) const { return target.GetPixels()[y * kWidth + x]; }
+    void Paint() { PaintItem(graph); }
     // The rows in which any pixel was painted.
     std::set<int32_t> PaintedRows() const
     {
@@ -65,9 +47,6 @@ protected:
         return rows;
     }
 
-    YBitmap target;
-    YDrawerToYBitmap drawer;
-    YGraphEditor* editor = nullptr;
     YSampleBuffer sample;
     YWaveformGraph graph;
 };
