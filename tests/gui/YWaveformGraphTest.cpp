@@ -3,10 +3,6 @@
 #include "YGraphItemTestSupport.h"
 #include "audiofiles/YSampleBuffer.h"
 #include "dsp/YColor.h"
-#include "gui/fonts/YFont.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -208,37 +204,29 @@ TEST_F(YWaveformGraphTest, TheLengthLabelIsSecondsAndMillisecondsInTheOpaqueItem
                          Case{8640000, 48000.0, "180.000"}, Case{1234, 1000.0, "1.234"}, Case{0, 0.0, ""}})
         EXPECT_EQ(YWaveformGraph::FormatLength(c.length, c.rate), YString(c.text)) << c.length;
 
-    const YString path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!YFile::Exists(path))
+    test::YGraphTestFont label;
+    if (!label.loaded)
         GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-    YFreeTypeLibrary::Start();
-    {
-        YFont font;
-        YFileStream stream(path, YFileStream::kRead);
-        font.LoadFromStream(stream, false, false, -14, 0);
-        style.font = &font;
-        style.colors[1] = 0xFF20C040u;
-        // An empty sample draws no waveform, only its label.
-        sample.Allocate(1, 0);
-        graph.SetSample(&sample);
-        graph.waveFlags |= YWaveformGraph::kWaveTimeLabel;
-        editor->AddGraph(&graph, false);
-        Paint();
-        int32_t exact = 0;
-        int32_t leftmost = kWidth;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                if (At(x, y) != kBackground)
-                {
-                    exact += At(x, y) == 0xFF20C040u ? 1 : 0;
-                    leftmost = std::min(leftmost, x);
-                }
-        EXPECT_GT(exact, 0) << "full-coverage pixels carry the item colour at alpha 255, not 0.75";
-        EXPECT_GT(leftmost, kWidth / 2) << "right-aligned";
-        font.Clear();
-        style.font = nullptr;
-    }
-    YFreeTypeLibrary::Release();
+    style.font = &label.font;
+    style.colors[1] = 0xFF20C040u;
+    // An empty sample draws no waveform, only its label.
+    sample.Allocate(1, 0);
+    graph.SetSample(&sample);
+    graph.waveFlags |= YWaveformGraph::kWaveTimeLabel;
+    editor->AddGraph(&graph, false);
+    Paint();
+    style.font = nullptr;
+    int32_t exact = 0;
+    int32_t leftmost = kWidth;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (At(x, y) != kBackground)
+            {
+                exact += At(x, y) == 0xFF20C040u ? 1 : 0;
+                leftmost = std::min(leftmost, x);
+            }
+    EXPECT_GT(exact, 0) << "full-coverage pixels carry the item colour at alpha 255, not 0.75";
+    EXPECT_GT(leftmost, kWidth / 2) << "right-aligned";
 }
 
 } // namespace waveform_graph_test
