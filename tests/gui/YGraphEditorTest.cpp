@@ -771,5 +771,313 @@ TEST_F(YGraphEditorTest, SnappingPicksTheNearestGridPositionOfTheLastPaintTheLar
     EXPECT_DOUBLE_EQ(editor->SnapY(0.7), 0.7);
 }
 
+// --- Painting through the software drawer ----------------------------------------------------------
+
+// The editor of the fixture painted on black with the fixed-metrics font (5 pixels a character,
+// lines of 10): yellow labels, green grid (minor lines at half alpha). Plot 41..294 x 5..182.
+class YGraphEditorPaintTest : public YGraphEditorTest
+{
+protected:
+    YGraphEditorPaintTest()
+    {
+        style.font = font.get();
+        editor->labelColor = kYellow;
+        editor->gridColor = kGreen;
+    }
+    void PaintEditor()
+    {
+        bitmap.Fill(0xFF000000u);
+        YControlDrawerToYBitmap drawer(editor, &style, 1, &bitmap);
+        editor->Paint(drawer);
+    }
+    uint32_t At(int32_t x, int32_t y) const { return bitmap.GetPixels()[y * 300 + x]; }
+    bool IsMinorGreen(int32_t x, int32_t y) const
+    {
+        const uint32_t c = At(x, y);
+        return (c & 0xFF00FFu) == 0 && ((c >> 8) & 0xFF) >= 120 && ((c >> 8) & 0xFF) <= 136;
+    }
+    // Each channel within one of the expected (the blenders round alpha 255 and partial alphas).
+    bool Near(int32_t x, int32_t y, uint32_t expected) const
+    {
+        const uint32_t c = At(x, y);
+        for (int32_t shift = 0; shift < 32; shift += 8)
+        {
+            const int32_t d = int32_t((c >> shift) & 0xFF) - int32_t((expected >> shift) & 0xFF);
+            if (d < -1 || d > 1)
+                return false;
+        }
+        return true;
+    }
+    // Whether a column range of a row holds a label pixel.
+    bool LabelBetween(int32_t x0, int32_t x1, int32_t y) const
+    {
+        for (int32_t x = x0; x <= x1; ++x)
+            if (At(x, y) == kYellow)
+                return true;
+        return false;
+    }
+
+    static constexpr uint32_t kYellow = 0xFFFFFF00u;
+    static constexpr uint32_t kGreen = 0xFF00FF00u;
+    std::unique_ptr<YFont> font = test::MakeFakeFont();
+    YBitmap bitmap{300, 200};
+};
+
+TEST_F(YGraphEditorPaintTest, WithoutScalesLabelsAndGridAreGeneratedFromTheSpacings)
+{
+    PaintEditor();
+    const YRect p = editor->plotRect;
+    ASSERT_EQ(p, (YRect{41, 5, 294, 182}));
+    // Axis lines in the label colour.
+    EXPECT_EQ(At(41, 100), kYellow);
+    EXPECT_EQ(At(200, 182), kYellow);
+    // x: 254 pixels, labels every 60 (4 parts); the grid has 4 x 4 x 2 = 32 parts, every 4th major.
+    for (int32_t l = 1; l < 32; ++l)
+    {
+        const int32_t x = 41 + 254 * l / 32;
+        if (l % 4 == 0)
+            EXPECT_EQ(At(x, 100 - 3), kGreen) << l;
+        else
+            EXPECT_TRUE(IsMinorGreen(x, 97) || (x == 41 + 254 * (l / 4 * 4) / 32)) << l;
+    }
+    // y: 178 pixels, labels every 30 (5 parts); 20 grid parts.
+    for (int32_t l = 1; l < 20; ++l)
+    {
+        const int32_t y = 182 - 178 * l / 20;
+        EXPECT_EQ(At(45, y) == kGreen || IsMinorGreen(45, y), true) << l;
+        EXPECT_EQ(At(45, y) == kGreen, l % 4 == 0) << l;
+    }
+    // The x labels: "0.00%" from the left end, "100%" against the right, three between.
+    EXPECT_EQ(At(42, 190), kYellow);
+    EXPECT_EQ(At(293, 190), kYellow);
+    for (const int32_t x : {104, 168, 231})
+        EXPECT_TRUE(LabelBetween(x - 14, x + 14, 190)) << x;
+    EXPECT_FALSE(LabelBetween(70, 78, 190));
+    // The left labels: right-aligned at the bottom and the top of the plot.
+    EXPECT_EQ(At(36, 177), kYellow);
+    EXPECT_EQ(At(36, 8), kYellow);
+    EXPECT_TRUE(editor->snapListX.IsEmpty()) << "generated grids do not snap";
+    EXPECT_TRUE(editor->snapListY.IsEmpty());
+}
+
+TEST_F(YGraphEditorPaintTest, AScaleLaysOutTheLabelsAndItsTicksMakeTheSnappingGrid)
+{
+    YScale scale;
+    scale.BuildIntegerSteps(0, 4, 1);
+    editor->scaleX = &scale;
+    struct Case
+    {
+        bool axisLines;
+        uint32_t atFirst, atLast;
+        int32_t snaps;
+    };
+    for (const Case& c : {Case{true, kYellow, 0xFF000000u, 3 + 4 * 3}, Case{false, kGreen, kGreen, 5 + 4 * 3}})
+    {
+        SCOPED_TRACE(c.axisLines);
+        editor->flags = c.axisLines ? gef::kDefault : gef::kDefault & ~gef::kAxisLines;
+        PaintEditor();
+        // Ticks at 0, 0.25 .. 1 over 41 .. 294; the first and last get no line with axis lines.
+        EXPECT_EQ(At(41, 100), c.atFirst);
+        EXPECT_EQ(At(294, 100), c.atLast);
+        for (const int32_t x : {104, 167, 230})
+            EXPECT_EQ(At(x, 100), kGreen) << x;
+        // Three minor lines between neighbouring ticks.
+        for (const int32_t x : {56, 72, 88})
+            EXPECT_TRUE(IsMinorGreen(x, 100)) << x;
+        EXPECT_EQ(editor->snapListX.Count(), c.snaps);
+        EXPECT_TRUE(LabelBetween(165, 170, 190)) << "the scale's label \"2\"";
+        EXPECT_DOUBLE_EQ(editor->SnapX(0.3), 0.3125);
+        EXPECT_DOUBLE_EQ(editor->SnapX(0.49), 0.5);
+    }
+    // The narrow scale label stands where a generated "25.0%" would be wider.
+    EXPECT_FALSE(LabelBetween(92, 97, 190));
+    // A scale without ticks falls back to the generated axis and leaves the snap list empty.
+    YScale empty;
+    editor->scaleX = &empty;
+    PaintEditor();
+    EXPECT_TRUE(LabelBetween(92, 97, 190));
+    EXPECT_TRUE(editor->snapListX.IsEmpty());
+}
+
+TEST_F(YGraphEditorPaintTest, ReadoutBoxesStayInsideThePlotAndAvoidTheMouse)
+{
+    struct Case
+    {
+        const char* what;
+        YPoint point;
+        YSize size;
+        bool offsets;
+        YRect box;
+    };
+    const Case cases[] = {
+        {"free space: below right of the mouse", {100, 50}, {30, 24}, true, {120, 70, 149, 93}},
+        {"bottom-right corner: above left", {290, 178}, {30, 24}, true, {239, 133, 268, 156}},
+        {"larger than the plot: left and top edges", {100, 50}, {400, 300}, true, {41, 5, 440, 304}},
+        {"explicit position near the corner", {280, 170}, {30, 24}, false, {249, 145, 278, 168}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YRect box;
+        editor->PlaceHintBox(box, c.point, c.size, c.offsets, c.offsets);
+        EXPECT_EQ(box, c.box);
+    }
+
+    // Painted at the mouse near the bottom-right corner, with cursor lines through the mouse.
+    OpenWindow();
+    editor->windowOrigin = YPoint{};
+    Place(YRect{0, 0, 299, 199});
+    editor->flags |= gef::kMouseReadout | gef::kCursorLineX | gef::kCursorLineY;
+    fake->pointer = YPoint{290, 178};
+    PaintEditor();
+    const double point[2] = {editor->ValueX(editor->ViewX(290)), editor->ValueY(editor->ViewY(178))};
+    const YString text = editor->GetHintText(point);
+    int32_t w = 0, h = 0;
+    font->GetTextExtent(text, w, h);
+    YRect box;
+    editor->PlaceHintBox(box, YPoint{290, 178}, YSize{w + 4, h + 4}, true, true);
+    EXPECT_LT(box.right, 290);
+    EXPECT_LT(box.bottom, 178);
+    // The automatic colours over a white style colour 1: black text in a white box.
+    EXPECT_TRUE(Near(box.left, box.top, 0xFFFFFFFFu));
+    EXPECT_TRUE(Near(box.right, box.bottom, 0xFFFFFFFFu));
+    EXPECT_EQ(At(box.left + 2, box.top + 3), 0xFF000000u) << "the first glyph";
+    // Cursor lines: style colour 1 at alpha (255 x 80 + 80) / 256 = 80 over black.
+    EXPECT_TRUE(Near(150, 178, 0xFF505050u));
+    EXPECT_TRUE(Near(290, 60, 0xFF505050u));
+
+    // An item's read-out replaces the mouse's.
+    struct YHintGraph : YGraph
+    {
+        void Paint(YGraphEditor& owner, YDrawer&) override { owner.SetHint(YString("item"), 0xFFFF0000u); }
+    } hinting;
+    editor->AddGraph(&hinting, false);
+    PaintEditor();
+    EXPECT_EQ(Plain(editor->hintText), "item");
+    YRect itemBox;
+    font->GetTextExtent(YString("item"), w, h);
+    editor->PlaceHintBox(itemBox, YPoint{290, 178}, YSize{w + 4, h + 4}, true, true);
+    EXPECT_EQ(At(itemBox.left + 2, itemBox.top + 3), 0xFFFF0000u);
+}
+
+TEST_F(YGraphEditorPaintTest, TheSelectionRectangleIsTheSameWhicheverCornerComesFirst)
+{
+    style.colors[0] = 0xFF0000FFu; // colour index 4 answers colours[0]
+    YBitmap forward(300, 200);
+    for (const YRect& rect : {YRect{20, 30, 50, 60}, YRect{50, 60, 20, 30}})
+    {
+        bitmap.Fill(0xFF000000u);
+        YControlDrawerToYBitmap drawer(editor, &style, 1, &bitmap);
+        YGraphEditor::DrawSelectionRect(drawer, rect, 4);
+        if (rect.left == 20)
+        {
+            std::copy(bitmap.GetPixels(), bitmap.GetPixels() + 300 * 200, forward.GetPixels());
+            continue;
+        }
+        EXPECT_TRUE(std::equal(bitmap.GetPixels(), bitmap.GetPixels() + 300 * 200, forward.GetPixels()));
+    }
+    EXPECT_EQ(At(20, 30), 0xFF040000u);
+    EXPECT_EQ(At(50, 60), 0xFF040000u);
+    // Inside: the index colour at alpha (255 x 50 + 50) / 256 = 50.
+    EXPECT_TRUE(Near(35, 45, 0xFF000032u));
+    EXPECT_EQ(At(19, 45), 0xFF000000u);
+
+    // A zoom rectangle being dragged paints the same way, from its pixel corners.
+    editor->flags |= gef::kRectZooming;
+    editor->zoomRect[0] = 0.75;
+    editor->zoomRect[1] = 0.25;
+    editor->zoomRect[2] = 0.25;
+    editor->zoomRect[3] = 0.75;
+    PaintEditor();
+    const YPoint a = PlotPoint(0.25, 0.75);
+    const YPoint b = PlotPoint(0.75, 0.25);
+    EXPECT_EQ(At(a.x, a.y), 0xFF040000u);
+    EXPECT_EQ(At(b.x, b.y), 0xFF040000u);
+}
+
+TEST_F(YGraphEditorPaintTest, ItemsPaintFromLastToFirstThenTheOnTopItemsAndAnEmptyPlotPaintsNothing)
+{
+    std::vector<std::string> calls;
+    YProbeGraph top("top", &calls);
+    top.flags |= graph_flags::kOnTop;
+    YProbeGraph first("first", &calls);
+    YProbeGraph hidden("hidden", &calls);
+    hidden.flags &= uint8_t(~graph_flags::kVisible);
+    YProbeGraph last("last", &calls);
+    for (YProbeGraph* item : {&top, &first, &hidden, &last})
+        editor->AddGraph(item, false);
+    int32_t paintEvents = 0;
+    struct YListener : YEventSubscriber
+    {
+        ~YListener() override { UnsubscribeAll(); }
+    } listener;
+    editor->paintEvent.Subscribe(&listener, [&paintEvents](const YGraphPaintPayload&) { ++paintEvents; });
+    PaintEditor();
+    EXPECT_EQ(calls, (std::vector<std::string>{"last:paint", "first:paint", "top:paint"}));
+    EXPECT_EQ(paintEvents, 1);
+    // The probe's pixel at its mapped (0.5, 0.5).
+    const YPoint at = PlotPoint(0.5, 0.5);
+    EXPECT_EQ(At(at.x, at.y), 0xFFFF00FFu);
+
+    calls.clear();
+    Place(YRect{0, 0, 30, 20});
+    PaintEditor();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(paintEvents, 1);
+    EXPECT_EQ(At(5, 5), 0xFF000000u);
+}
+
+TEST_F(YGraphEditorPaintTest, RightLabelsShowTheSecondRangeAndTheDiagonalsCrossThePlot)
+{
+    editor->flags = gef::kXGrid | gef::kY2Labels | gef::kDiagonal | gef::kAntiDiagonal;
+    editor->gridColor = 0xFF00FF00u;
+    Place(YRect{0, 0, 299, 199});
+    ASSERT_EQ(editor->plotRect, (YRect{5, 5, 258, 194}));
+    PaintEditor();
+    // Left-aligned from the right band's start (258 + 4): "0.00%" at the bottom, "100%" at the top.
+    EXPECT_EQ(At(263, 190), kYellow);
+    EXPECT_EQ(At(263, 8), kYellow);
+    EXPECT_FALSE(LabelBetween(0, 4, 100)) << "no left labels";
+    // The diagonals run corner to corner in the major grid colour, and stay inside the plot.
+    EXPECT_EQ(At(5, 194), kGreen);
+    EXPECT_EQ(At(258, 5), kGreen);
+    EXPECT_EQ(At(5, 5), kGreen);
+    EXPECT_EQ(At(258, 194), kGreen);
+    EXPECT_EQ(At(3, 196), 0xFF000000u);
+}
+
+TEST(YGraphColorTest, TheItemColourScalesItsAlphaByTheFactorAndTheStyleColour)
+{
+    test::YTestStyle style;
+    YControl root;
+    auto* editor = new YGraphEditor(&root, YString("Graph"));
+    YBitmap bitmap(4, 4);
+    YControlDrawerToYBitmap drawer(editor, &style, 1, &bitmap);
+    struct Case
+    {
+        uint32_t styleColor;
+        uint32_t own;
+        float factor;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {0xFF102030u, 0x00FFFFFFu, 1.0f, 0xFF102030u},  // no own alpha: the style colour
+        {0xFF102030u, 0x00FFFFFFu, 0.5f, 0x7F102030u},  // times the factor
+        {0x80102030u, 0x00FFFFFFu, 4.0f, 0xFF102030u},  // held to 255
+        {0xFF102030u, 0x80AABBCCu, 1.0f, 0x80AABBCCu},  // the own colour
+        {0x80102030u, 0xFFAABBCCu, 0.5f, 0x40AABBCCu},  // its alpha times the factor and the style alpha
+        {0x00102030u, 0xFFAABBCCu, 1.0f, 0x01AABBCCu},  // at least 1
+    };
+    for (const Case& c : cases)
+    {
+        style.colors[1] = c.styleColor;
+        YGraph item;
+        item.color = c.own;
+        item.alphaFactor = c.factor;
+        uint32_t out = 0;
+        EXPECT_EQ(item.GetColor(out, *editor, drawer), c.result) << std::hex << c.styleColor << " " << c.own;
+    }
+}
+
 } // namespace graph_editor_test
 } // namespace corvale

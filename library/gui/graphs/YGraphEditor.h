@@ -96,9 +96,6 @@ public:
     // with their owners).
     ~YGraphEditor() override;
 
-    // The "grapheditor" definition element.
-    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
-
     // --- Items --------------------------------------------------------------------------------
 
     // Appends the item and becomes its editor. takeRange on the first item fills the x and left
