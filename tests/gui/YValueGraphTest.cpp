@@ -230,7 +230,26 @@ TEST_F(YValueGraphTest, TheTagTextIsBlackOnLightFillsAndWhiteOnDarkOnesAndTheTag
         EXPECT_TRUE(line.GetTagRect().IsEmpty());
         EXPECT_EQ(Send(Ev::kLeftDown, onTag), 0);
     }
+
+    // A horizontal line's centred tag between the ends is pointed at both ends.
+    style.colors[1] = 0xFFFFFFFFu;
+    line.form = YValueGraph::Form::Horizontal;
+    line.tagSide = YValueGraph::kTagCentred;
+    line.name = YString("Gain");
+    PaintItem(line);
     style.font = nullptr;
+    const YRect box = line.GetTagRect();
+    ASSERT_FALSE(box.IsEmpty());
+    const int32_t middle = (box.top + box.bottom) / 2;
+    const int32_t reach = (box.bottom - box.top + 1) / 4;
+    for (const int32_t x : {box.left - reach, box.right + reach})
+    {
+        // Off the line's own row, inside the point; the box's corners are cut away.
+        EXPECT_NE(At(x, middle - 2), kBackground) << x;
+        EXPECT_NE(At(x, middle + 2), kBackground) << x;
+        EXPECT_EQ(At(x, box.top), kBackground) << x;
+        EXPECT_EQ(At(x, box.bottom), kBackground) << x;
+    }
 }
 
 } // namespace value_graph_test
