@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace corvale
@@ -93,6 +94,32 @@ TEST_F(YWaveformGraphTest, AViewShowsOnlyItsFramesAndItsAmplitudeWindow)
     Paint();
     rows = PaintedRows();
     EXPECT_TRUE(rows.empty() || *rows.begin() >= kHeight - 2);
+}
+
+TEST_F(YWaveformGraphTest, TheThreadedRendererGetsTheViewsFrames)
+{
+    // Silence but for a loud tone in frames 12,000 to 24,000; silence renders transparent.
+    MakeSample(1, 48000, [](int32_t, int32_t i) { return i >= 12000 && i <= 24000 ? 0.8 * std::sin(i * 0.2) : 0.0; });
+    graph.SetSample(&sample);
+    graph.waveFlags |= YWaveformGraph::kWaveThreaded;
+    editor->AddGraph(&graph, false);
+    const auto paintedColumns = [&] {
+        int32_t columns = 0;
+        for (int32_t x = 0; x < kWidth; ++x)
+            for (int32_t y = 0; y < kHeight; ++y)
+                if (At(x, y) != kBackground)
+                {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    editor->SetView(0.25, 0.5, 0.0, 1.0);
+    Paint();
+    EXPECT_EQ(paintedColumns(), kWidth);
+    editor->SetView(0.6, 1.0, 0.0, 1.0);
+    Paint();
+    EXPECT_EQ(paintedColumns(), 0);
 }
 
 TEST_F(YWaveformGraphTest, EvenChannelsAreRedAndOddOnesHue96InTheStyleColourAndAnOwnColourTurnsBy40)
