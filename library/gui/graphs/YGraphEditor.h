@@ -253,6 +253,9 @@ private:
     // Paints one item (editor coordinates) guarding the paint against exceptions.
     void PaintItem(YGraph* item, YDrawer& drawer);
     void ZoomAt(YPoint point, int32_t axes, bool in);
+    // The plot's distances from the client rectangle's sides (left, top, right, bottom): none
+    // without labels and axis lines.
+    YRect ComputeMargins();
     void PaintAxes(YDrawer& drawer, uint32_t label, uint32_t major, uint32_t minor);
 
     YArray<YGraph*> graphs;
