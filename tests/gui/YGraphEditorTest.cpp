@@ -402,6 +402,14 @@ TEST_F(YGraphEditorTest, SoftwareDrawingGivesOwnControlItemsAControlThatPaintsTh
     }
     const YPoint at = PlotPoint(0.5, 0.5);
     EXPECT_EQ(shot.GetPixels()[(at.y - area.top) * shot.GetWidth() + (at.x - area.left)], 0xFFFF00FFu);
+    // Input over the item control reaches the editor and so the items.
+    calls.clear();
+    YControlEvent press = Event(own.itemControl, YControlEvent::kLeftDown, at);
+    EXPECT_EQ(own.itemControl->HandleEvent(press), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"own:event0"}));
+    own.cursor = 7;
+    void* custom = nullptr;
+    EXPECT_EQ(own.itemControl->GetCursor(at, custom), 7);
     // Removing the item deletes its control.
     const int32_t children = editor->GetChildCount();
     editor->RemoveGraph(&own);

@@ -643,9 +643,19 @@ void YGraphEditor::LoadWindowState(YXMLNode& element)
 YGraphItemControl::YGraphItemControl(YGraphEditor* owner, YGraph* shown)
     : YControl(owner, YString()), editor(owner), item(shown)
 {
-    // Input goes to the editor underneath.
+    controlType = 1; // "nobackground": the editor's painting shows through
     SetFlag(cf::kPassive, true);
     SetFlag(cf::kTabStop, false);
+}
+
+int32_t YGraphItemControl::HandleEvent(YControlEvent& event)
+{
+    return editor != nullptr ? editor->HandleEvent(event) : YControl::HandleEvent(event);
+}
+
+int32_t YGraphItemControl::GetCursor(YPoint point, void*& customCursor)
+{
+    return editor != nullptr ? editor->GetCursor(point, customCursor) : YControl::GetCursor(point, customCursor);
 }
 
 void YGraphItemControl::Paint(YDrawer& drawer)

@@ -271,12 +271,15 @@ private:
 YString DefaultHintText(const YGraphEditor* editor, const double point[2]);
 
 // The control that paints one item in its own area when the windows draw in software; placed by
-// the editor over its item area.
+// the editor over its item area, it paints no background and hands input and cursor queries to
+// the editor underneath.
 class YGraphItemControl : public YControl
 {
 public:
     YGraphItemControl(YGraphEditor* owner, YGraph* shown);
     void Paint(YDrawer& drawer) override;
+    int32_t HandleEvent(YControlEvent& event) override;
+    int32_t GetCursor(YPoint point, void*& customCursor) override;
 
     YGraphEditor* editor;
     YGraph* item;
