@@ -184,10 +184,11 @@ void YGraphEditor::ReadZoomers()
 
 void YGraphEditor::HideZoomers()
 {
-    zoomerX->SetVisible(false);
-    zoomerY->SetVisible(false);
+    // The flags first: hiding re-lays the editor out, and the plot area shows the zoomers by them.
     flags &= ~(gef::kShowZoomerX | gef::kShowZoomerY | gef::kXLabels | gef::kYLabels | gef::kY2Labels |
                gef::kAxisLines);
+    zoomerX->SetVisible(false);
+    zoomerY->SetVisible(false);
 }
 
 void YGraphEditor::ZoomInAt(YPoint point, int32_t axes) { ZoomAt(point, axes, true); }
