@@ -244,6 +244,44 @@ TEST_F(YGraphEditorTest, CoordinateMapsRunBetweenPixelsViewUnitsAndValues)
     EXPECT_DOUBLE_EQ(editor->ViewY(3), 0.5);
 }
 
+TEST_F(YGraphEditorTest, LaidOutInAWindowTheZoomersTakeTheBottomAndRightAndTheWindowsEventsReachTheView)
+{
+    YControl::SetClientControl(window, editor);
+    OpenWindow();
+    YZoomer* zx = editor->GetZoomerX();
+    YZoomer* zy = editor->GetZoomerY();
+    ASSERT_TRUE(zx->IsVisible() && zy->IsVisible());
+    const YRect c = editor->clientRect;
+    const YSize size = editor->GetEffectiveSize();
+    // The zoomers stand below and right of the client rectangle, which the plot lies in.
+    EXPECT_GT(zx->size.height, 0);
+    EXPECT_GT(zy->size.width, 0);
+    EXPECT_EQ(c.bottom, size.height - 1 - zx->size.height) << "the bottom row holds the horizontal zoomer";
+    EXPECT_EQ(c.right, size.width - 1 - zy->size.width) << "the right column holds the vertical zoomer";
+    EXPECT_EQ(editor->plotRect, (YRect{c.left + 41, c.top + 5, c.right - 5, c.bottom - 17}));
+
+    // A wheel notch over the plot through the window's dispatch zooms both axes.
+    const YRect p = editor->plotRect;
+    YControlEvent wheel = Event(window, YControlEvent::kWheel,
+                                YPoint{editor->windowOrigin.x + (p.left + p.right) / 2,
+                                       editor->windowOrigin.y + (p.top + p.bottom) / 2});
+    wheel.wheel = 120;
+    window->DispatchEvent(wheel);
+    EXPECT_NEAR(editor->GetViewMaxX() - editor->GetViewMinX(), 0.8, 1e-12);
+    EXPECT_NEAR(editor->GetViewMaxY() - editor->GetViewMinY(), 0.8, 1e-12);
+    EXPECT_NEAR(zx->GetSize(), 0.8, 1e-12);
+
+    // Hiding the zoomers gives their room and the label margins back to the plot.
+    editor->HideZoomers();
+    EXPECT_EQ(editor->flags & (gef::kShowZoomerX | gef::kShowZoomerY | gef::kXLabels | gef::kYLabels | gef::kAxisLines),
+              0u);
+    EXPECT_FALSE(zx->IsVisible());
+    EXPECT_FALSE(zy->IsVisible());
+    window->LayoutWindow();
+    EXPECT_EQ(editor->plotRect, editor->clientRect);
+    EXPECT_EQ(editor->clientRect.bottom, editor->GetEffectiveSize().height - 1);
+}
+
 // --- The value mapping of items --------------------------------------------------------------------
 
 TEST(YGraphMappingTest, TheViewWindowAppliesOnlyToTheAxesThatFollowIt)
@@ -402,6 +440,14 @@ TEST_F(YGraphEditorTest, SoftwareDrawingGivesOwnControlItemsAControlThatPaintsTh
     }
     const YPoint at = PlotPoint(0.5, 0.5);
     EXPECT_EQ(shot.GetPixels()[(at.y - area.top) * shot.GetWidth() + (at.x - area.left)], 0xFFFF00FFu);
+    // Input over the item control reaches the editor and so the items.
+    calls.clear();
+    YControlEvent press = Event(own.itemControl, YControlEvent::kLeftDown, at);
+    EXPECT_EQ(own.itemControl->HandleEvent(press), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"own:event0"}));
+    own.cursor = 7;
+    void* custom = nullptr;
+    EXPECT_EQ(own.itemControl->GetCursor(at, custom), 7);
     // Removing the item deletes its control.
     const int32_t children = editor->GetChildCount();
     editor->RemoveGraph(&own);
