@@ -96,6 +96,31 @@ TEST_F(YWaveformGraphTest, AViewShowsOnlyItsFramesAndItsAmplitudeWindow)
     EXPECT_TRUE(rows.empty() || *rows.begin() >= kHeight - 2);
 }
 
+TEST_F(YWaveformGraphTest, TheBitmapHasOnePixelPerPlotPixelAndCoversOnlyThePlot)
+{
+    // Axis lines keep margins of 5 pixels around the plot.
+    editor->flags = graph_editor_flags::kAxisLines;
+    editor->UpdatePlotArea();
+    const YRect plot = editor->plotRect;
+    ASSERT_EQ(plot, (YRect{5, 5, kWidth - 6, kHeight - 6}));
+    MakeSample(1, 4000, [](int32_t, int32_t i) { return i % 2 == 0 ? 1.0 : -1.0; });
+    graph.SetSample(&sample);
+    editor->AddGraph(&graph, false);
+    Paint();
+    EXPECT_EQ(graph.GetBitmap().GetWidth(), plot.right - plot.left + 1);
+    EXPECT_EQ(graph.GetBitmap().GetHeight(), plot.bottom - plot.top + 1);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
+            if (!inside)
+                ASSERT_EQ(At(x, y), kBackground) << x << ", " << y;
+        }
+    // A full-scale square wave fills every column from top to bottom.
+    EXPECT_NE(At(plot.left, plot.top), kBackground);
+    EXPECT_NE(At(plot.right, plot.bottom), kBackground);
+}
+
 TEST_F(YWaveformGraphTest, TheThreadedRendererGetsTheViewsFrames)
 {
     // Silence but for a loud tone in frames 12,000 to 24,000; silence renders transparent.
