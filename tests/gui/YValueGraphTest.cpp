@@ -85,6 +85,11 @@ TEST_F(YValueGraphTest, ADragWritesTheOwnersValueKeepingThePressOffsetAndStopsAt
     EXPECT_EQ(Send(Ev::kLeftDown, {52, 30}), 1);
     EXPECT_EQ(Send(Ev::kMouseMove, {70, 30}), 1);
     EXPECT_NEAR(value, 6.8, 1e-12) << "the line follows 2 pixels left of the pointer";
+    // While dragging, the paint puts the value's text into the editor's read-out at the mouse.
+    editor->hintPosition = YPoint{3, 4};
+    PaintItem(line);
+    EXPECT_EQ(editor->hintText, line.GetValueText(value));
+    EXPECT_EQ(editor->hintPosition, (YPoint{YGraphEditor::kAtMouse, YGraphEditor::kAtMouse}));
     EXPECT_EQ(Send(Ev::kMouseMove, {500, 30}), 1);
     EXPECT_DOUBLE_EQ(value, 10.0);
     EXPECT_EQ(Send(Ev::kMouseMove, {-80, 30}), 1);
