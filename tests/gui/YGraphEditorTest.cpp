@@ -1,6 +1,8 @@
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
+#include "core/YException.h"
 #include "core/YHashedName.h"
+#include "core/YLockable.h"
 #include "dsp/YGraphRange.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
@@ -259,6 +261,19 @@ TEST_F(YGraphEditorTest, LaidOutInAWindowTheZoomersTakeTheBottomAndRightAndTheWi
     EXPECT_EQ(c.bottom, size.height - 1 - zx->size.height) << "the bottom row holds the horizontal zoomer";
     EXPECT_EQ(c.right, size.width - 1 - zy->size.width) << "the right column holds the vertical zoomer";
     EXPECT_EQ(editor->plotRect, (YRect{c.left + 41, c.top + 5, c.right - 5, c.bottom - 17}));
+
+    // In software drawing an own-control item's control covers the item area through re-layouts.
+    GetGPUSettings().enableOpenGL = 0;
+    YProbeGraph own("own");
+    own.flags |= graph_flags::kOwnControl;
+    editor->AddGraph(&own, false);
+    ASSERT_NE(own.itemControl, nullptr);
+    window->LayoutWindow();
+    const YRect area = editor->itemArea;
+    EXPECT_EQ(own.itemControl->GetEffectiveSize(), (YSize{area.right - area.left + 1, area.bottom - area.top + 1}));
+    EXPECT_EQ(own.itemControl->windowOrigin,
+              (YPoint{editor->windowOrigin.x + area.left, editor->windowOrigin.y + area.top}));
+    editor->RemoveGraph(&own);
 
     // A wheel notch over the plot through the window's dispatch zooms both axes.
     const YRect p = editor->plotRect;
@@ -882,16 +897,18 @@ TEST_F(YGraphEditorPaintTest, WithoutScalesLabelsAndGridAreGeneratedFromTheSpaci
     {
         const int32_t x = 41 + 254 * l / 32;
         if (l % 4 == 0)
-            EXPECT_EQ(At(x, 100 - 3), kGreen) << l;
+            EXPECT_EQ(At(x, 97), kGreen) << l;
         else
-            EXPECT_TRUE(IsMinorGreen(x, 97) || (x == 41 + 254 * (l / 4 * 4) / 32)) << l;
+            EXPECT_TRUE(IsMinorGreen(x, 97)) << l;
     }
     // y: 178 pixels, labels every 30 (5 parts); 20 grid parts.
     for (int32_t l = 1; l < 20; ++l)
     {
         const int32_t y = 182 - 178 * l / 20;
-        EXPECT_EQ(At(45, y) == kGreen || IsMinorGreen(45, y), true) << l;
-        EXPECT_EQ(At(45, y) == kGreen, l % 4 == 0) << l;
+        if (l % 4 == 0)
+            EXPECT_EQ(At(45, y), kGreen) << l;
+        else
+            EXPECT_TRUE(IsMinorGreen(45, y)) << l;
     }
     // The x labels: "0.00%" from the left end, "100%" against the right, three between.
     EXPECT_EQ(At(42, 190), kYellow);
@@ -1065,11 +1082,33 @@ TEST_F(YGraphEditorPaintTest, ItemsPaintFromLastToFirstThenTheOnTopItemsAndAnEmp
     const YPoint at = PlotPoint(0.5, 0.5);
     EXPECT_EQ(At(at.x, at.y), 0xFFFF00FFu);
 
+    // An item that fails costs its own drawing only; the scale lock is held around the axes alone.
+    struct YFailingGraph : YGraph
+    {
+        void Paint(YGraphEditor&, YDrawer&) override { throw YException(YString("broken item"), kErrorGeneral); }
+    } failing;
+    struct YCountingLock : YLockable
+    {
+        bool Lock(bool, bool, bool) override { return ++locks > 0; }
+        void Unlock(bool) override { ++unlocks; }
+        int32_t locks = 0;
+        int32_t unlocks = 0;
+    } lock;
+    editor->AddGraph(&failing, false);
+    editor->scaleLock = &lock;
+    calls.clear();
+    PaintEditor();
+    EXPECT_EQ(calls, (std::vector<std::string>{"last:paint", "first:paint", "top:paint"}));
+    EXPECT_EQ(lock.locks, 1);
+    EXPECT_EQ(lock.unlocks, 1);
+    editor->scaleLock = nullptr;
+    editor->RemoveGraph(&failing);
+
     calls.clear();
     Place(YRect{0, 0, 30, 20});
     PaintEditor();
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(paintEvents, 1);
+    EXPECT_EQ(paintEvents, 2) << "an empty plot paints nothing, and runs no paint event";
     EXPECT_EQ(At(5, 5), 0xFF000000u);
 }
 
