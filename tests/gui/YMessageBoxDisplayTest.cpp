@@ -26,14 +26,10 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!test::KeepTestDisplay(reason))
+        service = test::StartX11Service(reason);
+        if (service == nullptr)
             FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
                    << ")";
-        ResetGPUSettings();
-        GetGPUSettings().enableOpenGL = 0;
-        YWindows::Get()->EnsureNativeWindowSystem(new YX11WindowSystem);
-        service = dynamic_cast<YX11WindowSystem*>(YWindows::Get()->GetNativeWindowSystem());
-        ASSERT_NE(service, nullptr);
         font = test::MakeFakeFont(8, 2, 5, 3);
         dialogStyle = new test::YTestStyle();
         dialogStyle->font = font.get();

@@ -49,6 +49,21 @@ inline void ClickX11At(int32_t x, int32_t y)
     XSync(display, False);
 }
 
+// Readies the X11 window service of a test on the private display (software drawing) and answers
+// it; null, with the reason, when there is no display.
+inline YX11WindowSystem* StartX11Service(std::string& reason)
+{
+    if (!KeepTestDisplay(reason))
+        return nullptr;
+    ResetGPUSettings();
+    GetGPUSettings().enableOpenGL = 0;
+    YWindows::Get()->EnsureNativeWindowSystem(new YX11WindowSystem);
+    auto* service = dynamic_cast<YX11WindowSystem*>(YWindows::Get()->GetNativeWindowSystem());
+    if (service == nullptr)
+        reason = "another window service is active";
+    return service;
+}
+
 // Runs a step from a modal loop's timer: the first tick does the step, a tick two seconds later
 // ends the loop of the window (which the step may set when it is made inside the loop) with
 // result 9 when it is still running.
@@ -90,12 +105,9 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!KeepTestDisplay(reason))
+        service = StartX11Service(reason);
+        if (service == nullptr)
             FAIL() << "this test needs an X display (" << reason << ")";
-        ResetGPUSettings();
-        GetGPUSettings().enableOpenGL = 0;
-        service = new YX11WindowSystem;
-        YWindows::Get()->EnsureNativeWindowSystem(service);
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);
     }
