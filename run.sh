@@ -61,28 +61,12 @@ if [ "$all" -eq 1 ]; then
 elif [ ${#args[@]} -gt 0 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 else
-  # The product through the VST3 adapter, a pass-through processor of the modular chain beside a
-  # memcpy of its block, the reverb's block beside STK's reverbs, convolution
-  # beside zita-convolver, a few vector kernels beside memcpy, the software drawer beside pixman,
-  # and an editor frame through the OpenGL drawer and through the software drawer with its
-  # presentation, with a texture upload and the presentation of a back buffer (each beside
-  # memcpy), the size pass of a control tree beside a walk, a caption's width for a height beside
-  # GetTextExtent, the control tree's paint dispatch, hit test and layout, the X11 window
-  # service's pump beside a bare XNextEvent loop with a full paint of 500 controls in software and
-  # OpenGL, the spectrum analyzer's and tuner's analysis, the style's colour queries, a cached
-  # icon and the loading of the built-in style beside a table read, the first decode and reading
-  # its library, and the definition language's look-ups beside std::unordered_map and a
-  # 1,000-control window built from its definition beside parsing it, and a list box's paint and
-  # layout of 10,000 and 100,000 items beside 100, the skinned knob, slider and text paints, and a
-  # knob's drag move beside the value's set alone, a tree's row rebuild of 10,000 nodes beside a
-  # plain depth-first walk, and a popup menu's size pass of 500 items beside one caption measure per
-  # item, an XY pad's bank weights beside a plain loop and its paint, and a cascade of three list
-  # windows opened and closed beside building their items alone, the Copy and AlphaBlend blit
-  # workers and fitted bitmaps beside pixman, the file list's natural-order sort beside
-  # std::stable_sort, a frequency scale's label layout, and a tab set's context menu of 100 tabs
-  # beside building its items alone, and a graph editor's frame with labels and grid at scales 1
-  # and 2. The whole suite: ./run.sh --all.
+  # A selection of the suite: the product's block through its adapters, the reverb and convolution
+  # beside their yardsticks (STK, zita-convolver), the kernels, drawers and presentation beside
+  # memcpy and pixman, and the GUI toolkit's costly passes (layout, paint, look-ups, lists, trees,
+  # menus, dialogs, folders, graphs) beside plain loops doing the same work. Each benchmark file
+  # says in its opening comment what it measures and beside what. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000)'
 fi
