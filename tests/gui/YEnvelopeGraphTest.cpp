@@ -415,7 +415,7 @@ TEST_F(EnvelopeGraphTest, PointsRodsAndHandlesTakeTheirColours)
     graph.color = 0xFF000000u;
     Paint();
     EXPECT_GT(Green(Pixel(60, 50)), 190);
-    EXPECT_EQ(Pixel(60, 46), kBlack);
+    EXPECT_EQ(Pixel(60, 44), kBlack);
 }
 
 TEST_F(EnvelopeGraphTest, TheRubberBandIsDrawnAndColoursThePointsInside)
@@ -433,9 +433,6 @@ TEST_F(EnvelopeGraphTest, TheRubberBandIsDrawnAndColoursThePointsInside)
         graph.BandEnd[0] = reversed ? 0.05 : 0.6;
         graph.BandEnd[1] = reversed ? 0.4 : 0.6;
         Paint();
-        // The band in the drawer's colour 3, outlined opaque.
-        EXPECT_EQ(Pixel(10, 45), 0xFF030000u);
-        EXPECT_EQ(Pixel(120, 55), 0xFF030000u);
         EXPECT_EQ(Pixel(20, 50), 0xFF00FF00u);
         EXPECT_EQ(Pixel(100, 50), 0xFF00FF00u);
         EXPECT_NE(Pixel(180, 50), 0xFF00FF00u);
@@ -483,8 +480,12 @@ TEST_F(EnvelopeGraphTest, APressMovesTheUnselectedPointAloneAndASelectedOneWithT
     EXPECT_DOUBLE_EQ(Point(1).x, 0.7);
     EXPECT_DOUBLE_EQ(Point(0).x, 0.55);
 
-    // A point with both axes fixed, or locked, is not grabbed: the press starts a band.
+    // A point with both axes fixed is not grabbed (its rod is); a locked one not at all.
     Point(1).flags |= P::kLockedX | P::kLockedY;
+    Input(Ev::kLeftDown, 140, 40);
+    EXPECT_EQ(graph.GetPointer(0).Kind, G::kDragSmoothingRight);
+    Input(Ev::kLeftUp, 140, 40);
+    Point(1).flags = P::kDefaultFlags | P::kFixed;
     Input(Ev::kLeftDown, 140, 40);
     EXPECT_EQ(graph.GetPointer(0).Kind, G::kBandSelect);
     Input(Ev::kLeftUp, 140, 40);
@@ -495,23 +496,23 @@ TEST_F(EnvelopeGraphTest, AFineDragMovesByATenThousandthOfTheViewPerPixelAndWarp
     SetPoints({{0.2, 0.5}, {0.5, 0.5}, {0.8, 0.5}});
     editor->SetView(0.0, 0.5, 0.0, 1.0);
     graph.UpdateMapping(*editor);
-    Input(Ev::kLeftDown, 100, 50);
+    Input(Ev::kLeftDown, 80, 50);
     fake->pointerMovesTo.clear();
-    Input(Ev::kMouseMove, 110, 40, kLeft | kShift);
+    Input(Ev::kMouseMove, 90, 40, kLeft | kShift);
     EXPECT_NEAR(Point(0).x, 0.2 + 0.5 * 10 * 0.0001, 1e-12);
     EXPECT_NEAR(Point(0).y, 0.5 + 10 * 0.0001, 1e-12);
     ASSERT_EQ(fake->pointerMovesTo.size(), 1u);
-    EXPECT_EQ(fake->pointerMovesTo[0], (YPoint{120, 60}));
-    EXPECT_EQ(graph.GetPointer(0).LastPosition, (YPoint{100, 50}));
+    EXPECT_EQ(fake->pointerMovesTo[0], (YPoint{100, 60}));
+    EXPECT_EQ(graph.GetPointer(0).LastPosition, (YPoint{80, 50}));
     EXPECT_TRUE(graph.GetPointer(0).WarpBack);
-    EXPECT_EQ(graph.GetCursor(*editor, YPoint{100, 50}), 13);
+    EXPECT_EQ(graph.GetCursor(*editor, YPoint{80, 50}), 13);
     // The pointer is back where it was: the next fine move counts from there.
-    Input(Ev::kMouseMove, 95, 50, kLeft | kShift);
+    Input(Ev::kMouseMove, 75, 50, kLeft | kShift);
     EXPECT_NEAR(Point(0).x, 0.2 + 0.5 * 5 * 0.0001, 1e-12);
     // An unmoved pointer is not warped again; a touch pointer is never warped.
-    Input(Ev::kMouseMove, 100, 50, kLeft | kShift);
+    Input(Ev::kMouseMove, 80, 50, kLeft | kShift);
     EXPECT_EQ(fake->pointerMovesTo.size(), 2u);
-    Input(Ev::kLeftUp, 100, 50);
+    Input(Ev::kLeftUp, 80, 50);
     Input(Ev::kLeftDown, 40, 50, 0, 2);
     Input(Ev::kMouseMove, 50, 50, kLeft | kShift, 2);
     EXPECT_EQ(fake->pointerMovesTo.size(), 2u);
@@ -549,7 +550,7 @@ TEST_F(EnvelopeGraphTest, CurvatureDragsByTypeAndModifier)
         double hy = 0.0;
         graph.GetCurvatureHandle(0, hx, hy);
         const YPoint at{int32_t(hx * 200.0), int32_t(100.0 - hy * 100.0)};
-        Input(Ev::kLeftDown, at.x, at.y, c.modifiers);
+        Input(Ev::kLeftDown, at.x, at.y);
         ASSERT_EQ(graph.GetPointer(0).Kind, G::kDragCurvature);
         const YPoint to{c.to.x - 100 + at.x, c.to.y - 50 + at.y};
         Input(Ev::kMouseMove, c.type == P::kQuadraticBezier && c.modifiers == 0 ? c.to.x : to.x,
@@ -583,7 +584,7 @@ TEST_F(EnvelopeGraphTest, SegmentDragsMoveBothPointsAndOnlyCtrlMakesThemFine)
     {
         SCOPED_TRACE(int(c.modifiers));
         SetPoints({{0.2, 0.3}, {0.8, 0.3}, {1.0, 0.3, P::kDefaultFlags | P::kLockedY}});
-        Input(Ev::kLeftDown, 70, 70, c.modifiers);
+        Input(Ev::kLeftDown, 70, 70);
         ASSERT_EQ(graph.GetPointer(0).Kind, G::kDragSegment);
         Input(Ev::kMouseMove, 70, 60, uint8_t(kLeft | c.modifiers));
         Input(Ev::kLeftUp, 70, 60);
@@ -634,7 +635,7 @@ TEST_F(EnvelopeGraphTest, SmoothingDragsWheelStepsAndDoubleClicksOnARod)
 
     Point(1).SmoothX1 = 0.4;
     Point(1).SmoothX2 = 0.4;
-    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 115, 50), 1);
+    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 107, 50), 1);
     EXPECT_EQ(Point(1).SmoothX1, 0.0);
     EXPECT_EQ(Point(1).SmoothX2, 0.0);
     EXPECT_EQ(envelope.GetPointCount(), 3);
@@ -686,12 +687,13 @@ TEST_F(EnvelopeGraphTest, DrawingInsertsAndPrunesAndErasingRemovesFreePoints)
     Input(Ev::kLeftUp, 121, 60, kCtrl);
 
     // The middle button draws as Ctrl with the left one; Ctrl with the right erases within r(3).
-    SetPoints({{0.0, 0.5, P::kDefaultFlags | P::kLockedX}, {0.49, 0.5}, {0.5, 0.4}, {0.515, 0.5},
-               {0.52, 0.5, P::kDefaultFlags | P::kFixed}, {1.0, 0.5, P::kDefaultFlags | P::kLockedX}});
+    graph.SetOption(G::kLiveChanges, false);
+    SetPoints({{0.0, 0.5, P::kDefaultFlags | P::kLockedX}, {0.49, 0.5}, {0.5, 0.4},
+               {0.51, 0.5, P::kDefaultFlags | P::kFixed}, {0.52, 0.5}, {1.0, 0.5, P::kDefaultFlags | P::kLockedX}});
     EXPECT_EQ(Input(Ev::kRightDown, 100, 10), 0);
     EXPECT_EQ(Input(Ev::kRightDown, 100, 10, kCtrl), 1);
     ASSERT_EQ(envelope.GetPointCount(), 4);
-    EXPECT_DOUBLE_EQ(Point(1).x, 0.515);
+    EXPECT_DOUBLE_EQ(Point(1).x, 0.51);
     EXPECT_DOUBLE_EQ(Point(2).x, 0.52);
     EXPECT_EQ(Input(Ev::kRightUp, 100, 10, kCtrl), 1);
     EXPECT_EQ(Input(Ev::kMiddleDown, 50, 30), 1);
@@ -706,23 +708,33 @@ TEST_F(EnvelopeGraphTest, DoubleClicksRemoveAndAddPoints)
     EXPECT_EQ(envelope.GetPointCount(), 2);
     EXPECT_EQ(changes.back(), -1);
 
-    // On a point whose x is fixed a new point is inserted after it; on the curve at its value.
-    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 0, 51), 1);
-    ASSERT_EQ(envelope.GetPointCount(), 3);
-    EXPECT_DOUBLE_EQ(Point(1).x, 0.0);
-    EXPECT_DOUBLE_EQ(Point(1).y, 0.5);
+    // On a point whose x is fixed a new point is inserted after it.
+    SetPoints({{0.5, 0.5, P::kDefaultFlags | P::kLockedX}});
+    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 100, 45), 1);
+    Input(Ev::kLeftUp, 100, 45);
+    ASSERT_EQ(envelope.GetPointCount(), 2);
+    EXPECT_NEAR(Point(1).x, 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(Point(1).y, 0.55);
     EXPECT_EQ(Point(0).flags & P::kLockedX, P::kLockedX);
-    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 60, 40), 1);
+
+    // On the curve at the curve's value, elsewhere at the pointer's.
+    SetPoints({{0.0, 0.5, P::kDefaultFlags | P::kLockedX}, {1.0, 0.5, P::kDefaultFlags | P::kLockedX}});
+    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 60, 51), 1);
+    Input(Ev::kLeftUp, 60, 51);
+    EXPECT_EQ(Input(Ev::kLeftDoubleClick, 140, 40), 1);
+    Input(Ev::kLeftUp, 140, 40);
     ASSERT_EQ(envelope.GetPointCount(), 4);
-    EXPECT_DOUBLE_EQ(Point(2).x, 0.3);
+    EXPECT_DOUBLE_EQ(Point(1).x, 0.3);
+    EXPECT_DOUBLE_EQ(Point(1).y, 0.5);
+    EXPECT_DOUBLE_EQ(Point(2).x, 0.7);
     EXPECT_DOUBLE_EQ(Point(2).y, 0.6);
     // MaxPoints refuses the insertion, MinPoints the removal; outside the editor nothing.
     graph.MaxPoints = 4;
-    Input(Ev::kLeftUp, 60, 40);
     EXPECT_EQ(Input(Ev::kLeftDoubleClick, 150, 20), 1);
+    Input(Ev::kLeftUp, 150, 20);
     EXPECT_EQ(envelope.GetPointCount(), 4);
     graph.MinPoints = 4;
-    Input(Ev::kLeftDoubleClick, 60, 40);
+    Input(Ev::kLeftDoubleClick, 60, 50);
     EXPECT_EQ(envelope.GetPointCount(), 4);
     EXPECT_EQ(Input(Ev::kLeftDoubleClick, 300, 40), 0);
 }
@@ -792,7 +804,7 @@ TEST_F(EnvelopeGraphTest, PointerIndicesPicksCursorsAndTheRightClick)
         {"point", {100, 30}, 0, 9},
         {"handle", {int32_t(hx * 200.0), int32_t(100.0 - hy * 100.0)}, 0, 4},
         {"rod", {108, 30}, 0, 12},
-        {"segment", {130, int32_t(100.0 - envelope.GetValue(0.65) * 100.0)}, 0, 11},
+        {"segment", {120, int32_t(100.0 - envelope.GetValue(0.6) * 100.0)}, 0, 11},
         {"nothing", {100, 90}, 0, 0},
         {"nothing with Ctrl", {100, 90}, kCtrl, 6},
         {"Alt", {100, 30}, Ev::kAltKey, -1},

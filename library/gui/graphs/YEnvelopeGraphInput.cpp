@@ -404,9 +404,20 @@ void YEnvelopeGraph::DragPoints(YGraphEditor& editor, PointerState& pointer, uin
                 shift(YEnvelopePoint::kLockedY, &YEnvelopePoint::y, std::clamp(y, envelope.minY, envelope.maxY) - f->y);
         }
     }
+    // A point dragged past a neighbour changes places with it (the constraint alone would push
+    // the neighbour along instead).
+    const int32_t count = envelope.GetPointCount();
+    bool outOfOrder = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        YEnvelopePoint& point = *envelope.GetPoint(i);
+        point.x = std::clamp(point.x, envelope.minX, envelope.maxX);
+        outOfOrder = outOfOrder || (i > 0 && point.x < envelope.GetPoint(i - 1)->x);
+    }
+    if (outOfOrder)
+        envelope.SortPoints();
     envelope.ConstrainPoints();
     pointer.Target = -1;
-    const int32_t count = envelope.GetPointCount();
     for (int32_t i = 0; i < count; ++i)
     {
         if (envelope.GetPoint(i) == f)

@@ -108,16 +108,20 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     const bool interactive = (flags & graph_flags::kInteractive) != 0;
 
     const int32_t n = area.right - area.left + 1;
+    // Both arrays keep their storage from paint to paint (powers of two of columns).
+    const auto capacity = int32_t(std::bit_ceil(uint32_t(n)));
     if (Samples.Capacity() < n)
-        Samples.Reserve(int32_t(std::bit_ceil(uint32_t(n))));
-    Samples.SetCount(n);
+        Samples.SetCapacity(capacity);
+    Samples.SetCountWithinCapacity(n);
     const double x0 = PixelToXValue(area.left);
     const double step = double(area.right - area.left) * Mapping.inverseScaleX / n;
     Evaluator.EvaluateRamp(Samples.Data(), x0, step, n);
 
     if ((Options & kFillArea) != 0)
     {
-        FillPoints.SetCount(n);
+        if (FillPoints.Capacity() < n)
+            FillPoints.SetCapacity(capacity);
+        FillPoints.SetCountWithinCapacity(n);
         for (int32_t k = 0; k < n; ++k)
             FillPoints[k] = YPointF{double(area.left + k), YToPixel(std::clamp(Samples[k], copy.minY, copy.maxY))};
         const int32_t baseRow = RoundEnvelopePixel(YToPixel(copy.ownerValue));
