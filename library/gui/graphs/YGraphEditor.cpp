@@ -99,13 +99,6 @@ YGraphEditor::~YGraphEditor()
     UnsubscribeAll();
 }
 
-YControl* YGraphEditor::CreateFromDefinition(YControl* owner, const YXMLNode& element)
-{
-    auto* editor = new YGraphEditor(owner, YString());
-    editor->LoadDefinition(element);
-    return editor;
-}
-
 // --- Items ----------------------------------------------------------------------------------------
 
 void YGraphEditor::AddGraph(YGraph* item, bool takeRange)

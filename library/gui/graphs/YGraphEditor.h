@@ -95,9 +95,6 @@ public:
     // with their owners).
     ~YGraphEditor() override;
 
-    // The "grapheditor" definition element.
-    static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
-
     // --- Items --------------------------------------------------------------------------------
 
     // Appends the item and becomes its editor. takeRange on the first item fills the x and left
@@ -255,7 +252,7 @@ private:
     // Paints one item (editor coordinates) guarding the paint against exceptions.
     void PaintItem(YGraph* item, YDrawer& drawer);
     void ZoomAt(YPoint point, int32_t axes, bool in);
-    void PaintAxes(YDrawer& drawer);
+    void PaintAxes(YDrawer& drawer, uint32_t label, uint32_t major, uint32_t minor);
 
     YArray<YGraph*> graphs;
     YAxisTextFunction xTextFunction;
