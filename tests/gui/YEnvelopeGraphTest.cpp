@@ -433,6 +433,9 @@ TEST_F(EnvelopeGraphTest, TheRubberBandIsDrawnAndColoursThePointsInside)
         graph.BandEnd[0] = reversed ? 0.05 : 0.6;
         graph.BandEnd[1] = reversed ? 0.4 : 0.6;
         Paint();
+        // The band in the drawer's colour 3, outlined opaque.
+        EXPECT_EQ(Pixel(10, 45), 0xFF030000u);
+        EXPECT_EQ(Pixel(120, 55), 0xFF030000u);
         EXPECT_EQ(Pixel(20, 50), 0xFF00FF00u);
         EXPECT_EQ(Pixel(100, 50), 0xFF00FF00u);
         EXPECT_NE(Pixel(180, 50), 0xFF00FF00u);
