@@ -1027,5 +1027,57 @@ TEST_F(YGraphEditorPaintTest, ItemsPaintFromLastToFirstThenTheOnTopItemsAndAnEmp
     EXPECT_EQ(At(5, 5), 0xFF000000u);
 }
 
+TEST_F(YGraphEditorPaintTest, RightLabelsShowTheSecondRangeAndTheDiagonalsCrossThePlot)
+{
+    editor->flags = gef::kXGrid | gef::kY2Labels | gef::kDiagonal | gef::kAntiDiagonal;
+    editor->gridColor = 0xFF00FF00u;
+    Place(YRect{0, 0, 299, 199});
+    ASSERT_EQ(editor->plotRect, (YRect{5, 5, 258, 194}));
+    PaintEditor();
+    // Left-aligned from the right band's start (258 + 4): "0.00%" at the bottom, "100%" at the top.
+    EXPECT_EQ(At(263, 190), kYellow);
+    EXPECT_EQ(At(263, 8), kYellow);
+    EXPECT_FALSE(LabelBetween(0, 4, 100)) << "no left labels";
+    // The diagonals run corner to corner in the major grid colour, and stay inside the plot.
+    EXPECT_EQ(At(5, 194), kGreen);
+    EXPECT_EQ(At(258, 5), kGreen);
+    EXPECT_EQ(At(5, 5), kGreen);
+    EXPECT_EQ(At(258, 194), kGreen);
+    EXPECT_EQ(At(3, 196), 0xFF000000u);
+}
+
+TEST(YGraphColorTest, TheItemColourScalesItsAlphaByTheFactorAndTheStyleColour)
+{
+    test::YTestStyle style;
+    YControl root;
+    auto* editor = new YGraphEditor(&root, YString("Graph"));
+    YBitmap bitmap(4, 4);
+    YControlDrawerToYBitmap drawer(editor, &style, 1, &bitmap);
+    struct Case
+    {
+        uint32_t styleColor;
+        uint32_t own;
+        float factor;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {0xFF102030u, 0x00FFFFFFu, 1.0f, 0xFF102030u},  // no own alpha: the style colour
+        {0xFF102030u, 0x00FFFFFFu, 0.5f, 0x7F102030u},  // times the factor
+        {0x80102030u, 0x00FFFFFFu, 4.0f, 0xFF102030u},  // held to 255
+        {0xFF102030u, 0x80AABBCCu, 1.0f, 0x80AABBCCu},  // the own colour
+        {0x80102030u, 0xFFAABBCCu, 0.5f, 0x40AABBCCu},  // its alpha times the factor and the style alpha
+        {0x00102030u, 0xFFAABBCCu, 1.0f, 0x01AABBCCu},  // at least 1
+    };
+    for (const Case& c : cases)
+    {
+        style.colors[1] = c.styleColor;
+        YGraph item;
+        item.color = c.own;
+        item.alphaFactor = c.factor;
+        uint32_t out = 0;
+        EXPECT_EQ(item.GetColor(out, *editor, drawer), c.result) << std::hex << c.styleColor << " " << c.own;
+    }
+}
+
 } // namespace graph_editor_test
 } // namespace corvale
