@@ -6,6 +6,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "io/YXMLNode.h"
 
 #include <gtest/gtest.h>
 
@@ -833,6 +834,30 @@ TEST_F(EnvelopeGraphTest, PointerIndicesPicksCursorsAndTheRightClick)
     Input(Ev::kLeftDown, 100, 30, 0, 4);
     EXPECT_EQ(Input(Ev::kMouseLeave, 0, 0), 0);
     EXPECT_EQ(graph.GetPointer(4).Target, -1);
+}
+
+TEST_F(EnvelopeGraphTest, HelpOnlyWhenInteractiveAndTheEnvelopeInTheWindowState)
+{
+    YXMLNode help(YTextRef("help"));
+    graph.BuildHelp(help);
+    EXPECT_EQ(help.GetAttributeString(YHashedName("controlname"), YString()), "Envelope graph");
+    EXPECT_EQ(help.CountSubItemsRecursive(YTextRef("controlitem")), 6);
+    YXMLNode quiet(YTextRef("help"));
+    graph.flags = uint8_t(graph.flags & ~0x01);
+    graph.BuildHelp(quiet);
+    EXPECT_EQ(quiet.GetSubItemCount(), 0);
+
+    SetPoints({{0.0, 0.25, P::kDefaultFlags | P::kLockedX}, {0.4, 0.75, P::kDefaultFlags, P::kSines, 0.5}, {1.0, 0.5}});
+    YXMLNode state(YTextRef("Graph"));
+    editor->SaveWindowState(state);
+    YEnvelopeGraph other;
+    YXMLNode* element = state.FindSubItem(YTextRef("graph0"));
+    ASSERT_NE(element, nullptr);
+    other.LoadState(*element);
+    YEnvelope& loaded = *other.GetEnvelope();
+    ASSERT_EQ(loaded.GetPointCount(), 3);
+    EXPECT_DOUBLE_EQ(loaded.GetPoint(1)->y, 0.75);
+    EXPECT_EQ(loaded.GetPoint(1)->type, P::kSines);
 }
 
 } // namespace envelope_graph_test
