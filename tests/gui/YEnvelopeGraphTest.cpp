@@ -619,6 +619,16 @@ TEST_F(EnvelopeGraphTest, SmoothingDragsWheelStepsAndDoubleClicksOnARod)
     Input(Ev::kLeftUp, 40, 50);
     EXPECT_EQ(Point(1).SmoothX1, 1.0);
 
+    // A rod without extent (a neighbour at the same x) gives no size from the pointer: the sizes
+    // stay finite.
+    SetPoints({{0.2, 0.5}, {0.5, 0.5, P::kDefaultFlags & ~P::kSymmetricSmoothing}, {0.5, 0.8}});
+    Input(Ev::kLeftDown, 107, 50);
+    ASSERT_EQ(graph.GetPointer(0).Kind, G::kDragSmoothingRight);
+    Input(Ev::kMouseMove, 100, 50, kLeft);
+    Input(Ev::kLeftUp, 100, 50);
+    EXPECT_EQ(Point(1).SmoothX2, 0.0);
+
+    SetPoints({{0.2, 0.5}, {0.5, 0.5, P::kDefaultFlags & ~P::kSymmetricSmoothing}, {0.8, 0.5}});
     // Wheel: 60 is one step of 0.05, 360 three; both sizes stop at 0 and 1.
     Point(1).SmoothX1 = 0.5;
     const struct
