@@ -5,6 +5,7 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YStandardHelp.h"
+#include "gui/standard/YValueInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,14 +34,6 @@ void AssignClamped(double& value, double result, double low, double high)
 {
     if (std::isfinite(result))
         value = std::clamp(result, low, high);
-}
-
-// The wheel's steps: whole notches, at least one in the wheel's direction.
-int32_t EnvelopeWheelSteps(int32_t delta)
-{
-    if (delta >= 120 || delta <= -120)
-        return delta / 120;
-    return delta > 0 ? 1 : (delta < 0 ? -1 : 0);
 }
 
 bool IsInsideEditorClient(const YGraphEditor& editor, YPoint position)
@@ -520,7 +513,7 @@ int32_t YEnvelopeGraph::OnWheel(YGraphEditor& editor, YControlEvent& event, YPoi
         index = HitTestSmoothingHandle(editor, touch, position.x, position.y, leftSide);
         if (index < 0)
             return 0;
-        const double step = EnvelopeWheelSteps(event.wheel) * 0.05;
+        const double step = WheelNotches(event.wheel) * 0.05;
         const bool whole = IsSelectedEnvelopePoint(*envelope.GetPoint(index));
         for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
         {
