@@ -441,12 +441,43 @@ TEST_F(EnvelopeGraphTest, TheRubberBandIsDrawnAndColoursThePointsInside)
         EXPECT_EQ(Pixel(100, 50), 0xFF00FF00u);
         EXPECT_NE(Pixel(180, 50), 0xFF00FF00u);
     }
+    // The band's corners as the read-out; a free mouse over a point reads the point.
+    graph.GetPointer(0).Target = 0;
+    graph.GetPointer(0).Kind = G::kBandSelect;
+    graph.BandStart[0] = 0.05;
+    graph.BandStart[1] = 0.4;
+    graph.BandEnd[0] = 0.6;
+    graph.BandEnd[1] = 0.6;
+    Paint();
+    EXPECT_EQ(editor->hintText, "5.0%, 40.0%\n60.0%, 60.0%");
+    graph.GetPointer(0).Reset();
+    fake->pointer = YPoint{20 + 101, 10 + 52};
+    Paint();
+    EXPECT_EQ(editor->hintText, "50.0%\n50.0%");
+
     // Drawing mode shows only the curve.
     graph.GetPointer(3).Reset();
     envelope.DrawingMode = 1;
     Paint();
     EXPECT_NE(Pixel(100, 50), kBlack);
     EXPECT_EQ(Pixel(100, 53), kBlack);
+}
+
+TEST_F(EnvelopeGraphTest, TheFilledAreaReachesFromTheCurveToTheBaseLevel)
+{
+    SetPoints({{0.0, 0.8}, {1.0, 0.8}});
+    envelope.ownerValue = 0.2;
+    graph.flags = uint8_t(graph.flags & ~0x01);
+    ASSERT_TRUE((graph.GetOptions() & G::kFillArea) != 0);
+    Paint();
+    // The white item colour at alpha ((255 + 1) * 100) >> 8 between the rows of 0.8 and 0.2.
+    EXPECT_NEAR(Green(Pixel(100, 50)), 100, 1);
+    EXPECT_NEAR(Green(Pixel(30, 75)), 100, 1);
+    EXPECT_EQ(Pixel(100, 90), kBlack);
+    EXPECT_EQ(Pixel(100, 10), kBlack);
+    graph.SetOption(G::kFillArea, false);
+    Paint();
+    EXPECT_EQ(Pixel(100, 50), kBlack);
 }
 
 // --- Editing -----------------------------------------------------------------------------------
@@ -610,6 +641,9 @@ TEST_F(EnvelopeGraphTest, SmoothingDragsWheelStepsAndDoubleClicksOnARod)
     Input(Ev::kLeftDown, 107, 50);
     ASSERT_EQ(graph.GetPointer(0).Kind, G::kDragSmoothingRight);
     Input(Ev::kMouseMove, 115, 50, kLeft);
+    // The read-out shows the size being dragged.
+    Paint();
+    EXPECT_EQ(editor->hintText, "50.0%");
     Input(Ev::kLeftUp, 115, 50);
     EXPECT_NEAR(Point(1).SmoothX2, 0.5, 1e-12);
     EXPECT_EQ(Point(1).SmoothX1, 0.0);
