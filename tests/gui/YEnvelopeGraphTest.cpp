@@ -734,6 +734,16 @@ TEST_F(EnvelopeGraphTest, DrawingInsertsAndPrunesAndErasingRemovesFreePoints)
     Input(Ev::kMouseMove, 121, 60, kLeft | kCtrl);
     Input(Ev::kLeftUp, 121, 60, kCtrl);
 
+    // With the x grid on, drawing over a point moves it instead of removing it.
+    SetPoints({{0.0, 0.5, P::kDefaultFlags | P::kLockedX}, {0.5, 0.5}, {1.0, 0.5, P::kDefaultFlags | P::kLockedX}});
+    envelope.SnapToGridX = 1;
+    Input(Ev::kLeftDown, 101, 20, kCtrl);
+    Input(Ev::kLeftUp, 101, 20, kCtrl);
+    ASSERT_EQ(envelope.GetPointCount(), 3);
+    EXPECT_DOUBLE_EQ(Point(1).x, 0.5);
+    EXPECT_DOUBLE_EQ(Point(1).y, 0.8);
+    envelope.SnapToGridX = 0;
+
     // The middle button draws as Ctrl with the left one; Ctrl with the right erases within r(3).
     graph.SetOption(G::kLiveChanges, false);
     SetPoints({{0.0, 0.5, P::kDefaultFlags | P::kLockedX}, {0.49, 0.5}, {0.5, 0.4},
