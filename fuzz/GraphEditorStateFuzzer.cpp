@@ -2,11 +2,15 @@
 // editor whose view is bound to a stored view range and whose zoomers keep their own state.
 // Whatever the bytes hold, the read and the load end or raise YException, and the
 // view limits stay within 0 .. 1 with each maximum above its minimum (in the editor and in the
-// bound range alike); the state then saves again.
+// bound range alike); the envelope that the editor's envelope graph loaded from its element
+// prepares and evaluates to finite values over the plot's columns; the state then saves again.
 
 #include "core/YException.h"
+#include "dsp/YEnvelope.h"
+#include "dsp/YEnvelopeEvaluator.h"
 #include "dsp/YGraphRange.h"
 #include "gui/controls/YControl.h"
+#include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YZoomer.h"
 #include "gui/windows/YWindowsModule.h"
@@ -14,8 +18,10 @@
 
 #include "FuzzSupport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 using namespace corvale;
 
@@ -37,6 +43,7 @@ struct GraphEditorScene
             zoomer->SetFlag(control_flags::kEnableSaveState, true);
         editor->clientRect = YRect{0, 0, 299, 199};
         editor->BindViewRange(range);
+        editor->AddGraph(&envelopeGraph, true);
     }
     ~GraphEditorScene() { delete window; }
 
@@ -53,11 +60,38 @@ struct GraphEditorScene
         Check(range.MinX == limits[0] && range.MaxX == limits[1] && range.MinY == limits[2] && range.MaxY == limits[3]);
     }
 
+    // The loaded envelope compiles, and its values over the plot's columns (as a paint samples
+    // them) and at single points are finite.
+    void CheckEnvelope()
+    {
+        YEnvelope& envelope = *envelopeGraph.GetEnvelope();
+        YEnvelopeEvaluator evaluator;
+        try
+        {
+            evaluator.Prepare(envelope, true, true);
+        }
+        catch (const YException&)
+        {
+            // Loaded point types are always valid: preparing must not fail.
+            std::abort();
+        }
+        envelopeGraph.UpdateMapping(*editor);
+        const YRect plot = editor->plotRect;
+        const int32_t columns = std::max(1, plot.right - plot.left + 1);
+        std::vector<double> samples(static_cast<size_t>(columns));
+        const double start = envelopeGraph.HasMapping() ? envelopeGraph.PixelToXValue(plot.left) : envelope.minX;
+        const double step = (envelope.maxX - envelope.minX) / columns;
+        evaluator.EvaluateRamp(samples.data(), start, step, columns);
+        for (int32_t i = 0; i < columns; ++i)
+            Check(std::isfinite(samples[size_t(i)]) && std::isfinite(evaluator.GetValue(start + i * step)));
+    }
+
     YWindowsModule module;
     YControl root;
     YControl* window = nullptr;
     YGraphEditor* editor = nullptr;
     YGraphRange range;
+    YEnvelopeGraph envelopeGraph;
 };
 
 GraphEditorScene& TheScene()
@@ -66,10 +100,20 @@ GraphEditorScene& TheScene()
     return *scene;
 }
 
-// Seeds: the editor's own state after a zoom into a corner, as YBX and as text.
+// Seeds: the editor's own state after a zoom into a corner, with an envelope of every segment
+// type, as YBX and as text.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     GraphEditorScene& scene = TheScene();
+    YEnvelope& envelope = *scene.envelopeGraph.GetEnvelope();
+    for (int32_t type = 0; type < YEnvelopePoint::kTypeCount; ++type)
+    {
+        YEnvelopePoint* point = envelope.AddPoint(new YEnvelopePoint(type / 12.0, (type % 3) / 2.0, 0.3));
+        point->type = type;
+        point->cx = -0.4;
+        point->SmoothX1 = type % 4 == 0 ? 0.5 : 0.0;
+    }
+    envelope.Update();
     scene.editor->GetZoomerX()->SetView(0.0, 1.0, 0.6, 0.25, false);
     scene.editor->GetZoomerY()->SetView(0.0, 1.0, 0.1, 0.5, false);
     scene.editor->ReadZoomers();
@@ -102,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     scene.CheckView();
+    scene.CheckEnvelope();
     YXMLNode saved(YTextRef("Graph"));
     scene.editor->SaveWindowState(saved);
     return 0;
