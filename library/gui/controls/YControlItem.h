@@ -2,6 +2,7 @@
 
 #include "core/YString.h"
 #include "gui/controls/YCaption.h"
+#include "module/YEvent.h"
 
 #include <cstdint>
 
@@ -9,7 +10,16 @@ namespace corvale
 {
 
 class YControl;
+class YControlItem;
 class YXMLNode;
+
+// The payload of an item's click event: the item and its bound value.
+struct YControlItemPayload
+{
+    YEventQueue* queue = nullptr;
+    YControlItem* item = nullptr;
+    int64_t value = 0;
+};
 
 // A lightweight item of a control (a check entry of a panel's menu, a switchable option): a
 // name, a caption, a bound flag (its own, or a cell it shares with a value) and flags. The
@@ -42,6 +52,8 @@ public:
     uint8_t flags;
     YString help;
     uint32_t color = 0;
+    // Run at once when the item's button is clicked (the caption bar's button of a shown item).
+    YEvent<YControlItemPayload> onClick;
 
 private:
     uint8_t ownChecked = 0;
