@@ -147,6 +147,13 @@ TEST_F(YVectorEditorTest, WindowStateKeepsXAndYAndTheHelpNamesTheControl)
     editor->LoadWindowState(state);
     EXPECT_NEAR(editor->GetVector().x, 0.8944271909999159, 1e-12);
     EXPECT_NEAR(editor->GetVector().y, -0.4472135954999579, 1e-12);
+    // A component that is not a finite number is taken as missing.
+    YXMLNode broken;
+    broken.SetAttribute(YHashedName("x"), YVariant(std::nan("")));
+    broken.SetAttribute(YHashedName("y"), YVariant(HUGE_VAL));
+    editor->LoadWindowState(broken);
+    EXPECT_NEAR(editor->GetVector().x, 0.8944271909999159, 1e-12);
+    EXPECT_NEAR(editor->GetVector().y, -0.4472135954999579, 1e-12);
     // A shared value is edited in place.
     YVector2D shared{1.0, 0.0};
     YVectorEditor bound(window, YString("Bound"), YBoundValue<YVector2D>::Bind(&shared));
