@@ -16,14 +16,18 @@ namespace
 
 const YHashedName kColorAttribute("color");
 
-// The "color" attribute of an element as a colour, or the fallback when it is missing.
+} // namespace
+
 uint32_t ReadColorAttribute(const YXMLNode& element, uint32_t fallback)
 {
     const YXMLAttribute* attribute = element.FindAttribute(kColorAttribute);
     return attribute != nullptr ? ColorFromHex(attribute->GetValue().GetString()) : fallback;
 }
 
-} // namespace
+void WriteColorAttribute(YXMLNode& element, uint32_t color)
+{
+    element.SetAttribute(kColorAttribute, YVariant(ColorToHex(color)));
+}
 
 YColorButton::YColorButton(YControl* parent, const YString& buttonName, const YBoundColor& binding)
     : YButton(parent, buttonName, YSharedCaption())
@@ -71,7 +75,7 @@ void YColorButton::Paint(YDrawer& drawer)
 bool YColorButton::SaveWindowState(YXMLNode& element)
 {
     YButton::SaveWindowState(element);
-    element.SetAttribute(kColorAttribute, YVariant(ColorToHex(color.Get())));
+    WriteColorAttribute(element, color.Get());
     return true;
 }
 

@@ -12,6 +12,11 @@ namespace corvale
 // whether a value was given (0xAARRGGBB).
 using YBoundColor = YBoundValue<uint32_t>;
 
+// The "color" attribute (hexadecimal) of a definition, window state or preset element: read, or the
+// fallback when the element has none; written as ColorToHex text.
+uint32_t ReadColorAttribute(const YXMLNode& element, uint32_t fallback);
+void WriteColorAttribute(YXMLNode& element, uint32_t color);
+
 // A button that shows a colour (0xAARRGGBB): a frame 4 pixels inside the control in the style's
 // colour 1 and, 5 pixels inside, the colour's red, green and blue at that style colour's alpha
 // (the colour's own alpha is not shown). Built with its own colour it starts at opaque white

@@ -29,7 +29,6 @@ namespace cf = control_flags;
 constexpr uint8_t kPlainCaption = 24;
 constexpr int32_t kPaletteColumns = 21;
 
-const YHashedName kEditorColorAttribute("color");
 const YHashedName kPresetValueAttribute("value");
 
 const char* const kComponentNames[YColorEditor::kComponentCount] = {"Red", "Green", "Blue", "Alpha",
@@ -325,8 +324,8 @@ bool YColorEditor::GetPresetCaption(const YXMLNode& preset, YSharedCaption& capt
 void YColorEditor::LoadDefinition(const YXMLNode& definition)
 {
     YPanel::LoadDefinition(definition);
-    if (const YXMLAttribute* attribute = definition.FindAttribute(kEditorColorAttribute))
-        SetColor(YBoundColor(ColorFromHex(attribute->GetValue().GetString())), true, true);
+    if (definition.FindAttribute(YHashedName("color")) != nullptr)
+        SetColor(YBoundColor(ReadColorAttribute(definition, color.Get())), true, true);
 }
 
 void YColorEditor::ComputeOwnSize(int32_t& width, int32_t& height)
@@ -339,7 +338,7 @@ void YColorEditor::ComputeOwnSize(int32_t& width, int32_t& height)
 bool YColorEditor::SaveWindowState(YXMLNode& element)
 {
     YPanel::SaveWindowState(element);
-    element.SetAttribute(kEditorColorAttribute, YVariant(ColorToHex(color.Get())));
+    WriteColorAttribute(element, color.Get());
     return true;
 }
 
@@ -348,9 +347,7 @@ void YColorEditor::LoadWindowState(YXMLNode& element)
     YPanel::LoadWindowState(element);
     if (!HasFlag(cf::kSaveSubControlState))
         return;
-    const YXMLAttribute* attribute = element.FindAttribute(kEditorColorAttribute);
-    const uint32_t stored = attribute != nullptr ? ColorFromHex(attribute->GetValue().GetString()) : color.Get();
-    SetColor(YBoundColor(stored), true, true);
+    SetColor(YBoundColor(ReadColorAttribute(element, color.Get())), true, true);
     OnModeChanged();
 }
 

@@ -73,16 +73,7 @@ void YVectorEditor::LoadDefinition(const YXMLNode& definition)
     const YString text = attribute->GetValue().GetString();
     double x = 0.0;
     double y = 0.0;
-    YFormatScanner comma("{0},{1}", text);
-    if (comma.GetCount() >= 2)
-    {
-        comma.GetDouble(x).GetDouble(y);
-    }
-    else
-    {
-        YFormatScanner semicolon("{0};{1}", text);
-        semicolon.GetDouble(x).GetDouble(y);
-    }
+    ScanNumberPair(text, x, y);
     if (std::isfinite(x) && std::isfinite(y))
         SetVector(x, y);
 }
