@@ -119,6 +119,16 @@ TEST_F(YColorButtonTest, WindowStateAndDefinitionCarryTheColour)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetColor(), 0xFFABCDEFu);
     EXPECT_EQ(dynamic_cast<YColorButton*>(owner.GetChild(1))->GetColor(), YColorButton::kDefaultColor);
+
+    // Outside a GUI module a click opens nothing.
+    YControl orphanRoot;
+    orphanRoot.SetFlag(control_flags::kWindowContainer, true);
+    auto* orphanWindow = new YControl(&orphanRoot, YString("W"));
+    auto* orphan = new YColorSelectButton(orphanWindow, YString("Orphan"), YBoundColor());
+    orphan->Click();
+    EXPECT_TRUE(fake->modalRuns.empty());
+    EXPECT_EQ(orphan->GetColor(), YColorButton::kDefaultColor);
+    delete orphanWindow;
 }
 
 TEST_F(YColorButtonTest, SelectAColorPreviewsLiveAndCancelPutsTheColourBack)

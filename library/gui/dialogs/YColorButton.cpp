@@ -2,8 +2,8 @@
 
 #include "core/YHashedName.h"
 #include "dsp/YColor.h"
-#include "gui/controls/YPopupWindow.h"
 #include "gui/dialogs/YColorEditor.h"
+#include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
@@ -93,9 +93,13 @@ void YColorSelectButton::PostChange()
 void YColorSelectButton::Click()
 {
     YButton::Click();
+    // Outside a GUI module there is no window to open.
+    YControl* dialogParent = GetDialogParent(this);
+    if (dialogParent == nullptr)
+        return;
     const uint32_t before = color.Get();
 
-    YColorEditor editor(YPopupWindow::GetPopupParent(this), YString(kLiteral, "ColorEditor"), YBoundColor());
+    YColorEditor editor(dialogParent, YString(kLiteral, "ColorEditor"), YBoundColor());
     editor.AddOkCancelButtons(0, nullptr, YSharedCaption(), YSharedCaption());
     editor.InitTopLevelWindow(this, YString(kLiteral, "Select a color"), 1, YPoint{}, YSize{1, 1}, false);
     editor.controlType = 2;
