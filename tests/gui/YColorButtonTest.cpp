@@ -6,6 +6,7 @@
 #include "core/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/dialogs/YColorEditor.h"
+#include "gui/dialogs/YColorField.h"
 #include "gui/standard/YColorSwatch.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,11 @@ TEST_F(YColorButtonTest, SelectAColorPreviewsLiveAndCancelPutsTheColourBack)
         EXPECT_EQ(editor.GetName(), "ColorEditor");
         EXPECT_EQ(editor.GetColor(), 0xFF204060u);
         EXPECT_EQ(editor.GetPreviousSwatch()->GetColor(), 0xFF204060u);
+        // Laid out: the field at its own size, the two swatches beside it.
+        const YColorField* field = editor.GetField();
+        EXPECT_EQ(field->size, (YSize{YColorField::kWidth, YColorField::kSide}));
+        EXPECT_GT(editor.GetCurrentSwatch()->position.x, field->position.x + field->size.width);
+        EXPECT_GT(editor.GetCurrentSwatch()->size.width, 0);
         changes = 0;
         editor.PickSwatch(*editor.GetSwatches()[9]);
         Tick();
