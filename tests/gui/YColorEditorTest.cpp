@@ -74,7 +74,7 @@ TEST_F(YColorEditorTest, AnOwnColourStartsOpaqueWhiteAndASharedOneIsEditedInPlac
     EXPECT_EQ(editor->GetHexEdit()->GetText(), "FFFFFFFF");
     EXPECT_EQ(editor->GetPreviousSwatch()->GetColor(), 0xFFFFFFFFu);
     EXPECT_FALSE(editor->HasFlag(control_flags::kSaveSubControlState));
-    // Names of the children the Part gives.
+    // The children by their names.
     for (const char* name : {"field", "Red", "Alpha", "Hue", "Valuelabel", "Bluelabel", "hex", "ColorBox",
                              "ColorBoxPrevious"})
     {
