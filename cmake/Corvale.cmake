@@ -5,9 +5,15 @@
 # that clash with another file's), stay on their own.
 option(CORVALE_UNITY "Compile the sources of each library and test executable in batches" ON)
 set(CORVALE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity build")
+# Test and benchmark files compile without optimisation, where parsing the shared headers (GoogleTest,
+# the framework's) is a larger share of each batch than in the optimised libraries.
+set(CORVALE_TEST_UNITY_BATCH 16 CACHE STRING "Source files in one batch of a test or benchmark unity build")
 
 function(corvale_unity target)
-  cmake_parse_arguments(ARG "" "" "NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "NO_UNITY" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${CORVALE_UNITY_BATCH})
+  endif()
   if(NOT CORVALE_UNITY)
     return()
   endif()
@@ -38,7 +44,7 @@ function(corvale_unity target)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR index "${index} + 1")
-    if(index EQUAL CORVALE_UNITY_BATCH)
+    if(index EQUAL ARG_BATCH)
       set(output ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${batch}.cpp)
       file(CONFIGURE OUTPUT ${output} CONTENT "${content}")
       list(APPEND outputs ${output})
@@ -117,7 +123,7 @@ function(corvale_tests area)
   foreach(file ${ARG_NO_UNITY})
     list(APPEND no_unity ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${file})
   endforeach()
-  corvale_unity(${area}_tests NO_UNITY ${no_unity})
+  corvale_unity(${area}_tests BATCH ${CORVALE_TEST_UNITY_BATCH} NO_UNITY ${no_unity})
   # In the sanitizer build the test files themselves compile without optimisation: it halves their
   # compile time, and the code they exercise (the libraries) keeps its optimisation level.
   if(CORVALE_SANITIZE)

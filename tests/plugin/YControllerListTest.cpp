@@ -7,7 +7,7 @@
 
 namespace corvale
 {
-namespace
+namespace controller_list_test
 {
 
 using test::ControllerRig;
@@ -208,5 +208,5 @@ TEST(YControllerListTest, ReferencesAreResolvedAgainAndCountAsControlled)
     EXPECT_EQ(rig.NoteController(1).parameterIndex, rig.plugin.FindParameter(YString("Size")));
 }
 
-} // namespace
+} // namespace controller_list_test
 } // namespace corvale
