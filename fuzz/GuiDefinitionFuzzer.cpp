@@ -4,10 +4,13 @@
 // its range; a scroll bar's numbers applied as its range stay in range; splitter sizes and
 // progress bar numbers stay finite (sizes not negative); a combo edit still opens its list and
 // takes the current entry; a tab set's selection stays within its tabs and the set still selects
-// and scrolls; no size is negative; the tree deletes cleanly.
+// and scrolls; a vector editor's value is finite and of length 1 or 0; a colour editor's
+// components show its colour; no size is negative; the tree deletes cleanly.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
+#include "gui/dialogs/YColorEditor.h"
+#include "gui/dialogs/YVectorEditor.h"
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YProgressBar.h"
 #include "gui/standard/YScrollBar.h"
@@ -168,6 +171,14 @@ void CheckTree(YControl& control)
         tabs->ScrollLeft();
         Check(inRange() && tabs->GetScroll() >= 0);
     }
+    if (const auto* vector = dynamic_cast<const YVectorEditor*>(&control))
+    {
+        const YVector2D value = vector->GetVector();
+        const double length = std::hypot(value.x, value.y);
+        Check(std::isfinite(length) && (length == 0.0 || std::fabs(length - 1.0) < 1e-9));
+    }
+    if (const auto* editor = dynamic_cast<const YColorEditor*>(&control))
+        Check(editor->GetComponentColor() == editor->GetColor());
     for (YControl* child : control.GetChildren())
         CheckTree(*child);
 }
@@ -208,6 +219,9 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         nested += "</item>";
     nested += "</item><item/><item text=\"Help\"/></menubar></window>";
     writer.Add(std::string_view(nested));
+    writer.Add(std::string_view("<window><coloreditor color=\"80FF0040\" savesubcontrolstate=\"1\"/>"
+                                "<colorselectbutton color=\"zz12\"/><vector2deditor value=\"1e308;1e308\"/>"
+                                "<vector2deditor value=\"3,4\"/><vector2deditor value=\";\"/></window>"));
     writer.Add(std::string_view("<window><bottom><zoomer vertical=\"0\" mmin=\"20\" mmax=\"20000\""
                                 " minpagesize=\"10\" pagesize=\"500\" position=\"19900\"/></bottom>"
                                 "<zoomer mmin=\"1\" mmax=\"-1\" pagesize=\"1e308\"/></window>"));

@@ -395,16 +395,7 @@ void YProductPlugin::StoreEditorSize(YStoreContext& context)
     const YString text = stored->GetValue().GetString();
     double width = 0.0;
     double height = 0.0;
-    YFormatScanner commas("{0},{1}", text);
-    if (commas.GetCount() >= 2)
-    {
-        commas.GetDouble(width).GetDouble(height);
-    }
-    else
-    {
-        YFormatScanner semicolons("{0};{1}", text);
-        semicolons.GetDouble(width).GetDouble(height);
-    }
+    ScanNumberPair(text, width, height);
     const auto toPixels = [](double value) {
         return std::isfinite(value) ? int32_t(std::clamp(std::nearbyint(value), 0.0, double(INT32_MAX))) : 0;
     };

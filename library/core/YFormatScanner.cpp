@@ -311,4 +311,16 @@ uint8_t YFormatScanner::GetFieldFlags(int32_t index) const
     return fields[index].flags;
 }
 
+void ScanNumberPair(const YString& text, double& first, double& second)
+{
+    YFormatScanner comma("{0},{1}", text);
+    if (comma.GetCount() >= 2)
+    {
+        comma.GetDouble(first).GetDouble(second);
+        return;
+    }
+    YFormatScanner semicolon("{0};{1}", text);
+    semicolon.GetDouble(first).GetDouble(second);
+}
+
 } // namespace corvale

@@ -72,4 +72,9 @@ private:
     int32_t next = 0;
 };
 
+// Two numbers written "x,y" or, when the comma form does not give two fields, "x;y" (the pair
+// texts of window state, editor sizes and definitions). A number not found leaves its variable
+// unchanged.
+void ScanNumberPair(const YString& text, double& first, double& second);
+
 } // namespace corvale

@@ -78,7 +78,7 @@ TEST(YGuiDefinitionTest, ItemsTakeTheControlsColorizeWhenTransparent)
 TEST(YGuiDefinitionTest, UnbuiltClassesSayTheyAreNotAvailable)
 {
     YXMLNode definition;
-    Parse(definition, "<window><control id=\"a\"/><coloreditor id=\"b\"/></window>");
+    Parse(definition, "<window><control id=\"a\"/><signalgeneratoreditor id=\"b\"/></window>");
     YControl root;
     try
     {
@@ -87,7 +87,7 @@ TEST(YGuiDefinitionTest, UnbuiltClassesSayTheyAreNotAvailable)
     }
     catch (const YException& error)
     {
-        EXPECT_EQ(error.GetMessage(), "Element type \"coloreditor\" is not available yet.");
+        EXPECT_EQ(error.GetMessage(), "Element type \"signalgeneratoreditor\" is not available yet.");
     }
     // The control built before the failure stays in the tree.
     ASSERT_EQ(root.GetChildCount(), 1);

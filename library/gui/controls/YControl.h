@@ -403,7 +403,8 @@ public:
     void ToggleCollapsed();
     void OnCloseButton();
     // The handler of a caption-bar button made for one of the control's items: the button's
-    // change event runs at once with this control as sender and the item's bound value.
+    // change event runs at once with this control as sender and the item's bound value, then the
+    // item's click event.
     void OnCaptionItemClick(YControlItem* item, YControl* button);
     // The controls that see every event the window leaves unhandled, in the order added.
     void AddDefaultControl(YControl* control);

@@ -13,7 +13,8 @@ class YControl;
 class YControlItem;
 class YXMLNode;
 
-// The payload of an item's change event: the item and its new checked state (0 or 1).
+// The payload of an item's change and click events: the item and its new checked state (0 or 1)
+// or its bound value.
 struct YControlItemPayload
 {
     YEventQueue* queue = nullptr;
@@ -62,6 +63,8 @@ public:
     // The byte by which an owner orders its items.
     uint8_t order = 0;
     YEvent<YControlItemPayload> onChange;
+    // Run at once when the item's button is clicked (the caption bar's button of a shown item).
+    YEvent<YControlItemPayload> onClick;
 
 private:
     uint8_t ownChecked = 0;

@@ -518,6 +518,7 @@ void YControl::OnCaptionItemClick(YControlItem* item, YControl* button)
     if (item == nullptr || button == nullptr)
         return;
     button->onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, this, item->IsChecked() ? 1 : 0});
+    item->onClick.ExecuteImmediately(YControlItemPayload{nullptr, item, item->IsChecked() ? 1 : 0});
 }
 
 void YControl::AddDefaultControl(YControl* control)

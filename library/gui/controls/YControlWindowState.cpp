@@ -45,19 +45,7 @@ YPoint ParsePair(const YString& text)
 {
     double first = 0.0;
     double second = 0.0;
-    YFormatScanner comma("{0},{1}", text);
-    if (comma.GetCount() >= 2)
-    {
-        comma.GetDouble(first).GetDouble(second);
-    }
-    else
-    {
-        YFormatScanner semicolon("{0};{1}", text);
-        if (semicolon.GetCount() >= 2)
-            semicolon.GetDouble(first).GetDouble(second);
-        else
-            comma.GetDouble(first);
-    }
+    ScanNumberPair(text, first, second);
     return YPoint{ToPixels(first), ToPixels(second)};
 }
 

@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/dialogs/YValueEditorMakers.h"
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
@@ -130,13 +131,13 @@ const YControlElementRow kControlElements[] = {
     {"switcher", &YSwitcher::CreateFromDefinition},
     {"selector", &YSelector::CreateFromDefinition},
     {"directorytree", &YDirectoryTree::CreateFromDefinition},
-    {"coloreditor", nullptr},
-    {"colorselectbutton", nullptr},
+    {"coloreditor", &YColorEditor::CreateFromDefinition},
+    {"colorselectbutton", &YColorSelectButton::CreateFromDefinition},
     {"filelistbox", nullptr},
     {"fileselector", nullptr},
     {"grapheditor", nullptr},
     {"signalgeneratoreditor", nullptr},
-    {"vector2deditor", nullptr},
+    {"vector2deditor", &YVectorEditor::CreateFromDefinition},
 };
 
 } // namespace
