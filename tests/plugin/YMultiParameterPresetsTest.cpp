@@ -70,8 +70,7 @@ TEST(YMultiParameterPresetsTest, AMultiparameterPresetHoldsItsLinksOnly)
     link.targetName = plugin->GetParameterName(link.targetIndex);
     link.bankValues[1] = 0.75;
     YXMLNode preset("Preset");
-    int32_t number = 0;
-    ASSERT_TRUE(multi.SavePreset(preset, 0, nullptr, true, number));
+    ASSERT_TRUE(multi.SavePreset(preset, 0, nullptr, true, YString()));
     EXPECT_EQ(preset.FindAttribute(YHashedName("Mode")), nullptr);
     ASSERT_EQ(preset.GetSubItemCount(), 1);
 

@@ -59,9 +59,11 @@ void YGuiPluginDialogs::ShowTextDialog(YPluginEditorWindow* owner, const YString
     corvale::ShowTextDialog(GetOwnerControl(owner), title, text);
 }
 
-bool ShowPresetNameDialog(YString& name, void* ownerWindow)
+bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow)
 {
-    return ShowEditDialog(static_cast<YControl*>(ownerWindow), YString(kLiteral, "Information"), name);
+    return ShowEditDialogWithInfo(static_cast<YControl*>(ownerWindow),
+                                  YString(kLiteral, "Enter the name of the new preset"), name,
+                                  YSharedCaption("Information", 24), information);
 }
 
 void InstallGuiPluginDialogs()

@@ -22,9 +22,10 @@ public:
     static YControl* GetOwnerControl(YPluginEditorWindow* owner) noexcept;
 };
 
-// The preset naming dialog over ShowEditDialog: "Enter the name of the new preset", titled
-// "Information"; ownerWindow is a YControl of the GUI (or null: no dialog, false).
-bool ShowPresetNameDialog(YString& name, void* ownerWindow);
+// The preset naming dialog over ShowEditDialogWithInfo: "Enter the name of the new preset" with
+// the name and a second field captioned "Information"; ownerWindow is a YControl of the GUI (or
+// null: no dialog, false).
+bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 
 // Installs the framework's plug-in dialogs and preset naming dialog, each only where none other is
 // installed (the GUI module's start calls it; it may run more than once).
