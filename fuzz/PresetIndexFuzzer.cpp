@@ -122,15 +122,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<YXMLNode*> list;
     YPresetManager::CollectPresets(manager.GetIndex(), list, true);
-    for (YXMLNode* preset : list)
-        Check(YPresetManager::FindPresetIndex(manager.GetIndex(), list, YPresetManager::GetPresetPath(*preset, list)) >= -1);
+    // A path text finds its preset again: a nameless one by its position, a named one as the
+    // first of its name in its folder (or nothing, for a name holding "~"; a path that begins with
+    // "~" because a folder has no name is read as a position).
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const YString path = YPresetManager::GetPresetPath(*list[i], list);
+        const int32_t found = YPresetManager::FindPresetIndex(manager.GetIndex(), list, path);
+        Check(found >= -1 && found < int32_t(list.size()));
+        if (list[i]->FindAttribute("name") == nullptr)
+            Check(found == int32_t(i));
+        else if (found >= 0 && path.GetAt(0) != u'~')
+            Check(YPresetManager::GetPresetPath(*list[size_t(found)], list) == path);
+    }
+    // Each step applies at most one preset (a packed one whose payload does not decode applies
+    // none) and makes a listed preset current.
     const int32_t before = target.loads;
-    const bool stepped = manager.StepPreset(1);
-    Check(stepped == !list.empty());
-    manager.StepPreset(-1);
-    manager.LoadRandomPreset();
+    Check(manager.StepPreset(1) == !list.empty());
+    Check(manager.StepPreset(-1) == !list.empty());
+    Check(manager.LoadRandomPreset() == !list.empty());
+    Check(target.loads <= before + 3);
     if (!list.empty())
-        Check(target.loads == before + 3);
+    {
+        std::vector<YXMLNode*> after;
+        YPresetManager::CollectPresets(manager.GetIndex(), after, true);
+        const YString& current = manager.GetCurrentPreset().path;
+        bool listed = false;
+        for (YXMLNode* preset : after)
+            listed = listed || YPresetManager::GetPresetPath(*preset, after) == current;
+        Check(listed);
+    }
 
     try
     {

@@ -172,10 +172,12 @@ int32_t YPresetManager::FindPresetIndex(YXMLNode& root, const std::vector<YXMLNo
         const bool negative = at < path.GetLength() && path.GetAt(at) == u'-';
         if (negative)
             ++at;
+        const int32_t digits = at;
         int64_t position = 0;
         for (; at < path.GetLength() && path.GetAt(at) >= u'0' && path.GetAt(at) <= u'9'; ++at)
             position = std::min<int64_t>(position * 10 + (path.GetAt(at) - u'0'), INT32_MAX);
-        if (negative || position >= int64_t(list.size()))
+        // "~" without a number names no position.
+        if (negative || at == digits || position >= int64_t(list.size()))
             return -1;
         return int32_t(position);
     }

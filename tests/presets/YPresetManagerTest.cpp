@@ -241,7 +241,7 @@ TEST_F(YPresetManagerTest, ListingPathsAndLookups)
     };
     const Case cases[] = {
         {"", -1},        {"Top", 0},        {"bass~deep", 3}, {"Synth~Leads~Saw", 7}, {"~1", 1},
-        {"~8", -1},      {"~-1", -1},       {"~x", 0},        {"Bass~Missing", -1},   {"a~b", -1},
+        {"~8", -1},      {"~-1", -1},       {"~x", -1},        {"Bass~Missing", -1},   {"a~b", -1},
         {"Randomizer~r", -1},
     };
     for (const Case& c : cases)
