@@ -96,9 +96,9 @@ void BM_PresetIndexLoadXML_5000Presets(benchmark::State& state)
     current.SetTarget(&target, YString(), nullptr, path);
     current.LoadXML();
     auto unchanged = [&] { current.LoadXML(); };
-    state.SetLabel("unchanged second LoadXML: " +
-                   bench::RatioLabel(bench::TimedNanoseconds(unchanged, 200), bench::TimedNanoseconds(first, 3),
-                                     "the first (read and pack)"));
+    state.SetLabel("first LoadXML (read and pack): " +
+                   bench::RatioLabel(bench::TimedNanoseconds(first, 3), bench::TimedNanoseconds(unchanged, 200),
+                                     "an unchanged second one (no parse)"));
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_PresetIndexLoadXML_5000Presets)->Unit(benchmark::kMillisecond);
