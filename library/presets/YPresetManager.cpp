@@ -1,5 +1,6 @@
 #include "presets/YPresetManager.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/YHashedName.h"
 #include "core/YRandomGenerator.h"
@@ -25,6 +26,7 @@ constexpr int32_t kSharedAttributeCount = 100;
 constexpr int32_t kRandomDraws = 10;
 
 std::atomic<YPresetsMenuRunner> installedPresetsMenu{nullptr};
+std::atomic<YPresetClipboard*> installedPresetClipboard{nullptr};
 
 bool IsPresetElement(const YXMLNode& element, const char* name)
 {
@@ -73,6 +75,11 @@ YXMLNode& DocumentRootOf(YXMLNode& element)
 YPresetsMenuRunner SetPresetsMenuRunner(YPresetsMenuRunner runner) noexcept
 {
     return installedPresetsMenu.exchange(runner, std::memory_order_acq_rel);
+}
+
+YPresetClipboard* SetPresetClipboard(YPresetClipboard* clipboard) noexcept
+{
+    return installedPresetClipboard.exchange(clipboard, std::memory_order_acq_rel);
 }
 
 YPresetManager::YPresetManager() = default;
@@ -434,6 +441,55 @@ int32_t YPresetManager::ShowPresetsMenu(void* parentControl, bool withEdit)
 void YPresetManager::UpdatePresetCaption()
 {
     CaptionChanged.ExecuteImmediately(YPresetManagerEventPayload{nullptr, this});
+}
+
+bool YPresetManager::ClipboardCopy(void* control)
+{
+    YPresetClipboard* clipboard = installedPresetClipboard.load(std::memory_order_acquire);
+    if (!IsActive() || target == nullptr || clipboard == nullptr)
+        return false;
+    try
+    {
+        // No preset mark: the clipboard carries the global settings too.
+        YXMLNode document(typeName.GetRef());
+        target->SavePreset(document, 0, control, true, YString());
+        clipboard->CopyDocument(document, !clipboard->IsAltHeld(control));
+        return true;
+    }
+    catch (const YException&)
+    {
+        return false;
+    }
+    catch (...)
+    {
+        detail::LogUnexpectedException("YPresetManager::ClipboardCopy");
+        return false;
+    }
+}
+
+bool YPresetManager::ClipboardPaste(void*)
+{
+    YPresetClipboard* clipboard = installedPresetClipboard.load(std::memory_order_acquire);
+    if (!IsActive() || target == nullptr || clipboard == nullptr)
+        return false;
+    try
+    {
+        YXMLNode document;
+        clipboard->PasteDocument(document);
+        if (!target->LoadPreset(document))
+            return false;
+    }
+    catch (const YException&)
+    {
+        return false;
+    }
+    catch (...)
+    {
+        detail::LogUnexpectedException("YPresetManager::ClipboardPaste");
+        return false;
+    }
+    PresetLoaded.ExecuteImmediately(YPresetManagerEventPayload{nullptr, this});
+    return true;
 }
 
 } // namespace corvale

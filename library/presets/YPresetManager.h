@@ -49,6 +49,24 @@ using YPresetsMenuRunner = int32_t (*)(void* parentControl, const YStringArray& 
 // Installs the presets menu (null removes it) and answers the one installed before.
 YPresetsMenuRunner SetPresetsMenuRunner(YPresetsMenuRunner runner) noexcept;
 
+// The system clipboard as the manager's copy and paste use it; the GUI installs its own. Failures
+// raise YException.
+class YPresetClipboard
+{
+public:
+    virtual ~YPresetClipboard() = default;
+    // Puts the document on the clipboard: the "$" text form when binary, else its XML text.
+    virtual void CopyDocument(const YXMLNode& document, bool binary) = 0;
+    // Reads the clipboard's text as a document in any form (an empty text: an empty document).
+    virtual void PasteDocument(YXMLNode& document) = 0;
+    // Whether Alt is held in the window of the control (may be null).
+    virtual bool IsAltHeld(void* control) = 0;
+};
+
+// Installs the clipboard (null removes it; the caller keeps ownership) and answers the one
+// installed before.
+YPresetClipboard* SetPresetClipboard(YPresetClipboard* clipboard) noexcept;
+
 // Keeps the presets of one kind of object (a signal generator, an ADSR envelope, a plug-in
 // section, ...): each preset-carrying object embeds one and names itself as the target with its
 // preset type name. The manager owns the in-memory index of that type, kept in step with its file
@@ -189,6 +207,15 @@ public:
     int32_t ShowPresetsMenu(void* parentControl, bool withEdit);
     // Tells the preset bar that the current preset changed (CaptionChanged).
     void UpdatePresetCaption();
+
+    // --- Clipboard ------------------------------------------------------------------------------
+    // Puts the target's settings (a document named after the type, global settings included) on
+    // the clipboard, as XML text while Alt is held, else in the "$" form. False for an inactive
+    // manager, without a clipboard, and when the clipboard fails.
+    bool ClipboardCopy(void* control);
+    // Applies the clipboard's document (any form, any type name) to the target; PresetLoaded
+    // fires when it applied something. False otherwise and when the clipboard fails.
+    bool ClipboardPaste(void* control);
 
     // --- Random names -----------------------------------------------------------------------------
     // One random line (trimmed) of word list 1 or 2, "WORDLIST1.txt" and "WORDLIST2.txt" in the

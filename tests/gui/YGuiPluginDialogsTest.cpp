@@ -11,6 +11,7 @@
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPopupMenu.h"
 #include "plugin/YParameterMenuEntry.h"
+#include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST_F(YGuiPluginDialogsTest, TheGuiStartInstallsItsDialogsButKeepsOthersInstall
     EXPECT_EQ(&GetPluginDialogs(), &own);
     EXPECT_EQ(SetPresetNameDialog(namer), +foreign);
     SetPluginDialogs(before);
+    // The preset managers' clipboard is the GUI's.
+    YPresetClipboard* clipboard = SetPresetClipboard(nullptr);
+    EXPECT_NE(clipboard, nullptr);
+    SetPresetClipboard(clipboard);
 }
 
 TEST_F(YGuiPluginDialogsTest, ThePresetNameDialogEditsNameAndInformationInAnEditDialog)

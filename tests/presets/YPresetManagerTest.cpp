@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "core/YRandomGenerator.h"
 #include "io/YFile.h"
+#include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "presets/YPresetManager.h"
@@ -602,6 +603,67 @@ TEST_F(YPresetManagerTest, RandomWordsSkipTheFirstLineAndFailInTheLast)
             EXPECT_GE(exception.GetMessage().FindNoCase(path), 0);
         }
     }
+}
+
+// A clipboard in memory: holds the text a copy made (XML or the "$" form).
+class MemoryClipboard : public YPresetClipboard
+{
+public:
+    void CopyDocument(const YXMLNode& document, bool binary) override
+    {
+        if (failing)
+            throw YException(YString("No clipboard."));
+        text = binary ? YXMLNode::SaveToText(document) : YString("<xml>");
+        binaryUsed = binary;
+        YMemoryStream memory;
+        YXMLNode::SaveYBX(document, memory, false);
+        bytes.assign(memory.GetData(), memory.GetData() + memory.GetSize());
+    }
+    void PasteDocument(YXMLNode& document) override
+    {
+        if (failing)
+            throw YException(YString("No data present in clipboard."));
+        YMemoryStream memory;
+        memory.Write(bytes.data(), int64_t(bytes.size()));
+        memory.Seek(0, YStream::kSeekFromStart);
+        if (!bytes.empty())
+            YXMLNode::LoadFromStream(document, memory);
+    }
+    bool IsAltHeld(void*) override { return alt; }
+
+    YString text;
+    std::vector<uint8_t> bytes;
+    bool binaryUsed = false;
+    bool alt = false;
+    bool failing = false;
+};
+
+TEST_F(YPresetManagerTest, CopyAndPasteGoThroughTheInstalledClipboard)
+{
+    EXPECT_FALSE(manager.ClipboardCopy(nullptr));
+    MemoryClipboard clipboard;
+    YPresetClipboard* previous = SetPresetClipboard(&clipboard);
+    ASSERT_TRUE(manager.ClipboardCopy(nullptr));
+    EXPECT_TRUE(clipboard.binaryUsed);
+    EXPECT_EQ(clipboard.text.GetAt(0), u'$');
+    clipboard.alt = true;
+    ASSERT_TRUE(manager.ClipboardCopy(nullptr));
+    EXPECT_FALSE(clipboard.binaryUsed);
+
+    int32_t fired = 0;
+    manager.PresetLoaded.Subscribe(&target, [&fired](const YPresetManagerEventPayload&) { ++fired; });
+    EXPECT_TRUE(manager.ClipboardPaste(nullptr));
+    EXPECT_EQ(fired, 1);
+    target.answer = false;
+    EXPECT_FALSE(manager.ClipboardPaste(nullptr));
+    target.answer = true;
+    clipboard.failing = true;
+    EXPECT_FALSE(manager.ClipboardCopy(nullptr));
+    EXPECT_FALSE(manager.ClipboardPaste(nullptr));
+    EXPECT_EQ(fired, 1);
+    YPresetManager inactive;
+    EXPECT_FALSE(inactive.ClipboardPaste(nullptr));
+    SetPresetClipboard(previous);
 }
 
 } // namespace YPresetManagerTest

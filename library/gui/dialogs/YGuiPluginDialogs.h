@@ -27,8 +27,9 @@ public:
 // null: no dialog, false).
 bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 
-// Installs the framework's plug-in dialogs and preset naming dialog, each only where none other is
-// installed (the GUI module's start calls it; it may run more than once).
+// Installs the framework's plug-in dialogs, preset naming dialog and the preset managers'
+// clipboard, each only where none other is installed (the GUI module's start calls it; it may
+// run more than once).
 void InstallGuiPluginDialogs();
 
 } // namespace corvale
