@@ -304,14 +304,19 @@ void YPresetManager::MakeCurrent(YXMLNode& preset, const std::vector<YXMLNode*>&
     DeleteBrowserWindow();
 }
 
-bool YPresetManager::StepPreset(int32_t step)
+bool YPresetManager::ListStepOrder(std::vector<YXMLNode*>& list)
 {
     if (!IsActive())
         return false;
     LoadXML();
-    std::vector<YXMLNode*> list;
     CollectPresets(index, list, true);
-    if (list.empty())
+    return !list.empty();
+}
+
+bool YPresetManager::StepPreset(int32_t step)
+{
+    std::vector<YXMLNode*> list;
+    if (!ListStepOrder(list))
         return false;
     const int64_t length = int64_t(list.size());
     int64_t position = int64_t(FindPresetIndex(index, list, currentPreset->path)) + step;
@@ -323,12 +328,8 @@ bool YPresetManager::StepPreset(int32_t step)
 
 bool YPresetManager::LoadRandomPreset()
 {
-    if (!IsActive())
-        return false;
-    LoadXML();
     std::vector<YXMLNode*> list;
-    CollectPresets(index, list, true);
-    if (list.empty())
+    if (!ListStepOrder(list))
         return false;
     size_t chosen = 0;
     for (int32_t draw = 0; draw < kRandomDraws; ++draw)
@@ -448,23 +449,13 @@ bool YPresetManager::ClipboardCopy(void* control)
     YPresetClipboard* clipboard = installedPresetClipboard.load(std::memory_order_acquire);
     if (!IsActive() || target == nullptr || clipboard == nullptr)
         return false;
-    try
-    {
+    return GuardedCall("YPresetManager::ClipboardCopy", false, [&] {
         // No preset mark: the clipboard carries the global settings too.
         YXMLNode document(typeName.GetRef());
         target->SavePreset(document, 0, control, true, YString());
         clipboard->CopyDocument(document, !clipboard->IsAltHeld(control));
         return true;
-    }
-    catch (const YException&)
-    {
-        return false;
-    }
-    catch (...)
-    {
-        detail::LogUnexpectedException("YPresetManager::ClipboardCopy");
-        return false;
-    }
+    });
 }
 
 bool YPresetManager::ClipboardPaste(void*)
@@ -472,24 +463,14 @@ bool YPresetManager::ClipboardPaste(void*)
     YPresetClipboard* clipboard = installedPresetClipboard.load(std::memory_order_acquire);
     if (!IsActive() || target == nullptr || clipboard == nullptr)
         return false;
-    try
-    {
+    const bool loaded = GuardedCall("YPresetManager::ClipboardPaste", false, [&] {
         YXMLNode document;
         clipboard->PasteDocument(document);
-        if (!target->LoadPreset(document))
-            return false;
-    }
-    catch (const YException&)
-    {
-        return false;
-    }
-    catch (...)
-    {
-        detail::LogUnexpectedException("YPresetManager::ClipboardPaste");
-        return false;
-    }
-    PresetLoaded.ExecuteImmediately(YPresetManagerEventPayload{nullptr, this});
-    return true;
+        return target->LoadPreset(document);
+    });
+    if (loaded)
+        PresetLoaded.ExecuteImmediately(YPresetManagerEventPayload{nullptr, this});
+    return loaded;
 }
 
 } // namespace corvale

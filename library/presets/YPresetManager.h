@@ -249,11 +249,18 @@ public:
     YPresetManagerEvent CaptionChanged;
 
 private:
-    // Applies the listed preset at the position and makes it the current one.
+    // Reads the index and lists it in stepping order; false when inactive or nothing is listed.
+    bool ListStepOrder(std::vector<YXMLNode*>& list);
+    // Applies a listed preset and makes it the current one.
     void MakeCurrent(YXMLNode& preset, const std::vector<YXMLNode*>& list);
-    // Whether the file exists and its size or time differ from the stamp.
-    bool IsFileChangedSinceStamp() const;
-    // Reads the index file into the index; answers whether it read.
+    // Whether the index file's size and time equal the stamp (never for a missing file).
+    bool FileMatchesStamp() const;
+    // Sets the index path; false when the data folder cannot be resolved.
+    bool ResolveIndexPath();
+    // The index document's name: the type name followed by "presets".
+    YString GetIndexRootName() const;
+    // Reads the index file into the index and writes it back when packing changed something;
+    // answers whether it read.
     bool ReadIndexFile();
 
     YString typeName;

@@ -120,23 +120,41 @@ int32_t YPresetManager::StampIndexFile()
     }
 }
 
-bool YPresetManager::IsFileChangedSinceStamp() const
+bool YPresetManager::FileMatchesStamp() const
 {
-    const int64_t size = YFile::GetFileSize(indexPath);
-    if (size < 0)
-        return false;
-    if (size != stampSize)
-        return true;
     try
     {
+        if (YFile::GetFileSize(indexPath) != stampSize)
+            return false;
         YDateTime time;
         YFile::GetFileTime(indexPath, nullptr, &time, nullptr);
-        return time.GetTimestamp() != stampTime.GetTimestamp();
+        return time.GetTimestamp() == stampTime.GetTimestamp();
     }
     catch (const YException&)
     {
+        // A stamp that cannot be compared is a changed one (a missing file never matches).
+        return false;
+    }
+}
+
+bool YPresetManager::ResolveIndexPath()
+{
+    try
+    {
+        indexPath = GetIndexPath(false);
         return true;
     }
+    catch (const YException&)
+    {
+        return false;
+    }
+}
+
+YString YPresetManager::GetIndexRootName() const
+{
+    YString rootName(typeName);
+    rootName.Append("presets");
+    return rootName;
 }
 
 bool YPresetManager::ReadIndexFile()
@@ -146,7 +164,6 @@ bool YPresetManager::ReadIndexFile()
         YFileStream file(indexPath, YFileStream::kRead);
         YXMLNode::LoadFromStream(index, file);
         indexUnreadable = false;
-        return true;
     }
     catch (const YException&)
     {
@@ -154,60 +171,36 @@ bool YPresetManager::ReadIndexFile()
         indexUnreadable = YFile::IsFile(indexPath);
         return false;
     }
+    if (PackIndex(index) > 0)
+    {
+        try
+        {
+            YXMLNode::SaveToFile(index, indexPath, false);
+        }
+        catch (const YException&)
+        {
+            // The packed form is written by the next save.
+        }
+    }
+    return true;
 }
 
 void YPresetManager::LoadXML()
 {
-    if (!IsActive())
+    if (!IsActive() || !ResolveIndexPath())
         return;
     try
     {
-        indexPath = GetIndexPath(false);
+        if (!indexUnreadable && (index.GetSubItemCount() > 0 || index.GetAttributeCount() > 0) && FileMatchesStamp())
+            return;
     }
-    catch (const YException&)
+    catch (...)
     {
-        return;
+        detail::LogUnexpectedException("LoadXML test cache");
     }
-    if (!indexUnreadable && (index.GetSubItemCount() > 0 || index.GetAttributeCount() > 0))
-    {
-        try
-        {
-            if (YFile::GetFileSize(indexPath) == stampSize)
-            {
-                YDateTime time;
-                YFile::GetFileTime(indexPath, nullptr, &time, nullptr);
-                if (time.GetTimestamp() == stampTime.GetTimestamp())
-                    return;
-            }
-        }
-        catch (const YException&)
-        {
-            // A stamp that cannot be compared is a changed one.
-        }
-        catch (...)
-        {
-            detail::LogUnexpectedException("LoadXML test cache");
-        }
-    }
-    YString rootName(typeName);
-    rootName.Append("presets");
-    index.SetName(rootName);
+    index.SetName(GetIndexRootName());
     index.DocumentFlags |= YStoreContext::kPresetMark;
-    if (ReadIndexFile())
-    {
-        if (PackIndex(index) > 0)
-        {
-            try
-            {
-                YXMLNode::SaveToFile(index, indexPath, false);
-            }
-            catch (const YException&)
-            {
-                // The packed form is written by the next save.
-            }
-        }
-    }
-    else if (!YFile::IsFile(indexPath) && overridePath.IsEmpty())
+    if (!ReadIndexFile() && !YFile::IsFile(indexPath) && overridePath.IsEmpty())
     {
         // The older file name, then the machine's copy; written to the index path by the next save.
         try
@@ -227,7 +220,7 @@ void YPresetManager::LoadXML()
                 // No preset of this type anywhere: the index stays empty.
             }
         }
-        index.SetName(rootName);
+        index.SetName(GetIndexRootName());
     }
     index.DocumentFlags |= YStoreContext::kPresetMark;
     StampIndexFile();
@@ -235,30 +228,10 @@ void YPresetManager::LoadXML()
 
 void YPresetManager::ReloadIndex()
 {
-    if (!IsActive())
+    if (!IsActive() || !ResolveIndexPath())
         return;
-    try
-    {
-        indexPath = GetIndexPath(false);
-    }
-    catch (const YException&)
-    {
-        return;
-    }
-    YString rootName(typeName);
-    rootName.Append("presets");
-    index.SetName(rootName);
-    if (ReadIndexFile() && PackIndex(index) > 0)
-    {
-        try
-        {
-            YXMLNode::SaveToFile(index, indexPath, false);
-        }
-        catch (const YException&)
-        {
-            // The packed form is written by the next save.
-        }
-    }
+    index.SetName(GetIndexRootName());
+    ReadIndexFile();
     index.DocumentFlags |= YStoreContext::kPresetMark;
     StampIndexFile();
 }
@@ -276,7 +249,7 @@ void YPresetManager::SaveIndex()
                              .AddString(indexPath)
                              .GetResult());
     }
-    if (IsFileChangedSinceStamp())
+    if (YFile::IsFile(indexPath) && !FileMatchesStamp())
     {
         ReloadIndex();
         throw YException(YFormatter("The preset index \"{0}\" was changed by another program and has been read "
