@@ -5,6 +5,7 @@
 #include "io/YFileMask.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
+#include "support/YRealtimeChecker.h"
 
 #include <unistd.h>
 
@@ -246,6 +247,36 @@ TEST_F(YTextParameterFilesTest, TheCustomPathIsStoredOnlyWhenOn)
     text.customPath = false;
     text.SetText(Y("Sub/2.wav"));
     EXPECT_TRUE(text.GetFullPath() == YString((folder / "Sub" / "2.wav").u16string()));
+}
+
+TEST_F(YTextParameterFilesTest, HostCallsNeitherScanNorWaitWhileTheEditorRescans)
+{
+    for (const char* name : {"1.wav", "2.wav", "3.wav"})
+        Touch(name);
+    text.RescanFiles();
+    std::atomic<bool> stop{false};
+    // The editor's side keeps listing the folder (each text change asks for a new scan).
+    std::thread editor([&] {
+        for (int32_t i = 0; !stop; ++i)
+        {
+            text.SetText(Y((i & 1) != 0 ? "Sub/1.wav" : "Sub/3.wav"));
+            text.RescanFiles();
+        }
+    });
+    int32_t taken = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t i = 0; i < 20000; ++i)
+        {
+            taken += text.SetNormalizedValue((i % 3) * 0.5) ? 1 : 0;
+            const double value = text.GetNormalizedValue();
+            ASSERT_TRUE(value >= 0.0 && value <= 1.0);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    stop = true;
+    editor.join();
+    EXPECT_GT(taken, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ProductTestSupport.h"
 
 #include "core/YException.h"
+#include "core/YRandomGenerator.h"
 #include "io/YFile.h"
 #include "io/YPath.h"
 #include "io/YStoreContext.h"
@@ -87,6 +88,12 @@ TEST_F(YProductPresetsTest, APresetFileHoldsTheSettingsAndBringsThemBack)
     EXPECT_EQ(Name("Early Reflections"), "Small");
     EXPECT_EQ(CurrentFolder("Early Reflections"), "Rooms");
 
+    // With "resetonpreset" the load runs under the processing lock and sets the plug-in up again.
+    definition.root.SetAttribute(YHashedName("resetonpreset"), YVariant(YString("1")));
+    rig.SetMacro(0, 0.9);
+    definition.LoadPresetFile(*rig.product, YString());
+    EXPECT_NEAR(Macro(0), first, 1e-9);
+
     // A named ID's preset holds its multiparameters and its module only (the module's id is no XML
     // name, so the file is binary).
     definition.SavePresetFile(*rig.product, YString(), YString("Part"), YString("Early Reflections"));
@@ -146,6 +153,25 @@ TEST_F(YProductPresetsTest, ArrowsStepThroughTheTreeFlatFilesFirstAndWrap)
     named.GetCurrentPresetName(YString("Early Reflections")) = YString("INIT");
     named.LoadNeighbourPreset(*rig.product, 1, YString("Early Reflections"));
     EXPECT_EQ(Name("Early Reflections"), "INIT");
+}
+
+TEST_F(YProductPresetsTest, RandomizingMovesOnlyTheIDsMultiparameters)
+{
+    std::vector<double> before;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        rig.SetMacro(i, 0.5);
+        before.push_back(Macro(i));
+    }
+    YRandomGenerator::SetState(99);
+    definition.RandomizeMultiParameters(*rig.product, YString("Early Reflections"), false);
+    EXPECT_NE(Macro(0), before[0]);
+    EXPECT_EQ(Macro(1), before[1]);
+    EXPECT_NE(Macro(2), before[2]);
+    EXPECT_EQ(Macro(3), before[3]);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Macro(i) >= 0.0 && Macro(i) <= 1.0);
+    EXPECT_THROW(definition.RandomizeMultiParameters(*rig.product, YString("Nothing"), false), YException);
 }
 
 TEST_F(YProductPresetsTest, PathsThatLeaveTheIDFolderAreRefusedFromEverySource)
