@@ -147,7 +147,7 @@ public:
     void SaveIndex();
     // The index document (read it with LoadXML first) and the path it was read from.
     YXMLNode& GetIndex() noexcept { return index; }
-    const YString& GetIndexFilePath() const noexcept { return indexPath; }
+    const YString& GetReadIndexPath() const noexcept { return indexPath; }
     int64_t GetStampSize() const noexcept { return stampSize; }
     const YDateTime& GetStampTime() const noexcept { return stampTime; }
     // Whether the existing index file failed to read at the last attempt.
