@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YRandomGenerator.h"
+#include "io/YDocumentSettings.h"
 #include "io/YFile.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
@@ -282,6 +283,34 @@ TEST_F(YPresetManagerTest, ReadingConvertsPlainPresetsOnceAndFollowsTheStamp)
     manager.LoadXML();
     EXPECT_EQ(manager.GetIndex().GetSubItemCount(), 3);
     EXPECT_EQ(manager.GetIndex().GetLastSubItem()->GetAttributeString("name", YString()), "Three");
+}
+
+TEST_F(YPresetManagerTest, IndexesWrittenAsXMLTextOrYBXReadTheSame)
+{
+    YXMLNode document("TunerSettingspresets");
+    YXMLNode* preset = AddPreset(*AddFolder(document, "Bass"), "Deep");
+    preset->SetAttribute("Gain", YVariant(YString("3")));
+    std::vector<std::vector<uint8_t>> payloads;
+    for (const bool text : {true, false})
+    {
+        SetYBXDisabled(text);
+        YXMLNode copy;
+        copy.CopyFrom(document);
+        WriteIndex(copy, IndexFile());
+        YPresetManager reader;
+        reader.SetTarget(&target, YString("TunerSettings"), nullptr, YString());
+        reader.LoadXML();
+        SetYBXDisabled(false);
+        YXMLNode* packed = reader.GetIndex().FindSubItem("Directory")->FindSubItem("preset");
+        ASSERT_NE(packed->FindAttribute("compressed"), nullptr);
+        // Presets packed while XML text was on carry XML inside; both read back to the same settings.
+        YXMLNode settings;
+        YPresetManager::ReadPresetContent(*packed, settings);
+        EXPECT_EQ(settings.GetAttributeString("Gain", YString()), "3");
+        EXPECT_EQ(settings.GetAttributeString("name", YString()), "Deep");
+        const std::string file = test::DataRootSandbox::Read(IndexFile());
+        EXPECT_EQ(file.rfind("<?xml", 0) == 0, text);
+    }
 }
 
 TEST_F(YPresetManagerTest, AMissingIndexFallsBackToTheOlderFileThenToTheMachinesCopy)
