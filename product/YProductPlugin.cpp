@@ -210,7 +210,7 @@ void YProductPlugin::Initialize()
         definition->presetObjects.push_back(object);
     }
 
-    definition->ReadPresetIDs();
+    definition->ReadPresetIDs([this](const YString& id) { return FindModule(id).GetPlugin(); });
 
     restore.wasBuilding = false;
     if (wasBuilding)
@@ -410,7 +410,9 @@ void YProductPlugin::StorePresetFoldersAndNames(YStoreContext& context)
     static const char* const kNameKeys[2] = {"PresetNameA", "PresetNameB"};
     for (int32_t id = 0; id < definition->GetPresetIDCount(); ++id)
     {
-        const YString suffix = id == 0 ? YString() : definition->presetIDs[size_t(id)];
+        // The binary chunk's reader drops blanks from attribute names, so the keys hold none.
+        YString suffix = id == 0 ? YString() : definition->presetIDs[size_t(id)];
+        suffix.RemoveWhitespace();
         if (folders)
         {
             for (int32_t slot = 0; slot < 2; ++slot)
@@ -421,6 +423,12 @@ void YProductPlugin::StorePresetFoldersAndNames(YStoreContext& context)
         for (int32_t slot = 0; slot < 2; ++slot)
         {
             StoreSuffixedText(context, kNameKeys[slot], suffix, definition->presetNames[slot][size_t(id)]);
+        }
+        // A record from a host state that could lead outside the ID's folder is refused.
+        if (context.IsLoading())
+        {
+            for (int32_t slot = 0; slot < 2; ++slot)
+                SanitizePresetRecord(definition->presetFolders[slot][size_t(id)], definition->presetNames[slot][size_t(id)]);
         }
     }
 }

@@ -677,9 +677,9 @@ double YADSR::StepVoice(Voice& voice, double dt)
 // ---------------------------------------------------------------------------------------------
 // Presets
 
-bool YADSR::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number)
+bool YADSR::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name)
 {
-    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, number))
+    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, name))
         return false;
     YStoreContext context(YStoreContext::kStoring, &preset);
     Store(context);

@@ -167,7 +167,7 @@ public:
 
     // Storing in both directions by the context's flag; answers the preset manager's result.
     bool Store(YStoreContext& context);
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
     void PostProcessRandom() override;
 

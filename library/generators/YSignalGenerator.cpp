@@ -990,9 +990,9 @@ void YSignalGenerator::PostSettingsChanged()
         settingsChangedEvent.ExecuteLater(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
 }
 
-bool YSignalGenerator::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number)
+bool YSignalGenerator::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name)
 {
-    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, number))
+    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, name))
         return false;
     YStoreContext context(YStoreContext::kStoring, &preset);
     Store(context);

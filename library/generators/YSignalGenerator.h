@@ -215,7 +215,7 @@ public:
     void ResetCustomShape();
 
     // Preset target.
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
     void PostProcessRandom() override;
 

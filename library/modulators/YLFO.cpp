@@ -559,9 +559,9 @@ void YAudioPlugin::YLFO::AddParameters(YAudioPlugin& table)
 }
 
 bool YAudioPlugin::YLFO::SavePreset(YXMLNode& preset, int32_t presetIndex, void* ownerWindow, bool quiet,
-                                    int32_t& number)
+                                    const YString& name)
 {
-    if (!YPresetTarget::SavePreset(preset, presetIndex, ownerWindow, quiet, number))
+    if (!YPresetTarget::SavePreset(preset, presetIndex, ownerWindow, quiet, name))
         return false;
     YStoreContext context(YStoreContext::kStoring, &preset);
     YParameterLinkOwner::StoreLinks(context);

@@ -306,7 +306,7 @@ public:
 
     // A modulator preset holds its name and targets; loading one takes the plug-in's processing
     // lock, then the link lock.
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
 
     YAudioPlugin* GetOwner() const noexcept { return plugin; }

@@ -54,7 +54,7 @@ int32_t YPluginDefinition::AddPresetID(const YString& name)
 {
     presetIDs.push_back(name);
     presetMultiParameters.emplace_back();
-    presetProcessors.emplace_back();
+    presetModules.emplace_back();
     for (int32_t slot = 0; slot < 2; ++slot)
     {
         presetFolders[slot].emplace_back();
@@ -95,31 +95,43 @@ int32_t YPluginDefinition::ReadSlotValues(int32_t slot, const void* bytes, int64
     return int32_t(whole);
 }
 
-void YPluginDefinition::ReadPresetIDs()
+void YPluginDefinition::ReadPresetIDs(const std::function<YAudioPlugin*(const YString& id)>& findModule)
 {
     YXMLSubItemIterator items(root, YString::Literal("presetid"));
     while (items.Next())
     {
         YXMLNode* element = items.GetCurrent();
-        const int32_t id = AddPresetID(element->GetAttributeString(YHashedName("name"), YString()));
-        YStringArray modules;
-        element->GetAttributeString(YHashedName("Modules"), YString()).Split(u',', modules);
-        for (YString& module : modules)
-        {
-            module.TrimLeft();
-            module.TrimRight();
-            if (!module.IsEmpty())
-                presetProcessors[size_t(id)].Add(module);
-        }
+        const int32_t id = AddPresetID(element->GetRequiredAttribute(YHashedName("name")).GetString());
         YStringArray numbers;
         element->GetValue().GetString().Split(u',', numbers);
         for (YString& number : numbers)
         {
             number.TrimLeft();
             number.TrimRight();
-            if (number.IsEmpty() || number.GetAt(0) < u'0' || number.GetAt(0) > u'9')
+            if (number.IsEmpty())
                 continue;
-            presetMultiParameters[size_t(id)].push_back(int32_t(number.ToDouble()));
+            // An optional "-", then digits up to the first other character (none read as 0).
+            int32_t at = number.GetAt(0) == u'-' ? 1 : 0;
+            int64_t parsed = 0;
+            for (; at < number.GetLength() && number.GetAt(at) >= u'0' && number.GetAt(at) <= u'9'; ++at)
+                parsed = std::min<int64_t>(parsed * 10 + (number.GetAt(at) - u'0'), INT32_MAX);
+            if (number.GetAt(0) == u'-')
+                parsed = -parsed;
+            presetMultiParameters[size_t(id)].push_back(int32_t(parsed - 1));
+        }
+        YStringArray modules;
+        element->GetAttributeString(YHashedName("Modules"), YString()).Split(u',', modules);
+        for (YString& module : modules)
+        {
+            module.TrimLeft();
+            module.TrimRight();
+            if (module.IsEmpty())
+                continue;
+            YPresetObject object;
+            object.name = module;
+            object.processor = findModule(module);
+            object.storedInPresets = true;
+            presetModules[size_t(id)].push_back(object);
         }
     }
 }
@@ -169,25 +181,27 @@ void YPluginDefinition::ApplyABState(YAudioPlugin& plugin) const
     const int32_t count = std::min({GetPublicMultiCount(*this), plugin.GetMultiParameterCount(), int32_t(active.size())});
     for (int32_t i = 0; i < count; ++i)
     {
-        const double value = active[size_t(i)];
         YMultiParameter& multiParameter = *plugin.GetMultiParameter(i);
+        // A multiparameter kept out of stored settings keeps its value across switches.
+        if (!multiParameter.storable)
+            continue;
+        const double value = active[size_t(i)];
         multiParameter.SetLoadedValue(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0);
         multiParameter.ResetTransition();
         multiParameter.PropagateValue(true, true);
     }
 }
 
-void YPluginDefinition::StorePresetObjects(YStoreContext& context)
+void YPluginDefinition::StorePresetObjects(YStoreContext& context, std::vector<YPresetObject>& objects)
 {
-    for (YPresetObject& object : presetObjects)
+    const bool presetDocument = context.IsPresetDocument();
+    for (YPresetObject& object : objects)
     {
         if (object.processor == nullptr || object.name.IsEmpty())
             continue;
-        YXMLNode* child = context.IsStoring() ? context.node->GetOrAddSubItem(object.name.GetRef())
-                                              : context.node->FindSubItem(object.name.GetRef());
-        if (child == nullptr)
+        if (presetDocument && !object.storedInPresets)
             continue;
-        YStoreContext childContext = context.ChildContext(child);
+        YStoreContext childContext = context.ChildContext(context.node->GetOrAddSubItem(object.name.GetRef()));
         object.processor->StoreInto(childContext);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,10 +83,11 @@ public:
     int32_t GetIntAttribute(const char* name, int32_t absent) const;
 
     // --- What the product's store and the preset code do with it ---------------------------------
-    // Reads the descriptor's <presetid> elements into preset IDs after the default one: "name",
-    // "Modules" (processor names separated by commas) and the value text (1-based multiparameter
-    // numbers separated by commas; pieces that are not numbers are skipped).
-    void ReadPresetIDs();
+    // Reads the descriptor's <presetid> elements into preset IDs after the default one: "name"
+    // (required), "Modules" (processor ids separated by commas, each resolved through findModule,
+    // which raises for an unknown one) and the value text (1-based multiparameter numbers separated
+    // by commas; empty pieces are skipped, others read as an optional "-" and digits).
+    void ReadPresetIDs(const std::function<YAudioPlugin*(const YString& id)>& findModule);
     // Sizes both A/B slots to the public multiparameter count and zeroes them; sets the
     // oversampling choice's range to 0..k, k the number of halvings of "maxoversampling" (8 when
     // absent) down to 2 or 3 (0 below 2); sets the resizable-editor option from "resizable" (on
@@ -99,8 +101,57 @@ public:
     // Sets the public multiparameters from the active slot (each held in 0..1; a slot shorter
     // than the count leaves the rest as they are) and propagates them to their targets.
     void ApplyABState(YAudioPlugin& plugin) const;
-    // Stores or loads each preset object's processor under a child named after the object.
-    void StorePresetObjects(YStoreContext& context);
+    // Stores or loads each object of the list under a child named after the object (taken or
+    // appended in both directions); an object outside presets is skipped for a preset document.
+    static void StorePresetObjects(YStoreContext& context, std::vector<YPresetObject>& objects);
+    void StorePresetObjects(YStoreContext& context) { StorePresetObjects(context, presetObjects); }
+
+    // --- Preset IDs and ".preset" files (YPluginDefinitionPresets.cpp) ---------------------------
+    // The index of the ID (whole text, ignoring case and accents); raises "Unknown preset ID.".
+    int32_t FindPresetID(const YString& id) const;
+    // The active slot's current preset name and folder of the ID, to read or assign; raise
+    // "Unknown preset ID." and, for records shorter than the table, "Internal preset system
+    // failure.".
+    YString& GetCurrentPresetName(const YString& id);
+    YString& GetCurrentPresetFolder(const YString& id);
+    // The ID's preset folder: documents / company / product, "@" + ID for a named ID; created when
+    // missing (a first call copies what the shared documents folder holds there; its failures are
+    // shown and ignored). Raises when the folder cannot be created.
+    YString GetPresetFolder(const YAudioPlugin& plugin, const YString& id, bool shared) const;
+    // The preset file of a folder and name below the ID's folder. Raises "The preset path "{0}"
+    // is not allowed." for a folder or name that could leave it (see IsSafePresetFolder).
+    YString GetPresetFilePath(const YAudioPlugin& plugin, const YString& folder, const YString& name,
+                              const YString& id) const;
+    // Writes the ID's part of the plug-in's settings into the node: its multiparameters, then its
+    // modules (the empty ID: every public multiparameter, the definition's objects and a
+    // "Presets" child with the named IDs' current folders and names).
+    void StorePresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id);
+    // Applies the ID's part of the settings from the node after an undo snapshot, under the
+    // processing lock with "resetonpreset" (set up again afterwards), then sends every value to
+    // the host and tells it that the preset changed.
+    void LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id);
+    // Writes a ".preset" file (XML text, or YBX when a stored object's name is no XML name;
+    // replaced through a temporary file) and makes it the ID's current preset.
+    void SavePresetFile(YAudioPlugin& plugin, const YString& folder, const YString& name, const YString& id);
+    // Loads the ID's current preset file; for the empty ID the named IDs' records follow the
+    // file's "Presets" child (a missing or refused record gives the empty folder and "INIT").
+    void LoadPresetFile(YAudioPlugin& plugin, const YString& id);
+    // Makes the previous (-1) or next (+1) ".preset" file below the ID's folder current and loads
+    // it (files directly in the folder first, then those of subfolders, in natural order; the
+    // empty ID leaves out the named IDs' "@" folders). An unknown current preset gives the first
+    // file; a folder without files changes nothing.
+    void LoadNeighbourPreset(YAudioPlugin& plugin, int32_t step, const YString& id);
+    // The editor's preset arrows: LoadNeighbourPreset for the ID at that index.
+    void StepPreset(YAudioPlugin& plugin, int32_t step, int32_t idIndex);
+    // New random values (or, with variation, small moves) for the ID's multiparameters (the empty
+    // ID: every public one), after an undo snapshot.
+    void RandomizeMultiParameters(YAudioPlugin& plugin, const YString& id, bool variation);
+
+    // --- A/B slots ------------------------------------------------------------------------------
+    // Stores the active slot, toggles it, lights the buttons and applies the new slot.
+    void SwitchAB(YAudioPlugin& plugin);
+    // Stores the active slot and copies its values and preset records onto the other one.
+    void CopyAB(YAudioPlugin& plugin);
     // Takes a slot's values from stored bytes: only whole doubles count, at most as many as the
     // slot holds; a finite one is held in 0..1, one that is not finite takes its fallback entry.
     // Refuses null bytes and a size below 1 (answers -1, the slot unchanged); else answers how
@@ -132,7 +183,7 @@ public:
     // one entry per preset ID.
     std::vector<YString> presetIDs;
     std::vector<std::vector<int32_t>> presetMultiParameters;
-    std::vector<YStringArray> presetProcessors;
+    std::vector<std::vector<YPresetObject>> presetModules;
     std::vector<YString> presetFolders[2];
     std::vector<YString> presetNames[2];
 
@@ -144,5 +195,18 @@ public:
 int32_t GetPublicMultiCount(const YPluginDefinition& definition);
 // "presetfolders" as an integer, 1 when absent: presets are kept in folders.
 int32_t GetPresetFoldersOption(const YPluginDefinition& definition);
+
+// The order of preset files below an ID folder: paths without "/" before those with one, else
+// natural order (digit runs as numbers, letters ignoring case and accents).
+int32_t ComparePresetPaths(const YString& first, const YString& second);
+// Whether a preset folder from outside (host state, a ".preset" file's records, a dialog) stays
+// below its ID folder: relative ("/"- or "\"-separated, no leading separator, no drive prefix),
+// no ".." part and no control characters. The empty folder is the ID folder itself.
+bool IsSafePresetFolder(const YString& folder);
+// The same for a preset name, which also holds no separator and is not empty.
+bool IsSafePresetName(const YString& name);
+// Makes a preset record from outside safe: a refused folder or name gives the empty folder and
+// "INIT"; an empty name becomes "INIT" (the folder kept).
+void SanitizePresetRecord(YString& folder, YString& name);
 
 } // namespace corvale

@@ -26,9 +26,9 @@ YPresetManagerPluginGroupBase& YPresetManagerPluginGroupBase::Attach(YSwitchPara
 }
 
 bool YPresetManagerPluginGroupBase::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet,
-                                               int32_t& presetNumber)
+                                               const YString& name)
 {
-    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, presetNumber))
+    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, name))
         return false;
     if (head.Owner != nullptr)
     {

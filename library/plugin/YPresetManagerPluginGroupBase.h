@@ -32,7 +32,7 @@ public:
 
     // The generic save (the preset's name); when it went through, the section is stored into the
     // element. Answers the generic save's result.
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     // Loads the section from the element, then the owner's updates. An exception is logged
     // ("SYSTEM EXCEPTION! ...") and answers false; true when the section loaded.
     bool LoadPreset(YXMLNode& preset) override;

@@ -11,31 +11,47 @@ namespace
 {
 
 constexpr YHashedName kNameAttribute = YHashedName::Constant("name");
+constexpr YHashedName kInfoAttribute = YHashedName::Constant("info");
 
 std::atomic<YPresetNameDialog> installedNameDialog{nullptr};
 
 } // namespace
 
-YString YPresetTarget::GetPresetCaption(const YXMLNode& preset) const
+bool YPresetTarget::GetPresetCaption(const YXMLNode& preset, YString& caption) const
 {
-    return preset.GetAttributeString(kNameAttribute, YString::Literal("Unnamed preset"));
+    const YXMLAttribute* name = preset.FindAttribute(kNameAttribute);
+    if (name == nullptr)
+        return false;
+    caption = name->GetValue().GetString();
+    if (caption.IsEmpty())
+        caption = YString::Literal("Unnamed preset");
+    return true;
 }
 
-bool YPresetTarget::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t&)
+bool YPresetTarget::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name)
 {
     if (quiet)
         return true;
-    YString name = preset.GetAttributeString(kNameAttribute, YString());
-    if (name.IsEmpty())
+    YString proposed = name;
+    if (proposed.IsEmpty())
     {
-        name = YString::Literal("Preset ");
-        name.Append(YString::FromInteger(int64_t(index) + 1).GetRef());
+        proposed = YString::Literal("Preset ");
+        proposed.Append(YString::FromInteger(int64_t(index) + 1).GetRef());
     }
+    YString information = preset.GetAttributeString(kInfoAttribute, YString());
     const YPresetNameDialog dialog = installedNameDialog.load(std::memory_order_acquire);
-    const bool confirmed = dialog == nullptr || dialog(name, ownerWindow);
-    if (confirmed)
-        preset.SetAttribute(kNameAttribute, YVariant(name));
-    return confirmed;
+    if (dialog != nullptr)
+    {
+        // An empty name is no answer: the dialog comes again until a name or a cancel.
+        do
+        {
+            if (!dialog(proposed, information, ownerWindow))
+                return false;
+        } while (proposed.IsEmpty());
+    }
+    preset.SetAttribute(kNameAttribute, YVariant(proposed));
+    preset.SetAttribute(kInfoAttribute, YVariant(information));
+    return true;
 }
 
 YPresetNameDialog SetPresetNameDialog(YPresetNameDialog dialog) noexcept

@@ -339,8 +339,7 @@ TEST(YSignalGeneratorStoreTest, PresetsLoadThroughTheManagerWithoutDialogs)
     EXPECT_EQ(generator.GetPresetManager().GetTypeName(), YString("YSignalGenerator"));
     generator.editedShape.position = 12.0;
     YXMLNode preset("preset");
-    int32_t number = 0;
-    ASSERT_TRUE(generator.SavePreset(preset, 0, nullptr, true, number));
+    ASSERT_TRUE(generator.SavePreset(preset, 0, nullptr, true, YString()));
     int32_t heard = 0;
     YEventSubscriber listener;
     generator.settingsChangedEvent.Subscribe(&listener, [&heard](const YSignalGeneratorEventPayload&) { ++heard; });

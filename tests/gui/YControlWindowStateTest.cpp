@@ -273,8 +273,7 @@ TEST_F(YControlWindowStateTest, PresetsCarryTheStateWithoutMovingTheWindow)
     panel->SetCollapsed(true);
 
     YXMLNode preset("preset");
-    int32_t number = 0;
-    window->SavePreset(preset, 0, nullptr, true, number);
+    window->SavePreset(preset, 0, nullptr, true, YString());
     YXMLNode* state = preset.FindSubItem("state");
     ASSERT_NE(state, nullptr);
     EXPECT_NE(state->FindSubItem("Panel"), nullptr); // sub-controls forced on for the preset
@@ -344,10 +343,9 @@ TEST_F(YControlWindowStateTest, ASavedSizeBelowTheMinimumGrowsToIt)
 
 TEST_F(YControlWindowStateTest, ARefusedPresetNameStoresNoState)
 {
-    const YPresetNameDialog previous = SetPresetNameDialog([](YString&, void*) { return false; });
+    const YPresetNameDialog previous = SetPresetNameDialog([](YString&, YString&, void*) { return false; });
     YXMLNode preset("preset");
-    int32_t number = 0;
-    EXPECT_FALSE(window->SavePreset(preset, 0, nullptr, false, number));
+    EXPECT_FALSE(window->SavePreset(preset, 0, nullptr, false, YString()));
     EXPECT_EQ(preset.FindSubItem("state"), nullptr);
     SetPresetNameDialog(previous);
 }

@@ -11,6 +11,7 @@
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPopupMenu.h"
 #include "plugin/YParameterMenuEntry.h"
+#include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,19 @@ TEST_F(YGuiPluginDialogsTest, TheGuiStartInstallsItsDialogsButKeepsOthersInstall
 
     YPluginDialogs own;
     YPluginDialogs* before = SetPluginDialogs(&own);
-    const auto foreign = [](YString&, void*) { return true; };
+    const auto foreign = [](YString&, YString&, void*) { return true; };
     SetPresetNameDialog(foreign);
     InstallGuiPluginDialogs();
     EXPECT_EQ(&GetPluginDialogs(), &own);
     EXPECT_EQ(SetPresetNameDialog(namer), +foreign);
     SetPluginDialogs(before);
+    // The preset managers' clipboard is the GUI's.
+    YPresetClipboard* clipboard = SetPresetClipboard(nullptr);
+    EXPECT_NE(clipboard, nullptr);
+    SetPresetClipboard(clipboard);
 }
 
-TEST_F(YGuiPluginDialogsTest, ThePresetNameDialogEditsTheNameInAnEditDialog)
+TEST_F(YGuiPluginDialogsTest, ThePresetNameDialogEditsNameAndInformationInAnEditDialog)
 {
     YString title;
     fake->modalScript = [&](YControl* running) {
@@ -63,19 +68,23 @@ TEST_F(YGuiPluginDialogsTest, ThePresetNameDialogEditsTheNameInAnEditDialog)
         ASSERT_NE(dialog, nullptr);
         title = dialog->GetCaptionText();
         dialog->GetEditor()->ReplaceSelection(YString("Warm hall"));
+        ASSERT_NE(dialog->GetInformationEditor(), nullptr);
+        dialog->GetInformationEditor()->SetText(YString("Long tail"));
         dialog->GetOkButton()->Click();
     };
     YString name("Preset 3");
-    EXPECT_TRUE(ShowPresetNameDialog(name, window));
+    YString information;
+    EXPECT_TRUE(ShowPresetNameDialog(name, information, window));
     EXPECT_EQ(name, "Warm hall");
-    EXPECT_EQ(title, "Information");
+    EXPECT_EQ(information, "Long tail");
+    EXPECT_EQ(title, "Enter the name of the new preset");
 
     fake->modalScript = [](YControl* running) { running->OnCloseButton(); };
     YString kept("Preset 4");
-    EXPECT_FALSE(ShowPresetNameDialog(kept, window));
+    EXPECT_FALSE(ShowPresetNameDialog(kept, information, window));
     EXPECT_EQ(kept, "Preset 4");
     // Without an owner window there is no dialog.
-    EXPECT_FALSE(ShowPresetNameDialog(kept, nullptr));
+    EXPECT_FALSE(ShowPresetNameDialog(kept, information, nullptr));
     EXPECT_EQ(fake->modalRuns.size(), 2u);
 }
 

@@ -70,8 +70,7 @@ TEST(YMultiParameterPresetsTest, AMultiparameterPresetHoldsItsLinksOnly)
     link.targetName = plugin->GetParameterName(link.targetIndex);
     link.bankValues[1] = 0.75;
     YXMLNode preset("Preset");
-    int32_t number = 0;
-    ASSERT_TRUE(multi.SavePreset(preset, 0, nullptr, true, number));
+    ASSERT_TRUE(multi.SavePreset(preset, 0, nullptr, true, YString()));
     EXPECT_EQ(preset.FindAttribute(YHashedName("Mode")), nullptr);
     ASSERT_EQ(preset.GetSubItemCount(), 1);
 
@@ -174,6 +173,17 @@ TEST(YMultiParameterPresetsTest, PresetValuesAreWrittenUnderTheNumberAndReadBack
     multi.value.WriteBothValues(0.9);
     multi.LoadFromPreset(broken, nullptr, true);
     EXPECT_DOUBLE_EQ(multi.value.GetSetValue(), 0.4);
+
+    // A value outside 0..1 (a damaged file) is held in range, everywhere it goes.
+    for (const char* stored : {"318295896", "-2"})
+    {
+        YXMLNode outside("Preset");
+        outside.SetAttribute(YHashedName("3"), YVariant(YString(stored)));
+        multi.LoadFromPreset(outside, values, true);
+        const double expected = stored[0] == '-' ? 0.0 : 1.0;
+        EXPECT_DOUBLE_EQ(multi.value.GetAnnouncedValue(), expected) << stored;
+        EXPECT_DOUBLE_EQ(values[2], expected) << stored;
+    }
 }
 
 TEST(YMultiParameterPresetsTest, LocksSwitchesAndRandomizingTriggersKeepPresetValuesOut)

@@ -218,8 +218,7 @@ TEST(YParameterLinkOwner, PresetsSaveAndReplaceTheLinks)
     AddLink(list, "Tone", 0.8);
 
     YXMLNode saved("Preset");
-    int32_t number = 0;
-    ASSERT_TRUE(list.SavePreset(saved, 0, nullptr, true, number));
+    ASSERT_TRUE(list.SavePreset(saved, 0, nullptr, true, YString()));
     EXPECT_EQ(ChildNames(saved), (std::vector<std::string>{"Parameter:Tone"}));
 
     // A preset naming a parameter by a name the table only holds a part of: resolved by

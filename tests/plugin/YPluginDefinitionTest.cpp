@@ -1,8 +1,13 @@
 #include "plugin/YPluginDefinition.h"
 
+#include "core/YException.h"
+#include "io/YXMLNode.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace corvale
@@ -29,7 +34,7 @@ TEST(YPluginDefinitionTest, StartsWithSlotAAndOneDefaultPresetID)
     EXPECT_EQ(definition.AddPresetID(YString("Reverb")), 1);
     EXPECT_EQ(definition.presetNames[1][1], "INIT");
     EXPECT_EQ(definition.presetMultiParameters.size(), 2u);
-    EXPECT_EQ(definition.presetProcessors.size(), 2u);
+    EXPECT_EQ(definition.presetModules.size(), 2u);
 }
 
 TEST(YPluginDefinitionTest, DescriptorOptionsHaveTheirDefaultsAndIgnoreCase)
@@ -125,6 +130,93 @@ TEST(YPluginDefinitionTest, DescriptorOptionsSizeTheSlotsAndTheOversamplingChoic
         EXPECT_EQ(definition.oversamplingChoice.maximum, c.largestChoice);
         EXPECT_FALSE(definition.resizableEditor);
     }
+}
+
+TEST(YPluginDefinitionTest, PresetIDsReadTheirNumbersAndModulesFromTheDescriptor)
+{
+    YPluginDefinition definition;
+    YXMLNode* reverb = definition.root.AddSubItem(YTextRef("presetid"));
+    reverb->SetAttribute(YHashedName("name"), YVariant(YString("Early Reflections")));
+    reverb->SetValue(YVariant(YString(" 1, 3,, 5 ,x7,-2")));
+    reverb->SetAttribute(YHashedName("Modules"), YVariant(YString(" Ratio 1 ,,Mixer 1")));
+    definition.root.AddSubItem(YTextRef("presetid"))->SetAttribute(YHashedName("name"), YVariant(YString("Empty")));
+    std::vector<YString> asked;
+    definition.ReadPresetIDs([&asked](const YString& id) {
+        asked.push_back(id);
+        return static_cast<YAudioPlugin*>(nullptr);
+    });
+    ASSERT_EQ(definition.GetPresetIDCount(), 3);
+    EXPECT_EQ(definition.presetMultiParameters[1], std::vector<int32_t>({0, 2, 4, -1, -3}));
+    EXPECT_TRUE(definition.presetMultiParameters[2].empty());
+    EXPECT_EQ(asked, std::vector<YString>({YString("Ratio 1"), YString("Mixer 1")}));
+    ASSERT_EQ(definition.presetModules[1].size(), 2u);
+    EXPECT_TRUE(definition.presetModules[1][0].storedInPresets);
+
+    EXPECT_EQ(definition.FindPresetID(YString("early reflections")), 1);
+    EXPECT_EQ(definition.FindPresetID(YString()), 0);
+    EXPECT_THROW(definition.FindPresetID(YString("Early")), YException);
+    definition.activeSlot = 1;
+    definition.GetCurrentPresetName(YString("Empty")) = YString("Wide");
+    EXPECT_EQ(definition.presetNames[1][2], "Wide");
+    EXPECT_EQ(definition.presetNames[0][2], "INIT");
+    definition.presetNames[1].pop_back();
+    EXPECT_THROW(definition.GetCurrentPresetName(YString("Empty")), YException);
+
+    // A "presetid" without a name ends the reading with the tree's message.
+    YPluginDefinition nameless;
+    nameless.root.AddSubItem(YTextRef("presetid"));
+    EXPECT_THROW(nameless.ReadPresetIDs([](const YString&) { return static_cast<YAudioPlugin*>(nullptr); }),
+                 YException);
+}
+
+TEST(YPluginDefinitionTest, PresetFilesSortFlatFirstInNaturalOrder)
+{
+    std::vector<YString> paths = {YString("Bass/10.preset"), YString("Pad 10.preset"), YString("Bass/2.preset"),
+                                  YString("A/b/1.preset"), YString("Pad.preset"), YString("Pad 9.preset")};
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const YString& a, const YString& b) { return ComparePresetPaths(a, b) < 0; });
+    std::vector<std::string> sorted;
+    for (const YString& path : paths)
+    {
+        const std::u16string units = path.ToU16String();
+        sorted.emplace_back(units.begin(), units.end());
+    }
+    EXPECT_EQ(sorted, std::vector<std::string>({"Pad 9.preset", "Pad 10.preset", "Pad.preset", "A/b/1.preset",
+                                                "Bass/2.preset", "Bass/10.preset"}));
+}
+
+TEST(YPluginDefinitionTest, PresetRecordsFromOutsideStayBelowTheirFolder)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"", "Hall", true},          {"Rooms/Small", "Hall 2", true}, {"Rooms\\Small", "a..b", true},
+        {"..", "Hall", false},       {"Rooms/../..", "Hall", false}, {"/etc", "Hall", false},
+        {"\\server", "Hall", false}, {"C:Rooms", "Hall", false},    {"Rooms", "C:Hall", false},
+        {"Ro\x01oms", "Hall", false}, {"Rooms", "Ha\nll", false},   {"Rooms", "..", false},
+        {"Rooms", "a/b", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.folder) + " | " + c.name);
+        EXPECT_EQ(IsSafePresetFolder(YString(c.folder)) && IsSafePresetName(YString(c.name)), c.safe);
+        YString folder(c.folder);
+        YString name(c.name);
+        SanitizePresetRecord(folder, name);
+        EXPECT_EQ(folder, YString(c.safe ? c.folder : ""));
+        EXPECT_EQ(name, YString(c.safe ? c.name : "INIT"));
+    }
+    // An empty name is no name: "INIT" in the folder it had.
+    EXPECT_FALSE(IsSafePresetName(YString()));
+    YString folder("Rooms");
+    YString name;
+    SanitizePresetRecord(folder, name);
+    EXPECT_EQ(folder, "Rooms");
+    EXPECT_EQ(name, "INIT");
 }
 
 } // namespace corvale

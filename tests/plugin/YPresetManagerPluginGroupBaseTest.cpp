@@ -70,8 +70,7 @@ TEST(YPresetManagerPluginGroupBaseTest, SavesAndLoadsItsSectionOnly)
     owner.size.property.Write(55);
     owner.other.property.Write(77);
     YXMLNode preset("Preset");
-    int32_t number = 0;
-    ASSERT_TRUE(group.SavePreset(preset, 0, nullptr, true, number));
+    ASSERT_TRUE(group.SavePreset(preset, 0, nullptr, true, YString()));
     EXPECT_EQ(preset.FindAttribute(YHashedName("#Size"))->GetValue().GetInt(), 55);
     EXPECT_NE(preset.FindAttribute(YHashedName("#Early")), nullptr);
     EXPECT_EQ(preset.FindAttribute(YHashedName("#Other")), nullptr);

@@ -2,11 +2,19 @@
 #include "plugin/parameters/YTextParameter.h"
 
 #include "ParameterTestSupport.h"
+#include "io/YFileMask.h"
+#include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
+#include "support/YRealtimeChecker.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace corvale
@@ -151,6 +159,124 @@ TEST(YTabParameterTest, SetupMakesAnUnstoredPanelHead)
     YStoreContext storing(YStoreContext::kStoring, &element);
     tab.Store(storing, true);
     EXPECT_EQ(element.GetAttributeCount(), 0);
+}
+
+// A file-kind parameter over a folder of its own below the temporary folder.
+class YTextParameterFilesTest : public testing::Test
+{
+protected:
+    YTextParameterFilesTest()
+        : folder(std::filesystem::temp_directory_path() / ("corvale_textfiles_" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "Sub");
+        mask.AddFilter(Y("Impulses"), Y("wav"));
+        text.Setup(nullptr, Y("Impulse"), Y("IR"), YTinyString(), Y("Sub/2.wav"), 2,
+                   int64_t(reinterpret_cast<intptr_t>(&mask)));
+        text.baseFolder = YString(folder.u16string());
+    }
+    ~YTextParameterFilesTest() override { std::filesystem::remove_all(folder); }
+    void Touch(const char* name) { std::ofstream(folder / "Sub" / name) << "x"; }
+
+    std::filesystem::path folder;
+    YFileMask mask;
+    YTextParameter text;
+};
+
+TEST_F(YTextParameterFilesTest, TheValueStepsThroughTheScannedFilesInNaturalOrder)
+{
+    // An empty folder: nothing to step to.
+    text.RescanFiles();
+    EXPECT_TRUE(text.NormalizedToText(0.5) == "Undefined");
+    EXPECT_EQ(text.GetNormalizedValue(), 0.0);
+    EXPECT_FALSE(text.SetNormalizedValue(1.0));
+
+    for (const char* name : {"10.wav", "1.wav", "2.wav", "notes.txt"})
+        Touch(name);
+    std::filesystem::create_directories(folder / "Sub" / "folder.wav");
+    text.SetText(Y("Sub/other.wav"));
+    text.RescanFiles();
+    EXPECT_EQ(text.GetFileList().Count(), 3);
+    // The current file is not there: the first one counts as selected.
+    EXPECT_EQ(text.GetSelectedIndex(), 0);
+    EXPECT_EQ(text.GetNormalizedValue(), 0.0);
+
+    struct Case
+    {
+        double value;
+        const char* file;
+        const char* shown;
+    };
+    const Case cases[] = {{0.5, "Sub/2.wav", "2"}, {1.0, "Sub/10.wav", "10"}, {0.0, "Sub/1.wav", "1"},
+                          {0.76, "Sub/10.wav", "10"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(text.NormalizedToText(c.value) == c.shown) << c.value;
+        EXPECT_TRUE(text.SetNormalizedValue(c.value)) << c.value;
+        EXPECT_TRUE(text.GetText() == c.file) << c.value;
+    }
+    EXPECT_EQ(text.GetNormalizedValue(), 1.0);
+    EXPECT_FALSE(text.SetNormalizedValue(0.9));
+
+    // Host and audio-side calls use the list as scanned: a new file shows after a GUI rescan only.
+    Touch("30.wav");
+    EXPECT_TRUE(text.NormalizedToText(1.0) == "10");
+    text.SetText(Y("Sub/1.wav"));
+    text.RescanFiles();
+    EXPECT_TRUE(text.NormalizedToText(1.0) == "30");
+    EXPECT_EQ(text.GetSelectedIndex(), 0);
+}
+
+TEST_F(YTextParameterFilesTest, TheCustomPathIsStoredOnlyWhenOn)
+{
+    for (const bool custom : {false, true})
+    {
+        text.customPath = custom;
+        YXMLNode state("State");
+        YStoreContext storing(YStoreContext::kStoring, &state);
+        text.Store(storing, false);
+        EXPECT_EQ(state.FindAttribute(YHashedName("#IRCustomPath")) != nullptr, custom);
+        text.customPath = !custom;
+        YStoreContext loading(YStoreContext::kNewFormat, &state);
+        text.Store(loading, false);
+        EXPECT_EQ(text.customPath, custom);
+    }
+    text.customPath = true;
+    text.SetText(Y("/abs/file.wav"));
+    EXPECT_TRUE(text.GetFullPath() == "/abs/file.wav");
+    text.customPath = false;
+    text.SetText(Y("Sub/2.wav"));
+    EXPECT_TRUE(text.GetFullPath() == YString((folder / "Sub" / "2.wav").u16string()));
+}
+
+TEST_F(YTextParameterFilesTest, HostCallsNeitherScanNorWaitWhileTheEditorRescans)
+{
+    for (const char* name : {"1.wav", "2.wav", "3.wav"})
+        Touch(name);
+    text.RescanFiles();
+    std::atomic<bool> stop{false};
+    // The editor's side keeps listing the folder (each text change asks for a new scan).
+    std::thread editor([&] {
+        for (int32_t i = 0; !stop; ++i)
+        {
+            text.SetText(Y((i & 1) != 0 ? "Sub/1.wav" : "Sub/3.wav"));
+            text.RescanFiles();
+        }
+    });
+    int32_t taken = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (int32_t i = 0; i < 20000; ++i)
+        {
+            taken += text.SetNormalizedValue((i % 3) * 0.5) ? 1 : 0;
+            const double value = text.GetNormalizedValue();
+            ASSERT_TRUE(value >= 0.0 && value <= 1.0);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    stop = true;
+    editor.join();
+    EXPECT_GT(taken, 0);
 }
 
 } // namespace

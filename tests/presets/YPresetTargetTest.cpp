@@ -3,67 +3,106 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace corvale
 {
-namespace
+namespace YPresetTargetTest
 {
 
-YString g_dialogName;
-
-bool RenamingDialog(YString& name, void*)
+// What the scripted naming dialog was offered, call by call, and what it answers.
+struct DialogScript
 {
-    g_dialogName = name;
-    name = YString("Chosen");
+    std::vector<std::pair<YString, YString>> offered;
+    std::vector<const char*> answers; // the name typed each time; null cancels
+};
+DialogScript* g_script = nullptr;
+
+bool ScriptedDialog(YString& name, YString& information, void*)
+{
+    g_script->offered.emplace_back(name, information);
+    const size_t call = g_script->offered.size() - 1;
+    if (call >= g_script->answers.size() || g_script->answers[call] == nullptr)
+        return false;
+    name = YString(g_script->answers[call]);
+    information = YString("Typed info");
     return true;
 }
-
-bool CancellingDialog(YString&, void*) { return false; }
 
 TEST(YPresetTargetTest, CaptionComesFromTheNameAttribute)
 {
     YPresetTarget target;
-    YXMLNode preset("Preset");
-    EXPECT_EQ(target.GetPresetCaption(preset), YString("Unnamed preset"));
+    YXMLNode preset("preset");
+    YString caption("kept");
+    EXPECT_FALSE(target.GetPresetCaption(preset, caption));
+    EXPECT_EQ(caption, YString("kept"));
+    preset.SetAttribute("name", YVariant(YString()));
+    EXPECT_TRUE(target.GetPresetCaption(preset, caption));
+    EXPECT_EQ(caption, YString("Unnamed preset"));
     preset.SetAttribute("name", YVariant(YString("Hall")));
-    EXPECT_EQ(target.GetPresetCaption(preset), YString("Hall"));
-    EXPECT_EQ(target.GetPresetKind(), 0);
+    EXPECT_TRUE(target.GetPresetCaption(preset, caption));
+    EXPECT_EQ(caption, YString("Hall"));
+    EXPECT_FALSE(target.CaptionNeedsContent());
     EXPECT_FALSE(target.LoadPreset(preset));
 }
 
-TEST(YPresetTargetTest, SavingProposesANameAndAsksTheDialog)
+TEST(YPresetTargetTest, SavingProposesANameAndAsksAgainWhileItIsEmpty)
 {
     YPresetTarget target;
-    int32_t number = 0;
     struct Case
     {
-        YPresetNameDialog dialog;
-        const char* existing;
+        const char* given;
         bool quiet;
-        bool answer;
-        const char* proposed; // what the dialog was offered
-        const char* stored;   // the "name" afterwards ("" when none)
+        std::vector<const char*> answers;
+        bool result;
+        size_t dialogs;
+        const char* firstOffered;
+        const char* stored; // "name" afterwards, null when none
     };
     const Case cases[] = {
-        {nullptr, nullptr, false, true, "", "Preset 3"},
-        {nullptr, "Room", false, true, "", "Room"},
-        {&RenamingDialog, nullptr, false, true, "Preset 3", "Chosen"},
-        {&RenamingDialog, "Room", false, true, "Room", "Chosen"},
-        {&CancellingDialog, nullptr, false, false, "", ""},
-        {&RenamingDialog, nullptr, true, true, "", ""},
+        {"", false, {"Chosen"}, true, 1, "Preset 3", "Chosen"},
+        {"Room", false, {"Chosen"}, true, 1, "Room", "Chosen"},
+        {"", false, {"", "", "Third"}, true, 3, "Preset 3", "Third"},
+        {"", false, {"", nullptr}, false, 2, "Preset 3", nullptr},
+        {"", false, {nullptr}, false, 1, "Preset 3", nullptr},
+        {"", true, {"Chosen"}, true, 0, nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
-        g_dialogName = YString();
-        const YPresetNameDialog previous = SetPresetNameDialog(c.dialog);
-        YXMLNode preset("Preset");
-        if (c.existing != nullptr)
-            preset.SetAttribute("name", YVariant(YString(c.existing)));
-        EXPECT_EQ(target.SavePreset(preset, 2, nullptr, c.quiet, number), c.answer);
-        EXPECT_EQ(g_dialogName, YString(c.proposed));
-        EXPECT_EQ(preset.GetAttributeString("name", YString()), YString(c.stored));
+        DialogScript script;
+        script.answers = c.answers;
+        g_script = &script;
+        const YPresetNameDialog previous = SetPresetNameDialog(&ScriptedDialog);
+        YXMLNode preset("preset");
+        preset.SetAttribute("info", YVariant(YString("Old info")));
+        EXPECT_EQ(target.SavePreset(preset, 2, nullptr, c.quiet, YString(c.given)), c.result) << c.given;
+        ASSERT_EQ(script.offered.size(), c.dialogs);
+        if (c.dialogs > 0)
+        {
+            EXPECT_EQ(script.offered[0].first, YString(c.firstOffered));
+            EXPECT_EQ(script.offered[0].second, YString("Old info"));
+        }
+        if (c.stored != nullptr)
+        {
+            EXPECT_EQ(preset.GetAttributeString("name", YString()), YString(c.stored));
+            EXPECT_EQ(preset.GetAttributeString("info", YString()), YString("Typed info"));
+        }
+        else
+        {
+            EXPECT_EQ(preset.FindAttribute("name"), nullptr);
+            EXPECT_EQ(preset.GetAttributeString("info", YString()), YString("Old info"));
+        }
         SetPresetNameDialog(previous);
+        g_script = nullptr;
     }
+
+    // Without a dialog the proposals are kept.
+    const YPresetNameDialog previous = SetPresetNameDialog(nullptr);
+    YXMLNode preset("preset");
+    EXPECT_TRUE(target.SavePreset(preset, 0, nullptr, false, YString()));
+    EXPECT_EQ(preset.GetAttributeString("name", YString()), YString("Preset 1"));
+    SetPresetNameDialog(previous);
 }
 
-} // namespace
+} // namespace YPresetTargetTest
 } // namespace corvale

@@ -206,9 +206,9 @@ void YControl::LeaveParentLinks() noexcept
 
 // --- Default virtual operations ----------------------------------------------------------------
 
-bool YControl::SavePreset(YXMLNode& preset, int32_t index, void* owner, bool quiet, int32_t& number)
+bool YControl::SavePreset(YXMLNode& preset, int32_t index, void* owner, bool quiet, const YString& name)
 {
-    if (!YPresetTarget::SavePreset(preset, index, owner, quiet, number))
+    if (!YPresetTarget::SavePreset(preset, index, owner, quiet, name))
         return false;
     SavePresetState(preset);
     return true;

@@ -106,7 +106,7 @@ public:
 
     // --- Virtual operations (0 to 5 are the preset target's) --------------------------------
 
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
     // Reads the control's attributes from a definition element, then creates its children.
     virtual void LoadDefinition(const YXMLNode& definition);

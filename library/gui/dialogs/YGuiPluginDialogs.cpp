@@ -4,6 +4,8 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/plugin/YPluginWindow.h"
 #include "gui/standard/YScrollerContainer.h"
+#include "gui/controls/YClipboard.h"
+#include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
 namespace corvale
@@ -59,10 +61,29 @@ void YGuiPluginDialogs::ShowTextDialog(YPluginEditorWindow* owner, const YString
     corvale::ShowTextDialog(GetOwnerControl(owner), title, text);
 }
 
-bool ShowPresetNameDialog(YString& name, void* ownerWindow)
+bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow)
 {
-    return ShowEditDialog(static_cast<YControl*>(ownerWindow), YString(kLiteral, "Information"), name);
+    return ShowEditDialogWithInfo(static_cast<YControl*>(ownerWindow),
+                                  YString(kLiteral, "Enter the name of the new preset"), name,
+                                  YSharedCaption("Information", 24), information);
 }
+
+namespace
+{
+
+// The system clipboard for the preset managers' copy and paste.
+class YGuiPresetClipboard final : public YPresetClipboard
+{
+public:
+    void CopyDocument(const YXMLNode& document, bool binary) override { CopyDocumentToClipboard(document, binary); }
+    void PasteDocument(YXMLNode& document) override { PasteDocumentFromClipboard(document); }
+    bool IsAltHeld(void* control) override
+    {
+        return control != nullptr && (static_cast<YControl*>(control)->GetKeyState() & 0x20) != 0;
+    }
+};
+
+} // namespace
 
 void InstallGuiPluginDialogs()
 {
@@ -73,6 +94,10 @@ void InstallGuiPluginDialogs()
     const YPresetNameDialog namer = SetPresetNameDialog(&ShowPresetNameDialog);
     if (namer != nullptr && namer != &ShowPresetNameDialog)
         SetPresetNameDialog(namer);
+    static YGuiPresetClipboard clipboard;
+    YPresetClipboard* previousClipboard = SetPresetClipboard(&clipboard);
+    if (previousClipboard != nullptr && previousClipboard != &clipboard)
+        SetPresetClipboard(previousClipboard);
 }
 
 } // namespace corvale

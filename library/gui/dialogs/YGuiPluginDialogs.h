@@ -22,12 +22,14 @@ public:
     static YControl* GetOwnerControl(YPluginEditorWindow* owner) noexcept;
 };
 
-// The preset naming dialog over ShowEditDialog: "Enter the name of the new preset", titled
-// "Information"; ownerWindow is a YControl of the GUI (or null: no dialog, false).
-bool ShowPresetNameDialog(YString& name, void* ownerWindow);
+// The preset naming dialog over ShowEditDialogWithInfo: "Enter the name of the new preset" with
+// the name and a second field captioned "Information"; ownerWindow is a YControl of the GUI (or
+// null: no dialog, false).
+bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 
-// Installs the framework's plug-in dialogs and preset naming dialog, each only where none other is
-// installed (the GUI module's start calls it; it may run more than once).
+// Installs the framework's plug-in dialogs, preset naming dialog and the preset managers'
+// clipboard, each only where none other is installed (the GUI module's start calls it; it may
+// run more than once).
 void InstallGuiPluginDialogs();
 
 } // namespace corvale

@@ -84,10 +84,12 @@ void YMultiParameter::LoadFromPreset(YXMLNode& preset, double* values, bool inPr
     if (!(inPresets ? storableInPresets : storable))
         return;
     const YXMLAttribute* stored = preset.FindAttribute(PresetKey(index));
-    const double read = stored != nullptr ? stored->GetValue().GetDouble() : 0.0;
-    // A stored value that is no finite number loads as a missing one.
+    double read = stored != nullptr ? stored->GetValue().GetDouble() : 0.0;
+    // A stored value that is no finite number loads as a missing one; a normalised value outside
+    // 0..1 (a damaged or foreign file) is held in range.
     if (stored != nullptr && std::isfinite(read))
     {
+        read = std::clamp(read, 0.0, 1.0);
         value.ApplyNormalizedValue(read);
         value.SetNormalizedValue(read);
     }

@@ -13,9 +13,9 @@ YParameterLinkOwner::~YParameterLinkOwner()
     links.DeleteAll();
 }
 
-bool YParameterLinkOwner::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number)
+bool YParameterLinkOwner::SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name)
 {
-    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, number))
+    if (!YPresetTarget::SavePreset(preset, index, ownerWindow, quiet, name))
         return false;
     YStoreContext context(YStoreContext::kStoring, &preset);
     StoreLinks(context);

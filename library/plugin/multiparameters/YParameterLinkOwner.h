@@ -46,7 +46,7 @@ public:
 
     // Proposes and asks for a name like every preset target, then stores the links into the
     // preset element; false when the naming was refused.
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     // Replaces the links by the preset's under the plug-in's parameter lock, resolving their
     // names (replacements go to the plug-in's replacement log, emptied first); after the lock
     // the log is shown where the plug-in allows it and emptied. Errors are swallowed (unexpected

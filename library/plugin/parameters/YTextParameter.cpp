@@ -2,10 +2,50 @@
 
 #include "core/YHashedName.h"
 #include "core/YScopedLock.h"
+#include "io/YFile.h"
+#include "io/YFileMask.h"
+#include "io/YPath.h"
 #include "io/YXMLNode.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace corvale
 {
+
+namespace
+{
+
+// Holds a lock taken without waiting, when it could be taken.
+class YTextParameterTryHold
+{
+public:
+    explicit YTextParameterTryHold(YCriticalSection& section) noexcept
+        : section(section), held(section.Lock(false, true, false))
+    {
+    }
+    ~YTextParameterTryHold()
+    {
+        if (held)
+            section.Unlock(true);
+    }
+    YTextParameterTryHold(const YTextParameterTryHold&) = delete;
+    YTextParameterTryHold& operator=(const YTextParameterTryHold&) = delete;
+    explicit operator bool() const noexcept { return held; }
+
+private:
+    YCriticalSection& section;
+    const bool held;
+};
+
+// The file of a list that a normalised value selects: the integer nearest to (n - 1) x.
+int32_t SelectedFileFor(double normalized, int32_t count)
+{
+    const double x = std::isfinite(normalized) ? std::clamp(normalized, 0.0, 1.0) : 0.0;
+    return int32_t(std::lround(double(count - 1) * x));
+}
+
+} // namespace
 
 void YTextParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,
                            const YTinyString& description, const YString& initialText, int32_t kind, int64_t extra)
@@ -14,6 +54,12 @@ void YTextParameter::Setup(YParameterOwner* owner, const YString& name, const YS
     Flags |= kImmediate;
     Flags &= ~uint32_t(kFollowsControl);
     kindBits = kind == 1 ? kFolderPath : (kind == 2 ? kFilePath : 0);
+    customPath = false;
+    visibleRows = 8;
+    {
+        YScopedLock guard(listLock);
+        selectedIndex = -1;
+    }
     if (kindBits != kFilePath)
         Flags |= kNotListed;
     extraValue = extra;
@@ -84,14 +130,138 @@ void YTextParameter::Store(YStoreContext& context, bool sectionMode)
 {
     if (!TakesPartInStore(context))
         return;
+    const bool fileKind = (kindBits & kFilePath) != 0;
     if (context.IsStoring())
     {
-        context.node->SetAttribute(YHashedName(GetStoreKey(true, sectionMode)), YVariant(GetText()));
+        const YString key = GetStoreKey(true, sectionMode);
+        context.node->SetAttribute(YHashedName(key), YVariant(GetText()));
+        if (fileKind && customPath)
+            context.node->SetAttribute(YHashedName(key + "CustomPath"), YVariant(int8_t(1)));
         return;
     }
-    const YXMLAttribute* attribute =
-        context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode)));
+    const YString key = GetStoreKey(context.IsNewFormat(), sectionMode);
+    const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
+    if (fileKind)
+    {
+        const YXMLAttribute* custom = context.node->FindAttribute(YHashedName(key + "CustomPath"));
+        customPath = custom != nullptr && custom->GetValue().GetInt() != 0;
+    }
     SetText(attribute != nullptr ? attribute->GetValue().GetString() : YString());
+}
+
+YString YTextParameter::GetFullPath() const
+{
+    const YString current = GetText();
+    if (customPath || baseFolder.IsEmpty())
+        return MakeAbsolutePath(current);
+    return MakeAbsolutePath(CombinePath(baseFolder, current));
+}
+
+const YFileMask* YTextParameter::GetFileFilter() const noexcept
+{
+    // The file kind's extra value is the address of its filter, which its creator keeps.
+    return reinterpret_cast<const YFileMask*>(static_cast<intptr_t>(extraValue));
+}
+
+void YTextParameter::PublishSelection() noexcept
+{
+    const int32_t count = fileList.Count();
+    selectionValue.store(count < 2 ? 0.0 : double(std::max(selectedIndex, 0)) / double(count - 1),
+                         std::memory_order_relaxed);
+}
+
+void YTextParameter::RescanFiles()
+{
+    if ((kindBits & kFilePath) == 0)
+        return;
+    const YString full = GetFullPath();
+    YScopedLock guard(listLock);
+    if (selectedIndex >= 0 && CompareNoCase(full.GetRef(), lastScannedPath.GetRef()) == 0)
+        return;
+    lastScannedPath = full;
+    const YString name = GetFileNameFromPath(full);
+    const YString folder = GetParentPath(full);
+    fileList.Clear();
+    YStringArray names;
+    YFile::GetFileList(false, true, folder, folder, false, names, GetFileFilter());
+    for (const YString& entry : names)
+    {
+        if (YFile::IsFile(CombinePath(folder, entry)))
+            fileList.Add(entry);
+    }
+    selectedIndex = 0;
+    for (int32_t i = 0; i < fileList.Count(); ++i)
+    {
+        if (CompareNoCase(fileList[i].GetRef(), name.GetRef()) == 0)
+        {
+            selectedIndex = i;
+            break;
+        }
+    }
+    PublishSelection();
+}
+
+YStringArray YTextParameter::GetFileList() const
+{
+    YScopedLock guard(listLock);
+    return fileList;
+}
+
+int32_t YTextParameter::GetSelectedIndex() const
+{
+    YScopedLock guard(listLock);
+    return selectedIndex;
+}
+
+double YTextParameter::GetNormalizedValue() const
+{
+    if ((kindBits & kFilePath) == 0)
+        return 0.0;
+    return selectionValue.load(std::memory_order_relaxed);
+}
+
+bool YTextParameter::SetNormalizedValue(double normalized)
+{
+    if ((kindBits & kFilePath) == 0)
+        return false;
+    {
+        // The list lock, then the text lock, both only tried: a busy one leaves everything as it was.
+        YTextParameterTryHold listHold(listLock);
+        if (!listHold || fileList.Count() < 1)
+            return false;
+        const int32_t chosen = SelectedFileFor(normalized, fileList.Count());
+        if (chosen == selectedIndex)
+            return false;
+        YTextParameterTryHold textHold(lock);
+        if (!textHold)
+            return false;
+        const int32_t separator = std::max(text.ReverseFindNoCase(YString::Literal("/")),
+                                           text.ReverseFindNoCase(YString::Literal("\\")));
+        YString changed = separator >= 0 ? text.Left(separator + 1) : YString();
+        changed.Append(fileList[chosen].GetRef());
+        text = changed;
+        selectedIndex = chosen;
+        PublishSelection();
+    }
+    PostChangedLater();
+    return true;
+}
+
+YString YTextParameter::NormalizedToText(double normalized) const
+{
+    if ((kindBits & kFilePath) == 0)
+        return GetValueText();
+    YString file;
+    {
+        YTextParameterTryHold hold(listLock);
+        if (!hold)
+            return GetValueText();
+        if (fileList.Count() < 1)
+            return YString::Literal("Undefined");
+        file = fileList[SelectedFileFor(normalized, fileList.Count())];
+    }
+    const int32_t dot = file.ReverseFindNoCase(YString::Literal("."));
+    return dot >= 0 ? file.Left(dot) : file;
 }
 
 } // namespace corvale

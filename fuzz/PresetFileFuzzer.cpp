@@ -1,0 +1,109 @@
+// Loads fuzzed bytes as a ".preset" file of the product's whole plug-in (the empty preset ID;
+// YPluginDefinition::LoadPresetFile), then runs one stereo block. Whatever the bytes hold, the load
+// ends or raises YException; every multiparameter stays inside 0..1, every preset ID's record
+// stays inside its ID folder, and the block's output is finite.
+
+#include "io/YFileStream.h"
+#include "io/YPath.h"
+#include "io/YXMLNode.h"
+#include "platform/MessageBox.h"
+#include "product/YProductPlugin.h"
+#include "product/YProductStartup.h"
+
+#include "PluginFuzzSupport.h"
+
+#include <cmath>
+#include <cstdint>
+
+using namespace corvale;
+
+namespace
+{
+
+using fuzz::Check;
+
+// The product with a named preset ID "Early Reflections" (multiparameters 1 and 3, the processor
+// "Ratio 1"), made once for the run on a data root of its own.
+struct Target
+{
+    Target()
+    {
+        platform::SetMessageBoxSink([](const std::string&) {});
+        fuzz::UseOwnDataRoot("presetfile");
+        RegisterProductKinds();
+        product = new YProductPlugin(YPluginCreateInfo{nullptr, YString("Corvale"), YString("Reverb")});
+        YXMLNode* id = product->GetDefinition().root.AddSubItem(YTextRef("presetid"));
+        id->SetAttribute(YHashedName("name"), YVariant(YString("Early Reflections")));
+        id->SetValue(YVariant(YString("1,3")));
+        id->SetAttribute(YHashedName("Modules"), YVariant(YString("Ratio 1")));
+        rig = std::make_unique<fuzz::PluginRig<YProductPlugin>>(
+            product, 48000.0, [](size_t channel, int32_t frame) { return frame == int32_t(channel) ? 0.5f : 0.0f; });
+        path = product->GetDefinition().GetPresetFilePath(*product, YString(), YString("Fuzz"), YString());
+    }
+
+    YProductPlugin* product = nullptr;
+    std::unique_ptr<fuzz::PluginRig<YProductPlugin>> rig;
+    YString path;
+};
+
+Target& GetTarget()
+{
+    static Target* target = new Target();
+    return *target;
+}
+
+void WriteSeeds(fuzz::SeedWriter& writer)
+{
+    Target& target = GetTarget();
+    YPluginDefinition& definition = target.product->GetDefinition();
+    definition.GetCurrentPresetFolder(YString("Early Reflections")) = YString("Rooms");
+    definition.SavePresetFile(*target.product, YString(), YString("Seed"), YString());
+    YXMLNode document;
+    YXMLNode::LoadFromFile(document,
+                           definition.GetPresetFilePath(*target.product, YString(), YString("Seed"), YString()));
+    writer.Add(fuzz::DocumentSeed(document));
+    writer.Add(fuzz::TextSeed(document));
+}
+
+} // namespace
+
+CORVALE_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::PoolKeeper();
+    Target& target = GetTarget();
+    YPluginDefinition& definition = target.product->GetDefinition();
+    {
+        YFileStream file(target.path, YFileStream::kWrite | YFileStream::kCreate);
+        if (size > 0)
+            file.Write(data, int64_t(size));
+        file.Close();
+    }
+    target.rig->Restore();
+    definition.GetCurrentPresetFolder(YString()) = YString();
+    definition.GetCurrentPresetName(YString()) = YString("Fuzz");
+    try
+    {
+        definition.LoadPresetFile(*target.product, YString());
+    }
+    catch (const YException&)
+    {
+        // A file that does not read, or settings a store refused: what applied stays.
+    }
+    for (int32_t i = 0; i < target.product->GetMultiParameterCount(); ++i)
+    {
+        const double value = target.product->GetMultiParameter(i)->GetCurrentValue();
+        Check(std::isfinite(value) && value >= 0.0 && value <= 1.0);
+    }
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        for (size_t id = 0; id < definition.presetIDs.size(); ++id)
+        {
+            Check(IsSafePresetFolder(definition.presetFolders[slot][id]));
+            Check(IsSafePresetName(definition.presetNames[slot][id]));
+        }
+    }
+    target.rig->RunBlock();
+    return 0;
+}
