@@ -255,8 +255,7 @@ TEST_F(YColorEditorTest, PresetsStoreTheColourAsValueAndAMissingValueIsOpaqueBla
 {
     Set(0x11223344u);
     YXMLNode preset;
-    int32_t number = 0;
-    EXPECT_TRUE(editor->SavePreset(preset, 0, nullptr, false, number));
+    EXPECT_TRUE(editor->SavePreset(preset, 0, nullptr, false, YString()));
     EXPECT_EQ(preset.GetAttributeString(YHashedName("value"), YString()), "22334411");
     EXPECT_EQ(editor->GetPresetManager().GetTypeName(), "ycolor");
 

@@ -296,7 +296,7 @@ void YColorEditor::OnModeChanged()
         field->SetMode(mode);
 }
 
-bool YColorEditor::SavePreset(YXMLNode& preset, int32_t, void*, bool, int32_t&)
+bool YColorEditor::SavePreset(YXMLNode& preset, int32_t, void*, bool, const YString&)
 {
     preset.SetAttribute(kPresetValueAttribute, YVariant(ColorToHex(color.Get())));
     return true;

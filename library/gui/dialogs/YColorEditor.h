@@ -77,8 +77,9 @@ public:
     YPresetManager& GetPresetManager() noexcept { return presets; }
 
     // Presets: "value" holds the colour in hexadecimal.
-    int32_t GetPresetKind() const override { return 1; }
-    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, int32_t& number) override;
+    // Preset captions are colour images made from each preset's "value".
+    bool CaptionNeedsContent() const override { return true; }
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
     // The preset's caption in preset lists: a 48 x 24 image (scaled) filled with its colour,
     // owned by the caption.

@@ -91,7 +91,8 @@ public:
 
     // --- The item operations ----------------------------------------------------------------
 
-    int32_t GetPresetKind() const override { return 1; }
+    // Preset captions are previews drawn from each preset's points.
+    bool CaptionNeedsContent() const override { return true; }
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     int32_t HandleEvent(YGraphEditor& editor, YControlEvent& event) override;
