@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
@@ -132,8 +133,8 @@ const YControlElementRow kControlElements[] = {
     {"directorytree", &YDirectoryTree::CreateFromDefinition},
     {"coloreditor", nullptr},
     {"colorselectbutton", nullptr},
-    {"filelistbox", nullptr},
-    {"fileselector", nullptr},
+    {"filelistbox", &YFileListBox::CreateFromDefinition},
+    {"fileselector", &YFileSelector::CreateFromDefinition},
     {"grapheditor", nullptr},
     {"signalgeneratoreditor", nullptr},
     {"vector2deditor", nullptr},
