@@ -645,6 +645,14 @@ YSharedCaption::YSharedCaption(const YString& text, uint8_t alignment) : block(n
 
 YSharedCaption::YSharedCaption(const char* text, uint8_t alignment) : YSharedCaption(YString(text), alignment) {}
 
+YSharedCaption::YSharedCaption(const char* text, int32_t icon, int32_t iconPosition)
+{
+    YCaption& caption = Edit();
+    caption.SetText(YString(text));
+    caption.SetIcon(icon);
+    caption.imagePosition = iconPosition;
+}
+
 YSharedCaption::YSharedCaption(const YFormatter& message, int32_t alignment)
     : YSharedCaption(message.GetResult(), static_cast<uint8_t>(alignment))
 {

@@ -179,6 +179,9 @@ public:
     // A caption holding the text (flag 0x01) with the alignment.
     YSharedCaption(const YString& text, uint8_t alignment);
     YSharedCaption(const char* text, uint8_t alignment);
+    // A new caption of the text with the style's standard icon of the index, the icon placed at
+    // the image position (YCaption::kImageRight, kImageLeft, kImageBelow or kImageAbove).
+    YSharedCaption(const char* text, int32_t icon, int32_t iconPosition);
     // A caption holding the formatter's result as its text, with the alignment.
     YSharedCaption(const YFormatter& message, int32_t alignment);
     YSharedCaption(const YSharedCaption& other) noexcept;

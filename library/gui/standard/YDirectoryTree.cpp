@@ -4,6 +4,8 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YStringArray.h"
+#include "gui/YFileIcon.h"
+#include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YScrollBar.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
@@ -65,6 +67,21 @@ YString ItemId(const YXMLNode& element)
     return id != nullptr ? id->GetValue().GetString() : YString();
 }
 
+// The length of the folder path when the path lies in it or is it (compared case- and
+// accent-insensitively, as the path look-ups do), else -1.
+int32_t IsPathPrefix(const YString& folder, const YString& path)
+{
+    const std::u16string outer = folder.ToU16String();
+    const std::u16string inner = path.ToU16String();
+    if (outer.empty() || outer.size() > inner.size())
+        return -1;
+    if (CompareNoCase(YString(inner.substr(0, outer.size()).c_str()).GetRef(), folder.GetRef()) != 0)
+        return -1;
+    if (outer.size() == inner.size() || outer.back() == u'/' || inner[outer.size()] == u'/')
+        return int32_t(outer.size());
+    return -1;
+}
+
 YDirectoryNode* AsDirectory(YTreeNode* node) { return dynamic_cast<YDirectoryNode*>(node); }
 const YDirectoryNode* AsDirectory(const YTreeNode* node) { return dynamic_cast<const YDirectoryNode*>(node); }
 
@@ -115,8 +132,19 @@ YDirectoryNode::YDirectoryNode(const YString& parentPath, bool details, bool lis
 {
     state = YTreeNode::kEnabled | YTreeNode::kHasCheckBox;
     displayName = fullPathName ? LastComponent(name) : name;
-    if (details && isDirectory)
-        ReadSettings(fullPathName ? name : JoinPath(parentPath, name), fontIndex, priority);
+    if (!details)
+        return;
+    const YString path = fullPathName ? name : JoinPath(parentPath, name);
+    try
+    {
+        iconImage = GetFileIcon(path);
+    }
+    catch (const YException&)
+    {
+        // The row shows no picture.
+    }
+    if (isDirectory)
+        ReadSettings(path, fontIndex, priority);
 }
 
 YDirectoryNode::YDirectoryNode(const YString& path, bool listFiles, bool details, int8_t rootPriority)
@@ -320,6 +348,10 @@ YSharedCaption YDirectoryNode::GetCaption() const
     YSharedCaption caption(displayName, kDirectoryCaptionAlignment);
     if (fontIndex != -1)
         caption.Edit().fontIndex = fontIndex;
+    if (iconImage != nullptr)
+        caption.Edit().SetBitmap(iconImage);
+    else if (!ownBitmap.IsEmpty())
+        caption.Edit().SetBitmap(const_cast<YBitmap*>(&ownBitmap));
     return caption;
 }
 
@@ -328,15 +360,26 @@ YSharedCaption YDirectoryNode::GetCaption() const
 YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath, bool files, bool withDetails)
     : YTreeControl(parent, name), listFiles(files), details(withDetails)
 {
-    if (details && fixedItemHeight <= 17)
-        fixedItemHeight = 18;
     treeFlags &= uint8_t(~kCloseOtherBranches);
     rootCaption = YSharedCaption(YString("Root"), kDirectoryCaptionAlignment);
     rootCaption.Edit().fontIndex = kItalicFont;
     auto* root = new YDirectoryNode(rootPath, listFiles, details, 0);
     YTreeControl::SetRoot(root);
     root->SetOpen(true);
+    // Rows with details hold the icons.
+    if (details && fixedItemHeight <= 17)
+    {
+        fixedItemHeight = 18;
+        const YControl* owner = GetWindow();
+        if (owner != nullptr && owner->HasFlag(control_flags::kLaidOut))
+        {
+            SetCurrentNode(nullptr);
+            Actualise();
+        }
+    }
 }
+
+YDirectoryTree::~YDirectoryTree() { delete pathMenu; }
 
 YControl* YDirectoryTree::CreateFromDefinition(YControl* owner, const YXMLNode& element)
 {
@@ -411,9 +454,31 @@ YDirectoryNode* YDirectoryTree::FindNode(const YString& relativePath, bool neare
     if (node == nullptr)
         return nullptr;
     node->EnsureScanned();
+    YString rest = relativePath;
+    // Below the drive list an absolute path starts at the drive or personal folder holding it.
+    if (node->rootPath.IsEmpty() && !rest.IsEmpty() && rest.ToU16String()[0] == u'/')
+    {
+        YDirectoryNode* holder = nullptr;
+        int32_t holderLength = -1;
+        for (int32_t i = 0; i < node->GetChildCount(); ++i)
+        {
+            auto* child = AsDirectory(node->GetChild(i));
+            const int32_t length = child != nullptr ? IsPathPrefix(child->name, rest) : -1;
+            if (length > holderLength)
+            {
+                holder = child;
+                holderLength = length;
+            }
+        }
+        if (holder == nullptr)
+            return nearest ? node : nullptr;
+        node = holder;
+        node->EnsureScanned();
+        rest = YString(rest.ToU16String().substr(std::size_t(holderLength)).c_str());
+    }
     YStringArray parts;
-    if (!relativePath.IsEmpty())
-        relativePath.Split(u'/', parts);
+    if (!rest.IsEmpty())
+        rest.Split(u'/', parts);
     for (int32_t i = 0; i < parts.Count(); ++i)
     {
         if (parts[i].IsEmpty())
@@ -620,6 +685,39 @@ YDirectoryNode* YDirectoryTree::LoadNodePath(YXMLNode& state, const YTextRef& el
         node = child;
     }
     return node;
+}
+
+void YDirectoryTree::ForgetFolder(YDirectoryNode* node)
+{
+    if (node == nullptr)
+        return;
+    if (GetCurrent() != nullptr && GetCurrent()->IsDescendantOf(node))
+        SetCurrentNode(node);
+    node->ClearChildren(false, true);
+    node->scan &= uint8_t(~(YDirectoryNode::kScanned | YDirectoryNode::kProbed));
+}
+
+void YDirectoryTree::CloseOtherBranches(YTreeNode* clicked)
+{
+    YTreeNode* level = GetRoot();
+    while (level != nullptr)
+    {
+        YTreeNode* onPath = nullptr;
+        for (int32_t i = 0; i < level->GetChildCount(); ++i)
+        {
+            YTreeNode* child = level->GetChild(i);
+            if (child == clicked || clicked->IsDescendantOf(child))
+            {
+                onPath = child;
+                continue;
+            }
+            child->SetOpen(false);
+            if (GetCurrent() != nullptr && GetCurrent()->IsDescendantOf(child))
+                SetCurrentNode(child);
+            ForgetNode(child);
+        }
+        level = onPath != nullptr && onPath != clicked ? onPath : nullptr;
+    }
 }
 
 bool YDirectoryTree::SaveSelectedPath(YXMLNode& element) { return StoreNodePath(GetCurrent(), element, YTextRef("selected")); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/YStringArray.h"
+#include "gui/YBitmap.h"
 #include "gui/standard/YTreeControl.h"
 #include "io/YFileList.h"
 
@@ -8,6 +10,8 @@
 namespace corvale
 {
 
+class YLayout;
+class YPopupMenu;
 class YXMLNode;
 
 // One folder (or, when the tree lists files, file) of a directory tree: the entry's name, its
@@ -46,7 +50,8 @@ public:
     bool HasNoSubdirectories() const noexcept;
     // The first child whose name equals the text in natural order, or -1.
     int32_t FindChild(const YString& childName) const;
-    // The row caption of a non-root node: the display name in its own font, alignment 24.
+    // The row caption of a non-root node: the display name in its own font, alignment 24, with
+    // the icon image, or else the own bitmap when it is not empty.
     YSharedCaption GetCaption() const;
 
     // Reads ".dirsettings" of a folder into font index and priority (left unchanged without the
@@ -71,6 +76,10 @@ public:
     mutable uint8_t scan = 0;
     uint8_t options = 0;
     int32_t fontIndex = -1;
+    // Empty unless a user of the node fills it.
+    YBitmap ownBitmap;
+    // With details, the picture GetFileIcon gives for the node's path (shared, not owned).
+    YBitmap* iconImage = nullptr;
 };
 
 // The folder browser of the file and folder dialogs: the tree control over directory nodes
@@ -80,7 +89,12 @@ public:
 class YDirectoryTree : public YTreeControl
 {
 public:
+    // The value key under which a location button keeps its index into locationPaths.
+    static constexpr int32_t kLocationIndexKey = 0x4C6F6331;
+
     YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath, bool listFiles, bool details);
+    // Deletes the path menu.
+    ~YDirectoryTree() override;
     // The element type "directorytree": the empty root path (the drives), folders only, details
     // on; then the tree control's definition reader.
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
@@ -112,6 +126,18 @@ public:
     void RescanTree(YTreeNode* node);
     bool StoreNodePath(YTreeNode* node, YXMLNode& state, const YTextRef& elementName);
     YDirectoryNode* LoadNodePath(YXMLNode& state, const YTextRef& elementName);
+    // The node forgets its content and its probe answer (scan bits 0 and 1), so the next look-up
+    // reads the folder again; a selection inside it moves to the node. The rows are not rebuilt.
+    void ForgetFolder(YDirectoryNode* node);
+
+    // --- Folder commands (gui/dialogs/YFolderCommands.cpp) -------------------------------------
+    // The command bar: "Create", "Rename" and "Delete" into the layout (null: a new bottom side
+    // layout); for a tree whose root is the drive list also the location buttons "Root", "Home",
+    // "Desktop", "Documents" and "Downloads", then "Drives" and "Favourites", in a new left side
+    // layout. Plain buttons draw without a background frame.
+    void CreateCommandBar(YLayout* layout, bool plainButtons);
+    // A new empty path menu for the tree; it replaces (and deletes) the previous one.
+    YPopupMenu* ReplacePathMenu();
 
     bool SaveWindowState(YXMLNode& element) override;
     bool SaveItemStates(YTreeNode* node, YXMLNode& element) override;
@@ -119,9 +145,17 @@ public:
     YSharedCaption GetNodeCaption(YTreeNode* node) override;
 
     YSharedCaption rootCaption;
+    // The latest Drives or Favourites menu (owned; null until one opened).
+    YPopupMenu* pathMenu = nullptr;
+    // The folders behind the location buttons, resolved when the bar is built (index = button).
+    YStringArray locationPaths;
+    // The paths behind the entries of the current path menu, index for index.
+    YStringArray menuPaths;
 
 protected:
     bool MayOpen(const YTreeNode* node) const override;
+    // Closes and forgets every folder below the root off the path to the clicked node.
+    void CloseOtherBranches(YTreeNode* clicked) override;
     void ScanNode(YTreeNode* node) override;
     void ForgetNode(YTreeNode* node) override;
     void ResetStatesForLoad(YTreeNode* node) override { RescanTree(node); }

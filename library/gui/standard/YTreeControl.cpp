@@ -428,14 +428,19 @@ int32_t YTreeControl::HandlePress(YControlEvent& event)
         return 1;
     }
     if ((treeFlags & kCloseOtherBranches) != 0)
-        for (int32_t i = 0; i < root->GetChildCount(); ++i)
-            root->GetChild(i)->SetOpen(false);
+        CloseOtherBranches(node);
     for (YTreeNode* up = node->GetParent(); up != nullptr; up = up->GetParent())
         up->SetOpen(true);
     SelectRow(index, true);
     Actualise();
     EnsureNodeVisible(node);
     return 1;
+}
+
+void YTreeControl::CloseOtherBranches(YTreeNode*)
+{
+    for (int32_t i = 0; i < root->GetChildCount(); ++i)
+        root->GetChild(i)->SetOpen(false);
 }
 
 int32_t YTreeControl::HandleKey(YControlEvent& event)

@@ -148,6 +148,9 @@ protected:
     virtual void ForgetNode(YTreeNode*) {}
     // Before a window state loads: clears the open and check states below the root.
     virtual void ResetStatesForLoad(YTreeNode* node) { ClearStates(node); }
+    // A click in open-on-click mode with kCloseOtherBranches, before the path to the clicked node
+    // opens: here the root's children close.
+    virtual void CloseOtherBranches(YTreeNode* clicked);
     // Makes the node current without repainting or notifying (null clears); a pending node that
     // is not the new one is dropped.
     void SetCurrentNode(YTreeNode* node) noexcept;
