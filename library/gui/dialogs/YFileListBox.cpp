@@ -24,10 +24,14 @@ namespace
 constexpr uint8_t kFileCaptionAlignment = 24;
 constexpr uint8_t kPlacementLeftCenter = 1;
 
-// A typed file name that would leave the listed folder: a separator or a parent step.
-bool IsUnsafeFileName(const YString& text)
+// A rename's new name must stay one name in the listed folder, as the folder commands demand: no
+// separator (the path functions take "\\" as one too) and not "..".
+bool IsPlainFileName(const YString& text)
 {
-    return text.FindNoCase(YString(kLiteral, "/")) >= 0 || text.FindNoCase(YString(kLiteral, "..")) >= 0;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        if (text[i] == u'/' || text[i] == u'\\')
+            return false;
+    return text != YString(kLiteral, "..");
 }
 
 YSharedCaption ErrorCaption(const YString& text) { return YSharedCaption(text, kFileCaptionAlignment); }
@@ -281,12 +285,8 @@ void YFileListBox::RenameSelected()
     text.TrimRight();
     try
     {
-        if (IsUnsafeFileName(text))
-        {
-            YFormatter message("The name \"{0}\" cannot hold \"/\" or \"..\".");
-            message.AddString(text);
-            throw YException(message.GetResult());
-        }
+        if (!IsPlainFileName(text))
+            throw YException(YFormatter("Invalid file name \"{0}\".").AddString(text).GetResult());
         if (HasSingleExtension(mask))
             text = text + YString(kLiteral, ".") + GetSingleExtension(mask);
         YFile::Rename(selectedPath, CombinePath(GetParentPath(selectedPath), text));

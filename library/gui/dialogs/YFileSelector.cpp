@@ -82,7 +82,8 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const
     directoryTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { PostChange(); });
     directoryTree->SetFlag(cf::kUseParentHelp, true);
     directoryTree->minVisibleRows = kStartRows;
-    // The folder command bar joins here once the directory tree offers it.
+    if ((flags & kFolderCommands) != 0)
+        directoryTree->CreateCommandBar(nullptr, false);
 
     const bool icons =
         (flags & kFileIcons) != 0 &&
