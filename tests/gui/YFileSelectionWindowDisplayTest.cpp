@@ -1,0 +1,140 @@
+#include "YTestDisplay.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+
+#include "YFakeFontFace.h"
+#include "YTestStyle.h"
+#include "gui/controls/YButton.h"
+#include "gui/dialogs/YFileSelector.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YX11WindowSystem.h"
+#include "io/YFileMask.h"
+#include "module/YGuiTimer.h"
+#include "platform/x11/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+// After every other header: Xlib's macros (None, Bool, Status) would rename their names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace file_selection_window_display_test
+{
+
+using namespace corvale;
+
+Display* FileWindowDisplay() { return static_cast<Display*>(platform::GetNativeDisplay()); }
+
+void ClickOnScreen(YPoint at)
+{
+    Display* display = FileWindowDisplay();
+    XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// Runs the steps from the modal loop's timer, one per tick; a window still running three seconds
+// after the last step ends with 9.
+class ModalSteps : public YGuiTimer
+{
+public:
+    ModalSteps(YNativeWindowSystem& system, YControl* control, std::vector<std::function<void()>> work)
+        : service(system), window(control), steps(std::move(work))
+    {
+    }
+    size_t done = 0;
+
+protected:
+    void OnTimer() override
+    {
+        if (done < steps.size())
+        {
+            steps[done++]();
+            if (done == steps.size())
+                StartTimer(3000);
+            return;
+        }
+        service.EndModalLoop(window, 9);
+        StopTimer();
+    }
+
+private:
+    YNativeWindowSystem& service;
+    YControl* window;
+    std::vector<std::function<void()>> steps;
+};
+
+TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheModalWindow)
+{
+    std::string reason;
+    if (!test::KeepTestDisplay(reason))
+        FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason << ")";
+    char pattern[] = "/tmp/corvale_filewindow_XXXXXX";
+    const std::filesystem::path base(mkdtemp(pattern));
+    for (const char* name : {"first.csv", "second.csv", "third.csv"})
+        std::ofstream(base / name) << "x";
+
+    // The module holds the windows hub.
+    YWindowsModule module;
+    ResetGPUSettings();
+    GetGPUSettings().enableOpenGL = 0;
+    YWindows::Get()->EnsureNativeWindowSystem(new YX11WindowSystem);
+    auto* service = dynamic_cast<YX11WindowSystem*>(YWindows::Get()->GetNativeWindowSystem());
+    ASSERT_NE(service, nullptr);
+    test::YTestStyle style;
+    const std::unique_ptr<YFont> font = test::MakeFakeFont(8, 2, 5, 3);
+    style.font = font.get();
+    module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
+    auto* owner = new YControl(module.GetRootControl(), YString("owner"));
+    owner->windowStyle = &style;
+    owner->SetFlag(control_flags::kAutoSaveState, false);
+    owner->InitTopLevelWindow(nullptr, YString("Owner"), 0, YPoint{100, 100}, YSize{300, 200}, false);
+
+    YFileMask csv;
+    csv.AddFilter(YString("CSV files"), YString("csv"));
+    {
+        YFileSelectionWindow chooser(owner, YString("DisplayTest"), 0, YString("Import a CSV file"), &csv,
+                                     YString(base.string().c_str()), YFileSelector::kStandardFlags);
+        chooser.windowStyle = &style;
+        chooser.SetFlag(control_flags::kAutoSaveState, false);
+        YFileListBox* list = chooser.GetSelector()->GetFileList();
+        ASSERT_EQ(list->GetCount(), 3);
+        const auto onScreen = [&](YControl* control, const YRect& inside) {
+            YRect frame;
+            service->GetWindowRectangle(frame, &chooser);
+            return YPoint{frame.left + control->windowOrigin.x + (inside.left + inside.right) / 2,
+                          frame.top + control->windowOrigin.y + (inside.top + inside.bottom) / 2};
+        };
+        ModalSteps steps(*service, &chooser,
+                         {[&] { ClickOnScreen(onScreen(list, list->GetItemRect(1))); },
+                          [&] {
+                              const YButton* ok = chooser.GetOkButton();
+                              ClickOnScreen(onScreen(chooser.GetOkButton(),
+                                                     YRect{0, 0, ok->GetEffectiveSize().width - 1,
+                                                           ok->GetEffectiveSize().height - 1}));
+                          }});
+        steps.StartTimer(200);
+        EXPECT_EQ(chooser.ShowModal(), 1);
+        EXPECT_EQ(steps.done, 2u);
+        EXPECT_EQ(chooser.GetFileName(), "second.csv");
+        EXPECT_EQ(chooser.GetFullPath(), YString((base / "second.csv").string().c_str()));
+    }
+    delete owner;
+    style.font = nullptr;
+    XTestFakeMotionEvent(FileWindowDisplay(), -1, 1900, 1060, CurrentTime);
+    XSync(FileWindowDisplay(), False);
+    ResetGPUSettings();
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+}
+
+} // namespace file_selection_window_display_test
