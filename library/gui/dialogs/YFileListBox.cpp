@@ -1,5 +1,6 @@
 #include "gui/dialogs/YFileListBox.h"
 
+#include "core/YArray.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YStringArray.h"
@@ -122,40 +123,11 @@ void YFileListItems::Clear() noexcept
 
 void YFileListItems::Sort()
 {
-    const size_t count = items.size();
-    if (count < 2)
-        return;
-    // The scratch array lives on the heap: a folder of many thousand files would otherwise take
-    // hundreds of kilobytes of the host's GUI thread stack.
-    std::vector<YFileListItem*> scratch(count);
-    YFileListItem** from = items.data();
-    YFileListItem** to = scratch.data();
-    for (size_t width = 1; width < count; width *= 2)
-    {
-        for (size_t start = 0; start < count; start += 2 * width)
-        {
-            const size_t middle = std::min(start + width, count);
-            const size_t end = std::min(start + 2 * width, count);
-            size_t left = start;
-            size_t right = middle;
-            size_t out = start;
-            while (left < middle && right < end)
-            {
-                // Ties take the left run first: equal captions keep the listing's order.
-                if (CompareNatural(from[right]->GetCaptionText(), from[left]->GetCaptionText()) < 0)
-                    to[out++] = from[right++];
-                else
-                    to[out++] = from[left++];
-            }
-            while (left < middle)
-                to[out++] = from[left++];
-            while (right < end)
-                to[out++] = from[right++];
-        }
-        std::swap(from, to);
-    }
-    if (from != items.data())
-        std::copy(from, from + count, items.data());
+    // The core's stable bottom-up merge sort: equal captions keep the listing's order.
+    auto byCaption = [](const YFileListItem* left, const YFileListItem* right) {
+        return CompareNatural(left->GetCaptionText(), right->GetCaptionText());
+    };
+    YMergeSort(items.data(), static_cast<int32_t>(items.size()), byCaption);
 }
 
 // --- List ----------------------------------------------------------------------------------------

@@ -69,7 +69,7 @@ public:
     void RemoveAt(int32_t index);
     void Clear() noexcept;
     // Stable ascending order by caption text in natural order: a bottom-up merge sort of the item
-    // pointers (runs of 1, 2, 4 ... merged pairwise) through one scratch array.
+    // pointers through one scratch array (on the stack for small lists).
     void Sort();
 
 private:
