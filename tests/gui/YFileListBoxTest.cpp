@@ -90,11 +90,11 @@ TEST_F(YFileListBoxTest, FilesListInNaturalOrderWithCaptionsByTheSingleExtension
 TEST_F(YFileListBoxTest, EqualCaptionsKeepTheListingOrderAndIconsRaiseTheRowHeight)
 {
     // Items with equal captions keep the order they were listed in.
-    YFileListItems items;
+    YFileListItems items(true);
     const char* entries[][2] = {{"3", "b"}, {"1", "a"}, {"2", "A"}, {"4", "a 10"}, {"5", "a 2"}, {"6", "a"}};
     for (const auto& entry : entries)
         items.Add(new YFileListItem(YString(entry[0]), YString(entry[1]), nullptr));
-    items.Sort();
+    YFileListBox::SortByCaption(items);
     std::string order;
     for (int32_t i = 0; i < items.GetCount(); ++i)
         order += test::Utf8(items.GetEntry(i)->GetFileName());

@@ -15,10 +15,6 @@
 
 #include <gtest/gtest.h>
 
-// After every other header: Xlib's macros (None, Bool, Status) would rename their names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,21 +22,13 @@
 #include <string>
 #include <vector>
 
+// After every other header: Xlib's macros (None, Bool, Status) would rename their names.
+#include "YX11TestInput.h"
+
 namespace file_selection_window_display_test
 {
 
 using namespace corvale;
-
-Display* FileWindowDisplay() { return static_cast<Display*>(platform::GetNativeDisplay()); }
-
-void ClickOnScreen(YPoint at)
-{
-    Display* display = FileWindowDisplay();
-    XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
 
 // Runs the steps from the modal loop's timer, one per tick; a window still running three seconds
 // after the last step ends with 9.
@@ -115,12 +103,14 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
                           frame.top + control->windowOrigin.y + (inside.top + inside.bottom) / 2};
         };
         ModalSteps steps(*service, &chooser,
-                         {[&] { ClickOnScreen(onScreen(list, list->GetItemRect(1))); },
+                         {[&] { const YPoint at = onScreen(list, list->GetItemRect(1));
+                              test::ClickX11At(at.x, at.y); },
                           [&] {
                               const YButton* ok = chooser.GetOkButton();
-                              ClickOnScreen(onScreen(chooser.GetOkButton(),
-                                                     YRect{0, 0, ok->GetEffectiveSize().width - 1,
-                                                           ok->GetEffectiveSize().height - 1}));
+                              const YPoint at = onScreen(chooser.GetOkButton(),
+                                                         YRect{0, 0, ok->GetEffectiveSize().width - 1,
+                                                               ok->GetEffectiveSize().height - 1});
+                              test::ClickX11At(at.x, at.y);
                           }});
         steps.StartTimer(200);
         EXPECT_EQ(chooser.ShowModal(), 1);
@@ -130,8 +120,9 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
     }
     delete owner;
     style.font = nullptr;
-    XTestFakeMotionEvent(FileWindowDisplay(), -1, 1900, 1060, CurrentTime);
-    XSync(FileWindowDisplay(), False);
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeMotionEvent(display, -1, 1900, 1060, CurrentTime);
+    XSync(display, False);
     ResetGPUSettings();
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);

@@ -1,6 +1,5 @@
 #include "gui/dialogs/YFileListBox.h"
 
-#include "core/YArray.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YStringArray.h"
@@ -76,66 +75,12 @@ void YFileListItem::Rename(const YString& fileName, const YString& text)
     BuildCaption();
 }
 
-int32_t YFileListItems::IndexOf(const YItemInterface* item) const
-{
-    for (size_t i = 0; i < items.size(); ++i)
-        if (static_cast<const YItemInterface*>(items[i]) == item)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
-bool YFileListItems::Move(int32_t from, int32_t to)
-{
-    if (items.empty())
-        return false;
-    const int32_t last = static_cast<int32_t>(items.size()) - 1;
-    from = std::clamp(from, 0, last);
-    to = std::clamp(to, 0, last);
-    YFileListItem* moved = items[size_t(from)];
-    items.erase(items.begin() + from);
-    items.insert(items.begin() + to, moved);
-    return true;
-}
-
-void YFileListItems::Add(YFileListItem* item)
-{
-    std::unique_ptr<YFileListItem> guard(item);
-    items.push_back(item);
-    guard.release();
-}
-
-void YFileListItems::RemoveAt(int32_t index)
-{
-    if (index < 0 || index >= GetCount())
-        return;
-    YFileListItem* item = items[size_t(index)];
-    items.erase(items.begin() + index);
-    delete item;
-}
-
-void YFileListItems::Clear() noexcept
-{
-    for (YFileListItem* item : items)
-        delete item;
-    items.clear();
-    items.shrink_to_fit();
-}
-
-void YFileListItems::Sort()
-{
-    // The core's stable bottom-up merge sort: equal captions keep the listing's order.
-    auto byCaption = [](const YFileListItem* left, const YFileListItem* right) {
-        return CompareNatural(left->GetCaptionText(), right->GetCaptionText());
-    };
-    YMergeSort(items.data(), static_cast<int32_t>(items.size()), byCaption);
-}
-
 // --- List ----------------------------------------------------------------------------------------
 
 YFileListBox::YFileListBox(YControl* parent, const YString& controlName, bool icons)
     : YListBox(parent, controlName), showIcons(icons)
 {
-    files = new YFileListItems();
+    files = new YFileListItems(true);
     SetModel(files, true);
     boxFlags |= kComputeColumns;
     if (showIcons && fixedItemHeight <= 17)
@@ -151,6 +96,13 @@ YControl* YFileListBox::CreateFromDefinition(YControl* owner, const YXMLNode& el
     auto* list = new YFileListBox(owner, YString(), true);
     list->LoadDefinition(element);
     return list;
+}
+
+void YFileListBox::SortByCaption(YFileListItems& items)
+{
+    items.Sort([](const YFileListItem* left, const YFileListItem* right) {
+        return CompareNatural(left->GetCaptionText(), right->GetCaptionText());
+    });
 }
 
 bool YFileListBox::HasSingleExtension(const YFileMask* fileMask) noexcept
@@ -191,7 +143,7 @@ void YFileListBox::Fill(const YString& folder, const YFileMask* fileMask)
         YBitmap* icon = showIcons ? GetFileIcon(CombinePath(folder, fileName)) : nullptr;
         files->Add(new YFileListItem(fileName, MakeCaption(fileName), icon));
     }
-    files->Sort();
+    SortByCaption(*files);
     Actualise();
 }
 
@@ -263,7 +215,7 @@ void YFileListBox::RenameSelected()
             text = text + YString(kLiteral, ".") + GetSingleExtension(mask);
         YFile::Rename(selectedPath, CombinePath(GetParentPath(selectedPath), text));
         item->Rename(text, MakeCaption(text));
-        files->Sort();
+        SortByCaption(*files);
         const int32_t index = FindFile(text);
         if (index >= 0)
             SelectItem(index, false);

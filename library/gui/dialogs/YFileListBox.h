@@ -6,7 +6,6 @@
 #include "gui/standard/YTextListItem.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace corvale
 {
@@ -49,32 +48,7 @@ private:
 };
 
 // The file items of a file list box, owned.
-class YFileListItems : public YItemList
-{
-public:
-    YFileListItems() = default;
-    YFileListItems(const YFileListItems&) = delete;
-    YFileListItems& operator=(const YFileListItems&) = delete;
-    ~YFileListItems() override { Clear(); }
-
-    int32_t GetCount() const override { return static_cast<int32_t>(items.size()); }
-    YItemInterface* GetItem(int32_t index) const override { return items.at(size_t(index)); }
-    int32_t IndexOf(const YItemInterface* item) const override;
-    bool Move(int32_t from, int32_t to) override;
-
-    YFileListItem* GetEntry(int32_t index) const { return items.at(size_t(index)); }
-    // Takes the item over (also when appending fails).
-    void Add(YFileListItem* item);
-    // Deletes the item at the index (nothing outside the list).
-    void RemoveAt(int32_t index);
-    void Clear() noexcept;
-    // Stable ascending order by caption text in natural order: a bottom-up merge sort of the item
-    // pointers through one scratch array (on the stack for small lists).
-    void Sort();
-
-private:
-    std::vector<YFileListItem*> items;
-};
+using YFileListItems = YItemPointerList<YFileListItem>;
 
 // The list of the files of one folder that pass a file mask, sorted in natural order by caption,
 // with the file commands "Rename" and "Delete" (and the Delete key). Under a mask whose filters
@@ -93,6 +67,8 @@ public:
     // That extension (the first extension of the first filter that has one), or an empty text.
     static YString GetSingleExtension(const YFileMask* mask);
 
+    // Stable ascending order by caption text in natural order (equal captions keep their order).
+    static void SortByCaption(YFileListItems& items);
     // Lists the files of the folder that pass the mask (null: every file), sorted; remembers both.
     void Fill(const YString& folder, const YFileMask* mask);
     // Deletes every item.

@@ -22,8 +22,6 @@
 #include "io/YShellExecute.h"
 #include "io/YXMLNode.h"
 
-#include <limits>
-
 namespace corvale
 {
 namespace
@@ -36,28 +34,6 @@ constexpr int32_t kIconSearch = 121;
 constexpr int32_t kSelectorRows = 16;
 
 YString WindowName(const YString& key) { return YString(kLiteral, "File_") + key; }
-
-// The decimal integer at the start of a stored text: an optional "-", then digits up to the
-// first other character (saturating at the 32-bit range).
-int32_t ParseStoredInteger(const YString& text) noexcept
-{
-    int32_t i = 0;
-    const bool negative = text.GetLength() > 0 && text[0] == u'-';
-    if (negative)
-        i = 1;
-    int64_t value = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-    {
-        value = value * 10 + (text[i] - u'0');
-        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            value = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int32_t>::max())
-        value = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}
 
 const YXMLAttribute* FindText(const YXMLNode& element, const char* name) { return element.FindAttribute(name); }
 
@@ -434,7 +410,7 @@ void YFileSelectionWindow::LoadWindowState(YXMLNode& element)
         if (const YXMLAttribute* stored = FindText(element, "filterindex"))
         {
             // A stored index outside the list (a changed caller, an edited file) is ignored.
-            const int32_t index = ParseStoredInteger(stored->GetValue().GetString());
+            const int32_t index = ParseLeadingDecimal(stored->GetValue().GetString());
             if (index >= 0 && index < GetFilterCount())
             {
                 filterIndex = index;
