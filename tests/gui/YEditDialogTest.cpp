@@ -4,11 +4,16 @@
 #include "YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/standard/YEdit.h"
+#include "module/YDataFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace corvale
@@ -222,6 +227,94 @@ TEST_F(YEditDialogTest, TheModelessDialogSendsOneResultOnOkAndNoneOtherwise)
         Tick();
     }
     EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(YEditDialogTest, EachWindowKeyKeepsItsOwnStateFile)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/corvale_editkeys_XXXXXX";
+    const fs::path sandbox(mkdtemp(pattern));
+    std::optional<std::string> savedRoot;
+    if (const char* old = std::getenv("CORVALE_DATA_ROOT"))
+        savedRoot = old;
+    ::setenv("CORVALE_DATA_ROOT", sandbox.c_str(), 1);
+    YDataFolders::ForgetProcessFolders();
+
+    YString text("t");
+    YString info("i");
+    struct Case
+    {
+        std::function<void()> open;
+        const char* file;
+        YPoint place;
+    };
+    const std::vector<Case> cases = {
+        {[&] { ShowEditDialog(window, YString("A"), text); }, "Window_EditDialog.winstate", YPoint{100, 120}},
+        {[&] { ShowMultiLineEditDialog(window, YString("B"), text); }, "Window_EditDialogMultiLine.winstate",
+         YPoint{300, 220}},
+        {[&] { ShowEditDialogWithInfo(window, YString("C"), text, YSharedCaption("I", 0x18), info); },
+         "Window_EditDialogWithInfo.winstate", YPoint{500, 320}},
+    };
+    // Each dialog is moved to its own place and closed with Ok...
+    for (const Case& c : cases)
+    {
+        action = [&](YEditDialog& dialog) {
+            dialog.MoveWindowOnScreen(c.place);
+            dialog.GetOkButton()->Click();
+        };
+        c.open();
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox))
+        if (entry.path().extension() == ".winstate")
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Window_EditDialog.winstate", "Window_EditDialogMultiLine.winstate",
+                                               "Window_EditDialogWithInfo.winstate"}));
+    // ... and comes back there, whatever the others did.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        YPoint seen{-1, -1};
+        action = [&](YEditDialog& dialog) {
+            seen = dialog.position;
+            dialog.GetOkButton()->Click();
+        };
+        c.open();
+        EXPECT_EQ(seen, c.place);
+    }
+
+    if (savedRoot)
+        ::setenv("CORVALE_DATA_ROOT", savedRoot->c_str(), 1);
+    else
+        ::unsetenv("CORVALE_DATA_ROOT");
+    YDataFolders::ForgetProcessFolders();
+    fs::remove_all(sandbox);
+}
+
+TEST_F(YEditDialogTest, ADialogOfAControlInsideAWindowOpensCentredBelowIt)
+{
+    YControl* field = Child(window, "field", YRect{50, 40, 149, 59});
+    window->LayoutWindow();
+    // The window's client area starts at (400, 300) of the screen.
+    fake->screenPointer = YPoint{500, 400};
+    fake->pointer = YPoint{100, 100};
+    YPoint seen{-1, -1};
+    YSize size;
+    action = [&](YEditDialog& dialog) {
+        seen = dialog.position;
+        size = dialog.GetEffectiveSize();
+        dialog.GetOkButton()->Click();
+    };
+    YString text("x");
+    ShowEditDialog(field, YString("Near"), text);
+    ASSERT_GT(size.width, 0);
+    EXPECT_EQ(seen.x, 400 + 50 + 50 - size.width / 2);
+    EXPECT_EQ(seen.y, 300 + 40 + 20);
+    // Near the work area's bottom it moves up to stay inside.
+    fake->screenPointer = YPoint{500, 1100};
+    ShowEditDialog(field, YString("Near"), text);
+    EXPECT_LE(seen.y + size.height, 1039 + 1);
 }
 
 } // namespace edit_dialog_test

@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -76,9 +77,9 @@ protected:
     {
         char pattern[] = "/tmp/corvale_folders_XXXXXX";
         base = fs::path(mkdtemp(pattern));
-        if (const char* old = std::getenv("CORVALE_DATA_ROOT"))
-            savedRoot = old;
-        ::setenv("CORVALE_DATA_ROOT", (base / "Data").c_str(), 1);
+        SetVariable("CORVALE_DATA_ROOT", (base / "Data").string());
+        // The drive list's home and personal folders come from HOME.
+        SetVariable("HOME", (base / "Home").string());
         YDataFolders::ForgetProcessFolders();
         font = test::MakeFakeFont(8, 2, 5, 3);
         style.font = font.get();
@@ -107,15 +108,22 @@ protected:
         CloseWindow();
         SetControlDialogs(previousDialogs);
         style.font = nullptr;
-        if (savedRoot)
-            ::setenv("CORVALE_DATA_ROOT", savedRoot->c_str(), 1);
-        else
-            ::unsetenv("CORVALE_DATA_ROOT");
+        for (auto it = savedVariables.rbegin(); it != savedVariables.rend(); ++it)
+            if (it->second)
+                ::setenv(it->first, it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first);
         YDataFolders::ForgetProcessFolders();
         std::error_code ignored;
         fs::remove_all(base, ignored);
     }
 
+    void SetVariable(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        savedVariables.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
     void Folders(std::initializer_list<const char*> paths)
     {
         for (const char* path : paths)
@@ -209,7 +217,7 @@ protected:
     }
 
     fs::path base;
-    std::optional<std::string> savedRoot;
+    std::vector<std::pair<const char*, std::optional<std::string>>> savedVariables;
     std::unique_ptr<YFont> font;
     RecordingDialogs dialogs;
     YControlDialogs* previousDialogs = nullptr;
@@ -281,6 +289,16 @@ TEST_F(YFolderCommandsTest, NamesThatLeaveTheFolderAreRefusedWithAnError)
     answers = {"a..b"};
     CreateDirectoryCommand(tree);
     EXPECT_EQ(Selected(), "Samples/Inner/a..b");
+
+    // The drive list stands for all drives: a name there would land in the working folder.
+    delete tree;
+    MakeTree(YString());
+    tree->SelectRelativePath(YString(), false);
+    dialogs.said.clear();
+    answers = {"corvale_made_here"};
+    CreateDirectoryCommand(tree);
+    EXPECT_EQ(dialogs.said, std::vector<std::string>{"!Invalid directory name \"corvale_made_here\"."});
+    EXPECT_FALSE(fs::exists(fs::current_path() / "corvale_made_here"));
 }
 
 TEST_F(YFolderCommandsTest, WithoutSelectionOrLayoutANewFolderGoesBelowTheRoot)
@@ -341,6 +359,22 @@ TEST_F(YFolderCommandsTest, RenamingMovesTheFolderAndKeepsTheRowInPlace)
         EXPECT_TRUE(fs::is_directory(Disk("Drums/Zulu")));
     }
     EXPECT_FALSE(fs::exists(Disk("Drums/a")));
+    // A personal folder of the drive list keeps its full path as its name.
+    const fs::path documents = base / "Home" / "Documents";
+    fs::create_directories(documents);
+    delete tree;
+    MakeTree(YString());
+    tree->SelectPath(Y(documents), false);
+    ASSERT_EQ(Ascii(tree->GetSelected()->GetPath()), documents.string());
+    ASSERT_TRUE(tree->GetSelected()->fullPathName);
+    answers = {"Papers"};
+    RenameDirectoryCommand(tree);
+    EXPECT_EQ(asked.back(), "Rename directory \"Documents\" to|Documents");
+    const fs::path papers = documents.parent_path() / "Papers";
+    EXPECT_TRUE(fs::is_directory(papers));
+    EXPECT_EQ(Ascii(tree->GetSelected()->GetPath()), papers.string());
+    EXPECT_EQ(Ascii(tree->GetSelected()->displayName), "Papers");
+
     // The root and no selection rename nothing.
     tree->SelectRelativePath(YString(), false);
     RenameDirectoryCommand(tree);

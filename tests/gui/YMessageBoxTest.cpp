@@ -4,11 +4,13 @@
 #include "YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/standard/YStaticText.h"
 #include "gui/windows/YWindows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -271,6 +273,57 @@ TEST_F(YMessageBoxTest, AForcedCursorIsClearedDuringTheBoxAndBackAfterIt)
     YWindows::Get()->ClearForcedCursor();
     ShowInformationBox(window, kText, YString());
     EXPECT_EQ(YWindows::Get()->GetForcedCursor(), -1);
+}
+
+// The bounding box of a control's ink (pixels neither the background nor the style's fill) when it
+// is painted alone into a bitmap of its size.
+YRect PaintedInk(YControl* control, uint32_t fill)
+{
+    constexpr uint32_t kBackground = 0xFF102030u;
+    const YSize size = control->GetEffectiveSize();
+    YBitmap bitmap(size.width, size.height);
+    bitmap.Fill(kBackground);
+    YControlDrawerToYBitmap drawer(control, &bitmap);
+    if (control->PaintBackground(drawer))
+        control->Paint(drawer);
+    YRect ink{size.width, size.height, -1, -1};
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            if (const uint32_t pixel = bitmap.GetPixels()[y * size.width + x]; pixel != kBackground && pixel != fill)
+                ink = YRect{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+    return ink;
+}
+
+TEST_F(YMessageBoxTest, TheTextPaintsCentredInsideItsBorderAboveTheButtonRow)
+{
+    YRect painted;
+    YSize area;
+    YPoint origin;
+    YRect buttons;
+    YSize boxSize;
+    action = [&](YMessageBox& box) {
+        YStaticText* text = box.GetTextControl();
+        painted = PaintedInk(text, style.fillColor);
+        area = text->GetEffectiveSize();
+        origin = text->windowOrigin;
+        boxSize = box.size;
+        YButton* first = box.GetButton(0);
+        buttons = YRect{first->windowOrigin.x, first->windowOrigin.y, 0, first->windowOrigin.y + first->GetEffectiveSize().height - 1};
+        box.GetButton(0)->Click();
+    };
+    AskQuestionBox(window, YSharedCaption("HHHH", 0x18), true, YString());
+    // "Info" sits inside its border of 10 at its minimum width of 150; the box is as wide.
+    EXPECT_EQ(origin, (YPoint{10, 10}));
+    EXPECT_EQ(area.width, 150);
+    EXPECT_EQ(boxSize.width, 170);
+    // The four glyphs (8 pixels above the baseline of a 10-pixel line) are centred both ways.
+    EXPECT_EQ(painted.bottom - painted.top + 1, 8);
+    EXPECT_EQ(painted.top, (area.height - 10) / 2);
+    EXPECT_NEAR((painted.left + painted.right) / 2.0, (area.width - 1) / 2.0, 1.0);
+    // The button row of 24 pixels closes the box below the text's border.
+    EXPECT_GE(buttons.top, origin.y + area.height + 10);
+    EXPECT_EQ(buttons.bottom - buttons.top + 1, 24);
+    EXPECT_EQ(buttons.bottom, boxSize.height - 1);
 }
 
 } // namespace message_box_test

@@ -15,8 +15,7 @@
 #include <gtest/gtest.h>
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "YX11TestInput.h"
 
 #include <functional>
 #include <string>
@@ -45,35 +44,7 @@ void ClickAt(YPoint at)
     XSync(display, False);
 }
 
-// Runs a step from the modal loop's timer: the first tick does the step, a tick two seconds
-// later ends a loop that is still running with result 9.
-class ModalStep : public YGuiTimer
-{
-public:
-    ModalStep(YNativeWindowSystem& system, YControl* control, std::function<void()> work)
-        : service(system), window(control), step(std::move(work))
-    {
-    }
-    int32_t ticks = 0;
-
-protected:
-    void OnTimer() override
-    {
-        if (++ticks == 1)
-        {
-            step();
-            StartTimer(2000);
-            return;
-        }
-        service.EndModalLoop(window, 9);
-        StopTimer();
-    }
-
-private:
-    YNativeWindowSystem& service;
-    YControl* window;
-    std::function<void()> step;
-};
+using test::ModalStep;
 
 // A top-level window of 300 x 200 at (200, 150) of the X11 service with the test style.
 class YPopupMenuDisplayTest : public testing::Test, public YEventSubscriber

@@ -10,6 +10,7 @@
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
+#include "module/YGuiTimer.h"
 #include "platform/MonotonicClock.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace corvale::test
 {
@@ -47,6 +49,52 @@ inline void ClickX11At(int32_t x, int32_t y)
     XSync(display, False);
 }
 
+// Readies the X11 window service of a test on the private display (software drawing) and answers
+// it; null, with the reason, when there is no display.
+inline YX11WindowSystem* StartX11Service(std::string& reason)
+{
+    if (!KeepTestDisplay(reason))
+        return nullptr;
+    ResetGPUSettings();
+    GetGPUSettings().enableOpenGL = 0;
+    YWindows::Get()->EnsureNativeWindowSystem(new YX11WindowSystem);
+    auto* service = dynamic_cast<YX11WindowSystem*>(YWindows::Get()->GetNativeWindowSystem());
+    if (service == nullptr)
+        reason = "another window service is active";
+    return service;
+}
+
+// Runs a step from a modal loop's timer: the first tick does the step, a tick two seconds later
+// ends the loop of the window (which the step may set when it is made inside the loop) with
+// result 9 when it is still running.
+class ModalStep : public YGuiTimer
+{
+public:
+    ModalStep(YNativeWindowSystem& system, YControl* control, std::function<void()> work)
+        : window(control), service(system), step(std::move(work))
+    {
+    }
+    int32_t ticks = 0;
+    YControl* window;
+
+protected:
+    void OnTimer() override
+    {
+        if (++ticks == 1)
+        {
+            step();
+            StartTimer(2000);
+            return;
+        }
+        service.EndModalLoop(window, 9);
+        StopTimer();
+    }
+
+private:
+    YNativeWindowSystem& service;
+    std::function<void()> step;
+};
+
 // An editor-like window of the control base over the X11 service (software drawing, the test
 // style), hosted in a test parent at (600, 500) of 300 x 200. A derived fixture's SetUp calls
 // this SetUp, stops on a fatal failure, makes its window under root and hands it to
@@ -57,12 +105,9 @@ protected:
     void SetUp() override
     {
         std::string reason;
-        if (!KeepTestDisplay(reason))
+        service = StartX11Service(reason);
+        if (service == nullptr)
             FAIL() << "this test needs an X display (" << reason << ")";
-        ResetGPUSettings();
-        GetGPUSettings().enableOpenGL = 0;
-        service = new YX11WindowSystem;
-        YWindows::Get()->EnsureNativeWindowSystem(service);
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);
     }

@@ -138,6 +138,12 @@ void OpenPathMenu(YDirectoryTree* tree, YPopupMenu* menu, const char* buttonName
     menu->ShowPopup(at);
 }
 
+// The value chosen in the tree's path menu; -1 when nothing was chosen.
+int32_t ChosenMenuValue(const YDirectoryTree* tree)
+{
+    return tree->pathMenu != nullptr ? tree->pathMenu->chosenValue : -1;
+}
+
 void AddMenuEntry(YPopupMenu* menu, const YString& text, const char* icon, int32_t value)
 {
     menu->GetMenuItems().Add(new YListItem(text, YStandardNames::FindIcon(YString(icon)), value, 0));
@@ -321,9 +327,7 @@ void DrivesMenuCommand(YDirectoryTree* tree)
 
 void PathMenuChoiceCommand(YDirectoryTree* tree)
 {
-    if (tree->pathMenu == nullptr)
-        return;
-    const int32_t value = tree->pathMenu->chosenValue;
+    const int32_t value = ChosenMenuValue(tree);
     if (value < 0 || value >= tree->menuPaths.Count())
         return;
     tree->SetRoot(tree->menuPaths[value], true, true);
@@ -354,9 +358,7 @@ void FavouritesMenuCommand(YDirectoryTree* tree)
 
 void FavouritePathsCommand(YDirectoryTree* tree)
 {
-    if (tree->pathMenu == nullptr)
-        return;
-    const int32_t value = tree->pathMenu->chosenValue;
+    const int32_t value = ChosenMenuValue(tree);
     if (value < 0)
         return;
     const YString current = tree->GetNodePath(tree->GetSelected());
