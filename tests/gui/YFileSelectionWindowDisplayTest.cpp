@@ -5,12 +5,9 @@
 #include "YTestStyle.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileSelector.h"
-#include "gui/windows/YGPUSettings.h"
-#include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/YFileMask.h"
-#include "module/YGuiTimer.h"
 #include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include "YX11TestInput.h"
@@ -30,54 +25,18 @@ namespace file_selection_window_display_test
 
 using namespace corvale;
 
-// Runs the steps from the modal loop's timer, one per tick; a window still running three seconds
-// after the last step ends with 9.
-class ModalSteps : public YGuiTimer
-{
-public:
-    ModalSteps(YNativeWindowSystem& system, YControl* control, std::vector<std::function<void()>> work)
-        : service(system), window(control), steps(std::move(work))
-    {
-    }
-    size_t done = 0;
-
-protected:
-    void OnTimer() override
-    {
-        if (done < steps.size())
-        {
-            steps[done++]();
-            if (done == steps.size())
-                StartTimer(3000);
-            return;
-        }
-        service.EndModalLoop(window, 9);
-        StopTimer();
-    }
-
-private:
-    YNativeWindowSystem& service;
-    YControl* window;
-    std::vector<std::function<void()>> steps;
-};
-
 TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheModalWindow)
 {
+    // The module holds the windows hub.
+    YWindowsModule module;
     std::string reason;
-    if (!test::KeepTestDisplay(reason))
+    YX11WindowSystem* service = test::StartX11Service(reason);
+    if (service == nullptr)
         FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason << ")";
     char pattern[] = "/tmp/corvale_filewindow_XXXXXX";
     const std::filesystem::path base(mkdtemp(pattern));
     for (const char* name : {"first.csv", "second.csv", "third.csv"})
         std::ofstream(base / name) << "x";
-
-    // The module holds the windows hub.
-    YWindowsModule module;
-    ResetGPUSettings();
-    GetGPUSettings().enableOpenGL = 0;
-    YWindows::Get()->EnsureNativeWindowSystem(new YX11WindowSystem);
-    auto* service = dynamic_cast<YX11WindowSystem*>(YWindows::Get()->GetNativeWindowSystem());
-    ASSERT_NE(service, nullptr);
     test::YTestStyle style;
     const std::unique_ptr<YFont> font = test::MakeFakeFont(8, 2, 5, 3);
     style.font = font.get();
@@ -102,19 +61,21 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
             return YPoint{frame.left + control->windowOrigin.x + (inside.left + inside.right) / 2,
                           frame.top + control->windowOrigin.y + (inside.top + inside.bottom) / 2};
         };
-        ModalSteps steps(*service, &chooser,
-                         {[&] { const YPoint at = onScreen(list, list->GetItemRect(1));
-                              test::ClickX11At(at.x, at.y); },
-                          [&] {
-                              const YButton* ok = chooser.GetOkButton();
-                              const YPoint at = onScreen(chooser.GetOkButton(),
-                                                         YRect{0, 0, ok->GetEffectiveSize().width - 1,
-                                                               ok->GetEffectiveSize().height - 1});
-                              test::ClickX11At(at.x, at.y);
-                          }});
-        steps.StartTimer(200);
+        // A click on the second file, then one on Ok, each from a tick of the modal loop.
+        test::ModalStep pickFile(*service, &chooser, [&] {
+            const YPoint at = onScreen(list, list->GetItemRect(1));
+            test::ClickX11At(at.x, at.y);
+        });
+        test::ModalStep pressOk(*service, &chooser, [&] {
+            const YButton* ok = chooser.GetOkButton();
+            const YPoint at = onScreen(chooser.GetOkButton(), YRect{0, 0, ok->GetEffectiveSize().width - 1,
+                                                                    ok->GetEffectiveSize().height - 1});
+            test::ClickX11At(at.x, at.y);
+        });
+        pickFile.StartTimer(200);
+        pressOk.StartTimer(700);
         EXPECT_EQ(chooser.ShowModal(), 1);
-        EXPECT_EQ(steps.done, 2u);
+        EXPECT_EQ(pickFile.ticks + pressOk.ticks, 2);
         EXPECT_EQ(chooser.GetFileName(), "second.csv");
         EXPECT_EQ(chooser.GetFullPath(), YString((base / "second.csv").string().c_str()));
     }
