@@ -277,5 +277,31 @@ TEST_F(YFileSelectorTest, RootMovesOnlyForAnotherPathAndTheStateRestoresFolderTh
     EXPECT_TRUE(selector->GetFileList()->HasFlag(cf::kEnableSaveState));
 }
 
+TEST_F(YFileSelectorTest, TheDefinitionTypesBuildARootlessSelectorAndAListWithIcons)
+{
+    YXMLNode definition("window");
+    definition.AddSubItem(YString("fileselector"))->SetAttribute("id", YVariant(YString("picker")));
+    definition.AddSubItem(YString("filelistbox"))->SetAttribute("id", YVariant(YString("files")));
+    window->CreateChildren(definition);
+    YFileSelector* picker = nullptr;
+    YFileListBox* files = nullptr;
+    for (YControl* child : window->GetChildren())
+    {
+        if (child->GetName() == "picker")
+            picker = dynamic_cast<YFileSelector*>(child);
+        if (child->GetName() == "files")
+            files = dynamic_cast<YFileListBox*>(child);
+    }
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(picker->GetFlags(), YFileSelector::kStandardFlags);
+    EXPECT_TRUE(picker->HasNoRootGiven());
+    EXPECT_EQ(picker->GetMask(), nullptr);
+    // The drive list holds no files of its own.
+    EXPECT_EQ(picker->GetFileList()->GetCount(), 0);
+    EXPECT_TRUE(picker->GetFileList()->ShowsIcons());
+    EXPECT_TRUE(files->ShowsIcons());
+}
+
 } // namespace file_selector_test
 } // namespace corvale
