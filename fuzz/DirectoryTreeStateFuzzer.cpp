@@ -1,10 +1,9 @@
 // Reads fuzzed bytes as a document in any of its forms (after an options byte: bit 0 check boxes,
 // bit 1 open-on-click with the other branches closing, bit 2 no root row) and loads it as the
 // window state of a directory tree over a small temporary folder tree (nested folders, natural
-// order, a dot folder, a file, names that differ only in case where the file system allows).
-// Whatever the bytes hold, the load raises nothing; the selection is the root or a folder of the
-// tree that exists on disk and has a row; nothing is created or deleted on disk; the state saves
-// again.
+// order, a dot folder, a file). Whatever the bytes hold, the load raises nothing; the selection is
+// the root or a folder of the tree that exists on disk and has a row; nothing is created or
+// deleted on disk; the state saves again.
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"

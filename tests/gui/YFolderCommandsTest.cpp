@@ -7,6 +7,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFavouritePaths.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPopupMenu.h"
@@ -404,12 +405,20 @@ TEST_F(YFolderCommandsTest, DeletingAsksWithNoAsDefaultAndMovesTheSelection)
     EXPECT_EQ(Selected(), "^");
     EXPECT_EQ(Children(""), "C");
 
-    // The drive list's root stands for all drives: nothing is asked.
+    // The drive list's root stands for all drives, and a drive is a whole file system: nothing is
+    // asked (and a question would be answered "No").
     dialogs.said.clear();
+    dialogs.yes = false;
     delete tree;
     MakeTree(YString());
     tree->SelectRelativePath(YString(), false);
     ASSERT_EQ(Selected(), "^");
+    DeleteDirectoryCommand(tree);
+    tree->SelectPath(YString("/"), false);
+    ASSERT_EQ(Ascii(tree->GetSelected()->GetPath()), "/");
+    DeleteDirectoryCommand(tree);
+    tree->SetRoot(YString("/"), false, true);
+    tree->SelectRelativePath(YString(), false);
     DeleteDirectoryCommand(tree);
     EXPECT_TRUE(dialogs.said.empty());
 }
@@ -642,6 +651,34 @@ TEST_F(YFolderCommandsTest, DetailRowsCarryTheFileIconAndAtLeast18Pixels)
     // Without an icon the node's own bitmap shows.
     bare->ownBitmap.SetSize(4, 4);
     EXPECT_EQ(bare->GetCaption().Get()->imagePointer, &bare->ownBitmap);
+
+    // The painted row of "Sub" (row 1, level 2: the caption from x = 2 + 2 + 28) starts with the
+    // picture, which the plain tree's row lacks.
+    const auto inkLeftOfText = [&](YDirectoryTree* shownTree) {
+        shownTree->position = YPoint{0, 0};
+        shownTree->size = YSize{200, 60};
+        shownTree->SetFlag(cf::kSizePassSetsSize, false);
+        shownTree->fixedItemHeight = 20;
+        shownTree->listFlags = YListControl::kPhysicalItemHeight;
+        window->LayoutWindow();
+        EXPECT_EQ(shownTree->GetRowCount(), 2);
+        YBitmap bitmap(200, 60);
+        bitmap.Fill(0xFF102030u);
+        YDrawerToYBitmap drawer(&bitmap);
+        shownTree->Paint(drawer);
+        int32_t count = 0;
+        for (int32_t y = 22; y < 38; ++y)
+            for (int32_t x = 32; x < 32 + 16; ++x)
+                count += bitmap.GetPixels()[y * 200 + x] != 0xFF102030u ? 1 : 0;
+        return count;
+    };
+    detailed->SetVisible(false);
+    const int32_t plainInk = inkLeftOfText(plain);
+    plain->SetVisible(false);
+    detailed->SetVisible(true);
+    const int32_t iconInk = inkLeftOfText(detailed);
+    EXPECT_GT(iconInk, 40);
+    EXPECT_GT(iconInk, plainInk + 20);
 }
 
 } // namespace folder_commands_test

@@ -98,6 +98,17 @@ bool IsPlainName(const YString& name)
     return units != u"..";
 }
 
+// A drive stands for a whole file system: "/" or the home folder.
+bool IsDrive(const YString& path)
+{
+    YStringArray drives;
+    YFile::GetDrives(drives);
+    for (int32_t i = 0; i < drives.Count(); ++i)
+        if (drives[i] == path)
+            return true;
+    return false;
+}
+
 void QueueListChange(YDirectoryTree* tree)
 {
     tree->onSelect.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, tree, 0});
@@ -273,7 +284,8 @@ void DeleteDirectoryCommand(YDirectoryTree* tree)
     if (node == nullptr)
         return;
     const YString path = node->GetPath();
-    if (path.IsEmpty())
+    // The drive list stands for all drives; a drive is a whole file system.
+    if (path.IsEmpty() || IsDrive(path))
         return;
     YSharedCaption question;
     question.Edit().SetMarkup(FormatWith("Are you sure you want to delete directory<p><p singleline=1><cred>{0}</cred><p><p>and "

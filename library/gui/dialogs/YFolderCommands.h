@@ -22,7 +22,8 @@ void CreateDirectoryCommand(YDirectoryTree* tree);
 void RenameDirectoryCommand(YDirectoryTree* tree);
 // Asks (default "No") and deletes the selected folder with everything in it; the node leaves the
 // tree. When the deletion fails part-way the error is shown and the parent reads its folders
-// again, so the tree shows what is left.
+// again, so the tree shows what is left. The drive list and a drive ("/", the home folder) are
+// never deleted.
 void DeleteDirectoryCommand(YDirectoryTree* tree);
 // The location button of the event's button: its path (the button's kLocationIndexKey value into
 // the tree's location paths) becomes the root, captioned with the path ("Root" for the drive list).
