@@ -236,6 +236,19 @@ TEST_F(YFileSelectorTest, ProgrammaticSelectionIsSilentAndRefillsOnlyForAnotherF
     selector->SetFilter(nullptr);
     EXPECT_EQ(Selected(), "b.txt");
 
+    // The selected files: the marked ones of a multiple selection, else the current one.
+    YStringArray files;
+    selector->GetSelectedFiles(files);
+    EXPECT_EQ(files.Count(), 1);
+    EXPECT_EQ(files[0], Path("Drums/b.txt"));
+    selector->GetFileList()->boxFlags |= YListBox::kMultiSelect;
+    selector->GetFileList()->SetItemMarked(0, true, false);
+    selector->GetFileList()->SetItemMarked(1, true, false);
+    files.Clear();
+    selector->GetSelectedFiles(files);
+    EXPECT_EQ(test::Utf8(files.Join(YString(",").GetRef())), test::Utf8(Path("Drums/a.txt")) + "," + test::Utf8(Path("Drums/b.txt")));
+    selector->GetFileList()->boxFlags &= uint8_t(~YListBox::kMultiSelect);
+
     // A folder that disappears disables and empties the list; an accessible one enables it again.
     std::filesystem::remove_all(base / "Drums");
     selector->RefreshFileList(YString());
