@@ -178,6 +178,10 @@ TEST_F(YFileSelectionWindowTest, FileNamesFollowTheSingleExtensionInSaveModeAndT
     auto load = Make("Load", 0, &csvTxt);
     EXPECT_EQ(load->GetFileNameField(), nullptr);
     EXPECT_EQ(Name(*load), "DATA.CSV");
+    // A listed file replaced by a folder is no file under the cursor.
+    std::filesystem::remove(base / "DATA.CSV");
+    std::filesystem::create_directory(base / "DATA.CSV");
+    EXPECT_EQ(Name(*load), "");
     load->SetPath(YString("folder.csv"), false);
     EXPECT_EQ(Name(*load), "");
 }
