@@ -11,6 +11,7 @@
 #include "io/YFileMask.h"
 #include "io/YXMLNode.h"
 #include "platform/FileDialog.h"
+#include "platform/ShellLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,20 @@ TEST_F(YFileSelectionWindowTest, ADoubleClickChoosesWithoutOkAndThePathFieldFoll
     EXPECT_EQ(load->GetPathField()->HandleEvent(enter), 1);
     Deliver();
     EXPECT_EQ(load->GetSelector()->GetSelectedFolder(), Path("Drums"));
+
+    // Locate hands the folder to the desktop's opener as one argument, never through a shell.
+    std::vector<std::vector<std::string>> launched;
+    platform::Launcher previous = platform::SetLauncher([&launched](const platform::LaunchRequest& request) {
+        launched.push_back(request.arguments);
+        platform::LaunchResult result;
+        result.started = true;
+        return result;
+    });
+    ASSERT_NE(load->GetLocateButton(), nullptr);
+    load->GetLocateButton()->Click();
+    platform::SetLauncher(std::move(previous));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], (std::vector<std::string>{platform::kDesktopOpener, test::Utf8(Path("Drums"))}));
 }
 
 TEST_F(YFileSelectionWindowTest, EachKeyKeepsItsFolderFilterAndFileAndBadStoredValuesAreIgnored)
