@@ -213,4 +213,12 @@ YString GetRelativePath(const YString& path, const YString& base)
     return result;
 }
 
+bool IsSingleFileName(const YString& name)
+{
+    for (int32_t i = 0; i < name.GetLength(); ++i)
+        if (IsSeparator(name[i]))
+            return false;
+    return name != YString(kLiteral, "..");
+}
+
 } // namespace corvale

@@ -40,5 +40,8 @@ YString CombinePath(const YString& first, const YString& second);
 // ".." for each component of base beyond the common ones, then the rest of the path. Empty when
 // both name the same folder; the path itself when they have no leading component in common.
 YString GetRelativePath(const YString& path, const YString& base);
+// True when name is one entry of a folder: no "/" or backslash (the path functions take both as
+// separators) and not "..". A rename's new name must be one, so it stays in the same folder.
+bool IsSingleFileName(const YString& name);
 
 } // namespace corvale

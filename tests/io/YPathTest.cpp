@@ -226,4 +226,15 @@ TEST_F(YPathCurrentDirectoryTest, RelativePathsStayRelativeWithoutACurrentDirect
     EXPECT_EQ(Narrow(MakeAbsolutePath(Text("a\\b"))), "a/b");
 }
 
+TEST(YPathTest, ASingleFileNameHasNoSeparatorAndIsNotTheParentStep)
+{
+    EXPECT_TRUE(IsSingleFileName(Text("take 2.wav")));
+    EXPECT_TRUE(IsSingleFileName(Text("...")));
+    EXPECT_TRUE(IsSingleFileName(Text(".hidden")));
+    EXPECT_FALSE(IsSingleFileName(Text("..")));
+    EXPECT_FALSE(IsSingleFileName(Text("a/b")));
+    EXPECT_FALSE(IsSingleFileName(Text("a\\b")));
+    EXPECT_FALSE(IsSingleFileName(Text("/")));
+}
+
 } // namespace path_test

@@ -24,16 +24,6 @@ namespace
 constexpr uint8_t kFileCaptionAlignment = 24;
 constexpr uint8_t kPlacementLeftCenter = 1;
 
-// A rename's new name must stay one name in the listed folder, as the folder commands demand: no
-// separator (the path functions take "\\" as one too) and not "..".
-bool IsPlainFileName(const YString& text)
-{
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        if (text[i] == u'/' || text[i] == u'\\')
-            return false;
-    return text != YString(kLiteral, "..");
-}
-
 YSharedCaption ErrorCaption(const YString& text)
 {
     return YSharedCaption(text, kFileCaptionAlignment);
@@ -218,7 +208,7 @@ void YFileListBox::RenameSelected()
     text.TrimRight();
     try
     {
-        if (!IsPlainFileName(text))
+        if (!IsSingleFileName(text))
             throw YException(YFormatter("Invalid file name \"{0}\".").AddString(text).GetResult());
         if (HasSingleExtension(mask))
             text = text + YString(kLiteral, ".") + GetSingleExtension(mask);

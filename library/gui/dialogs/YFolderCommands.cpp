@@ -88,16 +88,6 @@ bool LeavesFolder(const YString& name)
     return false;
 }
 
-// A rename's new name must stay one name in the same folder.
-bool IsPlainName(const YString& name)
-{
-    const std::u16string units = name.ToU16String();
-    for (char16_t unit : units)
-        if (IsSeparator(unit))
-            return false;
-    return units != u"..";
-}
-
 // A drive stands for a whole file system: "/" or the home folder.
 bool IsDrive(const YString& path)
 {
@@ -256,7 +246,7 @@ void RenameDirectoryCommand(YDirectoryTree* tree)
     if (!ShowEditDialog(tree, FormatWith("Rename directory \"{0}\" to", node->displayName), answer, true, false))
         return;
     answer = Trimmed(answer);
-    if (!IsPlainName(answer))
+    if (!IsSingleFileName(answer))
     {
         RefuseName(tree, answer);
         return;
