@@ -338,6 +338,18 @@ void YZoomer::BindView(const YBoundValue<double>& newPosition, const YBoundValue
         Update(notify);
 }
 
+void YZoomer::SetPosition(const YBoundValue<double>& value, bool notify)
+{
+    if (position.Assign(value))
+        Update(notify);
+}
+
+void YZoomer::SetSize(const YBoundValue<double>& value, bool notify)
+{
+    if (pageSize.Assign(value))
+        Update(notify);
+}
+
 void YZoomer::OnBarChanged(const YControlNotifyPayload&)
 {
     position.Set(double(scrollBar->GetPosition()) * (1.0 / double(kBarUnits)) * GetRange() + minimum);

@@ -78,6 +78,11 @@ public:
     // Takes the position and the size over from bound values (the view's variables, given
     // values or the own storage again) and shows the window.
     void BindView(const YBoundValue<double>& newPosition, const YBoundValue<double>& newSize, bool notify);
+    // Take the window's position or size from a bound value: a given value of its own is written
+    // into the storage in use (updating only when it changed), an empty one goes back to the own
+    // storage, a bound one re-points the zoomer to its variable; every re-pointing updates.
+    void SetPosition(const YBoundValue<double>& value, bool notify);
+    void SetSize(const YBoundValue<double>& value, bool notify);
     // Adds one button against the right (horizontal) or bottom edge, showing the standard icon;
     // with a switch value it is switchable over it.
     YButton* AddButton(bool horizontal, const YString& buttonName, int32_t icon,
