@@ -14,6 +14,14 @@ YControlItem::YControlItem(YControl* itemOwner, const YString& itemName, const Y
 
 YControlItem::~YControlItem() = default;
 
+void YControlItem::ChangeChecked(bool checked)
+{
+    if (!IsCheckable() || checked == IsChecked())
+        return;
+    SetChecked(checked);
+    onChange.ExecuteImmediately(YControlItemPayload{nullptr, this, checked ? 1 : 0});
+}
+
 bool YControlItem::SaveState(YXMLNode& element)
 {
     if (!IsCheckable() || name.IsEmpty())

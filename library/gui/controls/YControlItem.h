@@ -2,6 +2,7 @@
 
 #include "core/YString.h"
 #include "gui/controls/YCaption.h"
+#include "module/YEvent.h"
 
 #include <cstdint>
 
@@ -9,7 +10,16 @@ namespace corvale
 {
 
 class YControl;
+class YControlItem;
 class YXMLNode;
+
+// The payload of an item's change event: the item and its new checked state (0 or 1).
+struct YControlItemPayload
+{
+    YEventQueue* queue = nullptr;
+    YControlItem* item = nullptr;
+    int64_t value = 0;
+};
 
 // A lightweight item of a control (a check entry of a panel's menu, a switchable option): a
 // name, a caption, a bound flag (its own, or a cell it shares with a value) and flags. The
@@ -26,9 +36,16 @@ public:
     YControlItem& operator=(const YControlItem&) = delete;
     virtual ~YControlItem();
 
+    // Brings what the item controls in line with its value; the owner's UpdatePlacement calls it
+    // for every item. Nothing for a plain item.
+    virtual void Apply() {}
+
     bool IsCheckable() const noexcept { return (flags & kFlagCheckable) != 0; }
     bool IsChecked() const noexcept { return *checkedCell != 0; }
     void SetChecked(bool checked) noexcept { *checkedCell = checked ? 1 : 0; }
+    // A user's change of a checkable item: writes the value and, when it differs, runs the change
+    // event at once. A plain item ignores it.
+    void ChangeChecked(bool checked);
     // Binds the item to a flag it shares (null: its own flag again).
     void ShareCheckedCell(uint8_t* cell) noexcept { checkedCell = cell != nullptr ? cell : &ownChecked; }
     // A checkable item writes its value as an int8 attribute named after it; true when written.
@@ -42,6 +59,9 @@ public:
     uint8_t flags;
     YString help;
     uint32_t color = 0;
+    // The byte by which an owner orders its items.
+    uint8_t order = 0;
+    YEvent<YControlItemPayload> onChange;
 
 private:
     uint8_t ownChecked = 0;

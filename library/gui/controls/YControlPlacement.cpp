@@ -4,6 +4,7 @@
 #include "gui/controls/YControl.h"
 
 #include "core/YException.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/controls/YControlPlacement.h"
 #include "gui/controls/YLayout.h"
 #include "gui/drawing/YDrawer.h"
@@ -75,6 +76,8 @@ void ComputeGeometry(YControl* control)
 void YControl::UpdatePlacement()
 {
     ComputeLayoutBorders();
+    for (YControlItem* item : items)
+        item->Apply();
     if (YStyle* style = GetEffectiveStyle())
         style->PrepareControl(this);
     SetFlag(cf::kPlaced, true);

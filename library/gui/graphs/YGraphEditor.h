@@ -14,6 +14,7 @@ namespace corvale
 class YDrawer;
 class YFont;
 class YGraph;
+class YGraphEditor;
 class YLockable;
 class YScale;
 class YZoomer;

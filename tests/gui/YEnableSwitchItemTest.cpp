@@ -1,0 +1,81 @@
+#include "gui/graphs/YEnableSwitchItem.h"
+
+#include "YControlBehaviourFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace corvale
+{
+namespace enable_switch_item_test
+{
+
+namespace cf = control_flags;
+using test::YLoggingControl;
+
+class YEnableSwitchItemTest : public test::YControlBehaviourFixture
+{
+};
+
+TEST_F(YEnableSwitchItemTest, TheValueEnablesTheLinkedControlOrQuietlyMarksItSwitchedOff)
+{
+    struct Case
+    {
+        bool quiet;
+        bool initial;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "quiet " << c.quiet << " initial " << c.initial);
+        YLoggingControl* header = Child(window, "header", {0, 0, 99, 9});
+        YLoggingControl* panel = Child(window, "panel", {0, 10, 99, 99});
+        uint8_t bound = c.initial ? 1 : 0;
+        auto* item = new YEnableSwitchItem(header, panel, YSharedCaption(YString("Enable"), 24), c.quiet, &bound);
+        header->AddItem(item);
+        EXPECT_EQ(item->name, YString("Enable"));
+        EXPECT_TRUE(item->IsCheckable());
+        EXPECT_EQ(item->order, 10);
+
+        // Applied once at construction.
+        const auto expectApplied = [&](bool on) {
+            EXPECT_EQ(panel->IsEnabled(), c.quiet || on);
+            EXPECT_EQ(panel->HasFlag(cf::kSwitchedOff), c.quiet && !on);
+        };
+        expectApplied(c.initial);
+        // A user's change applies at once and writes the shared flag.
+        item->ChangeChecked(!c.initial);
+        EXPECT_EQ(bound, c.initial ? 0 : 1);
+        expectApplied(!c.initial);
+        // A change of the shared flag behind the item's back applies at the owner's next placement.
+        bound = c.initial ? 1 : 0;
+        header->UpdatePlacement();
+        expectApplied(c.initial);
+
+        delete header;
+        delete panel;
+    }
+}
+
+TEST_F(YEnableSwitchItemTest, AChangeReLaysTheLinkedControlOutAndASwitchWithoutOneDoesNothing)
+{
+    YLoggingControl* panel = Child(window, "panel", {0, 0, 99, 99});
+    auto* item = new YEnableSwitchItem(window, panel, YSharedCaption(), false);
+    window->AddItem(item);
+    auto* lone = new YEnableSwitchItem(window, nullptr, YSharedCaption(), false);
+    window->AddItem(lone);
+    OpenWindow();
+    EXPECT_FALSE(panel->IsEnabled());
+
+    panel->SetFlag(cf::kPlacedInPass, false);
+    item->ChangeChecked(true);
+    EXPECT_TRUE(panel->IsEnabled());
+    EXPECT_TRUE(panel->HasFlag(cf::kPlacedInPass)) << "re-laid out";
+
+    lone->ChangeChecked(true);
+    EXPECT_TRUE(lone->IsChecked());
+    lone->ChangeChecked(false);
+    EXPECT_FALSE(lone->IsChecked());
+    EXPECT_TRUE(panel->IsEnabled());
+}
+
+} // namespace enable_switch_item_test
+} // namespace corvale

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "YControlBehaviourFixture.h"
+#include "gui/graphs/YGraphEditor.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace corvale::test
+{
+
+// A graph editor without labels or zoomers whose plot is its whole client area of width x height
+// pixels, and the software drawer painting into a bitmap of that size with the fixture's test
+// style. Paint clears the bitmap to the background before painting one item.
+class YGraphItemFixture : public YControlBehaviourFixture
+{
+protected:
+    static constexpr uint32_t kBackground = 0xFF000000u;
+
+    YGraphItemFixture(int32_t plotWidth, int32_t plotHeight)
+        : width(plotWidth), height(plotHeight), target(plotWidth, plotHeight), drawer(&target)
+    {
+        editor = new YGraphEditor(window, YString("graph"));
+        editor->flags = 0;
+        editor->clientRect = YRect{0, 0, width - 1, height - 1};
+        editor->UpdatePlotArea();
+        target.Fill(kBackground);
+        drawer.paintContext = true;
+        drawer.style = &style;
+    }
+
+    void PaintItem(YGraph& item)
+    {
+        target.Fill(kBackground);
+        item.Paint(*editor, drawer);
+    }
+    uint32_t At(int32_t x, int32_t y) const { return target.GetPixels()[y * width + x]; }
+    bool IsBlank() const
+    {
+        for (int32_t i = 0; i < width * height; ++i)
+            if (target.GetPixels()[i] != kBackground)
+                return false;
+        return true;
+    }
+
+    int32_t width;
+    int32_t height;
+    YBitmap target;
+    YDrawerToYBitmap drawer;
+    YGraphEditor* editor = nullptr;
+};
+
+} // namespace corvale::test
