@@ -146,6 +146,19 @@ int32_t YTimeGraphItem::Layout(const float* series, const float* secondSeries, i
     return n;
 }
 
+void YMeterSource::Store(YStoreContext& context)
+{
+    StoreSparseFlag(context, "DisplayMaximum", displayMaximum, defaultDisplayMaximum);
+}
+
+bool YMeterSource::OnMenuCommand(int32_t command) noexcept
+{
+    if (command != kMaximumValueCommand)
+        return false;
+    displayMaximum = !displayMaximum;
+    return true;
+}
+
 YTimeGraph::YTimeGraph(const YString& graphName) : YMeterSource(graphName) {}
 
 void YTimeGraph::Store(YStoreContext& context)
