@@ -88,8 +88,7 @@ YIndicatorControl::YIndicatorControl(YControl* parent, const YString& name, bool
     controlType = kControlTypeIndicator;
     if (!valueText)
         return;
-    textButton = new YButton(this, YString(kLiteral, "text"), YSharedCaption(YString(kLiteral, " ")));
-    textButton->captionType = 24;
+    textButton = new YButton(this, YString(kLiteral, "text"), YSharedCaption(" ", 24));
     textButton->ShowBackground(false);
     textButton->fontIndex = font;
     textButton->layoutRatio = {0, 0};
@@ -106,7 +105,7 @@ YIndicatorControl::YIndicatorControl(YControl* parent, const YString& name, bool
         layout = new YSideLayout(this, 3);
     }
     layout->Add(textButton);
-    textButton->onClick.Subscribe(this, [](YIndicatorControl* control, const YButtonValuePayload&) {
+    textButton->onClick.Subscribe(this, [control = this](const YButtonValuePayload&) {
         control->event.ExecuteImmediately({nullptr, control, 0});
     });
 }
