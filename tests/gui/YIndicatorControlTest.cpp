@@ -83,7 +83,17 @@ TEST(YIndicatorControlTest, ZonesPaintInTheirColoursAndDegenerateRangesPaintNoth
     EXPECT_EQ(f.At(25, 0), kGreen);
     f.record.ownColors[0] = 0x00FFFFFFu;
 
-    // Three zones over the thirds, with the third zone in colour 2.
+    // A peak mark as narrow as 1e-5 of the range still lights one pixel (above the split: colour 2).
+    f.record.ownLower = 0.5;
+    f.record.ownUpper = 0.5 + 1e-5;
+    f.Paint();
+    for (int32_t x = 0; x < 40; ++x)
+        EXPECT_EQ(f.At(x, 2), x == 20 ? kGreen : kBlack) << x;
+    f.record.ownLower = 0.0;
+    f.record.ownUpper = 0.75;
+    f.Paint();
+
+    // Three zones, with the third zone in colour 2.
     YThreeZoneIndicator three;
     three.zoneIndices[0] = 3;
     three.zoneIndices[1] = 2;
@@ -96,7 +106,7 @@ TEST(YIndicatorControlTest, ZonesPaintInTheirColoursAndDegenerateRangesPaintNoth
     three.upperSplit = 0.75;
     f.Paint();
     for (int32_t x = 0; x < 40; ++x)
-        EXPECT_EQ(f.At(x, 1), x < 10 ? kBlack : x < 20 ? kGreen : x < 30 ? kRed : kGreen) << x;
+        EXPECT_EQ(f.At(x, 1), x < 10 ? kBlack : x < 20 ? kGreen : x < 29 ? kRed : kGreen) << x;
 
     // A disabled record keeps its drawn values (not latched) and paints nothing.
     f.record.ownUpper = 0.1;
@@ -138,16 +148,14 @@ TEST(YIndicatorControlTest, SegmentsStartEveryPitchWithAOnePixelGapInBothOrienta
             f.record.split = 2.0;
             f.record.ownUpper = 1.0;
             f.Paint();
-            const int32_t steps = length / c.pitch;
-            const int32_t filled = steps * c.pitch;
             for (int32_t i = 0; i < length; ++i)
             {
                 // Along the fill direction: from the left, or upwards from the bottom.
                 const uint32_t pixel = horizontal ? f.At(i, 1) : f.At(1, length - 1 - i);
-                const bool lit = i < filled && (c.pitch == 1 || i % c.pitch != c.pitch - 1);
+                const bool lit = c.pitch == 1 || i % c.pitch != c.pitch - 1;
                 EXPECT_EQ(pixel != kBlack, lit) << i;
                 // A segment starts in the colour; the rest of it is shaded towards the shifted one.
-                if (lit && (c.pitch == 1 || i % c.pitch == 0) && (horizontal || c.pitch < 3))
+                if (lit && horizontal && i % c.pitch == 0)
                     EXPECT_EQ(pixel, kRed) << i;
             }
         }

@@ -199,21 +199,24 @@ void YIndicatorControl::PaintRange(YDrawer& drawer, double a, double b, uint32_t
         color = IndicatorWithAlpha(color, alpha * 200 / 256);
     const uint32_t shifted = ShiftColor(color);
 
+    // Inclusive pixel ranges: a range as narrow as a peak mark still lights its pitch.
     const YRect& r = clientRect;
+    YDrawerClipGuard clip(drawer, r, true);
+    if (clip.IsEmpty())
+        return;
     if (IsHorizontal())
     {
-        const int32_t steps = (r.right + 1 - r.left) / pitch;
+        const int32_t steps = (r.right - r.left) / pitch;
         const int32_t x1 = ToPixel(r.left, pitch, from, steps);
         const int32_t x2 = ToPixel(r.left, pitch, to, steps);
         if (x2 - x1 > kLongestBar)
             return;
         if (pitch == 1)
         {
-            if (x2 > x1)
-                drawer.FillRectangle(YRect{x1, r.top, x2 - 1, r.bottom}, color, 1);
+            drawer.FillRectangle(YRect{x1, r.top, x2, r.bottom}, color, 1);
             return;
         }
-        for (int32_t x = x1; x < x2; x += pitch)
+        for (int32_t x = x1; x <= x2; x += pitch)
         {
             if (pitch == 2)
                 drawer.FillRectangle(YRect{x, r.top, x, r.bottom}, color, 1);
@@ -222,20 +225,18 @@ void YIndicatorControl::PaintRange(YDrawer& drawer, double a, double b, uint32_t
         }
         return;
     }
-    const int32_t bottom = r.bottom + 1;
-    const int32_t steps = (bottom - r.top) / pitch;
-    const int32_t y1 = bottom - pitch * int32_t(std::nearbyint(to * steps));
-    const int32_t y2 = bottom - pitch * int32_t(std::nearbyint(from * steps));
+    const int32_t steps = (r.bottom - r.top) / pitch;
+    const int32_t y1 = r.bottom - pitch * int32_t(std::nearbyint(to * steps));
+    const int32_t y2 = r.bottom - pitch * int32_t(std::nearbyint(from * steps));
     if (y2 - y1 > kLongestBar)
         return;
     if (pitch == 1)
     {
-        if (y2 > y1)
-            drawer.FillRectangle(YRect{r.left, y1, r.right, y2 - 1}, color, 1);
+        drawer.FillRectangle(YRect{r.left, y1, r.right, y2}, color, 1);
         return;
     }
-    // Segments grow upwards from the bottom: each ends one pixel above the pitch's start.
-    for (int32_t y = y1 + pitch - 1; y < y2 + pitch - 1 && y < bottom; y += pitch)
+    // Each segment ends at its row y, with the one-pixel gap above it.
+    for (int32_t y = y1; y <= y2; y += pitch)
     {
         if (pitch == 2)
             drawer.FillRectangle(YRect{r.left, y, r.right, y}, color, 1);
