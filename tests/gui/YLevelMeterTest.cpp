@@ -153,6 +153,21 @@ TEST_F(YLevelMeterTest, ValuesReachTheRecordsAndTheValueButtons)
     EXPECT_DOUBLE_EQ(stereo.GetThreeZoneLevel(1).upperSplit, 8.0 / 9.0);
 }
 
+TEST_F(YLevelMeterTest, ATopDownMeterHangsFromTheTopAndShowsOverAsOnePointZeroOne)
+{
+    Build(1);
+    YTopDownLevelMeter view(meters, meters.GetView(0));
+    view.CreatePanel(window);
+    view.SetValues(0, 1.0, 1.0);
+    EXPECT_DOUBLE_EQ(*view.GetLevel(0).lower, 1.01);
+    EXPECT_DOUBLE_EQ(*view.GetPeak(0).lower, 1.01);
+    view.SetValues(0, 0.4, 0.3);
+    EXPECT_DOUBLE_EQ(*view.GetLevel(0).lower, 0.4);
+    EXPECT_DOUBLE_EQ(*view.GetLevel(0).upper, 1.01);
+    EXPECT_DOUBLE_EQ(*view.GetPeak(0).upper, 0.3 + YLevelMeter::kPeakWidth);
+    EXPECT_DOUBLE_EQ(view.GetLevel(0).split, 0.5);
+}
+
 TEST_F(YLevelMeterTest, ALevelBarShowsTheLevelAndThePeakMark)
 {
     YLevelMeter& view = Build(1, YMeters::kHorizontalBars);

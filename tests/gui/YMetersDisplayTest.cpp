@@ -278,6 +278,16 @@ TEST_F(YMetersDisplayTest, TheMaximumValueEntryShowsTheFlagAndTheCommandTogglesI
         EXPECT_EQ(item->caption.GetText(), expected.caption.GetText());
         delete menu;
     }
+    // The view's menu opens for a control and hands the chosen command to the view.
+    YMeterContextMenu& menu = display.GetViewMenu(0);
+    YPopupMenu* opened = menu.Open(window, YPoint{10, 10});
+    ASSERT_NE(opened, nullptr);
+    opened->chosenItem = opened->GetListItem(0);
+    opened->chosenValue = int32_t(opened->GetListItem(0)->GetValue());
+    view.displayMaximum = false;
+    menu.OnClosed();
+    EXPECT_TRUE(view.displayMaximum);
+
     // Stored with the meters' settings, in the view's "M" child.
     YXMLNode stored("Meters2");
     YStoreContext save(YStoreContext::kStoring, &stored);

@@ -217,6 +217,39 @@ void YLevelMeter::SetValues(int32_t channel, double level, double peak)
         bars[int32_t(i)]->Invalidate();
 }
 
+YValueIndicator* YLevelMeter::LevelRecord(int32_t channel, bool threeZone) const
+{
+    if (channel < 0 || size_t(channel) >= twoZoneLevels.size())
+        return nullptr;
+    return threeZone ? threeZoneLevels[size_t(channel)].get() : twoZoneLevels[size_t(channel)].get();
+}
+
+YValueIndicator* YLevelMeter::PeakRecord(int32_t channel, bool threeZone) const
+{
+    if (channel < 0 || size_t(channel) >= twoZonePeaks.size())
+        return nullptr;
+    return threeZone ? threeZonePeaks[size_t(channel)].get() : twoZonePeaks[size_t(channel)].get();
+}
+
+YTopDownLevelMeter::YTopDownLevelMeter(YMeters& owner, YMeterSource& record) : YLevelMeter(owner, record)
+{
+    lowerThreshold = 0.25;
+    upperThreshold = 0.5;
+}
+
+void YTopDownLevelMeter::SetValues(int32_t channel, double level, double peak)
+{
+    auto over = [](double value) { return value >= 1.0 - 1e-10 ? kOver : value; };
+    YLevelMeter::SetValues(channel, over(level), over(peak));
+    // The bar hangs from the top down to the level.
+    for (const bool threeZone : {false, true})
+        if (YValueIndicator* record = LevelRecord(channel, threeZone))
+        {
+            record->SetLower(over(level));
+            record->SetUpper(kOver);
+        }
+}
+
 void YLevelMeter::OnValueButton(bool controlHeld)
 {
     if (controlHeld)

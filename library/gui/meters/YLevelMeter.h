@@ -48,7 +48,7 @@ public:
     void UpdateValues();
     // The channel's records: splits from the thresholds, the level, and the peak mark from peak
     // to peak + kPeakWidth.
-    void SetValues(int32_t channel, double level, double peak);
+    virtual void SetValues(int32_t channel, double level, double peak);
     // The display mapping after the source's (the identity here).
     virtual double MapValue(double x) const noexcept { return x; }
     // The value button's click: without Control every meter of the owner resets, with Control only
@@ -73,6 +73,11 @@ public:
     // The right clicks of the view's controls (its context-menu requests).
     YEvent<YControlClickPayload> menuEvent;
 
+protected:
+    // The channel's records of both kinds, or null for a channel without records.
+    YValueIndicator* LevelRecord(int32_t channel, bool threeZone) const;
+    YValueIndicator* PeakRecord(int32_t channel, bool threeZone) const;
+
 private:
     void BuildPanel();
     void SubscribeControl(YControl* control);
@@ -88,6 +93,19 @@ private:
     std::vector<std::unique_ptr<YValueIndicator>> twoZonePeaks;
     std::vector<std::unique_ptr<YThreeZoneIndicator>> threeZoneLevels;
     std::vector<std::unique_ptr<YThreeZoneIndicator>> threeZonePeaks;
+};
+
+// The level-bar view that hangs from the top (a gain reduction): the bar runs from the level up to
+// the top of the range, and a level or peak at 1 or above shows as 1.01 (over). Thresholds 0.25
+// and 0.5. GUI thread.
+class YTopDownLevelMeter : public YLevelMeter
+{
+public:
+    static constexpr double kOver = 1.01;
+
+    YTopDownLevelMeter(YMeters& meters, YMeterSource& view);
+
+    void SetValues(int32_t channel, double level, double peak) override;
 };
 
 } // namespace corvale
