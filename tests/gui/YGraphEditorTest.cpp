@@ -1,6 +1,8 @@
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
+#include "core/YException.h"
 #include "core/YHashedName.h"
+#include "core/YLockable.h"
 #include "dsp/YGraphRange.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
@@ -244,6 +246,57 @@ TEST_F(YGraphEditorTest, CoordinateMapsRunBetweenPixelsViewUnitsAndValues)
     EXPECT_DOUBLE_EQ(editor->ViewY(3), 0.5);
 }
 
+TEST_F(YGraphEditorTest, LaidOutInAWindowTheZoomersTakeTheBottomAndRightAndTheWindowsEventsReachTheView)
+{
+    YControl::SetClientControl(window, editor);
+    OpenWindow();
+    YZoomer* zx = editor->GetZoomerX();
+    YZoomer* zy = editor->GetZoomerY();
+    ASSERT_TRUE(zx->IsVisible() && zy->IsVisible());
+    const YRect c = editor->clientRect;
+    const YSize size = editor->GetEffectiveSize();
+    // The zoomers stand below and right of the client rectangle, which the plot lies in.
+    EXPECT_GT(zx->size.height, 0);
+    EXPECT_GT(zy->size.width, 0);
+    EXPECT_EQ(c.bottom, size.height - 1 - zx->size.height) << "the bottom row holds the horizontal zoomer";
+    EXPECT_EQ(c.right, size.width - 1 - zy->size.width) << "the right column holds the vertical zoomer";
+    EXPECT_EQ(editor->plotRect, (YRect{c.left + 41, c.top + 5, c.right - 5, c.bottom - 17}));
+
+    // In software drawing an own-control item's control covers the item area through re-layouts.
+    GetGPUSettings().enableOpenGL = 0;
+    YProbeGraph own("own");
+    own.flags |= graph_flags::kOwnControl;
+    editor->AddGraph(&own, false);
+    ASSERT_NE(own.itemControl, nullptr);
+    window->LayoutWindow();
+    const YRect area = editor->itemArea;
+    EXPECT_EQ(own.itemControl->GetEffectiveSize(), (YSize{area.right - area.left + 1, area.bottom - area.top + 1}));
+    EXPECT_EQ(own.itemControl->windowOrigin,
+              (YPoint{editor->windowOrigin.x + area.left, editor->windowOrigin.y + area.top}));
+    editor->RemoveGraph(&own);
+
+    // A wheel notch over the plot through the window's dispatch zooms both axes.
+    const YRect p = editor->plotRect;
+    YControlEvent wheel = Event(window, YControlEvent::kWheel,
+                                YPoint{editor->windowOrigin.x + (p.left + p.right) / 2,
+                                       editor->windowOrigin.y + (p.top + p.bottom) / 2});
+    wheel.wheel = 120;
+    window->DispatchEvent(wheel);
+    EXPECT_NEAR(editor->GetViewMaxX() - editor->GetViewMinX(), 0.8, 1e-12);
+    EXPECT_NEAR(editor->GetViewMaxY() - editor->GetViewMinY(), 0.8, 1e-12);
+    EXPECT_NEAR(zx->GetSize(), 0.8, 1e-12);
+
+    // Hiding the zoomers gives their room and the label margins back to the plot.
+    editor->HideZoomers();
+    EXPECT_EQ(editor->flags & (gef::kShowZoomerX | gef::kShowZoomerY | gef::kXLabels | gef::kYLabels | gef::kAxisLines),
+              0u);
+    EXPECT_FALSE(zx->IsVisible());
+    EXPECT_FALSE(zy->IsVisible());
+    window->LayoutWindow();
+    EXPECT_EQ(editor->plotRect, editor->clientRect);
+    EXPECT_EQ(editor->clientRect.bottom, editor->GetEffectiveSize().height - 1);
+}
+
 // --- The value mapping of items --------------------------------------------------------------------
 
 TEST(YGraphMappingTest, TheViewWindowAppliesOnlyToTheAxesThatFollowIt)
@@ -402,6 +455,14 @@ TEST_F(YGraphEditorTest, SoftwareDrawingGivesOwnControlItemsAControlThatPaintsTh
     }
     const YPoint at = PlotPoint(0.5, 0.5);
     EXPECT_EQ(shot.GetPixels()[(at.y - area.top) * shot.GetWidth() + (at.x - area.left)], 0xFFFF00FFu);
+    // Input over the item control reaches the editor and so the items.
+    calls.clear();
+    YControlEvent press = Event(own.itemControl, YControlEvent::kLeftDown, at);
+    EXPECT_EQ(own.itemControl->HandleEvent(press), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"own:event0"}));
+    own.cursor = 7;
+    void* custom = nullptr;
+    EXPECT_EQ(own.itemControl->GetCursor(at, custom), 7);
     // Removing the item deletes its control.
     const int32_t children = editor->GetChildCount();
     editor->RemoveGraph(&own);
@@ -836,16 +897,18 @@ TEST_F(YGraphEditorPaintTest, WithoutScalesLabelsAndGridAreGeneratedFromTheSpaci
     {
         const int32_t x = 41 + 254 * l / 32;
         if (l % 4 == 0)
-            EXPECT_EQ(At(x, 100 - 3), kGreen) << l;
+            EXPECT_EQ(At(x, 97), kGreen) << l;
         else
-            EXPECT_TRUE(IsMinorGreen(x, 97) || (x == 41 + 254 * (l / 4 * 4) / 32)) << l;
+            EXPECT_TRUE(IsMinorGreen(x, 97)) << l;
     }
     // y: 178 pixels, labels every 30 (5 parts); 20 grid parts.
     for (int32_t l = 1; l < 20; ++l)
     {
         const int32_t y = 182 - 178 * l / 20;
-        EXPECT_EQ(At(45, y) == kGreen || IsMinorGreen(45, y), true) << l;
-        EXPECT_EQ(At(45, y) == kGreen, l % 4 == 0) << l;
+        if (l % 4 == 0)
+            EXPECT_EQ(At(45, y), kGreen) << l;
+        else
+            EXPECT_TRUE(IsMinorGreen(45, y)) << l;
     }
     // The x labels: "0.00%" from the left end, "100%" against the right, three between.
     EXPECT_EQ(At(42, 190), kYellow);
@@ -1019,12 +1082,86 @@ TEST_F(YGraphEditorPaintTest, ItemsPaintFromLastToFirstThenTheOnTopItemsAndAnEmp
     const YPoint at = PlotPoint(0.5, 0.5);
     EXPECT_EQ(At(at.x, at.y), 0xFFFF00FFu);
 
+    // An item that fails costs its own drawing only; the scale lock is held around the axes alone.
+    struct YFailingGraph : YGraph
+    {
+        void Paint(YGraphEditor&, YDrawer&) override { throw YException(YString("broken item"), kErrorGeneral); }
+    } failing;
+    struct YCountingLock : YLockable
+    {
+        bool Lock(bool, bool, bool) override { return ++locks > 0; }
+        void Unlock(bool) override { ++unlocks; }
+        int32_t locks = 0;
+        int32_t unlocks = 0;
+    } lock;
+    editor->AddGraph(&failing, false);
+    editor->scaleLock = &lock;
+    calls.clear();
+    PaintEditor();
+    EXPECT_EQ(calls, (std::vector<std::string>{"last:paint", "first:paint", "top:paint"}));
+    EXPECT_EQ(lock.locks, 1);
+    EXPECT_EQ(lock.unlocks, 1);
+    editor->scaleLock = nullptr;
+    editor->RemoveGraph(&failing);
+
     calls.clear();
     Place(YRect{0, 0, 30, 20});
     PaintEditor();
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(paintEvents, 1);
+    EXPECT_EQ(paintEvents, 2) << "an empty plot paints nothing, and runs no paint event";
     EXPECT_EQ(At(5, 5), 0xFF000000u);
+}
+
+TEST_F(YGraphEditorPaintTest, RightLabelsShowTheSecondRangeAndTheDiagonalsCrossThePlot)
+{
+    editor->flags = gef::kXGrid | gef::kY2Labels | gef::kDiagonal | gef::kAntiDiagonal;
+    editor->gridColor = 0xFF00FF00u;
+    Place(YRect{0, 0, 299, 199});
+    ASSERT_EQ(editor->plotRect, (YRect{5, 5, 258, 194}));
+    PaintEditor();
+    // Left-aligned from the right band's start (258 + 4): "0.00%" at the bottom, "100%" at the top.
+    EXPECT_EQ(At(263, 190), kYellow);
+    EXPECT_EQ(At(263, 8), kYellow);
+    EXPECT_FALSE(LabelBetween(0, 4, 100)) << "no left labels";
+    // The diagonals run corner to corner in the major grid colour, and stay inside the plot.
+    EXPECT_EQ(At(5, 194), kGreen);
+    EXPECT_EQ(At(258, 5), kGreen);
+    EXPECT_EQ(At(5, 5), kGreen);
+    EXPECT_EQ(At(258, 194), kGreen);
+    EXPECT_EQ(At(3, 196), 0xFF000000u);
+}
+
+TEST(YGraphColorTest, TheItemColourScalesItsAlphaByTheFactorAndTheStyleColour)
+{
+    test::YTestStyle style;
+    YControl root;
+    auto* editor = new YGraphEditor(&root, YString("Graph"));
+    YBitmap bitmap(4, 4);
+    YControlDrawerToYBitmap drawer(editor, &style, 1, &bitmap);
+    struct Case
+    {
+        uint32_t styleColor;
+        uint32_t own;
+        float factor;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {0xFF102030u, 0x00FFFFFFu, 1.0f, 0xFF102030u},  // no own alpha: the style colour
+        {0xFF102030u, 0x00FFFFFFu, 0.5f, 0x7F102030u},  // times the factor
+        {0x80102030u, 0x00FFFFFFu, 4.0f, 0xFF102030u},  // held to 255
+        {0xFF102030u, 0x80AABBCCu, 1.0f, 0x80AABBCCu},  // the own colour
+        {0x80102030u, 0xFFAABBCCu, 0.5f, 0x40AABBCCu},  // its alpha times the factor and the style alpha
+        {0x00102030u, 0xFFAABBCCu, 1.0f, 0x01AABBCCu},  // at least 1
+    };
+    for (const Case& c : cases)
+    {
+        style.colors[1] = c.styleColor;
+        YGraph item;
+        item.color = c.own;
+        item.alphaFactor = c.factor;
+        uint32_t out = 0;
+        EXPECT_EQ(item.GetColor(out, *editor, drawer), c.result) << std::hex << c.styleColor << " " << c.own;
+    }
 }
 
 } // namespace graph_editor_test

@@ -188,6 +188,29 @@ TEST_F(YZoomerTest, TheBarMovesTheWindowAndCustomZoomAsksForTheSize)
     EXPECT_EQ(asked, zoomer);
 }
 
+TEST_F(YZoomerTest, PositionAndSizeFromBoundValuesWriteThroughRePointOrGoBackToTheOwnStorage)
+{
+    YZoomer* zoomer = Make(0.0, 100.0);
+    double shared = 10.0;
+    // A variable bound elsewhere: the zoomer reads and writes it from now on.
+    zoomer->SetPosition(YBoundValue<double>::Bind(&shared), false);
+    ExpectWindow(*zoomer, 0.0, 100.0) ; // the whole range holds the window at the start
+    zoomer->SetSize(YBoundValue<double>(40.0), false);
+    zoomer->SetPosition(YBoundValue<double>(30.0), false);
+    EXPECT_DOUBLE_EQ(shared, 30.0) << "a given value goes into the storage in use";
+    ExpectWindow(*zoomer, 30.0, 40.0);
+    // A value outside the range is clamped when it changed anything; notification on request.
+    zoomer->SetPosition(YBoundValue<double>(90.0), true);
+    ExpectWindow(*zoomer, 60.0, 40.0);
+    EXPECT_EQ(changes, 1);
+    zoomer->SetPosition(YBoundValue<double>(60.0), true);
+    EXPECT_EQ(changes, 1) << "an unchanged value updates nothing";
+    // An empty value re-points the zoomer to its own storage, which it left at the start.
+    zoomer->SetPosition(YBoundValue<double>(), false);
+    ExpectWindow(*zoomer, 0.0, 40.0);
+    EXPECT_DOUBLE_EQ(shared, 60.0);
+}
+
 TEST_F(YZoomerTest, ButtonsShowTheirIconsInSideLayoutsInTheirOrder)
 {
     YZoomer* zoomer = Make(0.0, 1.0, 0.0, YZoomer::kZoomInButton | YZoomer::kLockButton);

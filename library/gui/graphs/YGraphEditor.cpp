@@ -184,10 +184,11 @@ void YGraphEditor::ReadZoomers()
 
 void YGraphEditor::HideZoomers()
 {
-    zoomerX->SetVisible(false);
-    zoomerY->SetVisible(false);
+    // The flags first: hiding re-lays the editor out, and the plot area shows the zoomers by them.
     flags &= ~(gef::kShowZoomerX | gef::kShowZoomerY | gef::kXLabels | gef::kYLabels | gef::kY2Labels |
                gef::kAxisLines);
+    zoomerX->SetVisible(false);
+    zoomerY->SetVisible(false);
 }
 
 void YGraphEditor::ZoomInAt(YPoint point, int32_t axes) { ZoomAt(point, axes, true); }
@@ -223,21 +224,22 @@ void YGraphEditor::ZoomAt(YPoint point, int32_t axes, bool in)
     ReadZoomers();
 }
 
+YRect YGraphEditor::ComputeMargins()
+{
+    if ((flags & (gef::kAxisLines | gef::kXLabels | gef::kYLabels | gef::kY2Labels)) == 0)
+        return YRect{0, 0, 0, 0};
+    YStyle* style = GetStyle();
+    const int32_t a = style != nullptr ? style->ScaleValue(12) : 12;
+    const int32_t b = style != nullptr ? style->ScaleValue(36) : 36;
+    return YRect{(flags & gef::kYLabels) != 0 ? b + 5 : 5, 5, (flags & gef::kY2Labels) != 0 ? b + 5 : 5,
+                 (flags & gef::kXLabels) != 0 ? a + 5 : 5};
+}
+
 void YGraphEditor::UpdatePlotArea()
 {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    if ((flags & (gef::kAxisLines | gef::kXLabels | gef::kYLabels | gef::kY2Labels)) != 0)
-    {
-        YStyle* style = GetStyle();
-        const int32_t a = style != nullptr ? style->ScaleValue(12) : 12;
-        const int32_t b = style != nullptr ? style->ScaleValue(36) : 36;
-        left = (flags & gef::kYLabels) != 0 ? b + 5 : 5;
-        top = 5;
-        right = (flags & gef::kY2Labels) != 0 ? b + 5 : 5;
-        bottom = (flags & gef::kXLabels) != 0 ? a + 5 : 5;
-    }
+    const YRect m = ComputeMargins();
     const YRect& c = clientRect;
-    plotRect = YRect{c.left + left, c.top + top, c.right - right, c.bottom - bottom};
+    plotRect = YRect{c.left + m.left, c.top + m.top, c.right - m.right, c.bottom - m.bottom};
     frameRect = YRect{plotRect.left - 2, plotRect.top - 2, plotRect.right + 2, plotRect.bottom + 2};
     itemArea = YRect{frameRect.left, c.top, c.right, frameRect.bottom};
 
@@ -340,17 +342,7 @@ void YGraphEditor::SetHint(const YString& text, uint32_t textColor)
 
 void YGraphEditor::ComputeOwnSize(int32_t& width, int32_t& height)
 {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    if ((flags & (gef::kAxisLines | gef::kXLabels | gef::kYLabels | gef::kY2Labels)) != 0)
-    {
-        YStyle* style = GetStyle();
-        const int32_t a = style != nullptr ? style->ScaleValue(12) : 12;
-        const int32_t b = style != nullptr ? style->ScaleValue(36) : 36;
-        left = (flags & gef::kYLabels) != 0 ? b + 5 : 5;
-        top = 5;
-        right = (flags & gef::kY2Labels) != 0 ? b + 5 : 5;
-        bottom = (flags & gef::kXLabels) != 0 ? a + 5 : 5;
-    }
+    const YRect m = ComputeMargins();
     int32_t widest = minXLabelSpacing;
     int32_t tallest = 30;
     for (YGraph* item : graphs)
@@ -360,8 +352,8 @@ void YGraphEditor::ComputeOwnSize(int32_t& width, int32_t& height)
         widest = std::max(widest, w);
         tallest = std::max(tallest, h);
     }
-    width = left + right + widest;
-    height = top + bottom + tallest;
+    width = m.left + m.right + widest;
+    height = m.top + m.bottom + tallest;
 }
 
 void YGraphEditor::GetResizableAxes(uint8_t& axes) { axes = 3; }
@@ -652,9 +644,19 @@ void YGraphEditor::LoadWindowState(YXMLNode& element)
 YGraphItemControl::YGraphItemControl(YGraphEditor* owner, YGraph* shown)
     : YControl(owner, YString()), editor(owner), item(shown)
 {
-    // Input goes to the editor underneath.
+    controlType = 1; // "nobackground": the editor's painting shows through
     SetFlag(cf::kPassive, true);
     SetFlag(cf::kTabStop, false);
+}
+
+int32_t YGraphItemControl::HandleEvent(YControlEvent& event)
+{
+    return editor != nullptr ? editor->HandleEvent(event) : YControl::HandleEvent(event);
+}
+
+int32_t YGraphItemControl::GetCursor(YPoint point, void*& customCursor)
+{
+    return editor != nullptr ? editor->GetCursor(point, customCursor) : YControl::GetCursor(point, customCursor);
 }
 
 void YGraphItemControl::Paint(YDrawer& drawer)

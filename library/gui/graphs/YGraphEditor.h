@@ -253,6 +253,9 @@ private:
     // Paints one item (editor coordinates) guarding the paint against exceptions.
     void PaintItem(YGraph* item, YDrawer& drawer);
     void ZoomAt(YPoint point, int32_t axes, bool in);
+    // The plot's distances from the client rectangle's sides (left, top, right, bottom): none
+    // without labels and axis lines.
+    YRect ComputeMargins();
     void PaintAxes(YDrawer& drawer, uint32_t label, uint32_t major, uint32_t minor);
 
     YArray<YGraph*> graphs;
@@ -268,12 +271,15 @@ private:
 YString DefaultHintText(const YGraphEditor* editor, const double point[2]);
 
 // The control that paints one item in its own area when the windows draw in software; placed by
-// the editor over its item area.
+// the editor over its item area, it paints no background and hands input and cursor queries to
+// the editor underneath.
 class YGraphItemControl : public YControl
 {
 public:
     YGraphItemControl(YGraphEditor* owner, YGraph* shown);
     void Paint(YDrawer& drawer) override;
+    int32_t HandleEvent(YControlEvent& event) override;
+    int32_t GetCursor(YPoint point, void*& customCursor) override;
 
     YGraphEditor* editor;
     YGraph* item;

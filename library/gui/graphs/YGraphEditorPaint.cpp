@@ -54,6 +54,14 @@ bool InsidePlot(const YRect& plot, YPoint point) noexcept
     return point.x >= plot.left && point.x <= plot.right && point.y >= plot.top && point.y <= plot.bottom;
 }
 
+// The automatic read-out text colour: the contrast of the drawer's colour 1.
+uint32_t AutomaticHintColor(YDrawer& drawer)
+{
+    uint32_t base = 0xFF000000u;
+    drawer.GetColor(base, 1);
+    return YGraphEditor::ContrastColor(base);
+}
+
 // The colours of one paint.
 struct YGraphPaintColors
 {
@@ -449,11 +457,7 @@ void YGraphEditor::DrawHint(YDrawer& drawer, const YString& text, uint32_t& text
     else
         PlaceHintBox(box, position, size, false, false);
     if (GraphAlpha(textColor) == 0)
-    {
-        uint32_t base = 0xFF000000u;
-        drawer.GetColor(base, 1);
-        textColor = ContrastColor(base);
-    }
+        textColor = AutomaticHintColor(drawer);
     const uint32_t contrast = ContrastColor(textColor);
     const uint32_t level = (19595u * ((contrast >> 16) & 0xFF) + 38469u * ((contrast >> 8) & 0xFF) +
                             7471u * (contrast & 0xFF)) >> 16;
@@ -465,11 +469,7 @@ void YGraphEditor::DrawHintBox(YDrawer& drawer, const YString& text, uint32_t& t
                                YFont& font, const YRect& box)
 {
     if (GraphAlpha(textColor) == 0)
-    {
-        uint32_t base = 0xFF000000u;
-        drawer.GetColor(base, 1);
-        textColor = ContrastColor(base);
-    }
+        textColor = AutomaticHintColor(drawer);
     drawer.Rectangle(box, boxColor, kGraphBlend);
     const YRect inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
     drawer.FillRectangle(inner, WithGraphAlpha(boxColor, (int64_t(GraphAlpha(boxColor)) * 100 + 100) / 256),
