@@ -1,8 +1,12 @@
 #pragma once
 
 #include "YControlBehaviourFixture.h"
+#include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "io/YFile.h"
+#include "io/YFileStream.h"
+#include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,33 @@
 
 namespace corvale::test
 {
+
+// DejaVu Sans at 14 pixels from the system's font folder while it lives; loaded is false without
+// it (fonts-dejavu-core).
+struct YGraphTestFont
+{
+    YGraphTestFont()
+    {
+        const YString path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        if (!YFile::Exists(path))
+            return;
+        YFreeTypeLibrary::Start();
+        YFileStream stream(path, YFileStream::kRead);
+        font.LoadFromStream(stream, false, false, -14, 0);
+        loaded = true;
+    }
+    ~YGraphTestFont()
+    {
+        font.Clear();
+        if (loaded)
+            YFreeTypeLibrary::Release();
+    }
+    YGraphTestFont(const YGraphTestFont&) = delete;
+    YGraphTestFont& operator=(const YGraphTestFont&) = delete;
+
+    YFont font;
+    bool loaded = false;
+};
 
 // A graph editor without labels or zoomers whose plot is its whole client area of width x height
 // pixels, and the software drawer painting into a bitmap of that size with the fixture's test

@@ -3,13 +3,10 @@
 #include "YGraphItemTestSupport.h"
 #include "audiofiles/YSampleBuffer.h"
 #include "dsp/YColor.h"
-#include "gui/fonts/YFont.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace corvale
@@ -97,6 +94,57 @@ TEST_F(YWaveformGraphTest, AViewShowsOnlyItsFramesAndItsAmplitudeWindow)
     Paint();
     rows = PaintedRows();
     EXPECT_TRUE(rows.empty() || *rows.begin() >= kHeight - 2);
+}
+
+TEST_F(YWaveformGraphTest, TheBitmapHasOnePixelPerPlotPixelAndCoversOnlyThePlot)
+{
+    // Axis lines keep margins of 5 pixels around the plot.
+    editor->flags = graph_editor_flags::kAxisLines;
+    editor->UpdatePlotArea();
+    const YRect plot = editor->plotRect;
+    ASSERT_EQ(plot, (YRect{5, 5, kWidth - 6, kHeight - 6}));
+    MakeSample(1, 4000, [](int32_t, int32_t i) { return i % 2 == 0 ? 1.0 : -1.0; });
+    graph.SetSample(&sample);
+    editor->AddGraph(&graph, false);
+    Paint();
+    EXPECT_EQ(graph.GetBitmap().GetWidth(), plot.right - plot.left + 1);
+    EXPECT_EQ(graph.GetBitmap().GetHeight(), plot.bottom - plot.top + 1);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
+            if (!inside)
+                ASSERT_EQ(At(x, y), kBackground) << x << ", " << y;
+        }
+    // A full-scale square wave fills every column from top to bottom.
+    EXPECT_NE(At(plot.left, plot.top), kBackground);
+    EXPECT_NE(At(plot.right, plot.bottom), kBackground);
+}
+
+TEST_F(YWaveformGraphTest, TheThreadedRendererGetsTheViewsFrames)
+{
+    // Silence but for a loud tone in frames 12,000 to 24,000; silence renders transparent.
+    MakeSample(1, 48000, [](int32_t, int32_t i) { return i >= 12000 && i <= 24000 ? 0.8 * std::sin(i * 0.2) : 0.0; });
+    graph.SetSample(&sample);
+    graph.waveFlags |= YWaveformGraph::kWaveThreaded;
+    editor->AddGraph(&graph, false);
+    const auto paintedColumns = [&] {
+        int32_t columns = 0;
+        for (int32_t x = 0; x < kWidth; ++x)
+            for (int32_t y = 0; y < kHeight; ++y)
+                if (At(x, y) != kBackground)
+                {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    editor->SetView(0.25, 0.5, 0.0, 1.0);
+    Paint();
+    EXPECT_EQ(paintedColumns(), kWidth);
+    editor->SetView(0.6, 1.0, 0.0, 1.0);
+    Paint();
+    EXPECT_EQ(paintedColumns(), 0);
 }
 
 TEST_F(YWaveformGraphTest, EvenChannelsAreRedAndOddOnesHue96InTheStyleColourAndAnOwnColourTurnsBy40)
@@ -208,37 +256,29 @@ TEST_F(YWaveformGraphTest, TheLengthLabelIsSecondsAndMillisecondsInTheOpaqueItem
                          Case{8640000, 48000.0, "180.000"}, Case{1234, 1000.0, "1.234"}, Case{0, 0.0, ""}})
         EXPECT_EQ(YWaveformGraph::FormatLength(c.length, c.rate), YString(c.text)) << c.length;
 
-    const YString path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!YFile::Exists(path))
+    test::YGraphTestFont label;
+    if (!label.loaded)
         GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-    YFreeTypeLibrary::Start();
-    {
-        YFont font;
-        YFileStream stream(path, YFileStream::kRead);
-        font.LoadFromStream(stream, false, false, -14, 0);
-        style.font = &font;
-        style.colors[1] = 0xFF20C040u;
-        // An empty sample draws no waveform, only its label.
-        sample.Allocate(1, 0);
-        graph.SetSample(&sample);
-        graph.waveFlags |= YWaveformGraph::kWaveTimeLabel;
-        editor->AddGraph(&graph, false);
-        Paint();
-        int32_t exact = 0;
-        int32_t leftmost = kWidth;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                if (At(x, y) != kBackground)
-                {
-                    exact += At(x, y) == 0xFF20C040u ? 1 : 0;
-                    leftmost = std::min(leftmost, x);
-                }
-        EXPECT_GT(exact, 0) << "full-coverage pixels carry the item colour at alpha 255, not 0.75";
-        EXPECT_GT(leftmost, kWidth / 2) << "right-aligned";
-        font.Clear();
-        style.font = nullptr;
-    }
-    YFreeTypeLibrary::Release();
+    style.font = &label.font;
+    style.colors[1] = 0xFF20C040u;
+    // An empty sample draws no waveform, only its label.
+    sample.Allocate(1, 0);
+    graph.SetSample(&sample);
+    graph.waveFlags |= YWaveformGraph::kWaveTimeLabel;
+    editor->AddGraph(&graph, false);
+    Paint();
+    style.font = nullptr;
+    int32_t exact = 0;
+    int32_t leftmost = kWidth;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (At(x, y) != kBackground)
+            {
+                exact += At(x, y) == 0xFF20C040u ? 1 : 0;
+                leftmost = std::min(leftmost, x);
+            }
+    EXPECT_GT(exact, 0) << "full-coverage pixels carry the item colour at alpha 255, not 0.75";
+    EXPECT_GT(leftmost, kWidth / 2) << "right-aligned";
 }
 
 } // namespace waveform_graph_test

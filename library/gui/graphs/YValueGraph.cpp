@@ -63,16 +63,37 @@ double YValueGraph::GetLinePixel()
     return form == Form::Horizontal ? mapping.ToPixelY(position) : mapping.ToPixelX(position);
 }
 
+namespace
+{
+
+// Where a tag of the extent starts along its line from start to end: at the start (place 0), at
+// the end (place 1), or centred at that fraction.
+int32_t TagStartAlong(double place, int32_t start, int32_t end, int32_t extent) noexcept
+{
+    if (place >= 1.0)
+        return end - extent + 1;
+    if (place > 0.0)
+        return start + ValuePixel(place * double(end - start + 1)) - extent / 2;
+    return start;
+}
+
+// Where a tag of the extent starts across the line at the pixel: centred, or on the side that
+// lies towards lower pixels (lowSide) or towards higher ones.
+int32_t TagStartAcross(int32_t line, int32_t extent, uint8_t side, uint8_t lowSide) noexcept
+{
+    if (side == YValueGraph::kTagCentred)
+        return line - extent / 2;
+    return side == lowSide ? line - extent + 1 : line;
+}
+
+} // namespace
+
 YRect YValueGraph::PlaceVerticalTag(int32_t x, int32_t top, int32_t bottom, YSize text, double place, uint8_t side)
 {
     const int32_t w = text.width + 2;
     const int32_t h = text.height + 8;
-    const int32_t left = side == kTagBefore ? x - w + 1 : side == kTagAfter ? x : x - w / 2;
-    int32_t boxTop = top;
-    if (place >= 1.0)
-        boxTop = bottom - h + 1;
-    else if (place > 0.0)
-        boxTop = top + ValuePixel(place * double(bottom - top + 1)) - h / 2;
+    const int32_t left = TagStartAcross(x, w, side, kTagBefore);
+    const int32_t boxTop = TagStartAlong(place, top, bottom, h);
     return YRect{left, boxTop, left + w - 1, boxTop + h - 1};
 }
 
@@ -81,12 +102,9 @@ YRect YValueGraph::PlaceHorizontalTag(int32_t y, int32_t left, int32_t right, YS
 {
     const int32_t w = text.width + 8;
     const int32_t h = text.height + 2;
-    const int32_t top = side == kTagBefore ? y : side == kTagAfter ? y - h + 1 : y - h / 2;
-    int32_t boxLeft = left;
-    if (place >= 1.0)
-        boxLeft = right - w + 1;
-    else if (place > 0.0)
-        boxLeft = left + ValuePixel(place * double(right - left + 1)) - w / 2;
+    // Before the line is below it, towards higher pixel rows.
+    const int32_t top = TagStartAcross(y, h, side, kTagAfter);
+    const int32_t boxLeft = TagStartAlong(place, left, right, w);
     return YRect{boxLeft, top, boxLeft + w - 1, top + h - 1};
 }
 
