@@ -21,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+// X11 last: its macros (None, Bool, Status) would rename names in the headers above.
+#include "YX11TestInput.h"
+
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <iterator>
 
 namespace corvale
@@ -295,6 +300,108 @@ TEST_F(YMetersDisplayTest, TheMaximumValueEntryShowsTheFlagAndTheCommandTogglesI
     YXMLNode* child = stored.FindSubItem(YString::Literal("LevelM").GetRef());
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(FindStoredValue(child, "DisplayMaximum")->GetBool());
+}
+
+// The follower's meters in an editor-like window over the X11 service, hosted at (600, 500):
+// the level bars in a panel on the left and the time graph on the right, the graph editor being
+// the mode control. Driven by XTest.
+class YMetersDisplayX11Test : public test::YX11HostedWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        YX11HostedWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        level.CreateParts(YString("Level"), YString("Level"));
+        level.Register(meters);
+        meters.Setup(1, 48000.0);
+        meters.guides[0] = 0.25;
+        window = new YControl(&root, YString("window"));
+        PrepareWindow(window);
+        panel = new YPanel(window, YString("Levels"), false);
+        panel->position = YPoint{0, 0};
+        panel->size = YSize{60, 120};
+        panel->SetFlag(control_flags::kSizePassSetsSize, false);
+        new YStackLayout(panel, 1);
+        editor = new YGraphEditor(window, YString("graph"));
+        editor->flags = 0;
+        editor->position = YPoint{60, 0};
+        editor->size = YSize{140, 120};
+        editor->SetFlag(control_flags::kSizePassSetsSize, false);
+        display = std::make_unique<YMetersDisplay>(meters);
+        display->SetLevelPanel(panel);
+        display->SetTimeGraphEditor(editor);
+        display->SetModeControl(editor);
+    }
+    void TearDown() override
+    {
+        display.reset();
+        YX11HostedWindowFixture::TearDown();
+    }
+    // The window's pixel at a point of the editor.
+    uint32_t EditorPixel(int32_t x, int32_t y) { return Pixel(60 + x, y); }
+    void Feed(float value)
+    {
+        test::YRealtimeChecker checker;
+        level.FeedConstant(0, value, 4800);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+
+    YLFOMeters meters;
+    YLevelMeterItem level;
+    std::unique_ptr<YMetersDisplay> display;
+    YControl* window = nullptr;
+    YControl* panel = nullptr;
+    YGraphEditor* editor = nullptr;
+};
+
+TEST_F(YMetersDisplayX11Test, LevelBarsAndATimeGraphShowWhatIsFedAndAGuideLineDrags)
+{
+    display->Attach();
+    ASSERT_TRUE(OpenHosted());
+    ASSERT_TRUE(Pump([&] { return !editor->plotRect.IsEmpty() && editor->IsShown(); }));
+    // Level mode: the bars fill as they are fed.
+    Feed(0.9f);
+    meters.Update();
+    YIndicatorControl* bar = display->GetView(0).GetBars()[0];
+    ASSERT_FALSE(bar->clientRect.IsEmpty());
+    EXPECT_GT(*display->GetView(0).GetLevel(0).upper, 0.5);
+
+    // The time graph: fed while shown, painted into the window.
+    display->SelectMode(1);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Feed(0.5f);
+        meters.Update();
+    }
+    EXPECT_GT(meters.historyLength, 0);
+    EXPECT_GT(meters.GetCurve(0).values.Count(), 1);
+
+    // The first guide line at a quarter of the plot's height is dragged up to about its middle.
+    const YRect plot = editor->plotRect;
+    const int32_t x = plot.left + 70;
+    const int32_t from = int32_t(std::lround(editor->PixelY(0.25)));
+    const int32_t to = (plot.top + plot.bottom) / 2;
+    Display* x11 = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeMotionEvent(x11, -1, 600 + 60 + x, 500 + from, CurrentTime);
+    XSync(x11, False);
+    ASSERT_TRUE(Pump([&] { return true; }));
+    XTestFakeButtonEvent(x11, 1, True, CurrentTime);
+    XSync(x11, False);
+    ASSERT_TRUE(Pump([&] { return display->GetGuideLine(0).IsDragging(); }));
+    XTestFakeMotionEvent(x11, -1, 600 + 60 + x, 500 + to, CurrentTime);
+    XSync(x11, False);
+    ASSERT_TRUE(Pump([&] { return meters.guides[0] > 0.3; }));
+    XTestFakeButtonEvent(x11, 1, False, CurrentTime);
+    XSync(x11, False);
+    ASSERT_TRUE(Pump([&] { return !display->GetGuideLine(0).IsDragging(); }));
+    EXPECT_NEAR(meters.guides[0], 0.5, 0.1);
+
+    // Hidden (the window goes): nothing is fed any more.
+    editor->SetVisible(false);
+    meters.Update();
+    EXPECT_FALSE(meters.NeedsData(&meters.GetCurve(0)));
 }
 
 } // namespace meters_display_test
