@@ -165,6 +165,19 @@ void YMeters::Activate()
     Store(load);
 }
 
+void YMeters::Deactivate()
+{
+    if (!active.load(kMetersRelaxed))
+        return;
+    std::unique_ptr<YXMLNode, void (*)(YXMLNode*)> snapshot(YXMLNode::Create(YString::Literal("Meters").GetRef()),
+                                                            DeleteHeldNode);
+    YStoreContext save(YStoreContext::kStoring, snapshot.get());
+    Store(save);
+    held = std::move(snapshot);
+    pendingSettings = false;
+    active.store(false, kMetersRelaxed);
+}
+
 void YMeters::Store(YStoreContext& context)
 {
     YXMLNode* element = context.node;

@@ -74,6 +74,9 @@ public:
     void SetupGUI();
     // Marks the meters active (the displays exist) and applies settings loaded while inactive.
     void Activate();
+    // Marks the meters inactive (the displays go); their settings are kept as the held element,
+    // so that storing without displays writes them unchanged.
+    void Deactivate();
     // The display settings in the context's element; while inactive the element is kept as
     // loaded and stored back unchanged.
     void Store(YStoreContext& context);

@@ -209,6 +209,32 @@ TEST(YMetersTest, SettingsLoadedWithoutADisplayAreKeptAndApplyOnActivation)
     EXPECT_FALSE(meters.GetView(0).displayMaximum);
 }
 
+TEST(YMetersTest, SettingsOutliveTheDisplayThatShowedThem)
+{
+    YMeters meters(48.0);
+    meters.AddCurve(std::make_unique<YTimeGraph>(YString("Input")));
+    meters.Activate();
+    meters.secondsPerPixel = 0.02;
+    meters.guides[3] = 0.5;
+    meters.GetCurve(0).alphaFactor = 0.9;
+    YXMLNode shown("Meters2");
+    YStoreContext storeShown(YStoreContext::kStoring, &shown);
+    meters.Store(storeShown);
+
+    // The display goes: storing gives the same settings, and they still load as held settings.
+    meters.Deactivate();
+    EXPECT_FALSE(meters.active.load());
+    YXMLNode hidden("Meters2");
+    YStoreContext storeHidden(YStoreContext::kStoring, &hidden);
+    meters.Store(storeHidden);
+    EXPECT_DOUBLE_EQ(FindStoredValue(&hidden, "SecondsPerPixel")->GetDouble(), 0.02);
+    EXPECT_DOUBLE_EQ(FindStoredValue(&hidden, "Guide3")->GetDouble(), 0.5);
+    YXMLNode* curve = hidden.FindSubItem(YString::Literal("InputT").GetRef());
+    ASSERT_NE(curve, nullptr);
+    EXPECT_DOUBLE_EQ(FindStoredValue(curve, "Alpha")->GetDouble(), 0.9);
+    EXPECT_EQ(hidden.GetAttributeCount(), shown.GetAttributeCount());
+}
+
 TEST(YMetersTest, TheMaximumValueCommandTogglesTheViewsFlag)
 {
     YMeterSource view(YString("Level"));

@@ -49,7 +49,8 @@ YMetersDisplay::YMetersDisplay(YMeters& owner) : meters(owner) {}
 
 YMetersDisplay::~YMetersDisplay()
 {
-    meters.active.store(false, std::memory_order_relaxed);
+    // The settings stay with the meters, to be stored without a display.
+    meters.Deactivate();
     meters.hasModeControl.store(false, std::memory_order_relaxed);
     if (meters.displays == this)
         meters.displays = nullptr;
