@@ -210,7 +210,7 @@ void YMeters::Store(YStoreContext& context)
     {
         int32_t value = GetMode();
         StoreSparseInt(context, "Mode", value, 0);
-        SetMode(value != 0 ? 1 : 0);
+        SetMode(uint8_t(std::clamp(value, 0, 255)));
     }
     bool on = enabled.load(kMetersRelaxed);
     StoreSparseFlag(context, "Enabled", on, true);

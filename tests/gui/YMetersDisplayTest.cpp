@@ -17,6 +17,8 @@
 #include "modulators/YLFOMeters.h"
 #include "modulators/YLevelMeterItem.h"
 #include "modulators/YLevelValueGraph.h"
+#include "core/YCriticalSection.h"
+#include "modules/YReverbDynamics.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <iterator>
 
 namespace corvale
@@ -402,6 +405,56 @@ TEST_F(YMetersDisplayX11Test, LevelBarsAndATimeGraphShowWhatIsFedAndAGuideLineDr
     editor->SetVisible(false);
     meters.Update();
     EXPECT_FALSE(meters.NeedsData(&meters.GetCurve(0)));
+}
+
+// The reverb's dynamics section shown in the hosted window: level bars and a time graph of its
+// meters, fed by its blocks only while the display shows them.
+TEST_F(YMetersDisplayX11Test, TheReverbsDynamicsSectionShowsItsMetersOnlyWhileShown)
+{
+    YCriticalSection section;
+    YReverbDynamics dynamics(nullptr);
+    dynamics.dynamics.Write(true);
+    dynamics.SetupChannels(2, 48000.0, nullptr, &section);
+    dynamics.Configure(48000.0, nullptr);
+    std::vector<float> left(256, 0.5f);
+    std::vector<float> right(256, 0.5f);
+    float* pointers[] = {left.data(), right.data()};
+    auto run = [&] {
+        test::YRealtimeChecker checker;
+        for (int32_t b = 0; b < 20; ++b)
+        {
+            std::fill(left.begin(), left.end(), 0.5f);
+            std::fill(right.begin(), right.end(), 0.5f);
+            dynamics.Process(pointers, pointers, pointers, pointers, 256, 2, false, &section);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    };
+    run();
+    EXPECT_EQ(dynamics.inputItem.GetCurve()->Peak(), 0.0);
+
+    display.reset();
+    display = std::make_unique<YMetersDisplay>(dynamics.meters);
+    display->SetLevelPanel(panel);
+    display->SetTimeGraphEditor(editor);
+    display->SetModeControl(editor);
+    display->Attach();
+    ASSERT_TRUE(OpenHosted());
+    ASSERT_TRUE(Pump([&] { return !editor->plotRect.IsEmpty() && editor->IsShown(); }));
+    EXPECT_EQ(display->GetViewCount(), 5);
+    EXPECT_EQ(display->GetCurveItemCount(), 5);
+    run();
+    dynamics.meters.Update();
+    EXPECT_NEAR(dynamics.inputItem.GetCurve()->Peak(), 0.5, 1e-6);
+    EXPECT_GT(*display->GetView(2).GetLevel(0).upper, 0.0);
+    // The time graph asks for its history at its first update and shows it from the next.
+    display->SelectMode(1);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        run();
+        dynamics.meters.Update();
+    }
+    EXPECT_GT(dynamics.meters.GetCurve(2).values.Count(), 1);
+    display.reset();
 }
 
 } // namespace meters_display_test

@@ -208,11 +208,16 @@ void YMetersDisplay::UpdateViews()
         view->UpdateValues();
 }
 
-void YMetersDisplay::AdvanceCurves()
+void YMetersDisplay::UpdateHistoryLength()
 {
     // One time step per plot column.
     if (timeGraphEditor != nullptr && !timeGraphEditor->plotRect.IsEmpty())
         meters.historyLength = timeGraphEditor->plotRect.right - timeGraphEditor->plotRect.left + 1;
+}
+
+void YMetersDisplay::AdvanceCurves()
+{
+    UpdateHistoryLength();
     if (timeGraphEditor != nullptr)
         for (const std::unique_ptr<YMeterCurveGraph>& item : curveItems)
             timeGraphEditor->InvalidateGraph(item.get());
@@ -259,6 +264,7 @@ void YMetersDisplay::SetupDisplays()
         SetupAxis(*timeGraphEditor, leftScale, false);
         SetupAxis(*timeGraphEditor, rightScale, true);
         timeGraphEditor->Relayout();
+        UpdateHistoryLength();
     }
     if (!meters.active.load(std::memory_order_relaxed))
         return;

@@ -80,6 +80,8 @@ public:
 private:
     template <typename Control>
     void Watch(Control*& slot);
+    // The curves' history length: the plot's width in columns.
+    void UpdateHistoryLength();
     // The view's panel in the level panel's last layout, with an empty control after it.
     void AddMeterView(YMeterSource& record);
 
