@@ -38,6 +38,11 @@ struct Target
         // The arpeggiator (editor flags 2: 0x20) resets modulators with "ArpReset".
         plugin->options.editorFlags[1] |= 0x20;
         plugin->Start(48000.0, kBlock, 2);
+        // The meters look as if their editor showed them: their settings load in full and the
+        // blocks feed them.
+        for (int32_t i = 0; i < kModulators; ++i)
+            for (YLFOMeters* meters : {&plugin->Modulator(i).follower.meters, &plugin->Modulator(i).envelope.meters})
+                meters->active.store(true);
         std::mt19937 generator(11);
         std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
         for (int32_t c = 0; c < 4; ++c)
@@ -62,8 +67,8 @@ Target& GetTarget()
     return target;
 }
 
-// Seeds: every mode with its settings moved from their defaults (pitch shift, envelope stages and
-// an assignable shape among them) and a link each.
+// Seeds: every mode with its settings moved from their defaults (pitch shift, envelope stages,
+// meter settings and an assignable shape among them) and a link each.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Target& target = GetTarget();
@@ -92,6 +97,10 @@ void WriteSeeds(fuzz::SeedWriter& writer)
             m.envelope.adsrParameters.hold.SetNormalizedValue(0.01 * i);
             m.generator.Assignable = i % 2 == 0;
             m.enabled.SetNormalizedValue(1.0);
+            m.follower.meters.secondsPerPixel = 0.001 * (i + 1);
+            m.follower.meters.guides[i] = 0.25 * i;
+            m.envelope.meters.processHiddenGraphs.store(i % 2 == 1);
+            m.envelope.meters.enabled.store(i != 2);
             plugin.Link(m, i % plugin.targetCount, i % 5, 0.3, 0.6, 0.9);
         }
         YXMLNode root(YString::Literal("Modulatedsettings"));

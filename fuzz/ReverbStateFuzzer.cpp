@@ -27,14 +27,17 @@ Rig& GetRig()
         platform::SetMessageBoxSink([](const std::string&) {});
         auto* reverb = new YLumbrookPlugin(YPluginCreateInfo{nullptr, YString("Fuzz"), YString::Literal("Reverb")});
         YProcessorModule::SetEmbedded(*reverb, false);
+        // The dynamics meters look as if their editor showed them: their settings load in full
+        // and the blocks feed them.
+        reverb->dynamics.meters.active.store(true);
         return new Rig(reverb, 8000.0,
                        [](size_t, int32_t i) { return i == 0 ? 1.0f : float(0.3 * std::sin(0.05 * i)); });
     }();
     return *rig;
 }
 
-// Seeds: the default state, and one with both equalizers, the dynamics and every early
-// generator on in another mode.
+// Seeds: the default state, and one with both equalizers, the dynamics (with its meters' settings)
+// and every early generator on in another mode.
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Rig& rig = GetRig();
@@ -44,6 +47,10 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         stage.enabled.Write(true);
     reverb.dynamics.dynamics.Write(true);
     reverb.dynamics.compressor.Write(true);
+    reverb.dynamics.meters.secondsPerPixel = 0.002;
+    reverb.dynamics.meters.guides[1] = 0.5;
+    reverb.dynamics.meters.GetView(0).displayMaximum = true;
+    reverb.dynamics.meters.GetCurve(2).alphaFactor = 0.8;
     for (int32_t g = 0; g < YLumbrookPlugin::kEarlyGeneratorCount; ++g)
     {
         reverb.earlyGenerators[g].early.Write(true);

@@ -41,7 +41,7 @@ void ZoomRange(double& minimum, double& maximum, double position, double scale) 
 
 } // namespace
 
-void YColorPair::ScaleAlpha(double factor) noexcept
+void YMeterColorPair::ScaleAlpha(double factor) noexcept
 {
     auto scale = [factor](uint32_t color)
     {
@@ -144,6 +144,19 @@ int32_t YTimeGraphItem::Layout(const float* series, const float* secondSeries, i
                                    2.0};
     }
     return n;
+}
+
+void YMeterSource::Store(YStoreContext& context)
+{
+    StoreSparseFlag(context, "DisplayMaximum", displayMaximum, defaultDisplayMaximum);
+}
+
+bool YMeterSource::OnMenuCommand(int32_t command) noexcept
+{
+    if (command != kMaximumValueCommand)
+        return false;
+    displayMaximum = !displayMaximum;
+    return true;
 }
 
 YTimeGraph::YTimeGraph(const YString& graphName) : YMeterSource(graphName) {}

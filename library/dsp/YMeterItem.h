@@ -21,8 +21,18 @@ class YStoreContext;
 class YMeterSource
 {
 public:
+    // The menu command of the "Maximum value" entry.
+    static constexpr int32_t kMaximumValueCommand = 1000;
+
     explicit YMeterSource(const YString& sourceName) : name(sourceName) {}
     virtual ~YMeterSource() = default;
+
+    // Stores or loads "DisplayMaximum" (written only when it differs from its default; loaded,
+    // else the default).
+    virtual void Store(YStoreContext& context);
+    // The "Maximum value" command toggles the display-maximum flag and answers true; any other
+    // command is left to others (false).
+    bool OnMenuCommand(int32_t command) noexcept;
 
     YString name;
     YString displayTexts[2];
@@ -31,6 +41,7 @@ public:
     std::atomic<bool> visible{true};
     bool defaultVisible = true;
     bool displayMaximum = false;
+    bool defaultDisplayMaximum = false;
     YMeterProcessor* dataSource = nullptr;
     double alphaFactor = 0.5;
     double defaultAlphaFactor = 0.5;
@@ -51,7 +62,7 @@ public:
 };
 
 // The pair of colours a graph is painted with.
-struct YColorPair
+struct YMeterColorPair
 {
     bool IsUniform() const noexcept { return first == second; }
     uint32_t GetFirst() const noexcept { return first; }
@@ -146,8 +157,8 @@ public:
     explicit YTimeGraph(const YString& graphName);
 
     // Stores or loads "Visible", "Alpha" and (when the colour is stored) "Color".
-    void Store(YStoreContext& context);
-    virtual ~YTimeGraph() = default;
+    void Store(YStoreContext& context) override;
+    ~YTimeGraph() override = default;
 
     // Asks the processor for historyLength values and copies its history oldest first into the
     // value arrays (one zero without history).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 
 namespace corvale
 {
@@ -59,25 +60,22 @@ private:
 
 } // namespace
 
-void YReverbDynamicsMeters::Setup(int32_t channels, double rate) noexcept
+YReverbDynamicsMeterItem::YReverbDynamicsMeterItem(const char* name, double factor) : firstDisplayFactor(factor)
 {
-    channelCount = std::max(channels, 0);
-    sampleRate = rate;
+    CreateParts(YString::Literal(name), YString::Literal(name));
 }
 
-YReverbDynamicsMeterItem::YReverbDynamicsMeterItem(const char* name, double firstDisplayFactor)
-    : source(YString::Literal(name))
+void YReverbDynamicsMeterItem::CreateParts(const YString& viewName, const YString& sourceName)
 {
-    source.displayFactors[0] = firstDisplayFactor;
-    source.displayFactors[1] = 1.0;
-    source.dataSource = &processor;
+    auto view = std::make_unique<YMeterSource>(viewName);
+    view->displayFactors[0] = firstDisplayFactor;
+    view->displayFactors[1] = 1.0;
+    SetParts(std::make_unique<YLevelMeterProcessor>(), std::move(view), std::make_unique<YTimeGraph>(sourceName));
 }
 
 void YReverbDynamicsMeterItem::Offer(const float* const* buffers, int32_t count, int32_t channels) noexcept
 {
-    if (meters == nullptr || !meters->NeedsData(&source))
-        return;
-    processor.FeedChannels(buffers, count, std::min(channels, meters->GetMaximumChannels()));
+    FeedChannels(buffers, count, channels);
 }
 
 double YThresholdMarker::MapValue(double value) noexcept
@@ -114,6 +112,8 @@ YReverbDynamics::YReverbDynamics(YParameterOwner* module)
     gateMarker.parameter = &gateThreshold;
     compressorMarker.parameter = &compThreshold;
     processor.InitSideChain(module);
+    for (YReverbDynamicsMeterItem* item : {&standardItem, &maximumItem, &inputItem, &sideChainItem, &outputItem})
+        item->Register(meters);
 }
 
 void YReverbDynamics::Define(YParameterOwner* owner)

@@ -5,6 +5,7 @@
 #include "dsp/YEnvelope.h"
 #include "dsp/YMeterItem.h"
 #include "dsp/YMeterProcessor.h"
+#include "dsp/YMeters.h"
 #include "eq/YDynamicsProcessor.h"
 #include "modules/YReverbValueProperties.h"
 #include "plugin/parameters/YListParameter.h"
@@ -23,45 +24,31 @@ class YParameterOwner;
 class YStoreContext;
 struct YDynamicsStage;
 
-// The meters of the reverb's dynamics panel until the editor's meters panel exists: they take
-// the plug-in's critical section as their lock and know the channel count and rate, but want no
-// data, so the section's items are never fed.
-class YReverbDynamicsMeters : public YMeterHost
+// The meters of the reverb's dynamics panel ("DynamicMeters2"): the plug-in's critical section is
+// their lock; gains are shown over 48 dB.
+class YReverbDynamicsMeters : public YMeters
 {
 public:
-    void Setup(int32_t channels, double rate) noexcept;
-    void Reset() noexcept {}
-    // The panel's settings; nothing to store until the panel exists.
-    void Store(YStoreContext&) {}
+    static constexpr double kDecibelRange = 48.0;
 
-    int32_t GetSamplesPerStep() const noexcept override { return 256; }
-    int32_t GetMaximumChannels() const noexcept override { return channelCount; }
-    double GetDecibelRange() const noexcept override { return 48.0; }
-    bool TakesHistoryPosition() const noexcept override { return false; }
-    void SetHistoryPosition(int32_t) noexcept override {}
-    bool IsActive(const YMeterSource*) const noexcept override { return false; }
-    bool NeedsData(const YMeterSource*) const noexcept override { return false; }
-
-    YLockable* lock = nullptr;
-    int32_t channelCount = 0;
-    double sampleRate = 0.0;
+    YReverbDynamicsMeters() : YMeters(kDecibelRange) {}
 };
 
-// One meter of the dynamics panel: its source settings and the level processor its blocks go to.
-// Nothing registers it yet; a registered item is fed only while its meters want its data.
-class YReverbDynamicsMeterItem
+// One meter of the dynamics panel: a level processor, its level-bar view (with its display
+// factors) and its time-graph curve, made at construction and handed to the section's meters by
+// Register. A registered item is fed only while its meters show the view or want the curve's data.
+class YReverbDynamicsMeterItem : public YMeterItem
 {
 public:
-    explicit YReverbDynamicsMeterItem(const char* name, double firstDisplayFactor);
+    YReverbDynamicsMeterItem(const char* name, double firstDisplayFactor);
 
+    void CreateParts(const YString& viewName, const YString& sourceName) override;
     // Hands the block to the processor when the item is registered and its meters want the
     // data: at most the meters' channel count. Audio thread; under the plug-in's critical section.
     void Offer(const float* const* buffers, int32_t count, int32_t channels) noexcept;
 
-    YMeterSource source;
-    YLevelMeterProcessor processor;
-    // The meters the item is registered with (none until the panel registers it).
-    YReverbDynamicsMeters* meters = nullptr;
+private:
+    double firstDisplayFactor;
 };
 
 // A threshold handle of the dynamics graph: shown while its stage is on; both value mappings hold

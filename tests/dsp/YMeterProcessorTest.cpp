@@ -336,7 +336,7 @@ TEST(YMeterItemTest, GraphColorsTakeOwnAlphaOrScaleTheStyle)
     EXPECT_EQ(line, 0xFF102030u);
     EXPECT_EQ(marker, 0u);
 
-    YColorPair pair{0x80FFFFFFu, 0x40000000u};
+    YMeterColorPair pair{0x80FFFFFFu, 0x40000000u};
     EXPECT_FALSE(pair.IsUniform());
     pair.ScaleAlpha(3.0);
     EXPECT_EQ(pair.GetFirst(), 0xFFFFFFFFu);

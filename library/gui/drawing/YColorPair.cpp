@@ -49,3 +49,17 @@ void YColorPair::ScaleAlphas(float factor)
 }
 
 } // namespace corvale
+
+#include "gui/drawing/YUniformGraphFill.h"
+
+namespace corvale
+{
+
+void PaintUniformHorizontalGraph(YDrawer& drawer, std::span<const YPointF> points, int32_t baseLine, uint32_t color,
+                                 int32_t blendMode)
+{
+    const YColorPair colors(color, color);
+    drawer.PaintHorizontalGraph(points, baseLine, colors, blendMode, YPoint{0, 0});
+}
+
+} // namespace corvale
