@@ -15,7 +15,7 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr int32_t kIconSearch = 121;
+constexpr int32_t kPathSearchIcon = 121;
 
 } // namespace
 
@@ -28,7 +28,7 @@ YPathSelector::YPathSelector(YControl* parent, const YString& controlName, const
     pathField->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) { PostChange(); });
 
     YSharedCaption search;
-    search.Edit().SetIcon(kIconSearch);
+    search.Edit().SetIcon(kPathSearchIcon);
     selectButton = new YButton(this, YString(kLiteral, "select"), search);
     selectButton->SetFlag(cf::kUseParentHelp, true);
     selectButton->layoutRatio.x = 0;
