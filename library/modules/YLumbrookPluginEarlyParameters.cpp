@@ -241,7 +241,7 @@ void DefineEarlyGenerator(YLumbrookPlugin& plugin, int32_t index, bool automateT
             point.owner = &plugin;
             point.x = &g.Time(c, t);
             point.y = &g.Level(c, t);
-            point.colour = YTapsGraph::kSetColours[c];
+            point.colour = YTapRecords::kSetColours[c];
 
             const YString captionStem = TapCaptionStem(index, c, t);
             const YString identifierStem = IdentifierOf(captionStem);

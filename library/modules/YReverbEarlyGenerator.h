@@ -5,7 +5,7 @@
 #include "io/YStoreContext.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"
-#include "modules/YTapsGraph.h"
+#include "modules/YTapRecords.h"
 #include "plugin/YPanoramaParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
@@ -48,7 +48,7 @@ public:
 
     YReverbGeneratorHead head;
     // The taps as points of the editor's graph.
-    YTapsGraph tapsGraph;
+    YTapRecords tapsGraph;
 
     // Per channel the ring of the "Direct" mode and a second line emptied with it.
     struct YDirectRing
