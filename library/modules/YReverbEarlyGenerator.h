@@ -11,9 +11,11 @@
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSectionTabParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YTapsGraphDisplay.h"
 #include "plugin/parameters/YToggleParameter.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -49,6 +51,9 @@ public:
     YReverbGeneratorHead head;
     // The taps as points of the editor's graph.
     YTapRecords tapsGraph;
+    // The graph item and its editor, made by the GUI's factory when the plug-in's editor side is
+    // set up; none without a GUI.
+    std::unique_ptr<YTapsGraphDisplay> tapsDisplay;
 
     // Per channel the ring of the "Direct" mode and a second line emptied with it.
     struct YDirectRing

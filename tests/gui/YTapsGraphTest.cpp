@@ -2,6 +2,7 @@
 
 #include "YGraphItemTestSupport.h"
 #include "gui/controls/YControlEvent.h"
+#include "gui/graphs/YTapsGraphView.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YTapPoint.h"
@@ -341,6 +342,35 @@ TEST_F(YTapsGraphTest, RightClicksDoubleClicksAndForeignPointers)
     EXPECT_EQ(Send(YControlEvent::kFocusLost, YPoint{}), 0);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"gesture T0 release", "gesture L0 release"}));
     EXPECT_FALSE(graph.GetPointer(0).IsDragging());
+}
+
+TEST_F(YTapsGraphTest, TheGuisDisplayPartShowsTheRecordsInAnAttachedEditor)
+{
+    const YTapsGraphDisplayFactory before = SetTapsGraphDisplayFactory(nullptr);
+    InstallTapsGraphViewFactory();
+    std::unique_ptr<YTapsGraphDisplay> display(GetTapsGraphDisplayFactory()(records, kCount, 5));
+    SetTapsGraphDisplayFactory(before);
+    auto* view = dynamic_cast<YTapsGraphView*>(display.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetGraph().GetPoints(), records);
+    EXPECT_EQ(view->GetGraph().baseHandleRadius, 5);
+
+    // Without an editor the range and repaint steps do nothing.
+    editor->RemoveGraph(&graph);
+    view->SetTimeRange(0.25);
+    view->Invalidate();
+    EXPECT_EQ(editor->rangeX[1], 1.0);
+    view->Attach(editor);
+    EXPECT_EQ(view->GetGraph().editor, editor);
+    view->SetTimeRange(0.25);
+    EXPECT_EQ(editor->rangeX[0], 0.0);
+    EXPECT_EQ(editor->rangeX[1], 0.25);
+    // The item keeps its own range: the axis reads in seconds, the taps stay fractions.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    view->GetGraph().GetRange(x0, x1, y0, y1);
+    EXPECT_EQ((std::vector<double>{x0, x1, y0, y1}), (std::vector<double>{0, 1, -1, 1}));
+    display.reset();
+    EXPECT_TRUE(editor->GetGraphs().IsEmpty());
 }
 
 } // namespace taps_graph_test

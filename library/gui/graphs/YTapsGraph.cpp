@@ -46,10 +46,9 @@ YTapsGraph::YTapsGraph()
     maxY = 1.0;
 }
 
-YTapsGraph::~YTapsGraph()
-{
-    EndGestures();
-}
+// The records' parameters may be gone by now (the generator destroys them first): open gestures
+// are dropped, not ended.
+YTapsGraph::~YTapsGraph() = default;
 
 void YTapsGraph::SetPoints(YTapPoint* records, int32_t recordCount) noexcept
 {

@@ -30,7 +30,6 @@ public:
 
     // Range 0..1 by -1..1, no records.
     YTapsGraph();
-    // Ends the open host gestures.
     ~YTapsGraph() override;
 
     // Shows count records (the graph reads and edits them, never owns them).
