@@ -1,5 +1,5 @@
-#include "ControlBenchSupport.h"
 #include "FontBenchSupport.h"
+#include "GraphBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -24,24 +24,6 @@ constexpr int32_t kTapsEditorWidth = 600;
 constexpr int32_t kTapsEditorHeight = 300;
 constexpr int32_t kTaps = 128;
 constexpr double kTapsGuiTickMicroseconds = 25000.0;
-
-// The bench style at a scale, with DejaVu Sans for the labels.
-class TapsBenchStyle : public bench::YBenchStyle
-{
-public:
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return font; }
-    int32_t ScaleValue(int32_t pixels) override { return pixels * scale; }
-    int32_t ScaleSize(int32_t pixels) override { return pixels * scale; }
-    double GetScaleFactor() override { return scale; }
-    uint32_t& GetColor(uint32_t& color, int32_t index, YControl*, uint8_t) override
-    {
-        static constexpr uint32_t colors[] = {0xFF101418u, 0xFFE0E0E0u, 0xFF80A0FFu, 0xFF40C040u, 0xFFC04040u};
-        return color = colors[uint32_t(index) % 5u];
-    }
-    int32_t GetMetric(int32_t) override { return 200; }
-    YFont* font = nullptr;
-    int32_t scale = 1;
-};
 
 // A 600 x 300 editor (scaled) with labels and grid showing a generator's 128 taps, both sets in
 // their colours, every fourth tap selected (rings), painted through the software drawer.
@@ -79,7 +61,7 @@ struct TapsEditorFixture
         editor->Paint(drawer);
     }
 
-    TapsBenchStyle style;
+    bench::YGraphBenchStyle style;
     YControl root;
     YNumberParameter times[kTaps];
     YNumberParameter levels[kTaps];

@@ -8,8 +8,6 @@
 
 #include "YX11TestInput.h"
 
-#include <X11/keysym.h>
-
 #include <cmath>
 
 namespace corvale
@@ -55,17 +53,6 @@ protected:
         return YPoint{600 + int32_t(std::lround(graph.ToPixelX(time))),
                       500 + int32_t(std::lround(graph.ToPixelY(level)))};
     }
-    static Display* XDisplayOf() { return static_cast<Display*>(platform::GetNativeDisplay()); }
-    static void MoveTo(YPoint point)
-    {
-        XTestFakeMotionEvent(XDisplayOf(), -1, point.x, point.y, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
-    static void Button(bool down)
-    {
-        XTestFakeButtonEvent(XDisplayOf(), 1, down ? True : False, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
 
     YControl* window = nullptr;
     YGraphEditor* editor = nullptr;
@@ -81,15 +68,15 @@ TEST_F(YTapsGraphX11Test, TheMouseDragsATapAndItsParametersFollow)
     ASSERT_TRUE(Pump([&] { return graph.GetMapping().valid && !editor->plotRect.IsEmpty(); }));
 
     const YPoint start = ScreenOf(0.3, 0.5);
-    MoveTo(start);
-    Button(true);
+    test::MoveX11PointerTo(start.x, start.y);
+    test::PressX11Button(true);
     ASSERT_TRUE(Pump([&] { return graph.GetPointer(0).pointIndex == 0; }));
     EXPECT_EQ(records[0].selected, 1);
     const YPoint to{start.x + 20, start.y + 10};
-    MoveTo(to);
+    test::MoveX11PointerTo(to.x, to.y);
     ASSERT_TRUE(Pump([&] { return std::fabs(graph.ToPixelX(times[0].property.Get()) - (to.x - 600)) < 1.0; }));
     EXPECT_NEAR(graph.ToPixelY(levels[0].property.Get()), to.y - 500, 1.0);
-    Button(false);
+    test::PressX11Button(false);
     ASSERT_TRUE(Pump([&] { return graph.GetPointer(0).pointIndex == -1; }));
     EXPECT_GT(times[0].property.Get(), 0.3);
     EXPECT_LT(levels[0].property.Get(), 0.5);
