@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,13 @@ TEST_F(YTapsGraphTest, PaintsAStemFromTheZeroLineToADotInThePointsColour)
     PaintItem(graph);
     EXPECT_EQ(At(22, 25), kBackground) << "handles off: only the stems";
     EXPECT_NE(At(20, 30), kBackground);
+
+    // The mouse's pressed tap gives the editor its read-out, placed at the tap.
+    EXPECT_TRUE(editor->hintText.IsEmpty());
+    Send(YControlEvent::kLeftDown, PixelOf(0.2, 0.5));
+    PaintItem(graph);
+    EXPECT_EQ(editor->hintText, editor->GetHintText(std::array<double, 2>{0.2, 0.5}.data()));
+    EXPECT_EQ(editor->hintPosition, PixelOf(0.2, 0.5));
 }
 
 TEST_F(YTapsGraphTest, TheFirstEnabledTapWithinThreeHalvesOfTheRadiusIsHit)

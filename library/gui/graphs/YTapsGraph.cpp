@@ -182,14 +182,14 @@ void YTapsGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
                 PaintRing(drawer, centre, handleRadius + ringWidth, handleRadius, WithTapsAlpha(rgb, (q + 1) * 60 / 256));
             drawer.FillCircle(centre, handleRadius, WithTapsAlpha(rgb, q), 1);
         }
-        if (pointers[0].pointIndex == i)
-            owner.hintPosition = centre;
     }
     PaintRubberBand(drawer);
+    // The read-out of the mouse's pressed tap, placed at the tap.
     if (const int32_t pressed = pointers[0].pointIndex; pressed >= 0 && pressed < count)
     {
         const double value[2] = {GetPointX(pressed), GetPointY(pressed)};
         owner.SetHint(owner.GetHintText(value), 0);
+        owner.hintPosition = GetPaintCentre(pressed);
     }
 }
 
