@@ -31,16 +31,20 @@ constexpr int32_t kFiles = 10000;
 // differs from the byte order.
 const fs::path& SampleFolder()
 {
-    static const fs::path folder = [] {
+    static const fs::path folder = []
+    {
         std::string pattern = (fs::temp_directory_path() / "corvale_filelistbench_XXXXXX").string();
         const fs::path made(::mkdtemp(pattern.data()));
         const char* stems[] = {"Kick", "snare", "Hat", "Loop", "Pad"};
         for (int32_t i = 0; i < kFiles; ++i)
-            std::ofstream(made / (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFiles) + ".wav"));
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(SampleFolder(), ignored);
-        });
+            std::ofstream(made /
+                          (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFiles) + ".wav"));
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                fs::remove_all(SampleFolder(), ignored);
+            });
         return made;
     }();
     return folder;
@@ -55,7 +59,8 @@ void BM_FileListBoxFill_10000(benchmark::State& state)
     list->size = YSize{300, 400};
     list->clientRect = YRect{0, 0, 299, 399};
     const YString path(SampleFolder().string().c_str());
-    auto ours = [&] {
+    auto ours = [&]
+    {
         list->Fill(path, nullptr);
         benchmark::DoNotOptimize(list->GetCount());
     };
@@ -63,7 +68,8 @@ void BM_FileListBoxFill_10000(benchmark::State& state)
         ours();
     state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
 
-    auto theirs = [&] {
+    auto theirs = [&]
+    {
         std::vector<YString> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(SampleFolder()))
             if (entry.is_regular_file())

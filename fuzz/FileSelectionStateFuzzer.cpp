@@ -56,12 +56,15 @@ struct FileWindowScene
         base = pattern;
         for (const char* folder : {"Drums/Acoustic", "Keys/Sub", "take 2", ".hidden", "Empty"})
             fs::create_directories(base / folder);
-        for (const char* file : {"Drums/Kick.csv", "Drums/Snare.txt", "Keys/Sub/Piano.csv", "notes.md", ".hidden/x.csv"})
+        for (const char* file :
+             {"Drums/Kick.csv", "Drums/Snare.txt", "Keys/Sub/Piano.csv", "notes.md", ".hidden/x.csv"})
             std::ofstream(base / file) << "x";
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(TheBase(), ignored);
-        });
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                fs::remove_all(TheBase(), ignored);
+            });
         TheBase() = base;
         listing = List();
         filters.AddFilter(YString("CSV files"), YString("csv"));
@@ -84,9 +87,9 @@ struct FileWindowScene
     }
     std::unique_ptr<YFileSelectionWindow> MakeWindow(uint8_t options)
     {
-        auto made = std::make_unique<YFileSelectionWindow>(owner, YString("FuzzState"), options & 1, YString("Fuzz"),
-                                                           &filters, YString(base.string().c_str()),
-                                                           YFileSelector::kStandardFlags);
+        auto made = std::make_unique<YFileSelectionWindow>(
+            owner, YString("FuzzState"), options & 1, YString("Fuzz"), &filters,
+            YString(base.string().c_str()), YFileSelector::kStandardFlags);
         made->SetFlag(control_flags::kAutoSaveState, false);
         return made;
     }

@@ -16,7 +16,8 @@ FileDialogProvider& InstalledProvider()
 bool RunFileDialog(FileDialogRecord& record, bool save)
 {
     const FileDialogProvider& provider = InstalledProvider();
-    if (!provider || record.structSize != kFileDialogRecordSize || record.file == nullptr || record.maxFile == 0)
+    if (!provider || record.structSize != kFileDialogRecordSize || record.file == nullptr ||
+        record.maxFile == 0)
         return false;
     try
     {
@@ -36,8 +37,14 @@ FileDialogProvider SetFileDialogProvider(FileDialogProvider provider)
     return std::exchange(InstalledProvider(), std::move(provider));
 }
 
-bool GetOpenFileName(FileDialogRecord& record) { return RunFileDialog(record, false); }
+bool GetOpenFileName(FileDialogRecord& record)
+{
+    return RunFileDialog(record, false);
+}
 
-bool GetSaveFileName(FileDialogRecord& record) { return RunFileDialog(record, true); }
+bool GetSaveFileName(FileDialogRecord& record)
+{
+    return RunFileDialog(record, true);
+}
 
 } // namespace corvale::platform

@@ -30,13 +30,15 @@ protected:
     // The next edit dialog types the text over its selection and ends with Ok (or Cancel).
     void TypeInNextEditDialog(const char* text, bool ok = true)
     {
-        modalActions.push_back([text, ok](YControl* running) {
-            auto* dialog = dynamic_cast<YEditDialog*>(running);
-            ASSERT_NE(dialog, nullptr);
-            dialog->GetEditor()->SelectAll();
-            dialog->GetEditor()->ReplaceSelection(YString(text));
-            (ok ? dialog->GetOkButton() : dialog->GetCancelButton())->Click();
-        });
+        modalActions.push_back(
+            [text, ok](YControl* running)
+            {
+                auto* dialog = dynamic_cast<YEditDialog*>(running);
+                ASSERT_NE(dialog, nullptr);
+                dialog->GetEditor()->SelectAll();
+                dialog->GetEditor()->ReplaceSelection(YString(text));
+                (ok ? dialog->GetOkButton() : dialog->GetCancelButton())->Click();
+            });
     }
     int32_t PressDelete()
     {
@@ -68,7 +70,8 @@ TEST_F(YFileListBoxTest, FilesListInNaturalOrderWithCaptionsByTheSingleExtension
          "Kick.wav,Loop.aif,notes.txt,Pad.aiff,take 2.wav,Take 10.wav"},
         {&wav, "Kick.wav,take 2.wav,Take 10.wav", "Kick,take 2,Take 10"},
         {&aiff, "Loop.aif,Pad.aiff", "Loop.aif,Pad.aiff"},
-        {&twoFilters, "Kick.wav,notes.txt,take 2.wav,Take 10.wav", "Kick.wav,notes.txt,take 2.wav,Take 10.wav"},
+        {&twoFilters, "Kick.wav,notes.txt,take 2.wav,Take 10.wav",
+         "Kick.wav,notes.txt,take 2.wav,Take 10.wav"},
     };
     MakeList();
     for (const Case& c : cases)
@@ -171,7 +174,8 @@ TEST_F(YFileListBoxTest, DeleteAsksWithNoAsDefaultAndTheNextItemTakesTheIndex)
     dialogs.answers = {false};
     list->DeleteSelected();
     ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0], "Are you sure you want to delete the file?<p><p singleline=1><cred>Kick</cred>");
+    EXPECT_EQ(dialogs.questions[0],
+              "Are you sure you want to delete the file?<p><p singleline=1><cred>Kick</cred>");
     EXPECT_FALSE(dialogs.yesDefaults[0]);
     EXPECT_TRUE(Exists("Kick.wav"));
 

@@ -20,7 +20,10 @@
 namespace corvale::test
 {
 
-inline std::string Utf8(const YString& text) { return platform::Utf16ToUtf8(text.ToU16String()); }
+inline std::string Utf8(const YString& text)
+{
+    return platform::Utf16ToUtf8(text.ToU16String());
+}
 
 // The message boxes of the file commands, recorded; questions take the queued answers (No when
 // none is queued).
@@ -67,7 +70,8 @@ protected:
         char pattern[] = "/tmp/corvale_files_XXXXXX";
         base = std::filesystem::path(mkdtemp(pattern));
         SetControlDialogs(&dialogs);
-        fake->modalScript = [this](YControl* running) {
+        fake->modalScript = [this](YControl* running)
+        {
             modalWindows.push_back(running);
             if (!modalActions.empty())
             {

@@ -32,7 +32,8 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
     std::string reason;
     YX11WindowSystem* service = test::StartX11Service(reason);
     if (service == nullptr)
-        FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason << ")";
+        FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb ("
+               << reason << ")";
     char pattern[] = "/tmp/corvale_filewindow_XXXXXX";
     const std::filesystem::path base(mkdtemp(pattern));
     for (const char* name : {"first.csv", "second.csv", "third.csv"})
@@ -55,23 +56,29 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
         chooser.SetFlag(control_flags::kAutoSaveState, false);
         YFileListBox* list = chooser.GetSelector()->GetFileList();
         ASSERT_EQ(list->GetCount(), 3);
-        const auto onScreen = [&](YControl* control, const YRect& inside) {
+        const auto onScreen = [&](YControl* control, const YRect& inside)
+        {
             YRect frame;
             service->GetWindowRectangle(frame, &chooser);
             return YPoint{frame.left + control->windowOrigin.x + (inside.left + inside.right) / 2,
                           frame.top + control->windowOrigin.y + (inside.top + inside.bottom) / 2};
         };
         // A click on the second file, then one on Ok, each from a tick of the modal loop.
-        test::ModalStep pickFile(*service, &chooser, [&] {
-            const YPoint at = onScreen(list, list->GetItemRect(1));
-            test::ClickX11At(at.x, at.y);
-        });
-        test::ModalStep pressOk(*service, &chooser, [&] {
-            const YButton* ok = chooser.GetOkButton();
-            const YPoint at = onScreen(chooser.GetOkButton(), YRect{0, 0, ok->GetEffectiveSize().width - 1,
-                                                                    ok->GetEffectiveSize().height - 1});
-            test::ClickX11At(at.x, at.y);
-        });
+        test::ModalStep pickFile(*service, &chooser,
+                                 [&]
+                                 {
+                                     const YPoint at = onScreen(list, list->GetItemRect(1));
+                                     test::ClickX11At(at.x, at.y);
+                                 });
+        test::ModalStep pressOk(*service, &chooser,
+                                [&]
+                                {
+                                    const YButton* ok = chooser.GetOkButton();
+                                    const YPoint at = onScreen(chooser.GetOkButton(),
+                                                               YRect{0, 0, ok->GetEffectiveSize().width - 1,
+                                                                     ok->GetEffectiveSize().height - 1});
+                                    test::ClickX11At(at.x, at.y);
+                                });
         pickFile.StartTimer(200);
         pressOk.StartTimer(700);
         EXPECT_EQ(chooser.ShowModal(), 1);

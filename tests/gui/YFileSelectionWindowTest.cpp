@@ -29,7 +29,8 @@ namespace cf = control_flags;
 // A 16-bit mono PCM WAV file of the samples.
 std::string WaveBytes(std::initializer_list<int16_t> samples)
 {
-    const auto word = [](std::string& out, uint32_t value, int bytes) {
+    const auto word = [](std::string& out, uint32_t value, int bytes)
+    {
         for (int i = 0; i < bytes; ++i)
             out.push_back(char((value >> (8 * i)) & 0xFF));
     };
@@ -69,8 +70,8 @@ protected:
     std::unique_ptr<YFileSelectionWindow> Make(const char* key, int32_t save, const YFileMask* filters,
                                                const YString& root = YString())
     {
-        auto made = std::make_unique<YFileSelectionWindow>(window, YString(key), save, YString("Title"), filters,
-                                                           root.IsEmpty() ? Root() : root,
+        auto made = std::make_unique<YFileSelectionWindow>(window, YString(key), save, YString("Title"),
+                                                           filters, root.IsEmpty() ? Root() : root,
                                                            YFileSelector::kStandardFlags);
         ForgetStateFile(made.get());
         return made;
@@ -82,14 +83,15 @@ protected:
         stateFiles.push_back(path);
     }
     // Queues a step for the next modal run, on the window it runs.
-    template <typename Step>
-    void OnNextRun(Step step)
+    template <typename Step> void OnNextRun(Step step)
     {
-        modalActions.push_back([step](YControl* running) {
-            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
-            ASSERT_NE(shown, nullptr);
-            step(*shown);
-        });
+        modalActions.push_back(
+            [step](YControl* running)
+            {
+                auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
+                ASSERT_NE(shown, nullptr);
+                step(*shown);
+            });
     }
     static std::string Name(const YFileSelectionWindow& shown) { return test::Utf8(shown.GetFileName()); }
     static void Type(YEdit* field, const char* text)
@@ -157,8 +159,12 @@ TEST_F(YFileSelectionWindowTest, FileNamesFollowTheSingleExtensionInSaveModeAndT
         const char* name;
     };
     // A typed name that already ends with the extension (in any case) does not get it twice.
-    const Case cases[] = {{"take", "take.csv"}, {"take.csv", "take.csv"}, {"take.CSV", "take.CSV"},
-                          {"take.txt", "take.txt.csv"}, {"", ".csv"}, {"csv", "csv.csv"}};
+    const Case cases[] = {{"take", "take.csv"},
+                          {"take.csv", "take.csv"},
+                          {"take.CSV", "take.CSV"},
+                          {"take.txt", "take.txt.csv"},
+                          {"", ".csv"},
+                          {"csv", "csv.csv"}};
     for (const Case& c : cases)
     {
         Type(save->GetFileNameField(), c.typed);
@@ -197,27 +203,34 @@ TEST_F(YFileSelectionWindowTest, OkRefusesMissingFilesAndFoldersAndSaveAsksBefor
     OnNextRun([](YFileSelectionWindow& shown) { shown.GetOkButton()->Click(); });
     EXPECT_EQ(load->ShowModal(), 0);
     auto save = Make("RefuseSave", 1, &csv);
-    OnNextRun([](YFileSelectionWindow& shown) {
-        Type(shown.GetFileNameField(), "taken");
-        shown.GetOkButton()->Click();
-    });
+    OnNextRun(
+        [](YFileSelectionWindow& shown)
+        {
+            Type(shown.GetFileNameField(), "taken");
+            shown.GetOkButton()->Click();
+        });
     EXPECT_EQ(save->ShowModal(), 0);
-    EXPECT_EQ(dialogs.information, (std::vector<std::string>{"You have to select a file.", "You have to select a file."}));
+    EXPECT_EQ(dialogs.information,
+              (std::vector<std::string>{"You have to select a file.", "You have to select a file."}));
 
     // A new name closes at once; an existing one asks (No as default) and No keeps it open.
-    OnNextRun([](YFileSelectionWindow& shown) {
-        Type(shown.GetFileNameField(), "fresh");
-        shown.GetOkButton()->Click();
-    });
+    OnNextRun(
+        [](YFileSelectionWindow& shown)
+        {
+            Type(shown.GetFileNameField(), "fresh");
+            shown.GetOkButton()->Click();
+        });
     EXPECT_EQ(save->ShowModal(), 1);
     EXPECT_TRUE(dialogs.questions.empty());
     for (const bool yes : {false, true})
     {
         dialogs.answers = {yes};
-        OnNextRun([](YFileSelectionWindow& shown) {
-            Type(shown.GetFileNameField(), "old");
-            shown.GetOkButton()->Click();
-        });
+        OnNextRun(
+            [](YFileSelectionWindow& shown)
+            {
+                Type(shown.GetFileNameField(), "old");
+                shown.GetOkButton()->Click();
+            });
         EXPECT_EQ(save->ShowModal(), yes ? 1 : 0);
     }
     ASSERT_EQ(dialogs.questions.size(), 2u);
@@ -244,16 +257,18 @@ TEST_F(YFileSelectionWindowTest, ADoubleClickChoosesWithoutOkAndThePathFieldFoll
     auto load = Make("Double", 0, &csv);
     int activations = 0;
     load->onActivated.Subscribe(this, [&activations](const YControlNotifyPayload&) { ++activations; });
-    OnNextRun([this](YFileSelectionWindow& shown) {
-        // Another folder in the tree updates the path field.
-        shown.GetSelector()->GetDirectoryTree()->SelectRelativePath(YString("Drums"), true);
-        Deliver();
-        EXPECT_EQ(shown.GetPathField()->GetText(), "Drums");
-        shown.GetSelector()->GetFileList()->SelectItem(1, false);
-        YFileListBox* list = shown.GetSelector()->GetFileList();
-        list->onLeftDoubleClick.ExecuteImmediately(YControlClickPayload{nullptr, list, YPoint{}});
-        Deliver();
-    });
+    OnNextRun(
+        [this](YFileSelectionWindow& shown)
+        {
+            // Another folder in the tree updates the path field.
+            shown.GetSelector()->GetDirectoryTree()->SelectRelativePath(YString("Drums"), true);
+            Deliver();
+            EXPECT_EQ(shown.GetPathField()->GetText(), "Drums");
+            shown.GetSelector()->GetFileList()->SelectItem(1, false);
+            YFileListBox* list = shown.GetSelector()->GetFileList();
+            list->onLeftDoubleClick.ExecuteImmediately(YControlClickPayload{nullptr, list, YPoint{}});
+            Deliver();
+        });
     EXPECT_EQ(load->ShowModal(), 1);
     EXPECT_EQ(Name(*load), "Snare.csv");
     EXPECT_EQ(activations, 1);
@@ -276,12 +291,14 @@ TEST_F(YFileSelectionWindowTest, ADoubleClickChoosesWithoutOkAndThePathFieldFoll
 
     // Locate hands the folder to the desktop's opener as one argument, never through a shell.
     std::vector<std::vector<std::string>> launched;
-    platform::Launcher previous = platform::SetLauncher([&launched](const platform::LaunchRequest& request) {
-        launched.push_back(request.arguments);
-        platform::LaunchResult result;
-        result.started = true;
-        return result;
-    });
+    platform::Launcher previous = platform::SetLauncher(
+        [&launched](const platform::LaunchRequest& request)
+        {
+            launched.push_back(request.arguments);
+            platform::LaunchResult result;
+            result.started = true;
+            return result;
+        });
     ASSERT_NE(load->GetLocateButton(), nullptr);
     load->GetLocateButton()->Click();
     platform::SetLauncher(std::move(previous));
@@ -297,30 +314,34 @@ TEST_F(YFileSelectionWindowTest, EachKeyKeepsItsFolderFilterAndFileAndBadStoredV
         EXPECT_EQ(first->GetName(), "File_Keep");
         EXPECT_EQ(std::filesystem::path(first->GetWindowStateFilePath().ToU16String()).filename(),
                   "Window_File_Keep.winstate");
-        OnNextRun([](YFileSelectionWindow& shown) {
-            shown.SetPath(YString("Drums"), false);
-            shown.OnFilterChosen(1);
-            Type(shown.GetFileNameField(), "Snare.txt");
-            shown.GetCancelButton()->Click();
-        });
+        OnNextRun(
+            [](YFileSelectionWindow& shown)
+            {
+                shown.SetPath(YString("Drums"), false);
+                shown.OnFilterChosen(1);
+                Type(shown.GetFileNameField(), "Snare.txt");
+                shown.GetCancelButton()->Click();
+            });
         EXPECT_EQ(first->ShowModal(), 2);
     }
     YXMLNode state("ControlState");
     {
         // The same key: the state file the first run wrote.
-        auto second = std::make_unique<YFileSelectionWindow>(window, YString("Keep"), 1, YString("Title"),
-                                                             &twoFilters, Root(), YFileSelector::kStandardFlags);
+        auto second = std::make_unique<YFileSelectionWindow>(
+            window, YString("Keep"), 1, YString("Title"), &twoFilters, Root(), YFileSelector::kStandardFlags);
         const std::filesystem::path file(second->GetWindowStateFilePath().ToU16String());
         ASSERT_TRUE(std::filesystem::exists(file));
-        OnNextRun([&state](YFileSelectionWindow& shown) {
-            EXPECT_EQ(shown.GetSelector()->GetDirectoryTree()->GetSelected()->GetRelativePath(), "Drums");
-            EXPECT_EQ(shown.GetPathField()->GetText(), "Drums");
-            EXPECT_EQ(shown.GetFilterIndex(), 1);
-            EXPECT_EQ(shown.GetSelector()->GetFileList()->GetSelectedFile(), "Snare.txt");
-            EXPECT_EQ(shown.GetFileNameField()->GetText(), "Snare.txt");
-            shown.SaveWindowState(state);
-            shown.GetCancelButton()->Click();
-        });
+        OnNextRun(
+            [&state](YFileSelectionWindow& shown)
+            {
+                EXPECT_EQ(shown.GetSelector()->GetDirectoryTree()->GetSelected()->GetRelativePath(), "Drums");
+                EXPECT_EQ(shown.GetPathField()->GetText(), "Drums");
+                EXPECT_EQ(shown.GetFilterIndex(), 1);
+                EXPECT_EQ(shown.GetSelector()->GetFileList()->GetSelectedFile(), "Snare.txt");
+                EXPECT_EQ(shown.GetFileNameField()->GetText(), "Snare.txt");
+                shown.SaveWindowState(state);
+                shown.GetCancelButton()->Click();
+            });
         EXPECT_EQ(second->ShowModal(), 2);
         // Another key keeps a state of its own.
         EXPECT_NE(Make("Other", 1, &twoFilters)->GetWindowStateFilePath(), second->GetWindowStateFilePath());
@@ -347,8 +368,8 @@ TEST_F(YFileSelectionWindowTest, EachKeyKeepsItsFolderFilterAndFileAndBadStoredV
         EXPECT_EQ(third->GetPathField()->GetText(), "Keys");
     }
     // A window without a root path keeps the root in its state.
-    auto rootless = std::make_unique<YFileSelectionWindow>(window, YString("Rootless"), 0, YString(), &csv, YString(),
-                                                           YFileSelector::kStandardFlags);
+    auto rootless = std::make_unique<YFileSelectionWindow>(window, YString("Rootless"), 0, YString(), &csv,
+                                                           YString(), YFileSelector::kStandardFlags);
     ForgetStateFile(rootless.get());
     YXMLNode rooted("ControlState");
     rooted.SetAttribute("RootPath", YVariant(Root()));
@@ -366,17 +387,20 @@ TEST_F(YFileSelectionWindowTest, SelectAndLoadAudioFileLoadsAWaveAndReportsABrok
     std::ofstream(base / "broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
     YSampleBuffer buffer;
     YString chosen;
-    const auto pick = [this](const char* name) {
-        OnNextRun([name](YFileSelectionWindow& shown) {
-            EXPECT_EQ(shown.GetName(), "File_LoadAudio");
-            EXPECT_EQ(shown.GetCaptionText(), "Load audio file");
-            YFileListBox* list = shown.GetSelector()->GetFileList();
-            list->SelectItem(list->FindFile(YString(name)), false);
-            shown.GetOkButton()->Click();
-        });
+    const auto pick = [this](const char* name)
+    {
+        OnNextRun(
+            [name](YFileSelectionWindow& shown)
+            {
+                EXPECT_EQ(shown.GetName(), "File_LoadAudio");
+                EXPECT_EQ(shown.GetCaptionText(), "Load audio file");
+                YFileListBox* list = shown.GetSelector()->GetFileList();
+                list->SelectItem(list->FindFile(YString(name)), false);
+                shown.GetOkButton()->Click();
+            });
     };
-    ForgetStateFile(std::make_unique<YFileSelectionWindow>(window, YString("LoadAudio"), 0, YString(), nullptr,
-                                                           Root(), YFileSelector::kStandardFlags)
+    ForgetStateFile(std::make_unique<YFileSelectionWindow>(window, YString("LoadAudio"), 0, YString(),
+                                                           nullptr, Root(), YFileSelector::kStandardFlags)
                         .get());
     pick("tone.wav");
     ASSERT_TRUE(SelectAndLoadAudioFile(window, buffer, YString(), YString(), &chosen, Root()));
@@ -403,8 +427,9 @@ TEST_F(YFileSelectionWindowTest, TheSystemDialogRecordIsFilledAsTheStepsSayAndIt
     std::u16string seenTitle;
     bool seenSave = false;
     const char16_t* answer = u"/chosen/file.csv";
-    platform::FileDialogProvider before =
-        platform::SetFileDialogProvider([&](platform::FileDialogRecord& record, bool save) {
+    platform::FileDialogProvider before = platform::SetFileDialogProvider(
+        [&](platform::FileDialogRecord& record, bool save)
+        {
             seen = record;
             seenTitle = record.title;
             seenSave = save;
@@ -414,7 +439,8 @@ TEST_F(YFileSelectionWindowTest, TheSystemDialogRecordIsFilledAsTheStepsSayAndIt
             seenFilter += std::u16string(2, u'\0');
             if (answer == nullptr)
                 return false;
-            std::char_traits<char16_t>::copy(record.file, answer, std::char_traits<char16_t>::length(answer) + 1);
+            std::char_traits<char16_t>::copy(record.file, answer,
+                                             std::char_traits<char16_t>::length(answer) + 1);
             return true;
         });
     YString result;
@@ -457,18 +483,20 @@ TEST_F(YFileSelectionWindowTest, TheInstalledProviderAsksInTheFileSelectionWindo
     Files({"a.csv", "b.txt"});
     platform::FileDialogProvider before = platform::SetFileDialogProvider({});
     InstallSystemFileDialogProvider();
-    ForgetStateFile(std::make_unique<YFileSelectionWindow>(window, YString("SystemFileDialog"), 0, YString(), nullptr,
-                                                           YString(), YFileSelector::kStandardFlags)
+    ForgetStateFile(std::make_unique<YFileSelectionWindow>(window, YString("SystemFileDialog"), 0, YString(),
+                                                           nullptr, YString(), YFileSelector::kStandardFlags)
                         .get());
-    OnNextRun([this](YFileSelectionWindow& shown) {
-        EXPECT_EQ(shown.GetName(), "File_SystemFileDialog");
-        EXPECT_EQ(shown.GetFilterCount(), 2);
-        EXPECT_EQ(shown.FormatFilterName(1), "Text files (md;txt)");
-        EXPECT_TRUE(shown.IsSaveMode());
-        shown.GetSelector()->SetRootPath(Root(), false);
-        Type(shown.GetFileNameField(), "new");
-        shown.GetOkButton()->Click();
-    });
+    OnNextRun(
+        [this](YFileSelectionWindow& shown)
+        {
+            EXPECT_EQ(shown.GetName(), "File_SystemFileDialog");
+            EXPECT_EQ(shown.GetFilterCount(), 2);
+            EXPECT_EQ(shown.FormatFilterName(1), "Text files (md;txt)");
+            EXPECT_TRUE(shown.IsSaveMode());
+            shown.GetSelector()->SetRootPath(Root(), false);
+            Type(shown.GetFileNameField(), "new");
+            shown.GetOkButton()->Click();
+        });
     YString result;
     ShowSystemFileDialog(result, window, 1, YString("Save"), &twoFilters);
     EXPECT_EQ(result, Path("new.csv"));

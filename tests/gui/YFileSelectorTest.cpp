@@ -22,18 +22,21 @@ class YFileSelectorTest : public test::YFileSelectionFixture
 {
 protected:
     YFileSelectorTest() { wav.AddFilter(YString("Wave"), YString("wav")); }
-    YFileSelector* MakeSelector(uint16_t flags = YFileSelector::kStandardFlags, const YFileMask* mask = nullptr,
-                                const YString& root = YString())
+    YFileSelector* MakeSelector(uint16_t flags = YFileSelector::kStandardFlags,
+                                const YFileMask* mask = nullptr, const YString& root = YString())
     {
-        selector = new YFileSelector(window, YString("selector"), root.IsEmpty() ? Root() : root, mask, flags);
+        selector =
+            new YFileSelector(window, YString("selector"), root.IsEmpty() ? Root() : root, mask, flags);
         selector->position = YPoint{0, 0};
         selector->size = YSize{380, 260};
         selector->FileChosen.Subscribe(this, [this](const YControlNotifyPayload&) { ++chosen; });
         selector->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ++changes; });
-        selector->FolderChanged.Subscribe(this, [this](const YControlNotifyPayload& payload) {
-            folderSenders.push_back(payload.control);
-            listedWhenFolderChanged = Names(*selector->GetFileList());
-        });
+        selector->FolderChanged.Subscribe(this,
+                                          [this](const YControlNotifyPayload& payload)
+                                          {
+                                              folderSenders.push_back(payload.control);
+                                              listedWhenFolderChanged = Names(*selector->GetFileList());
+                                          });
         return selector;
     }
     std::string SelectedFolder() const
@@ -246,7 +249,8 @@ TEST_F(YFileSelectorTest, ProgrammaticSelectionIsSilentAndRefillsOnlyForAnotherF
     selector->GetFileList()->SetItemMarked(1, true, false);
     files.Clear();
     selector->GetSelectedFiles(files);
-    EXPECT_EQ(test::Utf8(files.Join(YString(",").GetRef())), test::Utf8(Path("Drums/a.txt")) + "," + test::Utf8(Path("Drums/b.txt")));
+    EXPECT_EQ(test::Utf8(files.Join(YString(",").GetRef())),
+              test::Utf8(Path("Drums/a.txt")) + "," + test::Utf8(Path("Drums/b.txt")));
     selector->GetFileList()->boxFlags &= uint8_t(~YListBox::kMultiSelect);
 
     // A folder that disappears disables and empties the list; an accessible one enables it again.

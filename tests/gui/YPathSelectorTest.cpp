@@ -37,15 +37,17 @@ protected:
     // The next chooser's run: checks what it shows, selects a folder below its root and ends.
     void ChooseInNextRun(const std::string& expectedSelection, const char* choice, int32_t result)
     {
-        modalActions.push_back([=](YControl* running) {
-            auto* chooser = dynamic_cast<YDirectorySelectionWindow*>(running);
-            ASSERT_NE(chooser, nullptr);
-            shownSelection = test::Utf8(chooser->GetChosenFolder());
-            EXPECT_EQ(shownSelection, expectedSelection);
-            if (choice != nullptr)
-                chooser->GetTree()->SelectRelativePath(YString(choice), false);
-            chooser->CloseWindow(result);
-        });
+        modalActions.push_back(
+            [=](YControl* running)
+            {
+                auto* chooser = dynamic_cast<YDirectorySelectionWindow*>(running);
+                ASSERT_NE(chooser, nullptr);
+                shownSelection = test::Utf8(chooser->GetChosenFolder());
+                EXPECT_EQ(shownSelection, expectedSelection);
+                if (choice != nullptr)
+                    chooser->GetTree()->SelectRelativePath(YString(choice), false);
+                chooser->CloseWindow(result);
+            });
     }
 
     std::vector<YString> stateFiles;
@@ -64,13 +66,16 @@ TEST_F(YPathSelectorTest, TheFolderChooserKeepsItsRootAndFolderUnderItsKey)
         EXPECT_EQ(chooser.GetTree()->GetName(), "tree");
         EXPECT_EQ(chooser.GetCustomPanel()->GetName(), "custom");
         EXPECT_EQ(chooser.GetClientControl(), chooser.GetTree());
-        modalActions.push_back([](YControl* running) {
-            auto* shown = static_cast<YDirectorySelectionWindow*>(running);
-            shown->GetTree()->SelectRelativePath(YString("A/B"), false);
-            for (YControl* child : shown->GetChildren())
-                if (auto* button = dynamic_cast<YButton*>(child); button != nullptr && button->modalValue == 1)
-                    button->Click();
-        });
+        modalActions.push_back(
+            [](YControl* running)
+            {
+                auto* shown = static_cast<YDirectorySelectionWindow*>(running);
+                shown->GetTree()->SelectRelativePath(YString("A/B"), false);
+                for (YControl* child : shown->GetChildren())
+                    if (auto* button = dynamic_cast<YButton*>(child);
+                        button != nullptr && button->modalValue == 1)
+                        button->Click();
+            });
         EXPECT_EQ(chooser.ShowModal(), 1);
         EXPECT_EQ(chooser.GetChosenFolder(), Path("A/B"));
         YXMLNode state("ControlState");
@@ -115,13 +120,15 @@ TEST_F(YPathSelectorTest, ThePathSelectorWritesTheChosenFolderRelativeToItsBase)
 
     // The chooser opens on the base whatever it stored, and a folder beside the base comes back
     // with one ".." per base component it does not share.
-    modalActions.push_back([this](YControl* running) {
-        auto* chooser = static_cast<YDirectorySelectionWindow*>(running);
-        EXPECT_EQ(chooser->GetTree()->GetNodePath(nullptr), Path("base"));
-        chooser->GetTree()->SetRoot(Root(), false, false);
-        chooser->GetTree()->SelectRelativePath(YString("other/Far"), false);
-        chooser->CloseWindow(1);
-    });
+    modalActions.push_back(
+        [this](YControl* running)
+        {
+            auto* chooser = static_cast<YDirectorySelectionWindow*>(running);
+            EXPECT_EQ(chooser->GetTree()->GetNodePath(nullptr), Path("base"));
+            chooser->GetTree()->SetRoot(Root(), false, false);
+            chooser->GetTree()->SelectRelativePath(YString("other/Far"), false);
+            chooser->CloseWindow(1);
+        });
     selector->SelectPath();
     EXPECT_EQ(selector->GetPathField()->GetText(), "../other/Far");
 
@@ -138,13 +145,15 @@ TEST_F(YPathSelectorTest, AnEmptyBaseWritesTheFullPath)
     Folders({"Solo"});
     ForgetStateFile(YString("nobase"));
     auto* selector = new YPathSelector(window, YString("nobase"), YString());
-    modalActions.push_back([this](YControl* running) {
-        auto* chooser = static_cast<YDirectorySelectionWindow*>(running);
-        EXPECT_EQ(chooser->GetTree()->GetNodePath(nullptr), "");
-        chooser->GetTree()->SetRoot(Root(), false, false);
-        chooser->GetTree()->SelectRelativePath(YString("Solo"), false);
-        chooser->CloseWindow(1);
-    });
+    modalActions.push_back(
+        [this](YControl* running)
+        {
+            auto* chooser = static_cast<YDirectorySelectionWindow*>(running);
+            EXPECT_EQ(chooser->GetTree()->GetNodePath(nullptr), "");
+            chooser->GetTree()->SetRoot(Root(), false, false);
+            chooser->GetTree()->SelectRelativePath(YString("Solo"), false);
+            chooser->CloseWindow(1);
+        });
     selector->SelectPath();
     EXPECT_EQ(selector->GetPathField()->GetText(), Path("Solo"));
 }

@@ -9,12 +9,14 @@
 namespace corvale
 {
 
-YDirectorySelectionWindow::YDirectorySelectionWindow(YControl* parent, const YString& key, const YString& title,
-                                                     const YString& rootPath, bool withButtons)
+YDirectorySelectionWindow::YDirectorySelectionWindow(YControl* parent, const YString& key,
+                                                     const YString& title, const YString& rootPath,
+                                                     bool withButtons)
     : YControl(YPopupWindow::GetPopupParent(parent), YString(kLiteral, "Directory_") + key)
 {
-    YControl* owner = parent != nullptr && !parent->HasFlag(control_flags::kWindowContainer) ? parent->GetWindow()
-                                                                                               : nullptr;
+    YControl* owner = parent != nullptr && !parent->HasFlag(control_flags::kWindowContainer)
+                          ? parent->GetWindow()
+                          : nullptr;
     InitTopLevelWindow(owner, title, 1, YPoint{}, YSize{1, 1}, false);
     tree = new YDirectoryTree(this, YString(kLiteral, "tree"), rootPath, false, true);
     tree->minimalClientSize = YSize{300, 300};
@@ -26,7 +28,10 @@ YDirectorySelectionWindow::YDirectorySelectionWindow(YControl* parent, const YSt
     (new YSideLayout(this, 3))->Add(customPanel);
 }
 
-YString YDirectorySelectionWindow::GetChosenFolder() const { return tree->GetNodePath(tree->GetCurrent()); }
+YString YDirectorySelectionWindow::GetChosenFolder() const
+{
+    return tree->GetNodePath(tree->GetCurrent());
+}
 
 bool YDirectorySelectionWindow::SaveWindowState(YXMLNode& element)
 {

@@ -19,8 +19,8 @@ class YXMLNode;
 class YDirectorySelectionWindow : public YControl
 {
 public:
-    YDirectorySelectionWindow(YControl* parent, const YString& key, const YString& title, const YString& rootPath,
-                              bool withButtons);
+    YDirectorySelectionWindow(YControl* parent, const YString& key, const YString& title,
+                              const YString& rootPath, bool withButtons);
 
     // The base state (the tree's and the panel's own under "tree" and "custom"), then "Root" and
     // "Path".

@@ -34,7 +34,10 @@ bool IsPlainFileName(const YString& text)
     return text != YString(kLiteral, "..");
 }
 
-YSharedCaption ErrorCaption(const YString& text) { return YSharedCaption(text, kFileCaptionAlignment); }
+YSharedCaption ErrorCaption(const YString& text)
+{
+    return YSharedCaption(text, kFileCaptionAlignment);
+}
 
 } // namespace
 
@@ -66,7 +69,10 @@ void YFileListItem::BuildCaption()
     }
 }
 
-int32_t YFileListItem::CompareName(const YString& text) const noexcept { return CompareNatural(name, text); }
+int32_t YFileListItem::CompareName(const YString& text) const noexcept
+{
+    return CompareNatural(name, text);
+}
 
 void YFileListItem::Rename(const YString& fileName, const YString& text)
 {
@@ -86,7 +92,8 @@ YFileListBox::YFileListBox(YControl* parent, const YString& controlName, bool ic
     if (showIcons && fixedItemHeight <= 17)
     {
         fixedItemHeight = 18;
-        if (HasFlag(control_flags::kLaidOut) || (GetWindow() != nullptr && GetWindow()->HasFlag(control_flags::kLaidOut)))
+        if (HasFlag(control_flags::kLaidOut) ||
+            (GetWindow() != nullptr && GetWindow()->HasFlag(control_flags::kLaidOut)))
             Actualise();
     }
 }
@@ -100,9 +107,8 @@ YControl* YFileListBox::CreateFromDefinition(YControl* owner, const YXMLNode& el
 
 void YFileListBox::SortByCaption(YFileListItems& items)
 {
-    items.Sort([](const YFileListItem* left, const YFileListItem* right) {
-        return CompareNatural(left->GetCaptionText(), right->GetCaptionText());
-    });
+    items.Sort([](const YFileListItem* left, const YFileListItem* right)
+               { return CompareNatural(left->GetCaptionText(), right->GetCaptionText()); });
 }
 
 bool YFileListBox::HasSingleExtension(const YFileMask* fileMask) noexcept
@@ -182,8 +188,10 @@ void YFileListBox::CreateFileCommandBar(YLayout* layout)
 {
     if (layout == nullptr)
         layout = new YSideLayout(this, 3);
-    auto* rename = new YButton(this, YString(kLiteral, "rename"), YSharedCaption("Rename", kFileCaptionAlignment));
-    auto* remove = new YButton(this, YString(kLiteral, "delete"), YSharedCaption("Delete", kFileCaptionAlignment));
+    auto* rename =
+        new YButton(this, YString(kLiteral, "rename"), YSharedCaption("Rename", kFileCaptionAlignment));
+    auto* remove =
+        new YButton(this, YString(kLiteral, "delete"), YSharedCaption("Delete", kFileCaptionAlignment));
     for (YButton* button : {rename, remove})
     {
         layout->Add(button);
@@ -200,7 +208,8 @@ void YFileListBox::RenameSelected()
     if (selectedPath.IsEmpty())
         return;
     YFileListItem* item = GetFileItem(GetSelection());
-    YFormatter title(YFile::DirectoryExists(selectedPath) ? "Rename directory \"{0}\" to" : "Rename file \"{0}\" to");
+    YFormatter title(YFile::DirectoryExists(selectedPath) ? "Rename directory \"{0}\" to"
+                                                          : "Rename file \"{0}\" to");
     title.AddString(item->GetCaptionText());
     YString text = item->GetCaptionText();
     if (!ShowEditDialog(this, title.GetResult(), text, true, false))

@@ -33,9 +33,15 @@ constexpr uint8_t kWindowCaptionAlignment = 24;
 constexpr int32_t kIconSearch = 121;
 constexpr int32_t kSelectorRows = 16;
 
-YString WindowName(const YString& key) { return YString(kLiteral, "File_") + key; }
+YString WindowName(const YString& key)
+{
+    return YString(kLiteral, "File_") + key;
+}
 
-const YXMLAttribute* FindText(const YXMLNode& element, const char* name) { return element.FindAttribute(name); }
+const YXMLAttribute* FindText(const YXMLNode& element, const char* name)
+{
+    return element.FindAttribute(name);
+}
 
 // The name without its extension (the text after the last "."), or the name when it has none.
 YString RemoveFileExtension(const YString& fileName)
@@ -53,7 +59,8 @@ YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& key,
                                            const YString& rootPath, uint16_t selectorFlags)
     : YControl(YPopupWindow::GetPopupParent(parent), WindowName(key))
 {
-    YControl* owner = parent != nullptr && !parent->HasFlag(cf::kWindowContainer) ? parent->GetWindow() : nullptr;
+    YControl* owner =
+        parent != nullptr && !parent->HasFlag(cf::kWindowContainer) ? parent->GetWindow() : nullptr;
     InitTopLevelWindow(owner, title, 1, YPoint{}, YSize{1, 1}, false);
     BuildContents(saveMode, rootPath, filterList, selectorFlags);
 }
@@ -66,30 +73,31 @@ YFileSelectionWindow::~YFileSelectionWindow()
     filterMenu = nullptr;
 }
 
-void YFileSelectionWindow::BuildContents(int32_t saveMode, const YString& rootPath, const YFileMask* filterList,
-                                         uint16_t selectorFlags)
+void YFileSelectionWindow::BuildContents(int32_t saveMode, const YString& rootPath,
+                                         const YFileMask* filterList, uint16_t selectorFlags)
 {
     SetFlag(cf::kSaveSubControlState, false);
     modeFlags = uint8_t((saveMode & kSaveMode) | kAskBeforeOverwrite);
     minimalClientSize.width = 600;
     filterIndex = 0;
     filters = filterList;
-    SetHelp(YString(kLiteral,
-                    "<name>File selection window</name> serves to select a file to save or load data. You can see a "
-                    "file selector in the middle of the window. The file selector contains a directory tree that you "
-                    "use to move across the file system. In many cases the range is limited to a sub-tree to "
-                    "maintain better organisation. Next to the tree you can see the list of files present in the "
-                    "selected directory. There is a splitter between both of them that you can use to change the "
-                    "width of both of the lists."));
+    SetHelp(YString(
+        kLiteral,
+        "<name>File selection window</name> serves to select a file to save or load data. You can see a "
+        "file selector in the middle of the window. The file selector contains a directory tree that you "
+        "use to move across the file system. In many cases the range is limited to a sub-tree to "
+        "maintain better organisation. Next to the tree you can see the list of files present in the "
+        "selected directory. There is a splitter between both of them that you can use to change the "
+        "width of both of the lists."));
 
     YLayout* top = new YSideLayout(this, 2);
     pathField = new YEdit(this, YString(kLiteral, "path"), YString(), false);
     AddLabel(YSharedCaption("Path", kWindowCaptionAlignment), pathField);
     pathField->layoutBorder.y = 4;
     pathField->onEnter.Subscribe(this, [this](const YEditTextPayload&) { OnPathEnter(); });
-    pathField->SetHelp(YString(kLiteral,
-                               "<name>Path</name> contains the current path. Write a different one and press Enter "
-                               "to jump into it."));
+    pathField->SetHelp(YString(
+        kLiteral, "<name>Path</name> contains the current path. Write a different one and press Enter "
+                  "to jump into it."));
     if ((selectorFlags & YFileSelector::kNoSplitter) != 0)
         pathField->SetVisible(false);
     else
@@ -100,12 +108,14 @@ void YFileSelectionWindow::BuildContents(int32_t saveMode, const YString& rootPa
         locateButton->layoutRatio.x = 0;
         locateButton->minimalClientSize.width = 50;
         locateButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnLocate(); });
-        locateButton->SetHelp(YString(kLiteral, "<name><img icon=search> Locate</name> button shows the selected "
-                                                "folder in system explorer/finder."));
+        locateButton->SetHelp(YString(kLiteral,
+                                      "<name><img icon=search> Locate</name> button shows the selected "
+                                      "folder in system explorer/finder."));
         top->Add(locateButton);
     }
 
-    selector = new YFileSelector(this, YString(kLiteral, "fileselector"), rootPath, filterList, selectorFlags);
+    selector =
+        new YFileSelector(this, YString(kLiteral, "fileselector"), rootPath, filterList, selectorFlags);
     selector->SetMinVisibleRows(kSelectorRows);
     SetClientControl(this, selector);
     selector->FolderChanged.Subscribe(this, [this](const YControlNotifyPayload&) { OnFolderChanged(); });
@@ -121,19 +131,22 @@ void YFileSelectionWindow::BuildContents(int32_t saveMode, const YString& rootPa
         fileNameField = new YEdit(this, YString(kLiteral, "filename"), YString(), false);
         fileNameField->layoutBorder = YPoint{4, 4};
         fileNameField->SetFocus();
-        fileNameField->SetHelp(YString(kLiteral, "<name>Filename</name> contains the current filename into which to "
-                                                 "save data. It is modified automatically when you select an "
-                                                 "existing file or you can modify it manually."));
+        fileNameField->SetHelp(YString(kLiteral,
+                                       "<name>Filename</name> contains the current filename into which to "
+                                       "save data. It is modified automatically when you select an "
+                                       "existing file or you can modify it manually."));
     }
 
     if (GetFilterCount() >= 2)
     {
-        filterButton = new YButton(this, YString(kLiteral, "filter"), YSharedCaption("Filter", kWindowCaptionAlignment));
+        filterButton =
+            new YButton(this, YString(kLiteral, "filter"), YSharedCaption("Filter", kWindowCaptionAlignment));
         filterButton->SetEnabled(true);
         filterButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ShowFilterMenu(); });
-        filterButton->SetHelp(YString(kLiteral, "<name>Filter</name> button changes the current filter, which "
-                                                "modifies the set of files shown in the file list based on their "
-                                                "extension."));
+        filterButton->SetHelp(YString(kLiteral,
+                                      "<name>Filter</name> button changes the current filter, which "
+                                      "modifies the set of files shown in the file list based on their "
+                                      "extension."));
         ApplyFilter();
     }
     else
@@ -145,7 +158,8 @@ void YFileSelectionWindow::BuildContents(int32_t saveMode, const YString& rootPa
     okButton->MakeDefaultButton();
     okButton->minimalClientSize.height = 24;
     okButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { Accept(); });
-    cancelButton = new YButton(this, YString(kLiteral, "cancel"), YSharedCaption("Cancel", kWindowCaptionAlignment));
+    cancelButton =
+        new YButton(this, YString(kLiteral, "cancel"), YSharedCaption("Cancel", kWindowCaptionAlignment));
     cancelButton->minimalClientSize.height = 24;
     cancelButton->modalValue = 2;
 
@@ -205,14 +219,15 @@ void YFileSelectionWindow::ShowFilterMenu()
     {
         auto* item = new YListItem(YSharedCaption(FormatFilterName(i), kWindowCaptionAlignment), i);
         filterMenu->GetMenuItems().Add(item);
-        item->clickEvent.Subscribe(this, [this](const YListItemClick& click) {
-            OnFilterChosen(click.item != nullptr ? int32_t(click.item->GetValue()) : -1);
-        });
+        item->clickEvent.Subscribe(
+            this, [this](const YListItemClick& click)
+            { OnFilterChosen(click.item != nullptr ? int32_t(click.item->GetValue()) : -1); });
     }
     filterMenu->Actualise();
     YPoint at{};
     if (filterButton != nullptr)
-        at = YPoint{filterButton->windowOrigin.x, filterButton->windowOrigin.y + filterButton->GetEffectiveSize().height};
+        at = YPoint{filterButton->windowOrigin.x,
+                    filterButton->windowOrigin.y + filterButton->GetEffectiveSize().height};
     filterMenu->ShowPopup(at);
 }
 
@@ -243,9 +258,15 @@ void YFileSelectionWindow::UpdatePathField()
     pathField->SetText(selected != nullptr ? selected->GetRelativePath() : YString());
 }
 
-void YFileSelectionWindow::OnPathEnter() { SetPath(pathField->GetText(), false); }
+void YFileSelectionWindow::OnPathEnter()
+{
+    SetPath(pathField->GetText(), false);
+}
 
-void YFileSelectionWindow::OnFolderChanged() { UpdatePathField(); }
+void YFileSelectionWindow::OnFolderChanged()
+{
+    UpdatePathField();
+}
 
 void YFileSelectionWindow::OnLocate()
 {
@@ -328,7 +349,10 @@ YString YFileSelectionWindow::GetFileName() const
     return text;
 }
 
-YString YFileSelectionWindow::GetFullPath() const { return CombinePath(selector->GetSelectedFolder(), GetFileName()); }
+YString YFileSelectionWindow::GetFullPath() const
+{
+    return CombinePath(selector->GetSelectedFolder(), GetFileName());
+}
 
 void YFileSelectionWindow::OnFileClicked()
 {
@@ -371,9 +395,11 @@ void YFileSelectionWindow::ConfirmAndClose(int32_t result)
             if (selector->GetFileList()->IsMultiSelect())
                 question = YString(kLiteral, "Are you sure you want to rewrite selected files?");
             else
-                question = YFormatter("Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>")
-                               .AddString(fullPath)
-                               .GetResult();
+                question =
+                    YFormatter(
+                        "Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>")
+                        .AddString(fullPath)
+                        .GetResult();
             if (!AskQuestion(this, MakeMarkupCaption(question), false, YString()))
                 return;
         }
@@ -446,8 +472,8 @@ bool SelectAndLoadAudioFile(YControl* parent, YSampleBuffer& buffer, const YStri
     YString fullPath;
     {
         YFileSelectionWindow window(parent, key.IsEmpty() ? YString(kLiteral, "LoadAudio") : key, 0,
-                                    title.IsEmpty() ? YString(kLiteral, "Load audio file") : title, &AudioFileMask,
-                                    rootPath, YFileSelector::kStandardFlags);
+                                    title.IsEmpty() ? YString(kLiteral, "Load audio file") : title,
+                                    &AudioFileMask, rootPath, YFileSelector::kStandardFlags);
         if (window.ShowModal() != 1)
             return false;
         fullPath = window.GetFullPath();

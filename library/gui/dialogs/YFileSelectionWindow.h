@@ -40,7 +40,8 @@ public:
     bool SaveWindowState(YXMLNode& element) override;
     void LoadWindowState(YXMLNode& element) override;
 
-    void BuildContents(int32_t saveMode, const YString& rootPath, const YFileMask* filters, uint16_t selectorFlags);
+    void BuildContents(int32_t saveMode, const YString& rootPath, const YFileMask* filters,
+                       uint16_t selectorFlags);
 
     // --- Filters -------------------------------------------------------------------------------
     // "{description} ({extensions joined by ;})", the description alone without extensions, or an

@@ -53,7 +53,8 @@ void LogSystemException(const YString& where) noexcept
 
 YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const YString& rootPath,
                              const YFileMask* fileMask, uint16_t constructionFlags)
-    : YPanel(parent, controlName, false), mask(fileMask), flags(constructionFlags), noRootGiven(rootPath.IsEmpty())
+    : YPanel(parent, controlName, false), mask(fileMask), flags(constructionFlags),
+      noRootGiven(rootPath.IsEmpty())
 {
     for (YControl* control = this; control != nullptr; control = control->GetParent())
     {
@@ -76,18 +77,16 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const
     if ((flags & kCaptions) != 0)
         directoryTree->SetCaption(YString(kLiteral, "Directory tree"), 1);
     directoryTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { OnFolderSelected(); });
-    directoryTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload& payload) {
-        FolderChanged.ExecuteImmediately(payload);
-    });
+    directoryTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload& payload)
+                                      { FolderChanged.ExecuteImmediately(payload); });
     directoryTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { PostChange(); });
     directoryTree->SetFlag(cf::kUseParentHelp, true);
     directoryTree->minVisibleRows = kStartRows;
     if ((flags & kFolderCommands) != 0)
         directoryTree->CreateCommandBar(nullptr, false);
 
-    const bool icons =
-        (flags & kFileIcons) != 0 &&
-        !((flags & kNoIconsForSingleExtension) != 0 && YFileListBox::HasSingleExtension(mask));
+    const bool icons = (flags & kFileIcons) != 0 &&
+                       !((flags & kNoIconsForSingleExtension) != 0 && YFileListBox::HasSingleExtension(mask));
     fileList = new YFileListBox(holder, YString(kLiteral, "FileList"), icons);
     if ((flags & kCaptions) != 0)
         fileList->SetCaption(YString(kLiteral, "Available files"), 1);
@@ -96,9 +95,8 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const
     fileList->onLeftDoubleClick.Subscribe(this, [this](const YControlClickPayload&) { OnFileDoubleClick(); });
     if ((flags & kFileCommands) != 0)
         fileList->CreateFileCommandBar(nullptr);
-    fileList->onLeftClick.Subscribe(this, [this](const YControlClickPayload& payload) {
-        FileClicked.ExecuteImmediately(payload);
-    });
+    fileList->onLeftClick.Subscribe(this, [this](const YControlClickPayload& payload)
+                                    { FileClicked.ExecuteImmediately(payload); });
     fileList->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { PostChange(); });
 
     if ((flags & kStepButtons) != 0)
@@ -110,7 +108,9 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const
             const char* name;
             int32_t icon;
             int32_t step;
-        } steps[3] = {{"Previous", kIconLeftTriangle, -1}, {"Random", kIconRandomize, 0}, {"Next", kIconRightTriangle, 1}};
+        } steps[3] = {{"Previous", kIconLeftTriangle, -1},
+                      {"Random", kIconRandomize, 0},
+                      {"Next", kIconRightTriangle, 1}};
         for (int32_t i = 0; i < 3; ++i)
         {
             auto* button = new YButton(fileList, YString(steps[i].name), IconCaption(steps[i].icon));
@@ -121,8 +121,8 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const
             else
             {
                 button->AttachValue(kStepValueKey, steps[i].step);
-                button->onClick.Subscribe(
-                    this, [this](const YButtonValuePayload& payload) { OnStepClick(payload.button); });
+                button->onClick.Subscribe(this, [this](const YButtonValuePayload& payload)
+                                          { OnStepClick(payload.button); });
             }
         }
     }
@@ -276,11 +276,12 @@ void YFileSelector::BuildHelp(YXMLNode& help)
     help.SetAttribute("controlname", YVariant(YString(kLiteral, "File selector")));
     help.SetAttribute(
         "control",
-        YVariant(YString(kLiteral,
-                         "File selector contains a directory tree that you use to move across the file system. In "
-                         "many cases the range is limited to a sub-tree to maintain better organisation. Next to the "
-                         "tree you can see the list of files present in the selected directory. There is a splitter "
-                         "between both of them that you can use to change the width of both of the lists.")));
+        YVariant(YString(
+            kLiteral,
+            "File selector contains a directory tree that you use to move across the file system. In "
+            "many cases the range is limited to a sub-tree to maintain better organisation. Next to the "
+            "tree you can see the list of files present in the selected directory. There is a splitter "
+            "between both of them that you can use to change the width of both of the lists.")));
 }
 
 bool YFileSelector::AcceptFiles(const YStringArray& files)
@@ -314,7 +315,10 @@ void YFileSelector::LoadWindowState(YXMLNode& element)
     directoryTree->SetFlag(cf::kEnableSaveState, true);
 }
 
-void YFileSelector::OnFolderSelected() { RefreshFileList(YString()); }
+void YFileSelector::OnFolderSelected()
+{
+    RefreshFileList(YString());
+}
 
 void YFileSelector::OnFileDoubleClick()
 {

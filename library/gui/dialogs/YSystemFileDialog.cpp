@@ -21,8 +21,8 @@ namespace
 
 constexpr uint32_t kFileBufferUnits = 260;
 constexpr uint32_t kLoadFlags = platform::kFileDialogFileMustExist | platform::kFileDialogPathMustExist;
-constexpr uint32_t kSaveFlags =
-    platform::kFileDialogCreatePrompt | platform::kFileDialogPathMustExist | platform::kFileDialogOverwritePrompt;
+constexpr uint32_t kSaveFlags = platform::kFileDialogCreatePrompt | platform::kFileDialogPathMustExist |
+                                platform::kFileDialogOverwritePrompt;
 
 // The control that asks while ShowSystemFileDialog runs: the provider builds its window there.
 YControl* gAskingControl = nullptr;
@@ -30,7 +30,10 @@ YControl* gAskingControl = nullptr;
 class YAskingControlScope
 {
 public:
-    explicit YAskingControlScope(YControl* control) noexcept : previous(gAskingControl) { gAskingControl = control; }
+    explicit YAskingControlScope(YControl* control) noexcept : previous(gAskingControl)
+    {
+        gAskingControl = control;
+    }
     ~YAskingControlScope() { gAskingControl = previous; }
     YAskingControlScope(const YAskingControlScope&) = delete;
     YAskingControlScope& operator=(const YAskingControlScope&) = delete;
@@ -101,8 +104,8 @@ bool RunFileSelectionWindow(platform::FileDialogRecord& record)
         mask.AddFilter(YString(std::u16string_view(parts[i])), ExtensionsFromPatterns(parts[i + 1]));
     const bool save = (record.flags & platform::kFileDialogOverwritePrompt) != 0;
     const YString title = record.title != nullptr ? YString(record.title) : YString();
-    YFileSelectionWindow window(parent, YString(kLiteral, "SystemFileDialog"), save ? 1 : 0, title, &mask, YString(),
-                                YFileSelector::kStandardFlags);
+    YFileSelectionWindow window(parent, YString(kLiteral, "SystemFileDialog"), save ? 1 : 0, title, &mask,
+                                YString(), YFileSelector::kStandardFlags);
     if (window.ShowModal() != 1)
         return false;
     const std::u16string path = window.GetFullPath().ToU16String();
@@ -154,7 +157,8 @@ void ShowSystemFileDialog(YString& result, YControl* control, uint8_t save, cons
     result = YString();
     platform::FileDialogRecord record;
     record.structSize = platform::kFileDialogRecordSize;
-    if (control != nullptr && control->GetWindow() != nullptr && !control->HasFlag(control_flags::kWindowContainer))
+    if (control != nullptr && control->GetWindow() != nullptr &&
+        !control->HasFlag(control_flags::kWindowContainer))
         if (YNativeWindowSystem* system = YControl::GetWindowSystem())
             record.owner = system->GetNativeHandle(control->GetWindow());
     std::u16string file(kFileBufferUnits, u'\0');
