@@ -30,7 +30,6 @@ namespace
 namespace cf = control_flags;
 
 constexpr uint8_t kWindowCaptionAlignment = 24;
-constexpr int32_t kIconSearch = 121;
 constexpr int32_t kSelectorRows = 16;
 
 YString WindowName(const YString& key)

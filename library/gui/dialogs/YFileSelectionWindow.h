@@ -10,6 +10,9 @@
 namespace corvale
 {
 
+// The style icon (a magnifier) of the buttons that open a file or folder chooser.
+inline constexpr int32_t kIconSearch = 121;
+
 class YButton;
 class YEdit;
 class YFileSelector;

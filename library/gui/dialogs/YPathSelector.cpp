@@ -3,6 +3,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YDirectorySelectionWindow.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YEdit.h"
 #include "io/YPath.h"
@@ -15,8 +16,6 @@ namespace
 
 namespace cf = control_flags;
 
-constexpr int32_t kPathSearchIcon = 121;
-
 } // namespace
 
 YPathSelector::YPathSelector(YControl* parent, const YString& controlName, const YString& base)
@@ -28,7 +27,7 @@ YPathSelector::YPathSelector(YControl* parent, const YString& controlName, const
     pathField->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) { PostChange(); });
 
     YSharedCaption search;
-    search.Edit().SetIcon(kPathSearchIcon);
+    search.Edit().SetIcon(kIconSearch);
     selectButton = new YButton(this, YString(kLiteral, "select"), search);
     selectButton->SetFlag(cf::kUseParentHelp, true);
     selectButton->layoutRatio.x = 0;
