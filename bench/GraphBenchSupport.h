@@ -18,7 +18,8 @@ public:
     double GetScaleFactor() override { return scale; }
     uint32_t& GetColor(uint32_t& color, int32_t index, YControl*, uint8_t) override
     {
-        static constexpr uint32_t colors[] = {0xFF101418u, 0xFFE0E0E0u, 0xFF80A0FFu, 0xFF40C040u, 0xFFC04040u};
+        static constexpr uint32_t colors[] = {0xFF101418u, 0xFFE0E0E0u, 0xFF80A0FFu, 0xFF40C040u,
+                                              0xFFC04040u};
         return color = colors[uint32_t(index) % 5u];
     }
     int32_t GetMetric(int32_t) override { return 128; }

@@ -29,7 +29,8 @@ constexpr double kTapsGuiTickMicroseconds = 25000.0;
 // their colours, every fourth tap selected (rings), painted through the software drawer.
 struct TapsEditorFixture
 {
-    TapsEditorFixture(int32_t scale, YFont* font) : bitmap(kTapsEditorWidth * scale, kTapsEditorHeight * scale)
+    TapsEditorFixture(int32_t scale, YFont* font)
+        : bitmap(kTapsEditorWidth * scale, kTapsEditorHeight * scale)
     {
         style.font = font;
         style.scale = scale;

@@ -28,7 +28,8 @@ namespace sample_level_analyzer_test
 void WriteWave(const std::filesystem::path& path, const std::vector<int16_t>& samples, uint32_t rate)
 {
     std::string out("RIFF");
-    const auto word = [&out](uint32_t value, int bytes) {
+    const auto word = [&out](uint32_t value, int bytes)
+    {
         for (int i = 0; i < bytes; ++i)
             out.push_back(char((value >> (8 * i)) & 0xFF));
     };
@@ -82,8 +83,8 @@ protected:
     // The file window keeps its folder in a state file of its key: every run starts without one.
     void ForgetFileWindowState()
     {
-        const YString path = YFileSelectionWindow(window, YString("SampleLevelAnalyzerLoad"), 0, YString(), nullptr,
-                                                  Root(), YFileSelector::kStandardFlags)
+        const YString path = YFileSelectionWindow(window, YString("SampleLevelAnalyzerLoad"), 0, YString(),
+                                                  nullptr, Root(), YFileSelector::kStandardFlags)
                                  .GetWindowStateFilePath();
         std::error_code ignored;
         std::filesystem::remove(std::filesystem::path(path.ToU16String()), ignored);
@@ -97,19 +98,21 @@ protected:
     // The next modal run of the file window picks the file (or cancels for null).
     void PickNext(const char* name)
     {
-        modalActions.push_back([name](YControl* running) {
-            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
-            ASSERT_NE(shown, nullptr);
-            EXPECT_EQ(shown->GetCaptionText(), "Convert audio level into graph");
-            if (name == nullptr)
+        modalActions.push_back(
+            [name](YControl* running)
             {
-                shown->GetCancelButton()->Click();
-                return;
-            }
-            YFileListBox* list = shown->GetSelector()->GetFileList();
-            list->SelectItem(list->FindFile(YString(name)), false);
-            shown->GetOkButton()->Click();
-        });
+                auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(shown->GetCaptionText(), "Convert audio level into graph");
+                if (name == nullptr)
+                {
+                    shown->GetCancelButton()->Click();
+                    return;
+                }
+                YFileListBox* list = shown->GetSelector()->GetFileList();
+                list->SelectItem(list->FindFile(YString(name)), false);
+                shown->GetOkButton()->Click();
+            });
     }
 
     YEnvelopeGraph graph;
@@ -266,14 +269,16 @@ TEST_F(YSampleLevelAnalyzerTest, TheWindowLoadsAFileAndFollowsItsMarkersAndDetai
 TEST_F(YSampleLevelAnalyzerTest, TheCommandRunsTheWindowModallyAndKeepsTheRebuiltEnvelope)
 {
     WriteWave(base / "tone.wav", Silence(4800, {{10, 5000}}), 48000);
-    modalActions.push_back([this](YControl* running) {
-        auto* analyzer = dynamic_cast<YSampleLevelAnalyzer*>(running);
-        ASSERT_NE(analyzer, nullptr);
-        analyzer->rootPath = Root();
-        PickNext("tone.wav");
-        analyzer->GetFileButton()->Click();
-        analyzer->CloseWindow(1);
-    });
+    modalActions.push_back(
+        [this](YControl* running)
+        {
+            auto* analyzer = dynamic_cast<YSampleLevelAnalyzer*>(running);
+            ASSERT_NE(analyzer, nullptr);
+            analyzer->rootPath = Root();
+            PickNext("tone.wav");
+            analyzer->GetFileButton()->Click();
+            analyzer->CloseWindow(1);
+        });
     ConvertAudioLevelCommand(window, &graph);
     ASSERT_EQ(modalWindows.size(), 2u);
     EXPECT_EQ(graph.Envelope->GetPointCount(), 10);

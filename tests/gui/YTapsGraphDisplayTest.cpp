@@ -74,7 +74,8 @@ TEST_F(YTapsGraphX11Test, TheMouseDragsATapAndItsParametersFollow)
     EXPECT_EQ(records[0].selected, 1);
     const YPoint to{start.x + 20, start.y + 10};
     test::MoveX11PointerTo(to.x, to.y);
-    ASSERT_TRUE(Pump([&] { return std::fabs(graph.ToPixelX(times[0].property.Get()) - (to.x - 600)) < 1.0; }));
+    ASSERT_TRUE(
+        Pump([&] { return std::fabs(graph.ToPixelX(times[0].property.Get()) - (to.x - 600)) < 1.0; }));
     EXPECT_NEAR(graph.ToPixelY(levels[0].property.Get()), to.y - 500, 1.0);
     test::PressX11Button(false);
     ASSERT_TRUE(Pump([&] { return graph.GetPointer(0).pointIndex == -1; }));

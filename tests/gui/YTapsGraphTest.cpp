@@ -70,15 +70,21 @@ protected:
     {
         parameter.Flags |= YParameter::kInTable;
         parameter.Flags &= ~YParameter::kImmediate;
-        parameter.EditRequested.Subscribe(&log, [this, axis, index](const YParameterEventPayload&) {
-            log.lines.push_back("edit " + std::string(1, axis) + std::to_string(index));
-        });
-        parameter.GestureRequested.Subscribe(&log, [this, axis, index](const YParameterGesturePayload& p) {
-            log.lines.push_back("gesture " + std::string(1, axis) + std::to_string(index) +
-                                (p.gesture == YParameterGesture::kPress ? " press" : " release"));
-        });
+        parameter.EditRequested.Subscribe(
+            &log, [this, axis, index](const YParameterEventPayload&)
+            { log.lines.push_back("edit " + std::string(1, axis) + std::to_string(index)); });
+        parameter.GestureRequested.Subscribe(
+            &log,
+            [this, axis, index](const YParameterGesturePayload& p)
+            {
+                log.lines.push_back("gesture " + std::string(1, axis) + std::to_string(index) +
+                                    (p.gesture == YParameterGesture::kPress ? " press" : " release"));
+            });
     }
-    void Line(const char* event, int32_t index) { log.lines.push_back(std::string(event) + " " + std::to_string(index)); }
+    void Line(const char* event, int32_t index)
+    {
+        log.lines.push_back(std::string(event) + " " + std::to_string(index));
+    }
     void Place(int32_t index, double time, double level)
     {
         times[index].property.Write(time);
@@ -259,8 +265,8 @@ TEST_F(YTapsGraphTest, DragsWithModifiers)
     Send(YControlEvent::kLeftDown, PixelOf(0.5, 0.5));
     log.lines.clear();
     Send(YControlEvent::kMouseMove, YPoint{60, 10}, kShift | kAlt);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"gesture T2 press", "edit T2", "gesture L2 press", "edit L2",
-                                                   "E3 1", "E3 2"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"gesture T2 press", "edit T2", "gesture L2 press",
+                                                   "edit L2", "E3 1", "E3 2"}));
     EXPECT_EQ(Time(2), 0.8);
     EXPECT_EQ(Level(2), -0.5);
 }
@@ -299,9 +305,9 @@ TEST_F(YTapsGraphTest, EveryStepIsAnEditorEditInsideOneHostGesturePerDrag)
     Send(YControlEvent::kMouseMove, YPoint{55, 20});
     Send(YControlEvent::kMouseMove, YPoint{60, 20});
     Send(YControlEvent::kLeftUp, YPoint{60, 20});
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"gesture T1 press", "edit T1", "gesture L1 press", "edit L1", "E3 1",
-                                                   "edit T1", "edit L1", "E3 1", "gesture T1 release",
-                                                   "gesture L1 release"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"gesture T1 press", "edit T1", "gesture L1 press",
+                                                   "edit L1", "E3 1", "edit T1", "edit L1", "E3 1",
+                                                   "gesture T1 release", "gesture L1 release"}));
     EXPECT_NEAR(Time(1), 0.6, 1e-9);
     EXPECT_NEAR(Level(1), 0.6, 1e-9);
     // What processing reads is left to the plug-in's edit path.

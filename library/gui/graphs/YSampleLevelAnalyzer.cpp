@@ -47,7 +47,10 @@ float PeakOf(const float* samples, int64_t count)
     return peak;
 }
 
-YString MillisecondsText(const void*, double seconds) { return FormatMilliseconds(seconds); }
+YString MillisecondsText(const void*, double seconds)
+{
+    return FormatMilliseconds(seconds);
+}
 
 void SetupMarker(YValueGraph& marker, const char* caption, double* position)
 {
@@ -61,10 +64,12 @@ void SetupMarker(YValueGraph& marker, const char* caption, double* position)
 } // namespace
 
 YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* envelopeGraph)
-    : YControl(YPopupWindow::GetPopupParent(parent), YString(kLiteral, "SampleLevelAnalyzer")), graph(envelopeGraph)
+    : YControl(YPopupWindow::GetPopupParent(parent), YString(kLiteral, "SampleLevelAnalyzer")),
+      graph(envelopeGraph)
 {
-    YControl* owner = parent != nullptr && !parent->HasFlag(control_flags::kWindowContainer) ? parent->GetWindow()
-                                                                                               : nullptr;
+    YControl* owner = parent != nullptr && !parent->HasFlag(control_flags::kWindowContainer)
+                          ? parent->GetWindow()
+                          : nullptr;
     InitTopLevelWindow(owner, YString(kAnalyzerTitle), 1, YPoint{}, YSize{1, 1}, false);
     SetupMarker(startMarker, "Start", &start);
     SetupMarker(endMarker, "End", &end);
@@ -78,19 +83,22 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     AddCloseButton(YSharedCaption());
 
     new YSideLayout(this, 2);
-    fileButton = new YButton(this, YString(kLiteral, "File"), YSharedCaption("Load file", kAnalyzerCaptionAlignment));
+    fileButton =
+        new YButton(this, YString(kLiteral, "File"), YSharedCaption("Load file", kAnalyzerCaptionAlignment));
     fileButton->Initialize();
     fileButton->SetHelp(YString("<name>Load file</name> button lets you select an audio file to analyse."));
     fileButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnLoadFile(); });
     layouts[layouts.Count() - 1]->Add(fileButton);
 
-    detailKnob = AddKnob(YSharedCaption("Detail", kAnalyzerCaptionAlignment), YString(kLiteral, "Detail"), &detail,
-                         false);
+    detailKnob = AddKnob(YSharedCaption("Detail", kAnalyzerCaptionAlignment), YString(kLiteral, "Detail"),
+                         &detail, false);
     detailKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { Analyse(); });
-    detailKnob->SetHelp(YString(
-        "<name>Detail</name> controls how the time interval represented by one point. Lower this value to create more "
-        "points hence more accurate curve at the expense of higher CPU requirements when using the graph. Too many "
-        "points may also produce too erratic results. Increase this value to get a smoother graph."));
+    detailKnob->SetHelp(
+        YString("<name>Detail</name> controls how the time interval represented by one point. Lower this "
+                "value to create more "
+                "points hence more accurate curve at the expense of higher CPU requirements when using the "
+                "graph. Too many "
+                "points may also produce too erratic results. Increase this value to get a smoother graph."));
 
     sampleGraph = new YGraphEditor(this, YString(kLiteral, "Sample"));
     sampleGraph->SetCaption(YString(kLiteral, "Sample"), 1);
@@ -109,8 +117,9 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     sampleGraph->rangeY[1] = 1.0;
     SetClientControl(this, sampleGraph);
     AddDefaultControl(sampleGraph);
-    sampleGraph->SetHelp(YString("<name>Sample graph</name> shows the analyzed sample and contains a position marks "
-                                 "which control the portion of the audio to be analyzed."));
+    sampleGraph->SetHelp(
+        YString("<name>Sample graph</name> shows the analyzed sample and contains a position marks "
+                "which control the portion of the audio to be analyzed."));
 }
 
 YSampleLevelAnalyzer::~YSampleLevelAnalyzer()
@@ -129,8 +138,8 @@ void YSampleLevelAnalyzer::OnLoadFile()
     {
         sample.Clear();
         waveform.SetSample(nullptr);
-        if (SelectAndLoadAudioFile(this, sample, YString(kAnalyzerTitle), YString(kLiteral, "SampleLevelAnalyzerLoad"),
-                                   nullptr, rootPath))
+        if (SelectAndLoadAudioFile(this, sample, YString(kAnalyzerTitle),
+                                   YString(kLiteral, "SampleLevelAnalyzerLoad"), nullptr, rootPath))
         {
             sampleName = sample.fileName;
             waveform.SetSample(&sample);
@@ -174,8 +183,8 @@ void YSampleLevelAnalyzer::Analyse()
         AnalyseLevels(*graph->Envelope, sample, start, end, detail.Get());
 }
 
-void YSampleLevelAnalyzer::AnalyseLevels(YEnvelope& envelope, const YSampleBuffer& sample, double start, double end,
-                                         double detail)
+void YSampleLevelAnalyzer::AnalyseLevels(YEnvelope& envelope, const YSampleBuffer& sample, double start,
+                                         double end, double detail)
 {
     if (sample.GetChannelCount() < 1 || sample.GetLength() < 1 || sample.GetChannel(0) == nullptr)
         return;

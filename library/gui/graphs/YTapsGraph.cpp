@@ -20,11 +20,14 @@ namespace
 // The part of the drawer's clip that lies in the plot.
 YRect TapsPlotClip(const YRect& plot, const YRect& clip) noexcept
 {
-    return YRect{std::max(plot.left, clip.left), std::max(plot.top, clip.top), std::min(plot.right, clip.right),
-                 std::min(plot.bottom, clip.bottom)};
+    return YRect{std::max(plot.left, clip.left), std::max(plot.top, clip.top),
+                 std::min(plot.right, clip.right), std::min(plot.bottom, clip.bottom)};
 }
 
-uint32_t WithTapsAlpha(uint32_t rgb, uint32_t alpha) noexcept { return (rgb & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24); }
+uint32_t WithTapsAlpha(uint32_t rgb, uint32_t alpha) noexcept
+{
+    return (rgb & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
+}
 
 double TapValue(const YPropertyParameter* parameter) noexcept
 {
@@ -99,7 +102,8 @@ void YTapsGraph::WriteCoordinate(int32_t slot, YPropertyParameter* parameter, do
         SendTapGesture(parameter, YParameterGesture::kPress);
     }
     YValueProperty* property = parameter->GetProperty();
-    const double normalized = property != nullptr ? std::clamp(property->ValueToNormalized(value), 0.0, 1.0) : value;
+    const double normalized =
+        property != nullptr ? std::clamp(property->ValueToNormalized(value), 0.0, 1.0) : value;
     parameter->SetNormalizedValue(normalized);
     parameter->NotifyValueChanged(true, false, true);
 }
@@ -179,7 +183,8 @@ void YTapsGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
         if (handles)
         {
             if (point.selected != 0)
-                PaintRing(drawer, centre, handleRadius + ringWidth, handleRadius, WithTapsAlpha(rgb, (q + 1) * 60 / 256));
+                PaintRing(drawer, centre, handleRadius + ringWidth, handleRadius,
+                          WithTapsAlpha(rgb, (q + 1) * 60 / 256));
             drawer.FillCircle(centre, handleRadius, WithTapsAlpha(rgb, q), 1);
         }
     }
@@ -196,8 +201,8 @@ void YTapsGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
 void YTapsGraph::DrawPointDecoration(YDrawer& drawer, YPoint centre, uint32_t, uint32_t decorationColor)
 {
     const int32_t zero = int32_t(std::nearbyint(ToPixelY(0.0)));
-    drawer.FillRectangle(YRect{centre.x, std::min(zero, centre.y), centre.x, std::max(zero, centre.y)}, decorationColor,
-                         1);
+    drawer.FillRectangle(YRect{centre.x, std::min(zero, centre.y), centre.x, std::max(zero, centre.y)},
+                         decorationColor, 1);
 }
 
 // --- Input ---------------------------------------------------------------------------------------
@@ -296,7 +301,8 @@ int32_t YTapsGraph::OnLeftDown(YGraphEditor& owner, YControlEvent& event, YPoint
     if (hit < 0)
     {
         ClearSelection();
-        constexpr uint8_t kBandBlockers = YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
+        constexpr uint8_t kBandBlockers =
+            YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
         if ((viewOptions & point_view_options::kRubberBand) != 0 && (event.modifiers & kBandBlockers) == 0)
             StartRubberBand(pointer, position);
         owner.InvalidateGraph(this);
