@@ -241,7 +241,7 @@ void DefineEarlyGenerator(YLumbrookPlugin& plugin, int32_t index, bool automateT
             point.owner = &plugin;
             point.x = &g.Time(c, t);
             point.y = &g.Level(c, t);
-            point.colour = YTapsGraph::kSetColours[c];
+            point.colour = YTapRecords::kSetColours[c];
 
             const YString captionStem = TapCaptionStem(index, c, t);
             const YString identifierStem = IdentifierOf(captionStem);
@@ -278,6 +278,11 @@ void YLumbrookPlugin::UpdateTapsGraphs()
             g.tapsGraph.points[YReverbEarlyGenerator::kTapsPerSet + t].enabled =
                 t < shown && !monophonic ? 1 : 0;
         }
+        if (g.tapsDisplay == nullptr)
+            if (const YTapsGraphDisplayFactory factory = GetTapsGraphDisplayFactory())
+                g.tapsDisplay.reset(factory(g.tapsGraph.points, YTapRecords::kPoints, g.tapsGraph.radiusSetting));
+        if (g.tapsDisplay != nullptr)
+            g.tapsDisplay->SetTimeRange(g.length.GetApplied());
     }
 }
 
@@ -288,8 +293,9 @@ void YLumbrookPlugin::OnEarlyTapsChanged(const YParameterEventPayload&)
 
 void YLumbrookPlugin::InvalidateEarlyGraphs(const YParameterEventPayload&)
 {
-    // The graphs' displays belong to the editor, which repaints them itself; nothing is attached
-    // here yet.
+    for (YReverbEarlyGenerator& g : earlyGenerators)
+        if (g.tapsDisplay != nullptr)
+            g.tapsDisplay->Invalidate();
 }
 
 } // namespace corvale

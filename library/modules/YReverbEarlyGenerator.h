@@ -5,15 +5,17 @@
 #include "io/YStoreContext.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"
-#include "modules/YTapsGraph.h"
+#include "modules/YTapRecords.h"
 #include "plugin/YPanoramaParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSectionTabParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
+#include "plugin/parameters/YTapsGraphDisplay.h"
 #include "plugin/parameters/YToggleParameter.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -48,7 +50,10 @@ public:
 
     YReverbGeneratorHead head;
     // The taps as points of the editor's graph.
-    YTapsGraph tapsGraph;
+    YTapRecords tapsGraph;
+    // The graph item and its editor, made by the GUI's factory when the plug-in's editor side is
+    // set up; none without a GUI.
+    std::unique_ptr<YTapsGraphDisplay> tapsDisplay;
 
     // Per channel the ring of the "Direct" mode and a second line emptied with it.
     struct YDirectRing

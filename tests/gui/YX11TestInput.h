@@ -49,6 +49,22 @@ inline void ClickX11At(int32_t x, int32_t y)
     XSync(display, False);
 }
 
+// The pointer moved to a point of the screen through XTest.
+inline void MoveX11PointerTo(int32_t x, int32_t y)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+}
+
+// The left button pressed or released through XTest.
+inline void PressX11Button(bool down)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
 // Readies the X11 window service of a test on the private display (software drawing) and answers
 // it; null, with the reason, when there is no display.
 inline YX11WindowSystem* StartX11Service(std::string& reason)

@@ -284,6 +284,54 @@ TEST(YLumbrookPluginEarlyParametersTest, TapsGraphsShowTheTapsInUse)
     }
 }
 
+// The display part a GUI would make, recording what the plug-in asks of it.
+std::vector<std::string> displayLog;
+
+struct RecordingTapsDisplay : YTapsGraphDisplay
+{
+    void SetTimeRange(double seconds) override { displayLog.push_back("range " + std::to_string(seconds)); }
+    void Invalidate() override { displayLog.push_back("invalidate"); }
+};
+
+YTapsGraphDisplay* MakeRecordingTapsDisplay(YTapPoint* points, int32_t count, int32_t radius)
+{
+    displayLog.push_back("made " + std::to_string(count) + " radius " + std::to_string(radius) +
+                         (points[0].x != nullptr ? " bound" : " unbound"));
+    return new RecordingTapsDisplay();
+}
+
+TEST(YLumbrookPluginEarlyParametersTest, TheGuiFactoryMakesEachTapsDisplayOnceAndTheDisplaysFollow)
+{
+    displayLog.clear();
+    {
+        // Without a factory no display is made and the enabled flags still follow.
+        Reverb reverb;
+        YReverbEarlyGenerator& g = reverb.plugin->earlyGenerators[0];
+        g.complexity.property.Write(2.0);
+        reverb.plugin->UpdateTapsGraphs();
+        EXPECT_EQ(g.tapsDisplay, nullptr);
+        EXPECT_EQ(g.tapsGraph.points[2].enabled, 0);
+    }
+    const YTapsGraphDisplayFactory before = SetTapsGraphDisplayFactory(&MakeRecordingTapsDisplay);
+    {
+        Reverb reverb;
+        YLumbrookPlugin& plugin = *reverb.plugin;
+        plugin.UpdateTapsGraphs();
+        plugin.UpdateTapsGraphs();
+        for (YReverbEarlyGenerator& g : plugin.earlyGenerators)
+            EXPECT_NE(g.tapsDisplay, nullptr);
+        const std::string range = "range " + std::to_string(plugin.earlyGenerators[0].length.GetApplied());
+        ASSERT_EQ(displayLog.size(), 12u);
+        EXPECT_EQ(displayLog[0], "made 128 radius 5 bound");
+        EXPECT_EQ(displayLog[1], range);
+        EXPECT_EQ(displayLog[8], range) << "the second pass makes no new display";
+        displayLog.clear();
+        plugin.InvalidateEarlyGraphs(YParameterEventPayload{});
+        EXPECT_EQ(displayLog, std::vector<std::string>(4, "invalidate"));
+    }
+    SetTapsGraphDisplayFactory(before);
+}
+
 TEST(YLumbrookPluginEarlyParametersTest, HostNamesAndTheGroupOfAPreset)
 {
     Reverb reverb;

@@ -6,6 +6,7 @@
 #include "gui/dialogs/YGuiPluginDialogs.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/graphs/YTapsGraphView.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/YFile.h"
@@ -49,6 +50,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
         windows->EnsureNativeWindowSystem(windowSystem);
         InstallGuiPluginDialogs();
         InstallSystemFileDialogProvider();
+        InstallTapsGraphViewFactory();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();
