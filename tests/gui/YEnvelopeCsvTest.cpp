@@ -1,0 +1,211 @@
+#include "gui/graphs/YEnvelopeCsv.h"
+
+#include "core/YEnvelopePoint.h"
+#include "core/YException.h"
+#include "core/YSharedExclusiveLock.h"
+#include "dsp/YEnvelope.h"
+#include "gui/graphs/YEnvelopeHolder.h"
+#include "io/YFile.h"
+#include "io/YFileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace envelope_csv_test
+{
+
+std::string Text(const YString& text)
+{
+    const std::u16string units = text.ToU16String();
+    return std::string(units.begin(), units.end());
+}
+
+using P = YEnvelopePoint;
+using namespace std::string_view_literals;
+
+// An envelope with a lock of its own behind the holder interface; the announcements are counted.
+class Holder : public YEnvelopeHolder
+{
+public:
+    Holder() { envelope.SetLock(&lock); }
+    YEnvelope* GetEnvelope() override { return &envelope; }
+    YLockable* GetEnvelopeLock() override { return &lock; }
+    void NotifyEnvelopeChanged() override { ++notified; }
+
+    void SetPoints(const std::vector<std::pair<double, double>>& points)
+    {
+        envelope.GetPoints().Clear();
+        for (const auto& [x, y] : points)
+            envelope.AddPoint(new P(x, y, 0.0));
+        envelope.Update();
+    }
+    std::vector<std::pair<double, double>> Points() const
+    {
+        std::vector<std::pair<double, double>> points;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+            points.emplace_back(envelope.GetPoint(i)->x, envelope.GetPoint(i)->y);
+        return points;
+    }
+
+    YSharedExclusiveLock lock;
+    YEnvelope envelope;
+    int32_t notified = 0;
+};
+
+using Points = std::vector<std::pair<double, double>>;
+
+Points Parse(std::string_view text, double minX = 0, double maxX = 1, double minY = 0, double maxY = 1)
+{
+    std::vector<YEnvelopeCsvPoint> parsed;
+    ParseEnvelopeCsv(text, minX, maxX, minY, maxY, parsed);
+    Points points;
+    for (const YEnvelopeCsvPoint& point : parsed)
+        points.emplace_back(point.x, point.y);
+    return points;
+}
+
+TEST(EnvelopeCsvTest, LinesReadAsThePointsTheyName)
+{
+    struct Case
+    {
+        std::string_view text;
+        Points points;
+    };
+    const std::vector<Case> cases = {
+        {"0.275;0.2\n0.438;0.5\r\n0.775;0.67", {{0.275, 0.2}, {0.438, 0.5}, {0.775, 0.67}}},
+        {"0,5;0,25", {{0.5, 0.25}}},
+        {"0.5,0.25", {{0.5, 0.25}}},
+        {"0.5\t0.25", {{0.5, 0.25}}},
+        // The first comma separates; the rest of the line is y with ',' as its decimal point.
+        {"1,5,2", {{1, 1}}},
+        // Parts that are not numbers read 0; the line still counts.
+        {"x;y", {{0, 0}}},
+        {"  0.25xyz ; +0.5e0 junk", {{0.25, 0.5}}},
+        {"nan;inf", {{0, 1}}},
+        // No separator: ignored, as is an empty line.
+        {"\n0.5 0.25\n\n", {}},
+        // CR bytes anywhere are skipped; a NUL ends a line.
+        {"0.\r5;0.7\0000.1;0.2"sv, {{0.5, 0.7}, {0.1, 0.2}}},
+        // Limited to the ranges.
+        {"2;-1", {{1, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(Parse(c.text), c.points);
+    }
+    // Other ranges: "1,5,2" in a [0, 10] square is (1, 5.2).
+    EXPECT_EQ(Parse("1,5,2", 0, 10, 0, 10), (Points{{1, 5.2}}));
+    EXPECT_EQ(Parse("-7;1e999", -5, 5, -2, 2), (Points{{-5, 2}}));
+}
+
+TEST(EnvelopeCsvTest, ExportWritesSixDecimalsAndCrLfAfterEveryLine)
+{
+    Holder holder;
+    holder.envelope.minX = -1.0;
+    holder.envelope.maxY = 2000.0;
+    holder.SetPoints({{-4e-7, 0.0}, {0.5, 1234.56789}, {1.0, 1.0}});
+    EXPECT_EQ(FormatEnvelopeCsv(holder.envelope),
+              "0.000000;0.000000\r\n0.500000;1234.567890\r\n1.000000;1.000000\r\n");
+    // The text reads back as the same points (to six decimals).
+    Holder copy;
+    copy.envelope.minX = -1.0;
+    copy.envelope.maxY = 2000.0;
+    EXPECT_EQ(ImportEnvelopeCsv(copy, FormatEnvelopeCsv(holder.envelope), true), 3);
+    EXPECT_EQ(copy.Points(), (Points{{0, 0}, {0.5, 1234.56789}, {1, 1}}));
+}
+
+TEST(EnvelopeCsvTest, ImportReplacesOrMergesInXOrder)
+{
+    Holder holder;
+    holder.SetPoints({{0, 0}, {1, 1}});
+    holder.envelope.GetPoint(1)->type = P::kSines;
+    EXPECT_EQ(ImportEnvelopeCsv(holder, "0.7;0.1\n0.2;0.9\n", false), 2);
+    EXPECT_EQ(holder.Points(), (Points{{0, 0}, {0.2, 0.9}, {0.7, 0.1}, {1, 1}}));
+    // The existing points keep their properties; the new ones have the defaults.
+    EXPECT_EQ(holder.envelope.GetPoint(3)->type, P::kSines);
+    EXPECT_EQ(holder.envelope.GetPoint(1)->type, P::kQuartic);
+    EXPECT_EQ(holder.envelope.GetPoint(1)->flags, P::kDefaultFlags);
+    EXPECT_EQ(holder.notified, 1);
+
+    const int32_t before = holder.envelope.GetChangeCounter();
+    EXPECT_EQ(ImportEnvelopeCsv(holder, "", true), 0);
+    EXPECT_EQ(holder.envelope.GetPointCount(), 0);
+    EXPECT_NE(holder.envelope.GetChangeCounter(), before);
+    EXPECT_EQ(holder.notified, 2);
+}
+
+TEST(EnvelopeCsvTest, OneSortGivesThePointsOfSortingAfterEveryLine)
+{
+    std::string text;
+    for (int32_t i = 0; i < 200; ++i)
+        text += std::to_string((i * 37 % 101) / 100.0) + ";" + std::to_string((i * 53 % 97) / 96.0) + "\n";
+    // Equal x values keep the order of their lines.
+    text += "0.5;0.123\n0.5;0.456\n";
+    Holder once;
+    once.SetPoints({{0.5, 0.9}, {0.25, 0.3}});
+    ImportEnvelopeCsv(once, text, false);
+
+    Holder perLine;
+    perLine.SetPoints({{0.5, 0.9}, {0.25, 0.3}});
+    std::vector<YEnvelopeCsvPoint> parsed;
+    ParseEnvelopeCsv(text, 0, 1, 0, 1, parsed);
+    for (const YEnvelopeCsvPoint& point : parsed)
+    {
+        perLine.envelope.AddPoint(new P(point.x, point.y, 0.0));
+        perLine.envelope.SortPoints();
+        perLine.envelope.Update();
+    }
+    EXPECT_EQ(once.Points(), perLine.Points());
+}
+
+class EnvelopeCsvFileTest : public testing::Test
+{
+protected:
+    EnvelopeCsvFileTest()
+    {
+        folder = std::filesystem::temp_directory_path() / ("envelope_csv_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    ~EnvelopeCsvFileTest() override { std::filesystem::remove_all(folder); }
+    YString Path(const char* name) const { return YString((folder / name).string().c_str()); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(EnvelopeCsvFileTest, FilesRoundTripAndAFileThatCannotBeReadChangesNothing)
+{
+    Holder holder;
+    holder.SetPoints({{0, 0}, {1, 1}});
+    WriteEnvelopeCsvFile(Path("points.csv"), holder);
+    std::ifstream written(folder / "points.csv", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "0.000000;0.000000\r\n1.000000;1.000000\r\n");
+
+    Holder reader;
+    reader.SetPoints({{0.5, 0.5}});
+    EXPECT_EQ(ImportEnvelopeCsvFile(Path("points.csv"), reader, true), 2);
+    EXPECT_EQ(reader.Points(), (Points{{0, 0}, {1, 1}}));
+
+    try
+    {
+        ImportEnvelopeCsvFile(Path("missing.csv"), reader, true);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const YException& error)
+    {
+        EXPECT_NE(Text(error.GetMessage()).find("could not be opened"), std::string::npos);
+    }
+    EXPECT_EQ(reader.Points(), (Points{{0, 0}, {1, 1}}));
+    EXPECT_EQ(reader.notified, 1);
+    EXPECT_THROW(WriteEnvelopeCsvFile(Path("no/such/folder/x.csv"), holder), YException);
+}
+
+} // namespace envelope_csv_test
+} // namespace corvale
