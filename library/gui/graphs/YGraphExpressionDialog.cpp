@@ -8,6 +8,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"
+#include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YKnob.h"
 
