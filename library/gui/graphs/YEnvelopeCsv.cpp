@@ -163,22 +163,7 @@ int32_t ImportEnvelopeCsv(YEnvelopeHolder& holder, std::string_view text, bool r
 
 int32_t ImportEnvelopeCsvFile(const YString& path, YEnvelopeHolder& holder, bool replace)
 {
-    std::string text;
-    {
-        YFileStream file(path, YFileStream::kRead);
-        const int64_t size = file.GetSize();
-        text.resize(size_t(std::max<int64_t>(size, 0)));
-        int64_t done = 0;
-        while (done < size)
-        {
-            const int64_t read = file.Read(text.data() + done, size - done);
-            if (read <= 0)
-                break;
-            done += read;
-        }
-        text.resize(size_t(done));
-    }
-    return ImportEnvelopeCsv(holder, text, replace);
+    return ImportEnvelopeCsv(holder, YFileStream::ReadAllBytes(path), replace);
 }
 
 } // namespace corvale
