@@ -535,4 +535,8 @@ int32_t CompareNoCase(const YTextRef& first, const YTextRef& second) noexcept;
 int32_t CompareNoAccent(const YTextRef& first, const YTextRef& second) noexcept;
 int32_t CompareNatural(const YString& first, const YString& second) noexcept;
 
+// The decimal number at the start of a stored text: an optional "-", then digits up to the first
+// other character, saturating at 2147483647 (and its negative); no digits give 0.
+int32_t ParseLeadingDecimal(const YString& text) noexcept;
+
 } // namespace corvale

@@ -2,7 +2,9 @@
 
 #include "core/YRounding.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -212,6 +214,18 @@ YShortString YShortString::FromDouble(double value, int32_t decimals)
     YShortString result;
     result.AssignDouble(value, decimals);
     return result;
+}
+
+int32_t ParseLeadingDecimal(const YString& text) noexcept
+{
+    int32_t i = 0;
+    const bool negative = text.GetLength() > 0 && text[0] == u'-';
+    if (negative)
+        i = 1;
+    int64_t value = 0;
+    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - u'0'), int64_t(INT32_MAX));
+    return int32_t(negative ? -value : value);
 }
 
 } // namespace corvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YArray.h"
 #include "core/YString.h"
 #include "gui/controls/YCaption.h"
 #include "module/YEvent.h"
@@ -214,6 +215,32 @@ public:
         guard.release();
     }
     Entry* GetEntry(int32_t index) const { return items.at(size_t(index)); }
+    // Takes the entry at the index out, deleting it when the list owns its items; nothing for an
+    // index outside the list.
+    void RemoveAt(int32_t index)
+    {
+        if (index < 0 || index >= GetCount())
+            return;
+        Entry* removed = items[size_t(index)];
+        items.erase(items.begin() + index);
+        if (owns)
+            delete removed;
+    }
+    // Empties the list (deleting owned items) and frees its storage.
+    void Clear() noexcept
+    {
+        if (owns)
+            for (Entry* item : items)
+                delete item;
+        items.clear();
+        items.shrink_to_fit();
+    }
+    // Stable sort by compare(a, b) of two entries (negative: a first; 0: kept in their order).
+    template <typename Compare>
+    void Sort(Compare compare)
+    {
+        YMergeSort(items.data(), GetCount(), compare);
+    }
 
 private:
     std::vector<Entry*> items;

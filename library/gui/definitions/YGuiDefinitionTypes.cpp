@@ -5,6 +5,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YValueEditorMakers.h"
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
@@ -133,8 +134,8 @@ const YControlElementRow kControlElements[] = {
     {"directorytree", &YDirectoryTree::CreateFromDefinition},
     {"coloreditor", &YColorEditor::CreateFromDefinition},
     {"colorselectbutton", &YColorSelectButton::CreateFromDefinition},
-    {"filelistbox", nullptr},
-    {"fileselector", nullptr},
+    {"filelistbox", &YFileListBox::CreateFromDefinition},
+    {"fileselector", &YFileSelector::CreateFromDefinition},
     {"grapheditor", nullptr},
     {"signalgeneratoreditor", nullptr},
     {"vector2deditor", &YVectorEditor::CreateFromDefinition},

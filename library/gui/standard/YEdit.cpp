@@ -397,7 +397,13 @@ int32_t YEdit::HandleKeyDown(const YControlEvent& event)
         ReplaceSelection(YString());
         return 1;
     case virtual_keys::kEnter:
-        // A single-line field leaves Enter to the window's default button.
+        // A single-line field posts its Enter event; without subscribers it leaves Enter to the
+        // window's default button.
+        if (!multiline && held == 0 && !readOnly && onEnter.HasSubscribers())
+        {
+            onEnter.ExecuteLater(&GetGlobalEventQueue(), YEditTextPayload{nullptr, this});
+            return 1;
+        }
         if (!multiline || held != 0)
             return 0;
         if (!readOnly)

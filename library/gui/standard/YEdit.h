@@ -104,6 +104,8 @@ public:
     static YControl* CreateMultilineFromDefinition(YControl* owner, const YXMLNode& element);
 
     YEvent<YEditTextPayload> onTextChanged;
+    // Enter in an editable single-line field (posted); a field with subscribers takes the key.
+    YEvent<YEditTextPayload> onEnter;
 
 private:
     void RebuildLines();

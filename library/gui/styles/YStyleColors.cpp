@@ -55,17 +55,7 @@ uint32_t StyleHSV(uint32_t alphaFrom, uint8_t h, uint8_t s, uint8_t v) noexcept
 }
 
 // "-" and decimal digits up to the first other character; no digits: 0.
-int32_t ParseStyleSchemeNumber(const YString& text)
-{
-    int32_t i = 0;
-    const bool negative = text.GetLength() > 0 && text[0] == u'-';
-    if (negative)
-        i = 1;
-    int64_t value = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - u'0'), int64_t(INT32_MAX));
-    return int32_t(negative ? -value : value);
-}
+int32_t ParseStyleSchemeNumber(const YString& text) { return ParseLeadingDecimal(text); }
 
 int32_t StyleIntSetting(YXMLNode& node, const char* name)
 {

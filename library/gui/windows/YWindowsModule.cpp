@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YGuiPluginDialogs.h"
+#include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -47,6 +48,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
     {
         windows->EnsureNativeWindowSystem(windowSystem);
         InstallGuiPluginDialogs();
+        InstallSystemFileDialogProvider();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();

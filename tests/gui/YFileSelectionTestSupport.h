@@ -1,0 +1,139 @@
+#pragma once
+
+#include "YControlBehaviourFixture.h"
+#include "YFakeFontFace.h"
+#include "core/YRandomGenerator.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/dialogs/YFileListBox.h"
+#include "platform/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvale::test
+{
+
+inline std::string Utf8(const YString& text)
+{
+    return platform::Utf16ToUtf8(text.ToU16String());
+}
+
+// The message boxes of the file commands, recorded; questions take the queued answers (No when
+// none is queued).
+class YRecordingFileDialogs : public YControlDialogs
+{
+public:
+    bool AskQuestion(YControl*, const YSharedCaption& caption, bool yesIsDefault, const YString&) override
+    {
+        questions.push_back(Utf8(caption.GetText()));
+        yesDefaults.push_back(yesIsDefault);
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void ShowErrorMessage(YControl*, const YSharedCaption& caption, const YString&) override
+    {
+        errors.push_back(Utf8(caption.GetText()));
+    }
+    void ShowInformation(YControl*, const YSharedCaption& caption, const YString&) override
+    {
+        information.push_back(Utf8(caption.GetText()));
+    }
+
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    std::vector<bool> yesDefaults;
+    std::vector<std::string> errors;
+    std::vector<std::string> information;
+};
+
+// A started GUI module with the scripted window service, a temporary folder, recorded message
+// boxes and a modal script that hands each modal window to the test's action.
+class YFileSelectionFixture : public YControlBehaviourFixture, public YEventSubscriber
+{
+protected:
+    YFileSelectionFixture()
+    {
+        font = MakeFakeFont(8, 2, 5, 3);
+        style.font = font.get();
+        module.StartGUI(nullptr, new YTestStyle(), nullptr);
+        OpenWindow();
+        char pattern[] = "/tmp/corvale_files_XXXXXX";
+        base = std::filesystem::path(mkdtemp(pattern));
+        SetControlDialogs(&dialogs);
+        fake->modalScript = [this](YControl* running)
+        {
+            modalWindows.push_back(running);
+            if (!modalActions.empty())
+            {
+                const std::function<void(YControl*)> action = modalActions.front();
+                modalActions.pop_front();
+                action(running);
+            }
+        };
+        savedRandom = YRandomGenerator::GetState();
+    }
+    ~YFileSelectionFixture() override
+    {
+        YRandomGenerator::SetState(savedRandom);
+        UnsubscribeAll();
+        fake->modalScript = nullptr;
+        SetControlDialogs(nullptr);
+        CloseWindow();
+        style.font = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(base, ignored);
+    }
+
+    void Files(std::initializer_list<const char*> paths)
+    {
+        for (const char* path : paths)
+        {
+            std::filesystem::create_directories((base / path).parent_path());
+            std::ofstream(base / path) << "x";
+        }
+    }
+    void Folders(std::initializer_list<const char*> paths)
+    {
+        for (const char* path : paths)
+            std::filesystem::create_directories(base / path);
+    }
+    bool Exists(const char* path) const { return std::filesystem::exists(base / path); }
+    YString Root() const { return YString(base.string().c_str()); }
+    YString Path(const char* relative) const { return YString((base / relative).string().c_str()); }
+    // Runs the queued deferred events (the GUI timer's pass).
+    void Deliver()
+    {
+        for (int i = 0; i < 4; ++i)
+            Tick();
+    }
+    // Item names (or captions) of a file list, joined by ",".
+    static std::string Names(const YFileListBox& list, bool captions = false)
+    {
+        std::string names;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+        {
+            const YFileListItem* item = list.GetFileItem(i);
+            names += (i > 0 ? "," : "") + Utf8(captions ? item->GetCaptionText() : item->GetFileName());
+        }
+        return names;
+    }
+
+    std::unique_ptr<YFont> font;
+    std::filesystem::path base;
+    YRecordingFileDialogs dialogs;
+    std::deque<std::function<void(YControl*)>> modalActions;
+    std::vector<YControl*> modalWindows;
+    uint64_t savedRandom = 0;
+};
+
+} // namespace corvale::test
