@@ -1,5 +1,15 @@
 #include "gui/graphs/YEnvelopeCsv.h"
 
+#include "YFileSelectionTestSupport.h"
+#include "gui/controls/YButton.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
+#include "gui/graphs/YEnvelopeGraph.h"
+#include "gui/graphs/YEnvelopeGraphMenu.h"
+#include "gui/graphs/YGraphEditor.h"
+#include "gui/standard/YCheckBox.h"
+#include "gui/standard/YEdit.h"
+
 #include "core/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/YSharedExclusiveLock.h"
@@ -205,6 +215,112 @@ TEST_F(EnvelopeCsvFileTest, FilesRoundTripAndAFileThatCannotBeReadChangesNothing
     EXPECT_EQ(reader.Points(), (Points{{0, 0}, {1, 1}}));
     EXPECT_EQ(reader.notified, 1);
     EXPECT_THROW(WriteEnvelopeCsvFile(Path("no/such/folder/x.csv"), holder), YException);
+}
+
+// The menu's commands over a graph of the test's envelope, through the file selection window
+// rooted (by the script) at the fixture's folder.
+class EnvelopeCsvCommandTest : public test::YFileSelectionFixture
+{
+protected:
+    EnvelopeCsvCommandTest()
+    {
+        editor = new YGraphEditor(window, YString("Graph"));
+        editor->size = YSize{201, 101};
+        editor->HideZoomers();
+        envelope.SetLock(&lock);
+        graph.SetEnvelope(&envelope, false);
+        editor->AddGraph(&graph, true);
+        envelope.AddPoint(new P(0.0, 0.0, 0.0));
+        envelope.AddPoint(new P(1.0, 1.0, 0.0));
+        envelope.Update();
+        const int32_t click[2] = {0, 0};
+        menu = std::make_unique<YEnvelopeGraphMenu>(editor, &graph, click, &targets, false);
+    }
+    ~EnvelopeCsvCommandTest() override
+    {
+        menu.reset();
+        for (const YString& path : stateFiles)
+            std::filesystem::remove(std::filesystem::path(path.ToU16String()));
+    }
+    // The next file window: rooted at the folder, then the step, then Ok (or Cancel).
+    void OnWindow(std::function<void(YFileSelectionWindow&)> step, bool ok = true)
+    {
+        modalActions.push_back([this, step, ok](YControl* running) {
+            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
+            ASSERT_NE(shown, nullptr);
+            stateFiles.push_back(shown->GetWindowStateFilePath());
+            titles.push_back(Utf8(shown->GetCaptionText()));
+            shown->GetSelector()->SetRootPath(Root(), false);
+            Deliver();
+            step(*shown);
+            (ok ? shown->GetOkButton() : shown->GetCancelButton())->Click();
+        });
+    }
+    // Chooses the listed file of that name.
+    static void Choose(YFileSelectionWindow& shown, const char* name)
+    {
+        YFileListBox* list = shown.GetSelector()->GetFileList();
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            if (Utf8(list->GetFileItem(i)->GetFileName()) == name)
+                list->SelectItem(i, false);
+    }
+    std::string Read(const char* name) const
+    {
+        std::ifstream file(base / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    Points EnvelopePoints() const
+    {
+        Points points;
+        for (int32_t i = 0; i < envelope.GetPointCount(); ++i)
+            points.emplace_back(envelope.GetPoint(i)->x, envelope.GetPoint(i)->y);
+        return points;
+    }
+    static std::string Utf8(const YString& text) { return test::Utf8(text); }
+
+    YSharedExclusiveLock lock;
+    YEnvelope envelope;
+    YEnvelopeGraph graph;
+    YGraphEditor* editor = nullptr;
+    YArray<YEnvelopePoint*> targets;
+    std::unique_ptr<YEnvelopeGraphMenu> menu;
+    std::vector<YString> stateFiles;
+    std::vector<std::string> titles;
+};
+
+TEST_F(EnvelopeCsvCommandTest, ExportWritesTheChosenFileAndImportReadsOneBack)
+{
+    OnWindow([](YFileSelectionWindow& shown) { shown.GetFileNameField()->SetText(YString("shape")); });
+    ExportGraphCSV(*menu);
+    EXPECT_EQ(Read("shape.csv"), "0.000000;0.000000\r\n1.000000;1.000000\r\n");
+
+    std::ofstream(base / "in.txt") << "0.275;0.2\n0.438;0.5\n0.775;0.67\n";
+    bool replaceOn = false;
+    OnWindow([&](YFileSelectionWindow& shown) {
+        auto* replace = dynamic_cast<YCheckBox*>(shown.GetCustomPanel()->GetChild(0));
+        ASSERT_NE(replace, nullptr);
+        replaceOn = replace->IsChecked();
+        Choose(shown, "in.txt");
+    });
+    ImportGraphCSV(*menu);
+    EXPECT_TRUE(replaceOn);
+    EXPECT_EQ(EnvelopePoints(), (Points{{0.275, 0.2}, {0.438, 0.5}, {0.775, 0.67}}));
+    EXPECT_EQ(dialogs.information, std::vector<std::string>{"3 points have been imported."});
+
+    // Without "Replace" the file's points join the envelope's.
+    OnWindow([](YFileSelectionWindow& shown) {
+        dynamic_cast<YCheckBox*>(shown.GetCustomPanel()->GetChild(0))->SetChecked(false, false);
+        Choose(shown, "shape.csv");
+    });
+    ImportGraphCSV(*menu);
+    EXPECT_EQ(envelope.GetPointCount(), 5);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Export a CSV file", "Import a CSV file", "Import a CSV file"}));
+
+    // A cancelled window changes nothing.
+    OnWindow([](YFileSelectionWindow& shown) { Choose(shown, "in.txt"); }, false);
+    ImportGraphCSV(*menu);
+    EXPECT_EQ(envelope.GetPointCount(), 5);
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 } // namespace envelope_csv_test

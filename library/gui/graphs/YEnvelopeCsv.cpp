@@ -1,9 +1,20 @@
 #include "gui/graphs/YEnvelopeCsv.h"
 
 #include "core/YEnvelopePoint.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YScopedLock.h"
 #include "dsp/YEnvelope.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
+#include "gui/graphs/YEnvelopeGraph.h"
+#include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YEnvelopeHolder.h"
+#include "gui/graphs/YGraphEditor.h"
+#include "gui/standard/YCheckBox.h"
+#include "gui/standard/YPanel.h"
 #include "io/YFileStream.h"
 
 #include <algorithm>
@@ -164,6 +175,70 @@ int32_t ImportEnvelopeCsv(YEnvelopeHolder& holder, std::string_view text, bool r
 int32_t ImportEnvelopeCsvFile(const YString& path, YEnvelopeHolder& holder, bool replace)
 {
     return ImportEnvelopeCsv(holder, YFileStream::ReadAllBytes(path), replace);
+}
+
+namespace
+{
+
+constexpr uint8_t kCsvCaptionAlignment = 0x18;
+
+void ShowCsvError(YEnvelopeGraphMenu& menu, const YException& error)
+{
+    ShowErrorMessage(&menu, YSharedCaption(error.GetMessage(), kCsvCaptionAlignment), YString());
+}
+
+} // namespace
+
+void ExportGraphCSV(YEnvelopeGraphMenu& menu)
+{
+    try
+    {
+        YFileMask filters;
+        filters.AddFilter(YString(kLiteral, "CSV files"), YString(kLiteral, "csv"));
+        YFileSelectionWindow window(&menu, YString(kLiteral, "ImportCSV"),
+                                    YFileSelectionWindow::kSaveMode | YFileSelectionWindow::kAskBeforeOverwrite,
+                                    YString(kLiteral, "Export a CSV file"), &filters, YString(),
+                                    YFileSelector::kStandardFlags);
+        window.SetFileName(YString(), true);
+        if (window.ShowModal() != 1)
+            return;
+        WriteEnvelopeCsvFile(window.GetFullPath(), *menu.GetGraph());
+    }
+    catch (const YException& error)
+    {
+        ShowCsvError(menu, error);
+    }
+}
+
+void ImportGraphCSV(YEnvelopeGraphMenu& menu)
+{
+    try
+    {
+        YFileMask filters;
+        filters.AddFilter(YString(kLiteral, "CSV files"), YString(kLiteral, "csv;txt"));
+        YFileSelectionWindow window(&menu, YString(kLiteral, "ImportCSV"), 0, YString(kLiteral, "Import a CSV file"),
+                                    &filters, YString(), YFileSelector::kStandardFlags);
+        YPanel* options = window.GetCustomPanel();
+        auto* replace = new YCheckBox(options, YString(kLiteral, "Replace"),
+                                      YSharedCaption("Replace existing points", kCsvCaptionAlignment),
+                                      YBoolReference::StartValue(true));
+        replace->SetHelp(YString(kLiteral, "<name>Replace existing points</name> option makes the import replace the "
+                                           "existing points. If you switch this off, the new points will be added "
+                                           "to the current set of points."));
+        (new YSideLayout(options, 2))->Add(replace);
+        if (window.ShowModal() != 1)
+            return;
+        const int32_t count = ImportEnvelopeCsvFile(window.GetFullPath(), *menu.GetGraph(), replace->IsChecked());
+        menu.GetParentEditor()->Invalidate();
+        ShowInformation(&menu,
+                           YSharedCaption(YFormatter("{0} points have been imported.").AddInteger(count).GetResult(),
+                                          kCsvCaptionAlignment),
+                           YString());
+    }
+    catch (const YException& error)
+    {
+        ShowCsvError(menu, error);
+    }
 }
 
 } // namespace corvale

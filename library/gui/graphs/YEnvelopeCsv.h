@@ -11,6 +11,7 @@ namespace corvale
 {
 
 class YEnvelope;
+class YEnvelopeGraphMenu;
 class YEnvelopeHolder;
 
 // Envelope points as CSV text, the exchange format of envelope shapes with other programs: one
@@ -47,5 +48,12 @@ int32_t ImportEnvelopeCsv(YEnvelopeHolder& holder, std::string_view text, bool r
 // The same with the whole file at the path as the text. Raises the file stream's YException when
 // the file cannot be read; the envelope is then untouched.
 int32_t ImportEnvelopeCsvFile(const YString& path, YEnvelopeHolder& holder, bool replace);
+
+// The envelope menu's commands: the file selection window (key "ImportCSV", shared by both) asks
+// for a ".csv" file to write, or a ".csv" or ".txt" file to read with the "Replace existing
+// points" option; the import reports the number of points read. Errors are shown in an error box
+// and, for the import, leave the envelope as it was.
+void ExportGraphCSV(YEnvelopeGraphMenu& menu);
+void ImportGraphCSV(YEnvelopeGraphMenu& menu);
 
 } // namespace corvale

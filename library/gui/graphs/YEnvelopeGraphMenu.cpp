@@ -10,6 +10,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YListItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/graphs/YEnvelopeCsv.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphExpressionDialog.h"
@@ -200,10 +201,12 @@ void YEnvelopeGraphMenu::BuildRows(bool canInsert)
     YString exportHelp("<name>Export CSV</name> feature lets you export the graph to a CSV file.");
     exportHelp += kEnvelopeMenuCsvFormat;
     exportCsv->SetHelp(exportHelp);
+    exportCsv->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ExportGraphCSV(*this); });
     YButton* importCsv = button(fourth, "", "Import CSV", nullptr, false);
     YString importHelp("<name>Import CSV</name> feature lets you select a CSV file and imports the graph points from it.");
     importHelp += kEnvelopeMenuCsvFormat;
     importCsv->SetHelp(importHelp);
+    importCsv->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ImportGraphCSV(*this); });
     YButton* expression = button(fourth, "", "Expression evaluator", nullptr, false);
     expression->SetHelp(YString(kLiteral, "<name>Expression evaluator</name> lets you generate points based on a "
                                           "mathematic formula. The only input variable is 'x', so as an example you "

@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "core/YExpression.h"
 #include "core/YScopedLock.h"
-#include "gui/dialogs/YMessageBox.h"
+#include "gui/controls/YControlDialogs.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -95,7 +95,7 @@ void ShowGraphExpressionDialog(YEnvelopeGraphMenu& menu)
     }
     catch (const YException& exception)
     {
-        ShowErrorMessageBox(&menu, YSharedCaption(exception.GetMessage(), 0x18), YString());
+        ShowErrorMessage(&menu, YSharedCaption(exception.GetMessage(), 0x18), YString());
     }
 }
 
