@@ -126,6 +126,8 @@ TEST_F(GraphExpressionDialogTest, CancelPutsBackThePointsAndOkKeepsTheNewOnes)
     envelope.changeEvent.Subscribe(&listener, [&](const YEnvelopeEventPayload& payload) {
         changes.push_back(payload.pointIndex);
     });
+    int32_t menuChanges = 0;
+    menu.onChange.Subscribe(&listener, [&](const YControlNotifyPayload&) { ++menuChanges; });
     const auto before = Points();
     script = [](YControl* running) {
         auto* dialog = dynamic_cast<YGraphExpressionDialog*>(running);
@@ -136,6 +138,10 @@ TEST_F(GraphExpressionDialogTest, CancelPutsBackThePointsAndOkKeepsTheNewOnes)
     ShowGraphExpressionDialog(menu);
     EXPECT_EQ(Points(), before);
     EXPECT_EQ(changes, std::vector<int32_t>{-1});
+    // The window's change reaches the menu's change event at the next tick.
+    EXPECT_EQ(menuChanges, 0);
+    Tick();
+    EXPECT_EQ(menuChanges, 1);
 
     script = [](YControl* running) {
         auto* dialog = dynamic_cast<YGraphExpressionDialog*>(running);

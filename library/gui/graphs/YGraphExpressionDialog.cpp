@@ -89,6 +89,10 @@ void ShowGraphExpressionDialog(YEnvelopeGraphMenu& menu)
     try
     {
         YGraphExpressionDialog dialog(&menu, menu.GetGraph());
+        // The menu's own change event follows the window's, on the next GUI tick.
+        dialog.onChange.Subscribe(&menu, [&menu](const YControlNotifyPayload&) {
+            menu.onChange.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, &menu, 0});
+        });
         if (dialog.ShowModal() != 1)
             dialog.RestorePoints();
         menu.GetParentEditor()->Invalidate();
