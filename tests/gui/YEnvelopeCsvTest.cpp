@@ -30,11 +30,6 @@ namespace corvale
 namespace envelope_csv_test
 {
 
-std::string Text(const YString& text)
-{
-    const std::u16string units = text.ToU16String();
-    return std::string(units.begin(), units.end());
-}
 
 using P = YEnvelopePoint;
 using namespace std::string_view_literals;
@@ -210,7 +205,7 @@ TEST_F(EnvelopeCsvFileTest, FilesRoundTripAndAFileThatCannotBeReadChangesNothing
     }
     catch (const YException& error)
     {
-        EXPECT_NE(Text(error.GetMessage()).find("could not be opened"), std::string::npos);
+        EXPECT_NE(test::Utf8(error.GetMessage()).find("could not be opened"), std::string::npos);
     }
     EXPECT_EQ(reader.Points(), (Points{{0, 0}, {1, 1}}));
     EXPECT_EQ(reader.notified, 1);
@@ -249,7 +244,7 @@ protected:
             auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
             ASSERT_NE(shown, nullptr);
             stateFiles.push_back(shown->GetWindowStateFilePath());
-            titles.push_back(Utf8(shown->GetCaptionText()));
+            titles.push_back(test::Utf8(shown->GetCaptionText()));
             shown->GetSelector()->SetRootPath(Root(), false);
             Deliver();
             step(*shown);
@@ -261,7 +256,7 @@ protected:
     {
         YFileListBox* list = shown.GetSelector()->GetFileList();
         for (int32_t i = 0; i < list->GetCount(); ++i)
-            if (Utf8(list->GetFileItem(i)->GetFileName()) == name)
+            if (test::Utf8(list->GetFileItem(i)->GetFileName()) == name)
                 list->SelectItem(i, false);
     }
     std::string Read(const char* name) const
@@ -276,7 +271,6 @@ protected:
             points.emplace_back(envelope.GetPoint(i)->x, envelope.GetPoint(i)->y);
         return points;
     }
-    static std::string Utf8(const YString& text) { return test::Utf8(text); }
 
     YSharedExclusiveLock lock;
     YEnvelope envelope;
