@@ -103,25 +103,6 @@ YString WisdomPath()
     return YDataFolders::Process()->GetDataPath_File_User(YString(), YString(YFFTWisdom::kFileName), false);
 }
 
-std::string ReadFileText(const YString& path)
-{
-    YFileStream stream(path, YFileStream::kRead);
-    const int64_t size = stream.GetSize();
-    if (size > kLargestFile)
-        return std::string();
-    std::string text(static_cast<size_t>(size), '\0');
-    int64_t done = 0;
-    while (done < size)
-    {
-        const int64_t n = stream.Read(text.data() + done, size - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    text.resize(static_cast<size_t>(done));
-    return text;
-}
-
 void LogProblem(const YString& path, const YString& problem)
 {
     LogMessage(YFormatter("Ignored the FFT wisdom file \"{0}\": {1}").AddString(path).AddString(problem).GetResult());
@@ -207,7 +188,7 @@ void YFFTWisdom::LoadOnce() noexcept
         if (path.IsEmpty() || !YFile::IsFile(path))
             return;
         YString problem;
-        if (!Import(ReadFileText(path), problem))
+        if (!Import(YFileStream::ReadAllBytes(path, kLargestFile), problem))
             LogProblem(path, problem);
     }
     catch (const YException& exception)

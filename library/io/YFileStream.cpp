@@ -266,4 +266,23 @@ void YConsoleStream::Truncate()
         RaiseFileError(kWriteFailedMessage, kErrorStream);
 }
 
+std::string YFileStream::ReadAllBytes(const YString& path, int64_t largest)
+{
+    YFileStream stream(path, kRead);
+    const int64_t size = stream.GetSize();
+    if (size > largest)
+        return std::string();
+    std::string text(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+    int64_t done = 0;
+    while (done < size)
+    {
+        const int64_t n = stream.Read(text.data() + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    text.resize(static_cast<size_t>(done));
+    return text;
+}
+
 } // namespace corvale

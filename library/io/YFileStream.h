@@ -4,6 +4,8 @@
 #include "platform/File.h"
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 namespace corvale
 {
@@ -69,6 +71,10 @@ public:
     void Truncate() override;
     int64_t GetSize() override;
     bool IsOpen() override;
+
+    // The bytes of the whole file at the path, or an empty text when it is larger than largest.
+    // Raises the opening and reading errors above.
+    static std::string ReadAllBytes(const YString& path, int64_t largest = std::numeric_limits<int64_t>::max());
 
 protected:
     void CheckOpen();

@@ -94,6 +94,9 @@ public:
     void FillRoundRectangle(const YRect& rect, int32_t radius, uint8_t value);
     // A filled anti-aliased disc; nothing when it lies wholly outside the clip rectangle.
     void FillCircle(YPoint centre, int32_t radius, uint8_t value);
+    // The same disc added to the coverage instead of written: each byte becomes
+    // min(255, old + (round(255 c) x (value + 1)) >> 8) for the pixel's coverage c.
+    void AddCircle(YPoint centre, int32_t radius, uint8_t value);
 
 private:
     // Drops the caches that depend on the coverage.

@@ -118,4 +118,31 @@ void YAlphaMask::FillCircle(YPoint centre, int32_t radius, uint8_t value)
     DropCaches();
 }
 
+void YAlphaMask::AddCircle(YPoint centre, int32_t radius, uint8_t value)
+{
+    uint8_t* bytes = coverage.get();
+    if (bytes == nullptr || clip.IsEmpty() || radius < 0)
+        return;
+    const int32_t r = radius;
+    for (int32_t dy = -r; dy <= r; ++dy)
+    {
+        const int32_t y = centre.y + dy;
+        if (y < clip.top || y > clip.bottom)
+            continue;
+        const int32_t ady = std::abs(dy);
+        const int32_t hw = int32_t(std::sqrt(std::max(double(r) * r - (ady - 0.5) * (ady - 0.5), 0.0)) + 0.5);
+        for (int32_t dx = -hw; dx <= hw; ++dx)
+        {
+            const int32_t x = centre.x + dx;
+            if (x < clip.left || x > clip.right)
+                continue;
+            const double c = std::clamp(r - std::sqrt(double(dx) * dx + double(dy) * dy) + 1.0, 0.0, 1.0);
+            uint8_t& byte = bytes[size_t(y) * size_t(width) + size_t(x)];
+            const uint32_t added = (uint32_t(std::lround(255.0 * c)) * (uint32_t(value) + 1)) >> 8;
+            byte = uint8_t(std::min<uint32_t>(255, byte + added));
+        }
+    }
+    DropCaches();
+}
+
 } // namespace corvale

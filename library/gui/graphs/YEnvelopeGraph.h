@@ -177,6 +177,13 @@ public:
     void EraseSpan(YGraphEditor& editor, PointerState& pointer, int32_t px, int32_t py, int32_t lastX);
     // The selected points, or every point when none is selected.
     void CollectTargetPoints(YArray<YEnvelopePoint*>& list) const;
+    // The points the context menu opened at a position works on: the point there (the whole
+    // selection when it is selected with others), a curvature handle's or smoothing rod's point,
+    // a segment's two ends, else (and always in drawing mode) the selection or every point.
+    // Answers whether the menu offers inserting a point (not over a point).
+    bool CollectMenuTargets(YGraphEditor& editor, bool touch, YPoint position, YArray<YEnvelopePoint*>& targets);
+    // Runs the context menu for the targets at the position and destroys it.
+    void OpenMenu(YGraphEditor& editor, YPoint position, YArray<YEnvelopePoint*>& targets, bool insert);
 
     // --- Editing ------------------------------------------------------------------------------
 

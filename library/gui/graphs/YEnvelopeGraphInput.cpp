@@ -1,8 +1,10 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YControlEvent.h"
+#include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/YValueInput.h"
@@ -94,7 +96,11 @@ int32_t YEnvelopeGraph::OnMouseInput(YGraphEditor& editor, YControlEvent& event)
             FirePendingChange(pointer);
             return 1;
         }
-        // The envelope menu takes the right click; until it exists the click opens nothing.
+        {
+            YArray<YEnvelopePoint*> targets;
+            const bool insert = CollectMenuTargets(editor, touch, position, targets);
+            OpenMenu(editor, position, targets, insert);
+        }
         return 1;
     case YControlEvent::kLeftDoubleClick:
         return OnLeftDoubleClick(editor, event, pointer, position, touch);
@@ -110,6 +116,57 @@ int32_t YEnvelopeGraph::OnMouseInput(YGraphEditor& editor, YControlEvent& event)
     default:
         return 0;
     }
+}
+
+bool YEnvelopeGraph::CollectMenuTargets(YGraphEditor& editor, bool touch, YPoint position,
+                                        YArray<YEnvelopePoint*>& targets)
+{
+    targets.Clear();
+    YEnvelope& envelope = *Envelope;
+    YScopedLock hold(envelope.GetLock(), true, false);
+    if (envelope.DrawingMode == 0)
+    {
+        if (const int32_t point = HitTestPoint(editor, touch, position.x, position.y); point >= 0)
+        {
+            YEnvelopePoint* hit = envelope.GetPoint(point);
+            if ((hit->flags & YEnvelopePoint::kSelected) != 0 && envelope.CountSelectedPoints() > 1)
+                CollectTargetPoints(targets);
+            else
+                targets.Add(hit);
+            return false;
+        }
+        if (const int32_t handle = HitTestCurvatureHandle(editor, touch, position.x, position.y); handle >= 0)
+        {
+            targets.Add(envelope.GetPoint(handle));
+            return true;
+        }
+        bool leftSide = false;
+        if (const int32_t rod = HitTestSmoothingHandle(editor, touch, position.x, position.y, leftSide); rod >= 0)
+        {
+            targets.Add(envelope.GetPoint(rod));
+            return true;
+        }
+        if (const int32_t segment = HitTestSegment(editor, touch, position.x, position.y);
+            segment >= 0 && segment + 1 < envelope.GetPointCount())
+        {
+            targets.Add(envelope.GetPoint(segment));
+            targets.Add(envelope.GetPoint(segment + 1));
+            return true;
+        }
+    }
+    CollectTargetPoints(targets);
+    return true;
+}
+
+void YEnvelopeGraph::OpenMenu(YGraphEditor& editor, YPoint position, YArray<YEnvelopePoint*>& targets, bool insert)
+{
+    const int32_t click[2] = {position.x, position.y};
+    // Building the menu fails without a GUI module to hang it from.
+    GuardedCall("YEnvelopeGraph::OpenMenu", 0, [&] {
+        YEnvelopeGraphMenu menu(&editor, this, click, &targets, insert);
+        menu.ExecuteMenu();
+        return 0;
+    });
 }
 
 int32_t YEnvelopeGraph::OnLeftDown(YGraphEditor& editor, YControlEvent& event, PointerState& pointer, YPoint position,

@@ -4,6 +4,7 @@ namespace corvale
 {
 
 class YControl;
+class YEnvelopeGraph;
 class YPresetManager;
 
 // The GUI side of a preset manager: the controls and items through which a preset-carrying
@@ -20,5 +21,13 @@ void CreatePresetBar(YPresetManager& manager, YControl* parent, bool showName, b
 // The "Copy" and "Paste" items of the manager's clipboard under the parent. Adds nothing yet: the
 // items come with the preset bar.
 void CreateClipboardButtons(YPresetManager& manager, YControl* parent);
+
+// The "Random" item under the parent; subscribe: the item's click runs the manager's random
+// preset. Adds nothing yet: the item comes with the preset bar.
+void CreateRandomButton(YPresetManager& manager, YControl* parent, bool subscribe, bool enabled);
+
+// Makes the manager keep envelope presets (type "yenvelope") of the graph's envelope, shown by
+// the owner.
+void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner);
 
 } // namespace corvale
