@@ -7,6 +7,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/graphs/YSampleLevelAnalyzer.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YEdit.h"
 
@@ -315,6 +316,28 @@ TEST_F(EnvelopeCsvCommandTest, ExportWritesTheChosenFileAndImportReadsOneBack)
     ImportGraphCSV(*menu);
     EXPECT_EQ(envelope.GetPointCount(), 5);
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+
+// The menu's "Analyse audio" button runs the audio level window over the menu's graph.
+TEST_F(EnvelopeCsvCommandTest, AnalyseAudioRunsTheAudioLevelWindowOverTheMenusGraph)
+{
+    YButton* analyse = nullptr;
+    for (int32_t i = 0; i < menu->GetChildCount() && analyse == nullptr; ++i)
+        if (auto* button = dynamic_cast<YButton*>(menu->GetChild(i));
+            button != nullptr && test::Utf8(button->GetShownCaption().GetText()) == "Analyse audio")
+            analyse = button;
+    ASSERT_NE(analyse, nullptr);
+    std::string shown;
+    modalActions.push_back([&](YControl* running) {
+        auto* analyzer = dynamic_cast<YSampleLevelAnalyzer*>(running);
+        ASSERT_NE(analyzer, nullptr);
+        shown = test::Utf8(analyzer->GetCaptionText());
+        analyzer->CloseWindow(0);
+    });
+    analyse->Click();
+    EXPECT_EQ(shown, "Convert audio level into graph");
+    EXPECT_EQ(EnvelopePoints(), (Points{{0, 0}, {1, 1}}));
 }
 
 } // namespace envelope_csv_test

@@ -14,6 +14,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphExpressionDialog.h"
+#include "gui/graphs/YSampleLevelAnalyzer.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YPanel.h"
 #include "gui/standard/YPopupMenu.h"
@@ -212,10 +213,11 @@ void YEnvelopeGraphMenu::BuildRows(bool canInsert)
                                           "mathematic formula. The only input variable is 'x', so as an example you "
                                           "may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>"));
     expression->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ShowGraphExpressionDialog(*this); });
-    button(fourth, "", "Analyse audio",
-           "lets you analyse a portion of an audio file at specified intervals, extract its level envelope and use "
-           "those levels to construct the graph's curve.",
-           false);
+    YButton* analyse = button(fourth, "", "Analyse audio",
+                              "lets you analyse a portion of an audio file at specified intervals, extract its level "
+                              "envelope and use those levels to construct the graph's curve.",
+                              false);
+    analyse->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ConvertAudioLevelCommand(this, graph); });
 }
 
 void YEnvelopeGraphMenu::BuildCurvaturePanel()
