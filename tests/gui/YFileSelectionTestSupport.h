@@ -56,6 +56,32 @@ public:
     std::vector<std::string> information;
 };
 
+// The bytes of a mono 16-bit WAV file at 44100 Hz holding the samples.
+inline std::string WaveBytes(const std::vector<int16_t>& samples)
+{
+    const auto word = [](std::string& out, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(char((value >> (8 * i)) & 0xFF));
+    };
+    const uint32_t data = uint32_t(samples.size() * 2);
+    std::string out("RIFF");
+    word(out, 36 + data, 4);
+    out += "WAVEfmt ";
+    word(out, 16, 4);
+    word(out, 1, 2);
+    word(out, 1, 2);
+    word(out, 44100, 4);
+    word(out, 88200, 4);
+    word(out, 2, 2);
+    word(out, 16, 2);
+    out += "data";
+    word(out, data, 4);
+    for (int16_t sample : samples)
+        word(out, uint16_t(sample), 2);
+    return out;
+}
+
 // A started GUI module with the scripted window service, a temporary folder, recorded message
 // boxes and a modal script that hands each modal window to the test's action.
 class YFileSelectionFixture : public YControlBehaviourFixture, public YEventSubscriber

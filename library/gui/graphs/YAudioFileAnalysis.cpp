@@ -9,6 +9,7 @@
 #include "gui/standard/YEdit.h"
 #include "io/YStoreContext.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -31,6 +32,18 @@ void Repaint(YControl* control)
 
 // A stored path is loaded only when it names a regular file: a folder, a device or a pipe named
 // in a preset is never opened.
+// Copies a loaded file over the panel's sample.
+void TakeSample(YSampleBuffer& target, const YSampleBuffer& loaded)
+{
+    const int32_t channels = loaded.GetStoredChannelCount();
+    target.SetFormat(channels, loaded.sampleRate, loaded.GetLength(), false);
+    for (int32_t c = 0; c < channels; ++c)
+        std::memcpy(target.GetChannel(c), loaded.GetChannel(c), sizeof(float) * size_t(loaded.GetLength()));
+    target.bitsPerSample = loaded.bitsPerSample;
+    target.scale = loaded.scale;
+    target.fileName = loaded.fileName;
+}
+
 bool IsRegularFile(const YString& path)
 {
     std::error_code ignored;
@@ -102,10 +115,13 @@ void YAudioFileAnalysis::OnAnalyseFile()
 {
     try
     {
-        YSampleBuffer& sample = GetSample();
-        if (SelectAndLoadAudioFile(this, sample, YString("Analyse audio file"), YString("AudioFileAnalysis"), nullptr,
-                                   YString()))
+        // A file that fails to load leaves the panel's sample as it was.
+        YSampleBuffer loaded;
+        if (SelectAndLoadAudioFile(this, loaded, YString("Analyse audio file"), YString("AudioFileAnalysis"), nullptr,
+                                   browseRoot))
         {
+            YSampleBuffer& sample = GetSample();
+            TakeSample(sample, loaded);
             generator->SampleFilePath = sample.fileName;
             sampleGraph.SetSample(&sample);
             Repaint(sampleDisplay);

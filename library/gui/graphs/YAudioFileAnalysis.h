@@ -50,6 +50,8 @@ public:
     YSampleBuffer& GetSample() const noexcept;
 
     YSignalGenerator* generator;
+    // The folder the file window opens in (empty: the window's own).
+    YString browseRoot;
     YControl* ownerControl;
     YWaveformGraph sampleGraph;
     YWaveformGraph periodGraph;

@@ -38,7 +38,7 @@ void YSignalGeneratorSettingsWindow::OnLoadSample()
     {
         YSampleBuffer sample;
         if (!SelectAndLoadAudioFile(this, sample, YString("Load a custom sample"), YString("AudioFileAnalysis"),
-                                    nullptr, YString()))
+                                    nullptr, browseRoot))
             return;
         generator->SetCustomSample(sample);
     }

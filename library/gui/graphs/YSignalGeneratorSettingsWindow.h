@@ -35,6 +35,8 @@ public:
     bool LoadPreset(YXMLNode& preset) override;
 
     YSignalGenerator* generator;
+    // The folder the file window opens in (empty: the window's own).
+    YString browseRoot;
     YArray<YControl*> customSampleControls;
 
 private:
