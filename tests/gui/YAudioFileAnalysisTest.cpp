@@ -47,17 +47,7 @@ protected:
         std::ofstream(base / "tone.wav", std::ios::binary) << test::WaveBytes(tone);
         std::ofstream(base / "broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
     }
-    void Pick(const char* name)
-    {
-        modalActions.push_back([this, name](YControl* running) {
-            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
-            ASSERT_NE(shown, nullptr);
-            shownTitle = test::Utf8(shown->GetCaptionText());
-            YFileListBox* list = shown->GetSelector()->GetFileList();
-            list->SelectItem(list->FindFile(YString(name)), false);
-            shown->GetOkButton()->Click();
-        });
-    }
+    void Pick(const char* name) { PickFileInNextRun(name, &shownTitle); }
     // Whether every sample-only control shows.
     bool SampleShown() const
     {

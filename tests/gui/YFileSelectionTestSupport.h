@@ -4,7 +4,10 @@
 #include "YFakeFontFace.h"
 #include "core/YRandomGenerator.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileListBox.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +135,20 @@ protected:
     {
         for (const char* path : paths)
             std::filesystem::create_directories(base / path);
+    }
+    // The next modal run is a file selection window: notes its title, selects the listed file
+    // and confirms.
+    void PickFileInNextRun(const char* name, std::string* title = nullptr)
+    {
+        modalActions.push_back([name, title](YControl* running) {
+            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
+            ASSERT_NE(shown, nullptr);
+            if (title != nullptr)
+                *title = Utf8(shown->GetCaptionText());
+            YFileListBox* list = shown->GetSelector()->GetFileList();
+            list->SelectItem(list->FindFile(YString(name)), false);
+            shown->GetOkButton()->Click();
+        });
     }
     bool Exists(const char* path) const { return std::filesystem::exists(base / path); }
     YString Root() const { return YString(base.string().c_str()); }

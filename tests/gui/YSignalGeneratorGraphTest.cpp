@@ -3,7 +3,7 @@
 #include "YFakeFontFace.h"
 #include "YGraphItemTestSupport.h"
 #include "gui/controls/YControlEvent.h"
-#include "gui/graphs/YGraphResetMenu.h"
+#include "gui/graphs/YGraphPointerInput.h"
 #include "gui/standard/YPopupMenu.h"
 
 #include <gtest/gtest.h>
@@ -166,12 +166,7 @@ protected:
     }
     int32_t Send(int32_t kind, YPoint at, uint8_t modifiers = 0, int32_t touch = 0)
     {
-        YControlEvent event;
-        event.kind = kind;
-        event.position = at;
-        event.modifiers = modifiers;
-        event.touch = touch;
-        return graph.HandleEvent(*editor, event);
+        return SendTo(graph, kind, at, modifiers, touch);
     }
     float Value(int32_t harmonic) const { return generator.editedHarmonics.magnitudes[harmonic]; }
 

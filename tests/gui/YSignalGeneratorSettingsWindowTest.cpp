@@ -40,17 +40,7 @@ protected:
         std::ofstream(base / "shape.wav", std::ios::binary) << test::WaveBytes(ramp);
         std::ofstream(base / "broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
     }
-    void Pick(const char* name)
-    {
-        modalActions.push_back([this, name](YControl* running) {
-            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
-            ASSERT_NE(shown, nullptr);
-            shownTitle = test::Utf8(shown->GetCaptionText());
-            YFileListBox* list = shown->GetSelector()->GetFileList();
-            list->SelectItem(list->FindFile(YString(name)), false);
-            shown->GetOkButton()->Click();
-        });
-    }
+    void Pick(const char* name) { PickFileInNextRun(name, &shownTitle); }
     bool Enabled(int32_t i) const { return settings->customSampleControls[i]->IsEnabled(); }
 
     YSignalGenerator generator;

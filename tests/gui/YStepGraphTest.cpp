@@ -53,12 +53,7 @@ protected:
     }
     int32_t Send(int32_t kind, YPoint at, uint8_t modifiers = 0, int32_t touch = 0)
     {
-        YControlEvent event;
-        event.kind = kind;
-        event.position = at;
-        event.modifiers = modifiers;
-        event.touch = touch;
-        return graph.HandleEvent(*editor, event);
+        return SendTo(graph, kind, at, modifiers, touch);
     }
 
     std::unique_ptr<YFont> font;

@@ -5,7 +5,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/graphs/YGraphResetMenu.h"
+#include "gui/graphs/YGraphPointerInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,6 @@ namespace corvale
 
 namespace
 {
-constexpr int32_t kCursorDrag = 6;
-constexpr int32_t kCursorFine = 13;
-constexpr double kFineStepPerPixel = 0.001;
-
 bool IsOctave(int32_t index) noexcept
 {
     const uint32_t number = uint32_t(index) + 1u;
@@ -296,14 +292,14 @@ int32_t YSignalGeneratorGraph::HandleEvent(YGraphEditor& owner, YControlEvent& e
         return 0;
     if (event.kind == YControlEvent::kFocusLost)
     {
-        for (PointerState& each : pointers)
-            each = PointerState{};
+        for (YGraphPointerState& each : pointers)
+            each = YGraphPointerState{};
         return 0;
     }
     // Only the first sixteen pointers have a state record; others are not ours.
     if (event.touch < 0 || event.touch >= kPointerCount)
         return 0;
-    PointerState& state = pointers[event.touch];
+    YGraphPointerState& state = pointers[event.touch];
     const YPoint point = event.position;
     const bool columns = (options & kColumns) != 0;
     switch (event.kind)
@@ -338,8 +334,7 @@ int32_t YSignalGeneratorGraph::HandleEvent(YGraphEditor& owner, YControlEvent& e
             const int32_t d = columns ? lastPoint.y - point.y : point.x - lastPoint.x;
             if (d == 0)
                 return 1;
-            value = std::clamp(double(values[harmonic]) + double(d) * kFineStepPerPixel * (maximum - minimum),
-                               minimum, maximum);
+            value = FineGraphValue(double(values[harmonic]), d, minimum, maximum);
             if (point != lastPoint)
                 lastPoint = owner.WarpCursor(lastPoint, point, event.touch != 0);
         }
@@ -357,35 +352,18 @@ int32_t YSignalGeneratorGraph::HandleEvent(YGraphEditor& owner, YControlEvent& e
         SetHarmonic(harmonic, value);
         return 1;
     }
-    case YControlEvent::kRightDown:
-        state.right = true;
-        RightButtonAction(owner, point, event.modifiers);
-        return 1;
-    case YControlEvent::kRightDoubleClick:
-        if (!state.right)
-            return 0;
-        RightButtonAction(owner, point, event.modifiers);
-        return 1;
-    case YControlEvent::kLeftUp:
-        if (!state.left)
-            return 0;
-        state.left = false;
-        return 1;
-    case YControlEvent::kRightUp:
-        if (!state.right)
-            return 0;
-        state.right = false;
-        return 1;
     default:
-        return 0;
+    {
+        const int32_t handled = HandleGraphButtonEvent(state, event.kind,
+                                                       [&] { RightButtonAction(owner, point, event.modifiers); });
+        return handled > 0 ? 1 : 0;
+    }
     }
 }
 
 int32_t YSignalGeneratorGraph::GetCursor(YGraphEditor& owner, YPoint)
 {
-    if (!pointers[0].left && !pointers[0].right)
-        return -1;
-    return (owner.GetKeyState() & YControlEvent::kControlKey) != 0 ? kCursorFine : kCursorDrag;
+    return GetGraphPointerCursor(pointers[0], owner);
 }
 
 } // namespace corvale

@@ -5,6 +5,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphMapping.h"
+#include "gui/graphs/YGraphPointerInput.h"
 #include "module/YEvent.h"
 
 #include <cstdint>
@@ -78,12 +79,6 @@ public:
     YEvent<YSignalGeneratorGraphPayload> changeEvent;
 
 private:
-    struct PointerState
-    {
-        bool left = false;
-        bool right = false;
-        int32_t locked = -1;
-    };
     struct Geometry;
 
     bool ComputeGeometry(const YGraphEditor& owner, Geometry& geometry) const;
@@ -94,7 +89,7 @@ private:
 
     YPointerMap<YSignalGeneratorGraphLabel*, YDefaultMapDisposal<YSignalGeneratorGraphLabel*>, YIntegerKeys>
         labels;
-    PointerState pointers[kPointerCount];
+    YGraphPointerState pointers[kPointerCount];
     YPoint lastPoint;
     YGraphMapping mapping;
     YEventSubscriber relay;

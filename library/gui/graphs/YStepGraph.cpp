@@ -4,7 +4,7 @@
 #include "gui/drawing/YColorPair.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/graphs/YGraphResetMenu.h"
+#include "gui/graphs/YGraphPointerInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,6 @@ namespace corvale
 
 namespace
 {
-constexpr int32_t kStepCursorDrag = 6;
-constexpr int32_t kStepCursorFine = 13;
-constexpr double kStepFinePerPixel = 0.001;
-
 uint32_t StepAlpha(uint32_t color, uint32_t alpha) noexcept
 {
     return (color & 0x00FFFFFFu) | (std::min(alpha, 255u) << 24);
@@ -189,28 +185,28 @@ int32_t YStepGraph::HandleEvent(YGraphEditor& owner, YControlEvent& event)
         return 0;
     if (event.kind == YControlEvent::kFocusLost)
     {
-        for (PointerState& each : pointers)
-            each = PointerState{};
+        for (YGraphPointerState& each : pointers)
+            each = YGraphPointerState{};
         return 0;
     }
     // Only the first sixteen pointers have a state record; others are not ours.
     if (event.touch < 0 || event.touch >= kPointerCount)
         return 0;
-    PointerState& state = pointers[event.touch];
+    YGraphPointerState& state = pointers[event.touch];
     const YPoint point = event.position;
     const bool horizontal = (options & kHorizontal) != 0;
     switch (event.kind)
     {
     case YControlEvent::kLeftDown:
-        state.drawing = true;
+        state.left = true;
         state.locked = -1;
         lastPoint = point;
         [[fallthrough]];
     case YControlEvent::kMouseMove:
     {
-        if (!state.drawing)
+        if (!state.left)
         {
-            if (!state.context)
+            if (!state.right)
                 return 0;
             ContextAction(owner, point, event.modifiers);
             return 1;
@@ -225,8 +221,7 @@ int32_t YStepGraph::HandleEvent(YGraphEditor& owner, YControlEvent& event)
             const int32_t d = horizontal ? lastPoint.y - point.y : point.x - lastPoint.x;
             if (d == 0)
                 return 1;
-            const double value = std::clamp(double(steps[state.locked]) + double(d) * kStepFinePerPixel * range,
-                                            minimum, maximum);
+            const double value = FineGraphValue(double(steps[state.locked]), d, minimum, maximum);
             if (point != lastPoint)
                 lastPoint = owner.WarpCursor(lastPoint, point, event.touch != 0);
             SetStep(owner, state.locked, value);
@@ -245,35 +240,18 @@ int32_t YStepGraph::HandleEvent(YGraphEditor& owner, YControlEvent& event)
         SetStep(owner, step, value);
         return 1;
     }
-    case YControlEvent::kRightDown:
-        state.context = true;
-        ContextAction(owner, point, event.modifiers);
-        return 1;
-    case YControlEvent::kRightDoubleClick:
-        if (!state.context)
-            return 0;
-        ContextAction(owner, point, event.modifiers);
-        return 1;
-    case YControlEvent::kLeftUp:
-        if (!state.drawing)
-            return 0;
-        state.drawing = false;
-        return 1;
-    case YControlEvent::kRightUp:
-        if (!state.context)
-            return 0;
-        state.context = false;
-        return 1;
     default:
-        return 0;
+    {
+        const int32_t handled =
+            HandleGraphButtonEvent(state, event.kind, [&] { ContextAction(owner, point, event.modifiers); });
+        return handled > 0 ? 1 : 0;
+    }
     }
 }
 
 int32_t YStepGraph::GetCursor(YGraphEditor& owner, YPoint)
 {
-    if (!pointers[0].drawing && !pointers[0].context)
-        return -1;
-    return (owner.GetKeyState() & YControlEvent::kControlKey) != 0 ? kStepCursorFine : kStepCursorDrag;
+    return GetGraphPointerCursor(pointers[0], owner);
 }
 
 } // namespace corvale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generators/YSignalGenerator.h"
+#include "gui/graphs/YGraphPointerInput.h"
 #include "gui/graphs/YValueGraph.h"
 #include "module/YEvent.h"
 
@@ -66,13 +67,6 @@ public:
     YEvent<YStepGraphPayload> stepChangeEvent;
 
 private:
-    struct PointerState
-    {
-        bool drawing = false;
-        bool context = false;
-        int32_t locked = -1;
-    };
-
     bool IsUsable() const noexcept;
     int32_t StepAt(YPoint point) const;
     void SetStep(YGraphEditor& owner, int32_t index, double value);
@@ -80,7 +74,7 @@ private:
     void PaintBars(YGraphEditor& owner, YDrawer& drawer);
     void PaintWaveform(YGraphEditor& owner, YDrawer& drawer);
 
-    PointerState pointers[kPointerCount];
+    YGraphPointerState pointers[kPointerCount];
     YPoint lastPoint;
     std::unique_ptr<float[]> waveform;
     std::unique_ptr<YPointF[]> points;

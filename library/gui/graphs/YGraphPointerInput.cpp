@@ -1,10 +1,11 @@
-#include "gui/graphs/YGraphResetMenu.h"
+#include "gui/graphs/YGraphPointerInput.h"
 
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YPopupMenu.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace corvale
@@ -15,7 +16,50 @@ namespace
 // The style's standard icons "reset" and "help".
 constexpr int32_t kResetIcon = 116;
 constexpr int32_t kHelpIcon = 30;
+constexpr int32_t kCursorDrag = 6;
+constexpr int32_t kCursorFine = 13;
+constexpr double kFineStepPerPixel = 0.001;
 } // namespace
+
+int32_t HandleGraphButtonEvent(YGraphPointerState& state, int32_t kind, const std::function<void()>& rightAction)
+{
+    switch (kind)
+    {
+    case YControlEvent::kRightDown:
+        state.right = true;
+        rightAction();
+        return 1;
+    case YControlEvent::kRightDoubleClick:
+        if (!state.right)
+            return 0;
+        rightAction();
+        return 1;
+    case YControlEvent::kLeftUp:
+        if (!state.left)
+            return 0;
+        state.left = false;
+        return 1;
+    case YControlEvent::kRightUp:
+        if (!state.right)
+            return 0;
+        state.right = false;
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+double FineGraphValue(double value, int32_t pixels, double minimum, double maximum) noexcept
+{
+    return std::clamp(value + double(pixels) * kFineStepPerPixel * (maximum - minimum), minimum, maximum);
+}
+
+int32_t GetGraphPointerCursor(const YGraphPointerState& mouse, YGraphEditor& editor)
+{
+    if (!mouse.left && !mouse.right)
+        return -1;
+    return (editor.GetKeyState() & YControlEvent::kControlKey) != 0 ? kCursorFine : kCursorDrag;
+}
 
 std::atomic<bool>& RightButtonResetSwapped() noexcept
 {

@@ -4,11 +4,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace corvale
 {
 
 class YGraphEditor;
+
+// The pointer handling shared by the graph items whose values the user draws (harmonics, steps).
+
+// The buttons one pointer holds over such an item and the value it locked for a fine edit.
+struct YGraphPointerState
+{
+    bool left = false;
+    bool right = false;
+    int32_t locked = -1;
+};
+
+// The right press (marks the button, then the action), the right double click (the action while
+// the button is held) and the two releases (handled only after a matching press). Answers 1 when
+// handled, 0 when not, -1 for every other kind of event.
+int32_t HandleGraphButtonEvent(YGraphPointerState& state, int32_t kind, const std::function<void()>& rightAction);
+// The value moved by 0.001 of the range per pixel, held to the range.
+double FineGraphValue(double value, int32_t pixels, double minimum, double maximum) noexcept;
+// 13 (fine, Ctrl held) or 6 while the mouse holds a button, else -1 (the editor decides).
+int32_t GetGraphPointerCursor(const YGraphPointerState& mouse, YGraphEditor& editor);
 
 // The right button on an editable value of a graph item: a click with only Ctrl held resets the
 // value at once, any other opens the value's menu; the process-wide swap flag turns the two round.
