@@ -122,6 +122,23 @@ TEST_F(YSignalGeneratorGraphPaintTest, AValueBelowTheDefaultDrawsDownwardsAndNar
     EXPECT_TRUE(IsBlank()) << "no harmonics";
 }
 
+TEST_F(YSignalGeneratorGraphPaintTest, RowsRunDownwardsWithValuesToTheRightAndAlternatingAlphas)
+{
+    graph.options = 0;
+    PaintItem(graph);
+    // Harmonic 3 spans rows 60..89 (29.75 pixels each), inset to 61..88, and its value 0.25
+    // reaches int(160 x 0.25) = 40 pixels right of the plot's inner edge; an even, non-octave
+    // harmonic takes 100/256 of the bar alpha.
+    const uint32_t bar = At(20, 70);
+    EXPECT_NEAR(Channel(bar, 0), 86, 1);
+    EXPECT_EQ(At(41, 70), bar);
+    EXPECT_EQ(At(42, 70), kBackground);
+    EXPECT_EQ(At(20, 60), kBackground);
+    EXPECT_EQ(At(20, 88), bar);
+    EXPECT_EQ(At(20, 89), kBackground);
+    EXPECT_EQ(graph.GetCachedLabel(0), nullptr) << "rows draw their labels as text";
+}
+
 // Ten harmonics of a generator over a plot of 101 x 201 pixels: harmonic h lies at x = 10 h ..
 // 10 h + 9, a value t (range 0..1) at y = 200 - 200 t.
 class YSignalGeneratorGraphInputTest : public test::YGraphItemFixture, public YEventSubscriber

@@ -21,6 +21,18 @@ constexpr int32_t kCursorFine = 13;
 constexpr double kFineStepPerPixel = 0.001;
 } // namespace
 
+YGraphPointerState* SelectGraphPointer(YGraphPointerState (&states)[kGraphPointerCount], int32_t kind,
+                                       int32_t pointer) noexcept
+{
+    if (kind == YControlEvent::kFocusLost)
+    {
+        for (YGraphPointerState& each : states)
+            each = YGraphPointerState{};
+        return nullptr;
+    }
+    return pointer >= 0 && pointer < kGraphPointerCount ? &states[pointer] : nullptr;
+}
+
 int32_t HandleGraphButtonEvent(YGraphPointerState& state, int32_t kind, const std::function<void()>& rightAction)
 {
     switch (kind)

@@ -21,6 +21,15 @@ struct YGraphPointerState
     int32_t locked = -1;
 };
 
+// The pointers with a state record: the mouse (0) and touch points 1 to 15.
+inline constexpr int32_t kGraphPointerCount = 16;
+
+// The state record of an event's pointer. A focus loss clears every record and, like an event of
+// a pointer without a record (mends events of touch points past the sixteenth), gives null: the
+// item does not handle it.
+YGraphPointerState* SelectGraphPointer(YGraphPointerState (&states)[kGraphPointerCount], int32_t kind,
+                                       int32_t pointer) noexcept;
+
 // The right press (marks the button, then the action), the right double click (the action while
 // the button is held) and the two releases (handled only after a matching press). Answers 1 when
 // handled, 0 when not, -1 for every other kind of event.

@@ -106,7 +106,7 @@ const YSignalGeneratorGraphLabel* YSignalGeneratorGraph::GetCachedLabel(int32_t 
 
 int32_t YSignalGeneratorGraph::GetLockedHarmonic(int32_t pointer) const noexcept
 {
-    return pointer >= 0 && pointer < kPointerCount ? pointers[pointer].locked : -1;
+    return pointer >= 0 && pointer < kGraphPointerCount ? pointers[pointer].locked : -1;
 }
 
 void YSignalGeneratorGraph::PaintLabel(YDrawer& drawer, int32_t index, const YRect& area, uint32_t color,
@@ -290,16 +290,10 @@ int32_t YSignalGeneratorGraph::HandleEvent(YGraphEditor& owner, YControlEvent& e
 {
     if (count == nullptr || values == nullptr || *count <= 0 || !mapping.valid)
         return 0;
-    if (event.kind == YControlEvent::kFocusLost)
-    {
-        for (YGraphPointerState& each : pointers)
-            each = YGraphPointerState{};
+    YGraphPointerState* const selected = SelectGraphPointer(pointers, event.kind, event.touch);
+    if (selected == nullptr)
         return 0;
-    }
-    // Only the first sixteen pointers have a state record; others are not ours.
-    if (event.touch < 0 || event.touch >= kPointerCount)
-        return 0;
-    YGraphPointerState& state = pointers[event.touch];
+    YGraphPointerState& state = *selected;
     const YPoint point = event.position;
     const bool columns = (options & kColumns) != 0;
     switch (event.kind)

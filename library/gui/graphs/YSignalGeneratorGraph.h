@@ -40,7 +40,6 @@ public:
 class YSignalGeneratorGraph : public YGraph
 {
 public:
-    static constexpr int32_t kPointerCount = 16;
     // Harmonics along x and values upwards; clear: harmonics downwards, values to the right.
     static constexpr uint8_t kColumns = 0x01;
     // Bars keep their colour's alpha (no alternating alphas).
@@ -89,7 +88,7 @@ private:
 
     YPointerMap<YSignalGeneratorGraphLabel*, YDefaultMapDisposal<YSignalGeneratorGraphLabel*>, YIntegerKeys>
         labels;
-    YGraphPointerState pointers[kPointerCount];
+    YGraphPointerState pointers[kGraphPointerCount];
     YPoint lastPoint;
     YGraphMapping mapping;
     YEventSubscriber relay;

@@ -36,7 +36,7 @@ bool YStepGraph::IsUsable() const noexcept
 
 int32_t YStepGraph::GetLockedStep(int32_t pointer) const noexcept
 {
-    return pointer >= 0 && pointer < kPointerCount ? pointers[pointer].locked : -1;
+    return pointer >= 0 && pointer < kGraphPointerCount ? pointers[pointer].locked : -1;
 }
 
 void YStepGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
@@ -183,16 +183,10 @@ int32_t YStepGraph::HandleEvent(YGraphEditor& owner, YControlEvent& event)
 {
     if (!IsUsable())
         return 0;
-    if (event.kind == YControlEvent::kFocusLost)
-    {
-        for (YGraphPointerState& each : pointers)
-            each = YGraphPointerState{};
+    YGraphPointerState* const selected = SelectGraphPointer(pointers, event.kind, event.touch);
+    if (selected == nullptr)
         return 0;
-    }
-    // Only the first sixteen pointers have a state record; others are not ours.
-    if (event.touch < 0 || event.touch >= kPointerCount)
-        return 0;
-    YGraphPointerState& state = pointers[event.touch];
+    YGraphPointerState& state = *selected;
     const YPoint point = event.position;
     const bool horizontal = (options & kHorizontal) != 0;
     switch (event.kind)

@@ -30,7 +30,6 @@ struct YStepGraphPayload
 class YStepGraph : public YValueGraph
 {
 public:
-    static constexpr int32_t kPointerCount = 16;
     static constexpr int32_t kWaveformLength = YSignalGenerator::kTableSize;
     // Steps along x and values upwards; clear: steps downwards, values to the right.
     static constexpr uint8_t kHorizontal = 0x01;
@@ -74,7 +73,7 @@ private:
     void PaintBars(YGraphEditor& owner, YDrawer& drawer);
     void PaintWaveform(YGraphEditor& owner, YDrawer& drawer);
 
-    YGraphPointerState pointers[kPointerCount];
+    YGraphPointerState pointers[kGraphPointerCount];
     YPoint lastPoint;
     std::unique_ptr<float[]> waveform;
     std::unique_ptr<YPointF[]> points;
