@@ -93,9 +93,14 @@ TEST_F(YAudioFileAnalysisTest, LoadingAFileAnalysesItAndShowsTheSampleThePeriodA
 
     // A changed analysis setting analyses again; a generator control refreshes.
     generator.SamplePosition = 0.5;
+    int32_t announced = 0;
+    generator.changedEvent.Subscribe(this, [&announced](const YSignalGeneratorEventPayload&) { ++announced; });
     panel->OnAnalysisChange();
     panel->OnGeneratorChange();
     EXPECT_EQ(ownerChanges, 3);
+    EXPECT_EQ(generator.changedEvent.GetPendingCount(), 1) << "one queued announcement at a time";
+    Deliver();
+    EXPECT_EQ(announced, 1);
     EXPECT_TRUE(generator.SampleAvailable);
 
     // Errors show in a box and leave the loaded file and its analysis alone.

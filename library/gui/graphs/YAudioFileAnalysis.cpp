@@ -2,6 +2,7 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
+#include "core/YGlobalCriticalSection.h"
 #include "core/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/controls/YControlDialogs.h"
@@ -18,6 +19,14 @@ namespace corvale
 
 namespace
 {
+struct AnalysisSectionHold
+{
+    AnalysisSectionHold() { EnterGlobalCriticalSection(); }
+    ~AnalysisSectionHold() { LeaveGlobalCriticalSection(); }
+    AnalysisSectionHold(const AnalysisSectionHold&) = delete;
+    AnalysisSectionHold& operator=(const AnalysisSectionHold&) = delete;
+};
+
 void ShowIf(YControl* control, bool shown)
 {
     if (control != nullptr && control->IsVisible() != shown)
@@ -79,8 +88,13 @@ void YAudioFileAnalysis::Refresh(bool commit)
     generator->GenerateHarmonics(generator->editedHarmonics);
     generator->harmonicsDirty.store(true);
     generator->changed.store(true);
-    if (generator->changedEvent.HasSubscribers())
-        generator->changedEvent.ExecuteLater(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, generator});
+    {
+        // One delivery at a time: the test and the post under the section that guards the payloads.
+        AnalysisSectionHold hold;
+        YSignalGeneratorEvent& announce = generator->changedEvent;
+        if (announce.HasSubscribers() && announce.GetPendingCount() == 0)
+            announce.ExecuteLater(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, generator});
+    }
     if (commit)
         generator->CommitState();
     if (reportEdit != nullptr)
