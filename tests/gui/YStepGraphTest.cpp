@@ -98,6 +98,28 @@ TEST_F(YStepGraphTest, BarsGrowFromTheDefaultInsetByAPixelAndTooManyStepsDrawNot
     EXPECT_TRUE(IsBlank());
 }
 
+TEST_F(YStepGraphTest, WithoutTheHorizontalOptionStepsRunDownwardsAndValuesToTheRight)
+{
+    graph.options = YStepGraph::kPlainColor;
+    values[0] = 0.5f;
+    PaintItem(graph);
+    // Step 0 spans rows 0..9 (drawn 1..8), from the default's x = 100 to x = 150.
+    EXPECT_NE(At(120, 5), kBackground);
+    EXPECT_EQ(At(120, 0), kBackground);
+    EXPECT_EQ(At(120, 9), kBackground);
+    EXPECT_EQ(At(152, 5), kBackground);
+    EXPECT_EQ(At(98, 5), kBackground);
+
+    Send(Ev::kLeftDown, {150, 35});
+    Send(Ev::kLeftUp, {150, 35});
+    EXPECT_FLOAT_EQ(values[3], 0.5f);
+    // A fine drag counts pixels to the right.
+    Send(Ev::kLeftDown, {100, 55}, Ev::kControlKey);
+    Send(Ev::kMouseMove, {110, 55}, Ev::kControlKey);
+    Send(Ev::kLeftUp, {110, 55});
+    EXPECT_NEAR(values[5], 0.02, 1e-6);
+}
+
 TEST_F(YStepGraphTest, WithAGeneratorTheStepFormIsDrawnFromZero)
 {
     YSignalGenerator generator;
