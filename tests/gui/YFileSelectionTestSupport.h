@@ -4,7 +4,10 @@
 #include "YFakeFontFace.h"
 #include "core/YRandomGenerator.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileListBox.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
 #include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,32 @@ public:
     std::vector<std::string> information;
 };
 
+// The bytes of a mono 16-bit WAV file at 44100 Hz holding the samples.
+inline std::string WaveBytes(const std::vector<int16_t>& samples)
+{
+    const auto word = [](std::string& out, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(char((value >> (8 * i)) & 0xFF));
+    };
+    const uint32_t data = uint32_t(samples.size() * 2);
+    std::string out("RIFF");
+    word(out, 36 + data, 4);
+    out += "WAVEfmt ";
+    word(out, 16, 4);
+    word(out, 1, 2);
+    word(out, 1, 2);
+    word(out, 44100, 4);
+    word(out, 88200, 4);
+    word(out, 2, 2);
+    word(out, 16, 2);
+    out += "data";
+    word(out, data, 4);
+    for (int16_t sample : samples)
+        word(out, uint16_t(sample), 2);
+    return out;
+}
+
 // A started GUI module with the scripted window service, a temporary folder, recorded message
 // boxes and a modal script that hands each modal window to the test's action.
 class YFileSelectionFixture : public YControlBehaviourFixture, public YEventSubscriber
@@ -106,6 +135,20 @@ protected:
     {
         for (const char* path : paths)
             std::filesystem::create_directories(base / path);
+    }
+    // The next modal run is a file selection window: notes its title, selects the listed file
+    // and confirms.
+    void PickFileInNextRun(const char* name, std::string* title = nullptr)
+    {
+        modalActions.push_back([name, title](YControl* running) {
+            auto* shown = dynamic_cast<YFileSelectionWindow*>(running);
+            ASSERT_NE(shown, nullptr);
+            if (title != nullptr)
+                *title = Utf8(shown->GetCaptionText());
+            YFileListBox* list = shown->GetSelector()->GetFileList();
+            list->SelectItem(list->FindFile(YString(name)), false);
+            shown->GetOkButton()->Click();
+        });
     }
     bool Exists(const char* path) const { return std::filesystem::exists(base / path); }
     YString Root() const { return YString(base.string().c_str()); }

@@ -27,30 +27,7 @@ namespace file_selection_window_test
 namespace cf = control_flags;
 
 // A 16-bit mono PCM WAV file of the samples.
-std::string WaveBytes(std::initializer_list<int16_t> samples)
-{
-    const auto word = [](std::string& out, uint32_t value, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(char((value >> (8 * i)) & 0xFF));
-    };
-    const uint32_t data = uint32_t(samples.size() * 2);
-    std::string out("RIFF");
-    word(out, 36 + data, 4);
-    out += "WAVEfmt ";
-    word(out, 16, 4);
-    word(out, 1, 2);
-    word(out, 1, 2);
-    word(out, 44100, 4);
-    word(out, 88200, 4);
-    word(out, 2, 2);
-    word(out, 16, 2);
-    out += "data";
-    word(out, data, 4);
-    for (int16_t sample : samples)
-        word(out, uint16_t(sample), 2);
-    return out;
-}
+using test::WaveBytes;
 
 class YFileSelectionWindowTest : public test::YFileSelectionFixture
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "YControlBehaviourFixture.h"
+#include "gui/controls/YControlEvent.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -66,6 +67,16 @@ protected:
     {
         target.Fill(kBackground);
         item.Paint(*editor, drawer);
+    }
+    // Hands the item an event in the editor's coordinates, as the editor does.
+    int32_t SendTo(YGraph& item, int32_t kind, YPoint at, uint8_t modifiers = 0, int32_t touch = 0)
+    {
+        YControlEvent event;
+        event.kind = kind;
+        event.position = at;
+        event.modifiers = modifiers;
+        event.touch = touch;
+        return item.HandleEvent(*editor, event);
     }
     uint32_t At(int32_t x, int32_t y) const { return target.GetPixels()[y * width + x]; }
     bool IsBlank() const
