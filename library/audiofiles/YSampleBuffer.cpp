@@ -213,6 +213,21 @@ void YSampleBuffer::Detach() noexcept
     borrowed = false;
 }
 
+void YSampleBuffer::Swap(YSampleBuffer& other) noexcept
+{
+    std::swap(channelData, other.channelData);
+    std::swap(channelBlocks, other.channelBlocks);
+    std::swap(length, other.length);
+    std::swap(channelCount, other.channelCount);
+    std::swap(allocatedLength, other.allocatedLength);
+    std::swap(customChunks, other.customChunks);
+    std::swap(borrowed, other.borrowed);
+    std::swap(sampleRate, other.sampleRate);
+    std::swap(bitsPerSample, other.bitsPerSample);
+    std::swap(scale, other.scale);
+    std::swap(fileName, other.fileName);
+}
+
 void YSampleBuffer::SetFormat(int32_t count, double rate, int32_t newLength, bool zero)
 {
     if (count != channelCount || newLength != length || std::abs(rate - sampleRate) >= 1e-10 || borrowed)

@@ -38,6 +38,8 @@ public:
     void AttachRange(const YSampleBuffer& source, int32_t maxLength, int32_t startSample);
     // Forgets borrowed storage without freeing it.
     void Detach() noexcept;
+    // Exchanges everything two buffers hold: samples, format, chunks and file name.
+    void Swap(YSampleBuffer& other) noexcept;
     // Reallocates when the channel count, length or rate (by 1e-10) differ; zero clears every
     // sample.
     void SetFormat(int32_t count, double rate, int32_t newLength, bool zero);

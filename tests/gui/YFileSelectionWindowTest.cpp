@@ -383,7 +383,9 @@ TEST_F(YFileSelectionWindowTest, SelectAndLoadAudioFileLoadsAWaveAndReportsABrok
     ASSERT_TRUE(SelectAndLoadAudioFile(window, buffer, YString(), YString(), &chosen, Root()));
     EXPECT_EQ(chosen, Path("tone.wav"));
     EXPECT_EQ(buffer.fileName, Path("tone.wav"));
-    EXPECT_EQ(buffer.GetLength(), 4);
+    ASSERT_EQ(buffer.GetLength(), 4);
+    const float loudest = buffer.GetChannel(0)[3];
+    EXPECT_GT(loudest, 0.99f);
     EXPECT_TRUE(dialogs.errors.empty());
 
     pick("broken.wav");
@@ -392,6 +394,9 @@ TEST_F(YFileSelectionWindowTest, SelectAndLoadAudioFileLoadsAWaveAndReportsABrok
     EXPECT_EQ(dialogs.errors,
               std::vector<std::string>{"Error loading file \"" + test::Utf8(Path("broken.wav")) + "\"."});
     EXPECT_EQ(buffer.fileName, Path("tone.wav"));
+    // The broken file leaves the loaded sample as it was.
+    ASSERT_EQ(buffer.GetLength(), 4);
+    EXPECT_EQ(buffer.GetChannel(0)[3], loudest);
 
     OnNextRun([](YFileSelectionWindow& shown) { shown.GetCancelButton()->Click(); });
     EXPECT_FALSE(SelectAndLoadAudioFile(window, buffer, YString(), YString(), nullptr, Root()));

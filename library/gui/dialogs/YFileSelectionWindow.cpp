@@ -479,10 +479,14 @@ bool SelectAndLoadAudioFile(YControl* parent, YSampleBuffer& buffer, const YStri
     }
     if (resultPath != nullptr)
         *resultPath = fullPath;
+    // The file is read into a buffer of its own, so a file that fails to load leaves the caller's
+    // sample as it was.
     try
     {
-        buffer.LoadFile(fullPath);
-        buffer.fileName = fullPath;
+        YSampleBuffer loaded;
+        loaded.LoadFile(fullPath);
+        loaded.fileName = fullPath;
+        buffer.Swap(loaded);
     }
     catch (const YException&)
     {
