@@ -8,6 +8,7 @@
 #include "eq/YBandStage.h"
 #include "dsp/YDynamicsSettings.h"
 #include "eq/YEqualizerBand.h"
+#include "eq/YEqualizerDisplay.h"
 #include "eq/YGraphAreas.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "io/YXMLNode.h"
@@ -132,6 +133,8 @@ public:
     std::unique_ptr<YListParameter> lowPassType;
     // The frequency areas of the editor state ("Areas"), drawn by the editor's areas item.
     YGraphAreas areas;
+    // The graph items the GUI's factory made for this equalizer; null without a display.
+    std::unique_ptr<YEqualizerDisplay> display;
 
 protected:
     // Grows the section records to hold every section bandCount bands can build.

@@ -3,6 +3,7 @@
 #include "core/YFormatter.h"
 #include "core/YScopedLock.h"
 #include "core/YValueText.h"
+#include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -147,6 +148,46 @@ uint32_t YEqualizerGraph::GetPointColor(int32_t index, int32_t brightness, uint3
     const uint32_t top = std::max({r, g, b, 1u});
     const uint32_t l = static_cast<uint32_t>(brightness);
     return (std::min(alpha, 255u) << 24) | ((r * l / top) << 16) | ((g * l / top) << 8) | (b * l / top);
+}
+
+// --- Edits ---------------------------------------------------------------------------------------
+
+void YEqualizerGraph::CommitBand(int32_t index, uint8_t edits)
+{
+    YEqualizerBand& band = GetBand(index);
+    YBandParameterSet& parameters = equalizer->bandParameters;
+    YBandParameter* parameter = index < parameters.Count() ? parameters[index] : nullptr;
+    if (parameter != nullptr && parameter->GetBoundBand() == &band)
+    {
+        if ((edits & kEditX) != 0)
+            parameter->frequency.NotifyValueChanged(true, false, false);
+        if ((edits & kEditY) != 0)
+            parameter->gain.NotifyValueChanged(true, false, false);
+        if ((edits & kEditWidth) != 0)
+            parameter->width.NotifyValueChanged(true, false, false);
+        if ((edits & kEditDepth) != 0 && equalizer->GetConfiguration() == YEqualizerConfiguration::Dynamic)
+            parameter->dynamics.NotifyValueChanged(true, false, false);
+        if ((edits & kEditEnabled) != 0)
+            parameter->NotifyValueChanged(true, false, false);
+    }
+    else
+    {
+        YScopedLock hold(GetLock());
+        band.SyncApplied();
+        band.AppliedDynamicsDepth = band.Dynamics.Depth;
+    }
+    equalizer->needsUpdate = true;
+}
+
+void YEqualizerGraph::CommitAndReport(YPointerDragState& pointer, int32_t index, bool group, uint8_t edits)
+{
+    CommitBand(index, edits);
+    const int32_t count = GetPointCount();
+    if (group)
+        for (int32_t i = 0; i < count; ++i)
+            if (i != index && GetBand(i).Selected)
+                CommitBand(i, edits);
+    NotifyGroupChanged(pointer, index, group);
 }
 
 // --- State ---------------------------------------------------------------------------------------

@@ -93,6 +93,22 @@ public:
     // The dynamic gain strip of the first enabled band showing an enabled dynamic gain.
     int32_t FindDynamicGainMark(YGraphEditor& owner, YPoint point, YPointerDragState* pointer) const;
 
+    // What an edit changed of a band (CommitBand).
+    static constexpr uint8_t kEditX = 0x01;
+    static constexpr uint8_t kEditY = 0x02;
+    static constexpr uint8_t kEditWidth = 0x04;
+    static constexpr uint8_t kEditDepth = 0x08;
+    static constexpr uint8_t kEditEnabled = 0x10;
+    static constexpr uint8_t kEditAll = 0x1F;
+
+    // Hands an edit of the band's targets on: through the band parameters' own change (the
+    // plug-in's edit path, with its host gesture) when the band has its parameter bound, else by
+    // taking the targets over into the applied fields under the lock; either way the equalizer
+    // rebuilds at its next Process.
+    void CommitBand(int32_t index, uint8_t edits);
+    // CommitBand for the band and, in a group edit, every other marked band; then the reports.
+    void CommitAndReport(YPointerDragState& pointer, int32_t index, bool group, uint8_t edits);
+
 private:
     int32_t OnLeftDown(YGraphEditor& owner, YControlEvent& event, YPointerDragState& pointer, YPoint point);
     int32_t OnMove(YGraphEditor& owner, YControlEvent& event, YPointerDragState& pointer, YPoint point);

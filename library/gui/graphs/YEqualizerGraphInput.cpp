@@ -243,12 +243,14 @@ int32_t YEqualizerGraph::OnMove(YGraphEditor& owner, YControlEvent& event, YPoin
     const bool group = IsGroupEdit();
     int32_t index = -1;
     bool relative = true;
+    uint8_t edits = 0;
     if (pointer.pointIndex >= 0 && pointer.pointIndex < count)
     {
         index = pointer.pointIndex;
         YScopedLock hold(GetLock());
         DragPoint(owner, pointer, point, keys, relative);
         ClampAllPoints();
+        edits = kEditX | kEditY | kEditWidth;
     }
     else if (pointer.widthMarkIndex >= 0 && pointer.widthMarkIndex < count)
     {
@@ -264,6 +266,7 @@ int32_t YEqualizerGraph::OnMove(YGraphEditor& owner, YControlEvent& event, YPoin
                 if (i != index && GetBand(i).Selected)
                     GetBand(i).Width = Clamp01(GetBand(i).Width + dw);
         ClampAllPoints();
+        edits = kEditWidth;
     }
     else if (pointer.gainMarkIndex >= 0 && pointer.gainMarkIndex < count)
     {
@@ -281,6 +284,7 @@ int32_t YEqualizerGraph::OnMove(YGraphEditor& owner, YControlEvent& event, YPoin
                     other.Dynamics.Depth = 48.0 * Clamp01(other.Dynamics.Depth / 48.0 + 0.5 + (p - p0)) - 24.0;
             }
         ClampAllPoints();
+        edits = kEditDepth;
     }
     else if (pointer.rectangle)
     {
@@ -295,8 +299,7 @@ int32_t YEqualizerGraph::OnMove(YGraphEditor& owner, YControlEvent& event, YPoin
         pointer.lastPosition = point;
         return 0;
     }
-    equalizer->needsUpdate = true;
-    NotifyGroupChanged(pointer, index, group);
+    CommitAndReport(pointer, index, group, edits);
     owner.InvalidateGraph(this);
     return FinishMove(owner, pointer, event.touch, point, relative);
 }
@@ -336,12 +339,15 @@ int32_t YEqualizerGraph::OnDoubleClick(YGraphEditor& owner, YControlEvent&, YPoi
                     if (GetBand(i).Selected)
                         GetBand(i).Enabled = band.Enabled;
         }
-        equalizer->needsUpdate = true;
+        CommitBand(hit, kEditEnabled);
         PostAtOnce(enableEvent, hit);
         if (group)
             for (int32_t i = 0; i < count; ++i)
                 if (i != hit && GetBand(i).Selected)
+                {
+                    CommitBand(i, kEditEnabled);
                     NotifyPointChanged(pointer, i);
+                }
         owner.InvalidateGraph(this);
         return 1;
     }
@@ -356,7 +362,7 @@ int32_t YEqualizerGraph::OnDoubleClick(YGraphEditor& owner, YControlEvent&, YPoi
             else
                 GetBand(gain).Dynamics.Depth = 0.0;
         }
-        equalizer->needsUpdate = true;
+        CommitBand(width >= 0 ? width : gain, width >= 0 ? kEditWidth : kEditDepth);
         PostAtOnce(changeEvent, width >= 0 ? width : gain);
         owner.InvalidateGraph(this);
         return 1;
@@ -388,7 +394,7 @@ int32_t YEqualizerGraph::OnDoubleClick(YGraphEditor& owner, YControlEvent&, YPoi
         band.X = ClampX(x);
         band.Y = ClampY(y);
     }
-    equalizer->needsUpdate = true;
+    CommitBand(nearest, kEditAll);
     pointer.pointIndex = nearest;
     pointer.lastPosition = point;
     *selectedPoint = nearest;
@@ -440,8 +446,7 @@ int32_t YEqualizerGraph::OnRightUp(YGraphEditor& owner, YPointerDragState& point
         }
         ClampAllPoints();
     }
-    equalizer->needsUpdate = true;
-    NotifyGroupChanged(pointer, target, group);
+    CommitAndReport(pointer, target, group, width ? kEditWidth : kEditDepth);
     owner.InvalidateGraph(this);
     return 1;
 }
@@ -473,8 +478,7 @@ int32_t YEqualizerGraph::OnWheel(YGraphEditor& owner, YControlEvent& event, YPoi
                     GetBand(i).Width = Clamp01(GetBand(i).Width + dw);
         ClampAllPoints();
     }
-    equalizer->needsUpdate = true;
-    NotifyGroupChanged(pointers[0], hit, group);
+    CommitAndReport(pointers[0], hit, group, kEditWidth);
     owner.InvalidateGraph(this);
     return 1;
 }

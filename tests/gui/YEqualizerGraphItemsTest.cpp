@@ -1,0 +1,94 @@
+#include "gui/graphs/YEqualizerGraphItems.h"
+
+#include "YGraphItemTestSupport.h"
+#include "eq/YBandParameter.h"
+#include "eq/YIntegratedEqualizer.h"
+#include "gui/controls/YControlEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace corvale
+{
+namespace equalizer_graph_items_test
+{
+
+// The display part the installed factory makes, shown in a test editor of 301 x 241 pixels.
+class YEqualizerGraphItemsTest : public test::YGraphItemFixture
+{
+protected:
+    YEqualizerGraphItemsTest() : YGraphItemFixture(301, 241) { YEqualizerGraphItems::Install(); }
+    ~YEqualizerGraphItemsTest() override { SetEqualizerDisplayFactory(nullptr); }
+};
+
+TEST_F(YEqualizerGraphItemsTest, WithoutAFactoryAnEqualizerHasNoDisplay)
+{
+    SetEqualizerDisplayFactory(nullptr);
+    YIntegratedEqualizer plain;
+    EXPECT_EQ(plain.display, nullptr);
+}
+
+TEST_F(YEqualizerGraphItemsTest, DraggingABandMovesItsCurveAndTheOverallOne)
+{
+    YIntegratedEqualizer equalizer;
+    ASSERT_NE(equalizer.display, nullptr);
+    auto& items = static_cast<YEqualizerGraphItems&>(*equalizer.display);
+    equalizer.bandCount = 3;
+    equalizer.SetBandCount(true);
+    ASSERT_EQ(items.bandCurves.size(), 3u) << "one curve per band";
+    equalizer.Setup(1, 48000.0);
+    YEqualizerBand& band = *equalizer.bands[1];
+    band.type = kPlainPeak;
+    band.X = 3.0;
+    band.Y = 0.0;
+    band.Enabled = true;
+    items.AddTo(*editor);
+    EXPECT_EQ(editor->GetGraphs().Count(), 10);
+
+    // Paint once so that the handles have their radius, then drag band 1 from 0 dB up by 12 dB.
+    target.Fill(kBackground);
+    editor->Paint(drawer);
+    YControlEvent event;
+    event.kind = YControlEvent::kLeftDown;
+    event.position = YPoint{170, 120};
+    ASSERT_EQ(items.points.HandleEvent(*editor, event), 1);
+    event.kind = YControlEvent::kMouseMove;
+    event.position = YPoint{170, 60};
+    items.points.HandleEvent(*editor, event);
+    event.kind = YControlEvent::kLeftUp;
+    items.points.HandleEvent(*editor, event);
+    EXPECT_NEAR(band.Y, 12.0, 1e-9);
+    EXPECT_TRUE(equalizer.needsUpdate);
+
+    target.Fill(kBackground);
+    editor->Paint(drawer);
+    EXPECT_FALSE(equalizer.needsUpdate) << "the curves' paint applied the edit";
+    EXPECT_NEAR(items.bandCurves[1]->shape.ResponseAt(3.0), 12.0, 0.05);
+    EXPECT_NEAR(items.left.shape.ResponseAt(3.0), 12.0, 0.05);
+    EXPECT_NE(At(170, 60), kBackground) << "the handle at its new place";
+
+    // With the band parameters defined the drag goes through them: they apply the new target.
+    equalizer.bandParameters.DefineParameters(equalizer, YString());
+    equalizer.bandParameters.BindBands();
+    ASSERT_EQ(equalizer.bandParameters[1]->GetBoundBand(), &band);
+    event.kind = YControlEvent::kLeftDown;
+    event.position = YPoint{170, 60};
+    ASSERT_EQ(items.points.HandleEvent(*editor, event), 1);
+    event.kind = YControlEvent::kMouseMove;
+    event.position = YPoint{170, 90};
+    items.points.HandleEvent(*editor, event);
+    EXPECT_NEAR(band.Y, 6.0, 1e-9);
+    EXPECT_NEAR(band.AppliedY, 6.0, 1e-9);
+    event.kind = YControlEvent::kLeftUp;
+    items.points.HandleEvent(*editor, event);
+
+    // Fewer bands: the band curves follow and the removed ones leave the editor.
+    equalizer.bandCount = 2;
+    equalizer.SetBandCount(false);
+    EXPECT_EQ(items.bandCurves.size(), 2u);
+    EXPECT_EQ(editor->GetGraphs().Count(), 9);
+}
+
+} // namespace equalizer_graph_items_test
+} // namespace corvale
