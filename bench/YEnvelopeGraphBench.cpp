@@ -1,5 +1,6 @@
 #include "ControlBenchSupport.h"
 #include "FontBenchSupport.h"
+#include "GraphBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "core/YEnvelopePoint.h"
 #include "dsp/YEnvelope.h"
@@ -28,23 +29,7 @@ constexpr int32_t kEditorHeight = 300;
 constexpr int32_t kEnvelopePoints = 100;
 constexpr double kGuiTickMicroseconds = 25000.0;
 
-// The bench style at a scale, with DejaVu Sans for the labels.
-class GraphBenchStyle : public bench::YBenchStyle
-{
-public:
-    YFont* GetFont(int32_t, YControl*, uint8_t) override { return font; }
-    int32_t ScaleValue(int32_t pixels) override { return pixels * scale; }
-    int32_t ScaleSize(int32_t pixels) override { return pixels * scale; }
-    double GetScaleFactor() override { return scale; }
-    uint32_t& GetColor(uint32_t& color, int32_t index, YControl*, uint8_t) override
-    {
-        static constexpr uint32_t colors[] = {0xFF101418u, 0xFFE0E0E0u, 0xFF80A0FFu, 0xFF40C040u, 0xFFC04040u};
-        return color = colors[uint32_t(index) % 5u];
-    }
-    int32_t GetMetric(int32_t) override { return 128; }
-    YFont* font = nullptr;
-    int32_t scale = 1;
-};
+using GraphBenchStyle = bench::YGraphBenchStyle;
 
 // An envelope of 100 points across the range, alternating segment types with some curvature and
 // smoothing, so that every kind of segment kernel takes part.

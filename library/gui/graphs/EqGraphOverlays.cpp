@@ -8,6 +8,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YEqualizerGraph.h"
+#include "gui/graphs/YGraphClip.h"
 #include "gui/graphs/YGraphEditor.h"
 
 #include <algorithm>
@@ -45,20 +46,10 @@ void YGraphAreasGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
     YGraphAreas& set = *areas;
     if (set.Count() == 0)
         return;
-    YRect saved;
-    drawer.GetClipRect(saved);
     const YRect& plot = owner.plotRect;
-    const YRect r{std::max(saved.left, plot.left), std::max(saved.top, plot.top), std::min(saved.right, plot.right),
-                  std::min(saved.bottom, plot.bottom)};
-    if (r.right < r.left || r.bottom < r.top)
+    const YGraphClip scope(drawer, plot);
+    if (scope.IsEmpty())
         return;
-    struct ClipRestore
-    {
-        YDrawer& drawer;
-        YRect rect;
-        ~ClipRestore() { drawer.SetClipRect(rect); }
-    } restore{drawer, saved};
-    drawer.SetClipRect(r);
 
     YFont* font = drawer.GetFont(3);
     uint32_t styleColor = 0;

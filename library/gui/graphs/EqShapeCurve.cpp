@@ -2,6 +2,7 @@
 
 #include "gui/drawing/YColorPair.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/graphs/YGraphClip.h"
 #include "gui/graphs/YGraphEditor.h"
 
 #include <algorithm>
@@ -37,20 +38,10 @@ void EqShapeCurve::Paint(YGraphEditor& owner, YDrawer& drawer)
 {
     if (!mapping.valid)
         return;
-    YRect saved;
-    drawer.GetClipRect(saved);
-    const YRect& plot = owner.plotRect;
-    const YRect clip{std::max(saved.left, plot.left), std::max(saved.top, plot.top),
-                     std::min(saved.right, plot.right), std::min(saved.bottom, plot.bottom)};
-    if (clip.IsEmpty())
+    const YGraphClip scope(drawer, owner.plotRect);
+    if (scope.IsEmpty())
         return;
-    struct ClipRestore
-    {
-        YDrawer& drawer;
-        YRect rect;
-        ~ClipRestore() { drawer.SetClipRect(rect); }
-    } restore{drawer, saved};
-    drawer.SetClipRect(clip);
+    const YRect& clip = scope.GetRect();
     if (!shape.TakeSnapshot())
         return;
 

@@ -6,6 +6,7 @@
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/graphs/YGraphClip.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
@@ -226,20 +227,10 @@ void YEqualizerGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
     const int32_t count = GetPointCount();
     if (count == 0 || !mapping.valid)
         return;
-    YRect saved;
-    drawer.GetClipRect(saved);
     const YRect& frame = owner.frameRect;
-    const YRect clip{std::max(saved.left, frame.left), std::max(saved.top, frame.top),
-                     std::min(saved.right, frame.right), std::min(saved.bottom, frame.bottom)};
-    if (clip.IsEmpty())
+    const YGraphClip scope(drawer, frame);
+    if (scope.IsEmpty())
         return;
-    struct ClipRestore
-    {
-        YDrawer& drawer;
-        YRect rect;
-        ~ClipRestore() { drawer.SetClipRect(rect); }
-    } restore{drawer, saved};
-    drawer.SetClipRect(clip);
 
     uint32_t itemColor = 0;
     GetColor(itemColor, owner, drawer);
