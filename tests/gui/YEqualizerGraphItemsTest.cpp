@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace corvale
 {
@@ -59,6 +61,7 @@ TEST_F(YEqualizerGraphItemsTest, DraggingABandMovesItsCurveAndTheOverallOne)
     event.kind = YControlEvent::kLeftUp;
     items.points.HandleEvent(*editor, event);
     EXPECT_NEAR(band.Y, 12.0, 1e-9);
+    EXPECT_NEAR(band.AppliedY, 12.0, 1e-9) << "without parameters the targets are taken over";
     EXPECT_TRUE(equalizer.needsUpdate);
 
     target.Fill(kBackground);
@@ -72,6 +75,16 @@ TEST_F(YEqualizerGraphItemsTest, DraggingABandMovesItsCurveAndTheOverallOne)
     equalizer.bandParameters.DefineParameters(equalizer, YString());
     equalizer.bandParameters.BindBands();
     ASSERT_EQ(equalizer.bandParameters[1]->GetBoundBand(), &band);
+    struct Listener : YEventSubscriber
+    {
+    } listener;
+    std::vector<std::pair<YParameterBase*, intptr_t>> gestures;
+    YBandParameter& parameter = *equalizer.bandParameters[1];
+    for (YParameter* row : {static_cast<YParameter*>(&parameter.frequency), static_cast<YParameter*>(&parameter.gain),
+                            static_cast<YParameter*>(&parameter.width)})
+        row->GestureRequested.Subscribe(&listener, [&gestures](const YParameterGesturePayload& p) {
+            gestures.emplace_back(p.parameter, p.gesture);
+        });
     event.kind = YControlEvent::kLeftDown;
     event.position = YPoint{170, 60};
     ASSERT_EQ(items.points.HandleEvent(*editor, event), 1);
@@ -80,8 +93,15 @@ TEST_F(YEqualizerGraphItemsTest, DraggingABandMovesItsCurveAndTheOverallOne)
     items.points.HandleEvent(*editor, event);
     EXPECT_NEAR(band.Y, 6.0, 1e-9);
     EXPECT_NEAR(band.AppliedY, 6.0, 1e-9);
+    event.position = YPoint{170, 100};
+    items.points.HandleEvent(*editor, event);
     event.kind = YControlEvent::kLeftUp;
     items.points.HandleEvent(*editor, event);
+    // One gesture per drag: each parameter the drag can change pressed once and released once.
+    const std::vector<std::pair<YParameterBase*, intptr_t>> expected{
+        {&parameter.frequency, 0}, {&parameter.gain, 0}, {&parameter.width, 0},
+        {&parameter.frequency, 3}, {&parameter.gain, 3}, {&parameter.width, 3}};
+    EXPECT_EQ(gestures, expected);
 
     // Fewer bands: the band curves follow and the removed ones leave the editor.
     equalizer.bandCount = 2;

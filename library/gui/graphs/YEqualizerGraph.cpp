@@ -191,6 +191,57 @@ void YEqualizerGraph::CommitAndReport(YPointerDragState& pointer, int32_t index,
     NotifyGroupChanged(pointer, index, group);
 }
 
+namespace
+{
+
+void SendGesture(YBandParameter& parameter, uint8_t edits, int32_t gesture, bool dynamic)
+{
+    const auto send = [gesture](YParameter& target) {
+        target.GestureRequested.ExecuteImmediately({nullptr, &target, 0, gesture});
+    };
+    if ((edits & YEqualizerGraph::kEditX) != 0)
+        send(parameter.frequency);
+    if ((edits & YEqualizerGraph::kEditY) != 0)
+        send(parameter.gain);
+    if ((edits & YEqualizerGraph::kEditWidth) != 0)
+        send(parameter.width);
+    if ((edits & YEqualizerGraph::kEditDepth) != 0 && dynamic)
+        send(parameter.dynamics);
+}
+
+} // namespace
+
+void YEqualizerGraph::BeginGestures(int32_t index, uint8_t edits)
+{
+    EndGestures();
+    YBandParameterSet& parameters = equalizer->bandParameters;
+    const bool dynamic = equalizer->GetConfiguration() == YEqualizerConfiguration::Dynamic;
+    const bool group = IsGroupEdit();
+    const int32_t count = std::min({GetPointCount(), parameters.Count(), 32});
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i != index && !(group && GetBand(i).Selected))
+            continue;
+        YBandParameter* parameter = parameters[i];
+        if (parameter == nullptr || parameter->GetBoundBand() != &GetBand(i))
+            continue;
+        SendGesture(*parameter, edits, kGesturePress, dynamic);
+        gestureBands |= 1u << i;
+    }
+    gestureEdits = edits;
+}
+
+void YEqualizerGraph::EndGestures()
+{
+    YBandParameterSet& parameters = equalizer->bandParameters;
+    const bool dynamic = equalizer->GetConfiguration() == YEqualizerConfiguration::Dynamic;
+    const uint32_t bands = gestureBands;
+    gestureBands = 0;
+    for (int32_t i = 0; i < 32 && i < parameters.Count(); ++i)
+        if ((bands & (1u << i)) != 0 && parameters[i] != nullptr)
+            SendGesture(*parameters[i], gestureEdits, kGestureRelease, dynamic);
+}
+
 // --- State ---------------------------------------------------------------------------------------
 
 bool YEqualizerGraph::SaveState(YXMLNode& node)

@@ -100,6 +100,9 @@ public:
     static constexpr uint8_t kEditDepth = 0x08;
     static constexpr uint8_t kEditEnabled = 0x10;
     static constexpr uint8_t kEditAll = 0x1F;
+    // The host gesture codes of a press and a release.
+    static constexpr int32_t kGesturePress = 0;
+    static constexpr int32_t kGestureRelease = 3;
 
     // Hands an edit of the band's targets on: through the band parameters' own change (the
     // plug-in's edit path, with its host gesture) when the band has its parameter bound, else by
@@ -108,6 +111,11 @@ public:
     void CommitBand(int32_t index, uint8_t edits);
     // CommitBand for the band and, in a group edit, every other marked band; then the reports.
     void CommitAndReport(YPointerDragState& pointer, int32_t index, bool group, uint8_t edits);
+    // The host gesture of a drag: opened (pressed) at the press for the parameters the drag can
+    // change of the band and every marked band, closed (released) at the release; one gesture per
+    // drag. Bands without a bound parameter take part in none.
+    void BeginGestures(int32_t index, uint8_t edits);
+    void EndGestures();
 
 private:
     int32_t OnLeftDown(YGraphEditor& owner, YControlEvent& event, YPointerDragState& pointer, YPoint point);
@@ -121,6 +129,9 @@ private:
     YLockable* GetLock() const noexcept;
 
     YIntegratedEqualizer* equalizer;
+    // The bands and parameters of the open gesture.
+    uint32_t gestureBands = 0;
+    uint8_t gestureEdits = 0;
 };
 
 } // namespace corvale

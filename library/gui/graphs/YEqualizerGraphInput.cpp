@@ -149,6 +149,8 @@ int32_t YEqualizerGraph::OnLeftDown(YGraphEditor& owner, YControlEvent& event, Y
             band.Selected = !band.Selected;
         else if (!wasMarked)
             SelectOnly(hit);
+        if (&pointer == &pointers[0])
+            BeginGestures(hit, kEditX | kEditY | kEditWidth);
         PostQueued(clickEvent, hit);
         PostAtOnce(changeEvent, hit);
         PostPress(pressEvent, hit, event);
@@ -169,6 +171,8 @@ int32_t YEqualizerGraph::OnLeftDown(YGraphEditor& owner, YControlEvent& event, Y
             SelectOnly(index);
             owner.InvalidateGraph(this);
         }
+        if (&pointer == &pointers[0])
+            BeginGestures(index, width >= 0 ? kEditWidth : kEditDepth);
         PostPress(width >= 0 ? widthPressEvent : gainPressEvent, index, event);
         return 1;
     }
@@ -314,6 +318,8 @@ int32_t YEqualizerGraph::OnLeftUp(YGraphEditor& owner, YPointerDragState& pointe
     }
     if (ReportRelease(pointer))
         handled = 1;
+    if (&pointer == &pointers[0])
+        EndGestures();
     if (pointer.rectangle)
         owner.InvalidateGraph(this);
     pointer.Reset();
