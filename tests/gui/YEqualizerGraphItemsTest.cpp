@@ -3,6 +3,7 @@
 #include "YGraphItemTestSupport.h"
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
+#include "eq/YLogFrequencyParameter.h"
 #include "gui/controls/YControlEvent.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,36 @@ TEST_F(YEqualizerGraphItemsTest, DraggingABandMovesItsCurveAndTheOverallOne)
     equalizer.SetBandCount(false);
     EXPECT_EQ(items.bandCurves.size(), 2u);
     EXPECT_EQ(editor->GetGraphs().Count(), 9);
+}
+
+TEST_F(YEqualizerGraphItemsTest, PassFilterMarkersDragTheirParameters)
+{
+    YIntegratedEqualizer equalizer;
+    auto& items = static_cast<YEqualizerGraphItems&>(*equalizer.display);
+    equalizer.bandCount = 2;
+    equalizer.SetBandCount(true);
+    equalizer.Setup(1, 48000.0);
+    items.AddTo(*editor);
+    EXPECT_EQ(items.highPassMarker.value, nullptr) << "no parameter yet: the marker shows nothing";
+
+    equalizer.DefineHighPassParameters(nullptr, YString("EQ"));
+    items.BindMarkers();
+    YHighPassFrequencyParameter& cutoff = *equalizer.highPassFrequency;
+    ASSERT_EQ(items.highPassMarker.value, cutoff.property.holder.pointer);
+    // A drag of the line from 20 Hz at x = 0 to x = 100 (one decade): 200 Hz, applied.
+    target.Fill(kBackground);
+    editor->Paint(drawer);
+    YControlEvent event;
+    event.kind = YControlEvent::kLeftDown;
+    event.position = YPoint{int32_t(std::lround(items.highPassMarker.GetPosition(*items.highPassMarker.value) * 300)), 120};
+    ASSERT_EQ(items.highPassMarker.HandleEvent(*editor, event), 1);
+    event.kind = YControlEvent::kMouseMove;
+    event.position.x += 100;
+    items.highPassMarker.HandleEvent(*editor, event);
+    event.kind = YControlEvent::kLeftUp;
+    items.highPassMarker.HandleEvent(*editor, event);
+    EXPECT_NEAR(*cutoff.GetAppliedAddress(), *items.highPassMarker.value, 1e-9);
+    EXPECT_GT(*cutoff.GetAppliedAddress(), kBandXMin + 0.5);
 }
 
 } // namespace equalizer_graph_items_test

@@ -1,6 +1,7 @@
 #include "gui/graphs/YEqualizerGraphItems.h"
 
 #include "eq/YIntegratedEqualizer.h"
+#include "eq/YLogFrequencyParameter.h"
 #include "gui/graphs/YGraphEditor.h"
 
 namespace corvale
@@ -30,8 +31,23 @@ void YEqualizerGraphItems::OnBandsChanged()
     }
 }
 
+void YEqualizerGraphItems::BindMarkers()
+{
+    const auto bind = [this](EqMarkerGraph& marker, YLogFrequencyParameter* parameter) {
+        marker.changeEvent.RemoveSubscriber(this);
+        marker.value = parameter != nullptr ? parameter->property.holder.pointer : nullptr;
+        if (parameter != nullptr)
+            marker.changeEvent.Subscribe(this, [parameter](const YValueGraphPayload&) {
+                parameter->NotifyValueChanged(true, false, false);
+            });
+    };
+    bind(highPassMarker, equalizer.highPassFrequency.get());
+    bind(lowPassMarker, equalizer.lowPassFrequency.get());
+}
+
 void YEqualizerGraphItems::AddTo(YGraphEditor& editor)
 {
+    BindMarkers();
     editor.AddGraph(&listen, false);
     editor.AddGraph(&highPassMarker, false);
     editor.AddGraph(&lowPassMarker, false);
