@@ -130,7 +130,8 @@ TEST_F(YEqualizerGraphItemsTest, PassFilterMarkersDragTheirParameters)
     editor->Paint(drawer);
     YControlEvent event;
     event.kind = YControlEvent::kLeftDown;
-    event.position = YPoint{int32_t(std::lround(items.highPassMarker.GetPosition(*items.highPassMarker.value) * 300)), 120};
+    const double start = items.highPassMarker.GetPosition(*items.highPassMarker.value);
+    event.position = YPoint{int32_t(std::lround(start * 300)), 120};
     ASSERT_EQ(items.highPassMarker.HandleEvent(*editor, event), 1);
     event.kind = YControlEvent::kMouseMove;
     event.position.x += 100;

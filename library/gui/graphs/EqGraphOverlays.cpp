@@ -91,7 +91,8 @@ void YGraphAreasGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
     const uint32_t borderAlpha = static_cast<uint32_t>(static_cast<int64_t>(set.BorderAlpha * 255.0) & 0xFF);
     const double viewWidth = owner.GetViewMaxX() - owner.GetViewMinX();
     const auto pixelOf = [&](double position) {
-        return static_cast<int32_t>(plot.left + (position - owner.GetViewMinX()) * (plot.right - plot.left) / viewWidth);
+        const double offset = (position - owner.GetViewMinX()) * (plot.right - plot.left) / viewWidth;
+        return static_cast<int32_t>(plot.left + offset);
     };
     for (YGraphArea* area : set.areas)
     {

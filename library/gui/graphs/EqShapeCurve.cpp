@@ -64,7 +64,8 @@ void EqShapeCurve::Paint(YGraphEditor& owner, YDrawer& drawer)
     if (lineOpacity > 1e-10f)
     {
         const uint32_t alpha = std::min<uint32_t>(255, static_cast<uint32_t>(lineOpacity * (curveColor >> 24)));
-        const YPen pen{(curveColor & 0x00FFFFFFu) | (alpha << 24), lineWidth >= 2 ? drawer.ScaleValue(lineWidth) : lineWidth, 1};
+        const int32_t width = lineWidth >= 2 ? drawer.ScaleValue(lineWidth) : lineWidth;
+        const YPen pen{(curveColor & 0x00FFFFFFu) | (alpha << 24), width, 1};
         drawer.PaintHorizontalPolyLine(points, pen, YPoint{0, 0});
     }
 }

@@ -326,7 +326,8 @@ void YEqualizerGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
         const uint32_t pointColor = GetPointColor(i, brightness, pointAlpha);
         if (band.Enabled)
         {
-            PaintPointAxes(drawer, frame, c, (viewOptions & point_view_options::kHandles) != 0 ? axisColor : pointColor);
+            const bool faint = (viewOptions & point_view_options::kHandles) != 0;
+            PaintPointAxes(drawer, frame, c, faint ? axisColor : pointColor);
             if (widthMarks && HasWidth(band))
             {
                 const int32_t d = static_cast<int32_t>(std::nearbyint(band.Width * (far - near) + near));
@@ -368,9 +369,11 @@ void YEqualizerGraph::Paint(YGraphEditor& owner, YDrawer& drawer)
             if (hasImage)
             {
                 if (imageWidth == image->GetWidth() && imageHeight == image->GetHeight())
-                    drawer.BitBlt(YRect{c.x - imageWidth / 2, c.y - imageHeight / 2, c.x - imageWidth / 2 + imageWidth - 1,
-                                        c.y - imageHeight / 2 + imageHeight - 1},
-                                  *image, YPoint{0, 0}, static_cast<uint8_t>(b), 1);
+                {
+                    const YPoint corner{c.x - imageWidth / 2, c.y - imageHeight / 2};
+                    const YRect target{corner.x, corner.y, corner.x + imageWidth - 1, corner.y + imageHeight - 1};
+                    drawer.BitBlt(target, *image, YPoint{0, 0}, static_cast<uint8_t>(b), 1);
+                }
                 else
                     drawer.StretchBitmapCentered(c, *image, imageWidth, imageHeight, static_cast<uint8_t>(b), 1);
             }
