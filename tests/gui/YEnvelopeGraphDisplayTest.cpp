@@ -48,21 +48,9 @@ protected:
         return YPoint{600 + int32_t(std::lround(graph.XToPixel(x))), 500 + int32_t(std::lround(graph.YToPixel(y)))};
     }
     static Display* XDisplayOf() { return static_cast<Display*>(platform::GetNativeDisplay()); }
-    static void MoveTo(YPoint point)
-    {
-        XTestFakeMotionEvent(XDisplayOf(), -1, point.x, point.y, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
-    static void Button(bool down)
-    {
-        XTestFakeButtonEvent(XDisplayOf(), 1, down ? True : False, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
-    static void Shift(bool down)
-    {
-        XTestFakeKeyEvent(XDisplayOf(), XKeysymToKeycode(XDisplayOf(), XK_Shift_L), down ? True : False, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
+    static void MoveTo(YPoint point) { test::MoveX11To(point); }
+    static void Button(bool down) { test::PressX11Button(down); }
+    static void Shift(bool down) { test::PressX11Key(XK_Shift_L, down); }
     static YPoint PointerOnScreen()
     {
         ::Window rootWindow = 0;

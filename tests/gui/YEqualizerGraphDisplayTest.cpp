@@ -51,23 +51,9 @@ protected:
         return YPoint{600 + int32_t(std::lround(graph.ToPixelX(band.X))),
                       500 + int32_t(std::lround(graph.ToPixelY(band.Y)))};
     }
-    static Display* XDisplayOf() { return static_cast<Display*>(platform::GetNativeDisplay()); }
-    static void MoveTo(YPoint point)
-    {
-        XTestFakeMotionEvent(XDisplayOf(), -1, point.x, point.y, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
-    static void Button(bool down)
-    {
-        XTestFakeButtonEvent(XDisplayOf(), 1, down ? True : False, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
-    static void Control(bool down)
-    {
-        XTestFakeKeyEvent(XDisplayOf(), XKeysymToKeycode(XDisplayOf(), XK_Control_L), down ? True : False,
-                          CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
+    static void MoveTo(YPoint point) { test::MoveX11To(point); }
+    static void Button(bool down) { test::PressX11Button(down); }
+    static void Control(bool down) { test::PressX11Key(XK_Control_L, down); }
 
     YControl* window = nullptr;
     YGraphEditor* editor = nullptr;

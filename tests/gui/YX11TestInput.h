@@ -49,6 +49,27 @@ inline void ClickX11At(int32_t x, int32_t y)
     XSync(display, False);
 }
 
+// XTest's pointer moved to a point of the screen, its left button or a key (by key symbol) pressed
+// or released.
+inline void MoveX11To(YPoint point)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeMotionEvent(display, -1, point.x, point.y, CurrentTime);
+    XSync(display, False);
+}
+inline void PressX11Button(bool down)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+inline void PressX11Key(KeySym symbol, bool down)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
 // Readies the X11 window service of a test on the private display (software drawing) and answers
 // it; null, with the reason, when there is no display.
 inline YX11WindowSystem* StartX11Service(std::string& reason)
