@@ -2,7 +2,9 @@
 
 #include "eq/YEqualizerDisplay.h"
 #include "module/YEvent.h"
-#include "gui/graphs/EqGraphOverlays.h"
+#include "gui/graphs/EqListenGraph.h"
+#include "gui/graphs/EqMarkerGraph.h"
+#include "gui/graphs/YGraphAreasGraph.h"
 #include "gui/graphs/EqShapeCurve.h"
 #include "gui/graphs/YEqualizerGraph.h"
 
