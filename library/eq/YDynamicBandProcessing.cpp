@@ -84,9 +84,15 @@ int32_t DelaySamplesFor(double seconds, double rate) noexcept
 YIntegratedEqualizer::YIntegratedEqualizer(YEqualizerConfiguration equalizerConfiguration)
     : YEqualizerModel(equalizerConfiguration)
 {
+    if (const YEqualizerDisplayFactory factory = GetEqualizerDisplayFactory())
+        display = factory(*this);
 }
 
-YIntegratedEqualizer::~YIntegratedEqualizer() = default;
+YIntegratedEqualizer::~YIntegratedEqualizer()
+{
+    // The graph items refer to the bands and the lock: they go first.
+    display.reset();
+}
 
 void YIntegratedEqualizer::ProcessAfterBands(float* const*, int32_t, int32_t) noexcept {}
 

@@ -214,6 +214,8 @@ void YEqualizerModel::SetBandCount(bool force)
         band->SyncApplied();
     ReserveSections();
     bandParameters.BindBands();
+    if (display)
+        display->OnBandsChanged();
 }
 
 

@@ -8,6 +8,8 @@
 #include "eq/YBandStage.h"
 #include "dsp/YDynamicsSettings.h"
 #include "eq/YEqualizerBand.h"
+#include "eq/YEqualizerDisplay.h"
+#include "eq/YGraphAreas.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "io/YXMLNode.h"
 #include "module/YEvent.h"
@@ -129,8 +131,10 @@ public:
     std::unique_ptr<YListParameter> highPassType;
     std::unique_ptr<YLowPassFrequencyParameter> lowPassFrequency;
     std::unique_ptr<YListParameter> lowPassType;
-    // The graph areas of the editor state, kept as loaded and written back unchanged.
-    std::unique_ptr<YXMLNode> areas;
+    // The frequency areas of the editor state ("Areas"), drawn by the editor's areas item.
+    YGraphAreas areas;
+    // The graph items the GUI's factory made for this equalizer; null without a display.
+    std::unique_ptr<YEqualizerDisplay> display;
 
 protected:
     // Grows the section records to hold every section bandCount bands can build.

@@ -180,23 +180,11 @@ void YIntegratedEqualizer::StoreEditorState(YStoreContext& context)
     YStoreContext graphContext = context.ChildContext(graph != nullptr ? graph : &emptyGraph);
     bands.StoreFixed(graphContext);
 
-    if (loading)
-    {
-        const YXMLNode* loaded = node->FindSubItem(u"Areas");
-        std::unique_ptr<YXMLNode> copy;
-        if (loaded != nullptr)
-        {
-            copy = std::make_unique<YXMLNode>(u"Areas");
-            copy->CopyFrom(*loaded);
-        }
-        areas = std::move(copy);
-    }
-    else
-    {
-        YXMLNode* stored = node->GetOrAddSubItem(u"Areas");
-        if (areas)
-            stored->CopyFrom(*areas);
-    }
+    // A missing "Areas" child loads as an empty one: no areas, every setting at its default.
+    YXMLNode emptyAreas(u"Areas");
+    YXMLNode* areasNode = loading ? node->FindSubItem(u"Areas") : node->GetOrAddSubItem(u"Areas");
+    YStoreContext areasContext = context.ChildContext(areasNode != nullptr ? areasNode : &emptyAreas);
+    areas.Store(areasContext);
 
     SetBandCount(false);
     StoreSparseFlag(context, "AutoListenEnabled", autoListenEnabled, false);

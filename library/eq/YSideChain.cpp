@@ -340,23 +340,22 @@ void YSideChain::StoreEq(YStoreContext& context)
     YXMLNode* graph = loading ? node->FindSubItem(u"Graph") : node->GetOrAddSubItem(u"Graph");
     YStoreContext graphContext = context.ChildContext(graph != nullptr ? graph : &emptyGraph);
     equalizer.bands.StoreFixed(graphContext);
+    // A missing "Areas" child loads as an empty one; a store writes the child only when the set
+    // holds something, as the side chain always did.
     if (loading)
     {
-        YXMLNode* loaded = node->FindSubItem(u"Areas");
-        if (loaded != nullptr)
-        {
-            auto copy = std::make_unique<YXMLNode>(u"Areas");
-            copy->CopyFrom(*loaded);
-            areas = std::move(copy);
-        }
-        else
-        {
-            areas.reset();
-        }
+        YXMLNode emptyAreas(u"Areas");
+        YXMLNode* areasNode = node->FindSubItem(u"Areas");
+        YStoreContext areasContext = context.ChildContext(areasNode != nullptr ? areasNode : &emptyAreas);
+        areas.Store(areasContext);
     }
-    else if (areas)
+    else
     {
-        node->GetOrAddSubItem(u"Areas")->CopyFrom(*areas);
+        YXMLNode stored(u"Areas");
+        YStoreContext areasContext = context.ChildContext(&stored);
+        areas.Store(areasContext);
+        if (stored.GetSubItemCount() > 0 || stored.GetAttributeCount() > 0)
+            node->GetOrAddSubItem(u"Areas")->CopyFrom(stored);
     }
     equalizer.SetBandCount(false);
     StoreSparseFlag(context, "AutoListenEnabled", equalizer.autoListenEnabled, false);

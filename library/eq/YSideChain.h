@@ -1,5 +1,7 @@
 #pragma once
 
+#include "eq/YGraphAreas.h"
+
 #include "core/YLockable.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
@@ -124,8 +126,8 @@ private:
     YBiquadCascade<kWeightingSections> weighting;
     YBiquadCascade<kKWeightingSections> kWeighting;
     YBiquadSection allpass[kAllpassSections];
-    // The graph areas of the stored equalizer, kept as loaded and written back unchanged.
-    std::unique_ptr<YXMLNode> areas;
+    // The frequency areas of the stored equalizer ("Areas").
+    YGraphAreas areas;
 };
 
 } // namespace corvale

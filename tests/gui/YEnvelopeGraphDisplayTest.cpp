@@ -50,11 +50,7 @@ protected:
     static Display* XDisplayOf() { return static_cast<Display*>(platform::GetNativeDisplay()); }
     static void MoveTo(YPoint point) { test::MoveX11PointerTo(point.x, point.y); }
     static void Button(bool down) { test::PressX11Button(down); }
-    static void Shift(bool down)
-    {
-        XTestFakeKeyEvent(XDisplayOf(), XKeysymToKeycode(XDisplayOf(), XK_Shift_L), down ? True : False, CurrentTime);
-        XSync(XDisplayOf(), False);
-    }
+    static void Shift(bool down) { test::PressX11Key(XK_Shift_L, down); }
     static YPoint PointerOnScreen()
     {
         ::Window rootWindow = 0;

@@ -65,6 +65,14 @@ inline void PressX11Button(bool down)
     XSync(display, False);
 }
 
+// A key (by key symbol) pressed or released through XTest.
+inline void PressX11Key(KeySym symbol, bool down)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
 // Readies the X11 window service of a test on the private display (software drawing) and answers
 // it; null, with the reason, when there is no display.
 inline YX11WindowSystem* StartX11Service(std::string& reason)
