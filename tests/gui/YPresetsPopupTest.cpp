@@ -5,6 +5,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
+#include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YListBox.h"
 #include "io/YFile.h"
@@ -266,6 +267,68 @@ TEST_F(YPresetsPopupTest, NewFolderLiesInTheIDFolderAndUnsafeNamesAreRefused)
     ASSERT_EQ(dialogs.said.size(), 1u);
     EXPECT_EQ(dialogs.said[0][0], '!');
     EXPECT_FALSE(YFile::Exists(CombinePath(GetParentPath(Folder()), YString("Escape.preset"))));
+}
+
+TEST_F(YPresetsPopupTest, TheBoxShowsTheFolderAndNameAndReadsItsPresetID)
+{
+    YSkinPresetBox box(window, YString("presets"), plugin, definition);
+    YXMLNode node("control");
+    node.SetAttribute(YHashedName("size"), YVariant(YString("120,20")));
+    node.SetAttribute(YHashedName("presetid"), YVariant(YString("Early")));
+    box.LoadSkin(node, nullptr);
+    EXPECT_EQ(Text(box.presetId), "Early");
+    EXPECT_EQ(box.size.width, 120);
+
+    definition.root.SetAttribute(YHashedName("presetfoldersshow"), YVariant(YString("1")));
+    definition.GetCurrentPresetFolder(YString()) = YString("Bass");
+    definition.GetCurrentPresetName(YString()) = YString("Warm");
+    definition.GetCurrentPresetFolder(YString("Early")) = YString("Rooms");
+    definition.GetCurrentPresetName(YString("Early")) = YString("Small");
+    // A named ID's box shows only the name.
+    EXPECT_EQ(Text(box.GetShownText()), "Small");
+    box.presetId = YString();
+    EXPECT_EQ(Text(box.GetShownText()), "Bass / Warm");
+    box.textStyle.upperCase = true;
+    EXPECT_EQ(Text(box.GetShownText()), "BASS / WARM");
+    definition.GetCurrentPresetFolder(YString()) = YString();
+    EXPECT_EQ(Text(box.GetShownText()), "WARM");
+    definition.root.SetAttribute(YHashedName("presetfoldersshow"), YVariant(YString("0")));
+    definition.GetCurrentPresetFolder(YString()) = YString("Bass");
+    EXPECT_EQ(Text(box.GetShownText()), "WARM");
+}
+
+TEST_F(YPresetsPopupTest, ClicksOnTheBoxOpenAndCloseThePopupAndAltRandomizesANamedID)
+{
+    YSkinPresetBox whole(window, YString("presets"), plugin, definition);
+    YSkinPresetBox early(window, YString("presets"), plugin, definition);
+    early.presetId = YString("Early");
+    whole.SetPopupSlot(&slot);
+    early.SetPopupSlot(&slot);
+    const auto click = [this](YSkinPresetBox& box, uint8_t modifiers) {
+        YControlEvent event = Event(&box, YControlEvent::kLeftDown, {}, 0, modifiers);
+        EXPECT_EQ(box.HandleEvent(event), 1);
+        Tick();
+    };
+    click(whole, 0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->IsShownWithSize());
+    click(whole, 0);
+    EXPECT_EQ(slot, nullptr);
+
+    // Alt on a named ID's box: no popup (with Ctrl as well: small variations).
+    click(early, 0x20);
+    click(early, 0x30);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_TRUE(dialogs.said.empty());
+    // Alt on the whole plug-in's box opens the popup; a click on the other box closes it, the
+    // next opens that box's popup in its place.
+    click(whole, 0x20);
+    ASSERT_NE(slot, nullptr);
+    click(early, 0);
+    EXPECT_EQ(slot, nullptr);
+    click(early, 0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(Text(slot->GetCaptionText()), "Presets for EARLY");
 }
 
 } // namespace presets_popup_test
