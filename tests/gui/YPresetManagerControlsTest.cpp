@@ -296,6 +296,8 @@ TEST_F(YPresetManagerControlsTest, TheMenuModeButtonShowsThePresetsMenuWithoutEd
 
 TEST_F(YPresetManagerControlsTest, ThePresetsMenuOffersEditOnRequestAndAnswersItsValues)
 {
+    // The GUI's start installed it.
+    EXPECT_EQ(previousRunner, &RunPresetsMenu);
     YStringArray captions;
     captions.Add(YString("One"));
     PickInMenu("Edit");

@@ -55,6 +55,15 @@ int32_t FindName(const YStringArray& names, const YString& text)
     return -1;
 }
 
+constexpr const char* kReplaceQuestion = "Are you sure you want to replace preset '{0}'?";
+
+// The question about a preset, "No" the default.
+bool AskAboutPreset(YControl* owner, const char* question, const YString& name)
+{
+    return AskQuestion(owner, YSharedCaption(YFormatter(question).AddString(name), kPopupTextAlignment), false,
+                       YString());
+}
+
 YButton* AddCommand(YControl* parent, YLayout* row, const char* caption, YPresetsPopup* popup,
                     void (YPresetsPopup::*command)())
 {
@@ -229,11 +238,7 @@ void YPresetsPopup::OnNewPreset()
     if (!ShowEditDialog(this, YString(kLiteral, "Create new preset"), name))
         return;
     // A name that is taken is replaced only when the user agrees.
-    if (FindName(presetNames, name) >= 0 &&
-        !AskQuestion(this,
-                     YSharedCaption(YFormatter("Are you sure you want to replace preset '{0}'?").AddString(name),
-                                    kPopupTextAlignment),
-                     false, YString()))
+    if (FindName(presetNames, name) >= 0 && !AskAboutPreset(this, kReplaceQuestion, name))
         return;
     SavePreset(name);
 }
@@ -243,10 +248,7 @@ void YPresetsPopup::OnReplace()
     if (presetNames.Count() == 0)
         return;
     const YString name = GetSelectedPreset();
-    if (!AskQuestion(this,
-                     YSharedCaption(YFormatter("Are you sure you want to replace preset '{0}'?").AddString(name),
-                                    kPopupTextAlignment),
-                     false, YString()))
+    if (!AskAboutPreset(this, kReplaceQuestion, name))
         return;
     SavePreset(name);
 }
@@ -256,10 +258,7 @@ void YPresetsPopup::OnDelete()
     if (presetNames.Count() == 0)
         return;
     const YString name = GetSelectedPreset();
-    if (!AskQuestion(this,
-                     YSharedCaption(YFormatter("Are you sure you want to delete preset '{0}'?").AddString(name),
-                                    kPopupTextAlignment),
-                     false, YString()))
+    if (!AskAboutPreset(this, "Are you sure you want to delete preset '{0}'?", name))
         return;
     Guarded([&] { YFile::Delete(definition.GetPresetFilePath(plugin, GetSelectedFolder(), name, id)); });
     Guarded([this] { FillPresets(); });

@@ -52,7 +52,7 @@ YPresetBarItem* AddBarItem(YPresetManager& manager, YControl* parent, const char
 
 void ShowMenuOrBrowser(YPresetManager& manager, YControl* control)
 {
-    if (manager.ShowPresetsMenu(control, false) == 1)
+    if (manager.ShowPresetsMenu(control, false) != 0)
         OpenPresetBrowser(manager, control, false);
 }
 
@@ -159,13 +159,14 @@ int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool w
     YPopupMenu menu(anchor, YString(kLiteral, "PresetsMenu"));
     for (int32_t i = 0; i < captions.Count(); ++i)
         menu.GetMenuItems().Add(new YListItem(YSharedCaption(captions[i], uint8_t(0x18)), i));
-    const auto addCommand = [&](const char* text, const char* help, int32_t value) {
-        menu.GetMenuItems().Add(new YListItem(YString(text), YString(help), -1, value));
+    const auto addCommand = [&](const char* text, const char* help, const char* icon, int32_t value) {
+        menu.GetMenuItems().Add(
+            new YListItem(YString(text), YString(help), YStandardNames::FindIcon(YString(icon)), value));
     };
-    addCommand("Add", "Creates a new preset using current settings.", YPresetManager::kMenuAdd);
-    addCommand("Presets", "Displays a full presets window.", YPresetManager::kMenuPresets);
+    addCommand("Add", "Creates a new preset using current settings.", "add", YPresetManager::kMenuAdd);
+    addCommand("Presets", "Displays a full presets window.", "presets", YPresetManager::kMenuPresets);
     if (withEdit)
-        addCommand("Edit", "Displays an editor for current settings.", YPresetManager::kMenuEdit);
+        addCommand("Edit", "Displays an editor for current settings.", "pencil", YPresetManager::kMenuEdit);
     menu.Actualise();
     const YPoint at{anchor->windowOrigin.x, anchor->windowOrigin.y + anchor->size.height};
     if (menu.ShowModal(at) != 1 || menu.chosenValue < 0)
