@@ -2,9 +2,9 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
+#include "YPopupMenuScriptSupport.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"
-#include "gui/standard/YPopupMenu.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YTextParameter.h"
 #include "support/DataRootSandbox.h"
@@ -49,25 +49,11 @@ protected:
     void Pick(int32_t value)
     {
         fake->modalScript = [this, value](YControl* running) {
-            auto* menu = dynamic_cast<YPopupMenu*>(running);
-            ASSERT_NE(menu, nullptr);
+            std::vector<YListItem*> items;
+            test::ChooseMenuValue(running, value, &items);
             rows.clear();
-            int32_t pick = -1;
-            for (int32_t i = 0; i < menu->GetMenuItems().GetCount(); ++i)
-            {
-                YListItem* item = menu->GetListItem(i);
-                if (item->IsEnabled())
-                    rows.push_back(item->caption.GetText());
-                if (item->IsEnabled() && item->GetValue() == value)
-                    pick = i;
-            }
-            if (pick < 0)
-            {
-                running->CloseWindow(2);
-                return;
-            }
-            menu->SelectItem(pick, false);
-            menu->ActivateCurrent();
+            for (YListItem* item : items)
+                rows.push_back(item->caption.GetText());
         };
     }
     YString File() const { return YFavouriteFoldersMenu::GetFilePath(window); }

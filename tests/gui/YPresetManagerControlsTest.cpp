@@ -2,6 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
+#include "YPopupMenuScriptSupport.h"
 #include "gui/controls/YButton.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/YPopupMenu.h"
@@ -98,33 +99,29 @@ protected:
     void PickInMenu(const char* text)
     {
         fake->modalScript = [this, text](YControl* running) {
-            const auto rowName = [](YListItem* item) {
-                switch (item->GetValue())
-                {
-                case YPresetManager::kMenuAdd: return YString("Add");
-                case YPresetManager::kMenuPresets: return YString("Presets");
-                case YPresetManager::kMenuEdit: return YString("Edit");
-                default: return item->caption.GetText();
-                }
-            };
             auto* menu = dynamic_cast<YPopupMenu*>(running);
             ASSERT_NE(menu, nullptr);
             menuRows.clear();
-            int32_t pick = -1;
+            intptr_t value = -1;
             for (int32_t i = 0; i < menu->GetMenuItems().GetCount(); ++i)
             {
-                menuRows.push_back(rowName(menu->GetListItem(i)));
-                if (text != nullptr && menuRows.back() == text)
-                    pick = i;
+                YListItem* item = menu->GetListItem(i);
+                menuRows.push_back(RowName(item));
+                if (text != nullptr && value < 0 && menuRows.back() == text)
+                    value = item->GetValue();
             }
-            if (pick < 0)
-            {
-                running->CloseWindow(2);
-                return;
-            }
-            menu->SelectItem(pick, false);
-            menu->ActivateCurrent();
+            test::ChooseMenuValue(running, value);
         };
+    }
+    static YString RowName(YListItem* item)
+    {
+        switch (item->GetValue())
+        {
+        case YPresetManager::kMenuAdd: return YString("Add");
+        case YPresetManager::kMenuPresets: return YString("Presets");
+        case YPresetManager::kMenuEdit: return YString("Edit");
+        default: return item->caption.GetText();
+        }
     }
 
     test::DataRootSandbox sandbox{"presetmanagercontrols"};
