@@ -1,6 +1,7 @@
 #include "gui/dialogs/YTextParameterControls.h"
 
 #include "gui/dialogs/YPathSelector.h"
+#include "gui/dialogs/YTextParameterFilePanel.h"
 #include "gui/standard/YEdit.h"
 #include "io/YPath.h"
 #include "plugin/parameters/YTextParameter.h"
@@ -25,8 +26,13 @@ YControl* CreateTextParameterControl(YControl* parent, YTextParameter& parameter
     placement = 0;
     YControl* control = nullptr;
     if ((parameter.kindBits & YTextParameter::kFilePath) != 0)
-        return nullptr;
-    if ((parameter.kindBits & YTextParameter::kFolderPath) != 0)
+    {
+        auto* panel = new YTextParameterFilePanel(parent, parameter);
+        parameter.Changed.Subscribe(panel, [panel](const YParameterEventPayload&) { panel->Relayout(); });
+        placement = 3;
+        control = panel;
+    }
+    else if ((parameter.kindBits & YTextParameter::kFolderPath) != 0)
     {
         auto* selector = new YPathSelector(parent, parameter.GetName(false), parameter.baseFolder);
         YEdit* field = selector->GetPathField();
