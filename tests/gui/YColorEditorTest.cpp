@@ -169,7 +169,8 @@ TEST_F(YColorEditorTest, TheRandomButtonsDrawFourStatesEachAndRandomKeepsAlpha)
     YRandomGenerator::SetState(seed);
     // Through the "Random" item's caption-bar button.
     YButton itemButton(window, YString("Random"), YSharedCaption());
-    ASSERT_EQ(editor->GetItems().Count(), 2);
+    // The preset bar's items follow the two random items.
+    ASSERT_GE(editor->GetItems().Count(), 2);
     EXPECT_EQ(editor->GetItems()[0]->name, "Random");
     editor->OnCaptionItemClick(editor->GetItems()[0], &itemButton);
     // The first state is left; blue, green, red from the next three; alpha kept.

@@ -3,6 +3,7 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/plugin/YPluginWindow.h"
+#include "gui/standard/YPresetManagerControls.h"
 #include "gui/standard/YScrollerContainer.h"
 #include "gui/controls/YClipboard.h"
 #include "presets/YPresetManager.h"
@@ -94,6 +95,9 @@ void InstallGuiPluginDialogs()
     const YPresetNameDialog namer = SetPresetNameDialog(&ShowPresetNameDialog);
     if (namer != nullptr && namer != &ShowPresetNameDialog)
         SetPresetNameDialog(namer);
+    const YPresetsMenuRunner runner = SetPresetsMenuRunner(&RunPresetsMenu);
+    if (runner != nullptr && runner != &RunPresetsMenu)
+        SetPresetsMenuRunner(runner);
     static YGuiPresetClipboard clipboard;
     YPresetClipboard* previousClipboard = SetPresetClipboard(&clipboard);
     if (previousClipboard != nullptr && previousClipboard != &clipboard)

@@ -27,7 +27,7 @@ public:
 // null: no dialog, false).
 bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 
-// Installs the framework's plug-in dialogs, preset naming dialog and the preset managers'
+// Installs the framework's plug-in dialogs, preset naming dialog, presets menu and the preset managers'
 // clipboard, each only where none other is installed (the GUI module's start calls it; it may
 // run more than once).
 void InstallGuiPluginDialogs();

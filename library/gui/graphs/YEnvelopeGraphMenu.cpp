@@ -86,7 +86,7 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YGraphEditor* parentEditor, YEnvelopeGrap
                               "you select some points in the graph, or click on a point for example, the menu will "
                               "be different and will cover only those features related to the selected set of "
                               "points."));
-    CreateRandomButton(presetManager, this, true, true);
+    CreateRandomButton(presetManager, this, false);
     CreatePresetBar(presetManager, this, true, false, true, true);
     CreateClipboardButtons(presetManager, this);
     presetManager.PresetLoaded.Subscribe(this, [this](const YPresetManagerEventPayload&) { OnGlobalChange(); });

@@ -1,33 +1,55 @@
 #pragma once
 
+#include "core/YStringArray.h"
+
+#include <cstdint>
+
 namespace corvale
 {
 
 class YControl;
 class YEnvelopeGraph;
+class YPresetBarButton;
+class YPresetBarItem;
 class YPresetManager;
 
 // The GUI side of a preset manager: the controls and items through which a preset-carrying
 // control reaches its presets. The preset data side never sees a control; these build the items
-// under the parent for the manager. GUI thread.
+// under the parent for the manager, and the GUI installs the presets menu. GUI thread.
 
-// The preset items of a preset bar under the parent: "Presets" (with the current preset's name
-// when showName), "Previous" and "Next" (withNavigation), "Random" (withRandom; the parent's own
-// random action instead when alternativePresetsAction), "Save" and "Create". Adds nothing yet:
-// the bar's items come with the preset bar.
-void CreatePresetBar(YPresetManager& manager, YControl* parent, bool showName, bool alternativePresetsAction,
-                     bool withRandom, bool withNavigation);
+// The preset bar under the parent: the "Presets" button (the current preset's name beside its
+// icon when showName, which also becomes the manager's show-name flag), then as asked "Previous"
+// and "Next" (withArrows) and "Random" (withRandom, a random preset). In menu mode the presets
+// button opens the presets menu (without "Edit"; its "Presets" entry opens the browser), else
+// the browser, or a random preset with Ctrl held. Answers the presets button.
+YPresetBarButton* CreatePresetBar(YPresetManager& manager, YControl* parent, bool showName, bool menuMode,
+                                  bool withRandom, bool withArrows);
 
-// The "Copy" and "Paste" items of the manager's clipboard under the parent. Adds nothing yet: the
-// items come with the preset bar.
+// The "Copy" and "Paste" items of the manager's clipboard under the parent.
 void CreateClipboardButtons(YPresetManager& manager, YControl* parent);
-
-// The "Random" item under the parent; subscribe: the item's click runs the manager's random
-// preset. Adds nothing yet: the item comes with the preset bar.
-void CreateRandomButton(YPresetManager& manager, YControl* parent, bool subscribe, bool enabled);
 
 // Makes the manager keep envelope presets (type "yenvelope") of the graph's envelope, shown by
 // the owner.
 void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner);
+
+// The random-settings button under the parent: the text "Random" when withText, else the
+// "randomize" icon. Its owner connects its click (the settings generator). Answers the item.
+YPresetBarItem* CreateRandomButton(YPresetManager& manager, YControl* parent, bool withText);
+
+// Opens the preset browser window of a manager; the GUI's browser installs it.
+using YPresetBrowserOpener = void (*)(YPresetManager& manager, YControl* openingControl, bool modal);
+// Installs the browser opener (null removes it) and answers the one installed before.
+YPresetBrowserOpener SetPresetBrowserOpener(YPresetBrowserOpener opener) noexcept;
+// Toggles the manager's browser: deletes the shown browser window, else opens one through the
+// installed opener (nothing without one).
+void OpenPresetBrowser(YPresetManager& manager, YControl* openingControl, bool modal);
+// The presets button's click outside menu mode: a random preset with Ctrl held in the control's
+// window, else the browser.
+void OnPresetsButton(YPresetManager& manager, YControl* control);
+
+// The presets menu as a popup menu below the parent control (a YControl): one row per caption
+// with its position as value, then "Add", "Presets" and, with edit, "Edit". Answers the chosen
+// value, -1 when the menu closed without a choice or cannot open.
+int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool withEdit);
 
 } // namespace corvale

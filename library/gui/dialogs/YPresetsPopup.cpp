@@ -1,0 +1,290 @@
+#include "gui/dialogs/YPresetsPopup.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YListItem.h"
+#include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/dialogs/YEditDialog.h"
+#include "gui/standard/YListBox.h"
+#include "gui/controls/YPopupWindow.h"
+#include "io/YFile.h"
+#include "io/YFileMask.h"
+#include "io/YPath.h"
+#include "plugin/YPluginDefinition.h"
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr uint8_t kPopupTextAlignment = 24;
+
+// The ID in capitals (letters a to z raised), for the title.
+YString UpperAscii(const YString& text)
+{
+    YString result;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+    {
+        const char16_t c = text.GetAt(i);
+        result.Append(c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c);
+    }
+    return result;
+}
+
+// A list box of text items whose values are their positions.
+void FillList(YListBox* list, const YStringArray& texts, bool withRoot)
+{
+    auto* items = new YOwnedItemList();
+    if (withRoot)
+        items->Add(new YListItem(YSharedCaption("Root", kPopupTextAlignment), 0));
+    for (int32_t i = 0; i < texts.Count(); ++i)
+        items->Add(new YListItem(YSharedCaption(texts[i], kPopupTextAlignment), items->GetCount()));
+    list->SetModel(items, true);
+    list->Actualise();
+}
+
+// The index of the text among the names (whole text, ignoring case and accents), or -1.
+int32_t FindName(const YStringArray& names, const YString& text)
+{
+    for (int32_t i = 0; i < names.Count(); ++i)
+        if (CompareNoCase(names[i].GetRef(), text.GetRef()) == 0)
+            return i;
+    return -1;
+}
+
+constexpr const char* kReplaceQuestion = "Are you sure you want to replace preset '{0}'?";
+
+// The question about a preset, "No" the default.
+bool AskAboutPreset(YControl* owner, const char* question, const YString& name)
+{
+    return AskQuestion(owner, YSharedCaption(YFormatter(question).AddString(name), kPopupTextAlignment), false,
+                       YString());
+}
+
+YButton* AddCommand(YControl* parent, YLayout* row, const char* caption, YPresetsPopup* popup,
+                    void (YPresetsPopup::*command)())
+{
+    auto* button = new YButton(parent, YString(caption), YSharedCaption(caption, kPopupTextAlignment));
+    button->onClick.Subscribe(popup, [popup, command](const YButtonValuePayload&) { (popup->*command)(); });
+    row->Add(button);
+    return button;
+}
+
+} // namespace
+
+YPresetsPopup::YPresetsPopup(YControl* box, YAudioPlugin& plugin, YPluginDefinition& definition, const YString& id)
+    : YControl(YPopupWindow::GetPopupParent(box), YString(kLiteral, "PresetsPopup")),
+      plugin(plugin), definition(definition), id(id)
+{
+    YString title(kLiteral, "Presets");
+    if (!id.IsEmpty())
+    {
+        title.Append(" for ");
+        title.Append(UpperAscii(id).GetRef());
+    }
+    YControl* owner = box != nullptr ? box->GetWindow() : nullptr;
+    InitTopLevelWindow(owner, title, 1, YPoint{}, YSize{1, 1}, false);
+    minimalSize = YSize{300, 300};
+    presetFolder = definition.GetPresetFolder(plugin, id, false);
+    foldersShown = GetPresetFoldersOption(definition) != 0;
+
+    if (foldersShown)
+    {
+        folderList = new YListBox(this, YString(kLiteral, "Folders"));
+        folderList->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { OnFolderSelected(); });
+        AddCommand(folderList, new YSideLayout(folderList, 3), "New", this, &YPresetsPopup::OnNewFolder);
+    }
+    presetList = new YListBox(this, YString(kLiteral, "Presets"));
+    presetList->onActivate.Subscribe(this, [this](const YControlNotifyPayload&) { OnLoad(); });
+    YLayout* commands = new YSideLayout(presetList, 3);
+    AddCommand(presetList, commands, "Load", this, &YPresetsPopup::OnLoad);
+    AddCommand(presetList, commands, "New", this, &YPresetsPopup::OnNewPreset);
+    AddCommand(presetList, commands, "Replace", this, &YPresetsPopup::OnReplace);
+    AddCommand(presetList, commands, "Delete", this, &YPresetsPopup::OnDelete);
+    AddCloseButton(YSharedCaption("Close", kPopupTextAlignment));
+    if (foldersShown)
+    {
+        YLayout* lists = new YStackLayout(this, 0);
+        lists->Add(folderList);
+        lists->Add(presetList);
+        FillFolders();
+    }
+    else
+    {
+        SetClientControl(this, presetList);
+    }
+    FillPresets();
+}
+
+YPresetsPopup::~YPresetsPopup() = default;
+
+void YPresetsPopup::FillFolders()
+{
+    if (folderList == nullptr)
+        return;
+    folderNames.Clear();
+    YStringArray found;
+    YFile::GetFileList(true, false, presetFolder, presetFolder, false, found);
+    for (const YString& name : found)
+        if (!name.IsEmpty() && name.GetAt(0) != u'@')
+            folderNames.Add(name);
+    FillList(folderList, folderNames, true);
+    const int32_t current = FindName(folderNames, definition.GetCurrentPresetFolder(id));
+    const int32_t selection = current < 0 ? 0 : current + 1;
+    if (folderList->GetSelection() == selection)
+        OnFolderSelected();
+    else
+        folderList->SelectItem(selection, true);
+}
+
+YString YPresetsPopup::GetSelectedFolder() const
+{
+    if (folderList == nullptr)
+        return YString();
+    const int32_t selected = folderList->GetSelection();
+    return selected > 0 && selected <= folderNames.Count() ? folderNames[selected - 1] : YString();
+}
+
+YString YPresetsPopup::GetSelectedPreset() const
+{
+    const int32_t selected = presetList->GetSelection();
+    return selected >= 0 && selected < presetNames.Count() ? presetNames[selected] : YString();
+}
+
+void YPresetsPopup::FillPresets()
+{
+    presetNames.Clear();
+    YFileMask presetFiles;
+    presetFiles.AddFilter(YString(kLiteral, "Presets"), YString(kLiteral, "preset"));
+    YStringArray found;
+    const YString folder = GetSelectedFolder();
+    const YString path = folder.IsEmpty() ? presetFolder : CombinePath(presetFolder, folder);
+    YFile::GetFileList(false, true, path, path, false, found, &presetFiles);
+    for (const YString& file : found)
+        presetNames.Add(GetFileNameWithoutExtension(file));
+    FillList(presetList, presetNames, false);
+    for (int32_t i = 0; i < presetNames.Count(); ++i)
+    {
+        if (presetNames[i] == definition.GetCurrentPresetName(id))
+        {
+            presetList->SelectItem(i, true);
+            break;
+        }
+    }
+    presetList->Actualise();
+}
+
+void YPresetsPopup::OnFolderSelected()
+{
+    Guarded([this] { FillPresets(); });
+}
+
+template <typename Command>
+void YPresetsPopup::Guarded(Command command)
+{
+    try
+    {
+        command();
+    }
+    catch (const YException& error)
+    {
+        ShowErrorMessage(this, YSharedCaption(error.GetMessage(), kPopupTextAlignment));
+    }
+}
+
+void YPresetsPopup::OnNewFolder()
+{
+    YString name;
+    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset folder"), name))
+        return;
+    Guarded([&] {
+        // A new folder lies directly in the ID folder: names that could leave it are refused.
+        if (!IsSafePresetName(name))
+            throw YException(YFormatter("The preset path \"{0}\" is not allowed.").AddString(name).GetResult(),
+                             kErrorGeneral);
+        YFile::CreatePath(CombinePath(presetFolder, name));
+    });
+    Guarded([this] {
+        FillFolders();
+        FillPresets();
+    });
+}
+
+void YPresetsPopup::OnLoad()
+{
+    if (presetNames.Count() == 0)
+        return;
+    const YString name = GetSelectedPreset();
+    Guarded([&] {
+        definition.GetCurrentPresetFolder(id) = GetSelectedFolder();
+        definition.GetCurrentPresetName(id) = name;
+        definition.LoadPresetFile(plugin, id);
+    });
+    Guarded([this] { FillPresets(); });
+}
+
+void YPresetsPopup::SavePreset(const YString& name)
+{
+    Guarded([&] { definition.SavePresetFile(plugin, GetSelectedFolder(), name, id); });
+    Guarded([this] { FillPresets(); });
+}
+
+void YPresetsPopup::OnNewPreset()
+{
+    YString name;
+    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset"), name))
+        return;
+    // A name that is taken is replaced only when the user agrees.
+    if (FindName(presetNames, name) >= 0 && !AskAboutPreset(this, kReplaceQuestion, name))
+        return;
+    SavePreset(name);
+}
+
+void YPresetsPopup::OnReplace()
+{
+    if (presetNames.Count() == 0)
+        return;
+    const YString name = GetSelectedPreset();
+    if (!AskAboutPreset(this, kReplaceQuestion, name))
+        return;
+    SavePreset(name);
+}
+
+void YPresetsPopup::OnDelete()
+{
+    if (presetNames.Count() == 0)
+        return;
+    const YString name = GetSelectedPreset();
+    if (!AskAboutPreset(this, "Are you sure you want to delete preset '{0}'?", name))
+        return;
+    Guarded([&] { YFile::Delete(definition.GetPresetFilePath(plugin, GetSelectedFolder(), name, id)); });
+    Guarded([this] { FillPresets(); });
+}
+
+void ShowPresetsPopup(std::unique_ptr<YPresetsPopup>& slot, YControl* box, YAudioPlugin& plugin,
+                      YPluginDefinition& definition, const YString& id)
+{
+    try
+    {
+        if (slot != nullptr && slot->IsShownWithSize())
+        {
+            slot->CloseWindow(0);
+            slot.reset();
+            return;
+        }
+        if (slot != nullptr)
+            slot->CloseWindow(0);
+        slot.reset();
+        slot = std::make_unique<YPresetsPopup>(box, plugin, definition, id);
+        slot->ShowWindow();
+    }
+    catch (const YException& error)
+    {
+        ShowErrorMessage(box, YSharedCaption(error.GetMessage(), kPopupTextAlignment));
+    }
+}
+
+} // namespace corvale
