@@ -355,7 +355,7 @@ void YProductPlugin::StoreKeys(YStoreContext& context)
             definition->oversamplingChoice.Validate();
         }
         // The choice n selects the factor 2 to the n; the set-up runs later.
-        options.oversamplingFactor = 1 << definition->oversamplingChoice.Get();
+        definition->ApplyOversamplingChoice(*this, false);
 
         int32_t active = definition->activeSlot;
         StoreSparseInt(context, "AB", active, 0);

@@ -152,6 +152,9 @@ public:
     void SwitchAB(YAudioPlugin& plugin);
     // Stores the active slot and copies its values and preset records onto the other one.
     void CopyAB(YAudioPlugin& plugin);
+    // Sets the plug-in's oversampling factor to 2 to the power of the oversampling choice; with
+    // apply, also runs the set-up again and reports the latency.
+    void ApplyOversamplingChoice(YAudioPlugin& plugin, bool apply);
     // Takes a slot's values from stored bytes: only whole doubles count, at most as many as the
     // slot holds; a finite one is held in 0..1, one that is not finite takes its fallback entry.
     // Refuses null bytes and a size below 1 (answers -1, the slot unchanged); else answers how

@@ -422,4 +422,11 @@ void YPluginDefinition::CopyAB(YAudioPlugin& plugin)
     presetFolders[1 - active] = presetFolders[active];
 }
 
+void YPluginDefinition::ApplyOversamplingChoice(YAudioPlugin& plugin, bool apply)
+{
+    plugin.options.oversamplingFactor = 1 << std::clamp(oversamplingChoice.Get(), 0, 30);
+    if (apply)
+        plugin.ApplySetupChange();
+}
+
 } // namespace corvale

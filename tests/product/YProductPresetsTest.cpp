@@ -214,6 +214,20 @@ TEST_F(YProductPresetsTest, PathsThatLeaveTheIDFolderAreRefusedFromEverySource)
     EXPECT_EQ(definition.presetNames[0][1], "Fine");
 }
 
+// The oversampling choice n sets the factor 2 to the n; without apply nothing is set up again.
+TEST_F(YProductPresetsTest, TheOversamplingChoiceSetsThePowerOfTwoFactor)
+{
+    for (const int32_t choice : {0, 1, 2})
+    {
+        definition.oversamplingChoice.Write(choice);
+        definition.ApplyOversamplingChoice(*rig.product, false);
+        EXPECT_EQ(rig.product->GetOversamplingFactor(), 1 << choice);
+    }
+    definition.oversamplingChoice.Write(0);
+    definition.ApplyOversamplingChoice(*rig.product, true);
+    EXPECT_EQ(rig.product->GetOversamplingFactor(), 1);
+}
+
 TEST_F(YProductPresetsTest, ABSlotsSwitchAndCopyValuesAndPresetRecords)
 {
     rig.SetMacro(0, 0.2);
