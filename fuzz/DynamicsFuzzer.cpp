@@ -51,7 +51,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
         processor.InitSideChain(nullptr);
         processor.channelLink = 0.5;
         processor.lookAheadDelay = 16;
-        YSideChain& sideChain = processor.sideChain;
+        YSideChain& sideChain = *processor.sideChain;
         sideChain.enabled = (choice & 1) != 0;
         sideChain.minimumFrequency = 80.0;
         sideChain.maximumFrequency = 8000.0;
