@@ -4,6 +4,9 @@
 #include "YFakeFontFace.h"
 #include "core/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
+#include "generators/YSignalShapeTables.h"
+#include "gui/YBitmap.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -255,6 +258,49 @@ TEST_F(StepSequenceEditorTest, PresetsRoundTripAndReadChildElementsAndMissingKey
     ASSERT_TRUE(editor->SavePreset(reloaded, 0, nullptr, true, YString("P")));
     EXPECT_FALSE(reloaded.HasAttribute(YHashedName("Quantization")));
     EXPECT_EQ(reloaded.GetRequiredAttribute(YHashedName("Item5")).GetDouble(), 0.75);
+}
+
+TEST_F(StepSequenceEditorTest, TheTypeButtonsSelectTheTypeEditsWriteAndShowTheirShapes)
+{
+    auto plain = Plain();
+    EXPECT_EQ(plain->GetTypeButton(0), nullptr);
+
+    auto editor = WithGenerator();
+    for (int32_t type = 0; type < YStepSequenceEditor::kTypeCount; ++type)
+    {
+        ASSERT_NE(editor->GetTypeButton(type), nullptr);
+        EXPECT_EQ(Text(editor->GetTypeButton(type)->GetName()), "Type" + std::to_string(type));
+    }
+    YButton& five = *editor->GetTypeButton(5);
+    five.Click();
+    EXPECT_EQ(editor->GetStepGraph().currentStepType, 5);
+    editor->GetTypeButton(7)->Click();
+    EXPECT_EQ(editor->GetStepGraph().currentStepType, 7);
+    EXPECT_FALSE(five.IsSwitched()) << "one type at a time";
+    editor->GetTypeButton(7)->Click();
+    EXPECT_EQ(editor->GetStepGraph().currentStepType, -1);
+
+    // Each column of a picture: clear above the shape's sample, the style colour from it down, the
+    // outline opaque.
+    const uint32_t color = editor->GetStyleColor(1);
+    for (const int32_t type : {0, 20, 36})
+    {
+        const YBitmap& icon = *editor->GetTypeIcon(type);
+        ASSERT_EQ(icon.GetWidth(), 32);
+        const uint32_t* pixels = icon.GetPixels();
+        const float* shape = InitSignalShapeTables().steps[type];
+        for (int32_t column = 0; column < 32; ++column)
+        {
+            const float v = std::clamp(shape[32 * column], -1.0f, 1.0f);
+            const int32_t top = std::clamp(31 - int32_t(31.0f * v), 0, 32);
+            const int32_t line = int32_t(std::lround(31.0f - 31.0f * v));
+            EXPECT_EQ(pixels[line * 32 + column], color | 0xFF000000u) << type << " " << column;
+            for (int32_t row = 0; row < 32; ++row)
+                if (row != line)
+                    EXPECT_EQ(pixels[row * 32 + column], row >= top ? color : color & 0x00FFFFFFu)
+                        << type << " " << column << " " << row;
+        }
+    }
 }
 
 } // namespace step_sequence_editor_test

@@ -4,12 +4,15 @@
 #include "core/YRandomGenerator.h"
 #include "core/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
+#include "generators/YSignalShapeTables.h"
+#include "gui/YBitmap.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YKnob.h"
+#include "gui/standard/YPanel.h"
 #include "gui/standard/YPresetBarItem.h"
 #include "gui/standard/YPresetManagerControls.h"
 #include "gui/styles/YStyle.h"
@@ -204,6 +207,9 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
                   &YStepSequenceEditor::RandomShapes);
     }
 
+    if (generator != nullptr)
+        BuildTypePanel();
+
     new YGridLayout(this, generator != nullptr ? 4 : 2);
     countKnob = AddKnob(YSharedCaption("Number of steps", kStepSequencerCaptionAlignment), YString(kLiteral, "Count"),
                         &countProperty, false);
@@ -233,6 +239,60 @@ YStepSequenceEditor::~YStepSequenceEditor()
     graphEditor->scaleX = nullptr;
     graphEditor->scaleY = nullptr;
     graphEditor->scaleLock = nullptr;
+}
+
+void YStepSequenceEditor::BuildTypePanel()
+{
+    auto* panel = new YPanel(this, YString(kLiteral, "Types"), false);
+    (new YSideLayout(this, 0))->Add(panel);
+    YLayout* first = new YSideLayout(panel, 0);
+    YLayout* grid = new YGridLayout(panel, 4);
+    for (int32_t type = 0; type < kTypeCount; ++type)
+    {
+        typeIcons[type] = MakeTypeIcon(type);
+        YSharedCaption picture(YString(), kStepSequencerCaptionAlignment);
+        picture.Edit().SetBitmap(typeIcons[type].get());
+        const YNumberedKey name("Type", type);
+        auto* button = new YButton(panel, YString(name.text), picture);
+        button->Initialize();
+        button->MakeSwitchable(YBoolReference::Shared(&typeSwitched[type]));
+        button->onClick.Subscribe(this, [this, type](const YButtonValuePayload& payload) {
+            SelectType(payload.value != 0 ? type : -1);
+        });
+        typeButtons[type] = button;
+        (type == 0 ? first : grid)->Add(button);
+    }
+}
+
+void YStepSequenceEditor::SelectType(int32_t type)
+{
+    stepGraph.currentStepType = type >= 0 && type < kTypeCount ? type : -1;
+    for (int32_t j = 0; j < kTypeCount; ++j)
+        if (typeButtons[j] != nullptr)
+            typeButtons[j]->SetSwitched(j == stepGraph.currentStepType, false);
+    Invalidate();
+}
+
+std::unique_ptr<YBitmap> YStepSequenceEditor::MakeTypeIcon(int32_t type)
+{
+    constexpr int32_t kSize = 32;
+    auto icon = std::make_unique<YBitmap>(kSize, kSize);
+    const uint32_t color = GetStyleColor(1);
+    icon->Fill(color & 0x00FFFFFFu);
+    uint32_t* pixels = icon->GetPixels();
+    if (pixels == nullptr)
+        return icon;
+    const float* shape = InitSignalShapeTables().steps[type];
+    for (int32_t i = 0; i < kSize; ++i)
+    {
+        const float v = std::clamp(shape[kSize * i], -1.0f, 1.0f);
+        const int32_t top = std::clamp(kSize - 1 - int32_t(31.0f * v), 0, kSize);
+        for (int32_t row = top; row < kSize; ++row)
+            pixels[row * kSize + i] = color;
+        const int32_t line = std::clamp(int32_t(std::lround(31.0f - 31.0f * v)), 0, kSize - 1);
+        pixels[line * kSize + i] = color | 0xFF000000u;
+    }
+    return icon;
 }
 
 int32_t YStepSequenceEditor::Quantization() const noexcept

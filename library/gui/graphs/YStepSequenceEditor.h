@@ -7,10 +7,13 @@
 #include "presets/YPresetManager.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
 
+class YBitmap;
+class YButton;
 class YControlItem;
 class YGraphEditor;
 class YKnob;
@@ -84,9 +87,19 @@ public:
     YPresetManager& GetPresetManager() noexcept { return presets; }
     const YScale& GetQuantizationScale() const noexcept { return quantizationScale; }
     const YScale& GetPercentScale() const noexcept { return percentScale; }
+    // The step-type buttons "Type0" to "Type36" and their pictures (generator only, else null).
+    YButton* GetTypeButton(int32_t type) const noexcept { return typeButtons[type]; }
+    const YBitmap* GetTypeIcon(int32_t type) const noexcept { return typeIcons[type].get(); }
+    // Selects the type the step graph writes into edited steps (-1: none) and switches the
+    // buttons to match.
+    void SelectType(int32_t type);
 
 private:
     int32_t Quantization() const noexcept;
+    void BuildTypePanel();
+    // The 32 x 32 picture of a step type: its shape's samples as filled columns in the style's
+    // colour 1 over that colour at alpha 0, the outline in the full colour.
+    std::unique_ptr<YBitmap> MakeTypeIcon(int32_t type);
 
     YPresetManager presets;
     double savedValues[kMaxSteps] = {};
@@ -104,6 +117,9 @@ private:
     YScale percentScale;
     YScale quantizationScale;
     std::unique_ptr<YOffIntegerProperty> quantizationProperty;
+    std::unique_ptr<YBitmap> typeIcons[kTypeCount];
+    YButton* typeButtons[kTypeCount] = {};
+    bool typeSwitched[kTypeCount] = {};
     YStepGraph stepGraph;
 };
 
