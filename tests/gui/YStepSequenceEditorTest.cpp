@@ -159,7 +159,9 @@ TEST_F(StepSequenceEditorTest, TheCountKnobRefreshesAndCommitsTheGenerator)
     editor->onChange.Subscribe(this, [&changes](const YControlNotifyPayload&) { ++changes; });
     generator.StepCount = 5;
     editor->GetCountKnob()->onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, editor->GetCountKnob(), 0});
-    EXPECT_EQ(editor->GetGraphEditor()->scaleX->GetCount() > 0, true);
+    ASSERT_EQ(editor->GetGraphEditor()->scaleX, &editor->GetStepScale());
+    EXPECT_EQ(editor->GetStepScale().GetCount(), 6) << "ticks 1 to 5 and the end";
+    EXPECT_EQ(Text(editor->GetStepScale().GetItem(4).caption.GetText()), "5");
     EXPECT_EQ(valueEvents, 5);
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(generator.IsUpdatePending()) << "committed and rendered";

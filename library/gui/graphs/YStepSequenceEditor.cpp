@@ -121,6 +121,7 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
     YControl* ownerWindow =
         owner != nullptr && !owner->HasFlag(control_flags::kWindowContainer) ? owner->GetWindow() : nullptr;
     InitTopLevelWindow(ownerWindow, caption, 1, YPoint{}, YSize{1, 1}, false);
+    SetCaptionType(2);
 
     *count = std::clamp(*count, kMinCount, kMaxSteps);
     countProperty.SetRange(kMinCount, kMaxSteps);

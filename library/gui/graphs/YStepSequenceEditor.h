@@ -87,6 +87,7 @@ public:
     YPresetManager& GetPresetManager() noexcept { return presets; }
     const YScale& GetQuantizationScale() const noexcept { return quantizationScale; }
     const YScale& GetPercentScale() const noexcept { return percentScale; }
+    const YScale& GetStepScale() const noexcept { return stepScale; }
     // The step-type buttons "Type0" to "Type36" and their pictures (generator only, else null).
     YButton* GetTypeButton(int32_t type) const noexcept { return typeButtons[type]; }
     const YBitmap* GetTypeIcon(int32_t type) const noexcept { return typeIcons[type].get(); }
