@@ -123,6 +123,10 @@ TEST_F(StepSequenceEditorTest, TheCountIsClampedAndOnlyAGeneratorBringsQuantizat
     EXPECT_EQ(Text(editor->GetQuantizationProperty()->FormatValue()), "Off");
     generator.StepQuantization = 5;
     EXPECT_EQ(Text(editor->GetQuantizationProperty()->FormatValue()), "5");
+    EXPECT_EQ(Text(editor->GetQuantizationProperty()->GetStepCaption(0)), "Off");
+    EXPECT_EQ(Text(editor->GetQuantizationProperty()->GetStepCaption(3)), "4");
+    EXPECT_EQ(editor->GetQuantizationProperty()->fineIncrement, 1);
+    EXPECT_EQ(editor->GetQuantizationProperty()->coarseIncrement, 10);
 }
 
 TEST_F(StepSequenceEditorTest, RefreshShowsQuantizationLevelsOrPercentAndTheBaseMovesTheLowerBound)
