@@ -193,6 +193,17 @@ TEST_F(StepSequenceEditorTest, RandomValuesFollowTheSharedGeneratorAndTheQuantiz
                                       std::end(std::set<double>{-1.0, 0.0, 1.0}), seen.begin(), seen.end()));
         EXPECT_EQ(generator.editedShape.steps[8], 0.08) << "steps past the count stay";
     }
+
+    // The preset bar's random button draws random values too.
+    YControlItem* random = nullptr;
+    for (YControlItem* item : editor->GetItems())
+        if (random == nullptr && Text(item->name) == "Random")
+            random = item;
+    ASSERT_NE(random, nullptr);
+    generator.StepQuantization = 1;
+    YRandomGenerator::SetState(777);
+    random->onClick.ExecuteImmediately(YControlItemPayload{nullptr, random, 0});
+    EXPECT_EQ(generator.editedShape.steps[0], ExpectedRandom(777, 1, 1)[0]);
 }
 
 TEST_F(StepSequenceEditorTest, CancelAfterRandomShapesRestoresTypesValuesAndCount)
