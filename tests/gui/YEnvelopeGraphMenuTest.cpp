@@ -11,6 +11,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/graphs/YStepSequenceEditor.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YSelector.h"
@@ -591,6 +592,52 @@ TEST_F(EnvelopeGraphMenuTest, TheStepSequenceBuildsStairsAndKeepsTheFixedEnds)
     EXPECT_DOUBLE_EQ(Point(8).y, 0.7);
     EXPECT_NE(Point(0).flags & P::kLockedX, 0);
     EXPECT_EQ(Point(8).flags & P::kLockedX, 0);
+    EXPECT_EQ(changes, std::vector<int32_t>{-1});
+}
+
+TEST_F(EnvelopeGraphMenuTest, TheStepSequencerWindowEditsTheStepsAndOkClosesTheMenu)
+{
+    SetPoints({{0, 0, kFixedEnd}, {0.5, 0.5}, {1, 1, kFixedEnd}});
+    envelope.minY = -2.0;
+    envelope.maxY = 3.0;
+    envelope.ownerValue = 0.25;
+    TargetAll();
+    auto menu = Menu();
+    YStepSequenceEditor* shown = nullptr;
+    for (const int32_t result : {2, 1})
+    {
+        script = [&, result](YControl* running) {
+            shown = dynamic_cast<YStepSequenceEditor*>(running);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(Text(shown->GetName()), "EnvelopeStepSequencerEditor");
+            EXPECT_EQ(shown->GetStepGraph().minimum, -2.0);
+            EXPECT_EQ(shown->GetStepGraph().maximum, 3.0);
+            EXPECT_EQ(shown->GetStepGraph().defaultValue, 0.25);
+            EXPECT_EQ(shown->GetStepGraph().steps, graph.StepValues);
+            graph.StepCount = 2;
+            graph.StepValues[0] = 1.5;
+            graph.StepValues[1] = -1.0;
+            running->CloseWindow(result);
+        };
+        menu->modalResult = 0;
+        menu->OnStepSequencer();
+        if (result == 2)
+        {
+            EXPECT_EQ(envelope.GetPointCount(), 3) << "a cancel leaves the envelope";
+            EXPECT_EQ(graph.StepCount, 8) << "and puts the steps back";
+            EXPECT_EQ(graph.StepValues[0], double(0.25f));
+            EXPECT_EQ(menu->modalResult, 0);
+            EXPECT_TRUE(changes.empty());
+        }
+    }
+    ASSERT_EQ(envelope.GetPointCount(), 3);
+    EXPECT_DOUBLE_EQ(Point(1).x, 0.5);
+    EXPECT_EQ(Point(0).y, 1.5);
+    EXPECT_EQ(Point(1).y, -1.0);
+    EXPECT_EQ(Point(2).y, -1.0);
+    EXPECT_EQ(Point(1).type, P::kStairs);
+    EXPECT_NE(Point(2).flags & P::kLockedX, 0);
+    EXPECT_EQ(menu->modalResult, M::kResultStepSequencer);
     EXPECT_EQ(changes, std::vector<int32_t>{-1});
 }
 

@@ -57,7 +57,7 @@ protected:
     }
 
     std::unique_ptr<YFont> font;
-    float values[400] = {};
+    double values[400] = {};
     int32_t count = 10;
     YStepGraph graph;
     std::vector<int32_t> changed;
@@ -185,7 +185,7 @@ TEST_F(YStepGraphTest, DrawingQuantisesFineDragsLockAStepAndEditsReachTheGenerat
 
 TEST_F(YStepGraphTest, TheRightButtonResetsWithCtrlAloneAndOpensTheMenuOtherwise)
 {
-    for (float& each : values)
+    for (double& each : values)
         each = 0.7f;
     graph.defaultValue = -0.25;
     EXPECT_EQ(Send(Ev::kRightDown, {30, 50}, Ev::kControlKey), 1);

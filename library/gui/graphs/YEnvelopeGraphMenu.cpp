@@ -15,6 +15,7 @@
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphExpressionDialog.h"
 #include "gui/graphs/YSampleLevelAnalyzer.h"
+#include "gui/graphs/YStepSequenceEditor.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YPanel.h"
 #include "gui/standard/YPopupMenu.h"
@@ -515,8 +516,18 @@ void YEnvelopeGraphMenu::OnStepSequencer()
             std::fill(std::begin(graph->StepValues), std::end(graph->StepValues),
                       double(float(envelope->ownerValue)));
         }
-        // The step sequencer window edits StepCount and StepValues; its OK runs ApplyStepSequence
-        // and closes the menu with kResultStepSequencer.
+        // The window edits the graph's StepCount and StepValues in place, in the envelope's range.
+        YStepSequenceEditor editor(this, YString(kLiteral, "EnvelopeStepSequencerEditor"),
+                                   YString(kLiteral, "Step sequencer"), &graph->StepCount, graph->StepValues,
+                                   nullptr);
+        YStepGraph& steps = editor.GetStepGraph();
+        steps.minimum = envelope->minY;
+        steps.maximum = envelope->maxY;
+        steps.defaultValue = envelope->ownerValue;
+        if (editor.Run() != 1)
+            return;
+        ApplyStepSequence();
+        CloseWindow(kResultStepSequencer);
     });
 }
 

@@ -150,7 +150,7 @@ void YStepGraph::SetStep(YGraphEditor& owner, int32_t index, double value)
         generator->indexedSettingChanged[YSignalGenerator::kIndexedStepShapes].ExecuteImmediately(
             YSignalGeneratorSettingPayload{nullptr, generator, index});
     }
-    steps[index] = float(value);
+    steps[index] = double(float(value));
     stepChangeEvent.ExecuteImmediately(YStepGraphPayload{nullptr, this, index});
     owner.InvalidateGraph(this);
 }

@@ -51,7 +51,7 @@ public:
 
     int32_t GetLockedStep(int32_t pointer) const noexcept;
 
-    float* steps = nullptr;
+    double* steps = nullptr;
     int32_t* stepCount = nullptr;
     YSignalGenerator* generator = nullptr;
     // The shape type an edit writes into the generator's step; -1 writes none.

@@ -118,6 +118,11 @@ void YScale::Clear()
     items.Clear(false, true);
 }
 
+void YScale::AddItem(double position, const YString& text, uint8_t level)
+{
+    Append(position, ScaleLabel(text), level);
+}
+
 void YScale::Append(double position, YSharedCaption caption, uint8_t level)
 {
     items.Add(new YScaleItem(position, caption, level));

@@ -94,10 +94,12 @@ public:
     // The item at the index; throws "Index out of range." outside the items.
     const YScaleItem& GetItem(int32_t index) const { return *items.At(index); }
     YLockable& GetLock() noexcept { return lock; }
-
-private:
     // Empties the scale and frees its item array.
     void Clear();
+    // One tick at the position (0 to 1) labelled with the text, at the level (0 major).
+    void AddItem(double position, const YString& text, uint8_t level);
+
+private:
     void Append(double position, YSharedCaption caption, uint8_t level);
     // Every value from start to end (inclusive or not) in finest steps, levelled by
     // divisibility, labelled by the value and the suffix.
