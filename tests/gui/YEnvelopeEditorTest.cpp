@@ -220,7 +220,8 @@ struct PictureTally
 PictureTally Tally(const YBitmap& bitmap, int32_t inset)
 {
     PictureTally tally{std::vector<int32_t>(size_t(bitmap.GetHeight()), 0), std::vector<int32_t>(size_t(bitmap.GetWidth()), 0)};
-    const uint32_t background = bitmap.GetPixels()[size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight() / 2)];
+    // Row 1 in the middle lies off every curve the tests draw.
+    const uint32_t background = bitmap.GetPixels()[size_t(bitmap.GetWidth()) + size_t(bitmap.GetWidth() / 2)];
     for (int32_t y = inset; y < bitmap.GetHeight() - inset; ++y)
         for (int32_t x = inset; x < bitmap.GetWidth() - inset; ++x)
             if (bitmap.GetPixels()[size_t(y) * size_t(bitmap.GetWidth()) + size_t(x)] != background)
@@ -274,28 +275,37 @@ TEST_F(EnvelopePresetTest, CaptionPictureShowsThePresetsCurveAndKeepsTheText)
     EXPECT_NE(caption.Get()->imagePointer, nullptr);
 }
 
-TEST_F(EnvelopePresetTest, PictureOfAnEnvelopeLeavingItsRangeIsCutAtTheEdges)
+TEST_F(EnvelopePresetTest, PreviewOfValuesLeavingTheRangeIsCutAtTheBitmapsEdges)
 {
+    // A ramp from -1 to 2 over a 0..1 range (points set without constraining them): only the
+    // middle third of the columns lies inside the rows, and nothing is written outside.
     YEnvelope wide;
-    wide.minY = -1.0;
-    wide.maxY = 2.0;
-    SetPoints(wide, {{0.0, -1.0}, {0.5, 2.0}, {1.0, -1.0}});
-    YXMLNode preset(YTextRef("preset"));
+    for (const auto& [x, y] : {std::pair{0.0, -1.0}, std::pair{1.0, 2.0}})
     {
-        YStoreContext context(YStoreContext::kStoring, &preset);
-        wide.Store(context, false);
+        auto* point = new YEnvelopePoint;
+        point->x = x;
+        point->y = y;
+        wide.AddPoint(point);
     }
-    YSharedCaption caption;
-    ASSERT_TRUE(graph.GetPresetCaption(preset, caption, *asking));
-    const auto* picture = static_cast<const YBitmap*>(caption.Get()->imagePointer);
-    ASSERT_NE(picture, nullptr);
-    const PictureTally tally = Tally(*picture, 1);
-    // The loaded points are clamped into the graph's 0..1 range, so the curve runs along the
-    // top and bottom rows of the plot, never outside the bitmap.
-    int32_t drawn = 0;
-    for (int32_t count : tally.columns)
-        drawn += count;
-    EXPECT_GT(drawn, 0);
+    YBitmap bitmap(32, 32);
+    bitmap.Fill(0xFFFFFFFFu);
+    YDrawerToYBitmap drawer(&bitmap);
+    YEnvelopeGraph::RenderPreview(wide, drawer, 1);
+    const PictureTally tally = Tally(bitmap, 0);
+    int32_t firstColumn = -1;
+    int32_t lastColumn = -1;
+    for (int32_t x = 0; x < 32; ++x)
+        if (tally.columns[size_t(x)] > 0)
+        {
+            lastColumn = x;
+            if (firstColumn < 0)
+                firstColumn = x;
+        }
+    ASSERT_GE(firstColumn, 0);
+    EXPECT_NEAR(firstColumn, 11, 2);
+    EXPECT_NEAR(lastColumn, 21, 2);
+    EXPECT_GT(tally.rows[0] + tally.rows[1], 0);
+    EXPECT_GT(tally.rows[29] + tally.rows[30], 0);
 }
 
 TEST_F(EnvelopePresetTest, PreviewMarkIsClearedAfterTheCaption)
@@ -322,11 +332,11 @@ TEST_F(EnvelopePresetTest, RenderPreviewDrawsNothingOnTinyDrawers)
     for (const auto [w, h] : {std::pair{2, 10}, std::pair{10, 2}})
     {
         YBitmap bitmap(w, h);
-        bitmap.Fill(0);
+        bitmap.Fill(0xFFFFFFFFu);
         YDrawerToYBitmap drawer(&bitmap);
         YEnvelopeGraph::RenderPreview(envelope, drawer, 1);
         for (int32_t i = 0; i < w * h; ++i)
-            EXPECT_EQ(bitmap.GetPixels()[i], 0u) << w << "x" << h;
+            EXPECT_EQ(bitmap.GetPixels()[i], 0xFFFFFFFFu) << w << "x" << h;
     }
 }
 
