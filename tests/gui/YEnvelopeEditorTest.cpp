@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -217,6 +218,20 @@ struct PictureTally
     std::vector<int32_t> columns;
 };
 
+// The first and last index with a count, -1 for both when none.
+std::pair<int32_t, int32_t> Extent(const std::vector<int32_t>& counts)
+{
+    std::pair<int32_t, int32_t> extent{-1, -1};
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] > 0)
+        {
+            extent.second = int32_t(i);
+            if (extent.first < 0)
+                extent.first = int32_t(i);
+        }
+    return extent;
+}
+
 PictureTally Tally(const YBitmap& bitmap, int32_t inset)
 {
     PictureTally tally{std::vector<int32_t>(size_t(bitmap.GetHeight()), 0), std::vector<int32_t>(size_t(bitmap.GetWidth()), 0)};
@@ -257,16 +272,7 @@ TEST_F(EnvelopePresetTest, CaptionPictureShowsThePresetsCurveAndKeepsTheText)
     // The outline takes (A + 1) >> 3 of the style colour's alpha; inside, the rising diagonal.
     const uint32_t color = asking->GetStyleColor(4);
     EXPECT_EQ(picture->GetPixels()[0], (color & 0x00FFFFFFu) | ((((color >> 24) + 1) >> 3) << 24));
-    const PictureTally tally = Tally(*picture, 1);
-    int32_t firstRow = -1;
-    int32_t lastRow = -1;
-    for (int32_t y = 0; y < 48; ++y)
-        if (tally.rows[size_t(y)] > 0)
-        {
-            lastRow = y;
-            if (firstRow < 0)
-                firstRow = y;
-        }
+    const auto [firstRow, lastRow] = Extent(Tally(*picture, 1).rows);
     EXPECT_LE(firstRow, 3);
     EXPECT_GE(lastRow, 44);
 
@@ -292,15 +298,7 @@ TEST_F(EnvelopePresetTest, PreviewOfValuesLeavingTheRangeIsCutAtTheBitmapsEdges)
     YDrawerToYBitmap drawer(&bitmap);
     YEnvelopeGraph::RenderPreview(wide, drawer, 1);
     const PictureTally tally = Tally(bitmap, 0);
-    int32_t firstColumn = -1;
-    int32_t lastColumn = -1;
-    for (int32_t x = 0; x < 32; ++x)
-        if (tally.columns[size_t(x)] > 0)
-        {
-            lastColumn = x;
-            if (firstColumn < 0)
-                firstColumn = x;
-        }
+    const auto [firstColumn, lastColumn] = Extent(tally.columns);
     ASSERT_GE(firstColumn, 0);
     EXPECT_NEAR(firstColumn, 11, 2);
     EXPECT_NEAR(lastColumn, 21, 2);
