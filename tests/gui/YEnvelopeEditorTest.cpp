@@ -327,7 +327,7 @@ TEST_F(EnvelopePresetTest, PreviewMarkIsClearedAfterTheCaption)
 
 TEST_F(EnvelopePresetTest, RenderPreviewDrawsNothingOnTinyDrawers)
 {
-    for (const auto [w, h] : {std::pair{2, 10}, std::pair{10, 2}})
+    for (const auto& [w, h] : {std::pair{2, 10}, std::pair{10, 2}})
     {
         YBitmap bitmap(w, h);
         bitmap.Fill(0xFFFFFFFFu);
