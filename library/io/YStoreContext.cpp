@@ -42,4 +42,10 @@ bool YStoreContext::IsNestedPresetDocument() const noexcept
     return root != nullptr && (root->DocumentFlags & kNestedPresetMark) != 0;
 }
 
+bool YStoreContext::IsPreviewDocument() const noexcept
+{
+    const YXMLNode* root = GetRoot();
+    return root != nullptr && (root->DocumentFlags & kPreviewMark) != 0;
+}
+
 } // namespace corvale

@@ -32,6 +32,8 @@ public:
         kPresetMark = YXMLNode::kDocumentFlag1,
         // The preset mark also holds inside sub-plug-ins.
         kNestedPresetMark = YXMLNode::kDocumentFlag2,
+        // The document is read only for a preview picture: other objects' routines may skip it.
+        kPreviewMark = YXMLNode::kDocumentFlag3,
     };
 
     YStoreContext(uint8_t contextFlags, YXMLNode* element) noexcept : flags(contextFlags), node(element) {}
@@ -60,6 +62,7 @@ public:
     // The root's preset mark and nested-preset mark.
     bool IsPresetDocument() const noexcept;
     bool IsNestedPresetDocument() const noexcept;
+    bool IsPreviewDocument() const noexcept;
 
     // The document a context made with a root name owns (null otherwise).
     YXMLNode* GetOwnedDocument() const noexcept { return ownedDocument.get(); }

@@ -52,6 +52,7 @@ public:
     {
         kDocumentFlag1 = 1,
         kDocumentFlag2 = 2,
+        kDocumentFlag3 = 4,
     };
 
     // A root: no links, no attributes, no children, an empty String value.

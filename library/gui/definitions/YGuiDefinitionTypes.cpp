@@ -7,6 +7,7 @@
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YValueEditorMakers.h"
+#include "gui/graphs/YEnvelopeEditor.h"
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
@@ -136,7 +137,7 @@ const YControlElementRow kControlElements[] = {
     {"colorselectbutton", &YColorSelectButton::CreateFromDefinition},
     {"filelistbox", &YFileListBox::CreateFromDefinition},
     {"fileselector", &YFileSelector::CreateFromDefinition},
-    {"grapheditor", nullptr},
+    {"grapheditor", &YEnvelopeEditor::CreateFromDefinition},
     {"signalgeneratoreditor", nullptr},
     {"vector2deditor", &YVectorEditor::CreateFromDefinition},
 };

@@ -20,7 +20,9 @@ struct YControlEvent;
 class YDrawer;
 class YEnvelope;
 struct YEnvelopePoint;
+class YControl;
 class YGraphEditor;
+class YSharedCaption;
 class YXMLNode;
 
 // The graph item that shows one envelope inside a graph editor and edits it with the mouse and
@@ -101,6 +103,23 @@ public:
     void UpdateMapping(YGraphEditor& editor) override;
     bool SaveState(YXMLNode& node) override;
     void LoadState(YXMLNode& node) override;
+
+    // --- Presets (type "yenvelope": the envelope and its four ranges) --------------------------
+
+    // The preset's name as caption text (the base's).
+    using YPresetTarget::GetPresetCaption;
+    // The caption of a preset with a picture of its curve, drawn for the asking control in the
+    // envelope's current ranges; the caption's text stays. The preset's document is marked as
+    // read for a preview only while its points are read.
+    bool GetPresetCaption(YXMLNode& preset, YSharedCaption& caption, YControl& asking);
+    // Names the preset (the base's dialog), then stores the envelope and "minx", "maxx", "miny",
+    // "maxy"; false when the naming was cancelled.
+    bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
+    // Loads the envelope from the preset, then announces the change.
+    bool LoadPreset(YXMLNode& preset) override;
+    // The curve of the envelope across the drawer, one pixel inside its edges, in the drawer's
+    // colour 1 and the blend mode; nothing on a drawer of 2 pixels or less either way.
+    static void RenderPreview(YEnvelope& envelope, YDrawer& drawer, int32_t blendMode);
 
     // --- YEnvelopeHolder ----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
+#include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YPresetBarButton.h"
 #include "presets/YPresetManager.h"
@@ -174,9 +175,9 @@ int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool w
     return menu.chosenValue;
 }
 
-void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl*)
+void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner)
 {
-    manager.SetTarget(nullptr, YString(kLiteral, "yenvelope"), graph, YString());
+    manager.SetTarget(graph, YString(kLiteral, "yenvelope"), owner, YString());
 }
 
 } // namespace corvale
