@@ -25,7 +25,7 @@ struct YEditDialogResultPayload
     const YString* text = nullptr;
 };
 
-// The framework's text-entry window (Part 28.102): kind 0 one line, 1 several lines, 2 one line
+// The framework's text-entry window: kind 0 one line, 1 several lines, 2 one line
 // with a multi-line information field; read-only makes a text viewer. The window's name is its
 // window key ("EditDialog", "EditDialogMultiLine", "EditDialogWithInfo"). Ok (result 1) is the
 // default button; Cancel (result 2) is optional. GUI thread.

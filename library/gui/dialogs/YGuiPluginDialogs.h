@@ -7,9 +7,8 @@ namespace corvale
 
 class YControl;
 
-// The plug-in dialogs drawn by the framework (piece-03 7.114): the help box is the information
-// box (28.101), the text window the read-only edit dialog (28.102), the viewer the information
-// viewer; the owner is the plug-in window (a YPluginWindow) or none. GUI thread.
+// The plug-in dialogs drawn by the framework: the help box is the information box, the text
+// window the read-only edit dialog, the viewer the information viewer; the owner is the plug-in window (a YPluginWindow) or none. GUI thread.
 class YGuiPluginDialogs : public YPluginDialogs
 {
 public:

@@ -66,7 +66,7 @@ YControl* GetDialogParent(YControl* parent) noexcept;
 // AskChoice's answer when its box was closed without a button (Escape, the close command).
 inline constexpr int32_t kNoChoice = 0;
 
-// The boxes of Part 28.101 (an empty title selects "Error", "Information" or "Question").
+// The message boxes (an empty title selects "Error", "Information" or "Question").
 void ShowErrorMessageBox(YControl* parent, const YSharedCaption& text, const YString& title);
 void ShowInformationBox(YControl* parent, const YSharedCaption& text, const YString& title);
 bool AskQuestionBox(YControl* parent, const YSharedCaption& text, bool yesIsDefault, const YString& title);
