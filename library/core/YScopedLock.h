@@ -44,4 +44,32 @@ private:
     bool exclusive = true;
 };
 
+// Holds a lock taken with a single attempt (never waiting) for the lifetime of a scope, when the
+// attempt succeeded; gives it back on destruction. A null lock holds nothing and counts as held.
+// For paths that must not wait (the audio thread, host calls): a busy lock skips their work.
+class YTriedLock
+{
+public:
+    explicit YTriedLock(YLockable* lock, bool exclusive = true) noexcept
+        : lock(lock), exclusive(exclusive), held(lock == nullptr || lock->Lock(false, exclusive, false))
+    {
+    }
+    explicit YTriedLock(YLockable& lock, bool exclusive = true) noexcept : YTriedLock(&lock, exclusive) {}
+    ~YTriedLock()
+    {
+        if (held && lock != nullptr)
+            lock->Unlock(exclusive);
+    }
+
+    YTriedLock(const YTriedLock&) = delete;
+    YTriedLock& operator=(const YTriedLock&) = delete;
+
+    bool IsHeld() const noexcept { return held; }
+
+private:
+    YLockable* lock;
+    bool exclusive;
+    bool held;
+};
+
 } // namespace corvale

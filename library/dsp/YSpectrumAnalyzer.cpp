@@ -59,25 +59,6 @@ constexpr YFeedRoute kFeedRoutes[3][7][2] = {
      {kOutputTo(0), kSidechainTo(1)}},
 };
 
-// Tries a lock without waiting and gives it back when it goes out of scope.
-class YTriedLock
-{
-public:
-    explicit YTriedLock(YLockable& lock) noexcept : lock(lock), held(lock.Lock(false, true, false)) {}
-    ~YTriedLock()
-    {
-        if (held)
-            lock.Unlock(true);
-    }
-    YTriedLock(const YTriedLock&) = delete;
-    YTriedLock& operator=(const YTriedLock&) = delete;
-    bool IsHeld() const noexcept { return held; }
-
-private:
-    YLockable& lock;
-    bool held;
-};
-
 } // namespace
 
 YSpectrumAnalyzerDisplayFactory SetSpectrumAnalyzerDisplayFactory(YSpectrumAnalyzerDisplayFactory factory) noexcept

@@ -1,6 +1,7 @@
 #include "modules/YReverbDynamics.h"
 
 #include "core/YLockable.h"
+#include "core/YScopedLock.h"
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YDynamicsSettings.h"
 #include "modules/YDynamics.h"
@@ -35,28 +36,6 @@ double RatioOf(double value) noexcept
 {
     return std::fabs(value - 20.0) < 1e-10 ? YReverbDynamics::kInfiniteRatio : value;
 }
-
-// A meters object whose lock is busy skips the offers of this block.
-class YTriedLock
-{
-public:
-    explicit YTriedLock(YLockable* lockable) noexcept
-        : lock(lockable), held(lockable == nullptr || lockable->Lock(false, true, false))
-    {
-    }
-    ~YTriedLock()
-    {
-        if (lock != nullptr && held)
-            lock->Unlock(true);
-    }
-    YTriedLock(const YTriedLock&) = delete;
-    YTriedLock& operator=(const YTriedLock&) = delete;
-    bool Held() const noexcept { return held; }
-
-private:
-    YLockable* lock;
-    bool held;
-};
 
 } // namespace
 
@@ -380,8 +359,9 @@ void YReverbDynamics::Process(float* const* dry, float* const* in, float* const*
     if (channels <= 0 || count <= 0)
         return;
     {
+        // A meters object whose lock is busy skips the offers of this block.
         YTriedLock lock(criticalSection);
-        if (lock.Held())
+        if (lock.IsHeld())
         {
             inputItem.Offer(in, count, channels);
             if (hasSideChain)
@@ -391,7 +371,7 @@ void YReverbDynamics::Process(float* const* dry, float* const* in, float* const*
     float* const* source = SelectSource(dry, in, side, hasSideChain);
     processor.Process(in, out, source, count, channels, channelRecords.Data(), false);
     YTriedLock lock(criticalSection);
-    if (lock.Held())
+    if (lock.IsHeld())
         outputItem.Offer(out, count, channels);
 }
 

@@ -30,26 +30,6 @@ private:
     YAudioPluginBase& plugin;
 };
 
-// Holds a lock that was taken without waiting; gives it back at the end of the scope.
-class YTriedLock
-{
-public:
-    YTriedLock(YLockable& lock, bool exclusive) : lock(lock), exclusive(exclusive), held(lock.Lock(false, exclusive, false)) {}
-    ~YTriedLock()
-    {
-        if (held)
-            lock.Unlock(exclusive);
-    }
-    YTriedLock(const YTriedLock&) = delete;
-    YTriedLock& operator=(const YTriedLock&) = delete;
-    bool IsHeld() const { return held; }
-
-private:
-    YLockable& lock;
-    bool exclusive;
-    bool held;
-};
-
 } // namespace
 
 std::atomic<bool>& GetContextClickModifierMode() noexcept

@@ -16,29 +16,6 @@ namespace corvale
 namespace
 {
 
-// Holds a lock that was taken with a single attempt; gives it back at the end of the scope.
-class YTriedLock
-{
-public:
-    YTriedLock(YLockable* lock, bool exclusive) noexcept : lock(lock), exclusive(exclusive)
-    {
-        held = lock == nullptr || lock->Lock(false, exclusive, false);
-    }
-    ~YTriedLock()
-    {
-        if (held && lock != nullptr)
-            lock->Unlock(exclusive);
-    }
-    YTriedLock(const YTriedLock&) = delete;
-    YTriedLock& operator=(const YTriedLock&) = delete;
-    bool IsHeld() const noexcept { return held; }
-
-private:
-    YLockable* lock;
-    bool exclusive;
-    bool held = false;
-};
-
 // Clears the propagating mark on every way out of a propagation.
 class YPropagatingMark
 {

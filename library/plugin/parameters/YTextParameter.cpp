@@ -16,28 +16,6 @@ namespace corvale
 namespace
 {
 
-// Holds a lock taken without waiting, when it could be taken.
-class YTextParameterTryHold
-{
-public:
-    explicit YTextParameterTryHold(YCriticalSection& section) noexcept
-        : section(section), held(section.Lock(false, true, false))
-    {
-    }
-    ~YTextParameterTryHold()
-    {
-        if (held)
-            section.Unlock(true);
-    }
-    YTextParameterTryHold(const YTextParameterTryHold&) = delete;
-    YTextParameterTryHold& operator=(const YTextParameterTryHold&) = delete;
-    explicit operator bool() const noexcept { return held; }
-
-private:
-    YCriticalSection& section;
-    const bool held;
-};
-
 // The file of a list that a normalised value selects: the integer nearest to (n - 1) x.
 int32_t SelectedFileFor(double normalized, int32_t count)
 {
@@ -226,14 +204,14 @@ bool YTextParameter::SetNormalizedValue(double normalized)
         return false;
     {
         // The list lock, then the text lock, both only tried: a busy one leaves everything as it was.
-        YTextParameterTryHold listHold(listLock);
-        if (!listHold || fileList.Count() < 1)
+        YTriedLock listHold(listLock);
+        if (!listHold.IsHeld() || fileList.Count() < 1)
             return false;
         const int32_t chosen = SelectedFileFor(normalized, fileList.Count());
         if (chosen == selectedIndex)
             return false;
-        YTextParameterTryHold textHold(lock);
-        if (!textHold)
+        YTriedLock textHold(lock);
+        if (!textHold.IsHeld())
             return false;
         const int32_t separator = std::max(text.ReverseFindNoCase(YString::Literal("/")),
                                            text.ReverseFindNoCase(YString::Literal("\\")));
@@ -253,8 +231,8 @@ YString YTextParameter::NormalizedToText(double normalized) const
         return GetValueText();
     YString file;
     {
-        YTextParameterTryHold hold(listLock);
-        if (!hold)
+        YTriedLock hold(listLock);
+        if (!hold.IsHeld())
             return GetValueText();
         if (fileList.Count() < 1)
             return YString::Literal("Undefined");
