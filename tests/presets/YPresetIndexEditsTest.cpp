@@ -4,6 +4,7 @@
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "presets/YPresetTarget.h"
+#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@ namespace corvale
 {
 namespace YPresetIndexEditsTest
 {
-
-std::string Text(const YString& text)
-{
-    std::string bytes;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        bytes.push_back(static_cast<char>(text.GetAt(i)));
-    return bytes;
-}
 
 // Stores "Value" = 7 below the preset and notes how it was called and whether the document's
 // root carried the preset mark; answers `answer`, or raises when `raise` is set.
@@ -36,7 +29,7 @@ public:
         marked = (top->DocumentFlags & YStoreContext::kPresetMark) != 0;
         lastIndex = index;
         lastQuiet = quiet;
-        lastName = Text(name);
+        lastName = name;
         if (raise)
             throw YException(YString("Store failed."));
         preset.AddSubItem(YTextRef("Value"))->SetValue(YVariant(int32_t(7)));
@@ -47,19 +40,22 @@ public:
     bool marked = false;
     int32_t lastIndex = -1;
     bool lastQuiet = false;
-    std::string lastName;
+    YString lastName;
 };
 
 // The "Name" or "name" of the element's children, joined by ",".
-std::string ChildNames(const YXMLNode& element)
+YString ChildNames(const YXMLNode& element)
 {
-    std::string names;
+    YString names;
     for (const YXMLNode* child = element.GetFirstSubItem(); child != nullptr; child = child->GetNext())
     {
-        names += names.empty() ? "" : ",";
-        names += Text(child->GetName()) + ":" +
-                 Text(child->GetAttributeString(child->GetName() == YString("Directory") ? "Name" : "name",
-                                                YString("-")));
+        if (child != element.GetFirstSubItem())
+            names.Append(",");
+        names.Append(child->GetName().GetRef());
+        names.Append(":");
+        names.Append(child->GetAttributeString(child->GetName() == YString("Directory") ? "Name" : "name",
+                                               YString("-"))
+                         .GetRef());
     }
     return names;
 }
@@ -168,8 +164,8 @@ TEST(YPresetIndexEditsTest, ReplaceKeepsTheFavouriteAndWithNamedPresetsTheTexts)
         EXPECT_NE(preset->FindSubItem(YTextRef("Value")), nullptr);
         EXPECT_FALSE(preset->HasAttribute("ExchangeIndex"));
         EXPECT_EQ(IsFavouritePreset(*preset), example.favourite);
-        EXPECT_EQ(Text(preset->GetAttributeString("name", YString("-"))), example.expectedName);
-        EXPECT_EQ(Text(preset->GetAttributeString("info", YString("-"))), example.expectedInfo);
+        EXPECT_EQ(preset->GetAttributeString("name", YString("-")), example.expectedName);
+        EXPECT_EQ(preset->GetAttributeString("info", YString("-")), example.expectedInfo);
     }
 }
 
@@ -198,8 +194,8 @@ TEST(YPresetIndexEditsTest, RenameKeepsTheInformationWhenTheFieldWasEmptied)
         YXMLNode* preset = AddPreset(root, "Old");
         preset->SetAttribute("info", YVariant(YString("old")));
         RenamePresetElement(*preset, YString(example.name), YString(example.information));
-        EXPECT_EQ(Text(preset->GetAttributeString("name", YString("-"))), example.name);
-        EXPECT_EQ(Text(preset->GetAttributeString("info", YString("-"))), example.expectedInfo);
+        EXPECT_EQ(preset->GetAttributeString("name", YString("-")), example.name);
+        EXPECT_EQ(preset->GetAttributeString("info", YString("-")), example.expectedInfo);
     }
 }
 
@@ -224,12 +220,12 @@ TEST(YPresetIndexEditsTest, QuestionsNameThePresetAsPlainTextWithItsLineBreaks)
     {
         YXMLNode preset(YTextRef("preset"));
         preset.SetAttribute("name", YVariant(YString(example.name)));
-        EXPECT_EQ(Text(MakePresetQuestion(example.action, preset, example.named)), example.expected);
+        EXPECT_EQ(MakePresetQuestion(example.action, preset, example.named), example.expected);
     }
     YXMLNode nameless(YTextRef("preset"));
-    EXPECT_EQ(Text(MakePresetQuestion("replace", nameless, true)),
+    EXPECT_EQ(MakePresetQuestion("replace", nameless, true),
               "Are you sure you want to replace the selected preset <cred></cred> ?");
-    EXPECT_EQ(Text(MakeFolderDeleteQuestion(YString("A<B"))),
+    EXPECT_EQ(MakeFolderDeleteQuestion(YString("A<B")),
               "Are you sure you want to delete the selected folder <cred>A&lt;B</cred> including all its presets and "
               "sub-folders?");
 }
