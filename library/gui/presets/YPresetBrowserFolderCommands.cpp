@@ -14,20 +14,6 @@ namespace corvale
 // through SaveIndex and refreshes. A new or renamed folder keeps its place among its siblings
 // until the tree is next rebuilt from the index (which sorts by name).
 
-namespace
-{
-
-// Makes the node the tree's current folder: the path to it is opened when it has no row, it is
-// scrolled into view and the tree repaints.
-void MakeFolderCurrent(YPresetTree& tree, YPresetNode* node)
-{
-    tree.EnsureNodeVisible(node);
-    tree.SelectRow(tree.FindRow(node), false);
-    tree.Invalidate();
-}
-
-} // namespace
-
 void YPresetBrowser::OnAddFolder()
 {
     RunCommand([this] {
@@ -42,7 +28,7 @@ void YPresetBrowser::OnAddFolder()
         node->element = &element;
         folder->AddChild(node);
         SaveIndex();
-        MakeFolderCurrent(*folderTree, node);
+        folderTree->SelectNode(node);
         folderTree->RebuildRows();
         Actualise();
     });
@@ -80,16 +66,17 @@ void YPresetBrowser::OnDeleteFolder()
             return;
         if (folder->element != nullptr)
             DestroyIndexElement(*folder->element);
-        // The parent is current before the node goes, so the tree never holds a deleted node.
-        MakeFolderCurrent(*folderTree, parent);
+        // The parent is current before the node goes and the rows follow at once, so the tree
+        // never holds a deleted node, even when the save below fails.
+        folderTree->SelectNode(parent);
         int32_t position = -1;
         for (int32_t i = 0; i < parent->GetChildCount() && position < 0; ++i)
             if (parent->GetChild(i) == folder)
                 position = i;
         parent->RemoveChild(position, false, false);
-        SaveIndex();
-        MakeFolderCurrent(*folderTree, parent);
         folderTree->RebuildRows();
+        SaveIndex();
+        folderTree->SelectNode(parent);
         Actualise();
     });
 }
