@@ -281,7 +281,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
     folderTree = new YPresetTree(splitter, YString(kLiteral, "tree"));
     folderTree->dropTarget = this;
     folderTree->SetCaption(YString(kLiteral, "Folders"), 1);
-    folderTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { Actualise(); });
+    folderTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { Refresh(); });
     folderTree->layoutRatio.x = 1;
     folderTree->SetOpenPathOnSelect(autoOpen != 0);
     folderTree->SetHelp(YString(
@@ -359,11 +359,11 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
         AddBrowserItem(presetList, "ShowFavourite", showCaption,
                        "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides the "
                        "others.",
-                       &showFavourites, this, &YPresetBrowser::Actualise)
+                       &showFavourites, this, &YPresetBrowser::Refresh)
             ->flags |= kItemSeparator;
         AddBrowserItem(presetList, "Sort", YSharedCaption("Sort", kBrowserCaptionAlignment),
                        "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.",
-                       &sortedView, this, &YPresetBrowser::Actualise)
+                       &sortedView, this, &YPresetBrowser::Refresh)
             ->flags |= kItemSeparator;
     }
     AddBrowserItem(presetList, "RandomPreset", IconCaption("randomize"),
@@ -437,7 +437,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
         searchField->colorize = 0xFF7F0000u;
         searchField->SetHelp(YString(kLiteral, "<name>Search</name> filters the list of available presets to those "
                                                "containing the keywords in name or information."));
-        searchField->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) { Actualise(); });
+        searchField->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) { Refresh(); });
         YButton* clear = AddRowButton(this, searchRow, "Clear", "Clear",
                                       "<name>Clear</name> button deletes all text in the search field.", this,
                                       &YPresetBrowser::OnClearSearch);
@@ -475,7 +475,12 @@ void YPresetBrowser::CloseFirstLevel()
 void YPresetBrowser::UpdatePlacement()
 {
     YControl::UpdatePlacement();
-    Actualise();
+    Refresh();
+}
+
+void YPresetBrowser::Refresh()
+{
+    RunCommand([&] { Actualise(); });
 }
 
 void YPresetBrowser::Actualise()
@@ -752,7 +757,7 @@ void YPresetBrowser::LoadWindowState(YXMLNode& element)
     presetList->SetFlag(cf::kEnableSaveState, false);
     YControl::LoadWindowState(element);
     presetList->SetFlag(cf::kEnableSaveState, true);
-    Actualise();
+    Refresh();
     folderTree->SetFlag(cf::kEnableSaveState, false);
     YControl::LoadWindowState(element);
     folderTree->SetFlag(cf::kEnableSaveState, true);
@@ -889,7 +894,7 @@ void YPresetBrowser::OnClearSearch()
 {
     if (searchField != nullptr)
         searchField->SetText(YString());
-    Actualise();
+    Refresh();
 }
 
 void YPresetBrowser::OnSubmitPreset()
@@ -920,7 +925,7 @@ void YPresetBrowser::MovePresetToFolder(YPresetNode* target)
 void YPresetBrowser::OnAutoOpen()
 {
     folderTree->SetOpenPathOnSelect(autoOpen != 0);
-    Actualise();
+    Refresh();
 }
 
 void YPresetBrowser::OnOpenAll()
