@@ -1,5 +1,6 @@
 #include "gui/presets/YPresetBrowser.h"
 
+#include "core/EscapeMarkup.h"
 #include "core/YFormatter.h"
 #include "core/YRandomGenerator.h"
 #include "core/YSearchFilter.h"
@@ -180,7 +181,7 @@ YSharedCaption IconCaption(const char* icon, const char* text = "")
 }
 
 // The caption document of a folder row; a name whose mark-up does not parse is shown as text.
-YFormattedText* ParseFolderCaption(const YString& text, const YString& name, const YString& escapedText)
+YFormattedText* ParseFolderCaption(const YString& text, const YString& escapedText)
 {
     auto document = std::make_unique<YFormattedText>();
     document->SetSingleLine(true);
@@ -190,28 +191,9 @@ YFormattedText* ParseFolderCaption(const YString& text, const YString& name, con
     }
     catch (const YException&)
     {
-        (void)name;
         document->SetText(escapedText);
     }
     return document.release();
-}
-
-YString EscapeMarkup(const YString& text)
-{
-    YString escaped;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-    {
-        const char16_t unit = text.GetAt(i);
-        if (unit == u'<')
-            escaped.Append("&lt;");
-        else if (unit == u'>')
-            escaped.Append("&gt;");
-        else if (unit == u'&')
-            escaped.Append("&amp;");
-        else
-            escaped.Append(unit);
-    }
-    return escaped;
 }
 
 YString FormatFolderCaption(const YString& name, const YSearchFilter* filter, int32_t total, int32_t matching)
@@ -654,7 +636,8 @@ void YPresetBrowser::UpdateFolderCaptions(YPresetNode* node, const YSearchFilter
             }
         }
         const YString text = FormatFolderCaption(name, filter, total, matching);
-        YFormattedText* document = ParseFolderCaption(text, name, FormatFolderCaption(EscapeMarkup(name), filter, total, matching));
+        YFormattedText* document =
+            ParseFolderCaption(text, FormatFolderCaption(EscapeMarkup(name), filter, total, matching));
         YSharedCaption caption;
         YCaption& edited = caption.Edit();
         edited.SetFormattedText(document);
