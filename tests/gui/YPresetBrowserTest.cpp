@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -326,6 +329,276 @@ TEST_F(YPresetBrowserTest, AFolderNameThatIsNoMarkupIsShownAsText)
     ASSERT_NE(caption, nullptr);
     ASSERT_NE(caption->formatted, nullptr);
     EXPECT_FALSE(caption->formatted->IsEmpty());
+}
+
+
+// --- Preset list and navigation -----------------------------------------------------------------
+
+TEST_F(YPresetBrowserTest, PreviousNextAndRandomStepThroughTheListAndLoad)
+{
+    WriteIndex(Folder("F", Preset("A") + Preset("B") + Preset("C")) + Folder("Empty", "") + Folder("One", Preset("S")));
+    Open();
+    Select({"Empty"});
+    browser->OnNextPreset();
+    browser->OnPreviousPreset();
+    browser->OnRandomPreset();
+    browser->OnLoadPreset();
+    browser->OnToggleFavourite();
+    EXPECT_TRUE(target.loaded.empty());
+
+    Select({"F"});
+    struct Step
+    {
+        int32_t from;
+        bool next;
+        const char* loads;
+    };
+    const Step steps[] = {
+        {0, false, "C"},
+        {2, true, "A"},
+        {1, true, "C"},
+        {1, false, "A"},
+    };
+    for (const Step& step : steps)
+    {
+        SelectRow(step.from);
+        target.loaded.clear();
+        if (step.next)
+            browser->OnNextPreset();
+        else
+            browser->OnPreviousPreset();
+        EXPECT_EQ(target.loaded, (Rows{step.loads}));
+    }
+    EXPECT_EQ(test::BrowserText(manager.GetCurrentPreset().path), "F~A");
+    EXPECT_EQ(test::BrowserText(manager.GetCurrentPreset().name), "A");
+
+    // Random: the shared generator's next draw, modulo the row count.
+    YRandomGenerator::SetState(12345);
+    const uint32_t expected = uint32_t(YRandomGenerator::Step(12345) >> 16) % 3u;
+    YRandomGenerator::SetState(12345);
+    target.loaded.clear();
+    browser->OnRandomPreset();
+    EXPECT_EQ(browser->presetList->GetSelection(), int32_t(expected));
+    EXPECT_EQ(target.loaded.size(), 1u);
+
+    Select({"One"});
+    target.loaded.clear();
+    browser->OnPreviousPreset();
+    EXPECT_EQ(target.loaded, (Rows{"S"}));
+}
+
+TEST_F(YPresetBrowserTest, TheFavouriteToggleWritesTheIndexEachTime)
+{
+    WriteIndex(Preset("A") + Preset("B"));
+    Open();
+    SelectRow(1);
+    browser->OnToggleFavourite();
+    EXPECT_NE(ReadIndex()->GetLastSubItem()->FindAttribute("Favourite"), nullptr);
+    EXPECT_EQ(browser->presetList->GetEntries()->GetEntry(1)->caption.Get()->imageType, YCaption::kImageStdIcon);
+    browser->OnToggleFavourite();
+    EXPECT_EQ(ReadIndex()->GetLastSubItem()->FindAttribute("Favourite"), nullptr);
+    EXPECT_TRUE(dialogs.said.empty());
+}
+
+TEST_F(YPresetBrowserTest, TheInformationFieldShowsTheSelectedPresetsInformation)
+{
+    WriteIndex(Preset("A", "info=\"first\"") + Preset("B"));
+    Open();
+    EXPECT_TRUE(browser->infoField->IsReadOnly());
+    SelectRow(0);
+    browser->OnPresetSelected();
+    EXPECT_EQ(browser->infoField->GetText(), "first");
+    SelectRow(1);
+    browser->OnPresetSelected();
+    EXPECT_EQ(browser->infoField->GetText(), "");
+}
+
+TEST_F(YPresetBrowserTest, ReorderingMovesTheElementAmongThePresetsBehindTheFolders)
+{
+    WriteIndex(Folder("F", Preset("p1") + Folder("Sub1", "") + Preset("p2") + Folder("Sub2", "") + Preset("p3") +
+                               Preset("p4") + Preset("p5")));
+    Open();
+    Select({"F"});
+    // The list has already shown the move of the third row to the first.
+    browser->OnPresetMoved(2, 0);
+    const Rows expected{"DSub1", "DSub2", "p3", "p1", "p2", "p4", "p5"};
+    EXPECT_EQ(ChildrenOf(*ReadIndex()->FindSubItem(YTextRef("Directory"))), expected);
+    EXPECT_EQ(Listed(), (Rows{"p3", "p1", "p2", "p4", "p5"}));
+    browser->OnPresetMoved(0, 9);
+    EXPECT_EQ(ChildrenOf(*ReadIndex()->FindSubItem(YTextRef("Directory"))),
+              (Rows{"DSub1", "DSub2", "p1", "p2", "p4", "p5", "p3"}));
+}
+
+TEST_F(YPresetBrowserTest, ShowingAPresetSelectsItsFolderAndRow)
+{
+    WriteIndex(Preset("Top") + Folder("A", Folder("B", Preset("x") + Preset("y"))));
+    Open();
+    YXMLNode* y = manager.GetIndex().FindSubItem(YTextRef("Directory"))->FindSubItem(YTextRef("Directory"))->GetLastSubItem();
+    browser->ShowPreset(y);
+    EXPECT_EQ(browser->GetCurrentFolder(), Node({"A", "B"}));
+    EXPECT_EQ(browser->presetList->GetSelection(), 1);
+    EXPECT_EQ(browser->GetSelectedPreset(), y);
+    // An element no longer listed: its folder is selected, the list keeps its row.
+    YXMLNode* x = y->GetPrevious();
+    x->SetName(YTextRef("gone"));
+    browser->ShowPreset(x);
+    EXPECT_EQ(browser->GetCurrentFolder(), Node({"A", "B"}));
+    EXPECT_EQ(browser->presetList->GetSelection(), 0);
+}
+
+TEST_F(YPresetBrowserTest, SubmitAndDownloadOnlyRebuildTheTree)
+{
+    WriteIndex(Folder("A", Preset("x")) + Folder("Empty", ""));
+    Open();
+    const std::string before = test::DataRootSandbox::Read(IndexFile());
+    Select({"Empty"});
+    YPresetNode* oldRoot = browser->rootNode;
+    browser->OnSubmitPreset();
+    EXPECT_EQ(browser->rootNode, oldRoot);
+    Select({"A"});
+    browser->OnSubmitPreset();
+    EXPECT_NE(browser->rootNode, oldRoot);
+    EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
+    Select({"A"});
+    browser->OnDownloadPresets();
+    EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
+    EXPECT_EQ(test::DataRootSandbox::Read(IndexFile()), before);
+    EXPECT_TRUE(dialogs.said.empty());
+}
+
+TEST_F(YPresetBrowserTest, EnterAndDoubleClickLoadAndEscapeCloses)
+{
+    WriteIndex(Preset("A") + Preset("B"));
+    Open();
+    SelectRow(1);
+    browser->presetList->onActivate.ExecuteImmediately(YControlNotifyPayload{});
+    browser->presetList->onLeftDoubleClick.ExecuteImmediately(YControlClickPayload{});
+    EXPECT_EQ(target.loaded, (Rows{"B", "B"}));
+    EXPECT_TRUE(browser->HasFlag(control_flags::kCloseOnEscape));
+}
+
+// --- Folder tree -----------------------------------------------------------------------------
+
+TEST_F(YPresetBrowserTest, OnlyPresetDragsAreTakenAndADropMovesThePresetToTheEndOfTheFolder)
+{
+    WriteIndex(Preset("r") + Folder("A", Preset("a1") + Preset("a2")) + Folder("B", ""));
+    Open();
+    YPresetTree* tree = browser->folderTree;
+    ASSERT_GT(tree->rowHeight, 0);
+    const int32_t rowA = tree->FindRow(Node({"A"}));
+    const YPoint onA{tree->clientRect.left + 10, tree->clientRect.top + rowA * tree->rowHeight + 1};
+    const YPoint belowRows{onA.x, tree->clientRect.top + tree->GetRowCount() * tree->rowHeight + 2};
+    YTreeNode* current = tree->GetCurrent();
+    EXPECT_FALSE(tree->OnDragOver(YString("file"), onA));
+    EXPECT_EQ(tree->GetCurrent(), current);
+    EXPECT_TRUE(tree->OnDragOver(YString("Preset"), onA));
+    EXPECT_EQ(tree->GetCurrent(), Node({"A"}));
+
+    // A drop below the rows, and one with nothing selected, change nothing and write nothing.
+    const std::string before = test::DataRootSandbox::Read(IndexFile());
+    Select({"A"});
+    SelectRow(0);
+    EXPECT_FALSE(tree->OnDrop(belowRows));
+    Select({"B"});
+    EXPECT_TRUE(tree->OnDrop(onA));
+    EXPECT_EQ(test::DataRootSandbox::Read(IndexFile()), before);
+
+    // Dropping a1 on its own folder's row moves it to the end.
+    Select({"A"});
+    SelectRow(0);
+    EXPECT_TRUE(tree->Drop(nullptr, YString("preset"), onA));
+    EXPECT_EQ(ChildrenOf(*ReadIndex()->FindSubItem(YTextRef("Directory"))), (Rows{"a2", "a1"}));
+    // The list's end of drag puts its folder back and refreshes.
+    Select({"B"});
+    browser->listedFolder = Node({"A"});
+    browser->presetList->DragFinished(tree, YString("preset"), onA, true);
+    EXPECT_EQ(tree->GetCurrent(), Node({"A"}));
+    EXPECT_EQ(Listed(), (Rows{"a2", "a1"}));
+}
+
+TEST_F(YPresetBrowserTest, CloseAllAfterOpenAllShowsTheFirstLevelAndKeepsDeeperStates)
+{
+    WriteIndex(Folder("A", Folder("A1", Folder("A11", ""))) + Folder("B", Folder("B1", "")) + Preset("p"));
+    Open();
+    YPresetTree* tree = browser->folderTree;
+    browser->OnOpenAll();
+    EXPECT_EQ(tree->GetRowCount(), 6);
+    browser->OnCloseAll();
+    EXPECT_EQ(tree->GetRowCount(), 3);
+    tree->ToggleOpen(Node({"A"}));
+    tree->RebuildRows();
+    EXPECT_EQ(tree->GetRowCount(), 5);
+    EXPECT_EQ(tree->FindRow(Node({"A", "A1", "A11"})), 3);
+    // The switch hands the tree its option.
+    browser->autoOpen = 1;
+    browser->OnAutoOpen();
+    EXPECT_NE(tree->treeFlags & YTreeControl::kOpenPathOnSelect, 0);
+}
+
+// --- Failure, state and opening ----------------------------------------------------------------
+
+TEST_F(YPresetBrowserTest, AFailingCommandShowsItsErrorReReadsTheIndexAndRebuildsTheTree)
+{
+    WriteIndex(Folder("A", Preset("a1") + Preset("a2")));
+    Open();
+    Select({"A"});
+    SelectRow(1);
+    // Another instance writes the file: the save re-reads and raises instead of overwriting.
+    const std::string outside = Folder("A", Preset("a1") + Preset("a2")) + Folder("Outside", "");
+    WriteIndex(outside);
+    std::filesystem::last_write_time(test::DataRootSandbox::Native(IndexFile()),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    YPresetNode* oldRoot = browser->rootNode;
+    browser->OnToggleFavourite();
+    ASSERT_EQ(dialogs.said.size(), 1u);
+    EXPECT_EQ(dialogs.said[0].rfind("!Error:", 0), 0u) << dialogs.said[0];
+    EXPECT_NE(browser->rootNode, oldRoot);
+    EXPECT_NE(Node({"Outside"}), nullptr);
+    EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
+    const YXMLNode* a2 = manager.GetIndex().FindSubItem(YTextRef("Directory"))->GetLastSubItem();
+    EXPECT_EQ(a2->FindAttribute("Favourite"), nullptr);
+    EXPECT_EQ(ReadIndex()->FindSubItem(YTextRef("Directory"))->GetLastSubItem()->FindAttribute("Favourite"), nullptr);
+}
+
+TEST_F(YPresetBrowserTest, ReopeningRestoresTheFolderThenSelectsTheCurrentPreset)
+{
+    WriteIndex(Folder("A", Preset("a1") + Preset("a2") + Preset("a3")) + Folder("B", Preset("b1") + Preset("b2")));
+    Open();
+    Select({"B"});
+    SelectRow(1);
+    YXMLNode state;
+    ASSERT_TRUE(browser->SaveWindowState(state));
+    // No current preset: the saved folder and row come back.
+    Open();
+    browser->LoadWindowState(state);
+    EXPECT_EQ(browser->GetCurrentFolder(), Node({"B"}));
+    EXPECT_EQ(browser->presetList->GetSelection(), 1);
+    // With a current preset, it wins over the saved selection.
+    manager.GetCurrentPreset().path = YString("A~a3");
+    Open();
+    EXPECT_EQ(browser->pendingPreset, manager.GetIndex().FindSubItem(YTextRef("Directory"))->GetLastSubItem());
+    browser->LoadWindowState(state);
+    EXPECT_EQ(browser->pendingPreset, nullptr);
+    EXPECT_EQ(browser->GetCurrentFolder(), Node({"A"}));
+    EXPECT_EQ(browser->presetList->GetSelection(), 2);
+}
+
+TEST_F(YPresetBrowserTest, ThePresetsButtonOpensTheBrowserAndAShownOneClosesAgain)
+{
+    WriteIndex(Preset("A"));
+    manager.SetTarget(&target, YString("BrowserTest"), nullptr, YString());
+    OpenPresetBrowser(manager, window, false);
+    auto* opened = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->manager, &manager);
+    // Closed with its button (hidden), the next click builds a new window.
+    opened->SetVisible(false);
+    OpenPresetBrowser(manager, window, false);
+    auto* again = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsShownWithSize());
+    OpenPresetBrowser(manager, window, false);
+    EXPECT_EQ(manager.GetBrowserWindow(), nullptr);
 }
 
 } // namespace preset_browser_test
