@@ -1,9 +1,9 @@
 #include "presets/YPresetIndexEdits.h"
 
+#include "core/EscapeMarkup.h"
 #include "core/YFormatter.h"
 #include "io/ConvertHtmlToText.h"
 #include "io/YStoreContext.h"
-#include "io/YXMLEntities.h"
 #include "io/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 
@@ -133,20 +133,8 @@ YString MakePresetQuestion(const char* action, const YXMLNode& preset, bool name
     // The name as plain text, then made safe for the mark-up; its line breaks stay line breaks.
     YString name = preset.GetAttributeString(kEditPresetName, YString());
     ConvertHtmlToText(name);
-    YString shown;
-    YString line;
-    for (int32_t i = 0; i <= name.GetLength(); ++i)
-    {
-        if (i < name.GetLength() && name[i] != u'\n')
-        {
-            line.Append(name[i]);
-            continue;
-        }
-        shown.Append(EncodeXMLEntities(line).GetRef());
-        if (i < name.GetLength())
-            shown.Append("<br>");
-        line.Clear();
-    }
+    YString shown = EscapeMarkup(name);
+    shown.ReplaceAll(u'\n', YTextRef("<br>"));
     return YFormatter("Are you sure you want to {0} the selected preset <cred>{1}</cred> ?")
         .AddString(YString(action))
         .AddString(shown)
@@ -157,7 +145,7 @@ YString MakeFolderDeleteQuestion(const YString& folderName)
 {
     return YFormatter("Are you sure you want to delete the selected folder <cred>{0}</cred> including all its presets "
                       "and sub-folders?")
-        .AddString(EncodeXMLEntities(folderName))
+        .AddString(EscapeMarkup(folderName))
         .GetResult();
 }
 
