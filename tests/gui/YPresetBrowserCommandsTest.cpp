@@ -307,6 +307,14 @@ protected:
         return value != nullptr ? value->value.GetInt() : -1;
     }
 
+    // After Add and Replace: the preset is the manager's current one and the window closed with 2.
+    void ExpectCurrentAndClosed(const char* path)
+    {
+        EXPECT_EQ(Utf8(manager.GetCurrentPreset().path), path);
+        EXPECT_EQ(browser->modalResult, 2);
+        EXPECT_FALSE(browser->IsVisible());
+    }
+
     StoringTarget storing;
     test::YRecordingFileDialogs boxes;
     YPresetNameDialog previousNameDialog = nullptr;
@@ -418,9 +426,7 @@ TEST_F(YPresetBrowserCommandsTest, AddStoresANewPresetInTheFolderMakesItCurrentA
     ASSERT_NE(IndexPreset("Pads", "Pad 3"), nullptr);
     EXPECT_EQ(StoredValue(*IndexPreset("Pads", "Pad 3")), 5);
     EXPECT_EQ(Utf8(manager.GetCurrentPreset().name), "Pad 3");
-    EXPECT_EQ(Utf8(manager.GetCurrentPreset().path), "Pads~Pad 3");
-    EXPECT_EQ(browser->modalResult, 2);
-    EXPECT_FALSE(browser->IsVisible());
+    ExpectCurrentAndClosed("Pads~Pad 3");
 }
 
 TEST_F(YPresetBrowserCommandsTest, AddInAnEmptyFolderProposesTheTargetsNameAndACancelWritesNothing)
@@ -508,9 +514,7 @@ TEST_F(YPresetBrowserCommandsTest, ReplaceStoresTheCurrentSettingsKeepingNameAnd
     EXPECT_TRUE(preset->HasAttribute("Favourite"));
     EXPECT_EQ(StoredValue(*preset), 9);
     EXPECT_EQ(FileOutline(), kInitialIndex);
-    EXPECT_EQ(Utf8(manager.GetCurrentPreset().path), "Pads~Pad 2");
-    EXPECT_EQ(browser->modalResult, 2);
-    EXPECT_FALSE(browser->IsVisible());
+    ExpectCurrentAndClosed("Pads~Pad 2");
 }
 
 TEST_F(YPresetBrowserCommandsTest, DeleteRemovesThePresetAndTheSameRowShowsTheNext)
