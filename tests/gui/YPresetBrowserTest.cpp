@@ -560,6 +560,23 @@ TEST_F(YPresetBrowserTest, AFailingCommandShowsItsErrorReReadsTheIndexAndRebuild
     EXPECT_EQ(ReadIndex()->FindSubItem(YTextRef("Directory"))->GetLastSubItem()->FindAttribute("Favourite"), nullptr);
 }
 
+TEST_F(YPresetBrowserTest, ARefreshFromTheTreeWhoseRenamingSaveFailsRecoversLikeACommand)
+{
+    WriteIndex(Folder("A", Preset("Pad") + Preset("Pad")) + Folder("B", ""));
+    Open();
+    WriteIndex(Folder("A", Preset("Pad") + Preset("Pad")) + Folder("Outside", ""));
+    std::filesystem::last_write_time(test::DataRootSandbox::Native(IndexFile()),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    // The tree's selection event, as a click on "A" posts it.
+    browser->folderTree->SelectNode(Node({"A"}));
+    browser->folderTree->onSelect.ExecuteImmediately(YControlNotifyPayload{});
+    ASSERT_EQ(dialogs.said.size(), 1u);
+    EXPECT_EQ(dialogs.said[0].rfind("!Error:", 0), 0u) << dialogs.said[0];
+    EXPECT_NE(Node({"Outside"}), nullptr);
+    EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
+    EXPECT_EQ(NamesIn(*ReadIndex()->FindSubItem(YTextRef("Directory"))), (Rows{"Pad", "Pad"}));
+}
+
 TEST_F(YPresetBrowserTest, ReopeningRestoresTheFolderThenSelectsTheCurrentPreset)
 {
     WriteIndex(Folder("A", Preset("a1") + Preset("a2") + Preset("a3")) + Folder("B", Preset("b1") + Preset("b2")));
