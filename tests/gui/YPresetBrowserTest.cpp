@@ -2,6 +2,7 @@
 #include "core/YRandomGenerator.h"
 #include "gui/standard/YEdit.h"
 #include "gui/text/YFormattedText.h"
+#include "gui/standard/YPresetBarButton.h"
 #include "gui/standard/YPresetManagerControls.h"
 
 #include <gtest/gtest.h>
@@ -604,17 +605,23 @@ TEST_F(YPresetBrowserTest, ThePresetsButtonOpensTheBrowserAndAShownOneClosesAgai
 {
     WriteIndex(Preset("A"));
     manager.SetTarget(&target, YString("BrowserTest"), nullptr, YString());
-    OpenPresetBrowser(manager, window, false);
+    YPresetBarButton* presets = CreatePresetBar(manager, window, true, false, false, false);
+    const auto click = [&] {
+        YButton button(window, YString("ItemButton"), YSharedCaption());
+        window->OnCaptionItemClick(presets, &button);
+    };
+    click();
     auto* opened = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->manager, &manager);
-    // Closed with its button (hidden), the next click builds a new window.
+    EXPECT_TRUE(opened->IsShownWithSize());
+    // Closed with its button (hidden), the next click builds a new window; a shown one closes.
     opened->SetVisible(false);
-    OpenPresetBrowser(manager, window, false);
+    click();
     auto* again = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsShownWithSize());
-    OpenPresetBrowser(manager, window, false);
+    click();
     EXPECT_EQ(manager.GetBrowserWindow(), nullptr);
 }
 
