@@ -253,6 +253,28 @@ TEST_F(YPresetBackupTest, HostilePathsAreReportedAndNothingIsWrittenOutside)
     EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Good.presets")), bytes);
 }
 
+TEST_F(YPresetBackupTest, AnIndexThatCannotBeRewrittenStaysWholeWithoutAPartialFile)
+{
+    // A plain preset whose settings hold a name XML text cannot carry: the rewrite fails midway.
+    YXMLNode backedUp("Reverbpresets");
+    AddPreset(backedUp, "Odd", "1")->AddSubItem(YTextRef("Ratio 1"));
+    YMemoryStream content;
+    YXMLNode::SaveYBX(backedUp, content, false);
+    WriteBackup(BackupPath(), {{"Reverb.presets", std::string(reinterpret_cast<const char*>(content.GetData()),
+                                                              size_t(content.GetSize()))}});
+    YXMLNode existing("Reverbpresets");
+    AddPreset(existing, "Kept", "1");
+    const std::string before = IndexBytes(existing);
+    test::DataRootSandbox::Write(DataFile("Reverb.presets"), before);
+
+    const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(BackupPath());
+    EXPECT_EQ(report.processed, 0);
+    EXPECT_EQ(Utf8(report.errors), "Invalid XML name. 'Ratio 1'\n");
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Reverb.presets")), before);
+    // Only the index and its safety copy: no temporary file stays beside either.
+    EXPECT_EQ(CountFiles(DataFolder()), 2);
+}
+
 TEST_F(YPresetBackupTest, AFileThatIsNoBackupRaisesAndChangesNothing)
 {
     test::DataRootSandbox::Write(DataFile("Reverb.presets"), "index");
