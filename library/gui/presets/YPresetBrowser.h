@@ -182,7 +182,20 @@ public:
     YEdit* searchField = nullptr;
     // The widest caption of the last refresh's rows, in pixels.
     int32_t widestCaption = 0;
+
+    // The item flag that sets an item apart from the items before it by a gap.
+    static constexpr uint8_t kItemSeparator = 0x04;
+
+private:
+    // Closes the root's direct children (the tree shows the first level) and rebuilds the rows.
+    void CloseFirstLevel();
+    // Selects the row a random draw (0), the previous (-1) or the next (+1) step gives and loads it.
+    void StepSelection(int32_t step);
 };
+
+// The number of "preset" elements at any depth below the folder element, and of those whose
+// "name", a blank and "info" the filter accepts (all of them without a filter).
+void CountFolderPresets(const YXMLNode& folder, const YSearchFilter* filter, int32_t& total, int32_t& matching);
 
 // Opens the manager's browser for the opening control as the manager's browser window: shown as
 // an owned modeless window when modal is asked or the opening control's window is modal, else as

@@ -35,6 +35,12 @@ YXMLNode* YPresetList::GetPresetAt(int32_t index) const
 void YPresetList::DragFinished(YControl* target, const YString& text, YPoint point, bool accepted)
 {
     YDefinitionListBox::DragFinished(target, text, point, accepted);
+    if (browser == nullptr || browser->folderTree == nullptr)
+        return;
+    // While the preset was dragged over the tree, the rows under the pointer became current.
+    if (browser->listedFolder != nullptr && browser->folderTree->GetCurrent() != browser->listedFolder)
+        browser->folderTree->SelectNode(browser->listedFolder);
+    browser->Actualise();
 }
 
 } // namespace corvale

@@ -63,6 +63,13 @@ bool YPresetTree::Drop(YControl*, const YString& text, YPoint point)
     return OnDrop(point);
 }
 
+void YPresetTree::SelectNode(YTreeNode* node)
+{
+    SetCurrentNode(node);
+    EnsureNodeVisible(node);
+    Invalidate();
+}
+
 void YPresetTree::DeleteRoot()
 {
     if (GetRoot() == nullptr)

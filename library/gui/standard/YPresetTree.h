@@ -48,6 +48,14 @@ public:
     // The node's name; empty for a node of another type.
     static YString GetNodeName(const YTreeNode* node);
 
+    // Makes the node current (null clears), brings it into view and repaints, without the
+    // selection event.
+    void SelectNode(YTreeNode* node);
+    // The option that opens the path to a node whenever it is selected.
+    void SetOpenPathOnSelect(bool on) noexcept
+    {
+        treeFlags = on ? uint8_t(treeFlags | kOpenPathOnSelect) : uint8_t(treeFlags & ~kOpenPathOnSelect);
+    }
     // Deletes the root with all its nodes (an owned root) and clears the root and the current
     // node; the tree repaints.
     void DeleteRoot();
