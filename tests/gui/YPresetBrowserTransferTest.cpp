@@ -277,6 +277,30 @@ TEST_F(YPresetBrowserTransferTest, ABundleWithANamelessFolderIsRefusedAndTheInde
     EXPECT_NE(FindFolder(manager.GetIndex(), "Synth"), nullptr);
 }
 
+TEST_F(YPresetBrowserTransferTest, AnImportThatCannotBeSavedShowsTheErrorAndTheBrowserShowsTheFile)
+{
+    SelectFolder("Bass");
+    SaveAs("bass");
+    browser->OnExportFolder();
+    // Another instance writes the index meanwhile: the save refuses to write over it.
+    YXMLNode other("BundleTestpresets");
+    AddPreset(*AddFolder(other, "Theirs"), "Elsewhere");
+    YPresetManager::PackIndex(other);
+    YXMLNode::SaveToFile(other, IndexFile(), false);
+    const std::string theirs = test::DataRootSandbox::Read(IndexFile());
+
+    SelectFolder("Synth");
+    Open("bass.ypresets");
+    AnswerChoice(0);
+    browser->OnImportFolder();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("was changed by another program"), std::string::npos);
+    EXPECT_TRUE(dialogs.information.empty());
+    EXPECT_EQ(test::DataRootSandbox::Read(IndexFile()), theirs);
+    EXPECT_EQ(ChildNames(manager.GetIndex(), "Directory", "Name"), (std::vector<std::string>{"Theirs"}));
+    EXPECT_NE(browser->rootNode->FindByElement(FindFolder(manager.GetIndex(), "Theirs")), nullptr);
+}
+
 TEST_F(YPresetBrowserTransferTest, BackupAndRestoreGoThroughTheirWindowsAndReReadTheIndex)
 {
     SaveAs("all");

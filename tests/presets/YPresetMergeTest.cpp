@@ -120,6 +120,18 @@ TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndKeepsNameInformationAndMark
     AddPreset(unmarked, "Warm");
     EXPECT_EQ(YPresetManager::MergePresetTree(unmarked, source, -1, YPresetManager::kMergeReplace, false), 3);
     EXPECT_EQ(unmarked.GetFirstSubItem()->FindAttribute("ExchangeIndex"), nullptr);
+
+    // Of two destination presets sharing a name, one takes the settings and the other stays.
+    YXMLNode twice("Testpresets");
+    AddPackedPreset(twice, "Warm", "one", "first");
+    AddPackedPreset(twice, "Warm", "two", "second");
+    YXMLNode single("Testpresets");
+    AddPackedPreset(single, "Warm", nullptr, "new settings");
+    EXPECT_EQ(YPresetManager::MergePresetTree(twice, single, 0, YPresetManager::kMergeReplace, false), 1);
+    ASSERT_EQ(twice.GetSubItemCount(), 2);
+    const std::string first = Payload(*twice.GetFirstSubItem());
+    const std::string second = Payload(*twice.GetLastSubItem());
+    EXPECT_TRUE((first == "new settings") != (second == "new settings")) << first << " / " << second;
 }
 
 TEST(YPresetMergeTest, KeepModeLeavesExistingKeysAndAddModeAddsEverything)
