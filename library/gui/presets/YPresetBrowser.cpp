@@ -1,5 +1,6 @@
 #include "gui/presets/YPresetBrowser.h"
 
+#include "core/EscapeMarkup.h"
 #include "core/YFormatter.h"
 #include "core/YRandomGenerator.h"
 #include "core/YSearchFilter.h"
@@ -180,7 +181,7 @@ YSharedCaption IconCaption(const char* icon, const char* text = "")
 }
 
 // The caption document of a folder row; a name whose mark-up does not parse is shown as text.
-YFormattedText* ParseFolderCaption(const YString& text, const YString& name, const YString& escapedText)
+YFormattedText* ParseFolderCaption(const YString& text, const YString& escapedText)
 {
     auto document = std::make_unique<YFormattedText>();
     document->SetSingleLine(true);
@@ -190,28 +191,9 @@ YFormattedText* ParseFolderCaption(const YString& text, const YString& name, con
     }
     catch (const YException&)
     {
-        (void)name;
         document->SetText(escapedText);
     }
     return document.release();
-}
-
-YString EscapeMarkup(const YString& text)
-{
-    YString escaped;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-    {
-        const char16_t unit = text.GetAt(i);
-        if (unit == u'<')
-            escaped.Append("&lt;");
-        else if (unit == u'>')
-            escaped.Append("&gt;");
-        else if (unit == u'&')
-            escaped.Append("&amp;");
-        else
-            escaped.Append(unit);
-    }
-    return escaped;
 }
 
 YString FormatFolderCaption(const YString& name, const YSearchFilter* filter, int32_t total, int32_t matching)
@@ -281,7 +263,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
     folderTree = new YPresetTree(splitter, YString(kLiteral, "tree"));
     folderTree->dropTarget = this;
     folderTree->SetCaption(YString(kLiteral, "Folders"), 1);
-    folderTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { Actualise(); });
+    folderTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { Refresh(); });
     folderTree->layoutRatio.x = 1;
     folderTree->SetOpenPathOnSelect(autoOpen != 0);
     folderTree->SetHelp(YString(
@@ -359,11 +341,11 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
         AddBrowserItem(presetList, "ShowFavourite", showCaption,
                        "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides the "
                        "others.",
-                       &showFavourites, this, &YPresetBrowser::Actualise)
+                       &showFavourites, this, &YPresetBrowser::Refresh)
             ->flags |= kItemSeparator;
         AddBrowserItem(presetList, "Sort", YSharedCaption("Sort", kBrowserCaptionAlignment),
                        "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.",
-                       &sortedView, this, &YPresetBrowser::Actualise)
+                       &sortedView, this, &YPresetBrowser::Refresh)
             ->flags |= kItemSeparator;
     }
     AddBrowserItem(presetList, "RandomPreset", IconCaption("randomize"),
@@ -437,7 +419,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
         searchField->colorize = 0xFF7F0000u;
         searchField->SetHelp(YString(kLiteral, "<name>Search</name> filters the list of available presets to those "
                                                "containing the keywords in name or information."));
-        searchField->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) { Actualise(); });
+        searchField->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) { Refresh(); });
         YButton* clear = AddRowButton(this, searchRow, "Clear", "Clear",
                                       "<name>Clear</name> button deletes all text in the search field.", this,
                                       &YPresetBrowser::OnClearSearch);
@@ -475,7 +457,12 @@ void YPresetBrowser::CloseFirstLevel()
 void YPresetBrowser::UpdatePlacement()
 {
     YControl::UpdatePlacement();
-    Actualise();
+    Refresh();
+}
+
+void YPresetBrowser::Refresh()
+{
+    RunCommand([&] { Actualise(); });
 }
 
 void YPresetBrowser::Actualise()
@@ -649,7 +636,8 @@ void YPresetBrowser::UpdateFolderCaptions(YPresetNode* node, const YSearchFilter
             }
         }
         const YString text = FormatFolderCaption(name, filter, total, matching);
-        YFormattedText* document = ParseFolderCaption(text, name, FormatFolderCaption(EscapeMarkup(name), filter, total, matching));
+        YFormattedText* document =
+            ParseFolderCaption(text, FormatFolderCaption(EscapeMarkup(name), filter, total, matching));
         YSharedCaption caption;
         YCaption& edited = caption.Edit();
         edited.SetFormattedText(document);
@@ -752,7 +740,7 @@ void YPresetBrowser::LoadWindowState(YXMLNode& element)
     presetList->SetFlag(cf::kEnableSaveState, false);
     YControl::LoadWindowState(element);
     presetList->SetFlag(cf::kEnableSaveState, true);
-    Actualise();
+    Refresh();
     folderTree->SetFlag(cf::kEnableSaveState, false);
     YControl::LoadWindowState(element);
     folderTree->SetFlag(cf::kEnableSaveState, true);
@@ -889,7 +877,7 @@ void YPresetBrowser::OnClearSearch()
 {
     if (searchField != nullptr)
         searchField->SetText(YString());
-    Actualise();
+    Refresh();
 }
 
 void YPresetBrowser::OnSubmitPreset()
@@ -920,7 +908,7 @@ void YPresetBrowser::MovePresetToFolder(YPresetNode* target)
 void YPresetBrowser::OnAutoOpen()
 {
     folderTree->SetOpenPathOnSelect(autoOpen != 0);
-    Actualise();
+    Refresh();
 }
 
 void YPresetBrowser::OnOpenAll()

@@ -186,6 +186,9 @@ public:
     // The item flag that sets an item apart from the items before it by a gap.
     static constexpr uint8_t kItemSeparator = 0x04;
 
+    // Actualise for the events and the placement: a failure of its save recovers as a command's.
+    void Refresh();
+
 private:
     // Closes the root's direct children (the tree shows the first level) and rebuilds the rows.
     void CloseFirstLevel();

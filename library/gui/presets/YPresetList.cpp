@@ -40,7 +40,7 @@ void YPresetList::DragFinished(YControl* target, const YString& text, YPoint poi
     // While the preset was dragged over the tree, the rows under the pointer became current.
     if (browser->listedFolder != nullptr && browser->folderTree->GetCurrent() != browser->listedFolder)
         browser->folderTree->SelectNode(browser->listedFolder);
-    browser->Actualise();
+    browser->Refresh();
 }
 
 } // namespace corvale
