@@ -9,6 +9,7 @@
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "support/DataRootSandbox.h"
+#include "support/PresetIndexTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,34 +26,9 @@ namespace YPresetBrowserTransferTest
 
 using test::Utf8;
 
-YXMLNode* AddPreset(YXMLNode& parent, const char* name, const char* info = nullptr)
-{
-    YXMLNode* preset = parent.AddSubItem(YTextRef("preset"));
-    preset->SetAttribute("name", YVariant(YString(name)));
-    if (info != nullptr)
-        preset->SetAttribute("info", YVariant(YString(info)));
-    preset->SetAttribute("Gain", YVariant(YString("1")));
-    return preset;
-}
-
-YXMLNode* AddFolder(YXMLNode& parent, const char* name)
-{
-    YXMLNode* folder = parent.AddSubItem(YTextRef("Directory"));
-    if (name != nullptr)
-        folder->SetAttribute("Name", YVariant(YString(name)));
-    return folder;
-}
-
-std::vector<std::string> ChildNames(const YXMLNode& folder, const char* element, const char* attribute)
-{
-    std::vector<std::string> names;
-    for (const YXMLNode* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-    {
-        if (CompareNoCase(child->GetName().GetRef(), YTextRef(element)) == 0)
-            names.push_back(Utf8(child->GetAttributeString(attribute, YString())));
-    }
-    return names;
-}
+using test::AddIndexFolder;
+using test::AddIndexPreset;
+using test::ChildTexts;
 
 YXMLNode* FindFolder(YXMLNode& parent, const char* name)
 {
@@ -67,14 +43,14 @@ protected:
     YPresetBrowserTransferTest()
     {
         YXMLNode index("BundleTestpresets");
-        AddPreset(index, "Top");
-        YXMLNode* bass = AddFolder(index, "Bass");
-        AddPreset(*bass, "Deep", "low end");
-        AddPreset(*bass, "Punch");
-        AddPreset(*AddFolder(*bass, "Deep"), "Sub");
-        YXMLNode* synth = AddFolder(index, "Synth");
-        AddPreset(*synth, "Saw");
-        AddPreset(*AddFolder(*synth, "Deep"), "Old");
+        AddIndexPreset(index, "Top");
+        YXMLNode* bass = AddIndexFolder(index, "Bass");
+        AddIndexPreset(*bass, "Deep", "low end");
+        AddIndexPreset(*bass, "Punch");
+        AddIndexPreset(*AddIndexFolder(*bass, "Deep"), "Sub");
+        YXMLNode* synth = AddIndexFolder(index, "Synth");
+        AddIndexPreset(*synth, "Saw");
+        AddIndexPreset(*AddIndexFolder(*synth, "Deep"), "Old");
         YPresetManager::PackIndex(index);
         YXMLNode::SaveToFile(index, IndexFile(), false);
         manager.SetTarget(&target, YString("BundleTest"), nullptr, YString());
@@ -209,13 +185,13 @@ TEST_F(YPresetBrowserTransferTest, AnExportedFolderAddedTwiceToAnotherDoublesIts
     ReadIndex(index);
     YXMLNode* synth = FindFolder(index, "Synth");
     ASSERT_NE(synth, nullptr);
-    EXPECT_EQ(ChildNames(*synth, "preset", "name"), (std::vector<std::string>{"Saw", "Deep", "Punch", "Deep", "Punch"}));
-    EXPECT_EQ(ChildNames(*synth, "Directory", "Name"), (std::vector<std::string>{"Deep"}));
-    EXPECT_EQ(ChildNames(*FindFolder(*synth, "Deep"), "preset", "name"), (std::vector<std::string>{"Old", "Sub", "Sub"}));
-    EXPECT_EQ(ChildNames(*synth, "preset", "info"), (std::vector<std::string>{"", "From Ann\nlow end", "From Ann", "low end", ""}));
+    EXPECT_EQ(ChildTexts(*synth, "preset", "name"), (std::vector<std::string>{"Saw", "Deep", "Punch", "Deep", "Punch"}));
+    EXPECT_EQ(ChildTexts(*synth, "Directory", "Name"), (std::vector<std::string>{"Deep"}));
+    EXPECT_EQ(ChildTexts(*FindFolder(*synth, "Deep"), "preset", "name"), (std::vector<std::string>{"Old", "Sub", "Sub"}));
+    EXPECT_EQ(ChildTexts(*synth, "preset", "info"), (std::vector<std::string>{"", "From Ann\nlow end", "From Ann", "low end", ""}));
     EXPECT_EQ(FindFolder(*synth, "Bass"), nullptr);
     // The exported folder itself is unchanged.
-    EXPECT_EQ(ChildNames(*FindFolder(index, "Bass"), "preset", "name"), ChildNames(*FindFolder(before, "Bass"), "preset", "name"));
+    EXPECT_EQ(ChildTexts(*FindFolder(index, "Bass"), "preset", "name"), ChildTexts(*FindFolder(before, "Bass"), "preset", "name"));
 }
 
 TEST_F(YPresetBrowserTransferTest, ReplaceEmptiesTheFolderAndEnterOrCancelChangesNothing)
@@ -244,8 +220,8 @@ TEST_F(YPresetBrowserTransferTest, ReplaceEmptiesTheFolderAndEnterOrCancelChange
     ReadIndex(index);
     YXMLNode* bass = FindFolder(index, "Bass");
     ASSERT_NE(bass, nullptr);
-    EXPECT_EQ(ChildNames(*bass, "preset", "name"), (std::vector<std::string>{"Top"}));
-    EXPECT_EQ(ChildNames(*bass, "Directory", "Name"), (std::vector<std::string>{"Bass", "Synth"}));
+    EXPECT_EQ(ChildTexts(*bass, "preset", "name"), (std::vector<std::string>{"Top"}));
+    EXPECT_EQ(ChildTexts(*bass, "Directory", "Name"), (std::vector<std::string>{"Bass", "Synth"}));
     // The tree was rebuilt from the new index: the nested copy has its node.
     EXPECT_NE(browser->rootNode->FindByElement(FindFolder(*FindFolder(manager.GetIndex(), "Bass"), "Synth")), nullptr);
 }
@@ -253,8 +229,8 @@ TEST_F(YPresetBrowserTransferTest, ReplaceEmptiesTheFolderAndEnterOrCancelChange
 TEST_F(YPresetBrowserTransferTest, ABundleWithANamelessFolderIsRefusedAndTheIndexStays)
 {
     YXMLNode bundle("Directory");
-    AddPreset(bundle, "New");
-    AddFolder(*AddFolder(bundle, "Fine"), nullptr);
+    AddIndexPreset(bundle, "New");
+    AddIndexFolder(*AddIndexFolder(bundle, "Fine"), nullptr);
     YXMLNode::SaveToFile(bundle, Path("broken.ypresets"), true);
     std::ofstream(base / "garbage.ypresets") << "not a bundle";
 
@@ -284,7 +260,7 @@ TEST_F(YPresetBrowserTransferTest, AnImportThatCannotBeSavedShowsTheErrorAndTheB
     browser->OnExportFolder();
     // Another instance writes the index meanwhile: the save refuses to write over it.
     YXMLNode other("BundleTestpresets");
-    AddPreset(*AddFolder(other, "Theirs"), "Elsewhere");
+    AddIndexPreset(*AddIndexFolder(other, "Theirs"), "Elsewhere");
     YPresetManager::PackIndex(other);
     YXMLNode::SaveToFile(other, IndexFile(), false);
     const std::string theirs = test::DataRootSandbox::Read(IndexFile());
@@ -297,7 +273,7 @@ TEST_F(YPresetBrowserTransferTest, AnImportThatCannotBeSavedShowsTheErrorAndTheB
     EXPECT_NE(dialogs.errors[0].find("was changed by another program"), std::string::npos);
     EXPECT_TRUE(dialogs.information.empty());
     EXPECT_EQ(test::DataRootSandbox::Read(IndexFile()), theirs);
-    EXPECT_EQ(ChildNames(manager.GetIndex(), "Directory", "Name"), (std::vector<std::string>{"Theirs"}));
+    EXPECT_EQ(ChildTexts(manager.GetIndex(), "Directory", "Name"), (std::vector<std::string>{"Theirs"}));
     EXPECT_NE(browser->rootNode->FindByElement(FindFolder(manager.GetIndex(), "Theirs")), nullptr);
 }
 
@@ -313,7 +289,7 @@ TEST_F(YPresetBrowserTransferTest, BackupAndRestoreGoThroughTheirWindowsAndReRea
     // The restore asks first: No changes nothing.
     YXMLNode index;
     ReadIndex(index);
-    AddPreset(index, "Later");
+    AddIndexPreset(index, "Later");
     YXMLNode* bass = FindFolder(index, "Bass");
     bass->RemoveSubItem(bass->GetFirstSubItem());
     YXMLNode::SaveToFile(index, IndexFile(), false);
@@ -338,9 +314,9 @@ TEST_F(YPresetBrowserTransferTest, BackupAndRestoreGoThroughTheirWindowsAndReRea
                                                 "Restore presets from backup for all Quenfold software",
                                                 "Restore from backup"}));
     // The restored preset is back beside the one added since, and the browser shows it.
-    EXPECT_EQ(ChildNames(*FindFolder(manager.GetIndex(), "Bass"), "preset", "name"),
+    EXPECT_EQ(ChildTexts(*FindFolder(manager.GetIndex(), "Bass"), "preset", "name"),
               (std::vector<std::string>{"Punch", "Deep"}));
-    EXPECT_EQ(ChildNames(manager.GetIndex(), "preset", "name"), (std::vector<std::string>{"Top", "Later"}));
+    EXPECT_EQ(ChildTexts(manager.GetIndex(), "preset", "name"), (std::vector<std::string>{"Top", "Later"}));
     EXPECT_NE(browser->rootNode->FindByElement(FindFolder(manager.GetIndex(), "Bass")), nullptr);
     EXPECT_EQ(test::DataRootSandbox::Read(
                   test::DataRootSandbox::UserFile("PRESETBACKUP/BundleTest.presets")),

@@ -6,6 +6,7 @@
 #include "module/YLargeResourceLibrary.h"
 #include "presets/YPresetManager.h"
 #include "support/DataRootSandbox.h"
+#include "support/PresetIndexTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,10 @@ fs::path DataFolder()
     return test::DataRootSandbox::Native(YPresetManager::GetPresetDataFolder());
 }
 
+// A preset with one setting.
 YXMLNode* AddPreset(YXMLNode& parent, const char* name, const char* gain)
 {
-    YXMLNode* preset = parent.AddSubItem(YTextRef("preset"));
-    if (name != nullptr)
-        preset->SetAttribute("name", YVariant(YString(name)));
+    YXMLNode* preset = test::AddIndexPreset(parent, name);
     preset->SetAttribute("Gain", YVariant(YString(gain)));
     return preset;
 }

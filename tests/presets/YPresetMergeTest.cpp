@@ -6,6 +6,7 @@
 #include "io/YZlibStream.h"
 #include "presets/YPresetManager.h"
 #include "support/DataRootSandbox.h"
+#include "support/PresetIndexTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,45 +20,21 @@ namespace corvale
 namespace YPresetMergeTest
 {
 
-YXMLNode* AddPreset(YXMLNode& parent, const char* name, const char* info = nullptr)
-{
-    YXMLNode* preset = parent.AddSubItem(YTextRef("preset"));
-    if (name != nullptr)
-        preset->SetAttribute("name", YVariant(YString(name)));
-    if (info != nullptr)
-        preset->SetAttribute("info", YVariant(YString(info)));
-    return preset;
-}
+using test::AddIndexFolder;
+using test::AddIndexPreset;
+using test::ChildTexts;
 
 // A packed preset: its settings as the compressed payload.
 YXMLNode* AddPackedPreset(YXMLNode& parent, const char* name, const char* info, const std::string& payload)
 {
-    YXMLNode* preset = AddPreset(parent, name, info);
+    YXMLNode* preset = AddIndexPreset(parent, name, info);
     preset->SetAttribute("compressed", YVariant(int8_t(1)));
     preset->SetValueData(payload.data(), int64_t(payload.size()), false);
     return preset;
 }
 
-YXMLNode* AddFolder(YXMLNode& parent, const char* name)
-{
-    YXMLNode* folder = parent.AddSubItem(YTextRef("Directory"));
-    if (name != nullptr)
-        folder->SetAttribute("Name", YVariant(YString(name)));
-    return folder;
-}
-
-std::vector<std::string> ChildNames(const YXMLNode& folder, const char* element, const char* attribute)
-{
-    std::vector<std::string> names;
-    for (const YXMLNode* child = folder.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-    {
-        if (CompareNoCase(child->GetName().GetRef(), YTextRef(element)) == 0)
-            names.push_back(test::DataRootSandbox::Native(child->GetAttributeString(attribute, YString())).string());
-    }
-    return names;
-}
-std::vector<std::string> PresetNames(const YXMLNode& folder) { return ChildNames(folder, "preset", "name"); }
-std::vector<std::string> FolderNames(const YXMLNode& folder) { return ChildNames(folder, "Directory", "Name"); }
+std::vector<std::string> PresetNames(const YXMLNode& folder) { return ChildTexts(folder, "preset", "name"); }
+std::vector<std::string> FolderNames(const YXMLNode& folder) { return ChildTexts(folder, "Directory", "Name"); }
 
 std::string Payload(const YXMLNode& preset)
 {
@@ -92,14 +69,14 @@ TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndKeepsNameInformationAndMark
     YXMLNode destination("Testpresets");
     YXMLNode* warm = AddPackedPreset(destination, "Warm", "mine", "old settings");
     warm->SetAttribute("Favourite", YVariant(int8_t(1)));
-    YXMLNode* plain = AddPreset(destination, "Cold", "plain info");
+    YXMLNode* plain = AddIndexPreset(destination, "Cold", "plain info");
     plain->AddSubItem(YTextRef("Band"))->SetAttribute("Q", YVariant(0.5));
 
     YXMLNode source("Testpresets");
     AddPackedPreset(source, "warm", "theirs", "new settings");
-    YXMLNode* cold = AddPreset(source, "COLD");
+    YXMLNode* cold = AddIndexPreset(source, "COLD");
     cold->SetAttribute("Gain", YVariant(int32_t(3)));
-    AddPreset(source, "Fresh");
+    AddIndexPreset(source, "Fresh");
 
     EXPECT_EQ(YPresetManager::MergePresetTree(destination, source, 0, YPresetManager::kMergeReplace, false), 3);
     EXPECT_EQ(PresetNames(destination), (std::vector<std::string>{"Warm", "COLD", "Fresh"}));
@@ -117,7 +94,7 @@ TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndKeepsNameInformationAndMark
 
     // Without an exchange index nothing is marked.
     YXMLNode unmarked("Testpresets");
-    AddPreset(unmarked, "Warm");
+    AddIndexPreset(unmarked, "Warm");
     EXPECT_EQ(YPresetManager::MergePresetTree(unmarked, source, -1, YPresetManager::kMergeReplace, false), 3);
     EXPECT_EQ(unmarked.GetFirstSubItem()->FindAttribute("ExchangeIndex"), nullptr);
 
@@ -137,19 +114,19 @@ TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndKeepsNameInformationAndMark
 TEST(YPresetMergeTest, KeepModeLeavesExistingKeysAndAddModeAddsEverything)
 {
     YXMLNode source("Testpresets");
-    AddPreset(source, "Pad", "theirs");
-    AddPreset(source, "Pad", "theirs too");
-    AddPreset(source, "Lead");
+    AddIndexPreset(source, "Pad", "theirs");
+    AddIndexPreset(source, "Pad", "theirs too");
+    AddIndexPreset(source, "Lead");
 
     YXMLNode kept("Testpresets");
-    AddPreset(kept, "pad", "mine");
+    AddIndexPreset(kept, "pad", "mine");
     const std::string before = TreeBytes(*kept.GetFirstSubItem());
     EXPECT_EQ(YPresetManager::MergePresetTree(kept, source, 0, YPresetManager::kMergeKeep, false), 1);
     EXPECT_EQ(PresetNames(kept), (std::vector<std::string>{"pad", "Lead"}));
     EXPECT_EQ(TreeBytes(*kept.GetFirstSubItem()), before);
 
     YXMLNode added("Testpresets");
-    AddPreset(added, "Pad", "mine");
+    AddIndexPreset(added, "Pad", "mine");
     EXPECT_EQ(YPresetManager::MergePresetTree(added, source, -1, YPresetManager::kMergeAdd, false), 3);
     EXPECT_EQ(PresetNames(added), (std::vector<std::string>{"Pad", "Pad", "Pad", "Lead"}));
     EXPECT_EQ(added.GetFirstSubItem()->GetAttributeString("info", YString()), "mine");
@@ -172,10 +149,10 @@ TEST(YPresetMergeTest, NamelessPresetsAreKeyedByTheirContent)
 
     // Two nameless presets of equal settings are one key: replace mode keeps one.
     YXMLNode destination("Testpresets");
-    AddPreset(destination, nullptr)->SetAttribute("Gain", YVariant(int32_t(3)));
+    AddIndexPreset(destination, nullptr)->SetAttribute("Gain", YVariant(int32_t(3)));
     YXMLNode source("Testpresets");
-    AddPreset(source, nullptr)->SetAttribute("Gain", YVariant(YString("3")));
-    AddPreset(source, nullptr)->SetAttribute("Gain", YVariant(int32_t(4)));
+    AddIndexPreset(source, nullptr)->SetAttribute("Gain", YVariant(YString("3")));
+    AddIndexPreset(source, nullptr)->SetAttribute("Gain", YVariant(int32_t(4)));
     EXPECT_EQ(YPresetManager::MergePresetTree(destination, source, 0, YPresetManager::kMergeReplace, false), 2);
     EXPECT_EQ(destination.GetSubItemCount(), 2);
 }
@@ -186,25 +163,25 @@ TEST(YPresetMergeTest, PresetsWithoutNamesOrFoldersWithoutNamesFailInEveryMode)
     {
         SCOPED_TRACE(mode);
         YXMLNode destination("Testpresets");
-        AddPreset(destination, "Mine");
+        AddIndexPreset(destination, "Mine");
         YXMLNode source("Testpresets");
-        AddPreset(source, "First");
-        AddPreset(source, nullptr)->AddSubItem(YTextRef("Band"));
+        AddIndexPreset(source, "First");
+        AddIndexPreset(source, nullptr)->AddSubItem(YTextRef("Band"));
         EXPECT_EQ(Message([&] { YPresetManager::MergePresetTree(destination, source, 0, mode, false); }),
                   "Cannot merge presets without names.");
         // What came before the failure stays merged; the whole form leaves the destination alone.
         EXPECT_EQ(PresetNames(destination), (std::vector<std::string>{"Mine", "First"}));
         YXMLNode whole("Testpresets");
-        AddPreset(whole, "Mine");
+        AddIndexPreset(whole, "Mine");
         const std::string before = TreeBytes(whole);
         EXPECT_EQ(Message([&] { YPresetManager::MergePresetTreeWhole(whole, source, 0, mode, false); }),
                   "Cannot merge presets without names.");
         EXPECT_EQ(TreeBytes(whole), before);
 
         YXMLNode folders("Testpresets");
-        AddFolder(folders, "Bass");
+        AddIndexFolder(folders, "Bass");
         YXMLNode nameless("Testpresets");
-        AddFolder(nameless, nullptr);
+        AddIndexFolder(nameless, nullptr);
         EXPECT_EQ(Message([&] { YPresetManager::MergePresetTree(folders, nameless, 0, mode, false); }),
                   "Could not find required attribute (Name).");
     }
@@ -213,16 +190,16 @@ TEST(YPresetMergeTest, PresetsWithoutNamesOrFoldersWithoutNamesFailInEveryMode)
 TEST(YPresetMergeTest, FoldersMergeByNameOrAreCopiedWholeWithTheirPresetsMarked)
 {
     YXMLNode destination("Testpresets");
-    YXMLNode* bass = AddFolder(destination, "bass");
-    AddPreset(*bass, "Deep");
+    YXMLNode* bass = AddIndexFolder(destination, "bass");
+    AddIndexPreset(*bass, "Deep");
 
     YXMLNode source("Testpresets");
-    YXMLNode* upper = AddFolder(source, "BASS");
-    AddPreset(*upper, "Sub");
-    YXMLNode* pads = AddFolder(source, "Pads");
-    AddPreset(*pads, "Wide");
-    AddPreset(*pads, "Airy");
-    AddPreset(*AddFolder(*pads, "Dark"), "Low");
+    YXMLNode* upper = AddIndexFolder(source, "BASS");
+    AddIndexPreset(*upper, "Sub");
+    YXMLNode* pads = AddIndexFolder(source, "Pads");
+    AddIndexPreset(*pads, "Wide");
+    AddIndexPreset(*pads, "Airy");
+    AddIndexPreset(*AddIndexFolder(*pads, "Dark"), "Low");
 
     EXPECT_EQ(YPresetManager::MergePresetTree(destination, source, 5, YPresetManager::kMergeReplace, false), 4);
     EXPECT_EQ(FolderNames(destination), (std::vector<std::string>{"bass", "Pads"}));
@@ -262,11 +239,11 @@ TEST(YPresetMergeTest, CategoriesRenameSourceFoldersBeforeTheyAreMatched)
     // Bass 1 and Bass 2 both become Bass and, the folder map being the destination's as it was,
     // both are copied whole.
     YXMLNode destination("Testpresets");
-    YXMLNode* pad = AddFolder(destination, "Pad");
+    YXMLNode* pad = AddIndexFolder(destination, "Pad");
     YXMLNode source("Testpresets");
-    AddPreset(*AddFolder(source, "Bass 1"), "One");
-    AddPreset(*AddFolder(source, "Bass 2"), "Two");
-    AddPreset(*AddFolder(source, "Soft Pads"), "Three");
+    AddIndexPreset(*AddIndexFolder(source, "Bass 1"), "One");
+    AddIndexPreset(*AddIndexFolder(source, "Bass 2"), "Two");
+    AddIndexPreset(*AddIndexFolder(source, "Soft Pads"), "Three");
     EXPECT_EQ(YPresetManager::MergePresetTree(destination, source, -1, YPresetManager::kMergeAdd, true), 3);
     EXPECT_EQ(FolderNames(destination), (std::vector<std::string>{"Pad", "Bass", "Bass"}));
     EXPECT_EQ(PresetNames(*pad), (std::vector<std::string>{"Three"}));
@@ -278,13 +255,13 @@ class YPresetBundleTest : public testing::Test
 protected:
     YPresetBundleTest()
     {
-        bass = AddFolder(index, "Bass");
-        AddPreset(*bass, "Deep", "low end");
-        AddPreset(*bass, "Punch");
-        AddPreset(*AddFolder(*bass, "Deep"), "Sub");
-        synth = AddFolder(index, "Synth");
-        AddPreset(*synth, "Saw");
-        AddPreset(*AddFolder(*synth, "Deep"), "Old");
+        bass = AddIndexFolder(index, "Bass");
+        AddIndexPreset(*bass, "Deep", "low end");
+        AddIndexPreset(*bass, "Punch");
+        AddIndexPreset(*AddIndexFolder(*bass, "Deep"), "Sub");
+        synth = AddIndexFolder(index, "Synth");
+        AddIndexPreset(*synth, "Saw");
+        AddIndexPreset(*AddIndexFolder(*synth, "Deep"), "Old");
     }
     ~YPresetBundleTest() override { SetYBXDisabled(false); }
 
@@ -319,8 +296,8 @@ TEST_F(YPresetBundleTest, AddPutsTheFolderContentsIntoTheTargetAndMergesSubFolde
         file.Close();
 
         YXMLNode target("Testpresets");
-        YXMLNode* folder = AddFolder(target, "Synth");
-        AddPreset(*folder, "Deep");
+        YXMLNode* folder = AddIndexFolder(target, "Synth");
+        AddIndexPreset(*folder, "Deep");
         for (int round = 0; round < 2; ++round)
         {
             YXMLNode bundle;
@@ -344,8 +321,8 @@ TEST_F(YPresetBundleTest, ReplaceEmptiesTheFolderAndCountsPresetsAtEveryDepth)
 
     // The root takes the whole index; the folder itself is not created again and keeps its name.
     YXMLNode target("Otherpresets");
-    AddPreset(*AddFolder(target, "Gone"), "Lost");
-    AddPreset(target, "Top");
+    AddIndexPreset(*AddIndexFolder(target, "Gone"), "Lost");
+    AddIndexPreset(target, "Top");
     EXPECT_EQ(YPresetManager::ImportPresetBundle(target, bundle, true), 5);
     EXPECT_EQ(target.GetName(), "Otherpresets");
     EXPECT_EQ(FolderNames(target), (std::vector<std::string>{"Bass", "Synth"}));
@@ -360,12 +337,12 @@ TEST_F(YPresetBundleTest, ReplaceEmptiesTheFolderAndCountsPresetsAtEveryDepth)
 TEST_F(YPresetBundleTest, AFolderWithoutNameAnywhereRefusesTheImportBeforeAnythingChanges)
 {
     YXMLNode bundle("Testpresets");
-    AddPreset(bundle, "New");
-    AddFolder(*AddFolder(bundle, "Fine"), nullptr);
+    AddIndexPreset(bundle, "New");
+    AddIndexFolder(*AddIndexFolder(bundle, "Fine"), nullptr);
     // A nameless preset with settings passes a replace but fails an add, which changes nothing.
     YXMLNode unnamed("Testpresets");
-    AddPreset(unnamed, "First");
-    AddPreset(unnamed, nullptr)->AddSubItem(YTextRef("Band"));
+    AddIndexPreset(unnamed, "First");
+    AddIndexPreset(unnamed, nullptr)->AddSubItem(YTextRef("Band"));
 
     const std::string before = TreeBytes(index);
     for (const bool replace : {false, true})
@@ -398,8 +375,8 @@ TEST_F(YPresetBundleTest, AFailedBundleWriteLeavesTheOldFileAndNoPartialOne)
     // A folder nested deeper than any document may be cannot be written in either form.
     YXMLNode* deepest = bass;
     for (int32_t depth = 0; depth < kMaxXMLNestingDepth + 2; ++depth)
-        deepest = AddFolder(*deepest, "Nested");
-    AddPreset(*deepest, "Buried");
+        deepest = AddIndexFolder(*deepest, "Nested");
+    AddIndexPreset(*deepest, "Buried");
     const YString path = BundlePath("old.ypresets");
     test::DataRootSandbox::Write(path, "old bundle");
     for (const bool text : {false, true})
