@@ -76,16 +76,6 @@ std::string TreeBytes(const YXMLNode& root)
     return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
 }
 
-std::string FileBytes(const YString& path)
-{
-    std::string bytes;
-    YFileStream file(path, YFileStream::kRead);
-    bytes.resize(size_t(file.GetSize()));
-    if (!bytes.empty())
-        file.Read(bytes.data(), int64_t(bytes.size()));
-    return bytes;
-}
-
 // Whether the folder tree builds; a folder without "Name" raises YException, nothing else may.
 bool BuildsFolderTree(YXMLNode& index)
 {
@@ -120,7 +110,7 @@ void CheckImported(YXMLNode& index)
     }
     catch (const YException&)
     {
-        Check(FileBytes(path) == "old");
+        Check(YFileStream::ReadAllBytes(path) == "old");
         return;
     }
     YXMLNode reloaded;
@@ -185,7 +175,7 @@ void RestoreOverSeed(const uint8_t* data, size_t size)
                                     CombinePath(YPresetManager::GetPresetDataFolder(), YString("PRESETBACKUP")).ToU16String()),
                                 ignored);
     YXMLNode::SaveToFile(SeedIndex(), target, false);
-    const std::string seed = FileBytes(target);
+    const std::string seed = YFileStream::ReadAllBytes(target);
 
     YXMLNode document("PresetBackup");
     document.AddSubItem("file")->SetAttribute("path", YVariant(YString("Fuzz.presets")));
@@ -209,7 +199,7 @@ void RestoreOverSeed(const uint8_t* data, size_t size)
         // A whole backup of the framework's own writing always opens.
         std::abort();
     }
-    const std::string after = FileBytes(target);
+    const std::string after = YFileStream::ReadAllBytes(target);
     if (!report.errors.IsEmpty())
     {
         Check(report.processed == 0 && report.files.Count() == 0 && after == seed);
@@ -234,7 +224,7 @@ void RestoreOverSeed(const uint8_t* data, size_t size)
         Check(reads);
     }
     // The seed was kept below the safety folder before anything was written.
-    Check(FileBytes(DataFile("PRESETBACKUP/Fuzz.presets")) == seed);
+    Check(YFileStream::ReadAllBytes(DataFile("PRESETBACKUP/Fuzz.presets")) == seed);
 
     class NoTarget : public YPresetTarget
     {
