@@ -2,6 +2,7 @@
 #include "core/YRandomGenerator.h"
 #include "gui/standard/YEdit.h"
 #include "gui/text/YFormattedText.h"
+#include "gui/standard/YPresetBarButton.h"
 #include "gui/standard/YPresetManagerControls.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,23 @@ TEST_F(YPresetBrowserTest, AFailingCommandShowsItsErrorReReadsTheIndexAndRebuild
     EXPECT_EQ(ReadIndex()->FindSubItem(YTextRef("Directory"))->GetLastSubItem()->FindAttribute("Favourite"), nullptr);
 }
 
+TEST_F(YPresetBrowserTest, ARefreshFromTheTreeWhoseRenamingSaveFailsRecoversLikeACommand)
+{
+    WriteIndex(Folder("A", Preset("Pad") + Preset("Pad")) + Folder("B", ""));
+    Open();
+    WriteIndex(Folder("A", Preset("Pad") + Preset("Pad")) + Folder("Outside", ""));
+    std::filesystem::last_write_time(test::DataRootSandbox::Native(IndexFile()),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    // The tree's selection event, as a click on "A" posts it.
+    browser->folderTree->SelectNode(Node({"A"}));
+    browser->folderTree->onSelect.ExecuteImmediately(YControlNotifyPayload{});
+    ASSERT_EQ(dialogs.said.size(), 1u);
+    EXPECT_EQ(dialogs.said[0].rfind("!Error:", 0), 0u) << dialogs.said[0];
+    EXPECT_NE(Node({"Outside"}), nullptr);
+    EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
+    EXPECT_EQ(NamesIn(*ReadIndex()->FindSubItem(YTextRef("Directory"))), (Rows{"Pad", "Pad"}));
+}
+
 TEST_F(YPresetBrowserTest, ReopeningRestoresTheFolderThenSelectsTheCurrentPreset)
 {
     WriteIndex(Folder("A", Preset("a1") + Preset("a2") + Preset("a3")) + Folder("B", Preset("b1") + Preset("b2")));
@@ -587,17 +605,23 @@ TEST_F(YPresetBrowserTest, ThePresetsButtonOpensTheBrowserAndAShownOneClosesAgai
 {
     WriteIndex(Preset("A"));
     manager.SetTarget(&target, YString("BrowserTest"), nullptr, YString());
-    OpenPresetBrowser(manager, window, false);
+    YPresetBarButton* presets = CreatePresetBar(manager, window, true, false, false, false);
+    const auto click = [&] {
+        YButton button(window, YString("ItemButton"), YSharedCaption());
+        window->OnCaptionItemClick(presets, &button);
+    };
+    click();
     auto* opened = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->manager, &manager);
-    // Closed with its button (hidden), the next click builds a new window.
+    EXPECT_TRUE(opened->IsShownWithSize());
+    // Closed with its button (hidden), the next click builds a new window; a shown one closes.
     opened->SetVisible(false);
-    OpenPresetBrowser(manager, window, false);
+    click();
     auto* again = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsShownWithSize());
-    OpenPresetBrowser(manager, window, false);
+    click();
     EXPECT_EQ(manager.GetBrowserWindow(), nullptr);
 }
 

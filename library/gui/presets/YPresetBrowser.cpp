@@ -427,7 +427,10 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
 
         YLayout* infoRow = new YSideLayout(this, kBottomSide);
         infoField = new YEdit(this, YString(kLiteral, "info"), YString(), true);
+        // As the "multilineedit" type makes it.
         infoField->SetMultiline(true);
+        infoField->layoutRatio.y = 100;
+        infoField->SetVisibleLineCount(YEdit::kMultilineVisibleLines);
         infoField->SetCaption(YString(kLiteral, "Preset information"), 1);
         infoField->SetFlag(cf::kCollapsable, true);
         infoField->SetCollapsed(true);
