@@ -1,0 +1,8 @@
+#include "gui/graphs/YSignalGeneratorEditor.h"
+
+namespace corvale
+{
+
+void YSignalGeneratorEditor::OnRandomizeButton() {}
+
+} // namespace corvale
