@@ -3,7 +3,9 @@
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
 #include "core/YRandomGenerator.h"
+#include "audiofiles/YSampleBuffer.h"
 #include "generators/YSignalGenerator.h"
+#include "gui/graphs/YAudioFileAnalysis.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YSignalGeneratorCustomShapeEditor.h"
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -183,6 +188,8 @@ TEST_F(SignalGeneratorEditorWindowsTest, TheSettingsWindowHoldsValuesInRangeAndI
     EXPECT_TRUE(Find(settings, "Load")->IsEnabled());
     ASSERT_NE(Find(settings, "Transformations"), nullptr);
     EXPECT_TRUE(Find(settings, "Transformations")->IsCollapsed());
+    // Only a generator that shows a position has the position switch.
+    EXPECT_EQ(Find(settings, "Position") != nullptr, generator.GetDisplayPosition() >= 0.0);
 
     // Harmonic 5's phase runs the phase event with index 3; its level the level event.
     std::vector<std::pair<int32_t, int32_t>> events;
@@ -207,6 +214,62 @@ TEST_F(SignalGeneratorEditorWindowsTest, TheSettingsWindowHoldsValuesInRangeAndI
     EXPECT_TRUE(settings->IsShown());
     EXPECT_EQ(Slot(YSignalGeneratorEditor::kSettingsWindow), settings);
     EXPECT_EQ(destroyed, 0);
+}
+
+TEST_F(SignalGeneratorEditorWindowsTest, TheHarmonicsWindowHoldsTheModeAndHidesTheSampleControlsWithoutASample)
+{
+    // A stored mode beyond the list shows as the last and is written back; a stored path naming
+    // a pipe is never opened (it would block) and counts as missing.
+    const std::filesystem::path pipe = std::filesystem::temp_directory_path() / "sgwindows_sample.wav";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    generator.DetectionMode = 5;
+    generator.SampleAveraging = 400.0;
+    generator.SampleAvailable = false;
+    generator.SampleFilePath = YString(pipe.string().c_str());
+    editor->OpenHarmonicsGenerator();
+    auto* harmonics = dynamic_cast<YAudioFileAnalysis*>(Slot(YSignalGeneratorEditor::kHarmonicsGeneratorWindow));
+    ASSERT_NE(harmonics, nullptr);
+    EXPECT_EQ(harmonics->name, "SignalGenerator_Harmonics_Generator");
+    EXPECT_TRUE(harmonics->IsShownWithSize());
+    EXPECT_EQ(generator.DetectionMode, 2);
+    EXPECT_DOUBLE_EQ(generator.SampleAveraging, 256.0);
+    EXPECT_FALSE(harmonics->HasSample());
+    for (const char* name : {"SampleRatio", "SampleAveraging", "DetectionMode", "Sample", "SamplePeriod", "Log"})
+    {
+        ASSERT_NE(Find(harmonics, name), nullptr) << name;
+        EXPECT_FALSE(Find(harmonics, name)->IsVisible()) << name;
+    }
+    for (const char* name : {"Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "Sharpen", "Harmonize", "NewSeed",
+                             "File"})
+    {
+        ASSERT_NE(Find(harmonics, name), nullptr) << name;
+        EXPECT_TRUE(Find(harmonics, name)->IsVisible()) << name;
+    }
+    // Hidden and shown again, never rebuilt.
+    WatchDestroy(harmonics);
+    editor->OpenHarmonicsGenerator();
+    EXPECT_FALSE(harmonics->IsShown());
+    editor->OpenHarmonicsGenerator();
+    EXPECT_TRUE(harmonics->IsShown());
+    EXPECT_EQ(Slot(YSignalGeneratorEditor::kHarmonicsGeneratorWindow), harmonics);
+    EXPECT_EQ(destroyed, 0);
+    std::filesystem::remove(pipe);
+}
+
+TEST_F(SignalGeneratorEditorWindowsTest, ThePositionSwitchFollowsTheDisplayPosition)
+{
+    for (double position : {-1.0, 0.25})
+    {
+        YSignalGenerator shown;
+        shown.SetDisplayPosition(position);
+        auto* other = new YSignalGeneratorEditor(window, YString("Other"), &shown);
+        other->OpenSettings();
+        ASSERT_NE(other->GetSubWindow(YSignalGeneratorEditor::kSettingsWindow), nullptr);
+        EXPECT_EQ(Find(other->GetSubWindow(YSignalGeneratorEditor::kSettingsWindow), "Position") != nullptr,
+                  position >= 0.0);
+        delete other;
+    }
 }
 
 TEST_F(SignalGeneratorEditorWindowsTest, RandomSettingsComeFromTheGeneratorsPresetsAndAFailureIsShown)

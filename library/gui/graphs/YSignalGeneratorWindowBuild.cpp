@@ -126,6 +126,17 @@ void BuildSettingsPanel(YControl* column, YSignalGeneratorSettingsWindow* window
     AddSwitch(panel, window, "Crossfading", "Enable crossfading", &generator->InterpolateShapeChanges,
               "<name>Enable crossfading</name> enables interpolation between shapes when the shape is changing. This "
               "requires more CPU, but can avoid zipper noise when the shape is being modulated for example.");
+    // The position switch is the process-wide setting; only generators that show a position have it.
+    if (generator->GetDisplayPosition() >= 0.0)
+    {
+        auto* position = new YCheckBox(panel, YString(kLiteral, "Position"), SettingsCaption("Show position"),
+                                       YBoolReference::StartValue(YSignalGenerator::ShowHighlightPosition.load()));
+        position->SetHelp(YString("<name>Show position</name> makes the editor display a position indicator."));
+        position->onChange.Subscribe(window, [position](const YControlNotifyPayload&) {
+            YSignalGenerator::ShowHighlightPosition.store(position->IsChecked());
+        });
+        panel->layouts[panel->layouts.Count() - 1]->Add(position);
+    }
     AddSwitch(panel, window, "Interpolate10", "Interpolate between 1 and 0", &generator->Interpolate10,
               "<name>Interpolate between 1 and 0</name> smoothens the discontinuity between 1 and 0 values, which is "
               "inevitable for shapes such as saw or rect for example. However when this is a high frequency "
