@@ -293,20 +293,17 @@ void GlyphCopy(Painter& p, double cx, double cy, double s, uint32_t colour)
     frame(cx + s * 0.14, cy + s * 0.14);
 }
 
-// A curved arrow; mirrored for redo.
+// A curved arrow over the top, its head at the left end pointing down; mirrored for redo.
 void GlyphUndo(Painter& p, double cx, double cy, double s, uint32_t colour, bool redo)
 {
-    const double r = s * 0.36, w = s * 0.13;
+    const double r = s * 0.4, w = s * 0.14, y = cy + s * 0.1;
     const double m = redo ? -1.0 : 1.0;
     if (redo)
-        p.ArcBand(cx, cy + s * 0.06, r - w, r, -60, 150, colour);
+        p.ArcBand(cx, y, r - w, r, -120, 90, colour);
     else
-        p.ArcBand(cx, cy + s * 0.06, r - w, r, -150, 60, colour);
-    // Head at the arc's upper-left (undo) or upper-right (redo) end.
-    const YPointF end = Painter::Polar(cx, cy + s * 0.06, r - w / 2, -60 * m);
-    p.Polygon({{end.x - m * s * 0.22, end.y - s * 0.02}, {end.x + m * s * 0.08, end.y - s * 0.24},
-               {end.x + m * s * 0.1, end.y + s * 0.16}},
-              colour);
+        p.ArcBand(cx, y, r - w, r, -90, 120, colour);
+    const double x = cx - m * (r - w / 2);
+    p.Polygon({{x - s * 0.2, y - s * 0.02}, {x + s * 0.2, y - s * 0.02}, {x, y + s * 0.26}}, colour);
 }
 
 void GlyphTriangle(Painter& p, double cx, double cy, double s, uint32_t colour, bool right)
