@@ -250,6 +250,36 @@ TEST(YAudioPluginSetupTest, SetupRestartsSleepTransportAndMidi)
     EXPECT_EQ(idle.GetProcessingChannelCount(), 2);
 }
 
+// The editor's reset: set up again at once, the latency reported, the deferred step left to the
+// next block.
+TEST(YAudioPluginSetupTest, RestartSetsUpAgainReportsTheLatencyAndDefersTheLastStep)
+{
+    struct CountingPlugin : BlockPlugin
+    {
+        void DeferredSetup() override { ++deferredSetups; }
+        int32_t deferredSetups = 0;
+    };
+    auto* plugin = new CountingPlugin();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    plugin->latency = 200;
+    driver.SendMidi(10, 0x90, 60, 100);
+    const size_t reports = driver.host.latencies.size();
+    const int32_t deferred = plugin->deferredSetups;
+    plugin->Restart();
+    EXPECT_TRUE(plugin->GetMIDIQueue().IsEmpty());
+    ASSERT_EQ(driver.host.latencies.size(), reports + 1);
+    EXPECT_EQ(driver.host.latencies.back(), 200);
+    EXPECT_EQ(plugin->GetReportedLatency(), 200);
+    EXPECT_EQ(plugin->GetLatencyRecheckCountdown(), -1);
+    // The set-up's own step, then the one the next block runs.
+    EXPECT_EQ(plugin->deferredSetups, deferred + 1);
+    driver.RunBlockHere(64);
+    EXPECT_EQ(plugin->deferredSetups, deferred + 2);
+    driver.RunBlockHere(64);
+    EXPECT_EQ(plugin->deferredSetups, deferred + 2);
+}
+
 TEST(YAudioPluginSetupTest, AChildTakesItsParentsViewOfTheAudio)
 {
     BlockPlugin parent;
