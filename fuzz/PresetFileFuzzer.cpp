@@ -1,5 +1,5 @@
 // Loads fuzzed bytes as a ".preset" file of the product's whole plug-in (the empty preset ID;
-// YPluginDefinition::LoadPresetFile) and as an editor settings file (LoadSettingsFile), then runs
+// YPluginDefinition::LoadPresetFile) and as an editor settings file (ApplySettingsFile), then runs
 // one stereo block. Whatever the bytes hold, each load ends or raises YException; every
 // multiparameter stays inside 0..1, every preset ID's record stays inside its ID folder, and the
 // block's output is finite.
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // which refuses an empty document.
     try
     {
-        LoadSettingsFile(*target.product, definition, target.path);
+        ApplySettingsFile(*target.product, definition, target.path);
     }
     catch (const YException&)
     {

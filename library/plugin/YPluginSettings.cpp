@@ -47,7 +47,7 @@ void WriteSettingsFile(YAudioPlugin& plugin, YPluginDefinition& definition, cons
     file.Close();
 }
 
-void LoadSettingsFile(YAudioPlugin& plugin, YPluginDefinition& definition, const YString& path)
+void ApplySettingsFile(YAudioPlugin& plugin, YPluginDefinition& definition, const YString& path)
 {
     YXMLNode document;
     YXMLNode::LoadFromFile(document, path);

@@ -35,6 +35,6 @@ void ApplySettingsDocument(YAudioPlugin& plugin, YPluginDefinition& definition, 
 void WriteSettingsFile(YAudioPlugin& plugin, YPluginDefinition& definition, const YString& path);
 // Reads a settings file in any document form (the "$" line, XML text, plain or compressed YBX)
 // and applies it; a file that does not read, or reads as an empty document, changes nothing.
-void LoadSettingsFile(YAudioPlugin& plugin, YPluginDefinition& definition, const YString& path);
+void ApplySettingsFile(YAudioPlugin& plugin, YPluginDefinition& definition, const YString& path);
 
 } // namespace corvale

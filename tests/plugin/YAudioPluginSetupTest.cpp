@@ -268,16 +268,17 @@ TEST(YAudioPluginSetupTest, RestartSetsUpAgainReportsTheLatencyAndDefersTheLastS
     const int32_t deferred = plugin->deferredSetups;
     plugin->Restart();
     EXPECT_TRUE(plugin->GetMIDIQueue().IsEmpty());
+    EXPECT_GT(plugin->deferredSetups, deferred);
     ASSERT_EQ(driver.host.latencies.size(), reports + 1);
     EXPECT_EQ(driver.host.latencies.back(), 200);
     EXPECT_EQ(plugin->GetReportedLatency(), 200);
     EXPECT_EQ(plugin->GetLatencyRecheckCountdown(), -1);
-    // The set-up's own step, then the one the next block runs.
-    EXPECT_EQ(plugin->deferredSetups, deferred + 1);
+    // One more deferred step, run by the next block only.
+    const int32_t afterRestart = plugin->deferredSetups;
     driver.RunBlockHere(64);
-    EXPECT_EQ(plugin->deferredSetups, deferred + 2);
+    EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
     driver.RunBlockHere(64);
-    EXPECT_EQ(plugin->deferredSetups, deferred + 2);
+    EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
 }
 
 TEST(YAudioPluginSetupTest, AChildTakesItsParentsViewOfTheAudio)

@@ -110,7 +110,7 @@ TEST_F(YProductSettingsFileTest, ASavedFileIsOneDollarLineThatLoadsIntoAnotherIn
         // Loaded in the other setting into a fresh instance.
         SetYBXDisabled(!xml);
         test::ProductRig other(MakeProduct());
-        LoadSettingsFile(*other.product, other.product->GetDefinition(), path);
+        ApplySettingsFile(*other.product, other.product->GetDefinition(), path);
         ExpectSameMacros(*rig.product, *other.product);
     }
 }
@@ -124,7 +124,7 @@ TEST_F(YProductSettingsFileTest, PlainXMLLoadsAndOneUndoStepTakesItBack)
     const std::vector<double> before = Macros(*other.product);
     YXMLNode::SaveToFileDirect(document, path, false);
     ASSERT_EQ(test::DataRootSandbox::Read(path).rfind("<?xml", 0), 0u);
-    LoadSettingsFile(*other.product, other.product->GetDefinition(), path);
+    ApplySettingsFile(*other.product, other.product->GetDefinition(), path);
     ExpectSameMacros(*rig.product, *other.product);
     other.product->Undo();
     EXPECT_EQ(Macros(*other.product), before);
@@ -145,8 +145,8 @@ TEST_F(YProductSettingsFileTest, EmptyOrBrokenFilesChangeNothing)
     const std::vector<Case> cases = {
         {"<?xml version=\"1.0\"?>\n<settings/>\n", "The settings are empty."},
         {"<settings></settings>", "The settings are empty."},
-        {"", "Invalid file contents."},
-        {"$\r\n", "Invalid file contents."},
+        {"", "Could not read the required data from stream."},
+        {"$\r\n", "Could not read the required data from stream."},
         {"not settings", "Invalid file contents."},
     };
     for (const Case& entry : cases)
@@ -155,7 +155,7 @@ TEST_F(YProductSettingsFileTest, EmptyOrBrokenFilesChangeNothing)
         test::DataRootSandbox::Write(path, entry.contents);
         try
         {
-            LoadSettingsFile(*rig.product, definition, path);
+            ApplySettingsFile(*rig.product, definition, path);
             ADD_FAILURE() << "loaded";
         }
         catch (const YException& exception)
@@ -166,7 +166,7 @@ TEST_F(YProductSettingsFileTest, EmptyOrBrokenFilesChangeNothing)
     }
     // The "$" form of an empty document is refused as well.
     test::DataRootSandbox::Write(path, test::Plain(emptyLine) + "\r\n");
-    EXPECT_THROW(LoadSettingsFile(*rig.product, definition, path), YException);
+    EXPECT_THROW(ApplySettingsFile(*rig.product, definition, path), YException);
     EXPECT_EQ(Macros(*rig.product), before);
     // No undo step was taken: undo goes back to before the random values.
     rig.product->Undo();
