@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -273,7 +274,10 @@ TEST(YAudioPluginSetupTest, RestartSetsUpAgainReportsTheLatencyAndDefersTheLastS
     EXPECT_EQ(driver.host.latencies.back(), 200);
     EXPECT_EQ(plugin->GetReportedLatency(), 200);
     EXPECT_EQ(plugin->GetLatencyRecheckCountdown(), -1);
-    // One more deferred step, run by the next block only.
+    // One more deferred step, run by the next block only (a block with sound: a silent one
+    // after a set-up sleeps).
+    for (int32_t channel = 0; channel < 2; ++channel)
+        std::fill(driver.Input(channel), driver.Input(channel) + 64, 0.25f);
     const int32_t afterRestart = plugin->deferredSetups;
     driver.RunBlockHere(64);
     EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
