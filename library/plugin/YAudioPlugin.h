@@ -304,6 +304,8 @@ public:
     void RequestMultiParameterRetry() noexcept { multiParameterRetry.store(true, std::memory_order_release); }
     // Stepped multiparameters whose editor allows it move continuously (off unless set).
     bool continuousSteppedMultiParameters = false;
+    // The editor shows and enables the controls of multiparameters marked GUIAdvanced.
+    bool showAdvancedMultiParameters = false;
     // Multiparameters are laid out compactly: the default of their "GUISameRow" and of the oldest
     // stored editor size (set by the product).
     bool compactMultiParameters = false;
