@@ -199,7 +199,7 @@ private:
     std::vector<YSkinElementRecord> elementRecords;
     double skinScaleX = 0.0;
     double skinScaleY = 0.0;
-    double elementScale[2] = {0.5, 0.5};
+    double elementScale[2] = {0.0, 0.0};
     YRect skinRect{0, 0, -1, -1};
 };
 

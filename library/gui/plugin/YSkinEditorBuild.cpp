@@ -109,6 +109,9 @@ void YSkinEditor::Build(YXMLNode* node)
         const double displayScale = system != nullptr ? system->GetScaleFactor(this) : 1.0;
         skinScaleX = 0.5 * displayScale;
         skinScaleY = skinScaleX;
+        // Until the first layout the elements are drawn at the skin scale.
+        elementScale[0] = skinScaleX;
+        elementScale[1] = skinScaleX;
     }
 
     LinkPanelSwitches();
