@@ -1,8 +1,13 @@
-// The skin editor window: construction, destruction and the rebuild.
+// The skin editor window: construction, destruction, the rebuild and the panel switches.
 
 #include "gui/plugin/YSkinEditor.h"
 
+#include "core/YScopedLock.h"
+#include "core/YString.h"
+#include "io/YXMLNode.h"
+#include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 
 namespace corvale
 {
@@ -15,43 +20,86 @@ YSkinEditor::YSkinEditor(YControl* parent, const YString& name, YAudioPlugin* ow
         ownDefinition = std::make_unique<YPluginDefinition>();
         definition = ownDefinition.get();
     }
+    SetCaptionType(0);
+    onRightClick.Subscribe(this, [this](const YControlClickPayload&) { ShowSettingsMenu(); });
+    rebuildEvent.Subscribe(this, [this](const YRebuildPayload&) { Rebuild(); });
 }
 
-YSkinEditor::~YSkinEditor() = default;
+YSkinEditor::~YSkinEditor()
+{
+    // The multiparameters let go of the elements before the window deletes them.
+    if (YAudioPlugin* plugin = GetPlugin())
+        for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+            plugin->GetMultiParameter(i)->DestroyEditorLists();
+    elementRecords.clear();
+    ClearFeedSlots();
+}
 
-void YSkinEditor::Build(YXMLNode* node) { (void)node; }
-void YSkinEditor::Rebuild() {}
-void YSkinEditor::LinkPanelSwitches() {}
+void YSkinEditor::ClearFeedSlots()
+{
+    YScopedLock hold(definition->lock);
+    definition->feedsOn.store(false, std::memory_order_release);
+    for (YObjectSlots& slots : definition->objectSlots)
+        for (int32_t k = 0; k < YObjectSlots::kSlotCount; ++k)
+            slots.Set(k, nullptr);
+}
+
+void YSkinEditor::Rebuild()
+{
+    YAudioPlugin* plugin = GetPlugin();
+    ++definition->currentLayoutIndex;
+    if (plugin != nullptr)
+    {
+        YXMLNode configuration;
+        YAudioPlugin::ReadGlobalConfiguration(*plugin, configuration, false);
+        configuration.SetAttribute(YHashedName("GUI"), YVariant(int32_t(definition->currentLayoutIndex)));
+        YAudioPlugin::WriteGlobalConfiguration(*plugin, configuration);
+    }
+    elementRecords.clear();
+    if (plugin != nullptr)
+        for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+            plugin->GetMultiParameter(i)->DestroyEditorLists();
+    ClearFeedSlots();
+    ResetLayoutTree(0);
+    Build(nullptr);
+    YControl::Relayout();
+}
+
 std::vector<int32_t> YSkinEditor::ComputePanelSwitchLinks(YAudioPlugin& plugin)
 {
-    (void)plugin;
-    return {};
+    static constexpr int32_t kTitleEnableButton = 17;
+    const int32_t count = plugin.GetMultiParameterCount();
+    std::vector<int32_t> links(size_t(count), -1);
+    std::vector<YString> groups(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        groups[size_t(i)] = plugin.GetMultiParameter(i)->GetGroupName();
+    // Every multiparameter passed before the first named one of another group belongs to the
+    // switch's panel; unnamed ones are passed without comparing.
+    const auto belongs = [&](int32_t j, int32_t i) {
+        const YMultiParameter* other = plugin.GetMultiParameter(j);
+        return other->name.IsEmpty() || CompareNoCase(groups[size_t(j)].GetRef(), groups[size_t(i)].GetRef()) == 0;
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (plugin.GetMultiParameter(i)->guiEditorMode != kTitleEnableButton)
+            continue;
+        for (int32_t j = i - 1; j >= 0 && belongs(j, i); --j)
+            links[size_t(j)] = i;
+        for (int32_t j = i + 1; j < count && belongs(j, i); ++j)
+            links[size_t(j)] = i;
+    }
+    return links;
 }
-void YSkinEditor::FinishElement(YSkinElementBuild& build, YControl* control, double* scalePair, bool withHelp)
-{
-    (void)withHelp;
-    build.record.control = control;
-    build.record.scale = scalePair;
-}
-void YSkinEditor::ShowSettingsMenu() {}
-void YSkinEditor::ClearFeedSlots() {}
-void YSkinEditor::AddToMultiParameterControls(YMultiParameter& multiParameter, YControl* control)
-{
-    (void)multiParameter;
-    (void)control;
-}
-void YSkinEditor::ResetPlacement() { YControl::ResetPlacement(); }
-void YSkinEditor::UpdatePlacement() { YControl::UpdatePlacement(); }
-bool YSkinEditor::PaintBackground(YDrawer& drawer) { return YControl::PaintBackground(drawer); }
-YSize YSkinEditor::ConstrainSize(YSize proposed) const { return proposed; }
-void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height) { YPluginWindow::ConstrainSize(width, height); }
-int32_t YSkinEditor::GetResizingBorderSize() const { return resizingBorder; }
-YSize YSkinEditor::GetDesignSize() const noexcept { return YSize{}; }
 
-void TakeEditorScreenshot(YSkinEditor& editor, YBitmap& bitmap)
+void YSkinEditor::LinkPanelSwitches()
 {
-    (void)editor;
-    (void)bitmap;
+    YAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr)
+        return;
+    const std::vector<int32_t> links = ComputePanelSwitchLinks(*plugin);
+    (void)links;
 }
+
+void YSkinEditor::ShowSettingsMenu() {}
 
 } // namespace corvale

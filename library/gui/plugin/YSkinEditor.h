@@ -150,7 +150,7 @@ public:
     YSize ConstrainSize(YSize proposed) const;
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }
     void ConstrainSize(int32_t& width, int32_t& height) override;
-    // The border width times the element scale, rounded.
+    // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;
     int32_t GetResizeBorderWidth() override { return GetResizingBorderSize(); }
 
@@ -186,6 +186,8 @@ private:
     // A bound element's control joins the multiparameter's editor controls,
     // which are then brought up to date.
     void AddToMultiParameterControls(YMultiParameter& multiParameter, YControl* control);
+    // A bound element's "hideonbypass" and the refresh of a "Title enable button"'s panel.
+    void BindElementOptions(YSkinElementBuild& build, YControl& control);
 
     // The stand-in definition of a plug-in that has none; null when one was given.
     std::unique_ptr<YPluginDefinition> ownDefinition;
@@ -197,10 +199,8 @@ private:
     std::vector<YSkinElementRecord> elementRecords;
     double skinScaleX = 0.0;
     double skinScaleY = 0.0;
-    double elementScale[2] = {0.5, 0.5};
+    double elementScale[2] = {0.0, 0.0};
     YRect skinRect{0, 0, -1, -1};
-    // The resizing border width in design pixels ("ResizingBorderSize").
-    int8_t resizingBorder = 0;
 };
 
 // The editor painted by the software drawer into a bitmap of the window's size (laid out first

@@ -1,0 +1,359 @@
+#include "gui/plugin/YSkinEditor.h"
+
+#include "YFakeNativeWindowSystem.h"
+#include "YSkinTestSupport.h"
+#include "YTestStyle.h"
+#include "core/YException.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
+#include "io/YXMLNode.h"
+#include "plugin/PluginTestSupport.h"
+#include "plugin/YPluginDefinition.h"
+#include "support/DataRootSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvale
+{
+namespace skin_editor_test
+{
+
+namespace cf = control_flags;
+
+std::string Text(const YString& text)
+{
+    const std::u16string units = text.ToU16String();
+    return std::string(units.begin(), units.end());
+}
+
+// A plug-in with a few multiparameters, a GUI module over the scripted window service and a skin
+// editor window over a descriptor parsed from XML text, with its pictures in an own image map.
+class YSkinEditorTest : public testing::Test
+{
+protected:
+    YSkinEditorTest() : sandbox("skin_editor")
+    {
+        fake = new test::YFakeNativeWindowSystem();
+        YWindows::Get()->EnsureNativeWindowSystem(fake);
+        root.SetFlag(cf::kWindowContainer, true);
+        root.SetModule(&module);
+        plugin.options.multiParameterCount = 4;
+        plugin.Initialize();
+    }
+    ~YSkinEditorTest() override { delete editor; }
+
+    // A new editor (the one before is deleted) over the descriptor text, not yet built.
+    YSkinEditor& Open(const std::string& descriptor)
+    {
+        delete editor;
+        definition.root.Clear();
+        test::ParseSkin(definition.root, descriptor);
+        editor = new YSkinEditor(&root, YString("SkinTest"), &plugin, &definition);
+        editor->windowStyle = &style;
+        editor->SetFlag(cf::kSkipResizeQuery, true);
+        editor->SetFlag(cf::kAutoSaveState, false);
+        editor->SetFlag(cf::kMoveToScreenCenter, false);
+        editor->SetImageSource(images.Source());
+        return *editor;
+    }
+    YSkinEditor& Build(const std::string& descriptor)
+    {
+        Open(descriptor).Build(nullptr);
+        return *editor;
+    }
+    std::string BuildFailure(const std::string& descriptor)
+    {
+        try
+        {
+            Build(descriptor);
+        }
+        catch (const YException& error)
+        {
+            return Text(error.GetMessage());
+        }
+        return "no failure";
+    }
+    void StoreLayoutIndex(int32_t index)
+    {
+        YXMLNode configuration;
+        YAudioPlugin::ReadGlobalConfiguration(plugin, configuration, false);
+        configuration.SetAttribute(YHashedName("GUI"), YVariant(index));
+        YAudioPlugin::WriteGlobalConfiguration(plugin, configuration);
+    }
+    int32_t StoredLayoutIndex()
+    {
+        YXMLNode configuration;
+        YAudioPlugin::ReadGlobalConfiguration(plugin, configuration, false);
+        return ReadSkinInt(configuration, "GUI", -100);
+    }
+    // Lays the window out at its present size.
+    void Layout()
+    {
+        editor->LayoutWindow();
+    }
+
+    test::DataRootSandbox sandbox;
+    YWindowsModule module;
+    test::YFakeNativeWindowSystem* fake = nullptr;
+    test::YTestStyle style;
+    YControl root;
+    test::TestPlugin plugin;
+    YPluginDefinition definition;
+    test::YSkinTestImages images;
+    YSkinEditor* editor = nullptr;
+};
+
+TEST_F(YSkinEditorTest, BuildsTheLayoutThatTheStoredIndexChoosesAmongTheAlternatives)
+{
+    images.Add("zero", test::PlainPicture(30, 10, 0xFF000000u));
+    images.Add("one", test::PlainPicture(40, 10, 0xFF000000u));
+    images.Add("two", test::PlainPicture(50, 10, 0xFF000000u));
+    images.Add("plugin", test::PlainPicture(60, 10, 0xFF000000u));
+    const std::string three = "<plugin GUICount='3'><GUI0 Background='zero'/><gui1 Background='one'/>"
+                              "<GUI2 Background='two'/></plugin>";
+    // 4 modulo 3 is layout 1, and the index kept is 1; child names compare without case.
+    StoreLayoutIndex(4);
+    EXPECT_EQ(Build(three).GetDesignSize().width, 40);
+    EXPECT_EQ(definition.currentLayoutIndex, 1);
+    // Without layout children the root is the layout, whatever the index.
+    StoreLayoutIndex(2);
+    EXPECT_EQ(Build("<plugin GUICount='3' Background='one'/>").GetDesignSize().width, 40);
+    // The product's form: no layouts, no background name.
+    EXPECT_EQ(Build("<plugin/>").GetDesignSize().width, 60);
+    // A count of 0 or a negative index still picks a layout.
+    StoreLayoutIndex(-1);
+    EXPECT_EQ(Build(three).GetDesignSize().width, 50);
+    StoreLayoutIndex(5);
+    EXPECT_EQ(Build("<plugin GUICount='0'><GUI0 Background='zero'/></plugin>").GetDesignSize().width, 30);
+}
+
+TEST_F(YSkinEditorTest, RebuildStoresTheNextLayoutAndCyclesThroughThem)
+{
+    images.Add("zero", test::PlainPicture(30, 10, 0xFF000000u));
+    images.Add("one", test::PlainPicture(40, 10, 0xFF000000u));
+    images.Add("two", test::PlainPicture(50, 10, 0xFF000000u));
+    // One layout: "GUI" becomes 1 and layout 0 is built again.
+    Build("<plugin Background='zero'/>");
+    editor->Rebuild();
+    EXPECT_EQ(StoredLayoutIndex(), 1);
+    EXPECT_EQ(editor->GetDesignSize().width, 30);
+
+    StoreLayoutIndex(0);
+    const std::string three = "<plugin GUICount='3'><GUI0 Background='zero'/><GUI1 Background='one'/>"
+                              "<GUI2 Background='two'/></plugin>";
+    Build(three);
+    std::vector<int32_t> widths;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        editor->Rebuild();
+        widths.push_back(editor->GetDesignSize().width);
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{40, 50, 30, 40}));
+    // A new window opens with the layout last stored.
+    EXPECT_EQ(StoredLayoutIndex(), 1);
+    EXPECT_EQ(Build(three).GetDesignSize().width, 40);
+}
+
+TEST_F(YSkinEditorTest, RebuildIsTheQueuedRebuildEventsSubscriber)
+{
+    images.Add("plugin", test::PlainPicture(30, 10, 0xFF000000u));
+    Build("<plugin/>");
+    YEventQueue queue;
+    ASSERT_TRUE(editor->rebuildEvent.ExecuteLater(&queue, YSkinEditor::YRebuildPayload{nullptr, editor}));
+    EXPECT_EQ(StoredLayoutIndex(), -100) << "nothing stored before the queue runs";
+    queue.ExecutePending();
+    EXPECT_EQ(StoredLayoutIndex(), 1);
+}
+
+TEST_F(YSkinEditorTest, RefusesASkinWithoutBackgroundAndAControlWithoutTarget)
+{
+    EXPECT_EQ(BuildFailure("<plugin Background='missing'/>"), "Main image is not available.");
+    images.Add("plugin", test::PlainPicture(30, 10, 0xFF000000u));
+    EXPECT_EQ(BuildFailure("<plugin><control type='switch' pos='10,20'/></plugin>"),
+              "Control at position 10,20 has no target.");
+    EXPECT_EQ(BuildFailure("<plugin><control pos='7;-3'/></plugin>"), "Control at position 7,-3 has no target.");
+    // A failed build clears the guard: the next one runs.
+    EXPECT_EQ(definition.skinBuildInProgress.load(), 0);
+}
+
+TEST_F(YSkinEditorTest, ASecondBuildDuringABuildDoesNothing)
+{
+    images.Add("plugin", test::PlainPicture(30, 10, 0xFF000000u));
+    Open("<plugin/>");
+    definition.skinBuildInProgress.store(1);
+    editor->Build(nullptr);
+    EXPECT_EQ(editor->GetDesignSize().width, 0);
+    EXPECT_EQ(definition.skinBuildInProgress.load(), 1);
+    definition.skinBuildInProgress.store(0);
+    editor->Build(nullptr);
+    EXPECT_EQ(editor->GetDesignSize().width, 30);
+}
+
+TEST_F(YSkinEditorTest, TheResizingBorderFollowsTheElementScale)
+{
+    images.Add("plugin", test::PlainPicture(2000, 1000, 0xFF000000u));
+    Build("<plugin ResizingBorderSize='6'/>");
+    // Before the first layout the element scale is the skin scale.
+    EXPECT_EQ(editor->GetResizeBorderWidth(), 3);
+    editor->SetDefaultSize(YSize{1000, 500});
+    Layout();
+    EXPECT_DOUBLE_EQ(editor->GetElementScale(), 0.5);
+    EXPECT_EQ(editor->GetResizeBorderWidth(), 3);
+    editor->SetSize(YSize{1500, 750});
+    Layout();
+    EXPECT_EQ(editor->GetResizeBorderWidth(), 4); // 4.5 rounds to even
+}
+
+TEST_F(YSkinEditorTest, ConstrainSizeKeepsTheBackgroundsAspect)
+{
+    struct Case
+    {
+        YSize background;
+        YSize proposed;
+        YSize expected;
+    };
+    const Case cases[] = {{{200, 100}, {1200, 900}, {1200, 600}},
+                          {{100, 200}, {1200, 900}, {450, 900}},
+                          {{190, 107}, {1000, 1000}, {1000, 563}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.background.width);
+        images.map.Clear();
+        images.Add("plugin", test::PlainPicture(c.background.width, c.background.height, 0xFF000000u));
+        Build("<plugin/>");
+        EXPECT_EQ(editor->ConstrainSize(c.proposed), c.expected);
+        EXPECT_EQ(editor->AdjustDragSize(c.proposed), c.expected);
+    }
+}
+
+TEST_F(YSkinEditorTest, ANewResizableWindowStartsAtTheStoredSizeOrTheSkinSize)
+{
+    images.Add("plugin", test::PlainPicture(400, 200, 0xFF000000u));
+    plugin.storedEditorWidth = 0;
+    Build("<plugin/>");
+    EXPECT_EQ(editor->size, (YSize{200, 100}));
+    EXPECT_EQ(editor->minimalSize, (YSize{100, 50}));
+    EXPECT_TRUE(editor->HasFlag(cf::kResizableX));
+    EXPECT_TRUE(editor->HasFlag(cf::kResizableY));
+
+    // The stored size is limited to the screen, given the aspect and scaled by the style.
+    plugin.storedEditorWidth = 5000;
+    plugin.storedEditorHeight = 300;
+    style.scale = 2.0;
+    Build("<plugin/>");
+    EXPECT_EQ(plugin.storedEditorWidth, 1920);
+    EXPECT_EQ(plugin.storedEditorHeight, 960);
+    EXPECT_EQ(editor->size, (YSize{3840, 1920}));
+    EXPECT_EQ(editor->minimalSize, (YSize{1920, 960}));
+
+    // A rebuild keeps the window's size.
+    editor->Rebuild();
+    EXPECT_EQ(editor->size, (YSize{3840, 1920}));
+}
+
+TEST_F(YSkinEditorTest, LayoutStoresTheEditorSizeOverTheStyleScale)
+{
+    images.Add("plugin", test::PlainPicture(2000, 1000, 0xFF000000u));
+    style.scale = 2.0;
+    Build("<plugin/>");
+    editor->SetDefaultSize(YSize{1500, 1301});
+    Layout();
+    EXPECT_DOUBLE_EQ(editor->GetElementScale(), 0.75);
+    EXPECT_EQ(plugin.storedEditorWidth, 750);
+    EXPECT_EQ(plugin.storedEditorHeight, 650); // 650.5 rounds to even
+    EXPECT_EQ(editor->GetSkinRect(), (YRect{0, 0, 1499, 1300}));
+}
+
+TEST_F(YSkinEditorTest, ANonResizableWindowTakesTheSkinSize)
+{
+    images.Add("plugin", test::PlainPicture(2000, 1000, 0xFF000000u));
+    definition.resizableEditor = false;
+    Build("<plugin/>");
+    EXPECT_EQ(editor->size, (YSize{})) << "a fixed window gets its size at layout";
+    editor->SetDefaultSize(YSize{300, 300});
+    Layout();
+    EXPECT_EQ(editor->size, (YSize{1000, 500}));
+    EXPECT_EQ(editor->GetSkinRect(), (YRect{0, 0, 999, 499}));
+    EXPECT_DOUBLE_EQ(editor->GetElementScale(), 0.5);
+}
+
+// Paints the editor's background into a bitmap of the window's size.
+YBitmap PaintBackground(YSkinEditor& editor)
+{
+    YBitmap bitmap;
+    bitmap.SetSize(editor.size.width, editor.size.height);
+    bitmap.Fill(0x12345678u);
+    YDrawerToYBitmap drawer(&bitmap);
+    editor.PaintBackground(drawer);
+    return bitmap;
+}
+
+uint32_t PixelAt(YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.GetPixels()[y * bitmap.GetWidth() + x]; }
+
+TEST_F(YSkinEditorTest, TheStripBelowTheImageIsLeftOrFilledWithTheBottomColor)
+{
+    images.Add("plugin", test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u}));
+    for (const char* color : {"", "0000FF00", "0000FF"})
+    {
+        SCOPED_TRACE(color);
+        Build(*color == 0 ? "<plugin/>" : "<plugin BottomColor='" + std::string(color) + "'/>");
+        editor->SetDefaultSize(YSize{20, 16});
+        Layout();
+        YBitmap bitmap = PaintBackground(*editor);
+        EXPECT_EQ(PixelAt(bitmap, 3, 2), 0xFFFF0000u);
+        EXPECT_EQ(PixelAt(bitmap, 3, 7), 0xFF00FF00u);
+        // RRGGBB is opaque; no colour or RRGGBBAA with alpha 0 paints nothing.
+        const uint32_t strip = std::string(color) == "0000FF" ? 0xFF0000FFu : 0x12345678u;
+        EXPECT_EQ(PixelAt(bitmap, 3, 10), strip);
+        EXPECT_EQ(PixelAt(bitmap, 19, 15), strip);
+    }
+}
+
+TEST_F(YSkinEditorTest, BottomStretchStretchesTheLastRowsOfTheChosenVariant)
+{
+    // The largest variant (40 high) and its half (20 high, the one a 20-wide window draws):
+    // BottomStretch 20 stretches the half's last 10 rows.
+    images.Add("plugin", test::BandedPicture(40, 20, {0xFFFF0000u, 0xFF0000FFu}));
+    images.Add("plugin2", test::BandedPicture(20, 10, {0xFFFF0000u, 0xFF00FF00u}));
+    Build("<plugin BottomStretch='20'/>");
+    ASSERT_EQ(editor->GetDesignSize(), (YSize{40, 40}));
+    editor->SetDefaultSize(YSize{20, 30});
+    Layout();
+    YBitmap bitmap = PaintBackground(*editor);
+    // The first 10 rows come from the image, the other 20 of the window from its last 10 rows.
+    EXPECT_EQ(PixelAt(bitmap, 5, 9), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(bitmap, 5, 10), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(bitmap, 5, 29), 0xFF00FF00u);
+}
+
+TEST_F(YSkinEditorTest, WithoutBackgroundTheWindowIsBlack)
+{
+    images.Add("plugin", test::PlainPicture(20, 10, 0xFFFF0000u));
+    Open("<plugin/>");
+    editor->SetDefaultSize(YSize{8, 6});
+    Layout();
+    YBitmap bitmap = PaintBackground(*editor);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), 0xFF000000u);
+    EXPECT_EQ(PixelAt(bitmap, 7, 5), 0xFF000000u);
+}
+
+TEST_F(YSkinEditorTest, TheScreenshotIsTheWindowPaintedBySoftware)
+{
+    images.Add("plugin", test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u}));
+    Build("<plugin BottomColor='0000FF'/>");
+    editor->SetDefaultSize(YSize{40, 24});
+    Layout();
+    YBitmap bitmap;
+    TakeEditorScreenshot(*editor, bitmap);
+    ASSERT_EQ(bitmap.GetWidth(), 40);
+    ASSERT_EQ(bitmap.GetHeight(), 24);
+    EXPECT_EQ(PixelAt(bitmap, 39, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(bitmap, 0, 19), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(bitmap, 20, 23), 0xFF0000FFu);
+}
+
+} // namespace skin_editor_test
+} // namespace corvale
