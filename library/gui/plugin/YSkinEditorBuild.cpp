@@ -9,6 +9,7 @@
 #include "core/YHashedName.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
