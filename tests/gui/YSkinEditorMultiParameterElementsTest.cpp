@@ -314,6 +314,38 @@ TEST_F(SkinMultiParameterTest, AFollowingKnobFollowsAKnobOrAPadRightBeforeItAndN
     EXPECT_EQ(pad->follower, nullptr);
 }
 
+TEST_F(SkinMultiParameterTest, AnElementInTheEditorControlsFollowsVisibleEnabledAndTheBypass)
+{
+    Build("<control target='1' image='k'/><control target='1' type='slider' image='h' imagebg='track'/>");
+    YMultiParameter& multi = Multi(1);
+    auto* knob = At<YSkinKnob>(0);
+    auto* slider = At<YSkinSlider>(1);
+    ASSERT_TRUE(knob && slider);
+    multi.DestroyControls();
+    AddEditorControl(multi, *knob);
+    AddEditorControl(multi, *slider);
+    ASSERT_EQ(multi.editorControls.Count(), 2);
+    EXPECT_EQ(multi.editorControls[0], &YEditorControlLink::For(*knob)) << "one link per control";
+
+    multi.visible.SetNormalizedValue(0.0);
+    multi.UpdateControls();
+    EXPECT_FALSE(knob->IsVisible() || slider->IsVisible());
+    multi.visible.SetNormalizedValue(1.0);
+    multi.enabled.SetNormalizedValue(0.0);
+    multi.UpdateControls();
+    EXPECT_TRUE(knob->IsVisible() && slider->IsVisible());
+    EXPECT_FALSE(knob->IsEnabled());
+    multi.enabled.SetNormalizedValue(1.0);
+    multi.hideOnBypass = true;
+    plugin->SetBypass(true);
+    multi.UpdateControls();
+    EXPECT_FALSE(knob->IsVisible());
+    EXPECT_TRUE(knob->IsEnabled());
+    plugin->SetBypass(false);
+    multi.UpdateControls();
+    EXPECT_TRUE(knob->IsVisible());
+}
+
 // A knob that counts its repaint requests.
 class CountingKnob : public YSkinKnob
 {
