@@ -558,7 +558,8 @@ YBitmap DrawBackground(const std::vector<SkinPlace>& places, const Theme& theme)
     YBitmap background(w, h);
     background.Fill(kPanelBottom);
     Painter p(background, 1.0);
-    p.Gradient(0, 0, w, h, kPanelTop, kPanelBottom, 0);
+    // The panel takes a breath of the theme's colour, so that each colouring reads at a glance.
+    p.Gradient(0, 0, w, h, Mix(kPanelTop, theme.accent, 0.1), kPanelBottom, 0);
     // Header bar with the preset field's slot.
     p.Gradient(0, 0, w, 54, 0xFF262A33u, 0xFF1B1E25u, 0);
     p.Rect(0, 54, w, 56, theme.accentDim);
@@ -567,11 +568,12 @@ YBitmap DrawBackground(const std::vector<SkinPlace>& places, const Theme& theme)
     p.RoundRect(1750, 8, 1890, 46, 6, 0xFF0C0D10u);
     // Sections: the main knobs and faders, the tone knobs, the switches.
     p.RoundRect(196, 120, 1030, 1070, 18, kSectionEdge);
-    p.RoundRect(198, 122, 1028, 1068, 17, kSection);
+    const uint32_t section = Mix(kSection, theme.accent, 0.03);
+    p.RoundRect(198, 122, 1028, 1068, 17, section);
     p.RoundRect(1060, 200, 1730, 1070, 18, kSectionEdge);
-    p.RoundRect(1062, 202, 1728, 1068, 17, kSection);
+    p.RoundRect(1062, 202, 1728, 1068, 17, section);
     p.RoundRect(1745, 200, 1930, 1070, 18, kSectionEdge);
-    p.RoundRect(1747, 202, 1928, 1068, 17, kSection);
+    p.RoundRect(1747, 202, 1928, 1068, 17, section);
     p.Rect(220, 130, 1008, 133, theme.accent);
     p.Rect(1084, 210, 1706, 213, theme.accent);
     p.Rect(1767, 210, 1908, 213, theme.accent);
