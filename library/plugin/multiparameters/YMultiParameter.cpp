@@ -7,6 +7,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"
+#include "plugin/parameters/YValueListProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index)
 
 YMultiParameter::~YMultiParameter()
 {
-    DestroyEditorLists();
+    DestroyControls();
     ClearDependents();
 }
 
@@ -279,12 +280,6 @@ bool YMultiParameter::IsInUse() const
             return true;
     }
     return false;
-}
-
-void YMultiParameter::DestroyEditorLists()
-{
-    editorObjects.DeleteAll();
-    editorControls.Clear(false, true);
 }
 
 bool YMultiParameter::AcceptsLoadedValue(bool presetDocument) const noexcept
