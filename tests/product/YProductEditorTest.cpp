@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvale
 {
 namespace product_editor_test
@@ -25,6 +27,14 @@ TEST(YProductEditorTest, TheEditorIsTheDescriptorsSkinOverTheProductImages)
     // Laying it out stores the editor size the product keeps with its state.
     editor->LayoutWindow();
     EXPECT_EQ(product.storedEditorWidth, editor->size.width);
+    // Every element sits at its design place times the element scale.
+    const double k = editor->GetElementScale();
+    for (const YSkinElementRecord& record : editor->GetElementRecords())
+    {
+        SCOPED_TRACE(test::Plain(record.control->GetName()));
+        EXPECT_EQ(record.control->position.x, int32_t(std::nearbyint(record.rect.left * k)));
+        EXPECT_EQ(record.control->position.y, int32_t(std::nearbyint(record.rect.top * k)));
+    }
     product.DestroyPluginWindow();
     EXPECT_EQ(product.GetEditorWindow(), nullptr);
 }
