@@ -263,6 +263,23 @@ void YAudioPlugin::ApplySetupChange()
     });
 }
 
+void YAudioPlugin::Restart()
+{
+    GuardedCall("YAudioPlugin::Restart", [&] {
+        YScopedLock processingHold(GetProcessingLock());
+        YScopedLock parameterHold(GetParameterLock());
+        Setup();
+        reportedLatency = ComputeLatency();
+        if (pluginInterface != nullptr)
+            pluginInterface->ReportLatency(enableLatencyReporting ? reportedLatency : 0);
+        YArray<YAudioPlugin*> plugins;
+        CollectPlugins(plugins);
+        for (YAudioPlugin* each : plugins)
+            each->CancelLatencyCheck();
+        stateBitsB |= kDeferredSetupPending;
+    });
+}
+
 void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
 {
     child.options.maxChannelCount = std::min(child.options.maxChannelCount, options.maxChannelCount);
