@@ -77,5 +77,35 @@ TEST_F(YEnableSwitchItemTest, AChangeReLaysTheLinkedControlOutAndASwitchWithoutO
     EXPECT_TRUE(panel->IsEnabled());
 }
 
+TEST_F(YEnableSwitchItemTest, OnlyASwitchThatIsNotQuietMovesTheFocusAndSwitchesTheTwin)
+{
+    for (const bool quiet : {true, false})
+    {
+        SCOPED_TRACE(testing::Message() << "quiet " << quiet);
+        YLoggingControl* panel = Child(window, "panel", {0, 0, 99, 49});
+        YLoggingControl* twin = Child(window, "twin", {0, 50, 99, 99});
+        YLoggingControl* other = Child(window, "other", {100, 0, 199, 99});
+        for (YLoggingControl* control : {panel, other})
+            control->SetFlag(cf::kTabStop, true);
+        panel->twinControl = twin;
+        OpenWindow();
+        panel->SetFocus();
+        ASSERT_TRUE(panel->IsFocused());
+
+        uint8_t bound = 1;
+        YLoggingControl* header = Child(window, "header", {200, 0, 299, 9});
+        auto* item = new YEnableSwitchItem(header, panel, YSharedCaption(), quiet, &bound);
+        header->AddItem(item);
+        item->ChangeChecked(false);
+        EXPECT_EQ(panel->HasFlag(cf::kSwitchedOff), quiet);
+        EXPECT_EQ(panel->IsFocused(), quiet);
+        EXPECT_EQ(twin->IsEnabled(), quiet);
+        EXPECT_FALSE(twin->HasFlag(cf::kSwitchedOff));
+
+        for (YLoggingControl* control : {header, panel, twin, other})
+            delete control;
+    }
+}
+
 } // namespace enable_switch_item_test
 } // namespace corvale

@@ -107,6 +107,28 @@ TEST_F(EnvelopeEditorTest, EnvelopeChangesAreChangesOfTheWindow)
     EXPECT_EQ(changes, 1);
     envelope.changeEvent.ExecuteImmediately(YEnvelopeEventPayload{nullptr, &envelope, 0});
     EXPECT_EQ(changes, 2);
+
+    // A change delivered by a queue is passed on through the queue, once.
+    envelope.changeEvent.ExecuteLater(&GetGlobalEventQueue(), YEnvelopeEventPayload{nullptr, &envelope, 0});
+    Tick();
+    EXPECT_EQ(changes, 2);
+    Tick();
+    Tick();
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(EnvelopeEditorTest, TheGraphEditorFillsTheWindow)
+{
+    auto* editor = new YEnvelopeEditor(window, YString("Shape"), &envelope, YString(), 0, false);
+    editor->position = YPoint{0, 0};
+    editor->size = YSize{300, 200};
+    editor->SetFlag(control_flags::kSizePassSetsSize, false);
+    OpenWindow();
+    const YGraphEditor& graphs = *editor->GetGraphEditor();
+    EXPECT_GT(graphs.size.width, 200);
+    EXPECT_GT(graphs.size.height, 100);
+    EXPECT_LE(graphs.size.width, 300);
+    EXPECT_LE(graphs.size.height, 200);
 }
 
 TEST_F(EnvelopeEditorTest, SetEnvelopeSubscribesTheRepaintOnceAndNoneDisables)

@@ -50,10 +50,17 @@ YEnvelopeEditor::YEnvelopeEditor(YControl* parent, const YString& name, YEnvelop
         GraphEditor->scaleX = &PercentScaleX;
         GraphEditor->scaleY = &PercentScaleY;
     }
+    SetClientControl(this, GraphEditor);
     AddDefaultControl(GraphEditor);
     SetEnvelope(envelope);
+    // A change delivered through a queue is passed on through the same queue, others at once.
     if (envelope != nullptr)
-        envelope->changeEvent.Subscribe(this, [this](const YEnvelopeEventPayload&) { ExecuteOnChange(); });
+        envelope->changeEvent.Subscribe(this, [this](const YEnvelopeEventPayload& payload) {
+            if (payload.queue != nullptr)
+                onChange.ExecuteLater(payload.queue, YControlNotifyPayload{nullptr, this, 0});
+            else
+                ExecuteOnChange();
+        });
     GraphEditor->AddGraph(&Graph, true);
     SetEnvelopeTarget(Presets, &Graph, this);
     CreatePresetBar(Presets, this, presetBarOption, false, true, true);

@@ -17,9 +17,10 @@ class YXMLNode;
 
 // The ready-made window that edits one envelope: a graph editor "EnvelopeEditorGraph" showing
 // one envelope graph, percent scales on both axes and a preset bar of envelope presets (type
-// "yenvelope"). The envelope stays the caller's; without one the graph owns an empty envelope of
-// its own and the window is disabled. Every change of a given envelope, made here or elsewhere,
-// is announced as a change of the window. GUI thread.
+// "yenvelope"). The graph editor fills the window's client area. The envelope stays the caller's;
+// without one the graph owns an empty envelope of its own and the window is disabled. Every
+// change of a given envelope, made here or elsewhere, is announced as a change of the window
+// (later, through the same queue, when the envelope's change came through one). GUI thread.
 class YEnvelopeEditor : public YControl
 {
 public:

@@ -30,7 +30,7 @@ YSkinEditor::~YSkinEditor()
     // The multiparameters let go of the elements before the window deletes them.
     if (YAudioPlugin* plugin = GetPlugin())
         for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
-            plugin->GetMultiParameter(i)->DestroyEditorLists();
+            plugin->GetMultiParameter(i)->DestroyControls();
     elementRecords.clear();
     ClearFeedSlots();
 }
@@ -58,7 +58,7 @@ void YSkinEditor::Rebuild()
     elementRecords.clear();
     if (plugin != nullptr)
         for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
-            plugin->GetMultiParameter(i)->DestroyEditorLists();
+            plugin->GetMultiParameter(i)->DestroyControls();
     ClearFeedSlots();
     ResetLayoutTree(0);
     Build(nullptr);
@@ -97,7 +97,9 @@ void YSkinEditor::LinkPanelSwitches()
     if (plugin == nullptr)
         return;
     const std::vector<int32_t> links = ComputePanelSwitchLinks(*plugin);
-    (void)links;
+    for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
+        plugin->GetMultiParameter(i)->enablingMultiParameter =
+            links[size_t(i)] >= 0 ? plugin->GetMultiParameter(links[size_t(i)]) : nullptr;
 }
 
 void YSkinEditor::ShowSettingsMenu() {}

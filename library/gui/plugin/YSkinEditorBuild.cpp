@@ -6,8 +6,10 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedName.h"
+#include "gui/plugin/YEditorControlLink.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
@@ -216,8 +218,7 @@ void YSkinEditor::FinishElement(YSkinElementBuild& build, YControl* control, dou
 
 void YSkinEditor::AddToMultiParameterControls(YMultiParameter& multiParameter, YControl* control)
 {
-    (void)multiParameter;
-    (void)control;
+    AddEditorControl(multiParameter, *control);
 }
 
 void YSkinEditor::BindElementOptions(YSkinElementBuild& build, YControl& control)
@@ -229,6 +230,13 @@ void YSkinEditor::BindElementOptions(YSkinElementBuild& build, YControl& control
         return;
     // A section switch shows and hides the controls of its panel: every change refreshes them
     // all (on the GUI tick, whichever thread changed the value).
+    if (ReadSkinInt(*build.element, "hideonbypass", 0) != 0)
+    {
+        multiParameter.hideOnBypass = true;
+        YMultiParameter* bound = &multiParameter;
+        plugin->bypass.ChangedLater.Subscribe(&control,
+                                              [bound](const YParameterEventPayload&) { bound->UpdateControls(); });
+    }
     if (multiParameter.guiEditorMode == kTitleEnableButton)
         multiParameter.value.ChangedLater.Subscribe(
             &control, [plugin](const YParameterEventPayload&) { OnTitleEnableSwitch(*plugin); });
