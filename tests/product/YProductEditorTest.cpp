@@ -1,5 +1,7 @@
 #include "ProductTestSupport.h"
 
+#include "gui/YDejaVuFontTest.h"
+
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "io/YXMLNode.h"
@@ -18,6 +20,8 @@ namespace product_editor_test
 
 TEST(YProductEditorTest, TheEditorIsTheDescriptorsSkinOverTheProductImages)
 {
+    // The editor's style needs a font; the sandboxed data root has none of its own.
+    test::InstallDejaVuTestFonts();
     test::ProductRig rig;
     YProductPlugin& product = *rig.product;
     ASSERT_TRUE(product.MayOpenEditor());
@@ -48,6 +52,8 @@ TEST(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarget)
 {
     // The rebuild stores the layout index in the global configuration.
     test::DataRootSandbox sandbox("product_editor");
+    // The editor's style needs a font; the sandboxed data root has none of its own.
+    test::InstallDejaVuTestFonts();
     test::ProductRig rig;
     YProductPlugin& product = *rig.product;
     ASSERT_TRUE(product.CreateEditor());
