@@ -1,7 +1,6 @@
 #include "ProductTestSupport.h"
 
 #include "gui/YDejaVuFontTest.h"
-
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "io/YXMLNode.h"
@@ -18,10 +17,16 @@ namespace corvale
 namespace product_editor_test
 {
 
-TEST(YProductEditorTest, TheEditorIsTheDescriptorsSkinOverTheProductImages)
+// The product's editor on the test run's data root, whose fonts folder gets DejaVu Sans (the
+// style's texts need a face).
+class YProductEditorTest : public testing::Test
 {
-    // The editor's style needs a font; the sandboxed data root has none of its own.
-    test::InstallDejaVuTestFonts();
+protected:
+    void SetUp() override { test::InstallDejaVuTestFonts(); }
+};
+
+TEST_F(YProductEditorTest, TheEditorIsTheDescriptorsSkinOverTheProductImages)
+{
     test::ProductRig rig;
     YProductPlugin& product = *rig.product;
     ASSERT_TRUE(product.MayOpenEditor());
@@ -48,11 +53,10 @@ TEST(YProductEditorTest, TheEditorIsTheDescriptorsSkinOverTheProductImages)
     EXPECT_EQ(product.GetEditorWindow(), nullptr);
 }
 
-TEST(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarget)
+TEST_F(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarget)
 {
     // The rebuild stores the layout index in the global configuration.
     test::DataRootSandbox sandbox("product_editor");
-    // The editor's style needs a font; the sandboxed data root has none of its own.
     test::InstallDejaVuTestFonts();
     test::ProductRig rig;
     YProductPlugin& product = *rig.product;
@@ -87,7 +91,9 @@ TEST(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarget)
             ++elementsOf[size_t(number - 1)];
         }
         else if (target == "bypass")
+        {
             EXPECT_EQ(YPluginWindow::GetBoundParameter(element), &product.bypass);
+        }
     }
     // A rebuild makes the same elements again and leaves no multiparameter with the old ones.
     const size_t count = editor->GetElementRecords().size();
