@@ -84,9 +84,9 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     }
     SetYBXDisabled(false);
     const YXMLNode empty(YTextRef("settings"));
-    writer.Add(fuzz::TextSeed(empty));
-    writer.Add(fuzz::DocumentSeed(empty));
     writer.Add(LineBytes(YXMLNode::SaveToText(empty)).append("\r\n"));
+    writer.Add(fuzz::DocumentSeed(empty));
+    writer.Add(std::string_view("<?xml version=\"1.0\"?>\n<settings/>\n"));
     writer.Add(std::string_view());
 }
 
