@@ -184,6 +184,19 @@ YBitmap StackFrames(const std::vector<YBitmap>& frames)
     return strip;
 }
 
+using StateFunction = std::function<void(Painter&, int32_t state)>;
+
+// A strip of count frames of w x h, frame k showing state k, stacked top to bottom.
+YBitmap DrawStates(int32_t count, int32_t w, int32_t h, uint32_t backdrop, const StateFunction& colour,
+                   const StateFunction& mask)
+{
+    std::vector<YBitmap> frames;
+    for (int32_t state = 0; state < count; ++state)
+        frames.push_back(DrawPicture(
+            w, h, backdrop, [&](Painter& p) { colour(p, state); }, [&](Painter& p) { mask(p, state); }));
+    return StackFrames(frames);
+}
+
 // --- Palette ---------------------------------------------------------------------------------------
 
 struct Theme
@@ -247,16 +260,11 @@ void DrawKnobFrame(Painter& p, double w, const KnobLook& look, double t)
 
 YBitmap DrawKnobStrip(int32_t w, const KnobLook& look)
 {
-    std::vector<YBitmap> frames;
     const double c = w / 2.0;
-    for (int32_t i = 0; i < kKnobFrames; ++i)
-    {
-        const double t = double(i) / (kKnobFrames - 1);
-        frames.push_back(DrawPicture(
-            w, w, kSection, [&](Painter& p) { DrawKnobFrame(p, w, look, t); },
-            [&](Painter& p) { p.Disc(c, c, w / 2.0 - 0.5, 0xFFFFFFFFu); }));
-    }
-    return StackFrames(frames);
+    return DrawStates(
+        kKnobFrames, w, w, kSection,
+        [&](Painter& p, int32_t frame) { DrawKnobFrame(p, w, look, double(frame) / (kKnobFrames - 1)); },
+        [&](Painter& p, int32_t) { p.Disc(c, c, w / 2.0 - 0.5, 0xFFFFFFFFu); });
 }
 
 // --- Buttons and their glyphs -------------------------------------------------------------------------
@@ -325,22 +333,17 @@ using GlyphFunction = std::function<void(Painter&, double cx, double cy, double 
 // Two frames of w x h: released and pressed (lit glyph, darker face).
 YBitmap DrawButton(int32_t w, int32_t h, const GlyphFunction& glyph)
 {
-    std::vector<YBitmap> frames;
-    for (int32_t pressed = 0; pressed < 2; ++pressed)
-    {
-        frames.push_back(DrawPicture(
-            w, h, kPanelTop,
-            [&](Painter& p)
-            {
-                if (pressed != 0)
-                    p.ShadedRoundRect(2, 2, w - 2, h - 2, 7, 0xFF3A4150u, 0xFF15181Eu, 0xFF20242Cu);
-                else
-                    p.ShadedRoundRect(2, 2, w - 2, h - 2, 7, 0xFF3A4150u, 0xFF343A46u, 0xFF1E2129u);
-                glyph(p, w / 2.0, h / 2.0 + pressed, std::min(w, h) * 0.48, pressed != 0 ? kTeal : kGlyph);
-            },
-            [&](Painter& p) { p.RoundRect(2, 2, w - 2, h - 2, 7, 0xFFFFFFFFu); }));
-    }
-    return StackFrames(frames);
+    return DrawStates(
+        2, w, h, kPanelTop,
+        [&](Painter& p, int32_t pressed)
+        {
+            if (pressed != 0)
+                p.ShadedRoundRect(2, 2, w - 2, h - 2, 7, 0xFF3A4150u, 0xFF15181Eu, 0xFF20242Cu);
+            else
+                p.ShadedRoundRect(2, 2, w - 2, h - 2, 7, 0xFF3A4150u, 0xFF343A46u, 0xFF1E2129u);
+            glyph(p, w / 2.0, h / 2.0 + pressed, std::min(w, h) * 0.48, pressed != 0 ? kTeal : kGlyph);
+        },
+        [&](Painter& p, int32_t) { p.RoundRect(2, 2, w - 2, h - 2, 7, 0xFFFFFFFFu); });
 }
 
 // --- Switches, LED, fader, meter ---------------------------------------------------------------------
@@ -348,80 +351,64 @@ YBitmap DrawButton(int32_t w, int32_t h, const GlyphFunction& glyph)
 // The bypass switch: a round push button with a power glyph, dark when off, lit amber when on.
 YBitmap DrawBypassSwitch()
 {
-    const int32_t w = 80;
-    std::vector<YBitmap> frames;
-    for (int32_t on = 0; on < 2; ++on)
-    {
-        frames.push_back(DrawPicture(
-            w, w, kSection,
-            [&](Painter& p)
-            {
-                p.Disc(40, 41, 37, 0xFF050608u);
-                for (int32_t i = 0; i <= 10; ++i)
-                    p.Disc(40, 40 - i * 0.15, 36 - i * 0.8, Mix(0xFF1A1D23u, 0xFF3A404Cu, i / 10.0));
-                p.Disc(40, 40, 27, on != 0 ? 0xFF2A2218u : 0xFF22262Eu);
-                const uint32_t glyph = on != 0 ? kAmber : 0xFF7A8090u;
-                p.ArcBand(40, 41, 11, 16, 35, 325, glyph);
-                p.Bar(40, 21, 40, 37, 5, glyph);
-            },
-            [&](Painter& p) { p.Disc(40, 40, 38, 0xFFFFFFFFu); }));
-    }
-    return StackFrames(frames);
+    return DrawStates(
+        2, 80, 80, kSection,
+        [](Painter& p, int32_t on)
+        {
+            p.Disc(40, 41, 37, 0xFF050608u);
+            for (int32_t i = 0; i <= 10; ++i)
+                p.Disc(40, 40 - i * 0.15, 36 - i * 0.8, Mix(0xFF1A1D23u, 0xFF3A404Cu, i / 10.0));
+            p.Disc(40, 40, 27, on != 0 ? 0xFF2A2218u : 0xFF22262Eu);
+            const uint32_t glyph = on != 0 ? kAmber : 0xFF7A8090u;
+            p.ArcBand(40, 41, 11, 16, 35, 325, glyph);
+            p.Bar(40, 21, 40, 37, 5, glyph);
+        },
+        [](Painter& p, int32_t) { p.Disc(40, 40, 38, 0xFFFFFFFFu); });
 }
 
 YBitmap DrawLed()
 {
-    std::vector<YBitmap> frames;
-    for (int32_t on = 0; on < 2; ++on)
-    {
-        frames.push_back(DrawPicture(
-            64, 64, kSection,
-            [&](Painter& p)
-            {
-                if (on != 0)
-                    for (int32_t i = 0; i < 12; ++i)
-                        p.Disc(32, 32, 30 - i, Mix(kSection, kRed, 0.05 + i * 0.03));
-                p.Disc(32, 32, 14, 0xFF08090Bu);
-                p.Disc(32, 32, 12, on != 0 ? kRed : 0xFF3A1512u);
-                p.Disc(30, 29, 5, on != 0 ? 0xFFFFB0A0u : 0xFF4E2420u);
-            },
-            [&](Painter& p)
-            {
-                if (on != 0)
-                    for (int32_t i = 0; i < 16; ++i)
-                        p.Disc(32, 32, 30 - i, Mix(0xFF000000u, 0xFFFFFFFFu, 0.1 + i * 0.05));
-                p.Disc(32, 32, 14, 0xFFFFFFFFu);
-            }));
-    }
-    return StackFrames(frames);
+    return DrawStates(
+        2, 64, 64, kSection,
+        [](Painter& p, int32_t on)
+        {
+            if (on != 0)
+                for (int32_t i = 0; i < 12; ++i)
+                    p.Disc(32, 32, 30 - i, Mix(kSection, kRed, 0.05 + i * 0.03));
+            p.Disc(32, 32, 14, 0xFF08090Bu);
+            p.Disc(32, 32, 12, on != 0 ? kRed : 0xFF3A1512u);
+            p.Disc(30, 29, 5, on != 0 ? 0xFFFFB0A0u : 0xFF4E2420u);
+        },
+        [](Painter& p, int32_t on)
+        {
+            // The glow fades out around the lit lens.
+            if (on != 0)
+                for (int32_t i = 0; i < 16; ++i)
+                    p.Disc(32, 32, 30 - i, Mix(0xFF000000u, 0xFFFFFFFFu, 0.1 + i * 0.05));
+            p.Disc(32, 32, 14, 0xFFFFFFFFu);
+        });
 }
 
 // A two-position slide switch: the thumb left lit amber, or right lit in the accent.
 YBitmap DrawVintageDigital()
 {
-    const int32_t w = 125;
-    std::vector<YBitmap> frames;
-    for (int32_t state = 0; state < 2; ++state)
-    {
-        frames.push_back(DrawPicture(
-            w, w, kSection,
-            [&](Painter& p)
-            {
-                p.RoundRect(12, 40, 113, 86, 23, 0xFF07080Au);
-                p.RoundRect(14, 42, 111, 84, 21, state != 0 ? 0xFF123A42u : 0xFF3F2A10u);
-                const double x = state != 0 ? 88 : 37;
-                p.Disc(x, 64, 20, 0xFF050608u);
-                for (int32_t i = 0; i <= 8; ++i)
-                    p.Disc(x, 63 - i * 0.2, 19 - i, Mix(0xFF2A2E37u, 0xFF59606Eu, i / 8.0));
-                p.Disc(x, 63, 5, state != 0 ? kTeal : kAmber);
-                // Marks beside the track: one dot for vintage, three for digital.
-                p.Disc(37, 104, 3, state == 0 ? kAmber : 0xFF4A4F5Au);
-                for (int32_t i = -1; i <= 1; ++i)
-                    p.Disc(88 + i * 9, 104, 3, state != 0 ? kTeal : 0xFF4A4F5Au);
-            },
-            [&](Painter& p) { p.RoundRect(8, 32, 117, 114, 16, 0xFFFFFFFFu); }));
-    }
-    return StackFrames(frames);
+    return DrawStates(
+        2, 125, 125, kSection,
+        [](Painter& p, int32_t digital)
+        {
+            p.RoundRect(12, 40, 113, 86, 23, 0xFF07080Au);
+            p.RoundRect(14, 42, 111, 84, 21, digital != 0 ? 0xFF123A42u : 0xFF3F2A10u);
+            const double x = digital != 0 ? 88 : 37;
+            p.Disc(x, 64, 20, 0xFF050608u);
+            for (int32_t i = 0; i <= 8; ++i)
+                p.Disc(x, 63 - i * 0.2, 19 - i, Mix(0xFF2A2E37u, 0xFF59606Eu, i / 8.0));
+            p.Disc(x, 63, 5, digital != 0 ? kTeal : kAmber);
+            // Marks beside the track: one dot for vintage, three for digital.
+            p.Disc(37, 104, 3, digital == 0 ? kAmber : 0xFF4A4F5Au);
+            for (int32_t i = -1; i <= 1; ++i)
+                p.Disc(88 + i * 9, 104, 3, digital != 0 ? kTeal : 0xFF4A4F5Au);
+        },
+        [](Painter& p, int32_t) { p.RoundRect(8, 32, 117, 114, 16, 0xFFFFFFFFu); });
 }
 
 // The three-way model selector: three segments, the chosen one lit, each marked with 1 to 3 dots.
@@ -571,7 +558,8 @@ YBitmap DrawBackground(const std::vector<SkinPlace>& places, const Theme& theme)
     YBitmap background(w, h);
     background.Fill(kPanelBottom);
     Painter p(background, 1.0);
-    p.Gradient(0, 0, w, h, kPanelTop, kPanelBottom, 0);
+    // The panel takes a breath of the theme's colour, so that each colouring reads at a glance.
+    p.Gradient(0, 0, w, h, Mix(kPanelTop, theme.accent, 0.1), kPanelBottom, 0);
     // Header bar with the preset field's slot.
     p.Gradient(0, 0, w, 54, 0xFF262A33u, 0xFF1B1E25u, 0);
     p.Rect(0, 54, w, 56, theme.accentDim);
@@ -580,11 +568,12 @@ YBitmap DrawBackground(const std::vector<SkinPlace>& places, const Theme& theme)
     p.RoundRect(1750, 8, 1890, 46, 6, 0xFF0C0D10u);
     // Sections: the main knobs and faders, the tone knobs, the switches.
     p.RoundRect(196, 120, 1030, 1070, 18, kSectionEdge);
-    p.RoundRect(198, 122, 1028, 1068, 17, kSection);
+    const uint32_t section = Mix(kSection, theme.accent, 0.03);
+    p.RoundRect(198, 122, 1028, 1068, 17, section);
     p.RoundRect(1060, 200, 1730, 1070, 18, kSectionEdge);
-    p.RoundRect(1062, 202, 1728, 1068, 17, kSection);
+    p.RoundRect(1062, 202, 1728, 1068, 17, section);
     p.RoundRect(1745, 200, 1930, 1070, 18, kSectionEdge);
-    p.RoundRect(1747, 202, 1928, 1068, 17, kSection);
+    p.RoundRect(1747, 202, 1928, 1068, 17, section);
     p.Rect(220, 130, 1008, 133, theme.accent);
     p.Rect(1084, 210, 1706, 213, theme.accent);
     p.Rect(1767, 210, 1908, 213, theme.accent);

@@ -159,6 +159,11 @@ TEST_F(YSkinAnalyzerElementsTest, AnAnalyzerWithoutSettingsGetsTheEditorsSetting
     // The view is the analyzer's range: a change of one shows in the other.
     EXPECT_EQ(graph->viewMinX.GetVariable(), &analyzer.Zoom.MinX);
     EXPECT_EQ(graph->viewMaxY.GetVariable(), &analyzer.Zoom.MaxY);
+
+    // A graph that goes before its analyzer leaves the analyzer's views and the feed.
+    delete graph;
+    EXPECT_EQ(feed->GetView(), nullptr);
+    EXPECT_EQ(analyzer.ViewCount.load(), 0);
 }
 
 TEST_F(YSkinAnalyzerElementsTest, AnAnalyzerLoadsItsSettingsFromADollarBase64Value)

@@ -2,8 +2,10 @@
 
 #include "YFileSelectionTestSupport.h"
 #include "YSkinTestSupport.h"
+#include "YTestDisplay.h"
 #include "core/YException.h"
 #include "core/YRandomGenerator.h"
+#include "gui/controls/YClipboard.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinSwitch.h"
 #include "gui/standard/YEdit.h"
@@ -13,6 +15,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginDefinition.h"
+#include "plugin/YPluginSettings.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "support/DataRootSandbox.h"
 
@@ -183,6 +186,12 @@ TEST_F(YSkinEditorCommandsTest, NamedTargetsMakeTheirElements)
         EXPECT_EQ(made->GetValue(), nullptr) << target;
         EXPECT_TRUE(made->onLeftClick.HasSubscribers()) << target;
     }
+    // The product's buttons name their two-frame strip without a count: two frames of half its
+    // height.
+    auto* button = dynamic_cast<YSkinSwitch*>(Make("<control target='undo' image='two'/>"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetStateCount(), 2);
+    EXPECT_EQ(button->size, (YSize{12, 10}));
     // An unknown name is drawn and does nothing.
     YSkinSwitch* unknown = Switch("foo");
     EXPECT_EQ(unknown->GetValue(), nullptr);
@@ -418,6 +427,43 @@ TEST_F(YSkinEditorCommandsTest, ASettingsFileCarriesTheSettingsToAnotherInstance
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"The settings are empty."});
     EXPECT_EQ(Macros(other), kept);
     delete otherEditor;
+}
+
+// The clipboard carries the settings file's line; pasted XML text applies too, an empty text is
+// refused before anything changes.
+TEST_F(YSkinEditorCommandsTest, TheClipboardCarriesTheSettingsLine)
+{
+    std::string reason;
+    ASSERT_TRUE(test::KeepTestDisplay(reason)) << "this test needs an X display; run it under ./test.sh (" << reason
+                                               << ")";
+    for (int32_t i = 0; i < 4; ++i)
+        SetMacro(i, 0.15 + 0.2 * i);
+    editor->CopySettingsToClipboard();
+    EXPECT_EQ(GetClipboardText(), MakeSettingsText(plugin, definition));
+
+    for (int32_t i = 0; i < 4; ++i)
+        SetMacro(i, 0.5);
+    editor->PasteSettingsFromClipboard();
+    EXPECT_NEAR(Macro(3), 0.75, 1e-9);
+    EXPECT_NEAR(Macro(0), 0.15, 1e-9);
+
+    CopyTextToClipboard(YString("<settings 1=\"0.4\" 2=\"0.6\"/>"));
+    editor->PasteSettingsFromClipboard();
+    EXPECT_NEAR(Macro(0), 0.4, 1e-9);
+    EXPECT_NEAR(Macro(1), 0.6, 1e-9);
+
+    const std::vector<double> kept = Macros(plugin);
+    CopyTextToClipboard(YString());
+    try
+    {
+        editor->PasteSettingsFromClipboard();
+        ADD_FAILURE() << "an empty text was pasted";
+    }
+    catch (const YException& error)
+    {
+        EXPECT_EQ(error.GetMessage(), "The settings are empty.");
+    }
+    EXPECT_EQ(Macros(plugin), kept);
 }
 
 } // namespace YSkinEditorCommandsTest

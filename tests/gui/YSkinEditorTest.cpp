@@ -8,6 +8,7 @@
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/YXMLNode.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/YPluginDefinition.h"
 #include "support/DataRootSandbox.h"
@@ -40,7 +41,7 @@ protected:
         YWindows::Get()->EnsureNativeWindowSystem(fake);
         root.SetFlag(cf::kWindowContainer, true);
         root.SetModule(&module);
-        plugin.options.multiParameterCount = 4;
+        plugin.options.multiParameterCount = 6;
         plugin.Initialize();
     }
     ~YSkinEditorTest() override { delete editor; }
@@ -175,6 +176,8 @@ TEST_F(YSkinEditorTest, RefusesASkinWithoutBackgroundAndAControlWithoutTarget)
     EXPECT_EQ(BuildFailure("<plugin><control type='switch' pos='10,20'/></plugin>"),
               "Control at position 10,20 has no target.");
     EXPECT_EQ(BuildFailure("<plugin><control pos='7;-3'/></plugin>"), "Control at position 7,-3 has no target.");
+    // A text needs no target.
+    EXPECT_EQ(BuildFailure("<plugin><control type='Text' pos='10,20' size='40,10'/></plugin>"), "no failure");
     // A failed build clears the guard: the next one runs.
     EXPECT_EQ(definition.skinBuildInProgress.load(), 0);
 }
@@ -353,6 +356,109 @@ TEST_F(YSkinEditorTest, TheScreenshotIsTheWindowPaintedBySoftware)
     EXPECT_EQ(PixelAt(bitmap, 39, 0), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(bitmap, 0, 19), 0xFF00FF00u);
     EXPECT_EQ(PixelAt(bitmap, 20, 23), 0xFF0000FFu);
+}
+
+TEST_F(YSkinEditorTest, ElementsArePlacedAtTheirPositionsInDesignPixels)
+{
+    images.Add("plugin", test::PlainPicture(2000, 1000, 0xFF000000u));
+    images.Add("btn", test::PlainPicture(100, 100, 0xFF00FF00u));
+    definition.resizableEditor = false;
+    Build("<plugin>"
+          "<control target='foo' pos='10;20' image='btn' count='2'/>"
+          "<control target='foo' pos='10' image='btn' count='2'/>"
+          "<control target='foo' image='btn' count='2'/>"
+          "<control target='foo' pos='200,100' image='btn' count='2'/>"
+          "<control target='foo' pos='7,8' size='30;40' image='btn' count='2'/>"
+          "</plugin>");
+    const std::vector<YSkinElementRecord>& records = editor->GetElementRecords();
+    ASSERT_EQ(records.size(), 5u);
+    // The switch's own size is the image's width by one frame of two; "size" replaces it.
+    EXPECT_EQ(records[0].rect, (YRect{10, 20, 109, 69}));
+    EXPECT_EQ(records[1].rect, (YRect{10, 0, 109, 49}));
+    EXPECT_EQ(records[2].rect, (YRect{0, 0, 99, 49}));
+    EXPECT_EQ(records[3].rect, (YRect{200, 100, 299, 149}));
+    EXPECT_EQ(records[4].rect, (YRect{7, 8, 36, 47}));
+    for (const YSkinElementRecord& record : records)
+        EXPECT_EQ(record.control->GetParent(), editor);
+
+    // A fixed 2000 x 1000 skin at skin scale 0.5: the window is 1000 x 500 and every element
+    // takes half its design place, its drawing scale too.
+    Layout();
+    EXPECT_EQ(editor->size, (YSize{1000, 500}));
+    YControl* placed = records[3].control;
+    EXPECT_EQ(placed->position, (YPoint{100, 50}));
+    EXPECT_EQ(placed->size, (YSize{50, 25}));
+    EXPECT_DOUBLE_EQ(records[3].scale[0], 0.5);
+    EXPECT_DOUBLE_EQ(records[3].scale[1], 0.5);
+
+    // A resizable window 1500 wide places at k = 0.75 whatever its height.
+    definition.resizableEditor = true;
+    for (const int32_t height : {100, 750, 2000})
+    {
+        SCOPED_TRACE(height);
+        editor->SetDefaultSize(YSize{1500, height});
+        Layout();
+        EXPECT_EQ(placed->position, (YPoint{150, 75}));
+        EXPECT_EQ(placed->size, (YSize{75, 38})); // 37.5 rounds to even
+        EXPECT_DOUBLE_EQ(records[3].scale[0], 0.75);
+    }
+}
+
+TEST_F(YSkinEditorTest, SortIndexDrawsItsElementsLastAndStaticOnesLetTheMouseThrough)
+{
+    images.Add("plugin", test::PlainPicture(200, 100, 0xFF000000u));
+    images.Add("btn", test::PlainPicture(10, 20, 0xFF00FF00u));
+    Build("<plugin>"
+          "<control target='first' sortindex='1' static='1' image='btn' count='2'/>"
+          "<control target='second' image='btn' count='2'/>"
+          "<control target='third' sortindex='0' image='btn' count='2'/>"
+          "</plugin>");
+    std::vector<std::string> order;
+    for (YControl* child : editor->GetChildren())
+        order.push_back(Text(child->GetName()));
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "third", "first"}));
+    EXPECT_TRUE(editor->GetChild(2)->HasFlag(cf::kMouseTransparent));
+    EXPECT_FALSE(editor->GetChild(0)->HasFlag(cf::kMouseTransparent));
+}
+
+TEST_F(YSkinEditorTest, PanelSwitchesLinkTheirNeighboursUpToAnotherNamedGroup)
+{
+    struct Setting
+    {
+        const char* name;
+        const char* group;
+        int32_t mode;
+    };
+    // Unnamed ones are passed without comparing; group names compare without case; a later
+    // switch overwrites what an earlier one linked.
+    const Setting settings[] = {{"A", "G1", 0}, {"T", "x#G2", 17}, {"", "Zed", 0},
+                                {"C", "g2", 0}, {"U", "G2", 17},   {"", "", 0}};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        YMultiParameter* multiParameter = plugin.GetMultiParameter(i);
+        multiParameter->name = YString(settings[i].name);
+        multiParameter->group = YString(settings[i].group);
+        multiParameter->guiEditorMode = settings[i].mode;
+    }
+    EXPECT_EQ(YSkinEditor::ComputePanelSwitchLinks(plugin), (std::vector<int32_t>{-1, 4, 4, 4, 1, 4}));
+    images.Add("plugin", test::PlainPicture(20, 10, 0xFF000000u));
+    Build("<plugin/>");
+    EXPECT_EQ(plugin.GetMultiParameter(0)->enablingMultiParameter, nullptr);
+    EXPECT_EQ(plugin.GetMultiParameter(2)->enablingMultiParameter, plugin.GetMultiParameter(4));
+    EXPECT_EQ(plugin.GetMultiParameter(4)->enablingMultiParameter, plugin.GetMultiParameter(1));
+}
+
+TEST_F(YSkinEditorTest, ARebuildReplacesTheContent)
+{
+    images.Add("plugin", test::PlainPicture(200, 100, 0xFF000000u));
+    images.Add("btn", test::PlainPicture(10, 20, 0xFF00FF00u));
+    Build("<plugin><control target='foo' pos='1,2' image='btn' count='2'/>"
+          "<control target='bar' pos='3,4' image='btn' count='2'/></plugin>");
+    editor->Rebuild();
+    ASSERT_EQ(editor->GetChildCount(), 2);
+    ASSERT_EQ(editor->GetElementRecords().size(), 2u);
+    EXPECT_EQ(editor->GetElementRecords()[0].control, editor->GetChild(0));
+    EXPECT_EQ(editor->GetElementRecords()[1].rect.left, 3);
 }
 
 } // namespace skin_editor_test

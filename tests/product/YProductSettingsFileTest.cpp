@@ -6,6 +6,7 @@
 #include "io/YDocumentSettings.h"
 #include "io/YPath.h"
 #include "io/YXMLNode.h"
+#include "io/YZlibStream.h"
 #include "module/YDataFolders.h"
 #include "plugin/YPluginSettings.h"
 #include "support/DataRootSandbox.h"
@@ -98,10 +99,18 @@ TEST_F(YProductSettingsFileTest, ASavedFileIsOneDollarLineThatLoadsIntoAnotherIn
         const std::string line = text.substr(0, text.size() - 2);
         // The same line goes onto the clipboard.
         EXPECT_EQ(YString(line.c_str()), MakeSettingsText(*rig.product, definition));
-        // Compressed either way: XML text inflates to "<?xml", YBX does not start with it.
+        // Compressed either way: the XML text inflates to "<?xml", the YBX to its own start.
         YMemoryStream packed;
         const std::string bytes = Decoded(line);
         packed.Write(bytes.data(), int64_t(bytes.size()));
+        packed.Seek(0, YStream::kSeekFromStart);
+        {
+            YZlibStream inflated;
+            inflated.Init(&packed, false, YZlibStream::kBestQuality);
+            char start[5] = {};
+            ASSERT_EQ(inflated.Read(start, 5), 5);
+            EXPECT_EQ(std::string(start, 5) == "<?xml", xml);
+        }
         packed.Seek(0, YStream::kSeekFromStart);
         YXMLNode read;
         YXMLNode::LoadFromStream(read, packed);

@@ -11,6 +11,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginDefinition.h"
+#include "plugin/multiparameters/YMultiParameter.h"
 
 #include <algorithm>
 
@@ -142,6 +143,9 @@ void YSkinEditor::OnGUIChanged()
 
 void YSkinEditor::OnTitleEnableSwitch(YAudioPlugin& plugin)
 {
+    // Each multiparameter enables and shows its controls from its own switches, in order.
+    for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
+        plugin.GetMultiParameter(i)->UpdateControls();
     plugin.RelayoutEditor();
 }
 

@@ -53,10 +53,29 @@ bool IsElementType(const YString& type, const char* name)
         YFormatter(message).AddInteger(int64_t(number) - 1).AddInteger(count).AddString(text).GetResult());
 }
 
+// A control edits the Value's property; the Value's set copy takes the edit over before the
+// parameter announces it (to the host, the links and the other controls).
+void TakeOverEdits(YMultiParameterValue& value, YControl& control)
+{
+    // The multiparameter subscribes: attaching the control to a parameter replaces what the
+    // parameter itself subscribed there.
+    YMultiParameterValue* const edited = &value;
+    control.onChange.Subscribe(value.GetMultiParameter(),
+                               [edited](const YControlNotifyPayload&) { edited->TakeOverPlainValues(); });
+}
+
+// Attaches an element to a multiparameter's Value.
+void AttachToValue(YMultiParameterValue& value, YControl& control)
+{
+    TakeOverEdits(value, control);
+    AttachControl(value, control);
+}
+
 // The second value of an XY pad: the pad's edits and gestures reach the parameter and the
 // parameter's changes refresh the pad (the first value is attached as for every element).
-void AttachSecondParameter(YParameter& parameter, YControl& control)
+void AttachSecondValue(YMultiParameterValue& parameter, YControl& control)
 {
+    TakeOverEdits(parameter, control);
     YParameter* const bound = &parameter;
     YControl* const shown = &control;
     control.onChange.Subscribe(bound, [bound](const YControlNotifyPayload&) { bound->ControlValueChanged(); });
@@ -118,7 +137,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
             withHelp = false;
         }
         FinishElement(build, knob, &knob->scaleX, withHelp);
-        AttachControl(m.value, *knob);
+        AttachToValue(m.value, *knob);
         knob->meterDown = IsMeterDown(m);
         knob->continuousDrag = m.IsContinuous();
         if (m.mode == YMultiParameter::kMeter)
@@ -140,7 +159,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         }
         else
         {
-            AttachControl(m.value, *button);
+            AttachToValue(m.value, *button);
         }
     }
     else if (IsElementType(type, "menu"))
@@ -163,7 +182,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         auto* slider = new YSkinSlider(this, build.target, value, false);
         slider->LoadSkin(element, images);
         FinishElement(build, slider, &slider->scaleX);
-        AttachControl(m.value, *slider);
+        AttachToValue(m.value, *slider);
         YMultiParameter* const owner = &m;
         slider->onChange.Subscribe(owner, [owner](const YControlNotifyPayload&) { owner->OnSliderChanged(); });
     }
@@ -193,8 +212,8 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         }
         pad->LoadSkin(element, images);
         FinishElement(build, pad, &pad->scaleX);
-        AttachControl(m.value, *pad);
-        AttachSecondParameter(p.value, *pad);
+        AttachToValue(m.value, *pad);
+        AttachSecondValue(p.value, *pad);
         m.xyPartner = &p.value;
         p.xyPartner = &m.value;
         if (m.mode == YMultiParameter::kMeter)
@@ -210,7 +229,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         m.SetupOrderControl(*order);
         order->LoadSkin(element, images);
         FinishElement(build, order, &order->scaleX);
-        AttachControl(m.value, *order);
+        AttachToValue(m.value, *order);
         YString enabling = ReadSkinText(element, "enableparams");
         if (!enabling.IsEmpty())
         {
@@ -239,7 +258,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         auto* image = new YSkinImage(this, build.target);
         image->LoadSkin(element, images);
         FinishElement(build, image, nullptr, false);
-        AttachControl(m.value, *image);
+        AttachToValue(m.value, *image);
     }
     else if (IsElementType(type, "needle"))
     {
@@ -247,7 +266,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         auto* needle = new YSkinShape(this, build.target, value);
         needle->LoadSkin(element, images);
         FinishElement(build, needle, &needle->scaleX);
-        AttachControl(m.value, *needle);
+        AttachToValue(m.value, *needle);
     }
     else if (IsElementType(type, "meter"))
     {
@@ -271,7 +290,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         auto* units = new YSkinImageButton(this, build.target, &m.value);
         units->LoadSkin(element, images);
         FinishElement(build, units, &units->scaleX);
-        AttachControl(m.value, *units);
+        AttachToValue(m.value, *units);
     }
     else if (IsElementType(type, "set"))
     {
