@@ -73,15 +73,10 @@ void AttachToValue(YMultiParameterValue& value, YControl& control)
 
 // The second value of an XY pad: the pad's edits and gestures reach the parameter and the
 // parameter's changes refresh the pad (the first value is attached as for every element).
-void AttachSecondValue(YMultiParameterValue& parameter, YControl& control)
+void AttachSecondValue(YMultiParameterValue& value, YControl& control)
 {
-    TakeOverEdits(parameter, control);
-    YParameter* const bound = &parameter;
-    YControl* const shown = &control;
-    control.onChange.Subscribe(bound, [bound](const YControlNotifyPayload&) { bound->ControlValueChanged(); });
-    control.onEditGesture.Subscribe(bound,
-                                    [bound](const YControlGesturePayload& payload) { bound->ControlTouched(payload.gesture); });
-    parameter.ChangedLater.Subscribe(shown, [shown](const YParameterEventPayload&) { shown->Actualise(); });
+    TakeOverEdits(value, control);
+    ConnectControlEvents(value, control);
 }
 
 bool IsMeterDown(const YMultiParameter& multiParameter)

@@ -307,8 +307,6 @@ public:
     // panel, the XY partner and the meters; deletes the owned objects and the menu list value.
     // Called for every multiparameter when the editor's contents are destroyed or rebuilt.
     void DestroyControls();
-    // The same, under the name the editor window called it by first.
-    void DestroyEditorLists() { DestroyControls(); }
     // Enables and shows the controls by "Enabled", "Visible", GUIAdvanced, the enabling
     // multiparameter and hide-on-bypass, moves the selector to the value's position, and after a
     // visibility change refits the panel and recomputes the editor's layout.
