@@ -307,12 +307,14 @@ TEST_F(YSkinEditorSettingsMenuTest, GlobalSwitchesAreWrittenToTheGPUFile)
 }
 
 // The screenshot asks for a PNG file through the system dialog: a path without an extension
-// gets ".png", another extension stays (the file is PNG all the same), a cancel writes nothing.
+// gets ".png", another extension stays (the file is PNG all the same), a cancel writes nothing
+// and a failed write shows its error.
 TEST_F(YSkinEditorSettingsMenuTest, TheScreenshotIsWrittenAsPNG)
 {
     editor->SetSize(YSize{40, 20});
     editor->LayoutWindow();
-    std::vector<std::string> answers = {test::Utf8(Path("shot")), test::Utf8(Path("other.jpg")), ""};
+    std::vector<std::string> answers = {test::Utf8(Path("shot")), test::Utf8(Path("other.jpg")), "",
+                                        test::Utf8(Path("missing/folder/shot.png"))};
     std::vector<std::string> titles;
     std::vector<std::u16string> filters;
     platform::FileDialogProvider previous =
@@ -325,10 +327,12 @@ TEST_F(YSkinEditorSettingsMenuTest, TheScreenshotIsWrittenAsPNG)
             record.file[answer.size()] = 0;
             return !answer.empty();
         });
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         Choose(sm::kScreenshot);
     platform::SetFileDialogProvider(std::move(previous));
-    EXPECT_EQ(titles, std::vector<std::string>(3, "Save screenshot"));
+    EXPECT_EQ(titles, std::vector<std::string>(4, "Save screenshot"));
+    // A file that cannot be written: the error box over the editor.
+    EXPECT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(filters[0], std::u16string(u"PNG files\0*.png\0\0", 17));
     YBitmap shown;
     TakeEditorScreenshot(*editor, shown);
@@ -344,7 +348,6 @@ TEST_F(YSkinEditorSettingsMenuTest, TheScreenshotIsWrittenAsPNG)
         EXPECT_TRUE(std::equal(shown.GetPixels(), shown.GetPixels() + 40 * 20, loaded.GetPixels()));
     }
     EXPECT_FALSE(Exists("shot"));
-    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // "WWW" and the version check open pages below the vendor's address with the plug-in's name

@@ -62,7 +62,7 @@ const char* SettingsMenuCheckIcon(bool on) { return on ? "checkboxon" : "checkbo
 
 // Whether the plug-in sleeps on silence right now: its own switch on, sleeping allowed, asleep,
 // and either on its own or allowed to sleep inside its parent.
-bool IsPluginAsleep(const YAudioPlugin& plugin)
+bool IsSettingsMenuPluginAsleep(const YAudioPlugin& plugin)
 {
     const uint8_t flags5 = plugin.options.editorFlags[4];
     return plugin.sleepOnSilence && (flags5 & YAudioPlugin::kMaySleep) != 0 && plugin.IsSleeping() &&
@@ -73,7 +73,7 @@ bool IsPluginAsleep(const YAudioPlugin& plugin)
 // switches go into the list by their entry's index. Answers whether there was any such child. A
 // target that is neither "oversampling" nor the number of one of the plug-in's multiparameters
 // adds nothing.
-bool AddDescriptorEntries(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches)
+bool AddSettingsMenuDescriptorEntries(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches)
 {
     YPluginDefinition& definition = editor.GetDefinition();
     YAudioPlugin* plugin = editor.GetPlugin();
@@ -104,9 +104,11 @@ bool AddDescriptorEntries(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMu
     return any;
 }
 
-void BuildSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches)
+} // namespace
+
+void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches)
 {
-    if (AddDescriptorEntries(menu, editor, switches))
+    if (AddSettingsMenuDescriptorEntries(menu, editor, switches))
         menu.AddSeparator();
     for (int32_t i = 0; i < sm::kSizeCount; ++i)
         AddSettingsMenuEntry(menu, YFormatter("{0}%").AddInteger(kSettingsMenuSizePercents[i]).GetResult(),
@@ -133,12 +135,15 @@ void BuildSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMulti
                              sm::kSleepOnSilence);
         if (sleepOn)
             AddSettingsMenuEntry(menu,
-                                 YString("Current status: ") + YString(IsPluginAsleep(*plugin) ? "Disabled" : "Active"),
+                                 YString("Current status: ") + YString(IsSettingsMenuPluginAsleep(*plugin) ? "Disabled" : "Active"),
                                  "signal", sm::kSleepStatus);
     }
     AddSettingsMenuEntry(menu, YString("Tablet mode"), SettingsMenuCheckIcon(settings.tabletMode.load()),
                          sm::kTabletMode);
 }
+
+namespace
+{
 
 // 100% shows the largest background variant at half its pixel size on a display of scale 1.
 void ApplyMenuSize(YSkinEditor& editor, int32_t percent)
@@ -182,7 +187,7 @@ void SaveEditorScreenshot(YSkinEditor& editor)
 
 // On becomes off and off on; "Enable" goes from any non-zero value to 0 and from 0 to 2 (on as
 // the user chose it). The file is written at once.
-void ToggleGlobalSwitch(int32_t value)
+void ToggleSettingsMenuGlobalSwitch(int32_t value)
 {
     YGPUSettings& settings = GetGPUSettings();
     if (value == sm::kGPUAcceleration)
@@ -199,7 +204,7 @@ void ToggleGlobalSwitch(int32_t value)
 
 // A switch entry flips its multiparameter at 0.5, as a switch element does, and announces the
 // value so that its controls, links and the host follow.
-void ToggleMenuSwitch(YMultiParameter& multiParameter)
+void ToggleSettingsMenuSwitch(YMultiParameter& multiParameter)
 {
     multiParameter.value.WriteBothValues(multiParameter.value.GetSetValue() < 0.5 ? 1.0 : 0.0);
     multiParameter.value.NotifyValueChanged(true, false, true);
@@ -217,7 +222,7 @@ void PerformSettingsMenuChoice(YSkinEditor& editor, int32_t value, const std::ve
     {
         const size_t index = size_t(value - sm::kSwitchFirst);
         if (index < switches.size())
-            ToggleMenuSwitch(*switches[index]);
+            ToggleSettingsMenuSwitch(*switches[index]);
     }
     else if (value >= sm::kSizeFirst && value < sm::kSizeFirst + sm::kSizeCount)
         ApplyMenuSize(editor, kSettingsMenuSizePercents[value - sm::kSizeFirst]);
@@ -242,7 +247,7 @@ void PerformSettingsMenuChoice(YSkinEditor& editor, int32_t value, const std::ve
     else if (value == sm::kPasteSettings)
         editor.PasteSettingsFromClipboard();
     else if (value == sm::kGPUAcceleration || value == sm::kSleepOnSilence || value == sm::kTabletMode)
-        ToggleGlobalSwitch(value);
+        ToggleSettingsMenuGlobalSwitch(value);
 }
 
 } // namespace
@@ -259,7 +264,7 @@ void RunSkinEditorSettingsMenu(YSkinEditor& editor)
     {
         YPopupMenu menu(&editor, YString());
         std::vector<YMultiParameter*> switches;
-        BuildSettingsMenu(menu, editor, switches);
+        BuildSkinEditorSettingsMenu(menu, editor, switches);
         menu.Actualise();
         if (menu.ShowModal(editor.GetCursorPos()) != 1 || menu.chosenValue < 0)
             return;

@@ -3,10 +3,13 @@
 #include "core/YString.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace corvale
 {
 
+class YMultiParameter;
+class YPopupMenu;
 class YSkinEditor;
 
 // The user values of the settings menu's entries: the menu's answer names the entry chosen.
@@ -37,6 +40,10 @@ inline constexpr int32_t kOversamplingFirst = 2000;
 // end). Set per deployment; empty by default, and then both open nothing. GUI thread.
 const YString& GetVendorWebAddress() noexcept;
 void SetVendorWebAddress(const YString& address);
+
+// Fills the empty menu with the settings menu's entries for the editor's plug-in; the
+// multiparameters of the descriptor's switch entries go into switches by their entry's index.
+void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches);
 
 // The editor's settings menu (the right click and the "menu" element): builds the menu for the
 // editor's plug-in, runs it modally at the pointer, performs the chosen entry and returns. A
