@@ -56,16 +56,6 @@ void WriteBytes(const YString& path, const uint8_t* data, size_t size)
     file.Close();
 }
 
-std::string ReadBytes(const YString& path)
-{
-    std::string bytes;
-    YFileStream file(path, YFileStream::kRead);
-    bytes.resize(size_t(file.GetSize()));
-    if (!bytes.empty())
-        file.Read(bytes.data(), int64_t(bytes.size()));
-    return bytes;
-}
-
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     YXMLNode index("Fuzzpresets");
@@ -106,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.LoadXML();
     if (manager.IsIndexUnreadable())
     {
-        Check(ReadBytes(path) == written);
+        Check(YFileStream::ReadAllBytes(path) == written);
         bool refused = false;
         try
         {
@@ -116,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             refused = true;
         }
-        Check(refused && ReadBytes(path) == written);
+        Check(refused && YFileStream::ReadAllBytes(path) == written);
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #include "modules/YLateStatus.h"
 
+#include "core/EscapeMarkup.h"
+
 namespace corvale
 {
 
@@ -27,18 +29,7 @@ YString FormatLateStatusMarkup(const YString& error)
     if (error.IsEmpty())
         return YString::Literal("Status: <cgreen>Ok");
     YString text = YString::Literal("Status: <cred>");
-    for (int32_t i = 0; i < error.GetLength(); ++i)
-    {
-        const char16_t unit = error[i];
-        if (unit == u'&')
-            text.Append("&amp;");
-        else if (unit == u'<')
-            text.Append("&lt;");
-        else if (unit == u'>')
-            text.Append("&gt;");
-        else
-            text += unit;
-    }
+    text.Append(EscapeMarkup(error).GetRef());
     return text;
 }
 

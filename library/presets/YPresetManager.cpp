@@ -7,6 +7,7 @@
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
+#include "presets/YPresetIndexEdits.h"
 #include "presets/YPresetTarget.h"
 
 #include <algorithm>
@@ -59,15 +60,6 @@ int32_t PositionInList(const YXMLNode* element, const std::vector<YXMLNode*>& li
 {
     const auto found = std::find(list.begin(), list.end(), element);
     return found != list.end() ? int32_t(found - list.begin()) : -1;
-}
-
-// The root of the document that holds an element.
-YXMLNode& DocumentRootOf(YXMLNode& element)
-{
-    YXMLNode* top = &element;
-    while (top->GetParent() != nullptr)
-        top = top->GetParent();
-    return *top;
 }
 
 } // namespace
@@ -272,7 +264,7 @@ bool YPresetManager::LoadPresetNode(YXMLNode& preset)
             settings = &decoded;
         }
         // The target sees a preset document; the holder's own mark is put back afterwards.
-        YXMLNode& root = DocumentRootOf(*settings);
+        YXMLNode& root = FindDocumentRoot(*settings);
         const uint8_t flags = root.DocumentFlags;
         root.DocumentFlags |= YStoreContext::kPresetMark;
         try

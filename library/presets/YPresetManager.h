@@ -227,6 +227,82 @@ public:
     // lower case and a first letter a to z upper case.
     static YString MakeRandomPresetName();
 
+    // --- Merging preset trees (YPresetManagerMerge.cpp) -----------------------------------------
+    // How MergePresetTree treats a source preset whose key a destination preset already has.
+    enum : int32_t
+    {
+        kMergeKeep = 0, // the destination's preset stays; nothing is counted
+        kMergeReplace = 1, // the destination's preset takes the source's settings
+        kMergeAdd = 2, // every source preset is added beside any of the same key
+    };
+    // Merges the presets and folders of source into destination: presets by key (their name, or
+    // for a nameless one its content), folders by "Name" (case- and accent-insensitively, merged
+    // recursively, or copied whole when the destination has none). With categories the source's
+    // folder names are first mapped to sound categories (rewritten in the source). An exchange
+    // index of 0 or more is written as "ExchangeIndex" into every merged preset. Answers the
+    // number of presets added or replaced. Raises "Cannot merge presets without names." and the
+    // missing-attribute message for a folder without "Name"; what was merged before stays.
+    static int32_t MergePresetTree(YXMLNode& destination, YXMLNode& source, int32_t exchangeIndex, int32_t mode,
+                                   bool categories);
+    // MergePresetTree on a copy of the destination's children, which replaces them only when the
+    // whole merge succeeded: a failure leaves the destination as it was.
+    static int32_t MergePresetTreeWhole(YXMLNode& destination, YXMLNode& source, int32_t exchangeIndex, int32_t mode,
+                                        bool categories);
+    // The "name" of a preset, else its content key.
+    static YString GetPresetMergeKey(const YXMLNode& preset);
+    // A packed preset's payload as text, else its attributes but "ExchangeIndex" as "name=value;"
+    // pairs. Raises "Cannot merge presets without names." for a preset holding child elements.
+    static YString GetPresetContentKey(const YXMLNode& preset);
+    // Sets "ExchangeIndex" to the text on every preset of the folder and of its folders; answers
+    // their number.
+    static int32_t MarkExchangeIndex(YXMLNode& folder, const YString& text);
+    // The sound category a folder name holds a keyword of ("Synth Bass" gives "Bass"), else the
+    // name itself.
+    static YString GetPresetCategory(const YString& folderName);
+
+    // --- Preset bundles (YPresetManagerBundles.cpp) ---------------------------------------------
+    // Writes a folder element with everything below it as a preset bundle (".ypresets": the
+    // compressed document, YBX or XML text while "DisableYBX" is on). The file is replaced only
+    // once the whole bundle is written. Raises what creating and writing raise.
+    static void WritePresetBundle(const YXMLNode& folder, const YString& path);
+    // Reads a bundle (any document form) into the document. Raises what opening and reading raise.
+    static void ReadPresetBundle(const YString& path, YXMLNode& bundle);
+    // Puts the text in front of the "info" of every preset of the bundle (trimmed at both ends);
+    // an empty text changes nothing. Answers the number of presets.
+    static int32_t PrefixPresetInformation(YXMLNode& bundle, const YString& text);
+    // Puts the contents of a bundle's root into the folder: with replace in place of everything
+    // the folder held, else merged beside it by name (added, folders merged). Answers the number
+    // of presets the folder then holds from the bundle. A bundle folder without "Name", at any
+    // depth, raises the missing-attribute message before anything changes; any failure leaves the
+    // folder as it was.
+    static int32_t ImportPresetBundle(YXMLNode& folder, const YXMLNode& bundle, bool replace);
+
+    // --- Backup and restore of every index (YPresetManagerBackup.cpp) ---------------------------
+    // What a restore did: the files it merged or wrote, the entries it listed and the errors of
+    // those it could not restore, one line each.
+    struct YRestoreReport
+    {
+        int32_t processed = 0;
+        YStringArray files;
+        YString errors;
+        // The text the browser shows after the restore.
+        YString GetText() const;
+    };
+    // The per-user data folder that holds the index files of every product of the vendor.
+    static YString GetPresetDataFolder();
+    // Packs every ".presets" file below the data folder into a backup file (".presetbackup") at
+    // the path, which is replaced only once the whole backup is written. Answers the packed names,
+    // relative to the data folder. Raises what listing, reading and writing raise.
+    static YStringArray BackupAllPresets(const YString& backupPath);
+    // The text the browser shows after a backup of these files.
+    static YString GetBackupReportText(const YStringArray& files);
+    // Puts a backup back into the data folder: each index merged into the existing one of its
+    // name (same-named presets replaced, a copy of the old file kept below "PRESETBACKUP"), or
+    // written when there is none. An entry whose path is absolute, holds "..", names no ".presets"
+    // file or leads outside the data folder is an error of that entry; nothing is written for
+    // it. Raises for a file that is not a backup.
+    static YRestoreReport RestoreAllPresets(const YString& backupPath);
+
     // --- The browser window -------------------------------------------------------------------
     void SetBrowserWindow(std::unique_ptr<YPresetBrowserWindow> window) noexcept;
     YPresetBrowserWindow* GetBrowserWindow() const noexcept { return browserWindow.get(); }

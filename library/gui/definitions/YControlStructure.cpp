@@ -1,3 +1,4 @@
+#include "core/EscapeMarkup.h"
 #include "core/YBuffer.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -72,27 +73,6 @@ YString WriteWindowPicture(YControl& window, int32_t index)
     const YString fileName = name.GetResult();
     bitmap.SavePNG(GetTempFilePath(fileName));
     return fileName;
-}
-
-// Text for the page: the HTML special characters escaped.
-YString EscapeHtml(const YString& text)
-{
-    YString result;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-    {
-        const char16_t unit = text.GetAt(i);
-        if (unit == u'<')
-            result.Append("&lt;");
-        else if (unit == u'>')
-            result.Append("&gt;");
-        else if (unit == u'&')
-            result.Append("&amp;");
-        else if (unit == u'"')
-            result.Append("&quot;");
-        else
-            result.Append(unit);
-    }
-    return result;
 }
 
 } // namespace
@@ -186,7 +166,7 @@ YString YControl::WriteScreenshotsPage()
 {
     ForcedWaitCursor wait;
     YString page(kLiteral, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>");
-    page.Append(EscapeHtml(name).GetRef());
+    page.Append(EscapeMarkup(name, true).GetRef());
     page.Append("</title></head><body>\n");
     YArray<YControl*> windows;
     windows.Add(this);
@@ -196,9 +176,9 @@ YString YControl::WriteScreenshotsPage()
     {
         const YString file = WriteWindowPicture(*windows[i], i);
         page.Append("<h2>");
-        page.Append(EscapeHtml(windows[i]->GetName()).GetRef());
+        page.Append(EscapeMarkup(windows[i]->GetName(), true).GetRef());
         page.Append("</h2>\n<img src=\"");
-        page.Append(EscapeHtml(file).GetRef());
+        page.Append(EscapeMarkup(file, true).GetRef());
         page.Append("\">\n");
     }
     page.Append("</body></html>\n");

@@ -3,6 +3,7 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/plugin/YPluginWindow.h"
+#include "gui/presets/YPresetBrowser.h"
 #include "gui/standard/YPresetManagerControls.h"
 #include "gui/standard/YScrollerContainer.h"
 #include "gui/controls/YClipboard.h"
@@ -98,6 +99,7 @@ void InstallGuiPluginDialogs()
     const YPresetsMenuRunner runner = SetPresetsMenuRunner(&RunPresetsMenu);
     if (runner != nullptr && runner != &RunPresetsMenu)
         SetPresetsMenuRunner(runner);
+    InstallPresetBrowserOpener();
     static YGuiPresetClipboard clipboard;
     YPresetClipboard* previousClipboard = SetPresetClipboard(&clipboard);
     if (previousClipboard != nullptr && previousClipboard != &clipboard)

@@ -66,10 +66,15 @@ YPresetBrowserOpener SetPresetBrowserOpener(YPresetBrowserOpener opener) noexcep
 
 void OpenPresetBrowser(YPresetManager& manager, YControl* openingControl, bool modal)
 {
-    if (manager.GetBrowserWindow() != nullptr)
+    // A shown browser closes (the button toggles it); a closed one is built afresh.
+    if (YPresetBrowserWindow* open = manager.GetBrowserWindow())
     {
-        manager.DeleteBrowserWindow();
-        return;
+        const auto* shown = dynamic_cast<const YControl*>(open);
+        if (shown == nullptr || shown->IsShownWithSize())
+        {
+            manager.DeleteBrowserWindow();
+            return;
+        }
     }
     if (const YPresetBrowserOpener opener = installedBrowserOpener.load(std::memory_order_acquire))
         opener(manager, openingControl, modal);

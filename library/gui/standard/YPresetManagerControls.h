@@ -40,8 +40,8 @@ YPresetBarItem* CreateRandomButton(YPresetManager& manager, YControl* parent, bo
 using YPresetBrowserOpener = void (*)(YPresetManager& manager, YControl* openingControl, bool modal);
 // Installs the browser opener (null removes it) and answers the one installed before.
 YPresetBrowserOpener SetPresetBrowserOpener(YPresetBrowserOpener opener) noexcept;
-// Toggles the manager's browser: deletes the shown browser window, else opens one through the
-// installed opener (nothing without one).
+// Toggles the manager's browser: deletes a browser window that is shown (or that is no control),
+// else opens a new one through the installed opener (nothing without one).
 void OpenPresetBrowser(YPresetManager& manager, YControl* openingControl, bool modal);
 // The presets button's click outside menu mode: a random preset with Ctrl held in the control's
 // window, else the browser.

@@ -29,6 +29,56 @@ YTreeNode* FindPresetChild(const YTreeNode& node, const YString& id)
 
 } // namespace
 
+bool YPresetTree::OnDragOver(const YString& dragType, YPoint point)
+{
+    if (CompareNoCase(dragType.GetRef(), YTextRef("preset")) != 0)
+        return false;
+    const int32_t row = RowAtPoint(point);
+    if (row < 0)
+        return false;
+    YTreeNode* node = GetRow(row);
+    if (node != GetCurrent())
+    {
+        SetCurrentNode(node);
+        EnsureNodeVisible(node);
+        Invalidate();
+    }
+    return true;
+}
+
+bool YPresetTree::OnDrop(YPoint point)
+{
+    const int32_t row = RowAtPoint(point);
+    if (dropTarget != nullptr)
+        dropTarget->MovePresetToFolder(row >= 0 ? dynamic_cast<YPresetNode*>(GetRow(row)) : nullptr);
+    return row >= 0;
+}
+
+bool YPresetTree::AcceptsDrop(YControl*, const YString& text, YPoint point) { return OnDragOver(text, point); }
+
+bool YPresetTree::Drop(YControl*, const YString& text, YPoint point)
+{
+    if (CompareNoCase(text.GetRef(), YTextRef("preset")) != 0)
+        return false;
+    return OnDrop(point);
+}
+
+void YPresetTree::SelectNode(YTreeNode* node)
+{
+    SetCurrentNode(node);
+    EnsureNodeVisible(node);
+    Invalidate();
+}
+
+void YPresetTree::DeleteRoot()
+{
+    if (GetRoot() == nullptr)
+        return;
+    // SetRoot deletes an owned root; a root that is not owned stays with its owner.
+    SetRoot(nullptr);
+    Invalidate();
+}
+
 YString YPresetTree::GetNodeName(const YTreeNode* node)
 {
     const auto* preset = dynamic_cast<const YPresetNode*>(node);

@@ -6,6 +6,15 @@
 namespace corvale
 {
 
+// What a preset dropped on the preset tree is handed to: the node of the row it was dropped on,
+// or null below the rows.
+class YPresetDropTarget
+{
+public:
+    virtual ~YPresetDropTarget() = default;
+    virtual void MovePresetToFolder(YPresetNode* target) = 0;
+};
+
 // The preset browser's tree: the tree control over preset nodes, which stores its nodes by their
 // names (matched without case) instead of their captions. The stored path of the current node is
 // a flat list of "item" elements under "selected"; a closed node's children are stored only when
@@ -38,6 +47,28 @@ public:
 
     // The node's name; empty for a node of another type.
     static YString GetNodeName(const YTreeNode* node);
+
+    // Makes the node current (null clears), brings it into view and repaints, without the
+    // selection event.
+    void SelectNode(YTreeNode* node);
+    // The option that opens the path to a node whenever it is selected.
+    void SetOpenPathOnSelect(bool on) noexcept
+    {
+        treeFlags = on ? uint8_t(treeFlags | kOpenPathOnSelect) : uint8_t(treeFlags & ~kOpenPathOnSelect);
+    }
+    // Deletes the root with all its nodes (an owned root) and clears the root and the current
+    // node; the tree repaints.
+    void DeleteRoot();
+
+    // Dragging: only a drag of type "preset" is taken; the row under the pointer becomes current.
+    // True when a row is under the pointer.
+    bool OnDragOver(const YString& dragType, YPoint point);
+    // Hands the row under the pointer (or null) to the drop target; true when there was a row.
+    bool OnDrop(YPoint point);
+    bool AcceptsDrop(YControl* source, const YString& text, YPoint point) override;
+    bool Drop(YControl* source, const YString& text, YPoint point) override;
+
+    YPresetDropTarget* dropTarget = nullptr;
 
 protected:
     bool SaveSelectedPath(YXMLNode& element) override;

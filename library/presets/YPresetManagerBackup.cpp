@@ -1,0 +1,221 @@
+// Backup and restore of every preset index of the vendor's products: the ".presets" files of the
+// per-user data folder packed into one large resource library, and merged back from it.
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YHashedName.h"
+#include "io/YFile.h"
+#include "io/YFileMask.h"
+#include "io/YFileStream.h"
+#include "io/YMemoryStream.h"
+#include "io/YPath.h"
+#include "io/YXMLNode.h"
+#include "module/YDataFolders.h"
+#include "module/YLargeResourceLibrary.h"
+#include "presets/YPresetManager.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr YHashedName kBackupPath = YHashedName::Constant("path");
+// Library flags of a backup: every file and the definition zlib-compressed.
+constexpr int32_t kBackupFlags =
+    YLargeResourceLibrary::kFlagCompressResources | YLargeResourceLibrary::kFlagCompressDefinition;
+
+bool IsBackupElement(const YXMLNode& element, const char* name)
+{
+    return CompareNoCase(element.GetName().GetRef(), YTextRef(name)) == 0;
+}
+
+std::filesystem::path NativeBackupPath(const YString& path)
+{
+    return std::filesystem::path(path.ToU16String());
+}
+
+[[noreturn]] void RaiseInvalidBackupPath(const YString& name)
+{
+    throw YException(YString(), YFormatter("Invalid path \"{0}\" in the resource library.").AddString(name),
+                     kErrorGeneral);
+}
+
+// The file a backup entry's name stands for below the folder. The name must be relative, without
+// a ".." step, and name a ".presets" file; the file, followed through every symbolic link that
+// exists on its way, must lie below the data folder. Raises the invalid-path message otherwise.
+YString GetBackupTarget(const YString& dataFolder, const YString& folder, const YString& name)
+{
+    const int32_t suffix = name.GetLength() - 8;
+    if (suffix < 1 || CompareNoCase(name.Mid(suffix, 8).GetRef(), YTextRef(".presets")) != 0)
+        RaiseInvalidBackupPath(name);
+    YString target;
+    try
+    {
+        target = YLargeResourceLibrary::GetRestorePath(folder, name);
+    }
+    catch (const YException&)
+    {
+        RaiseInvalidBackupPath(name);
+    }
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(NativeBackupPath(dataFolder), error);
+    const std::filesystem::path resolved =
+        error ? std::filesystem::path() : std::filesystem::weakly_canonical(NativeBackupPath(target), error);
+    if (error || resolved.empty())
+        RaiseInvalidBackupPath(name);
+    const auto relative = resolved.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == ".." || relative == ".")
+        RaiseInvalidBackupPath(name);
+    return target;
+}
+
+// Writes the bytes as the whole file; the old file stays until they are all written.
+void WriteBackupContent(const YString& path, YMemoryStream& content)
+{
+    YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
+    file.Write(content.GetData(), content.GetSize());
+    file.Close();
+}
+
+} // namespace
+
+YString YPresetManager::GetPresetDataFolder()
+{
+    return YDataFolders::Process()->GetDataPath_User(YString(), false);
+}
+
+YStringArray YPresetManager::BackupAllPresets(const YString& backupPath)
+{
+    const YString dataFolder = GetPresetDataFolder();
+    YFileMask mask;
+    mask.AddFilter(YString("Preset index files"), YString("presets"));
+    YStringArray files;
+    YFile::GetFileList(false, true, dataFolder, dataFolder, true, files, &mask);
+
+    YXMLNode document("PresetBackup");
+    for (const YString& name : files)
+        document.AddSubItem(YTextRef("file"))->SetAttribute(kBackupPath, YVariant(name));
+    YLargeResourceFileOpener opener;
+    YFileStream target(backupPath, YFileStream::kWrite | YFileStream::kCreate);
+    try
+    {
+        YLargeResourceLibrary::Write(dataFolder, document, target, opener, kBackupFlags);
+        target.Close();
+    }
+    catch (...)
+    {
+        // A backup that is not whole is no backup: the old file stays and the new one goes.
+        target.Abandon();
+        throw;
+    }
+    return files;
+}
+
+YString YPresetManager::GetBackupReportText(const YStringArray& files)
+{
+    return YFormatter("Backup has been successful, processed {0} preset files:\n\n{1}")
+        .AddInteger(files.Count())
+        .AddString(files.Join(YTextRef(", ")))
+        .GetResult();
+}
+
+YString YPresetManager::YRestoreReport::GetText() const
+{
+    if (errors.IsEmpty())
+    {
+        return YFormatter("Restore has been successful, processed {0} preset files:\n\n{1}")
+            .AddInteger(processed)
+            .AddString(files.Join(YTextRef(", ")))
+            .GetResult();
+    }
+    return YFormatter("There have been errors:\n\n{0}\nProcessed {1} preset files:\n\n{2}")
+        .AddString(errors)
+        .AddInteger(processed)
+        .AddString(files.Join(YTextRef(", ")))
+        .GetResult();
+}
+
+YPresetManager::YRestoreReport YPresetManager::RestoreAllPresets(const YString& backupPath)
+{
+    const YString dataFolder = GetPresetDataFolder();
+    const YString safetyFolder = CombinePath(dataFolder, YString("PRESETBACKUP"));
+    YLargeResourceLibrary library;
+    library.OpenFile(backupPath);
+
+    YRestoreReport report;
+    for (YXMLNode* entry = library.GetFirstSubItem(); entry != nullptr; entry = entry->GetNext())
+    {
+        if (!IsBackupElement(*entry, "file"))
+            continue;
+        YString name;
+        YString target;
+        YMemoryStream content;
+        try
+        {
+            name = entry->GetRequiredAttribute(kBackupPath).GetString();
+            // Index files of older versions were named after the type followed by "presets.xml".
+            const int32_t legacy = name.FindNoCase(YString("presets.xml"));
+            if (legacy > 0)
+            {
+                name = name.Left(legacy);
+                name.Append(".presets");
+            }
+            const YString checkedTarget = GetBackupTarget(dataFolder, dataFolder, name);
+            const YString safetyCopy = GetBackupTarget(dataFolder, safetyFolder, name);
+            library.ExtractResource(*entry, content);
+            target = checkedTarget;
+            YFile::CreatePath(GetParentPath(target));
+            if (YFile::Exists(target))
+            {
+                YXMLNode restored;
+                content.Seek(0, YStream::kSeekFromStart);
+                YXMLNode::LoadFromStream(restored, content);
+                YXMLNode index;
+                YXMLNode::LoadFromFile(index, target);
+                YFile::CreatePath(GetParentPath(safetyCopy));
+                YFile::CopyFile(target, safetyCopy);
+                if (MergePresetTree(index, restored, 0, kMergeReplace, false) > 0)
+                {
+                    YXMLNode::SaveToFileDirect(index, target, false);
+                    ++report.processed;
+                }
+            }
+            else
+            {
+                WriteBackupContent(target, content);
+                ++report.processed;
+            }
+            report.files.Add(name);
+        }
+        catch (const YException& error)
+        {
+            // An index whose presets cannot be matched by name is replaced by the backup's whole.
+            if (!target.IsEmpty() &&
+                CompareNoCase(error.GetMessage().GetRef(), YTextRef("Cannot merge presets without names.")) == 0)
+            {
+                try
+                {
+                    WriteBackupContent(target, content);
+                    ++report.processed;
+                    report.files.Add(name);
+                    continue;
+                }
+                catch (const YException& writeError)
+                {
+                    report.errors.Append(writeError.GetMessage().GetRef());
+                    report.errors.Append(u'\n');
+                    continue;
+                }
+            }
+            report.errors.Append(error.GetMessage().GetRef());
+            report.errors.Append(u'\n');
+        }
+    }
+    return report;
+}
+
+} // namespace corvale

@@ -1,0 +1,305 @@
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YPath.h"
+#include "io/YXMLNode.h"
+#include "io/YFileStream.h"
+#include "module/YLargeResourceLibrary.h"
+#include "presets/YPresetManager.h"
+#include "support/DataRootSandbox.h"
+#include "support/PresetIndexTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvale
+{
+namespace YPresetBackupTest
+{
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const YString& text)
+{
+    return test::DataRootSandbox::Native(text).string();
+}
+
+YString DataFile(const char* name)
+{
+    return CombinePath(YPresetManager::GetPresetDataFolder(), YString(name));
+}
+
+fs::path DataFolder()
+{
+    return test::DataRootSandbox::Native(YPresetManager::GetPresetDataFolder());
+}
+
+// A preset with one setting.
+YXMLNode* AddPreset(YXMLNode& parent, const char* name, const char* gain)
+{
+    YXMLNode* preset = test::AddIndexPreset(parent, name);
+    preset->SetAttribute("Gain", YVariant(YString(gain)));
+    return preset;
+}
+
+// An index file's bytes as a save writes them (packed, plain YBX).
+std::string IndexBytes(YXMLNode& index)
+{
+    YPresetManager::PackIndex(index);
+    YMemoryStream bytes;
+    YXMLNode::SaveYBX(index, bytes, false);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
+}
+
+// Hands out the given contents for the "file" elements of a definition, in order.
+class ContentOpener : public YLargeResourceFileOpener
+{
+public:
+    explicit ContentOpener(std::vector<std::string> contents) : contents(std::move(contents)) {}
+    YStream* Open(const YString&, YXMLNode& element) override
+    {
+        if (element.GetParent() == nullptr)
+            return nullptr;
+        auto* stream = new YMemoryStream();
+        const std::string& bytes = contents.at(next++);
+        stream->Write(bytes.data(), int64_t(bytes.size()));
+        stream->Seek(0, YStream::kSeekFromStart);
+        return stream;
+    }
+
+private:
+    std::vector<std::string> contents;
+    size_t next = 0;
+};
+
+// A backup holding the entries (a null path: an entry without "path") as a backup writes them.
+void WriteBackup(const YString& path, const std::vector<std::pair<const char*, std::string>>& entries)
+{
+    YXMLNode document("PresetBackup");
+    std::vector<std::string> contents;
+    for (const auto& [name, bytes] : entries)
+    {
+        YXMLNode* element = document.AddSubItem(YTextRef("file"));
+        if (name != nullptr)
+            element->SetAttribute("path", YVariant(YString(name)));
+        contents.push_back(bytes);
+    }
+    ContentOpener opener(contents);
+    YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
+    YLargeResourceLibrary::Write(YString(), document, file, opener,
+                                 YLargeResourceLibrary::kFlagCompressResources |
+                                     YLargeResourceLibrary::kFlagCompressDefinition);
+    file.Close();
+}
+
+int32_t CountFiles(const fs::path& folder)
+{
+    int32_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+class YPresetBackupTest : public testing::Test
+{
+protected:
+    YString BackupPath() const { return YString((sandbox.root / "all.presetbackup").string().c_str()); }
+
+    test::DataRootSandbox sandbox{"presetbackup"};
+};
+
+TEST_F(YPresetBackupTest, AnEmptyDataFolderStillGivesAValidBackup)
+{
+    const YStringArray files = YPresetManager::BackupAllPresets(BackupPath());
+    EXPECT_EQ(files.Count(), 0);
+    EXPECT_EQ(YPresetManager::GetBackupReportText(files), "Backup has been successful, processed 0 preset files:\n\n");
+    YLargeResourceLibrary library;
+    library.OpenFile(BackupPath());
+    EXPECT_EQ(library.GetName(), "PresetBackup");
+    EXPECT_EQ(library.GetSubItemCount(), 0);
+}
+
+TEST_F(YPresetBackupTest, ABackupRestoredOnASecondDataRootBringsBackEveryIndex)
+{
+    YXMLNode reverb("Reverbpresets");
+    AddPreset(reverb, "Hall", "1");
+    AddPreset(reverb, "Room", "2");
+    YXMLNode other("Otherpresets");
+    AddPreset(other, "Solo", "3");
+    const std::string reverbBytes = IndexBytes(reverb);
+    const std::string otherBytes = IndexBytes(other);
+    test::DataRootSandbox::Write(DataFile("Reverb.presets"), reverbBytes);
+    test::DataRootSandbox::Write(DataFile("Sub/Other.presets"), otherBytes);
+    test::DataRootSandbox::Write(DataFile("notes.txt"), "not an index");
+
+    const YStringArray files = YPresetManager::BackupAllPresets(BackupPath());
+    EXPECT_EQ(YPresetManager::GetBackupReportText(files),
+              "Backup has been successful, processed 2 preset files:\n\nReverb.presets, Sub/Other.presets");
+
+    test::DataRootSandbox second("presetbackup_second");
+    const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(BackupPath());
+    EXPECT_EQ(report.processed, 2);
+    EXPECT_EQ(Utf8(report.GetText()),
+              "Restore has been successful, processed 2 preset files:\n\nReverb.presets, Sub/Other.presets");
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Reverb.presets")), reverbBytes);
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Sub/Other.presets")), otherBytes);
+    EXPECT_EQ(CountFiles(DataFolder()), 2);
+}
+
+TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCopies)
+{
+    YXMLNode backedUp("Reverbpresets");
+    AddPreset(backedUp, "Same", "new");
+    AddPreset(backedUp, "Added", "4");
+    YXMLNode noPresets("Emptypresets");
+    YXMLNode legacy("Delaypresets");
+    AddPreset(legacy, "Echo", "5");
+    YXMLNode named("Unnamedpresets");
+    AddPreset(named, "Fresh", "6");
+    WriteBackup(BackupPath(), {{"Reverb.presets", IndexBytes(backedUp)},
+                               {"Empty.presets", IndexBytes(noPresets)},
+                               {nullptr, IndexBytes(named)},
+                               {"Unnamed.presets", IndexBytes(named)},
+                               {"Delaypresets.xml", IndexBytes(legacy)}});
+
+    YXMLNode existing("Reverbpresets");
+    AddPreset(existing, "Kept", "1");
+    AddPreset(existing, "same", "old")->SetAttribute("info", YVariant(YString("mine")));
+    const std::string reverbBefore = IndexBytes(existing);
+    test::DataRootSandbox::Write(DataFile("Reverb.presets"), reverbBefore);
+    YXMLNode stays("Emptypresets");
+    AddPreset(stays, "Stay", "1");
+    const std::string emptyBefore = IndexBytes(stays);
+    test::DataRootSandbox::Write(DataFile("Empty.presets"), emptyBefore);
+    // Nameless presets that still hold their settings cannot be matched: the file is replaced whole.
+    YXMLNode unnamed("Unnamedpresets");
+    AddPreset(unnamed, nullptr, "1")->AddSubItem(YTextRef("Band"));
+    YMemoryStream unnamedBytes;
+    YXMLNode::SaveYBX(unnamed, unnamedBytes, false);
+    test::DataRootSandbox::Write(DataFile("Unnamed.presets"),
+                                 std::string(reinterpret_cast<const char*>(unnamedBytes.GetData()),
+                                             size_t(unnamedBytes.GetSize())));
+
+    const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(BackupPath());
+    EXPECT_EQ(report.processed, 3);
+    EXPECT_EQ(Utf8(report.GetText()), "There have been errors:\n\nCould not find required attribute (path).\n\n"
+                                      "Processed 3 preset files:\n\n"
+                                      "Reverb.presets, Empty.presets, Unnamed.presets, Delay.presets");
+
+    YXMLNode merged;
+    YXMLNode::LoadFromFile(merged, DataFile("Reverb.presets"));
+    ASSERT_EQ(merged.GetSubItemCount(), 3);
+    const YXMLNode* kept = merged.GetFirstSubItem();
+    const YXMLNode* same = kept->GetNext();
+    EXPECT_EQ(kept->GetAttributeString("name", YString()), "Kept");
+    EXPECT_EQ(kept->FindAttribute("ExchangeIndex"), nullptr);
+    EXPECT_EQ(same->GetAttributeString("info", YString()), "mine");
+    EXPECT_EQ(same->GetAttributeString("ExchangeIndex", YString()), "0");
+    YXMLNode settings;
+    YPresetManager::ReadPresetContent(*same, settings);
+    EXPECT_EQ(settings.GetAttributeString("Gain", YString()), "new");
+    EXPECT_EQ(same->GetNext()->GetAttributeString("name", YString()), "Added");
+
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("PRESETBACKUP/Reverb.presets")), reverbBefore);
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Empty.presets")), emptyBefore);
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Unnamed.presets")), IndexBytes(named));
+    EXPECT_TRUE(fs::exists(test::DataRootSandbox::Native(DataFile("PRESETBACKUP/Unnamed.presets"))));
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Delay.presets")), IndexBytes(legacy));
+    EXPECT_FALSE(fs::exists(test::DataRootSandbox::Native(DataFile("PRESETBACKUP/Delay.presets"))));
+}
+
+TEST_F(YPresetBackupTest, HostilePathsAreReportedAndNothingIsWrittenOutside)
+{
+    const fs::path outside = sandbox.root / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(DataFolder());
+    fs::create_directory_symlink(outside, DataFolder() / "link");
+    YXMLNode index("Goodpresets");
+    AddPreset(index, "One", "1");
+    const std::string bytes = IndexBytes(index);
+    const std::string absolute = (outside / "absolute.presets").string();
+    WriteBackup(BackupPath(), {{absolute.c_str(), bytes},
+                               {"../escape.presets", bytes},
+                               {"Sub/../../escape.presets", bytes},
+                               {"Sub\\..\\..\\escape.presets", bytes},
+                               {"notes.txt", bytes},
+                               {"notes.presets.txt", bytes},
+                               {"link/evil.presets", bytes},
+                               {"Good.presets", bytes}});
+
+    const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(BackupPath());
+    EXPECT_EQ(report.processed, 1);
+    EXPECT_EQ(Utf8(report.files.Join(YTextRef(", "))), "Good.presets");
+    EXPECT_EQ(Utf8(report.errors), "Invalid path \"" + absolute + "\" in the resource library.\n"
+                                   "Invalid path \"../escape.presets\" in the resource library.\n"
+                                   "Invalid path \"Sub/../../escape.presets\" in the resource library.\n"
+                                   "Invalid path \"Sub\\..\\..\\escape.presets\" in the resource library.\n"
+                                   "Invalid path \"notes.txt\" in the resource library.\n"
+                                   "Invalid path \"notes.presets.txt\" in the resource library.\n"
+                                   "Invalid path \"link/evil.presets\" in the resource library.\n");
+    EXPECT_EQ(CountFiles(outside), 0);
+    EXPECT_FALSE(fs::exists(DataFolder().parent_path() / "escape.presets"));
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Good.presets")), bytes);
+
+    // A safety folder that leads outside refuses the restore over an existing index.
+    fs::create_directory_symlink(outside, DataFolder() / "PRESETBACKUP");
+    const YPresetManager::YRestoreReport again = YPresetManager::RestoreAllPresets(BackupPath());
+    EXPECT_EQ(again.processed, 0);
+    EXPECT_NE(Utf8(again.errors).find("Invalid path \"Good.presets\""), std::string::npos);
+    EXPECT_EQ(CountFiles(outside), 0);
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Good.presets")), bytes);
+}
+
+TEST_F(YPresetBackupTest, AnIndexThatCannotBeRewrittenStaysWholeWithoutAPartialFile)
+{
+    // A plain preset whose settings hold a name XML text cannot carry: the rewrite fails midway.
+    YXMLNode backedUp("Reverbpresets");
+    AddPreset(backedUp, "Odd", "1")->AddSubItem(YTextRef("Ratio 1"));
+    YMemoryStream content;
+    YXMLNode::SaveYBX(backedUp, content, false);
+    WriteBackup(BackupPath(), {{"Reverb.presets", std::string(reinterpret_cast<const char*>(content.GetData()),
+                                                              size_t(content.GetSize()))}});
+    YXMLNode existing("Reverbpresets");
+    AddPreset(existing, "Kept", "1");
+    const std::string before = IndexBytes(existing);
+    test::DataRootSandbox::Write(DataFile("Reverb.presets"), before);
+
+    const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(BackupPath());
+    EXPECT_EQ(report.processed, 0);
+    EXPECT_EQ(Utf8(report.errors), "Invalid XML name. 'Ratio 1'\n");
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Reverb.presets")), before);
+    // Only the index and its safety copy: no temporary file stays beside either.
+    EXPECT_EQ(CountFiles(DataFolder()), 2);
+}
+
+TEST_F(YPresetBackupTest, AFileThatIsNoBackupRaisesAndChangesNothing)
+{
+    test::DataRootSandbox::Write(DataFile("Reverb.presets"), "index");
+    test::DataRootSandbox::Write(BackupPath(), std::string(100, 'x'));
+    EXPECT_THROW(YPresetManager::RestoreAllPresets(BackupPath()), YException);
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Reverb.presets")), "index");
+    EXPECT_EQ(CountFiles(DataFolder()), 1);
+}
+
+TEST_F(YPresetBackupTest, AFailedBackupLeavesTheOldFileAndNoPartialOne)
+{
+    YXMLNode index("Goodpresets");
+    AddPreset(index, "One", "1");
+    test::DataRootSandbox::Write(DataFile("Good.presets"), IndexBytes(index));
+    // An index that cannot be read: a link to nothing.
+    fs::create_symlink(sandbox.root / "missing", DataFolder() / "Broken.presets");
+    test::DataRootSandbox::Write(BackupPath(), "old backup");
+
+    EXPECT_THROW(YPresetManager::BackupAllPresets(BackupPath()), YException);
+    EXPECT_EQ(test::DataRootSandbox::Read(BackupPath()), "old backup");
+    int32_t beside = 0;
+    for (const auto& entry : fs::directory_iterator(sandbox.root))
+        beside += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(beside, 1);
+}
+
+} // namespace YPresetBackupTest
+} // namespace corvale
