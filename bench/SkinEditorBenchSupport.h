@@ -6,6 +6,7 @@
 // one full repaint through the software drawer or through OpenGL into a window of that size.
 
 #include "PluginBenchSupport.h"
+#include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/opengl/YDrawerOpenGL.h"
@@ -18,6 +19,8 @@
 #include "product/YProductStartup.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <memory>
 
 namespace corvale::bench
@@ -36,8 +39,19 @@ public:
         host.SetSampleRate(48000.0);
         host.SetChannels(2, 2);
         host.UpdateSetup(false);
-        if (plugin->CreateEditor())
-            editor = dynamic_cast<YSkinEditor*>(plugin->GetEditorWindow());
+        // The window as a host's opening makes it; a failing build is told on the error stream.
+        try
+        {
+            plugin->SetEditorWindow(plugin->CreateEditorWindow(plugin->GetIdentifierText(1)));
+        }
+        catch (const YException& error)
+        {
+            const std::u16string text = error.GetMessage().ToU16String();
+            std::fprintf(stderr, "The editor could not be built: %s\n", std::string(text.begin(), text.end()).c_str());
+        }
+        editor = dynamic_cast<YSkinEditor*>(plugin->GetEditorWindow());
+        if (editor != nullptr)
+            plugin->PlaceEditor();
     }
     ~ProductEditorRig()
     {

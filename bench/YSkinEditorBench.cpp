@@ -30,14 +30,20 @@ double BitmapCopyNanoseconds(YSize size)
     return bench::TimedNanoseconds([&] { target.CopyFrom(source); }, 20);
 }
 
+// Whether the rig has its editor; the row is skipped with the reason when not.
+bool EditorReady(benchmark::State& state, const bench::ProductEditorRig& rig)
+{
+    if (rig.editor != nullptr)
+        return true;
+    state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    return false;
+}
+
 void BM_SkinEditorSoftwareRepaint(benchmark::State& state)
 {
     bench::ProductEditorRig rig;
-    if (rig.editor == nullptr)
-    {
-        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    if (!EditorReady(state, rig))
         return;
-    }
     rig.SetWindowScale(int32_t(state.range(0)));
     const YSize size = rig.editor->size;
     YBitmap bitmap(size.width, size.height);
@@ -51,11 +57,8 @@ BENCHMARK(BM_SkinEditorSoftwareRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillis
 void BM_SkinEditorGLRepaint(benchmark::State& state)
 {
     bench::ProductEditorRig rig;
-    if (rig.editor == nullptr)
-    {
-        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    if (!EditorReady(state, rig))
         return;
-    }
     rig.SetWindowScale(int32_t(state.range(0)));
     const YSize size = rig.editor->size;
     bench::EditorGLWindow window(size.width, size.height);
@@ -78,11 +81,8 @@ BENCHMARK(BM_SkinEditorGLRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 void BM_SkinEditorBuild(benchmark::State& state)
 {
     bench::ProductEditorRig rig;
-    if (rig.editor == nullptr)
-    {
-        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    if (!EditorReady(state, rig))
         return;
-    }
     auto& product = static_cast<YProductPlugin&>(*rig.plugin);
     YControl* root = StartProductGUI(product.GetDefinition()).GetRootControl();
     for (auto _ : state)
@@ -98,11 +98,8 @@ BENCHMARK(BM_SkinEditorBuild)->Unit(benchmark::kMillisecond);
 void BM_SkinEditorRelayout(benchmark::State& state)
 {
     bench::ProductEditorRig rig;
-    if (rig.editor == nullptr)
-    {
-        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    if (!EditorReady(state, rig))
         return;
-    }
     int32_t scale = 1;
     for (auto _ : state)
     {

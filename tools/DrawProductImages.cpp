@@ -612,9 +612,13 @@ YBitmap DrawBackground(const std::vector<SkinPlace>& places, const Theme& theme)
             p.RoundRect(place.x - 6, place.y + 4, place.x + kMeterWidth + 6, place.y + kMeterHeight - 4, 8, 0xFF0A0B0Eu);
             DrawMeterSegments(p, place.x, place.y, false);
         }
-        else if (place.image == "VINTAGEDIGI" || place.image == "SWITCH" || place.image == "LED")
+        else if (place.image == "VINTAGEDIGI")
         {
-            const double side = place.image == "VINTAGEDIGI" ? 125 : place.image == "SWITCH" ? 80 : 64;
+            p.RoundRect(place.x + 4, place.y + 30, place.x + 121, place.y + 116, 18, 0xFF14161Bu);
+        }
+        else if (place.image == "SWITCH" || place.image == "LED")
+        {
+            const double side = place.image == "SWITCH" ? 80 : 64;
             p.Disc(place.x + side / 2, place.y + side / 2, side / 2 - 4, 0xFF14161Bu);
         }
         else if (place.image == "model")

@@ -7,6 +7,7 @@
 #include "SkinEditorBenchSupport.h"
 
 #include "core/YString.h"
+#include "platform/MessageBox.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    // Warnings go to the error stream: nobody is there to close a box.
+    platform::SetMessageBoxSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     bench::ProductEditorRig rig;
     if (rig.editor == nullptr)
     {

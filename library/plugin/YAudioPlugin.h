@@ -454,9 +454,9 @@ public:
     void ReserveModulation();
     // A change made by the user (oversampling and similar): set-up and a latency report.
     virtual void ApplySetupChange();
-    // The editor's reset: under both locks the set-up again, the latency stored and reported, the
-    // latency checks of the plug-in and its processors cancelled and the deferred set-up step
-    // requested (the block runs it). GUI thread.
+    // The editor's reset: under both locks RefreshLatency (the set-up again, the latency stored
+    // and reported), the latency checks of the plug-in and its processors cancelled and the
+    // deferred set-up step requested (the block runs it). GUI thread.
     void Restart();
     // Gives a sub-plug-in the parent's view of the audio; runs its set-up when asked.
     void SetupChildPlugin(YAudioPlugin& child, bool runSetup);

@@ -268,10 +268,8 @@ void YAudioPlugin::Restart()
     GuardedCall("YAudioPlugin::Restart", [&] {
         YScopedLock processingHold(GetProcessingLock());
         YScopedLock parameterHold(GetParameterLock());
-        Setup();
-        reportedLatency = ComputeLatency();
-        if (pluginInterface != nullptr)
-            pluginInterface->ReportLatency(enableLatencyReporting ? reportedLatency : 0);
+        // The set-up and the latency report, then what a restart adds.
+        RefreshLatency();
         YArray<YAudioPlugin*> plugins;
         CollectPlugins(plugins);
         for (YAudioPlugin* each : plugins)

@@ -1,17 +1,10 @@
 #include "gui/plugin/YSkinEditor.h"
 
-#include "YFakeNativeWindowSystem.h"
-#include "YSkinTestSupport.h"
-#include "YTestStyle.h"
-#include "core/YException.h"
+#include "YSkinEditorTestSupport.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
 #include "io/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/PluginTestSupport.h"
 #include "plugin/YPluginDefinition.h"
-#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -24,59 +17,12 @@ namespace skin_editor_test
 
 namespace cf = control_flags;
 
-std::string Text(const YString& text)
-{
-    const std::u16string units = text.ToU16String();
-    return std::string(units.begin(), units.end());
-}
-
-// A plug-in with a few multiparameters, a GUI module over the scripted window service and a skin
-// editor window over a descriptor parsed from XML text, with its pictures in an own image map.
-class YSkinEditorTest : public testing::Test
+// The skin editor over descriptors of its own, with six multiparameters.
+class YSkinEditorTest : public test::YSkinEditorFixture
 {
 protected:
-    YSkinEditorTest() : sandbox("skin_editor")
-    {
-        fake = new test::YFakeNativeWindowSystem();
-        YWindows::Get()->EnsureNativeWindowSystem(fake);
-        root.SetFlag(cf::kWindowContainer, true);
-        root.SetModule(&module);
-        plugin.options.multiParameterCount = 6;
-        plugin.Initialize();
-    }
-    ~YSkinEditorTest() override { delete editor; }
+    YSkinEditorTest() : YSkinEditorFixture("skin_editor", 6) {}
 
-    // A new editor (the one before is deleted) over the descriptor text, not yet built.
-    YSkinEditor& Open(const std::string& descriptor)
-    {
-        delete editor;
-        definition.root.Clear();
-        test::ParseSkin(definition.root, descriptor);
-        editor = new YSkinEditor(&root, YString("SkinTest"), &plugin, &definition);
-        editor->windowStyle = &style;
-        editor->SetFlag(cf::kSkipResizeQuery, true);
-        editor->SetFlag(cf::kAutoSaveState, false);
-        editor->SetFlag(cf::kMoveToScreenCenter, false);
-        editor->SetImageSource(images.Source());
-        return *editor;
-    }
-    YSkinEditor& Build(const std::string& descriptor)
-    {
-        Open(descriptor).Build(nullptr);
-        return *editor;
-    }
-    std::string BuildFailure(const std::string& descriptor)
-    {
-        try
-        {
-            Build(descriptor);
-        }
-        catch (const YException& error)
-        {
-            return Text(error.GetMessage());
-        }
-        return "no failure";
-    }
     void StoreLayoutIndex(int32_t index)
     {
         YXMLNode configuration;
@@ -95,16 +41,6 @@ protected:
     {
         editor->LayoutWindow();
     }
-
-    test::DataRootSandbox sandbox;
-    YWindowsModule module;
-    test::YFakeNativeWindowSystem* fake = nullptr;
-    test::YTestStyle style;
-    YControl root;
-    test::TestPlugin plugin;
-    YPluginDefinition definition;
-    test::YSkinTestImages images;
-    YSkinEditor* editor = nullptr;
 };
 
 TEST_F(YSkinEditorTest, BuildsTheLayoutThatTheStoredIndexChoosesAmongTheAlternatives)

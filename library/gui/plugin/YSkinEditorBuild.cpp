@@ -3,10 +3,10 @@
 
 #include "gui/plugin/YSkinEditor.h"
 
-#include "core/YAttachedObject.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YHashedName.h"
+#include "gui/plugin/YEditorControlLink.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -15,10 +15,8 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/parameters/YParameterControl.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace corvale
 {
@@ -64,42 +62,6 @@ public:
 private:
     std::atomic<int32_t>& flag;
     bool entered = false;
-};
-
-// What a multiparameter's editor record reaches of an element that is no parameter control
-// itself: enabling and showing the element. Attached to the element, which owns it.
-class YSkinElementControl final : public YAttachedObject, public YParameterControl
-{
-public:
-    static constexpr int32_t kKey = int32_t(uint32_t('S') | uint32_t('K') << 8 | uint32_t('P') << 16 |
-                                            uint32_t('C') << 24);
-
-    explicit YSkinElementControl(YControl& element) : element(element) {}
-
-    // The element's part, made on first use; null when its attachment table is full.
-    static YSkinElementControl* For(YControl& element)
-    {
-        if (auto* held = dynamic_cast<YSkinElementControl*>(element.GetAttached().GetObject(kKey)))
-            return held;
-        auto made = std::make_unique<YSkinElementControl>(element);
-        try
-        {
-            element.AttachObject(kKey, made.get());
-        }
-        catch (const YException&)
-        {
-            return nullptr;
-        }
-        return made.release();
-    }
-
-    void SetEnabled(bool enabled) override { element.SetEnabled(enabled); }
-    void SetEnabledState(bool enabled) override { element.SetFlag(cf::kEnabled, enabled); }
-    int32_t SetVisible(bool visible) override { return element.SetVisible(visible) ? 1 : 0; }
-    void SetOn(bool on) override { (void)on; }
-
-private:
-    YControl& element;
 };
 
 } // namespace
@@ -256,12 +218,7 @@ void YSkinEditor::FinishElement(YSkinElementBuild& build, YControl* control, dou
 
 void YSkinEditor::AddToMultiParameterControls(YMultiParameter& multiParameter, YControl* control)
 {
-    YParameterControl* part = dynamic_cast<YParameterControl*>(control);
-    if (part == nullptr)
-        part = YSkinElementControl::For(*control);
-    if (part != nullptr)
-        multiParameter.editorControls.Add(part);
-    multiParameter.UpdateControls();
+    AddEditorControl(multiParameter, *control);
 }
 
 void YSkinEditor::BindElementOptions(YSkinElementBuild& build, YControl& control)
