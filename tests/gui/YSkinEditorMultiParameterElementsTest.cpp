@@ -346,6 +346,24 @@ TEST_F(SkinMultiParameterTest, AnElementInTheEditorControlsFollowsVisibleEnabled
     EXPECT_TRUE(knob->IsVisible());
 }
 
+TEST_F(SkinMultiParameterTest, AChoiceInAMenuBoxMovesItsMultiParameterAndTheBoxFollowsTheValue)
+{
+    YMultiParameter& multi = Multi(3);
+    multi.stepCount.property.Write(5);
+    multi.ResetRuntimeState();
+    Build("<control target='3' type='menu' size='60,20'/>");
+    auto* box = At<YSkinMenuBox>(0);
+    ASSERT_NE(box, nullptr);
+    YValueListProperty* list = multi.GetMenuValue();
+    ASSERT_EQ(list->GetOptionCount(), 5);
+    list->Write(2);
+    box->onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, box, 0});
+    EXPECT_DOUBLE_EQ(multi.value.GetSetValue(), 0.5);
+    multi.value.WriteBothValues(1.0);
+    multi.UpdateControls();
+    EXPECT_EQ(list->Get(), 4);
+}
+
 // A knob that counts its repaint requests.
 class CountingKnob : public YSkinKnob
 {

@@ -6,6 +6,7 @@
 #include "core/YRandomGenerator.h"
 #include "dsp/YCategoryColor.h"
 #include "dsp/YColor.h"
+#include "module/YEvent.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YValueListProperty.h"
 
@@ -374,6 +375,27 @@ TEST(YMultiParameterEditorTest, EnablingAndShowingFollowTheSettingsAndTheBypass)
         multi.UpdateControls();
         EXPECT_FALSE(a.visible || b.visible) << bypassed;
     }
+}
+
+TEST(YMultiParameterEditorTest, DeferredChangesOfTheSettingsAndTheValueUpdateTheControls)
+{
+    auto plugin = MakePlugin(0, 1);
+    YMultiParameter& multi = *plugin->GetMultiParameter(0);
+    multi.mode = YMultiParameter::kBanks;
+    RecordingControl control;
+    TestSelector selector;
+    multi.editorControls.Add(&control);
+    multi.selector = &selector;
+    multi.UpdateControls();
+    ASSERT_TRUE(control.visible);
+
+    multi.visible.SetNormalizedValue(0.0);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_FALSE(control.visible);
+    multi.value.SetNormalizedValue(1.0);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_EQ(selector.index, 3) << "the selector follows the Value on the GUI tick";
+    multi.DestroyControls();
 }
 
 TEST(YMultiParameterEditorTest, DestroyingTheControlsEmptiesTheRecord)

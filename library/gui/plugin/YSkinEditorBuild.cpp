@@ -4,6 +4,7 @@
 #include "gui/plugin/YSkinEditor.h"
 
 #include "core/YException.h"
+#include "core/YFlagHold.h"
 #include "core/YFormatter.h"
 #include "core/YHashedName.h"
 #include "gui/plugin/YEditorControlLink.h"
@@ -26,7 +27,7 @@ namespace
 
 namespace cf = control_flags;
 
-bool IsNamed(const YString& text, const char* name) { return CompareNoCase(text.GetRef(), YTextRef(name)) == 0; }
+bool IsSkinKind(const YString& text, const char* name) { return CompareNoCase(text.GetRef(), YTextRef(name)) == 0; }
 
 // A target of digits and "-" (or none) names multiparameters; any other text names a function.
 bool IsMultiParameterTarget(const YString& target)
@@ -40,38 +41,15 @@ bool IsMultiParameterTarget(const YString& target)
     return true;
 }
 
-// Clears the definition's build flag on every way out of a build.
-class YSkinBuildGuard
-{
-public:
-    explicit YSkinBuildGuard(std::atomic<int32_t>& flag) : flag(flag)
-    {
-        int32_t expected = 0;
-        entered = flag.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
-    }
-    ~YSkinBuildGuard()
-    {
-        if (entered)
-            flag.store(0, std::memory_order_release);
-    }
-    YSkinBuildGuard(const YSkinBuildGuard&) = delete;
-    YSkinBuildGuard& operator=(const YSkinBuildGuard&) = delete;
-
-    bool Entered() const noexcept { return entered; }
-
-private:
-    std::atomic<int32_t>& flag;
-    bool entered = false;
-};
-
 } // namespace
 
 YSize YSkinEditor::GetDesignSize() const noexcept { return GetSkinSetSize(background); }
 
 void YSkinEditor::Build(YXMLNode* node)
 {
-    YSkinBuildGuard guard(definition->skinBuildInProgress);
-    if (!guard.Entered())
+    // Given back on every way out, a failure included.
+    const YFlagHold guard(definition->skinBuildInProgress);
+    if (!guard.Took())
         return;
     YAudioPlugin* plugin = GetPlugin();
 
@@ -130,22 +108,22 @@ void YSkinEditor::Build(YXMLNode* node)
         build.position = ReadSkinPair(element, "pos", YPoint{});
         build.showHelp = ReadSkinInt(element, "ShowHelp", 1);
         bool knobOrPad = false;
-        if (IsNamed(build.type, "analyzer"))
+        if (IsSkinKind(build.type, "analyzer"))
             CreateAnalyzerElement(build, state);
-        else if (IsNamed(build.type, "tuner"))
+        else if (IsSkinKind(build.type, "tuner"))
             CreateTunerElement(build, state);
         else
         {
-            if (build.target.IsEmpty() && !IsNamed(build.type, "text"))
+            if (build.target.IsEmpty() && !IsSkinKind(build.type, "text"))
                 throw YException(YFormatter("Control at position {0} has no target.")
                                      .AddPoint(build.position.x, build.position.y)
                                      .GetResult());
-            if (IsNamed(build.type, "lock"))
+            if (IsSkinKind(build.type, "lock"))
                 CreateLockElement(build, state);
             else if (IsMultiParameterTarget(build.target))
             {
                 CreateMultiParameterElement(build, state);
-                knobOrPad = build.type.IsEmpty() || IsNamed(build.type, "xypad");
+                knobOrPad = build.type.IsEmpty() || IsSkinKind(build.type, "xypad");
             }
             else
                 CreateNamedElement(build, state);

@@ -300,6 +300,8 @@ void YMultiParameter::OnSettingChanged(const YParameterEventPayload& payload)
 {
     if (auto* parameter = dynamic_cast<YParameter*>(payload.parameter))
         parameter->UpdateControl();
+    // "Enabled", "Visible" and the Value decide what the editor's controls show.
+    UpdateControls();
 }
 
 void YMultiParameter::PostValueChanged() noexcept { value.PostChangedLater(); }
