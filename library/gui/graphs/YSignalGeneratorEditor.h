@@ -24,6 +24,10 @@ class YSignalGenerator;
 class YSignalGeneratorPreview;
 class YXMLNode;
 
+// A new caption holding the text, the picture (not owned) and the placement code (3: the picture
+// above the text).
+YSharedCaption MakePictureCaption(const char* text, YBitmap* picture, int32_t placement);
+
 // The control that edits one signal generator (GUI type "signalgeneratoreditor"): a column of
 // mode buttons on the left and two pages over each other, the normal page (Shape, Custom, Step
 // and Smooth knobs with the shape buttons, the Advanced button, the preset buttons and the live
@@ -100,6 +104,8 @@ public:
     // With Ctrl held resets the phase; otherwise opens the popup of the first 16 stock shapes.
     void ShowSignalTypeMenu();
     void OnSignalTypeChosen();
+    // Deletes the type menu of the slot, if any.
+    void DeleteTypeMenu();
     // Picture i of the type menu, drawn on first use and cached (odd width and height).
     YBitmap* GetMenuPicture(int32_t index);
     // Draws shape table i into a new w x h bitmap in the colour (software drawer, always).
