@@ -403,11 +403,23 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     new YGridLayout(generatorPanel, 4);
     const HarmonicsKnob generatorKnobs[] = {
         {"Harmonicity", "Harmonicity", &H::Harmonicity, -1.0, 0.5,
-         "<name>Harmonicity</name> controls the ratio between natural harmonics and those which sound disharmonic."},
+         "<name>Harmonicity</name> controls the ratio between natural harmonics and those which sound disharmonic "
+         "(despite the title \"harmonics\"). Assuming that the 1st harmonic is the fundamental, 2nd harmonic is 1 "
+         "octave above, 4th is 2 octaves above, both can be considered very natural. 3rd harmonic is 1 octave and a "
+         "5th above the fundamental, and is still pretty harmonic, but less than the octaves. 5th harmonic is 2 "
+         "octaves and a major 3rd above the fundamental. Such a tone may sound very disharmonic, in minor scales for "
+         "example. Higher harmonics are often very disharmonic and produce typical ringing timbres. <p>When "
+         "harmonicity parameter is set to 100%, only octaves are allowed. By lowering the value more and more "
+         "disharmonics are created and with 0% all frequencies are allowed. For values below 0% disharmonics are "
+         "preferred, hence you can expect more ringing timbres."},
         {"Slope", "Slope", &H::Slope, -1.0, -0.5,
-         "<name>Slope</name> defines the amount of higher harmonics compared to lower ones."},
+         "<name>Slope</name> defines the amount of higher harmonics compared to lower ones. When 0%, the higher "
+         "harmonics have the same levels as lower ones. Typically you use values below 0%, which attenuates the "
+         "higher harmonics making the resulting sound darker. Similarly values above 0% make the sound brighter."},
         {"Fullness", "Fullness", &H::Fullness, 0.0, 0.5,
-         "<name>Fullness</name> controls the number of generated harmonics."},
+         "<name>Fullness</name> controls the number of generated harmonics. With values around 0% the resulting "
+         "timbers will contain only a few harmonics making the sound clear. Higher values increase number of "
+         "harmonics making the timbre rich."},
         {"FundamentalMinimum", "Fundamental", &H::FundamentalMinimum, 0.0, 0.75,
          "<name>Fundamental</name> controls the minimum level of the fundamental (the 1st harmonic). Most sounds have "
          "a very strong fundamental as it carries the pitch."},
@@ -422,23 +434,38 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     new YGridLayout(postPanel, 4);
     const HarmonicsKnob postKnobs[] = {
         {"Sharpen", "Sharpen", &H::Sharpen, -1.0, 0.0,
-         "<name>Sharpen</name> is a sort of soft compression/expanding unit."},
-        {"Noise", "Noise", &H::Noise, 0.0, 0.0, "<name>Noise</name> defines amount of noise added to the timbre."},
-        {"Clean", "Clean", &H::Clean, 0.0, 0.0, "<name>Clean</name> controls the threshold of a gate."},
+         "<name>Sharpen</name> is a sort of soft compression/expanding unit. Values below 0% decrease the level of "
+         "quiet harmonics, while values above 0% increase their level."},
+        {"Noise", "Noise", &H::Noise, 0.0, 0.0, "<name>Noise</name> defines amount of noise added to the timbre. Noise can make the results dirty providing "
+         "much richer timbres."},
+        {"Clean", "Clean", &H::Clean, 0.0, 0.0, "<name>Clean</name> controls the threshold of a gate. It basically attenuates or removes harmonics below this "
+         "level making the output cleaner."},
         {"Compress", "Compress", &H::Compress, 0.0, 0.0,
-         "<name>Compress</name> reduces the dynamic range of the harmonics."},
+         "<name>Compress</name> reduces the dynamic range of the harmonics by increasing levels of the quiet ones, but "
+         "keeping the levels of the loud ones."},
         {"Harmonize", "Harmonize", &H::Harmonize, 0.0, 0.0,
-         "<name>Harmonize</name> creates additional higher harmonics from existing ones."},
+         "<name>Harmonize</name> creates additional higher harmonics from existing ones. This is especially useful to "
+         "transform rich dirty disharmonic timbres into similarly rich but more harmonic timbres."},
     };
     AddHarmonicsKnobs(postPanel, built, generator, postKnobs, 5);
 
     auto* analyzer = new YPanel(built, YString(kLiteral, "SampleAnalyzer"), true);
     analyzer->SetCaption(YString(kLiteral, "Sample analyzer"), 1);
+    analyzer->SetHelp(YString(
+        "<name>Sample analyzer panel</name> contains parameters of the sample analyzer. If there is no sample loaded, "
+        "the sample analyzer is turned off. The analyzer takes the selected sample and a position within it, analyses "
+        "one period of the signal waveform and produces the output set of harmonics. You can then combine these "
+        "harmonics with the output of the generator using <reference>Sample ratio</reference> parameter.<p>The "
+        "sample itself is not store with the plugin settings. Instead the path to the target sample file is stored "
+        "along with the analyzed harmonics. If the sample file is not available, you cannot modify the analysis "
+        "parameters and the last analyzed harmonics are used. This means that you actually don't need to have the "
+        "sample file available on the computer on which you are using the settings."));
     YControl::SetClientControl(built, analyzer);
     new YGridLayout(analyzer, 6);
     const HarmonicsKnob ratioKnob[] = {
         {"SampleRatio", "Sample ratio", &H::SampleRatio, 0.0, 1.0,
-         "<name>Sample ratio</name> controls the ratio between the harmonics generator and the sample analyzer."},
+         "<name>Sample ratio</name> controls the ratio between the harmonics generator and the sample analyzer. When "
+         "this is 0% the sample analyzer is disabled. When this is 100% the harmonics generator is disabled."},
     };
     AddHarmonicsKnobs(analyzer, built, generator, ratioKnob, 1);
     built->reportControl = analyzer->GetChild(analyzer->GetChildCount() - 1);
@@ -452,6 +479,13 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     YKnob* averagingKnob =
         analyzer->AddKnobToLastLayout(YString(kLiteral, "Averaging"), YString(kLiteral, "SampleAveraging"),
                                       averaging.release(), true);
+    averagingKnob->SetHelp(YString(
+        "<name>Averaging</name> controls the number of iterations performed when extracting the sample harmonics. "
+        "When a single iteration is taken, it is very prone to errors, because the tiny little part of the signal "
+        "doesn't carry enough information to extract its structure accurately enough. By using multiple iterations, "
+        "the errors are diminished and the true signal starts being dominant. Note that a higher value requires more "
+        "CPU when analyzing the harmonics. Once the analysis is complete, it has no effect on the actual "
+        "processing."));
     averagingKnob->onChange.Subscribe(built, [built](const YControlNotifyPayload&) { built->OnAnalysisChange(); });
 
     // A stored mode outside the list shows (and is stored) as the nearest one.
@@ -460,6 +494,12 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     mode->holder.pointer = &generator->DetectionMode;
     auto* detection = new YSwitcher(analyzer, YString(kLiteral, "DetectionMode"), mode.release(), true, false);
     analyzer->AddLabel(SettingsCaption("Detection mode"), detection);
+    detection->SetHelp(YString(
+        "<name>Detection mode</name> controls the algorithm used to detect the signal properties. <value>Quick</value> "
+        "mode is the most efficient when it comes to CPU power, however it provides the least accurate results. All "
+        "other modes have similar CPU requirements, but provide different results, mainly in terms of harmonic "
+        "accuracy. There is no general comparison of audio quality, so you should experiment or simply leave the "
+        "default value."));
     detection->onChange.Subscribe(built, [built](const YControlNotifyPayload&) { built->OnAnalysisChange(); });
     built->sampleOnlyControls[0] = averagingKnob;
     built->sampleOnlyControls[1] = detection;
@@ -480,12 +520,20 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
         const char* name;
         const char* caption;
         YWaveformGraph* item;
-    } displays[] = {{"Sample", "Sample", &built->sampleGraph}, {"SamplePeriod", "Period", &built->periodGraph}};
+        const char* help;
+    } displays[] = {
+        {"Sample", "Sample", &built->sampleGraph,
+         "<name>Sample graph</name> shows the analyzed sample and contains a position mark which shows the position "
+         "in the sample which is analyzed and from which the harmonics are extracted. You can drag this vertical line "
+         "to change this position."},
+        {"SamplePeriod", "Period", &built->periodGraph,
+         "<name>Period graph</name> shows the image of one period of the analyzed signal."}};
     YGraphEditor* editors[2] = {};
     for (int32_t i = 0; i < 2; ++i)
     {
         auto* display = new YGraphEditor(analyzer, YString(displays[i].name));
         display->SetCaption(YString(displays[i].caption), 1);
+        display->SetHelp(YString(displays[i].help));
         display->minimalClientSize = YSize{250, 150};
         display->AddGraph(displays[i].item, true);
         display->rangeY[0] = -1.0;
