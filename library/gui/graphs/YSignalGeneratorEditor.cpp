@@ -425,7 +425,20 @@ void YSignalGeneratorEditor::UpdateMode()
 void YSignalGeneratorEditor::UpdatePlacement()
 {
     UpdateMode();
-    generator->GetPresetManager().UpdatePresetCaption();
+    if (!refreshingCaption)
+    {
+        refreshingCaption = true;
+        try
+        {
+            generator->GetPresetManager().UpdatePresetCaption();
+        }
+        catch (...)
+        {
+            refreshingCaption = false;
+            throw;
+        }
+        refreshingCaption = false;
+    }
     YControl::UpdatePlacement();
     Actualise();
 }
