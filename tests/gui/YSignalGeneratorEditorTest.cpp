@@ -13,6 +13,7 @@
 #include "gui/standard/YPanel.h"
 #include "gui/standard/YPopupMenu.h"
 #include "io/YXMLNode.h"
+#include "modulators/YLFOShape.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,31 @@ TEST_F(SignalGeneratorEditorTest, UpdatePathCommitsOnlyWhenAnOwnerRendersAssigna
     EXPECT_EQ(own.renderingShape.envelopeDepth, 0.5);
     EXPECT_FALSE(own.IsUpdatePending());
     EXPECT_EQ(changes, 1);
+    delete standalone;
+
+    // An owner's generator with "Assignable" on is only committed: the owner's block renders it.
+    // Off, the editor renders at once as for a stand-alone generator.
+    for (const bool assignable : {true, false})
+    {
+        YSignalGenerator owned;
+        YLFOShape owner;
+        owned.parameterSet = &owner;
+        owned.Assignable = assignable;
+        owned.Update();
+        YSignalGeneratorEditor* editor = Open(&owned);
+        owned.editedShape.stepDepth = 0.75;
+        editor->GetStepDepthKnob()->ExecuteOnChange();
+        EXPECT_EQ(owned.renderingShape.stepDepth, 0.75);
+        EXPECT_EQ(owned.IsUpdatePending(), assignable);
+        if (assignable)
+            EXPECT_TRUE(owned.changed.load());
+        // The shape buttons leave the render to the owner whatever the flag.
+        owned.Update();
+        Button(editor, "saw")->Click();
+        EXPECT_EQ(owned.editedShape.position, 13.0);
+        EXPECT_EQ(owned.renderingShape.position, 5.0);
+        delete editor;
+    }
 }
 
 TEST_F(SignalGeneratorEditorTest, WindowStateCarriesTheWholeGenerator)
