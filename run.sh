@@ -27,12 +27,14 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
   -DCORVALE_TESTS=OFF -DCORVALE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2
+cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2 EditorScreenshots
 
 # The product keeps its settings, presets and FFT wisdom under the build folder here, never in the
 # user's own folders.
 export CORVALE_DATA_ROOT="$build/data-root"
-mkdir -p "$CORVALE_DATA_ROOT"
+mkdir -p "$CORVALE_DATA_ROOT/usr/share"
+# The editor's texts look for the system's fonts below the data root too.
+ln -sfn /usr/share/fonts "$CORVALE_DATA_ROOT/usr/share/fonts"
 
 # The shipped VST2 object through a host's loader: a rendered WAV, its processing load and its
 # impulse tail's ringing and echo density beside a third-party reverb (Debian's
@@ -56,6 +58,12 @@ fi
 echo
 bench="$build/bench/corvale_bench"
 start_private_xvfb
+
+# The default editor drawn by the software drawer and by OpenGL (llvmpipe on the private Xvfb) at
+# window scales 1 and 2: PNG screenshots and the time of one full repaint each.
+mkdir -p "$build/screenshots"
+"$build/tools/EditorScreenshots" "$build/screenshots" || echo "(not every editor screenshot could be written)"
+echo
 if [ "$all" -eq 1 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 elif [ ${#args[@]} -gt 0 ]; then
@@ -68,5 +76,5 @@ else
   # says in its opening comment what it measures and beside what. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp|BM_SkinEditor)'
 fi

@@ -1,12 +1,15 @@
 // Loads fuzzed bytes as a ".preset" file of the product's whole plug-in (the empty preset ID;
-// YPluginDefinition::LoadPresetFile), then runs one stereo block. Whatever the bytes hold, the load
-// ends or raises YException; every multiparameter stays inside 0..1, every preset ID's record
-// stays inside its ID folder, and the block's output is finite.
+// YPluginDefinition::LoadPresetFile) and as an editor settings file (ApplySettingsFile), then runs
+// one stereo block. Whatever the bytes hold, each load ends or raises YException; every
+// multiparameter stays inside 0..1, every preset ID's record stays inside its ID folder, and the
+// block's output is finite.
 
 #include "io/YFileStream.h"
 #include "io/YPath.h"
+#include "io/YDocumentSettings.h"
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"
+#include "plugin/YPluginSettings.h"
 #include "product/YProductPlugin.h"
 #include "product/YProductStartup.h"
 
@@ -52,6 +55,15 @@ Target& GetTarget()
     return *target;
 }
 
+// A "$" line's characters as bytes, ended by CR LF as a settings file holds it.
+std::string LineBytes(const YString& text)
+{
+    std::string bytes;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        bytes.push_back(char(text.GetAt(i) & 0xFF));
+    return bytes;
+}
+
 void WriteSeeds(fuzz::SeedWriter& writer)
 {
     Target& target = GetTarget();
@@ -63,6 +75,19 @@ void WriteSeeds(fuzz::SeedWriter& writer)
                            definition.GetPresetFilePath(*target.product, YString(), YString("Seed"), YString()));
     writer.Add(fuzz::DocumentSeed(document));
     writer.Add(fuzz::TextSeed(document));
+    // Settings files read through the same loader: their "$" line (compressed YBX, and compressed
+    // XML text with "DisableYBX"), and the empty document in its forms.
+    for (const bool xml : {false, true})
+    {
+        SetYBXDisabled(xml);
+        writer.Add(LineBytes(MakeSettingsText(*target.product, definition)).append("\r\n"));
+    }
+    SetYBXDisabled(false);
+    const YXMLNode empty(YTextRef("settings"));
+    writer.Add(LineBytes(YXMLNode::SaveToText(empty)).append("\r\n"));
+    writer.Add(fuzz::DocumentSeed(empty));
+    writer.Add(std::string_view("<?xml version=\"1.0\"?>\n<settings/>\n"));
+    writer.Add(std::string_view());
 }
 
 } // namespace
@@ -90,6 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const YException&)
     {
         // A file that does not read, or settings a store refused: what applied stays.
+    }
+    // The same bytes as a settings file of the editor: one more reader over the same loader,
+    // which refuses an empty document.
+    try
+    {
+        ApplySettingsFile(*target.product, definition, target.path);
+    }
+    catch (const YException&)
+    {
     }
     for (int32_t i = 0; i < target.product->GetMultiParameterCount(); ++i)
     {

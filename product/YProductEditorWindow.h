@@ -5,12 +5,20 @@
 namespace corvale
 {
 
-class YAudioPlugin;
+class YPluginDefinition;
 class YPluginEditorWindow;
+class YProductPlugin;
+class YWindowsModule;
 
-// The product's editor window factory: a plug-in window under the root control of the product's
-// GUI module, which starts with the first window and lives as long as the process. Null when the
-// GUI cannot start (no display). GUI thread.
-YPluginEditorWindow* CreateProductEditorWindow(YAudioPlugin& plugin, const YString& name);
+// The GUI module of every editor of the process, started by the first editor with the product's
+// style colours (the descriptor's "color0" to "color3" as the style's "MainColor0" to
+// "MainColor3") and kept as long as the process. Raises the GUI start's YException (no display,
+// no style); a later call tries again. GUI thread.
+YWindowsModule& StartProductGUI(const YPluginDefinition& definition);
+
+// The product's editor: the product images registered, a skin editor under the GUI module's root
+// named after the plug-in and built from the plug-in's descriptor. Null without a started GUI
+// module. A failing build deletes the window and passes its YException on. GUI thread.
+YPluginEditorWindow* CreateProductEditorWindow(YProductPlugin& plugin, const YString& name);
 
 } // namespace corvale

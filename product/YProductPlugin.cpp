@@ -1,6 +1,7 @@
 #include "product/YProductPlugin.h"
 
 #include "product/YProductDocuments.h"
+#include "product/YProductEditorWindow.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
@@ -456,6 +457,29 @@ void YProductPlugin::StoreABSlot(YStoreContext& context, int32_t slot)
         loaded = 0;
     for (size_t i = size_t(loaded); i < current.size(); ++i)
         values[i] = current[i];
+}
+
+int32_t YProductPlugin::PrepareEditor()
+{
+    try
+    {
+        StartProductGUI(*definition);
+        return 1;
+    }
+    catch (const YException&)
+    {
+        ShowWarningMessageBox(YString::Literal(
+            "Could not load the required resources. The software hasn't been installed correctly. Please reinstall "
+            "the software and contact our support if that doesn't help."));
+        return 0;
+    }
+}
+
+YPluginEditorWindow* YProductPlugin::CreateEditorWindow(const YString& name)
+{
+    if (PrepareEditor() == 0)
+        return nullptr;
+    return CreateProductEditorWindow(*this, name);
 }
 
 YAudioPlugin* CreateCorvalePlugin(const YPluginCreateInfo& record) { return new YProductPlugin(record); }

@@ -73,9 +73,15 @@ public:
     void MarkPublicMultiParameters();
     // The ceiling parameter's plain value, or the base answer without one (GetOutputCeiling).
     double GetOutputClipLevel() const override;
-    // No editor in this build: the editor is refused (PrepareEditor answers 0).
-    int32_t PrepareEditor() { return 0; }
-    bool MayOpenEditor() override { return PrepareEditor() != 0; }
+    // Starts the GUI with the product's colours: 1, or 0 after the warning that the resources
+    // could not be loaded (no display, no style), so that no editor opens.
+    int32_t PrepareEditor();
+    // The product has its skin editor. The GUI starts only when the editor is created, so that a
+    // host's question at instance creation opens no display connection.
+    bool MayOpenEditor() override { return true; }
+    // PrepareEditor, then the skin editor built from the descriptor with the product's images;
+    // null when the GUI cannot start.
+    YPluginEditorWindow* CreateEditorWindow(const YString& name) override;
 
     YPluginDefinition& GetDefinition() noexcept { return *definition; }
     const YPluginDefinition& GetDefinition() const noexcept { return *definition; }

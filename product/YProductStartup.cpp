@@ -4,9 +4,7 @@
 #include "modulators/YLFO.h"
 #include "modules/YLumbrookPlugin.h"
 #include "modules/YProcessorModules.h"
-#include "product/YProductEditorWindow.h"
 #include "product/YProductPlugin.h"
-#include "plugin/YPluginEditorWindow.h"
 #include "module/YSharedResources.h"
 
 #include <cstdint>
@@ -27,7 +25,6 @@ void RegisterProductKinds()
     RegisterReverbModule();
     RegisterModulators();
     SetProductPluginFactory(&CreateCorvalePlugin);
-    SetPluginEditorWindowFactory(&CreateProductEditorWindow);
     YSharedResources::RegisterEmbeddedLibrary(embedded::kBuiltInResources, embedded::kBuiltInResourcesSize);
 }
 

@@ -124,6 +124,13 @@ void HSVToRGB(uint32_t& pixel, uint8_t hue, uint8_t saturation, uint8_t value)
     }
 }
 
+void MakeIndexColor(uint32_t& color, int32_t index, uint8_t saturation, uint8_t value)
+{
+    const int64_t scaled = int64_t(std::max(index, int32_t(0))) * 47;
+    color = 0xFF000000u;
+    HSVToRGB(color, uint8_t(255 - (scaled & 0xFF)), saturation, value);
+}
+
 void HSVToRGBFloat(uint32_t& pixel, float hue, float saturation, float value)
 {
     if (saturation == 0.0f)

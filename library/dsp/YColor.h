@@ -30,6 +30,10 @@ void RGBToHSV(const uint32_t& color, uint8_t& hue, uint8_t& saturation, uint8_t&
 // Writes red, green and blue of the pixel from 8-bit hue, saturation and value; alpha stays.
 void HSVToRGB(uint32_t& pixel, uint8_t hue, uint8_t saturation, uint8_t value);
 
+// A distinct opaque colour for an index (items of a list, order entries): hue 255 minus the low
+// byte of max(index, 0) x 47, so consecutive indices lie 47 hue steps apart.
+void MakeIndexColor(uint32_t& color, int32_t index, uint8_t saturation, uint8_t value);
+
 // As HSVToRGB with hue, saturation and value from 0 to 1. A hue of 1 or more (or not a number)
 // writes nothing.
 void HSVToRGBFloat(uint32_t& pixel, float hue, float saturation, float value);

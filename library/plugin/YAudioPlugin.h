@@ -304,6 +304,8 @@ public:
     void RequestMultiParameterRetry() noexcept { multiParameterRetry.store(true, std::memory_order_release); }
     // Stepped multiparameters whose editor allows it move continuously (off unless set).
     bool continuousSteppedMultiParameters = false;
+    // The editor shows and enables the controls of multiparameters marked GUIAdvanced.
+    bool showAdvancedMultiParameters = false;
     // Multiparameters are laid out compactly: the default of their "GUISameRow" and of the oldest
     // stored editor size (set by the product).
     bool compactMultiParameters = false;
@@ -452,6 +454,10 @@ public:
     void ReserveModulation();
     // A change made by the user (oversampling and similar): set-up and a latency report.
     virtual void ApplySetupChange();
+    // The editor's reset: under both locks RefreshLatency (the set-up again, the latency stored
+    // and reported), the latency checks of the plug-in and its processors cancelled and the
+    // deferred set-up step requested (the block runs it). GUI thread.
+    void Restart();
     // Gives a sub-plug-in the parent's view of the audio; runs its set-up when asked.
     void SetupChildPlugin(YAudioPlugin& child, bool runSetup);
     virtual void UpdateOversamplingFactor();

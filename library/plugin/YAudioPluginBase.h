@@ -418,6 +418,9 @@ public:
     void ClearUndoHistory();
     void SetUndoButtons(YParameterControl* undo, YParameterControl* redo);
     void SetUndoSuppression(int32_t count) noexcept { undoSuppression.store(count, std::memory_order_release); }
+    // Holds undo snapshots off while a change of several settings runs (counted, any thread).
+    void HoldUndoSnapshots() noexcept { undoSuppression.fetch_add(1, std::memory_order_acq_rel); }
+    void ReleaseUndoSnapshots() noexcept { undoSuppression.fetch_sub(1, std::memory_order_acq_rel); }
 
     const YAutomationQueue& GetAutomationQueue() const noexcept { return automation; }
     const YMIDIEventQueue& GetMIDIQueue() const noexcept { return midiQueue; }

@@ -90,7 +90,7 @@ void YAudioPlugin::DestroyEditorContents()
         {
             bool destroyed = false;
             GuardedCall("YAudioPlugin::DestroyEditorContents", [&] {
-                multiParameter->DestroyEditorLists();
+                multiParameter->DestroyControls();
                 destroyed = true;
             });
             // A control that could not be destroyed stops the rest: they share the editor.

@@ -263,6 +263,21 @@ void YAudioPlugin::ApplySetupChange()
     });
 }
 
+void YAudioPlugin::Restart()
+{
+    GuardedCall("YAudioPlugin::Restart", [&] {
+        YScopedLock processingHold(GetProcessingLock());
+        YScopedLock parameterHold(GetParameterLock());
+        // The set-up and the latency report, then what a restart adds.
+        RefreshLatency();
+        YArray<YAudioPlugin*> plugins;
+        CollectPlugins(plugins);
+        for (YAudioPlugin* each : plugins)
+            each->CancelLatencyCheck();
+        stateBitsB |= kDeferredSetupPending;
+    });
+}
+
 void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
 {
     child.options.maxChannelCount = std::min(child.options.maxChannelCount, options.maxChannelCount);

@@ -7,6 +7,7 @@
 #include "plugin/parameters/YIntegerProperty.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -191,8 +192,18 @@ public:
     std::vector<YString> presetNames[2];
 
     YCriticalSection lock;
+    // The editor's display feeds: analyzers in objectSlots[0], tuner displays in objectSlots[1],
+    // slot k fed from display feed k while feedsOn is set (both under the lock).
     YObjectSlots objectSlots[2];
+    std::atomic<bool> feedsOn{false};
+    // The skin layout in use (the editor takes it modulo the descriptor's layout count).
+    int32_t currentLayoutIndex = 0;
+    // Set while an editor builds its skin from this definition: a second build does nothing.
+    std::atomic<int32_t> skinBuildInProgress{0};
 };
+
+// The product's version text: the VST3 factory reports it and the editor's version check sends it.
+inline constexpr const char* kProductVersionText = "3.1";
 
 // "publicmulti" as an integer, 0 when absent: the multiparameters hosts see and the A/B slots hold.
 int32_t GetPublicMultiCount(const YPluginDefinition& definition);

@@ -103,6 +103,26 @@ TEST(YColorTest, HsvToRgbKeepsAlphaAndHitsPrimaries)
     }
 }
 
+TEST(YColorTest, IndexColoursStepTheHueAndTreatNegativeIndicesAsZero)
+{
+    const auto indexColor = [](int32_t index) {
+        uint32_t color = 0;
+        MakeIndexColor(color, index, 128, 128);
+        return color;
+    };
+    uint8_t h = 0, s = 0, v = 0;
+    RGBToHSV(indexColor(0), h, s, v);
+    EXPECT_NEAR(h, 255, 1);
+    RGBToHSV(indexColor(1), h, s, v);
+    EXPECT_NEAR(h, 208, 1);
+    EXPECT_EQ(indexColor(-5), indexColor(0));
+    // The low byte of index x 47, opaque.
+    uint32_t expected = 0xFF000000u;
+    HSVToRGB(expected, uint8_t(255 - ((6 * 47) & 0xFF)), 128, 128);
+    EXPECT_EQ(indexColor(6), expected);
+    EXPECT_EQ(indexColor(3) >> 24, 0xFFu);
+}
+
 TEST(YColorTest, HsvToRgbFloatRoundsAndIgnoresHueOfOne)
 {
     uint32_t pixel = Argb(0x11, 0, 0, 0);

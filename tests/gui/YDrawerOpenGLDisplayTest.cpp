@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -921,6 +922,29 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
             CrossCheckCompare(shot, reference, area, scene.tolerance, difference);
         EXPECT_EQ(difference.count, 0) << "worst " << difference.worst << ":" << difference.first;
     }
+}
+
+// A picture of static lifetime, made before the drawers' shared state (as the shared image map's
+// skin pictures are), lets its texture go at the process's exit after that state's statics.
+YBitmap& StaticTestPicture()
+{
+    static YBitmap picture = DisplayTestPattern();
+    return picture;
+}
+
+TEST_F(YDrawerOpenGLDisplayTest, AStaticPicturesTextureGoesAtExitAfterTheSharedState)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            YBitmap& picture = StaticTestPicture();
+            YDrawerOpenGL& drawer = Drawer(64, 32);
+            drawer.BeginFrame(64, 32);
+            DisplayTestDraw(drawer, picture);
+            drawer.EndFrame();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

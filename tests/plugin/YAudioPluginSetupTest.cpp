@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -248,6 +249,40 @@ TEST(YAudioPluginSetupTest, SetupRestartsSleepTransportAndMidi)
     idle.SetHostChannelCount(1);
     idle.Setup();
     EXPECT_EQ(idle.GetProcessingChannelCount(), 2);
+}
+
+// The editor's reset: set up again at once, the latency reported, the deferred step left to the
+// next block.
+TEST(YAudioPluginSetupTest, RestartSetsUpAgainReportsTheLatencyAndDefersTheLastStep)
+{
+    struct CountingPlugin : BlockPlugin
+    {
+        void DeferredSetup() override { ++deferredSetups; }
+        int32_t deferredSetups = 0;
+    };
+    auto* plugin = new CountingPlugin();
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    plugin->latency = 200;
+    driver.SendMidi(10, 0x90, 60, 100);
+    const size_t reports = driver.host.latencies.size();
+    const int32_t deferred = plugin->deferredSetups;
+    plugin->Restart();
+    EXPECT_TRUE(plugin->GetMIDIQueue().IsEmpty());
+    EXPECT_GT(plugin->deferredSetups, deferred);
+    ASSERT_EQ(driver.host.latencies.size(), reports + 1);
+    EXPECT_EQ(driver.host.latencies.back(), 200);
+    EXPECT_EQ(plugin->GetReportedLatency(), 200);
+    EXPECT_EQ(plugin->GetLatencyRecheckCountdown(), -1);
+    // One more deferred step, run by the next block only (a block with sound: a silent one
+    // after a set-up sleeps).
+    for (int32_t channel = 0; channel < 2; ++channel)
+        std::fill(driver.Input(channel), driver.Input(channel) + 64, 0.25f);
+    const int32_t afterRestart = plugin->deferredSetups;
+    driver.RunBlockHere(64);
+    EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
+    driver.RunBlockHere(64);
+    EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
 }
 
 TEST(YAudioPluginSetupTest, AChildTakesItsParentsViewOfTheAudio)

@@ -106,7 +106,7 @@ TEST(YProductPluginTest, InitialisedProductHoldsItsChainMultiParametersAndVoices
     EXPECT_EQ(product.options.minChannelCount, 1);
     EXPECT_EQ(product.options.maxChannelCount, 2);
     EXPECT_FALSE(product.IsBypassed());
-    EXPECT_FALSE(product.MayOpenEditor());
+    EXPECT_TRUE(product.MayOpenEditor());
 
     // The chain in the stored order, voices 2 and 3 switched off.
     for (const char* name : kChain)

@@ -6,6 +6,12 @@ namespace corvale
 {
 
 class YControl;
+class YDrawer;
+
+// Paints the control and its visible children outside the paint pass, each through a drawer
+// offset to its place (origin: the control's place in the target), without the style's paint
+// preparation. The screenshots of windows use it.
+void PaintControlTree(YControl& control, YDrawer& target, YPoint origin);
 
 // The software drawer with the paint context of one control: the style queries are answered by
 // the style that serves the control's window, for the control in its paint state. Without a

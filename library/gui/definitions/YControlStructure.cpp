@@ -6,6 +6,7 @@
 #include "gui/YBitmap.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YControlExports.h"
 #include "gui/drawing/YOffsetDrawer.h"
@@ -59,27 +60,13 @@ struct ForcedWaitCursor
     ForcedWaitCursor& operator=(const ForcedWaitCursor&) = delete;
 };
 
-// Paints the control and its visible children, each through a drawer offset to its place in the
-// window.
-void PaintInto(YControl& control, YDrawer& target, YPoint origin)
-{
-    if (!control.IsVisible() || control.size.width < 1 || control.size.height < 1)
-        return;
-    YOffsetDrawer drawer(target, origin, control.size.width, control.size.height);
-    if (control.PaintBackground(drawer) && !control.IsCollapsed())
-        control.Paint(drawer);
-    for (YControl* child : control.GetChildren())
-        if (!child->IsTopLevelWindow())
-            PaintInto(*child, target, YPoint{origin.x + child->position.x, origin.y + child->position.y});
-}
-
 // The window drawn by the software drawer into a PNG file; answers the file name.
 YString WriteWindowPicture(YControl& window, int32_t index)
 {
     const YSize shown = window.GetEffectiveSize();
     YBitmap bitmap(std::max(shown.width, 1), std::max(shown.height, 1));
     YDrawerToYBitmap drawer(&bitmap);
-    PaintInto(window, drawer, YPoint{});
+    PaintControlTree(window, drawer, YPoint{});
     YFormatter name{YString(kLiteral, "Screenshot_{0}_{1}.png")};
     name.AddString(YControl::SanitizeWindowName(window.GetName()));
     name.AddInteger(index);
@@ -89,6 +76,18 @@ YString WriteWindowPicture(YControl& window, int32_t index)
 }
 
 } // namespace
+
+void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
+{
+    if (!control.IsVisible() || control.size.width < 1 || control.size.height < 1)
+        return;
+    YOffsetDrawer drawer(target, origin, control.size.width, control.size.height);
+    if (control.PaintBackground(drawer) && !control.IsCollapsed())
+        control.Paint(drawer);
+    for (YControl* child : control.GetChildren())
+        if (!child->IsTopLevelWindow())
+            PaintControlTree(*child, target, YPoint{origin.x + child->position.x, origin.y + child->position.y});
+}
 
 YString GetTempFilePath(const YString& name)
 {

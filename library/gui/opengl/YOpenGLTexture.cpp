@@ -62,8 +62,10 @@ int32_t CompareTextureRects(const YRect& first, const YRect& second) noexcept
 
 YOpenGLShared& GetOpenGLShared() noexcept
 {
-    static YOpenGLShared shared;
-    return shared;
+    // Never destroyed: bitmaps of static lifetime (the shared image map's skin pictures) may
+    // release their textures after every other static of the process is gone.
+    static YOpenGLShared* const shared = new YOpenGLShared;
+    return *shared;
 }
 
 void DeleteQueuedGLTextures()

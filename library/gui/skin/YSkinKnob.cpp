@@ -112,10 +112,15 @@ void YSkinKnob::LoadSkin(YXMLNode& node, YImageMap* imageSource)
                                      .AddPoint(w, h)
                                      .GetResult());
         }
-        else if (squareFrames)
+        else
         {
-            frameCount = std::max(1, w > 0 ? h / w : 1);
-            framesFromAspect = true;
+            // Square frames count themselves from the aspect; otherwise the strip holds the
+            // default count (a switch's or button's two states).
+            if (squareFrames)
+            {
+                frameCount = std::max(1, w > 0 ? h / w : 1);
+                framesFromAspect = true;
+            }
             frameHeight = std::max(1, h / frameCount);
         }
     }

@@ -6,6 +6,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "io/YXMLNode.h"
+#include "plugin/parameters/YParameter.h"
 
 #include <algorithm>
 
@@ -58,6 +59,23 @@ void YSkinOrderControl::LoadSkin(YXMLNode& node, YImageMap* imageSource)
     GetOrder().SetCount(GetItemCount());
     ReadValue();
 }
+
+void YSkinOrderControl::SetOrderCount(int32_t count) { GetOrder().SetCount(count); }
+
+void YSkinOrderControl::AddOrderItem(const YString& caption, uint32_t color)
+{
+    AddItem(YSharedCaption(caption, kItemCaptionAlignment), color);
+}
+
+void YSkinOrderControl::AddLinkedParameter(YParameter* parameter)
+{
+    if (parameter != nullptr &&
+        std::find(linkedParameters.begin(), linkedParameters.end(), parameter) == linkedParameters.end())
+        parameter->ChangedLater.Subscribe(this, [this](const YParameterEventPayload&) { Actualise(); });
+    linkedParameters.push_back(parameter);
+}
+
+void YSkinOrderControl::SetOrderHelp(const YString& markup) { SetHelp(markup); }
 
 void YSkinOrderControl::CreateItems(YXMLNode& node, bool withImages)
 {

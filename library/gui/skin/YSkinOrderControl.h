@@ -3,8 +3,10 @@
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/skin/YSkinTextStyle.h"
 #include "gui/standard/YOrderControl.h"
+#include "plugin/multiparameters/YMultiParameterEditorParts.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace corvale
 {
@@ -13,8 +15,9 @@ class YXMLNode;
 
 // The skin window's order control ("order" elements): an order control whose items are coloured
 // rounded boxes with captions in the skin text block, or frames of a skin image stacked
-// vertically, one per item. The skin editor binds its value and calls LoadSkin. GUI thread.
-class YSkinOrderControl : public YOrderControl
+// vertically, one per item. The skin editor binds its value, lets the multiparameter fill the
+// items from its "Info" text (YMultiParameterOrderList) and calls LoadSkin. GUI thread.
+class YSkinOrderControl : public YOrderControl, public YMultiParameterOrderList
 {
 public:
     static constexpr int32_t kControlTypeNoBackground = 1;
@@ -35,6 +38,13 @@ public:
     bool PaintBackground(YDrawer& drawer) override;
     void PaintItem(YDrawer& drawer, int32_t position, int32_t itemIndex, const YRect& rect, bool current) override;
 
+    // --- YMultiParameterOrderList ---
+    void SetOrderCount(int32_t count) override;
+    void AddOrderItem(const YString& caption, uint32_t color) override;
+    void AddLinkedParameter(YParameter* parameter) override;
+    void SetOrderHelp(const YString& markup) override;
+    void ReadOrderValue() override { ReadValue(); }
+
     void SetDisplayScale(double x, double y) noexcept
     {
         scaleX = x;
@@ -49,6 +59,9 @@ public:
     double scaleX = 1.0;
     double scaleY = 1.0;
     uint8_t disabledAlpha = 30;
+    // One entry per item once linking started (null: an item without a linked multiparameter);
+    // the control refreshes when a linked parameter changes. Not owned.
+    std::vector<YParameter*> linkedParameters;
 
 private:
     void CreateItems(YXMLNode& node, bool withImages);

@@ -199,8 +199,33 @@ int32_t YSkinSwitch::PassPressOn(YControlEvent& event)
     return YControl::HandleEvent(event);
 }
 
+int32_t YSkinSwitch::HandleMomentaryEvent(YControlEvent& event)
+{
+    const YPoint point{event.position.x - windowOrigin.x, event.position.y - windowOrigin.y};
+    if (event.kind == YControlEvent::kLeftDown)
+    {
+        if (!IsClickableAt(point))
+            return PassPressOn(event);
+        // The base shows the press while the button is held.
+        SetFlag(control_flags::kPressState, true);
+        YControl::HandleEvent(event);
+        Invalidate();
+        onClick.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 1});
+        return 1;
+    }
+    const int32_t handled = YControl::HandleEvent(event);
+    if (event.kind == YControlEvent::kLeftUp)
+    {
+        Invalidate();
+        return 1;
+    }
+    return handled;
+}
+
 int32_t YSkinSwitch::HandleEvent(YControlEvent& event)
 {
+    if (momentary)
+        return HandleMomentaryEvent(event);
     YValueProperty* value = GetValue();
     if (value == nullptr)
     {

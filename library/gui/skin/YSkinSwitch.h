@@ -60,11 +60,16 @@ public:
     std::vector<YSkinSwitchItem> items;
     // Run at once when a click leaves the value above 0.5; the payload's value is 1.
     YEvent<YControlNotifyPayload> onSwitchedOn;
+    // Run at once by every press of a momentary switch (which shows its pressed state instead of
+    // a value and leaves its value alone); the payload's value is 1.
+    YEvent<YControlNotifyPayload> onClick;
 
 private:
     void PaintRectangles(YDrawer& drawer);
     // The point in skin pixels and the first item that contains it (null when none does).
     const YSkinSwitchItem* FindItemAt(YPoint point) const;
+    // The press and release of a momentary switch.
+    int32_t HandleMomentaryEvent(YControlEvent& event);
     // A press that the switch does not take goes to the sibling behind it, else to the base.
     int32_t PassPressOn(YControlEvent& event);
     // Stores a new normalised value, runs the change event and, above 0.5, the switched-on event.

@@ -1,6 +1,7 @@
 #include "gui/skin/YSkinValueControl.h"
 
 #include "gui/controls/YControlEvent.h"
+#include "gui/skin/YSkinXYPad.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
@@ -53,10 +54,20 @@ YSkinValueControl::~YSkinValueControl()
     // does not stay open.
     if (IsDragging())
         RunGesture(kGestureEnd);
-    if (followed != nullptr && followed->follower == this)
-        followed->follower = nullptr;
+    // The followed element is a live sibling: each side unlinks the other when it goes first.
+    if (auto* leader = dynamic_cast<YSkinValueControl*>(followed); leader != nullptr && leader->follower == this)
+        leader->follower = nullptr;
+    if (auto* pad = dynamic_cast<YSkinXYPad*>(followed); pad != nullptr && pad->follower == this)
+        pad->follower = nullptr;
     if (follower != nullptr && follower->followed == this)
         follower->followed = nullptr;
+}
+
+void YSkinValueControl::Invalidate()
+{
+    YValueControl::Invalidate();
+    if (follower != nullptr)
+        follower->Invalidate();
 }
 
 void YSkinValueControl::UpdateStepInterval()

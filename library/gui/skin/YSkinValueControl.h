@@ -41,6 +41,8 @@ public:
     ~YSkinValueControl() override;
 
     int32_t HandleEvent(YControlEvent& event) override;
+    // Repaints the control, then asks its follower (when it has one) to repaint the same way.
+    void Invalidate() override;
     // 13 (no cursor) while a drag is in progress, the hand over the value text, else 12 for
     // horizontal and 11 for vertical dragging.
     int32_t GetCursor(YPoint point, void*& customCursor) override;
@@ -67,8 +69,9 @@ public:
 
     uint8_t skinFlags = 0;
     int32_t stepInterval = 1;
-    // The element this one follows and the one that follows it.
-    YSkinValueControl* followed = nullptr;
+    // The element this one follows and the one that follows it: plain pointers between sibling
+    // elements, which are deleted together (each destructor unlinks its partner).
+    YControl* followed = nullptr;
     YSkinValueControl* follower = nullptr;
     bool continuousDrag = false;
     bool meterDown = false;

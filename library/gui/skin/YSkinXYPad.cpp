@@ -4,6 +4,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"
+#include "gui/skin/YSkinValueControl.h"
 #include "io/YXMLNode.h"
 
 #include <cmath>
@@ -26,7 +27,11 @@ YSkinXYPad::YSkinXYPad(YControl* parent, const YString& name, YValueProperty* xV
     SetFlag(control_flags::kHoverState, true);
 }
 
-YSkinXYPad::~YSkinXYPad() = default;
+YSkinXYPad::~YSkinXYPad()
+{
+    if (follower != nullptr && follower->followed == this)
+        follower->followed = nullptr;
+}
 
 void YSkinXYPad::SetMode(int32_t n)
 {

@@ -8,6 +8,7 @@
 namespace corvale
 {
 
+class YSkinValueControl;
 class YXMLNode;
 
 // The skin window's two-dimensional control: a handle image moved over a background image,
@@ -57,6 +58,9 @@ public:
     uint8_t backgroundBitmapAlpha = 255;
     // Computed at every paint; events before the first paint see (0, 0).
     YPoint padInset;
+    // The knob that follows the pad (the skin's "followprevctrl"); it unlinks itself when it goes
+    // first, the pad unlinks it otherwise.
+    YSkinValueControl* follower = nullptr;
 };
 
 } // namespace corvale

@@ -30,14 +30,19 @@ void AttachControl(YParameter& parameter, YControl& control)
     if (previous != nullptr)
         DetachSubscriptions(*previous, control);
     DetachSubscriptions(parameter, control);
+    ConnectControlEvents(parameter, control);
+    if (auto* skinned = dynamic_cast<YSkinValueControl*>(&control))
+        skinned->parameter = &parameter;
+}
+
+void ConnectControlEvents(YParameter& parameter, YControl& control)
+{
     YParameter* const bound = &parameter;
     YControl* const shown = &control;
     control.onChange.Subscribe(bound, [bound](const YControlNotifyPayload&) { bound->ControlValueChanged(); });
     control.onEditGesture.Subscribe(bound,
                                     [bound](const YControlGesturePayload& payload) { bound->ControlTouched(payload.gesture); });
     parameter.ChangedLater.Subscribe(shown, [shown](const YParameterEventPayload&) { shown->Actualise(); });
-    if (auto* skinned = dynamic_cast<YSkinValueControl*>(&control))
-        skinned->parameter = bound;
 }
 
 } // namespace corvale

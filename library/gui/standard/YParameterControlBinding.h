@@ -17,4 +17,9 @@ class YParameter;
 // other keys, the control keeps no "PARA" entry, but the events are connected all the same.
 void AttachControl(YParameter& parameter, YControl& control);
 
+// The three connections of AttachControl alone, without the "PARA" entry and without replacing
+// earlier subscriptions: for a control that shows a second parameter beside its first (an XY
+// pad's two axes).
+void ConnectControlEvents(YParameter& parameter, YControl& control);
+
 } // namespace corvale

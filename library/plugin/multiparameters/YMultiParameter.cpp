@@ -7,6 +7,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"
+#include "plugin/parameters/YValueListProperty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index)
 
 YMultiParameter::~YMultiParameter()
 {
-    DestroyEditorLists();
+    DestroyControls();
     ClearDependents();
 }
 
@@ -281,12 +282,6 @@ bool YMultiParameter::IsInUse() const
     return false;
 }
 
-void YMultiParameter::DestroyEditorLists()
-{
-    editorObjects.DeleteAll();
-    editorControls.Clear(false, true);
-}
-
 bool YMultiParameter::AcceptsLoadedValue(bool presetDocument) const noexcept
 {
     if (mode == kTrigger && IsTransitionRunning())
@@ -305,6 +300,8 @@ void YMultiParameter::OnSettingChanged(const YParameterEventPayload& payload)
 {
     if (auto* parameter = dynamic_cast<YParameter*>(payload.parameter))
         parameter->UpdateControl();
+    // "Enabled", "Visible" and the Value decide what the editor's controls show.
+    UpdateControls();
 }
 
 void YMultiParameter::PostValueChanged() noexcept { value.PostChangedLater(); }

@@ -5,6 +5,7 @@
 #include "core/YString.h"
 #include "core/YStringArray.h"
 #include "io/YStoreContext.h"
+#include "plugin/multiparameters/YMultiParameterEditorParts.h"
 #include "plugin/multiparameters/YMultiParameterStepCount.h"
 #include "plugin/multiparameters/YMultiParameterStoredNames.h"
 #include "plugin/multiparameters/YMultiParameterValue.h"
@@ -217,11 +218,9 @@ public:
 
     // Another multiparameter's lock state (set by the editor's lock element): while that byte is
     // set, loading a preset leaves this multiparameter as it is. Not owned; null: not locked.
-    const uint8_t* presetLock = nullptr;
-    // Set while this multiparameter, used as a lock, holds its targets.
-    uint8_t lockState = 0;
-    // Frees the editor's controls and objects of this multiparameter.
-    void DestroyEditorLists();
+    const int8_t* presetLock = nullptr;
+    // Set while this multiparameter, used as a lock, holds its targets (the lock switch edits it).
+    int8_t lockState = 0;
     // The compact form (one double per multiparameter): the announced value; whether a loaded
     // value may replace it (not a trigger whose transition runs, and its store switch for the kind
     // of document on); taking a loaded value (held in the range, set and announced).
@@ -300,9 +299,55 @@ public:
     uint32_t guiGroupColor = kNoColor;
     int32_t guiSelectedTab = 0;
 
-    // The editor's controls of this multiparameter (not owned) and the GUI objects it owns.
+    // --- Editor record (YMultiParameterEditor.cpp) -------------------------------------------------
+    // The editor fills the record while it builds this multiparameter's controls; these hooks
+    // keep the controls in step with the settings. GUI thread; each tolerates an empty record.
+    //
+    // Forgets the controls (the window owns them), the selector, the enabling multiparameter, the
+    // panel, the XY partner and the meters; deletes the owned objects and the menu list value.
+    // Called for every multiparameter when the editor's contents are destroyed or rebuilt.
+    void DestroyControls();
+    // Enables and shows the controls by "Enabled", "Visible", GUIAdvanced, the enabling
+    // multiparameter and hide-on-bypass, moves the selector to the value's position, and after a
+    // visibility change refits the panel and recomputes the editor's layout.
+    void UpdateControls();
+    // The click of a switch bound to the multiparameter: Trigger sets 1, other modes flip at 0.5;
+    // a randomizing trigger without switch time fires as one pulse under the plug-in's locks.
+    void Toggle();
+    // The selector took a new position: the value follows it and is announced.
+    void OnSelectorChanged();
+    // A slider element's value changed: propagates and announces the value.
+    void OnSliderChanged();
+    // Fills an order control from "Info" ("item#colour*link;..." then the help from the first
+    // "<"); false, leaving the control alone, when "Info" is empty. At most kMaxItems items.
+    bool SetupOrderControl(YMultiParameterOrderList& order);
+    // The list value that menu boxes show (the step texts, or the bank names in Banks mode),
+    // made on first request and kept until DestroyControls; its index follows the value.
+    YValueListProperty* GetMenuValue();
+    // The help text of the editor's controls (the description).
+    YString GetHelpText() const { return GetDescription(); }
+    // Appends a meter to the up or the down list and gives that list (every meter in it) the two
+    // colours.
+    void AddMeter(YMultiParameterMeter* meter, bool down, uint32_t first, uint32_t second);
+
+    // The editor's controls of this multiparameter (not owned), the GUI objects it owns (deleted
+    // with the record), the selector (may be null), the multiparameter whose value enables this
+    // one's controls (the panel switch link, may be null) and the panel that holds them (may be
+    // null).
     YArray<YParameterControl*> editorControls;
     YObjectArray<YAttachedObject> editorObjects;
+    YMultiParameterSelector* selector = nullptr;
+    YMultiParameter* enablingMultiParameter = nullptr;
+    YMultiParameterPanel* panel = nullptr;
+    // The skin's "hideonbypass": the controls are hidden while the plug-in is bypassed.
+    bool hideOnBypass = false;
+    // The other axis's parameter while this multiparameter is bound to an editor XY pad.
+    YParameter* xyPartner = nullptr;
+    // The meter elements fed by this multiparameter, and their colours.
+    YArray<YMultiParameterMeter*> upMeters;
+    YArray<YMultiParameterMeter*> downMeters;
+    uint32_t upMeterColors[2] = {0xFF000000u, 0xFF000000u};
+    uint32_t downMeterColors[2] = {0xFF000000u, 0xFF000000u};
 
 protected:
     // Parts of the stored form: the editor mode with its older keys, the banks.
@@ -369,6 +414,9 @@ protected:
     // first use, where two threads could make it at once), and the re-entry marks of the text and
     // parse routines.
     std::unique_ptr<YValueExpression> valueExpression;
+    // The menu list value and its item texts (GetMenuValue).
+    YStringArray menuItems;
+    std::unique_ptr<YValueListProperty> menuValue;
     std::atomic<int32_t> textReentry{0};
     std::atomic<int32_t> parseReentry{0};
 };

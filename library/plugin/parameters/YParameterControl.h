@@ -15,7 +15,8 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
     // Writes the control's enabled state only, without that handling (panel switches).
     virtual void SetEnabledState(bool enabled) = 0;
-    // Shows or hides the control; answers the control's result.
+    // Shows or hides the control; answers the control's result (GUI controls: non-zero when the
+    // visibility changed).
     virtual int32_t SetVisible(bool visible) = 0;
     // The on/off state shown by a switch control.
     virtual void SetOn(bool on) = 0;

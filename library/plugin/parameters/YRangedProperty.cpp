@@ -210,6 +210,14 @@ static bool ReadDefinitionValue(YXMLNode& element, const char* name, T& value)
         return property_text::ReadDefinitionInt64(element, name, value);
     else if constexpr (std::is_same_v<T, int16_t>)
         return property_text::ReadDefinitionInt16(element, name, value);
+    else if constexpr (std::is_same_v<T, int8_t>)
+    {
+        int32_t read = 0;
+        if (!property_text::ReadDefinitionInt(element, name, read))
+            return false;
+        value = int8_t(std::clamp(read, -128, 127));
+        return true;
+    }
     else
         return property_text::ReadDefinitionInt(element, name, value);
 }
@@ -272,6 +280,7 @@ void YRangedProperty<T>::NormalizedToValuesFloat(float* values, int32_t count) c
 template class YRangedProperty<int64_t>;
 template class YRangedProperty<int32_t>;
 template class YRangedProperty<int16_t>;
+template class YRangedProperty<int8_t>;
 template class YRangedProperty<uint8_t>;
 template class YRangedProperty<double>;
 template class YRangedProperty<float>;

@@ -44,7 +44,7 @@ bool ReadDefinitionDouble(YXMLNode& element, const char* name, double& value);
 bool ReadDefinitionText(YXMLNode& element, const char* name, YString& value);
 } // namespace property_text
 
-// The numeric kinds: a value of type T (int64, int32, int16, an 8-bit truth value, double or
+// The numeric kinds: a value of type T (int64, int32, int16, int8, an 8-bit truth value, double or
 // float) in a range, with
 // a default, fine and coarse increments, an origin, a display template and a law between the
 // value and its normalised position. The law operations allocate nothing and answer no NaN for a
@@ -374,6 +374,8 @@ protected:
                 return property_text::ScanInt64(format, text, value);
             else if constexpr (std::is_same_v<T, int16_t>)
                 return property_text::ScanInt16(format, text, value);
+            else if constexpr (std::is_same_v<T, int8_t>)
+                return property_text::ScanInt8(format, text, value);
             else
                 return property_text::ScanInteger(format, text, value);
         }
@@ -447,6 +449,7 @@ protected:
 extern template class YRangedProperty<int64_t>;
 extern template class YRangedProperty<int32_t>;
 extern template class YRangedProperty<int16_t>;
+extern template class YRangedProperty<int8_t>;
 extern template class YRangedProperty<uint8_t>;
 extern template class YRangedProperty<double>;
 extern template class YRangedProperty<float>;

@@ -14,6 +14,8 @@ class YOnOffParameter : public YParameter
 public:
     // Binds the value to a variable of the owner (null: the parameter's own).
     void Bind(bool* variable) noexcept { value = variable != nullptr ? variable : &localValue; }
+    // The variable the value lives in (the parameter's own until bound); editors bind to it.
+    bool* GetVariable() const noexcept { return value; }
     bool IsOn() const noexcept { return *value; }
     void Write(bool on) noexcept
     {

@@ -1,0 +1,12 @@
+#include "gui/plugin/YSkinTunerElement.h"
+
+namespace corvale
+{
+
+YSkinTunerElement::YSkinTunerElement(YControl* parent, YEditorTunerFeed& feed)
+    : YTunerDisplay(parent, YString("Tuner"), &feed.analysis)
+{
+    feed.SetView(this);
+}
+
+} // namespace corvale
