@@ -319,6 +319,40 @@ TEST_F(SignalGeneratorEditorTest, PreviewDragWheelAndDoubleClickMoveThePhaseWith
     EXPECT_EQ(Mouse(preview, Ev::kWheel, YPoint{5, 5}, 0, 120), 0);
 }
 
+TEST_F(SignalGeneratorEditorTest, RightClickOnThePreviewOpensTheMenuAndCtrlRightClickResetsThePhase)
+{
+    YSignalGeneratorEditor* editor = Open();
+    YSignalGenerator& generator = editor->GetGenerator();
+    YSignalGeneratorPreview* preview = editor->GetPreview();
+    const YPoint inside{preview->windowOrigin.x + 20, preview->windowOrigin.y + 20};
+    const auto rightClick = [&](uint8_t keys) {
+        fake->inputFlags = keys;
+        fake->pointer = inside;
+        Send(Ev::kRightDown, inside, 0, uint8_t(keys | Ev::kRightButton));
+        Send(Ev::kRightUp, inside, 0, keys);
+        Tick();
+    };
+    generator.editedShape.Phase = 0.4;
+    rightClick(Ev::kControlKey);
+    EXPECT_EQ(generator.editedShape.Phase, 0.0);
+    EXPECT_EQ(editor->GetSubWindow(YSignalGeneratorEditor::kSignalTypeMenu), nullptr);
+    rightClick(0);
+    EXPECT_NE(dynamic_cast<YPopupMenu*>(editor->GetSubWindow(YSignalGeneratorEditor::kSignalTypeMenu)), nullptr);
+
+    // A double click on the Shape knob opens it too, and nothing else. (The test style gives
+    // knobs no size, so the knob gets one here.)
+    editor->DeleteTypeMenu();
+    YKnob* knob = editor->GetShapeKnob();
+    knob->size = YSize{40, 40};
+    knob->clientRect = YRect{0, 0, 39, 39};
+    YControlEvent click = Event(knob, Ev::kLeftDoubleClick, YPoint{knob->windowOrigin.x + 5, knob->windowOrigin.y + 5});
+    const size_t windowsBefore = fake->created.size();
+    knob->ProcessEvent(click, false);
+    EXPECT_EQ(fake->created.size(), windowsBefore);
+    Tick();
+    EXPECT_NE(dynamic_cast<YPopupMenu*>(editor->GetSubWindow(YSignalGeneratorEditor::kSignalTypeMenu)), nullptr);
+}
+
 TEST_F(SignalGeneratorEditorTest, TypeMenuChoosesExactShapesAndCtrlResetsThePhaseInstead)
 {
     YSignalGeneratorEditor* editor = Open();

@@ -201,7 +201,9 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     shapeProperty.holder.pointer = &shown->editedShape.position;
     shapeProperty.holder.changed = true;
     shapeKnob = CreateKnob(shapePanel, YString(kLiteral, "Shape"), YString(kLiteral, "Shape"), &shapeProperty, false);
-    shapeKnob->valueFlags &= ~uint32_t(YValueControl::kTextEntryAllowed);
+    // Shift+click and double click open neither a text entry nor the value menu (its stand-in
+    // without text entry): a double click opens the type menu only.
+    shapeKnob->valueFlags &= ~uint32_t(YValueControl::kTextEntryAllowed | YValueControl::kValueMenuAllowed);
     shapeKnob->SetHelp(YString(
         "<name>Shape</name> controls the main shape used by the signal generator. There are several predefined "
         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more harmonics, "
