@@ -14,6 +14,7 @@
 #include "gui/standard/YPopupMenu.h"
 #include "io/YXMLNode.h"
 #include "modulators/YLFOShape.h"
+#include "plugin/parameters/YParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +103,18 @@ TEST_F(SignalGeneratorEditorTest, BuildsOnItsOwnGeneratorWithTheKnobsBoundToIt)
         EXPECT_NE(Find(editor, name), nullptr) << name;
     EXPECT_EQ(editor->GetPreview()->phase, &generator.editedShape.Phase);
     EXPECT_EQ(editor->GetPreview()->minimalClientSize.height, 170);
+    EXPECT_EQ(editor->controlType, 5);
+    EXPECT_FALSE(editor->HasFlag(control_flags::kTabStop));
     EXPECT_EQ(editor->GetMagnitudesGraph().values, generator.editedHarmonics.magnitudes);
     EXPECT_EQ(editor->GetPhasesGraph().values, generator.editedHarmonics.phases);
     EXPECT_EQ(editor->GetMagnitudesGraph().count, &generator.HarmonicCount);
     for (int32_t slot = 0; slot < YSignalGeneratorEditor::kSubWindowCount; ++slot)
         EXPECT_EQ(editor->GetSubWindow(YSignalGeneratorEditor::SubWindow(slot)), nullptr);
+
+    // A loaded preset re-lays the editor out and announces the change.
+    YPresetManager& presets = generator.GetPresetManager();
+    presets.PresetLoaded.ExecuteImmediately(YPresetManagerEventPayload{nullptr, &presets});
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(SignalGeneratorEditorTest, ShapeButtonsSetExactPositionsAndTheKnobNamesTheShape)
@@ -239,7 +247,14 @@ TEST_F(SignalGeneratorEditorTest, UpdatePathCommitsOnlyWhenAnOwnerRendersAssigna
         owned.parameterSet = &owner;
         owned.Assignable = assignable;
         owned.Update();
+        // The owner's parameters bring their enabling and visibility to the knobs at once.
+        owner.smoothness.Flags &= ~uint32_t(YParameter::kEnabled);
+        owner.stepSequencer.ViewFlags &= uint8_t(~YParameter::kVisible);
         YSignalGeneratorEditor* editor = Open(&owned);
+        EXPECT_FALSE(editor->GetSmoothnessKnob()->IsEnabled());
+        EXPECT_TRUE(editor->GetShapeKnob()->IsEnabled());
+        EXPECT_FALSE(editor->GetStepDepthKnob()->IsVisible());
+        EXPECT_TRUE(editor->GetCustomDepthKnob()->IsVisible());
         owned.editedShape.stepDepth = 0.75;
         editor->GetStepDepthKnob()->ExecuteOnChange();
         EXPECT_EQ(owned.renderingShape.stepDepth, 0.75);
