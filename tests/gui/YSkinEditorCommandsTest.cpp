@@ -260,6 +260,26 @@ TEST_F(YSkinEditorCommandsTest, TwoBypassControlsShareTheFlagAndTellTheHost)
     EXPECT_EQ(light->GetValue()->GetNormalized(), 1.0);
 }
 
+// The oversampling switch edits the definition's choice; the plug-in runs at 2 to its power.
+TEST_F(YSkinEditorCommandsTest, TheOversamplingSwitchSetsThePowerOfTwoAndAppliesIt)
+{
+    images.Add("four", test::BandedPicture(12, 10, {0xFF000000u, 0xFF404040u, 0xFF808080u, 0xFFFFFFFFu}));
+    auto* choice =
+        dynamic_cast<YSkinSwitch*>(Make("<control target='oversampling' image='four' count='4' clickswitch='0'/>"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->GetStateCount(), 4);
+    const int32_t reports = host.latencyReports;
+    // A press in the last quarter picks the last state: factor 8.
+    YControlEvent event;
+    event.target = choice;
+    event.kind = YControlEvent::kLeftDown;
+    event.position = YPoint{choice->windowOrigin.x + choice->size.width - 1, choice->windowOrigin.y + 2};
+    choice->HandleEvent(event);
+    EXPECT_EQ(definition.oversamplingChoice.Get(), 3);
+    EXPECT_EQ(plugin.oversamplingNormal.property.Get(), 7);
+    EXPECT_EQ(host.latencyReports, reports + 1);
+}
+
 TEST_F(YSkinEditorCommandsTest, ABUndoRedoRandomAndPanicReachThePlugin)
 {
     YSkinSwitch* a = Switch("a");
