@@ -47,6 +47,8 @@ void BM_SkinEditorSoftwareRepaint(benchmark::State& state)
     rig.SetWindowScale(int32_t(state.range(0)));
     const YSize size = rig.editor->size;
     YBitmap bitmap(size.width, size.height);
+    // The first repaint reads the skin's pictures.
+    bench::RepaintBySoftware(*rig.editor, bitmap);
     for (auto _ : state)
         bench::RepaintBySoftware(*rig.editor, bitmap);
     const double repaint = bench::TimedNanoseconds([&] { bench::RepaintBySoftware(*rig.editor, bitmap); }, 5);
@@ -85,12 +87,14 @@ void BM_SkinEditorBuild(benchmark::State& state)
         return;
     auto& product = static_cast<YProductPlugin&>(*rig.plugin);
     YControl* root = StartProductGUI(product.GetDefinition()).GetRootControl();
+    int32_t elements = 0;
     for (auto _ : state)
     {
         auto editor = std::make_unique<YSkinEditor>(root, YString("Corvale"), rig.plugin, &product.GetDefinition());
         editor->Build(nullptr);
-        benchmark::DoNotOptimize(editor->GetChildCount());
+        elements = editor->GetChildCount();
     }
+    state.counters["elements"] = elements;
 }
 BENCHMARK(BM_SkinEditorBuild)->Unit(benchmark::kMillisecond);
 
@@ -106,6 +110,8 @@ void BM_SkinEditorRelayout(benchmark::State& state)
         scale = 3 - scale;
         rig.SetWindowScale(scale);
     }
+    state.counters["elements"] = double(rig.editor->GetElementRecords().size());
+    state.counters["scale"] = rig.editor->GetElementScale();
 }
 BENCHMARK(BM_SkinEditorRelayout)->Unit(benchmark::kMicrosecond);
 

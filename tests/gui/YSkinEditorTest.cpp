@@ -397,5 +397,60 @@ TEST_F(YSkinEditorTest, ARebuildReplacesTheContent)
     EXPECT_EQ(editor->GetElementRecords()[1].rect.left, 3);
 }
 
+TEST_F(YSkinEditorTest, BoundElementsTakeTheMultiParametersHelpAndHideWhileBypassed)
+{
+    images.Add("plugin", test::PlainPicture(200, 100, 0xFF000000u));
+    images.Add("knob", test::PlainPicture(20, 40, 0xFF00FF00u));
+    plugin.GetMultiParameter(0)->info = YString("Turns the room.");
+    plugin.GetMultiParameter(1)->info = YString("Not shown.");
+    Build("<plugin>"
+          "<control target='1' image='knob'/>"
+          "<control target='2' image='knob' ShowHelp='0'/>"
+          "<control target='3' image='knob' hideonbypass='1'/>"
+          "</plugin>");
+    const std::vector<YSkinElementRecord>& records = editor->GetElementRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(Text(records[0].control->help), Text(plugin.GetMultiParameter(0)->GetHelpText()));
+    EXPECT_FALSE(records[0].control->help.IsEmpty());
+    EXPECT_TRUE(records[0].control->HasFlag(cf::kDocumentationExport));
+    EXPECT_TRUE(records[1].control->help.IsEmpty());
+    EXPECT_FALSE(records[1].control->HasFlag(cf::kDocumentationExport));
+    EXPECT_FALSE(plugin.GetMultiParameter(0)->hideOnBypass);
+    EXPECT_TRUE(plugin.GetMultiParameter(2)->hideOnBypass);
+
+    // The bypass change reaches the hidden one on the GUI tick.
+    plugin.SetBypass(true);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_FALSE(records[2].control->IsVisible());
+    EXPECT_TRUE(records[0].control->IsVisible());
+    plugin.SetBypass(false);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_TRUE(records[2].control->IsVisible());
+}
+
+TEST_F(YSkinEditorTest, ASectionSwitchEnablesTheElementsOfItsPanelWhenItsValueChanges)
+{
+    images.Add("plugin", test::PlainPicture(200, 100, 0xFF000000u));
+    images.Add("knob", test::PlainPicture(20, 40, 0xFF00FF00u));
+    YMultiParameter& section = *plugin.GetMultiParameter(0);
+    section.name = YString("Section");
+    section.group = YString("G");
+    section.guiEditorMode = 17;
+    plugin.GetMultiParameter(1)->name = YString("Inside");
+    plugin.GetMultiParameter(1)->group = YString("G");
+    Build("<plugin><control target='1' type='switch' image='knob' count='2'/>"
+          "<control target='2' image='knob'/></plugin>");
+    YControl* inside = editor->GetElementRecords()[1].control;
+    const auto switchTo = [&](double value) {
+        section.value.SetNormalizedValue(value);
+        section.value.PostChangedLater();
+        GetGlobalEventQueue().ExecutePending();
+    };
+    switchTo(1.0);
+    EXPECT_TRUE(inside->IsEnabled());
+    switchTo(0.0);
+    EXPECT_FALSE(inside->IsEnabled());
+}
+
 } // namespace skin_editor_test
 } // namespace corvale

@@ -3,6 +3,7 @@
 
 #include "gui/plugin/YSkinEditor.h"
 
+#include "core/YAttachedObject.h"
 #include "core/YException.h"
 #include "core/YFlagHold.h"
 #include "core/YFormatter.h"
@@ -40,6 +41,34 @@ bool IsMultiParameterTarget(const YString& target)
     }
     return true;
 }
+
+// What an element subscribes for its multiparameter beside its parameter binding: attaching the
+// element to a parameter drops the element's own subscriptions to that parameter's events, so the
+// refreshes subscribe through this object, which the element owns (an attached object).
+class YSkinElementSubscriber final : public YAttachedObject, public YEventSubscriber
+{
+public:
+    static constexpr int32_t kKey = int32_t(uint32_t('S') | uint32_t('K') << 8 | uint32_t('S') << 16 |
+                                            uint32_t('B') << 24);
+
+    // The element's subscriber, made on first use; the element itself when its table is full.
+    static YEventSubscriber& For(YControl& element)
+    {
+        if (auto* held = dynamic_cast<YSkinElementSubscriber*>(element.GetAttached().GetObject(kKey)))
+            return *held;
+        auto* made = new YSkinElementSubscriber;
+        try
+        {
+            element.AttachObject(kKey, made);
+        }
+        catch (const YException&)
+        {
+            delete made;
+            return element;
+        }
+        return *made;
+    }
+};
 
 } // namespace
 
@@ -212,12 +241,13 @@ void YSkinEditor::BindElementOptions(YSkinElementBuild& build, YControl& control
     {
         multiParameter.hideOnBypass = true;
         YMultiParameter* bound = &multiParameter;
-        plugin->bypass.ChangedLater.Subscribe(&control,
+        plugin->bypass.ChangedLater.Subscribe(&YSkinElementSubscriber::For(control),
                                               [bound](const YParameterEventPayload&) { bound->UpdateControls(); });
     }
     if (multiParameter.guiEditorMode == kTitleEnableButton)
         multiParameter.value.ChangedLater.Subscribe(
-            &control, [plugin](const YParameterEventPayload&) { OnTitleEnableSwitch(*plugin); });
+            &YSkinElementSubscriber::For(control),
+            [plugin](const YParameterEventPayload&) { OnTitleEnableSwitch(*plugin); });
 }
 
 } // namespace corvale
