@@ -132,13 +132,13 @@ protected:
             shown->GetOkButton()->Click();
         });
     }
-    // A press on a switch that shows a value.
-    static void Press(YSkinSwitch* element)
+    // A press on a switch that shows a value, at a point of the switch.
+    static void Press(YSkinSwitch* element, YPoint at = YPoint{2, 2})
     {
         YControlEvent event;
         event.target = element;
         event.kind = YControlEvent::kLeftDown;
-        event.position = YPoint{element->windowOrigin.x + 2, element->windowOrigin.y + 2};
+        event.position = YPoint{element->windowOrigin.x + at.x, element->windowOrigin.y + at.y};
         element->HandleEvent(event);
     }
     double Macro(int32_t index, const YAudioPlugin* owner = nullptr) const
@@ -270,11 +270,7 @@ TEST_F(YSkinEditorCommandsTest, TheOversamplingSwitchSetsThePowerOfTwoAndApplies
     EXPECT_EQ(choice->GetStateCount(), 4);
     const int32_t reports = host.latencyReports;
     // A press in the last quarter picks the last state: factor 8.
-    YControlEvent event;
-    event.target = choice;
-    event.kind = YControlEvent::kLeftDown;
-    event.position = YPoint{choice->windowOrigin.x + choice->size.width - 1, choice->windowOrigin.y + 2};
-    choice->HandleEvent(event);
+    Press(choice, YPoint{choice->size.width - 1, 2});
     EXPECT_EQ(definition.oversamplingChoice.Get(), 3);
     EXPECT_EQ(plugin.oversamplingNormal.property.Get(), 7);
     EXPECT_EQ(host.latencyReports, reports + 1);
