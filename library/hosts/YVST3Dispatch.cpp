@@ -7,6 +7,7 @@
 #include "hosts/YPluginDispatch.h"
 #include "platform/vst3/Vst3PluginFactory.h"
 #include "platform/vst3/Vst3Text.h"
+#include "plugin/YPluginDefinition.h"
 
 #include <cstring>
 
@@ -45,7 +46,7 @@ vst3::PClassInfo2 MakeClassInfo()
     info.classFlags = 0;
     vst3::CopyToField("Fx|Reverb", info.subCategories, sizeof info.subCategories);
     vst3::CopyToField("", info.vendor, sizeof info.vendor);
-    vst3::CopyToField("3.1", info.version, sizeof info.version);
+    vst3::CopyToField(kProductVersionText, info.version, sizeof info.version);
     vst3::CopyToField("VST 3.6.5", info.sdkVersion, sizeof info.sdkVersion);
     return info;
 }

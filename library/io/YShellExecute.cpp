@@ -147,6 +147,13 @@ bool YShellExecute::IsWebAddress(const YString& address)
     return false;
 }
 
+YString YShellExecute::PercentEncode(const YString& text)
+{
+    YString encoded;
+    AppendPercentEncoded(encoded, text, false);
+    return encoded;
+}
+
 YString YShellExecute::BuildMailAddress(const YString& address, const YString& subject)
 {
     YString text("mailto:");

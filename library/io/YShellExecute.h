@@ -39,6 +39,10 @@ public:
     // fields of its own. Never raises; a failure is swallowed.
     static void ExecuteMail(const YString& address, const YString& subject);
 
+    // The text's UTF-8 bytes, each byte other than a letter, a digit, "-", ".", "_" and "~" written
+    // as "%" and two upper-case hexadecimal digits: safe as one path segment or query value of an
+    // address ("/", "?", "#", "&" and blanks cannot change the address around it).
+    static YString PercentEncode(const YString& text);
     // The "mailto:" address that ExecuteMail opens.
     static YString BuildMailAddress(const YString& address, const YString& subject);
     // True for the addresses ExecuteWWW opens: the scheme before the first ":" is "http",

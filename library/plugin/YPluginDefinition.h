@@ -202,6 +202,9 @@ public:
     std::atomic<int32_t> skinBuildInProgress{0};
 };
 
+// The product's version text: the VST3 factory reports it and the editor's version check sends it.
+inline constexpr const char* kProductVersionText = "3.1";
+
 // "publicmulti" as an integer, 0 when absent: the multiparameters hosts see and the A/B slots hold.
 int32_t GetPublicMultiCount(const YPluginDefinition& definition);
 // "presetfolders" as an integer, 1 when absent: presets are kept in folders.

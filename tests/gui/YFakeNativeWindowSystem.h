@@ -160,6 +160,8 @@ public:
         area = found != windowWorkAreas.end() ? found->second : primaryWorkArea;
     }
     double GetScaleFactor(YControl*) override { return GetDefaultScale(); }
+    // The display scale changed after Initialize (a window moved to another monitor).
+    using YNativeWindowSystem::SetDefaultScale;
     bool IsVisible(YControl* control) override
     {
         const auto found = fakeWindows.find(control);
