@@ -512,5 +512,42 @@ TEST_F(SignalGeneratorEditorTest, MenuPictureIsOddWithTheCurveClosedAtBothEdges)
     EXPECT_EQ(at(4, 5) >> 24, 0u);
 }
 
+// The table read (type 0) against linear interpolation, on the stack and past 1024 samples; a
+// shape type with a per-sample parameter ramp limited to [0, 1] against the same constant.
+TEST(SignalGeneratorPreviewRampTest, RenderShapeRampReadsTheTableAndLimitsParameterRamps)
+{
+    std::vector<float> block(8195);
+    const float* wave = InitSignalShapeTables().waves[13];
+    for (int32_t i = 0; i < 8192; ++i)
+        block[size_t(i) + 1] = wave[i];
+    block[0] = wave[8191];
+    block[8193] = wave[0];
+    block[8194] = wave[1];
+    const float* table = block.data() + 1;
+    for (const int32_t count : {100, 2048})
+    {
+        std::vector<float> out(static_cast<size_t>(count));
+        RenderShapeRamp(table, 0, out.data(), 0.0, 1.0 / count, 0.0, 0.0, count, false);
+        for (int32_t i = 0; i < count; i += 7)
+        {
+            const double position = double(i) / count * 8192.0;
+            const int32_t index = int32_t(position);
+            const double expected = table[index] + (table[index + 1] - table[index]) * (position - index);
+            EXPECT_NEAR(out[size_t(i)], expected, 1e-3) << count << " " << i;
+        }
+    }
+    for (const int32_t count : {64, 1500})
+    {
+        std::vector<float> constant(static_cast<size_t>(count)), ramp(static_cast<size_t>(count));
+        RenderShapeRamp(table, 1, constant.data(), 0.0, 1.0 / count, 1.0, 0.0, count, false);
+        RenderShapeRamp(table, 1, ramp.data(), 0.0, 1.0 / count, 2.0, 1e-3, count, false);
+        EXPECT_EQ(ramp, constant) << count;
+        RenderShapeRamp(table, 1, constant.data(), 0.0, 1.0 / count, 0.3, 0.0, count, false);
+        RenderShapeRamp(table, 1, ramp.data(), 0.0, 1.0 / count, 0.3, 1e-10, count, false);
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_NEAR(ramp[size_t(i)], constant[size_t(i)], 1e-4) << i;
+    }
+}
+
 } // namespace signal_generator_editor_test
 } // namespace corvale
