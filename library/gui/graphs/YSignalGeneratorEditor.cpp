@@ -17,6 +17,7 @@
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "modulators/YLFOShape.h"
+#include "plugin/parameters/YParameter.h"
 #include "module/YSharedResources.h"
 
 namespace corvale
@@ -29,6 +30,8 @@ constexpr int32_t kSideLeft = 0;
 constexpr int32_t kSideTop = 2;
 constexpr int32_t kSideBottom = 3;
 constexpr uint8_t kCaptionSingleLine = 24;
+// The control type "display": the style element the editor paints with.
+constexpr int32_t kControlTypeDisplay = 5;
 // The attachment key of the user value a mode or shape button carries.
 constexpr int32_t kUserValueKey = 0x55535256;
 
@@ -72,6 +75,7 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& name, YSignalGenerator* edited)
     : YControl(parent, name)
 {
+    controlType = kControlTypeDisplay;
     std::unique_ptr<YSignalGenerator> own;
     if (edited == nullptr)
     {
@@ -201,7 +205,9 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     shapeProperty.holder.pointer = &shown->editedShape.position;
     shapeProperty.holder.changed = true;
     shapeKnob = CreateKnob(shapePanel, YString(kLiteral, "Shape"), YString(kLiteral, "Shape"), &shapeProperty, false);
-    shapeKnob->valueFlags &= ~uint32_t(YValueControl::kTextEntryAllowed);
+    // Shift+click and double click open neither a text entry nor the value menu (its stand-in
+    // without text entry): a double click opens the type menu only.
+    shapeKnob->valueFlags &= ~uint32_t(YValueControl::kTextEntryAllowed | YValueControl::kValueMenuAllowed);
     shapeKnob->SetHelp(YString(
         "<name>Shape</name> controls the main shape used by the signal generator. There are several predefined "
         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more harmonics, "
@@ -293,10 +299,16 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     }
     if (YLFOShape* owner = shown->parameterSet; owner != nullptr)
     {
-        AttachControl(owner->shape, *shapeKnob);
-        AttachControl(owner->customMorph, *customDepthKnob);
-        AttachControl(owner->stepSequencer, *stepDepthKnob);
-        AttachControl(owner->smoothness, *smoothnessKnob);
+        const std::pair<YParameter*, YKnob*> bound[] = {{&owner->shape, shapeKnob},
+                                                         {&owner->customMorph, customDepthKnob},
+                                                         {&owner->stepSequencer, stepDepthKnob},
+                                                         {&owner->smoothness, smoothnessKnob}};
+        for (const auto& [parameter, knob] : bound)
+        {
+            AttachControl(*parameter, *knob);
+            knob->SetEnabled((parameter->Flags & YParameter::kEnabled) != 0);
+            knob->SetVisible((parameter->ViewFlags & YParameter::kVisible) != 0);
+        }
     }
 
     // Preview.
@@ -425,7 +437,20 @@ void YSignalGeneratorEditor::UpdateMode()
 void YSignalGeneratorEditor::UpdatePlacement()
 {
     UpdateMode();
-    generator->GetPresetManager().UpdatePresetCaption();
+    if (!refreshingCaption)
+    {
+        refreshingCaption = true;
+        try
+        {
+            generator->GetPresetManager().UpdatePresetCaption();
+        }
+        catch (...)
+        {
+            refreshingCaption = false;
+            throw;
+        }
+        refreshingCaption = false;
+    }
     YControl::UpdatePlacement();
     Actualise();
 }

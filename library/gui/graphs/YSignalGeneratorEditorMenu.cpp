@@ -44,7 +44,7 @@ YBitmap* YSignalGeneratorEditor::DrawMenuPicture(const float* table, int32_t wid
     YDrawerToYBitmap drawer(picture);
     const uint32_t rgb = color & 0x00FFFFFFu;
     const uint32_t alpha = color >> 24;
-    drawer.FillRectangle(YRect{0, 0, width - 1, height - 1}, rgb, 1);
+    picture->Fill(rgb);
     const uint32_t fill = rgb | (((alpha + 1) << 22) & 0x7F000000u);
     const uint32_t line = rgb | 0xFF000000u;
     const int32_t centre = height / 2;

@@ -1,6 +1,7 @@
 // The skin editor window: construction, destruction, the rebuild and the panel switches.
 
 #include "gui/plugin/YSkinEditor.h"
+#include "gui/plugin/YSkinEditorSettingsMenu.h"
 
 #include "core/YScopedLock.h"
 #include "core/YString.h"
@@ -102,6 +103,9 @@ void YSkinEditor::LinkPanelSwitches()
             links[size_t(i)] >= 0 ? plugin->GetMultiParameter(links[size_t(i)]) : nullptr;
 }
 
-void YSkinEditor::ShowSettingsMenu() {}
+void YSkinEditor::ShowSettingsMenu()
+{
+    RunSkinEditorSettingsMenu(*this);
+}
 
 } // namespace corvale

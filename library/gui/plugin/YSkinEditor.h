@@ -139,7 +139,7 @@ public:
     void PasteSettingsFromClipboard();
 
     // --- Settings menu ---------------------------------------------------------------------------
-    // The right click and the "menu" element; the menu itself is not there yet.
+    // The right click and the "menu" element open the settings menu.
     void ShowSettingsMenu();
 
     // --- Layout and painting (YSkinEditorLayout.cpp) ---------------------------------------------
