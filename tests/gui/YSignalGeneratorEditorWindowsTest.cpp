@@ -175,6 +175,8 @@ TEST_F(SignalGeneratorEditorWindowsTest, TheSettingsWindowHoldsValuesInRangeAndI
     YControl* settings = Slot(YSignalGeneratorEditor::kSettingsWindow);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->name, "SignalGenerator_AdvancedSettings");
+    EXPECT_EQ(static_cast<YSignalGeneratorSettingsWindow*>(settings)->presets.GetTypeName(),
+              "YOscillator_AdvancedSettings");
     EXPECT_TRUE(settings->IsShownWithSize());
     // Written back into the range; values inside it stay.
     EXPECT_DOUBLE_EQ(generator.editedShape.PostScale, 10.0);
@@ -231,6 +233,7 @@ TEST_F(SignalGeneratorEditorWindowsTest, TheHarmonicsWindowHoldsTheModeAndHidesT
     auto* harmonics = dynamic_cast<YAudioFileAnalysis*>(Slot(YSignalGeneratorEditor::kHarmonicsGeneratorWindow));
     ASSERT_NE(harmonics, nullptr);
     EXPECT_EQ(harmonics->name, "SignalGenerator_Harmonics_Generator");
+    EXPECT_EQ(harmonics->presets.GetTypeName(), "YOscillator_HarmonicGenerator");
     EXPECT_TRUE(harmonics->IsShownWithSize());
     EXPECT_EQ(generator.DetectionMode, 2);
     EXPECT_DOUBLE_EQ(generator.SampleAveraging, 256.0);

@@ -2,6 +2,8 @@
 
 #include "generators/YSignalGenerator.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/controls/YControlFlags.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
@@ -16,6 +18,8 @@
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YPanel.h"
+#include "gui/standard/YPresetBarItem.h"
+#include "gui/standard/YPresetManagerControls.h"
 #include "gui/standard/YValueButton.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YPhaseParameter.h"
@@ -317,7 +321,33 @@ bool IsRegularSampleFile(const YString& path)
     return !path.IsEmpty() && std::filesystem::is_regular_file(std::filesystem::path(path.ToU16String()), ignored);
 }
 
+// The window's presets of their own type with the "Random" button (random settings from those
+// presets), the bar with the name, arrows and random preset, and the clipboard buttons.
+void BuildWindowPresets(YPresetManager& presets, YPresetTarget* target, YControl* window, const char* type)
+{
+    presets.SetTarget(target, YString(type), nullptr, YString());
+    YPresetBarItem* random = CreateRandomButton(presets, window, true);
+    random->onClick.Subscribe(window,
+                              [&presets, window](const YControlItemPayload&) { ApplyRandomSettings(presets, window); });
+    CreatePresetBar(presets, window, true, false, true, true);
+    CreateClipboardButtons(presets, window);
+}
+
 } // namespace
+
+void ApplyRandomSettings(YPresetManager& presets, YControl* control)
+{
+    const YPresetManager::YRandomizeOutcome outcome = presets.RandomizeFromPresets();
+    // A load that failed part-way still changed what the control shows: its message is shown,
+    // and the control is laid out again like after any load.
+    if (!outcome.errorMessage.IsEmpty())
+        ShowErrorMessage(control, YSharedCaption(outcome.errorMessage, kSettingsCaptionAlignment));
+    if (outcome.loaded)
+    {
+        control->ResetPlacement();
+        control->Relayout();
+    }
+}
 
 YValueProperty* MakeGeneratorProperty(double* value, double minimum, double maximum, double defaultValue,
                                       double origin, bool phase)
@@ -345,6 +375,7 @@ YSignalGeneratorSettingsWindow* BuildSignalGeneratorSettingsWindow(YControl* edi
     window->SetFlag(control_flags::kSaveSubControlState, false);
     window->minimalClientSize.width = 300;
     window->AddCloseButton(YSharedCaption());
+    BuildWindowPresets(window->presets, window.get(), window.get(), "YOscillator_AdvancedSettings");
 
     new YSideLayout(window.get(), kTopSide);
     auto* left = new YPanel(window.get(), YString(kLiteral, "Left"), false);
@@ -382,6 +413,7 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     built->SetHelp(YString("<name>Harmonics generator</name> is a powerful tool, that can generate various "
                            "harmonics-based timbres and even analyze a sample file and extract harmonics from it."));
     built->AddCloseButton(YSharedCaption());
+    BuildWindowPresets(built->presets, built, built, "YOscillator_HarmonicGenerator");
 
     new YSideLayout(built, kTopSide);
     auto* generatorPanel = new YPanel(built, YString(kLiteral, "Generator"), true);

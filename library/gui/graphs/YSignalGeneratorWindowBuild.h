@@ -9,6 +9,7 @@ class YControl;
 class YSignalGenerator;
 class YAudioFileAnalysis;
 class YSignalGeneratorSettingsWindow;
+class YPresetManager;
 class YValueProperty;
 
 // Builds the "Advanced settings" window of a signal-generator editor: a top-level window owned
@@ -23,6 +24,10 @@ YSignalGeneratorSettingsWindow* BuildSignalGeneratorSettingsWindow(YControl* edi
 // report and the sample and period graphs. The analysed file named by the generator is loaded
 // again when it is still a regular file; otherwise the window starts without a sample.
 YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGenerator* generator);
+
+// A "Random" button's click: random settings from the manager's presets; a failure's message is
+// shown, and after a load the control is laid out again.
+void ApplyRandomSettings(YPresetManager& presets, YControl* control);
 
 // A percent (or, with phase, a phase) number property over the double: the value is held into
 // minimum .. maximum first; steps from the range, the default and the display origin given.
