@@ -275,6 +275,29 @@ TEST_F(SignalGeneratorEditorWindowsTest, ThePositionSwitchFollowsTheDisplayPosit
     }
 }
 
+TEST_F(SignalGeneratorEditorWindowsTest, HarmonicsRandomWalksWithCtrlAndDrawsANewSetWithout)
+{
+    for (const uint8_t modifiers : {uint8_t(0x10), uint8_t(0)})
+    {
+        YSignalGenerator twin;
+        twin.editedHarmonics = generator.editedHarmonics;
+        twin.Seed = generator.Seed;
+        YRandomGenerator::SetState(777);
+        twin.Randomize(modifiers != 0 ? 0.1 : 1.0);
+        int32_t changes = 0;
+        editor->onChange.Subscribe(this, [&changes](const YControlNotifyPayload&) { ++changes; });
+        fake->inputFlags = modifiers;
+        YRandomGenerator::SetState(777);
+        editor->RandomizeHarmonics();
+        fake->inputFlags = 0;
+        EXPECT_DOUBLE_EQ(generator.editedHarmonics.Harmonicity, twin.editedHarmonics.Harmonicity) << int(modifiers);
+        EXPECT_DOUBLE_EQ(generator.editedHarmonics.Noise, twin.editedHarmonics.Noise) << int(modifiers);
+        EXPECT_EQ(generator.Seed, twin.Seed) << int(modifiers);
+        EXPECT_EQ(changes, 1);
+        editor->onChange.RemoveSubscriber(this);
+    }
+}
+
 TEST_F(SignalGeneratorEditorWindowsTest, RandomSettingsComeFromTheGeneratorsPresetsAndAFailureIsShown)
 {
     YXMLNode index(YTextRef("YSignalGeneratorpresets"));
