@@ -6,6 +6,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
+#include "gui/drawing/YStandardNames.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YSignalGeneratorPreview.h"
 #include "gui/scales/YScaleItem.h"
@@ -104,6 +105,11 @@ TEST_F(SignalGeneratorEditorTest, BuildsOnItsOwnGeneratorWithTheKnobsBoundToIt)
     EXPECT_EQ(editor->GetPreview()->phase, &generator.editedShape.Phase);
     EXPECT_EQ(editor->GetPreview()->minimalClientSize.height, 170);
     EXPECT_EQ(editor->controlType, 5);
+    // Icon captions: the convert arrow, the edit buttons' pictures, the preset buttons.
+    const auto icon = [&](const char* name) { return Button(editor, name)->GetShownCaption().Get()->imageIndex; };
+    EXPECT_EQ(icon("ConvertToHarmonics"), YStandardNames::FindIcon(YString("down")));
+    EXPECT_EQ(icon("Presets"), YStandardNames::FindIcon(YString("presets")));
+    EXPECT_EQ(icon("Random"), YStandardNames::FindIcon(YString("randomize")));
     EXPECT_FALSE(editor->HasFlag(control_flags::kTabStop));
     EXPECT_EQ(editor->GetMagnitudesGraph().values, generator.editedHarmonics.magnitudes);
     EXPECT_EQ(editor->GetPhasesGraph().values, generator.editedHarmonics.phases);

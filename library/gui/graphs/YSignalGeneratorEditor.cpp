@@ -6,6 +6,7 @@
 #include "gui/YBitmap.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/drawing/YStandardNames.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YSignalGeneratorPreview.h"
 #include "gui/standard/YKnob.h"
@@ -50,6 +51,12 @@ YString ResourceText(const char* name, const char* fallback)
 {
     YString text = YSharedResources::Get().GetText(YString(kLiteral, name).GetRef());
     return text.IsEmpty() ? YString(fallback) : text;
+}
+
+// A caption of the text with the style's standard icon of the name to its left.
+YSharedCaption IconCaption(const char* text, const char* icon)
+{
+    return YSharedCaption(text, YStandardNames::FindIcon(YString(icon)), YCaption::kImageLeft);
 }
 
 YSignalGeneratorSettingPayload SettingPayload(YSignalGenerator* generator)
@@ -159,7 +166,7 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
         "<name>Normal</name> button switches the generator into the normal mode, which lets you edit the shape of "
         "the oscillator. This is especially advantageous for low-frequency oscillators, where the shape matters even "
         "though it doesn't have any physical meaning.");
-    convertButton = new YButton(this, YString(kLiteral, "ConvertToHarmonics"), YSharedCaption("", 0));
+    convertButton = new YButton(this, YString(kLiteral, "ConvertToHarmonics"), IconCaption("", "down"));
     convertButton->Initialize();
     convertButton->SetHelp(YString(
         "<name><img icon=downthick> Convert</name> button converts the current shape into harmonic-based "
@@ -227,10 +234,9 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
         BindPercent(property, field);
         YKnob* knob = CreateKnob(panel, YString(text), YString(knobName), &property, false);
         knob->SetHelp(YString(helpText));
-        auto* edit = new YButton(panel, YString(kLiteral, "edit"), YSharedCaption("Edit", kCaptionSingleLine));
+        auto* edit = new YButton(panel, YString(kLiteral, "edit"), IconCaption("Edit", icon));
         edit->Initialize();
         edit->SetHelp(YString(editHelp));
-        (void)icon;
         (new YSideLayout(panel, kSideBottom))->Add(edit);
         SetClientControl(panel, knob);
         return std::pair<YKnob*, YButton*>{knob, edit};
@@ -268,10 +274,10 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     advanced->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OpenSettings(); });
     auto* presetRow = new YSideLayout(advancedPanel, kSideBottom);
     const auto presetButtons = [this, &presets](YControl* owner, YLayout* row) {
-        auto* open = new YButton(owner, YString(kLiteral, "Presets"), YSharedCaption("Presets", kCaptionSingleLine));
+        auto* open = new YButton(owner, YString(kLiteral, "Presets"), IconCaption("", "presets"));
         open->Initialize();
         open->onClick.Subscribe(this, [this, &presets, open](const YButtonValuePayload&) { OnPresetsButton(presets, open); });
-        auto* randomize = new YButton(owner, YString(kLiteral, "Randomize"), YSharedCaption("Random", kCaptionSingleLine));
+        auto* randomize = new YButton(owner, YString(kLiteral, "Randomize"), IconCaption("", "randomize"));
         randomize->Initialize();
         randomize->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnRandomizeButton(); });
         row->Add(open);
@@ -356,7 +362,7 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     generatorButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OpenHarmonicsGenerator(); });
     harmonicsColumn->Add(generatorButton);
     auto* randomHarmonics =
-        new YButton(harmonicsPage, YString(kLiteral, "Random"), YSharedCaption("Random", kCaptionSingleLine));
+        new YButton(harmonicsPage, YString(kLiteral, "Random"), IconCaption("", "randomize"));
     randomHarmonics->Initialize();
     randomHarmonics->SetHelp(YString(
         "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics generator, "
