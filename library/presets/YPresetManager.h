@@ -208,6 +208,23 @@ public:
     // Tells the preset bar that the current preset changed (CaptionChanged).
     void UpdatePresetCaption();
 
+    // --- Random settings from presets (YPresetManagerRandomizer.cpp) ----------------------------
+    // What RandomizeFromPresets did: whether the target loaded a result (or nothing was to be
+    // loaded) and the message of a failure while reading or loading it, which the caller shows.
+    struct YRandomizeOutcome
+    {
+        bool loaded = false;
+        YString errorMessage;
+    };
+    // Gives the target settings made from its presets: one drawn by weight from the index's
+    // "Randomizer" or "Randomizer Multi" folder (or from the whole index), with further presets
+    // mixed in at random, all from the process-wide YRandomGenerator. No preset is current
+    // afterwards; the target post-processes the result when its folder allows it,
+    // RandomSettingsApplied fires, and PresetLoaded when the target loaded something. A failing
+    // load still runs these finishing steps (the target may have changed). Inactive managers and
+    // managers without a target do nothing.
+    YRandomizeOutcome RandomizeFromPresets();
+
     // --- Clipboard ------------------------------------------------------------------------------
     // Puts the target's settings (a document named after the type, global settings included) on
     // the clipboard, as XML text while Alt is held, else in the "$" form. False for an inactive

@@ -7,6 +7,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
+#include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,35 @@ TEST(YSignalGeneratorStoreTest, PresetsLoadThroughTheManagerWithoutDialogs)
     GetGlobalEventQueue().ExecutePending();
     EXPECT_EQ(heard, 1);
     listener.UnsubscribeAll();
+}
+
+TEST(YSignalGeneratorStoreTest, ACancelledNamingStoresNothingAndRandomPresetsRedrawOnlyHarmonics)
+{
+    YSignalGenerator generator;
+    const YPresetNameDialog previous = SetPresetNameDialog([](YString&, YString&, void*) { return false; });
+    YXMLNode cancelled("preset");
+    EXPECT_FALSE(generator.SavePreset(cancelled, 0, nullptr, false, YString()));
+    EXPECT_EQ(cancelled.GetSubItemCount(), 0);
+    EXPECT_EQ(cancelled.FindAttribute("name"), nullptr);
+    SetPresetNameDialog(previous);
+
+    // Normal mode: a random preset stays as loaded.
+    generator.editedHarmonics.Harmonicity = 0.125;
+    generator.PostProcessRandom();
+    EXPECT_EQ(generator.editedHarmonics.Harmonicity, 0.125);
+    EXPECT_FALSE(generator.IsUpdatePending());
+
+    // Harmonics mode: new generator settings, harmonics from them, committed.
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    const std::vector<float> before(generator.editedHarmonics.magnitudes,
+                                    generator.editedHarmonics.magnitudes + YSignalGenerator::kHarmonicCount);
+    generator.PostProcessRandom();
+    EXPECT_NE(generator.editedHarmonics.Harmonicity, 0.125);
+    EXPECT_NE(std::vector<float>(generator.editedHarmonics.magnitudes,
+                                 generator.editedHarmonics.magnitudes + YSignalGenerator::kHarmonicCount),
+              before);
+    EXPECT_TRUE(generator.IsUpdatePending());
+    EXPECT_EQ(generator.renderingHarmonics.Harmonicity, generator.editedHarmonics.Harmonicity);
 }
 
 } // namespace

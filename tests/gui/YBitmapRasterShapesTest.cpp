@@ -359,5 +359,42 @@ TEST(YBitmapRasterShapesTest, RoundRectangleBeyondTheThirtyTwoBitSquare)
     EXPECT_EQ(target.GetPixels()[50005 + 50010], 0u); // row 1 near the middle is not on the circle
 }
 
+TEST(YBitmapRasterShapesTest, OverlayLinesBuildUpAlphaSplatBySplat)
+{
+    // A zero-length segment is one splat; on a pixel corner it touches only that pixel at full
+    // coverage. A transparent target takes the colour with alpha a = 255 x 129 / 256 = 128, and
+    // a second draw adds alpha up to 255 while mixing the colour into itself.
+    YBitmap dot(8, 8);
+    dot.Fill(0);
+    dot.LineToFOverlay(YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(dot.GetPixels()[x + y * 8], x == 3 && y == 4 ? 0x80102030u : 0u) << x << "," << y;
+    dot.LineToFOverlay(YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
+    EXPECT_EQ(dot.GetPixels()[3 + 4 * 8], 0xFF0F1F2Fu);
+
+    // Through the pixel centres y = 10.5 the line spreads over rows 10 and 11 as 128 to 127.
+    YBitmap row(10, 14);
+    row.Fill(0);
+    row.LineToFOverlay(YPointF{2, 10.5}, YPointF{6, 10.5}, 0xFF204060u);
+    for (int32_t x = 0; x < 10; ++x)
+    {
+        const bool inside = x >= 2 && x <= 6;
+        EXPECT_EQ(row.GetPixels()[x + 10 * 10], inside ? 0x80204060u : 0u) << x;
+        EXPECT_EQ(row.GetPixels()[x + 11 * 10], inside ? 0x7F204060u : 0u) << x;
+        EXPECT_EQ(row.GetPixels()[x + 9 * 10] | row.GetPixels()[x + 12 * 10], 0u) << x;
+    }
+
+    // Alpha accumulates in splat order, yet a near-vertical segment drawn upwards lays the same
+    // pixels as drawn downwards.
+    YBitmap down(12, 48);
+    YBitmap up(12, 48);
+    down.Fill(0);
+    up.Fill(0);
+    down.LineToFOverlay(YPointF{5.3, 2.2}, YPointF{5.31, 40.7}, 0xC0A05030u);
+    up.LineToFOverlay(YPointF{5.31, 40.7}, YPointF{5.3, 2.2}, 0xC0A05030u);
+    ExpectSameRaster(up, down, "rising Overlay line", 13);
+}
+
 } // namespace
 } // namespace corvale

@@ -422,6 +422,59 @@ TEST_F(YGraphEditorTest, ItemsJoinTakeTheRangeAndLeaveOnTeardownKeepingTheOthers
     EXPECT_EQ(third->itemControl, nullptr);
 }
 
+TEST_F(YGraphEditorTest, ConstructionDefaultsTextFunctionsAndTheVerticalZoomerCountingFromTheTop)
+{
+    YGraphEditor fresh(window, YString("Fresh"));
+    EXPECT_EQ(fresh.flags, 0x0FBCu);
+    for (const double* range : {fresh.rangeX, fresh.rangeY, fresh.rangeY2})
+    {
+        EXPECT_EQ(range[0], 0.0);
+        EXPECT_EQ(range[1], 1.0);
+    }
+    EXPECT_EQ(fresh.minXLabelSpacing, 60);
+    EXPECT_EQ(fresh.minYLabelSpacing, 30);
+    EXPECT_EQ(fresh.xSubdivisions, 4);
+    EXPECT_EQ(fresh.ySubdivisions, 4);
+    EXPECT_EQ(fresh.GetZoomerX()->name, "ZoomerX");
+    EXPECT_EQ(fresh.GetZoomerY()->name, "ZoomerY");
+    // The default read-out is the two axis texts on two lines; null functions restore the defaults.
+    const double point[2] = {0.25, 0.5};
+    YString expected = FormatAxisPercent(nullptr, 0.25);
+    expected.Append(u'\n');
+    expected.Append(FormatAxisPercent(nullptr, 0.5).GetRef());
+    EXPECT_EQ(fresh.GetHintText(point), expected);
+    fresh.SetXTextFunction(&FormatAxisMilliseconds);
+    fresh.SetHintTextFunction([](const YGraphEditor*, const double*) { return YString("x"); });
+    EXPECT_EQ(fresh.GetXText(0.25), FormatAxisMilliseconds(nullptr, 0.25));
+    fresh.SetXTextFunction(nullptr);
+    fresh.SetHintTextFunction(nullptr);
+    EXPECT_EQ(fresh.GetXText(0.25), FormatAxisPercent(nullptr, 0.25));
+    EXPECT_EQ(fresh.GetHintText(point), expected);
+
+    // The vertical zoomer counts from the top: position 0.2 and size 0.5 give y 0.3 .. 0.8.
+    fresh.GetZoomerY()->SetView(0.0, 1.0, 0.2, 0.5, true);
+    fresh.ReadZoomers();
+    EXPECT_NEAR(fresh.GetViewMinY(), 0.3, 1e-12);
+    EXPECT_NEAR(fresh.GetViewMaxY(), 0.8, 1e-12);
+
+    // Without the take-range flag even the first item leaves the ranges alone.
+    YProbeGraph probe("p");
+    fresh.AddGraph(&probe, false);
+    EXPECT_EQ(fresh.rangeX[0], 0.0);
+    EXPECT_EQ(fresh.rangeY[1], 1.0);
+    fresh.RemoveGraph(&probe);
+
+    // An item that wants its own window gets none while the windows draw through OpenGL.
+    const auto drawing = GetGPUSettings().enableOpenGL.load();
+    GetGPUSettings().enableOpenGL = 1;
+    YProbeGraph own("own");
+    own.flags |= graph_flags::kOwnControl;
+    fresh.AddGraph(&own, false);
+    EXPECT_EQ(own.itemControl, nullptr);
+    fresh.RemoveGraph(&own);
+    GetGPUSettings().enableOpenGL = drawing;
+}
+
 TEST_F(YGraphEditorTest, SoftwareDrawingGivesOwnControlItemsAControlThatPaintsThemInsteadOfTheEditor)
 {
     GetGPUSettings().enableOpenGL = 0;

@@ -4,6 +4,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/graphs/YSignalGeneratorEditor.h"
 #include "gui/standard/YValueControl.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
@@ -75,23 +76,16 @@ TEST(YGuiDefinitionTest, ItemsTakeTheControlsColorizeWhenTransparent)
     EXPECT_EQ(coloured->color, 0x80FF0000u);
 }
 
-TEST(YGuiDefinitionTest, UnbuiltClassesSayTheyAreNotAvailable)
+TEST(YGuiDefinitionTest, SignalGeneratorEditorElementBuildsTheEditor)
 {
     YXMLNode definition;
     Parse(definition, "<window><control id=\"a\"/><signalgeneratoreditor id=\"b\"/></window>");
     YControl root;
-    try
-    {
-        root.LoadDefinition(definition);
-        FAIL() << "no exception";
-    }
-    catch (const YException& error)
-    {
-        EXPECT_EQ(error.GetMessage(), "Element type \"signalgeneratoreditor\" is not available yet.");
-    }
-    // The control built before the failure stays in the tree.
-    ASSERT_EQ(root.GetChildCount(), 1);
+    root.LoadDefinition(definition);
+    ASSERT_EQ(root.GetChildCount(), 2);
     EXPECT_EQ(root.GetChild(0)->GetName(), "a");
+    EXPECT_NE(dynamic_cast<YSignalGeneratorEditor*>(root.GetChild(1)), nullptr);
+    EXPECT_EQ(root.GetChild(1)->GetName(), "b");
 }
 
 TEST(YGuiDefinitionTest, CommonAttributesInTheirOrder)

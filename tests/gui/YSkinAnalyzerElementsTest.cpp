@@ -1,22 +1,11 @@
-#include "gui/plugin/YSkinEditor.h"
-
-#include "YFakeNativeWindowSystem.h"
-#include "YSkinTestSupport.h"
-#include "YTestStyle.h"
-#include "core/YException.h"
+#include "YSkinEditorTestSupport.h"
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinTunerElement.h"
 #include "gui/standard/YZoomer.h"
-#include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
 #include "io/YBase64.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
-#include "plugin/PluginTestSupport.h"
 #include "plugin/YEditorFeeds.h"
-#include "plugin/YPluginDefinition.h"
-#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -30,66 +19,28 @@ namespace skin_analyzer_elements_test
 
 namespace cf = control_flags;
 
-std::string Text(const YString& text)
-{
-    const std::u16string units = text.ToU16String();
-    return std::string(units.begin(), units.end());
-}
-
-// A skin editor over descriptors of analyzer and tuner elements, with a background of its own and
-// a plug-in that runs at 48 kHz.
-class YSkinAnalyzerElementsTest : public testing::Test
+// Skins of analyzer and tuner elements over a background of their own, for a plug-in that runs at
+// 48 kHz.
+class YSkinAnalyzerElementsTest : public test::YSkinEditorFixture
 {
 protected:
-    YSkinAnalyzerElementsTest() : sandbox("skin_analyzer_elements")
+    YSkinAnalyzerElementsTest() : YSkinEditorFixture("skin_analyzer_elements", 0)
     {
-        YWindows::Get()->EnsureNativeWindowSystem(new test::YFakeNativeWindowSystem());
-        root.SetFlag(cf::kWindowContainer, true);
-        root.SetModule(&module);
-        plugin.Initialize();
         plugin.SetHostSampleRate(48000.0);
         images.Add("plugin", test::PlainPicture(400, 300, 0xFF000000u));
     }
-    ~YSkinAnalyzerElementsTest() override { delete editor; }
 
     YSkinEditor& Build(const std::string& controls)
     {
-        delete editor;
-        definition.root.Clear();
-        test::ParseSkin(definition.root, "<plugin>" + controls + "</plugin>");
-        editor = new YSkinEditor(&root, YString("AnalyzerTest"), &plugin, &definition);
-        editor->windowStyle = &style;
-        editor->SetFlag(cf::kSkipResizeQuery, true);
-        editor->SetFlag(cf::kAutoSaveState, false);
-        editor->SetFlag(cf::kMoveToScreenCenter, false);
-        editor->SetImageSource(images.Source());
-        editor->Build(nullptr);
-        return *editor;
+        return YSkinEditorFixture::Build("<plugin>" + controls + "</plugin>");
     }
     std::string BuildFailure(const std::string& controls)
     {
-        try
-        {
-            Build(controls);
-        }
-        catch (const YException& error)
-        {
-            return Text(error.GetMessage());
-        }
-        return "no failure";
+        return YSkinEditorFixture::BuildFailure("<plugin>" + controls + "</plugin>");
     }
     YEditorAnalyzerFeed* Analyzer(int32_t slot) const { return GetAnalyzerFeed(definition, slot); }
     YEditorTunerFeed* Tuner(int32_t slot) const { return GetTunerFeed(definition, slot); }
     YControl* RecordControl(size_t index) const { return editor->GetElementRecords().at(index).control; }
-
-    test::DataRootSandbox sandbox;
-    YWindowsModule module;
-    test::YTestStyle style;
-    YControl root;
-    test::TestPlugin plugin;
-    YPluginDefinition definition;
-    test::YSkinTestImages images;
-    YSkinEditor* editor = nullptr;
 };
 
 TEST_F(YSkinAnalyzerElementsTest, SourcesOneToSixteenNameSlotsZeroToFifteenAndOthersFail)

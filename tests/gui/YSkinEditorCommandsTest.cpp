@@ -132,13 +132,13 @@ protected:
             shown->GetOkButton()->Click();
         });
     }
-    // A press on a switch that shows a value.
-    static void Press(YSkinSwitch* element)
+    // A press on a switch that shows a value, at a point of the switch.
+    static void Press(YSkinSwitch* element, YPoint at = YPoint{2, 2})
     {
         YControlEvent event;
         event.target = element;
         event.kind = YControlEvent::kLeftDown;
-        event.position = YPoint{element->windowOrigin.x + 2, element->windowOrigin.y + 2};
+        event.position = YPoint{element->windowOrigin.x + at.x, element->windowOrigin.y + at.y};
         element->HandleEvent(event);
     }
     double Macro(int32_t index, const YAudioPlugin* owner = nullptr) const
@@ -258,6 +258,22 @@ TEST_F(YSkinEditorCommandsTest, TwoBypassControlsShareTheFlagAndTellTheHost)
     plugin.SetBypass(true);
     EXPECT_EQ(button->GetValue()->GetNormalized(), 1.0);
     EXPECT_EQ(light->GetValue()->GetNormalized(), 1.0);
+}
+
+// The oversampling switch edits the definition's choice; the plug-in runs at 2 to its power.
+TEST_F(YSkinEditorCommandsTest, TheOversamplingSwitchSetsThePowerOfTwoAndAppliesIt)
+{
+    images.Add("four", test::BandedPicture(12, 10, {0xFF000000u, 0xFF404040u, 0xFF808080u, 0xFFFFFFFFu}));
+    auto* choice =
+        dynamic_cast<YSkinSwitch*>(Make("<control target='oversampling' image='four' count='4' clickswitch='0'/>"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->GetStateCount(), 4);
+    const int32_t reports = host.latencyReports;
+    // A press in the last quarter picks the last state: factor 8.
+    Press(choice, YPoint{choice->size.width - 1, 2});
+    EXPECT_EQ(definition.oversamplingChoice.Get(), 3);
+    EXPECT_EQ(plugin.oversamplingNormal.property.Get(), 7);
+    EXPECT_EQ(host.latencyReports, reports + 1);
 }
 
 TEST_F(YSkinEditorCommandsTest, ABUndoRedoRandomAndPanicReachThePlugin)

@@ -1,6 +1,7 @@
 #include "gui/plugin/YSkinEditor.h"
 
 #include "YSkinEditorTestSupport.h"
+#include "YDejaVuFontTest.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
@@ -292,6 +293,36 @@ TEST_F(YSkinEditorTest, TheScreenshotIsTheWindowPaintedBySoftware)
     EXPECT_EQ(PixelAt(bitmap, 39, 0), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(bitmap, 0, 19), 0xFF00FF00u);
     EXPECT_EQ(PixelAt(bitmap, 20, 23), 0xFF0000FFu);
+}
+
+TEST_F(YSkinEditorTest, ThePresetsBoxDrawsItsTextAtItsPlace)
+{
+    YFreeTypeLibrary::Start();
+    test::InstallDejaVuTestFonts();
+    images.Add("plugin", test::PlainPicture(400, 200, 0xFF000000u));
+    definition.resizableEditor = false;
+    definition.GetCurrentPresetName(YString()) = YString("WW");
+    Build("<plugin><control target='presets' pos='200,100' size='160,60' font='DejaVu Sans' color='FFFFFF'"
+          " fontheight='40'/></plugin>");
+    Layout();
+    YBitmap bitmap;
+    TakeEditorScreenshot(*editor, bitmap);
+    // The box lies at (100, 50) to (179, 79) of the 200 x 100 window; its text is drawn there and
+    // nowhere else (it once came out at the window's top-left corner).
+    ASSERT_EQ(bitmap.GetWidth(), 200);
+    int32_t inside = 0;
+    int32_t outside = 0;
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+        {
+            if ((PixelAt(bitmap, x, y) & 0x00FFFFFFu) == 0)
+                continue;
+            const bool inBox = x >= 100 && x <= 179 && y >= 50 && y <= 79;
+            ++(inBox ? inside : outside);
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+    YFreeTypeLibrary::Release();
 }
 
 TEST_F(YSkinEditorTest, ElementsArePlacedAtTheirPositionsInDesignPixels)

@@ -173,6 +173,21 @@ TEST(YPropertyTest, LawsMapPositionsAndBack)
     Prepare(square, 0.0, 2.0, 0.0);
     EXPECT_DOUBLE_EQ(square.NormalizedToValue(0.5), 0.5);
 
+    // The square-law travel of the averaging knob: positions are square roots of the fraction,
+    // held to 0..1, and a fine step moves the position by 0.00025.
+    YQuadraticNumberProperty quadratic;
+    Prepare(quadratic, 1.0, 256.0, 1.0);
+    quadratic.SetFormat(YString("{0.1}x"));
+    EXPECT_DOUBLE_EQ(quadratic.ValueToNormalized(64.75), 0.5);
+    EXPECT_DOUBLE_EQ(quadratic.NormalizedToValue(0.5), 64.75);
+    EXPECT_DOUBLE_EQ(quadratic.ValueToNormalized(1000.0), 1.0);
+    EXPECT_DOUBLE_EQ(quadratic.ValueToNormalized(-3.0), 0.0);
+    EXPECT_TRUE(quadratic.FineStep(4000)); // position 0 -> 1.0
+    EXPECT_DOUBLE_EQ(quadratic.Get(), 256.0);
+    EXPECT_TRUE(quadratic.FineStep(-2000)); // position 1.0 -> 0.5
+    EXPECT_NEAR(quadratic.Get(), 64.75, 1e-9);
+    EXPECT_EQ(quadratic.FormatValue(), "64.8x");
+
     // Plain numbers clamp at both ends; a range whose ends are equal answers 0.
     YNumberProperty plain;
     Prepare(plain, -1.0, 1.0, 0.0);

@@ -8,6 +8,7 @@
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YValueEditorMakers.h"
 #include "gui/graphs/YEnvelopeEditor.h"
+#include "gui/graphs/YSignalGeneratorEditor.h"
 #include "gui/standard/YComboEdit.h"
 #include "gui/standard/YDefinitionListBox.h"
 #include "gui/standard/YDefinitionTreeControl.h"
@@ -138,7 +139,7 @@ const YControlElementRow kControlElements[] = {
     {"filelistbox", &YFileListBox::CreateFromDefinition},
     {"fileselector", &YFileSelector::CreateFromDefinition},
     {"grapheditor", &YEnvelopeEditor::CreateFromDefinition},
-    {"signalgeneratoreditor", nullptr},
+    {"signalgeneratoreditor", &YSignalGeneratorEditor::CreateFromDefinition},
     {"vector2deditor", &YVectorEditor::CreateFromDefinition},
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/YControl.h"
+#include "presets/YPresetManager.h"
 #include "gui/graphs/YWaveformGraph.h"
 
 #include <cstdint>
@@ -62,6 +63,8 @@ public:
     YControl* reportControl = nullptr;
     bool showReport = false;
     YControl* sampleOnlyControls[2] = {};
+    // The window's own presets (its opener sets the target and builds the bar).
+    YPresetManager presets;
 };
 
 } // namespace corvale

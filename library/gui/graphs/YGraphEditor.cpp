@@ -2,6 +2,7 @@
 
 #include "core/YFormatter.h"
 #include "core/YHashedName.h"
+#include "core/YValueText.h"
 #include "dsp/YGraphRange.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"
@@ -63,6 +64,11 @@ int32_t WheelSteps(int32_t delta) noexcept
 }
 
 } // namespace
+
+YString FormatAxisMilliseconds(const void*, double seconds)
+{
+    return FormatMilliseconds(seconds);
+}
 
 void YGraphEditorBase::ResetState()
 {

@@ -270,6 +270,9 @@ private:
 // The default read-out: the x text, a line feed, the y text.
 YString DefaultHintText(const YGraphEditor* editor, const double point[2]);
 
+// The x-axis text of sample level displays: the value, in seconds, as milliseconds.
+YString FormatAxisMilliseconds(const void* owner, double seconds);
+
 // The control that paints one item in its own area when the windows draw in software; placed by
 // the editor over its item area, it paints no background and hands input and cursor queries to
 // the editor underneath.

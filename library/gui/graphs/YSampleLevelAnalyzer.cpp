@@ -3,7 +3,6 @@
 #include "core/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/YScopedLock.h"
-#include "core/YValueText.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
@@ -45,11 +44,6 @@ float PeakOf(const float* samples, int64_t count)
     for (int64_t i = 0; i < count; ++i)
         peak = std::max(peak, std::fabs(samples[i]));
     return peak;
-}
-
-YString MillisecondsText(const void*, double seconds)
-{
-    return FormatMilliseconds(seconds);
 }
 
 void SetupMarker(YValueGraph& marker, const char* caption, double* position)
@@ -109,7 +103,7 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     startMarker.changeEvent.Subscribe(this, [this](const YValueGraphPayload&) { Analyse(); });
     endMarker.changeEvent.Subscribe(this, [this](const YValueGraphPayload&) { Analyse(); });
     sampleGraph->minimalClientSize = YSize{250, 150};
-    sampleGraph->SetXTextFunction(&MillisecondsText);
+    sampleGraph->SetXTextFunction(&FormatAxisMilliseconds);
     sampleGraph->scaleLock = &timeScale.GetLock();
     sampleGraph->scaleX = &timeScale;
     sampleGraph->scaleY = &percentScale;

@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "gui/controls/YControl.h"
+#include "presets/YPresetManager.h"
 
 #include <cstdint>
 
@@ -38,6 +39,8 @@ public:
     // The folder the file window opens in (empty: the window's own).
     YString browseRoot;
     YArray<YControl*> customSampleControls;
+    // The window's own presets (its opener sets the target and builds the bar).
+    YPresetManager presets;
 
 private:
     // Commit, update, the custom-sample controls' enabling, re-layout and the queued change event.

@@ -64,9 +64,10 @@ bool YSkinPresetBox::PaintBackground(YDrawer& drawer)
         return false;
     textStyle.UpdateFont(scaleX, scaleY);
     const YSize size = GetEffectiveSize();
-    const YRect rect{0, 0, size.width - 1, size.height - 1};
+    // The painters' entry moves the rectangle by the drawer's origin to the box's place.
+    YRect rect{0, 0, size.width - 1, size.height - 1};
     const uint32_t color = textStyle.textColor;
-    drawer.AlignedTextOut(textStyle.font, rect, shown, 25, color, 1);
+    drawer.AlignedTextOut(textStyle.font, rect, shown, uint8_t(25), &color, 1);
     return false;
 }
 

@@ -78,8 +78,20 @@ void YPresetBarButton::UpdateCaption()
     {
         caption = MakeNameCaption(*manager);
         longCaption = caption;
-        if (owner != nullptr)
-            owner->Relayout();
+        if (owner != nullptr && !relayingOut)
+        {
+            relayingOut = true;
+            try
+            {
+                owner->Relayout();
+            }
+            catch (...)
+            {
+                relayingOut = false;
+                throw;
+            }
+            relayingOut = false;
+        }
     }
     const bool active = manager->IsActive();
     for (YPresetBarItem* item : barItems)

@@ -38,6 +38,9 @@ private:
     std::vector<YPresetBarItem*> barItems;
     // Holds the subscriptions to the manager and to the items, apart from the button's own click.
     YEventSubscriber links;
+    // Set while the owner is laid out again: an owner whose placement refreshes the caption
+    // (the signal-generator editor's) would otherwise lay itself out without end.
+    bool relayingOut = false;
 };
 
 } // namespace corvale

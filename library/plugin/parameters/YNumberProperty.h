@@ -73,6 +73,14 @@ public:
     }
 };
 
+// A number with a square-law travel: the position of a value is the square root of its fraction
+// of the range (held to 0 .. 1), and a fine step moves the position, not the value, by 0.00025.
+class YQuadraticNumberProperty : public YSquareLaw<YNumberProperty>
+{
+public:
+    using YSquareLaw::YSquareLaw;
+};
+
 // Shows an end text ("Off", "Peak") in place of the value at the minimum of the range.
 template <typename Base>
 class YTextAtMinimum : public Base
