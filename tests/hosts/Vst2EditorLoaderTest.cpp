@@ -55,6 +55,22 @@ std::pair<int32_t, int32_t> EditorSize(Vst2TestHost& host)
     return {rect->right - rect->left, rect->bottom - rect->top};
 }
 
+// The shipped object loaded and its effect opened and started by the host (closed before the
+// unload).
+struct LoadedHost
+{
+    bool Open()
+    {
+        if (object.entry == nullptr || host.Open(object.entry) == nullptr)
+            return false;
+        host.Start(48000.0f, 256);
+        return true;
+    }
+
+    test::Vst2LoadedObject object{kProductPath};
+    Vst2TestHost host;
+};
+
 class Vst2EditorLoaderTest : public ::testing::Test
 {
 protected:
@@ -88,11 +104,9 @@ protected:
 // opened again it comes back at the same size.
 TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSkin)
 {
-    test::Vst2LoadedObject object(kProductPath);
-    ASSERT_NE(object.entry, nullptr) << object.error;
-    Vst2TestHost host;
-    ASSERT_NE(host.Open(object.entry), nullptr);
-    host.Start(48000.0f, 256);
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
     std::pair<int32_t, int32_t> size;
     const Window editor = OpenEditor(host, size);
     ASSERT_NE(editor, Window(0)) << "no child of " << size.first << " x " << size.second;
@@ -114,11 +128,9 @@ TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSk
 // parameter that rise with the drag, and one end edit; the blocks processed meanwhile stay clean.
 TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 {
-    test::Vst2LoadedObject object(kProductPath);
-    ASSERT_NE(object.entry, nullptr) << object.error;
-    Vst2TestHost host;
-    ASSERT_NE(host.Open(object.entry), nullptr);
-    host.Start(48000.0f, 256);
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
     std::pair<int32_t, int32_t> size;
     const Window editor = OpenEditor(host, size);
     ASSERT_NE(editor, Window(0));
@@ -175,11 +187,9 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)
 {
     const auto cycle = [this] {
-        test::Vst2LoadedObject object(kProductPath);
-        ASSERT_NE(object.entry, nullptr) << object.error;
-        Vst2TestHost host;
-        ASSERT_NE(host.Open(object.entry), nullptr);
-        host.Start(48000.0f, 256);
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
         std::pair<int32_t, int32_t> size;
         EXPECT_NE(OpenEditor(host, size), Window(0));
         host.Dispatch(vst2::kEffEditClose);

@@ -48,6 +48,49 @@ bool PumpUntil(RunLoop& runLoop, const std::function<bool()>& condition)
     return true;
 }
 
+// The controller's "editor" view as the host attaches it: given a frame that offers the host's
+// run loop, then attached to the host's window.
+struct AttachedView
+{
+    // Creates the view, asks its size and attaches it; false when the view or the attaching was
+    // refused.
+    bool Attach(Vst3ModuleHost& host, Window window)
+    {
+        view = host.controller->createView("editor");
+        if (view == nullptr)
+            return false;
+        vst3::ViewRect rect{};
+        EXPECT_EQ(view->getSize(&rect), vst3::kResultOk);
+        width = rect.right - rect.left;
+        height = rect.bottom - rect.top;
+        frame.runLoop = &runLoop;
+        view->setFrame(&frame);
+        return view->attached(reinterpret_cast<void*>(window), "X11EmbedWindowID") == vst3::kResultOk;
+    }
+    // Takes the view from the host's window, once.
+    void Remove()
+    {
+        if (view != nullptr && !removed)
+            view->removed();
+        removed = true;
+    }
+    ~AttachedView()
+    {
+        if (view == nullptr)
+            return;
+        Remove();
+        view->setFrame(nullptr);
+        view->release();
+    }
+
+    RunLoop runLoop;
+    PlugFrame frame;
+    vst3::IPlugView* view = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool removed = false;
+};
+
 class Vst3EditorLoaderTest : public ::testing::Test
 {
 protected:
@@ -73,32 +116,25 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
         Vst3ModuleHost host;
         ASSERT_TRUE(host.Open(module.getFactory));
         host.Start(48000.0, 256);
-        vst3::IPlugView* view = host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        vst3::ViewRect rect{};
-        ASSERT_EQ(view->getSize(&rect), vst3::kResultOk);
-        const int32_t width = rect.right - rect.left;
-        const int32_t height = rect.bottom - rect.top;
-        EXPECT_GT(width, 4);
-        EXPECT_GT(height, 4);
-        RunLoop runLoop;
-        PlugFrame frame;
-        frame.runLoop = &runLoop;
-        view->setFrame(&frame);
-        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID"), vst3::kResultOk);
-        Window editor = 0;
-        EXPECT_TRUE(PumpUntil(runLoop, [&] { return (editor = parent.ShownChild(width, height)) != 0; }))
-            << "no child of " << width << " x " << height;
-        test::KeepGLDriverLoaded();
-        if (editor != 0)
         {
-            EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
-            EXPECT_TRUE(PumpUntil(runLoop, [&] { return ShowsTheSkin(parent, editor, width); }));
+            AttachedView attached;
+            ASSERT_TRUE(attached.Attach(host, parent.window));
+            const int32_t width = attached.width;
+            const int32_t height = attached.height;
+            Window editor = 0;
+            EXPECT_GT(width, 4);
+            EXPECT_GT(height, 4);
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(width, height)) != 0; }))
+                << "no child of " << width << " x " << height;
+            test::KeepGLDriverLoaded();
+            if (editor != 0)
+            {
+                EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
+                EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return ShowsTheSkin(parent, editor, width); }));
+            }
+            attached.Remove();
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(width, height) == 0; }));
         }
-        view->removed();
-        EXPECT_TRUE(PumpUntil(runLoop, [&] { return parent.ShownChild(width, height) == 0; }));
-        view->setFrame(nullptr);
-        view->release();
         host.Close();
     }
     EXPECT_TRUE(module.exit());
@@ -131,24 +167,16 @@ TEST_F(Vst3EditorLoaderTest, BothObjectsWithOpenEditorsLeaveNothingBehindAfterTh
             Vst3ModuleHost host;
             ASSERT_TRUE(host.Open(module.getFactory));
             host.Start(48000.0, 256);
-            vst3::IPlugView* view = host.controller->createView("editor");
-            ASSERT_NE(view, nullptr);
-            vst3::ViewRect size{};
-            view->getSize(&size);
-            RunLoop runLoop;
-            PlugFrame frame;
-            frame.runLoop = &runLoop;
-            view->setFrame(&frame);
-            ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID"), vst3::kResultOk);
-            EXPECT_TRUE(PumpUntil(runLoop, [&] {
-                vst2Host.Dispatch(platform::vst2::kEffEditIdle);
-                return parent.ShownChild(size.right - size.left, size.bottom - size.top) != 0 &&
-                       secondParent.ShownChild(rect->right - rect->left, rect->bottom - rect->top) != 0;
-            }));
-            test::KeepGLDriverLoaded();
-            view->removed();
-            view->setFrame(nullptr);
-            view->release();
+            {
+                AttachedView attached;
+                ASSERT_TRUE(attached.Attach(host, parent.window));
+                EXPECT_TRUE(PumpUntil(attached.runLoop, [&] {
+                    vst2Host.Dispatch(platform::vst2::kEffEditIdle);
+                    return parent.ShownChild(attached.width, attached.height) != 0 &&
+                           secondParent.ShownChild(rect->right - rect->left, rect->bottom - rect->top) != 0;
+                }));
+                test::KeepGLDriverLoaded();
+            }
             host.Close();
             vst2Host.Dispatch(platform::vst2::kEffEditClose);
             vst2Host.Close();
