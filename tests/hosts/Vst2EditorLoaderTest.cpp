@@ -13,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -182,6 +183,112 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     EXPECT_TRUE(clean);
 }
 
+// The menu the editor opens: the one viewable top-level window that was not there before; 0 while
+// there is none.
+Window NewTopLevel(Display* display, const std::vector<Window>& before)
+{
+    Window rootWindow = 0, parentWindow = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parentWindow, &list, &count) != 0)
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            XWindowAttributes attributes{};
+            if (std::find(before.begin(), before.end(), list[i]) == before.end() &&
+                XGetWindowAttributes(display, list[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                found = list[i];
+        }
+    if (list != nullptr)
+        XFree(list);
+    return found;
+}
+
+// A right click on the editor's background opens the settings menu (run inside the host's idle
+// call); a click on its first entry, 50%, resizes the editor to half its 100% size, keeping the
+// aspect, and asks the host for the new size, which the window then has.
+TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsksTheHost)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    host.sizeWindowAnswer = 1;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
+    std::vector<Window> before;
+    {
+        Window rootWindow = 0, parentWindow = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        XQueryTree(parent.display, DefaultRootWindow(parent.display), &rootWindow, &parentWindow, &list, &count);
+        before.assign(list, list + count);
+        if (list != nullptr)
+            XFree(list);
+    }
+
+    // The host's idle call runs the menu until it is answered: the clicks come from a thread of
+    // their own connection meanwhile.
+    std::atomic<bool> menuShown{false}, entryClicked{false};
+    std::pair<int32_t, int32_t> menuSize{0, 0};
+    std::thread user([&] {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        XTestFakeMotionEvent(display, -1, background.first, background.second, CurrentTime);
+        XTestFakeButtonEvent(display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(display, 3, False, CurrentTime);
+        XSync(display, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Window menu = 0;
+        while ((menu = NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (menu != 0)
+        {
+            menuShown = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, menu, &attributes);
+            menuSize = {attributes.width, attributes.height};
+            // The entries share one row height and the sizes come first: a point in the top row.
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, attributes.height / 32,
+                                  &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            entryClicked = true;
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+    });
+    const bool asked = IdleUntil(host, [&] { return !host.sizeRequests.empty(); });
+    user.join();
+    ASSERT_TRUE(menuShown) << "no menu opened";
+    ASSERT_TRUE(asked) << "the host was not asked for a size; menu " << menuSize.first << " x " << menuSize.second;
+    EXPECT_TRUE(entryClicked);
+    const std::pair<int32_t, int32_t> asks = host.sizeRequests.back();
+    // The editor opens at 100%.
+    EXPECT_NEAR(asks.first, size.first / 2.0, 1.0);
+    EXPECT_NEAR(asks.second, size.second / 2.0, 1.0);
+    EXPECT_EQ(EditorSize(host), asks);
+    EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
+
+    // Closed and opened again, it keeps the chosen size.
+    host.Dispatch(vst2::kEffEditClose);
+    std::pair<int32_t, int32_t> again;
+    EXPECT_NE(OpenEditor(host, again), Window(0));
+    EXPECT_EQ(again, asks);
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+    // The other tests open the editor at its first size.
+    test::ForgetEditorSize();
+}
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.
 TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)

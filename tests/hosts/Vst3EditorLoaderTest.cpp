@@ -140,6 +140,58 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
     EXPECT_TRUE(module.exit());
 }
 
+// The host's resize: a wider rectangle than the background's aspect is constrained back to that
+// aspect, and given to onSize it is the window's new size, its background laid out at it.
+TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
+{
+    Vst3LoadedModule module(kModulePath);
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 256);
+        {
+            AttachedView attached;
+            ASSERT_TRUE(attached.Attach(host, parent.window));
+            const int32_t width = attached.width;
+            const int32_t height = attached.height;
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(width, height) != 0; }));
+            test::KeepGLDriverLoaded();
+            EXPECT_EQ(attached.view->canResize(), vst3::kResultTrue);
+
+            // Half as wide again at the same height: the aspect is the background's again.
+            vst3::ViewRect rect{0, 0, width + width / 2, height};
+            EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
+            const int32_t newWidth = rect.right - rect.left;
+            const int32_t newHeight = rect.bottom - rect.top;
+            EXPECT_NE(std::make_pair(newWidth, newHeight), std::make_pair(width, height));
+            EXPECT_NEAR(double(newWidth) / newHeight, double(width) / height, 0.01)
+                << newWidth << " x " << newHeight << " from " << width << " x " << height;
+
+            attached.view->onSize(&rect);
+            Window editor = 0;
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(newWidth, newHeight)) != 0; }))
+                << "no child of " << newWidth << " x " << newHeight;
+            // The header's gradient and the panel's background, laid out at the new width.
+            const double scale = newWidth / test::kDesignWidth;
+            const auto at = [scale](double design) { return int32_t(design * scale); };
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] {
+                return editor != 0 && test::NearColour(parent.Pixel(editor, at(20), at(4)), 0x262A33, 16) &&
+                       test::NearColour(parent.Pixel(editor, at(100), at(600)), 0x151E25, 16);
+            }));
+            vst3::ViewRect reported{};
+            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+            EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
+                      std::make_pair(newWidth, newHeight));
+        }
+        host.Close();
+    }
+    EXPECT_TRUE(module.exit());
+    // The other tests open the editor at its first size.
+    test::ForgetEditorSize();
+}
+
 // Both shipped objects in one process, each with its editor open in a window of the host: each
 // shows its own child, and after both are closed and unloaded no window, thread or descriptor is
 // left beyond what the first time left.

@@ -143,6 +143,17 @@ inline void ProvideSystemFonts()
     std::filesystem::create_directory_symlink("/usr/share/fonts", fonts, ignored);
 }
 
+// Forgets the editor's stored window size in the tests' data root, so that the next editor opens at
+// its first size again.
+inline void ForgetEditorSize()
+{
+    const char* root = std::getenv("CORVALE_DATA_ROOT");
+    if (root == nullptr || root[0] == '\0')
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(root) / "home/.config/Quenfold/Window_Corvale.winstate", ignored);
+}
+
 // Keeps Mesa's driver (loaded for the editor's OpenGL windows) in the process for good, as a host
 // that draws with OpenGL itself does: unloaded when the editor's connection closes, the driver
 // leaves blocks of its own that LeakSanitizer reports at exit.
