@@ -102,6 +102,21 @@ protected:
         test::ProvideSystemFonts();
     }
 
+    // Attaches the view to the host's window and waits until it shows at the size it reported;
+    // answers the view's window (0 when it did not show).
+    Window AttachShown(Vst3ModuleHost& host, AttachedView& attached)
+    {
+        EXPECT_TRUE(attached.Attach(host, parent.window));
+        EXPECT_GT(attached.width, 4);
+        EXPECT_GT(attached.height, 4);
+        Window editor = 0;
+        EXPECT_TRUE(PumpUntil(attached.runLoop,
+                              [&] { return (editor = parent.ShownChild(attached.width, attached.height)) != 0; }))
+            << "no child of " << attached.width << " x " << attached.height;
+        test::KeepGLDriverLoaded();
+        return editor;
+    }
+
     HostWindow parent;
 };
 
@@ -118,15 +133,9 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
         host.Start(48000.0, 256);
         {
             AttachedView attached;
-            ASSERT_TRUE(attached.Attach(host, parent.window));
+            const Window editor = AttachShown(host, attached);
             const int32_t width = attached.width;
             const int32_t height = attached.height;
-            Window editor = 0;
-            EXPECT_GT(width, 4);
-            EXPECT_GT(height, 4);
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(width, height)) != 0; }))
-                << "no child of " << width << " x " << height;
-            test::KeepGLDriverLoaded();
             if (editor != 0)
             {
                 EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
@@ -153,11 +162,9 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
         host.Start(48000.0, 256);
         {
             AttachedView attached;
-            ASSERT_TRUE(attached.Attach(host, parent.window));
+            ASSERT_NE(AttachShown(host, attached), Window(0));
             const int32_t width = attached.width;
             const int32_t height = attached.height;
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(width, height) != 0; }));
-            test::KeepGLDriverLoaded();
             EXPECT_EQ(attached.view->canResize(), vst3::kResultTrue);
 
             // Half as wide again at the same height: the aspect is the background's again.
