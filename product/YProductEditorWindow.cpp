@@ -1,10 +1,13 @@
 #include "product/YProductEditorWindow.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/YHashedName.h"
 #include "gui/graphs/YSymbolMasks.h"
 #include "gui/plugin/YSkinEditor.h"
+#include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YX11WindowSystem.h"
 #include "io/YXMLNode.h"
 #include "product/YProductImages.h"
 #include "product/YProductPlugin.h"
@@ -17,19 +20,46 @@ namespace corvale
 namespace
 {
 
-YWindowsModule*& ProductGUIModule()
+// The process's GUI module and how many holders it has; GUI thread.
+struct YProductGUI
 {
-    static YWindowsModule* module = nullptr;
-    return module;
+    YWindowsModule* module = nullptr;
+    int32_t holders = 0;
+};
+
+YProductGUI& ProductGUI()
+{
+    static YProductGUI gui;
+    return gui;
+}
+
+// Gives the hub the X11 window service when a display can be opened; without one the GUI
+// starts on the hub's headless service, so that the plug-in still builds its editor off screen.
+void InstallX11WindowSystem()
+{
+    YWindows* windows = YWindows::Get();
+    if (windows == nullptr || windows->GetNativeWindowSystem() != nullptr)
+        return;
+    try
+    {
+        windows->EnsureNativeWindowSystem(new YX11WindowSystem);
+    }
+    catch (const YException&)
+    {
+        // No display: the hub forgot the service.
+    }
 }
 
 } // namespace
 
 YWindowsModule& StartProductGUI(const YPluginDefinition& definition)
 {
-    YWindowsModule*& started = ProductGUIModule();
-    if (started != nullptr)
-        return *started;
+    YProductGUI& gui = ProductGUI();
+    if (gui.module != nullptr)
+    {
+        ++gui.holders;
+        return *gui.module;
+    }
     static const char* const kColors[4] = {"color0", "color1", "color2", "color3"};
     static const YHashedName kMainColors[4] = {"MainColor0", "MainColor1", "MainColor2", "MainColor3"};
     YXMLNode styleSettings("D");
@@ -37,14 +67,26 @@ YWindowsModule& StartProductGUI(const YPluginDefinition& definition)
         if (const YVariant* color = definition.FindAttribute(kColors[i]))
             styleSettings.SetAttribute(kMainColors[i], YVariant(color->GetString()));
     auto module = std::make_unique<YWindowsModule>();
+    InstallX11WindowSystem();
     module->StartGUI(&styleSettings, nullptr, nullptr);
-    started = module.release();
-    return *started;
+    gui.module = module.release();
+    gui.holders = 1;
+    return *gui.module;
+}
+
+void ReleaseProductGUI() noexcept
+{
+    YProductGUI& gui = ProductGUI();
+    if (gui.holders <= 0 || --gui.holders > 0)
+        return;
+    YWindowsModule* module = gui.module;
+    gui.module = nullptr;
+    GuardedCall("ReleaseProductGUI", [module] { delete module; });
 }
 
 YPluginEditorWindow* CreateProductEditorWindow(YProductPlugin& plugin, const YString& name)
 {
-    YWindowsModule* module = ProductGUIModule();
+    YWindowsModule* module = ProductGUI().module;
     if (module == nullptr || module->GetRootControl() == nullptr)
         return nullptr;
     RegisterProductImages();

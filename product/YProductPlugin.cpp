@@ -107,7 +107,14 @@ YProductPlugin::YProductPlugin(const YPluginCreateInfo& record) : YProductTempla
     ReadFeatureSwitches(options.featureSwitches, definition->root);
 }
 
-YProductPlugin::~YProductPlugin() = default;
+YProductPlugin::~YProductPlugin()
+{
+    // The editor lives under the GUI module's root: it goes first, and then this instance's hold
+    // on the module (the last instance's takes the GUI down).
+    DestroyPluginWindow();
+    if (holdsGUI)
+        ReleaseProductGUI();
+}
 
 int32_t YProductPlugin::ReadProcessorConfiguration(YXMLNode& document) const
 {
@@ -463,7 +470,11 @@ int32_t YProductPlugin::PrepareEditor()
 {
     try
     {
-        StartProductGUI(*definition);
+        if (!holdsGUI)
+        {
+            StartProductGUI(*definition);
+            holdsGUI = true;
+        }
         return 1;
     }
     catch (const YException&)

@@ -73,7 +73,7 @@ public:
     void MarkPublicMultiParameters();
     // The ceiling parameter's plain value, or the base answer without one (GetOutputCeiling).
     double GetOutputClipLevel() const override;
-    // Starts the GUI with the product's colours: 1, or 0 after the warning that the resources
+    // Starts the GUI with the product's colours (held by this instance until it is deleted): 1, or 0 after the warning that the resources
     // could not be loaded (no display, no style), so that no editor opens.
     int32_t PrepareEditor();
     // The product has its skin editor. The GUI starts only when the editor is created, so that a
@@ -107,6 +107,8 @@ private:
     bool resetOnPresetLoad = false;
     // The 0-based multiparameters that <ignoremultiparameters> names.
     std::vector<int32_t> ignoredMultiParameters;
+    // Whether this instance counts as a holder of the process's GUI module (StartProductGUI).
+    bool holdsGUI = false;
 };
 
 // The product factory that the dispatch's CreateProductPlugin calls: a new product plug-in,

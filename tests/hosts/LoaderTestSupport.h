@@ -18,6 +18,18 @@
 namespace corvale::test
 {
 
+// The shipped objects of the build tree; empty in a build without them.
+#ifdef CORVALE_VST2_PATH
+inline constexpr const char* kVst2ObjectPath = CORVALE_VST2_PATH;
+#else
+inline constexpr const char* kVst2ObjectPath = "";
+#endif
+#ifdef CORVALE_VST3_PATH
+inline constexpr const char* kVst3ModulePath = CORVALE_VST3_PATH;
+#else
+inline constexpr const char* kVst3ModulePath = "";
+#endif
+
 // Whether the first n samples of each channel are finite and not subnormal.
 inline bool SamplesAreClean(const std::vector<float>* channels, int32_t channelCount, int32_t n)
 {

@@ -31,13 +31,10 @@ namespace
 namespace vst2 = platform::vst2;
 using test::ExpectRepeatedLoadsLeaveNothingBehind;
 using test::SamplesAreClean;
+using test::Vst2LoadedObject;
 using test::Vst2TestHost;
 
-#ifdef CORVALE_VST2_PATH
-constexpr const char* kProductPath = CORVALE_VST2_PATH;
-#else
-constexpr const char* kProductPath = "";
-#endif
+constexpr const char* kProductPath = test::kVst2ObjectPath;
 constexpr const char* kThirdPartyPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
 
 bool FileExists(const char* path)
@@ -45,29 +42,6 @@ bool FileExists(const char* path)
     struct stat info;
     return path != nullptr && path[0] != '\0' && ::stat(path, &info) == 0;
 }
-
-// One loaded object and its entry, found as hosts look for it.
-class LoadedPlugin
-{
-public:
-    explicit LoadedPlugin(const char* path)
-    {
-        library = platform::LoadSharedLibrary(path, &error);
-        // Older objects export the entry as "main" only.
-        for (const char* name : {"VSTPluginMain", "main"})
-        {
-            if (library != nullptr && entry == nullptr)
-                entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
-        }
-    }
-    ~LoadedPlugin() { platform::UnloadSharedLibrary(library); }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-
-    platform::SharedLibrary* library = nullptr;
-    vst2::EntryProc entry = nullptr;
-    std::string error;
-};
 
 // Stereo buffers for blocks of up to 4,096 samples.
 struct StereoBuffers
@@ -102,7 +76,7 @@ protected:
 
 TEST_F(Vst2LoaderTest, TheObjectExportsItsEntryUnderThreeNamesAndNothingElse)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.library, nullptr) << plugin.error;
     void* entry = platform::FindSharedLibrarySymbol(plugin.library, "VSTPluginMain");
     ASSERT_NE(entry, nullptr);
@@ -119,7 +93,7 @@ TEST_F(Vst2LoaderTest, TheObjectExportsItsEntryUnderThreeNamesAndNothingElse)
 TEST_F(Vst2LoaderTest, LoadingAndUnloadingRepeatedlyLeavesNothingBehind)
 {
     const auto cycle = [] {
-        LoadedPlugin plugin(kProductPath);
+        Vst2LoadedObject plugin(kProductPath);
         ASSERT_NE(plugin.entry, nullptr) << plugin.error;
         Vst2TestHost host;
         ASSERT_NE(host.Open(plugin.entry), nullptr);
@@ -143,7 +117,7 @@ TEST_F(Vst2LoaderTest, LoadingAndUnloadingInAHostOfItsOwnKeepsTheHeapFlat)
 // Runs the checks that do not depend on the plug-in's own parameters against any VST2 object.
 void CheckParametersAndProcessing(const char* path, bool expectChunks)
 {
-    LoadedPlugin plugin(path);
+    Vst2LoadedObject plugin(path);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     Vst2TestHost host;
     vst2::Effect* effect = host.Open(plugin.entry);
@@ -221,7 +195,7 @@ TEST_F(Vst2LoaderTest, ParametersStateAndBlocksOfEverySizeThroughTheShippedObjec
 
 TEST_F(Vst2LoaderTest, CorruptChunksAreRefusedAndTheStateStays)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     Vst2TestHost host;
     vst2::Effect* effect = host.Open(plugin.entry);
@@ -258,7 +232,7 @@ TEST_F(Vst2LoaderTest, CorruptChunksAreRefusedAndTheStateStays)
 
 TEST_F(Vst2LoaderTest, AnImpulseDiesAwayIntoFiniteSilenceWithoutSubnormals)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     Vst2TestHost host;
     ASSERT_NE(host.Open(plugin.entry), nullptr);
@@ -335,7 +309,7 @@ std::string DescribeDifference(const std::vector<float>& a, const std::vector<fl
 
 TEST_F(Vst2LoaderTest, TwoInstancesAndARestoredStateRenderTheSame)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     Vst2TestHost fresh;
     ASSERT_NE(fresh.Open(plugin.entry), nullptr);
@@ -396,7 +370,7 @@ struct WrittenMacro
 // the resume as if it had been set right after it.
 TEST_F(Vst2LoaderTest, AMacroSetWhileSuspendedIsHeardAfterTheResume)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     const auto render = [&](int32_t index, float value, bool whileSuspended) {
         Vst2TestHost host;
@@ -479,7 +453,7 @@ std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32
 // modules behind the mix and level macros (ratio, utility, volume) ramp over a fixed length.
 TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     // Host indices of the pinned table: "Decay", "DRY/WET", "INPUT" and "OUTPUT".
     const WrittenMacro macros[] = {{"Decay", 1, 0.8f}, {"DRY/WET", 2, 0.9f}, {"INPUT", 19, 0.8f}, {"OUTPUT", 20, 0.2f}};
@@ -512,7 +486,7 @@ TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
 // mixed into noise, every output sample is finite and not subnormal, also in the blocks after.
 TEST_F(Vst2LoaderTest, NoNaNInfinityOrSubnormalLeavesWhateverTheInputAndParameters)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
@@ -582,7 +556,7 @@ TEST_F(Vst2LoaderTest, NoNaNInfinityOrSubnormalLeavesWhateverTheInputAndParamete
 // index by index. The automatable macros come first in their order, the others follow in theirs.
 TEST_F(Vst2LoaderTest, TheHostIndexTableIsPinned)
 {
-    LoadedPlugin plugin(kProductPath);
+    Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
     Vst2TestHost host;
     vst2::Effect* effect = host.Open(plugin.entry);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedLibrary.h"
 #include "platform/vst2/Vst2Interface.h"
 
 #include <atomic>
@@ -11,6 +12,29 @@
 
 namespace corvale::test
 {
+
+// One loaded object and its entry, found as hosts look for it.
+class Vst2LoadedObject
+{
+public:
+    explicit Vst2LoadedObject(const char* path)
+    {
+        library = platform::LoadSharedLibrary(path, &error);
+        // Older objects export the entry as "main" only.
+        for (const char* name : {"VSTPluginMain", "main"})
+        {
+            if (library != nullptr && entry == nullptr)
+                entry = reinterpret_cast<platform::vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
+        }
+    }
+    ~Vst2LoadedObject() { platform::UnloadSharedLibrary(library); }
+    Vst2LoadedObject(const Vst2LoadedObject&) = delete;
+    Vst2LoadedObject& operator=(const Vst2LoadedObject&) = delete;
+
+    platform::SharedLibrary* library = nullptr;
+    platform::vst2::EntryProc entry = nullptr;
+    std::string error;
+};
 
 // A VST2 host as small as a test needs: it creates an effect through an entry function (the
 // exported "VSTPluginMain" of a loaded object, or an in-process one), drives it only through the

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "HostsTestSupport.h"
+#include "LoaderTestSupport.h"
 
+#include "platform/SharedLibrary.h"
 #include "platform/vst3/Vst3Interfaces.h"
 #include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/midi/YMIDIEvent.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -335,6 +339,171 @@ public:
     std::u16string name;
     int64_t colour = 0;
     bool hasColour = true;
+};
+
+// The module's exports as a host calls them.
+using ModuleEntryProc = bool (*)(void*);
+using ModuleCallProc = bool (*)();
+using GetFactoryProc = vst3::IPluginFactory* (*)();
+
+// The module opened as a host opens it, with its entries.
+class Vst3LoadedModule
+{
+public:
+    explicit Vst3LoadedModule(const char* path)
+    {
+        library = platform::LoadSharedLibrary(path, &error);
+        entry = reinterpret_cast<ModuleEntryProc>(platform::FindSharedLibrarySymbol(library, "ModuleEntry"));
+        exit = reinterpret_cast<ModuleCallProc>(platform::FindSharedLibrarySymbol(library, "ModuleExit"));
+        getFactory = reinterpret_cast<GetFactoryProc>(platform::FindSharedLibrarySymbol(library, "GetPluginFactory"));
+        initDll = reinterpret_cast<ModuleCallProc>(platform::FindSharedLibrarySymbol(library, "InitDll"));
+        exitDll = reinterpret_cast<ModuleCallProc>(platform::FindSharedLibrarySymbol(library, "ExitDll"));
+    }
+    ~Vst3LoadedModule() { platform::UnloadSharedLibrary(library); }
+    Vst3LoadedModule(const Vst3LoadedModule&) = delete;
+    Vst3LoadedModule& operator=(const Vst3LoadedModule&) = delete;
+
+    platform::SharedLibrary* library = nullptr;
+    ModuleEntryProc entry = nullptr;
+    ModuleCallProc exit = nullptr;
+    GetFactoryProc getFactory = nullptr;
+    ModuleCallProc initDll = nullptr;
+    ModuleCallProc exitDll = nullptr;
+    std::string error;
+};
+
+
+// A VST3 host as small as a test needs: one instance of the module's class created through the
+// factory, set up for stereo and driven only through its interfaces.
+class Vst3ModuleHost
+{
+public:
+    static constexpr int32_t kRoom = 4096;
+
+    Vst3ModuleHost()
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            in[c].assign(size_t(kRoom), 0.0f);
+            out[c].assign(size_t(kRoom), 0.0f);
+            inputs[c] = in[c].data();
+            outputs[c] = out[c].data();
+        }
+    }
+    ~Vst3ModuleHost() { Close(); }
+    Vst3ModuleHost(const Vst3ModuleHost&) = delete;
+    Vst3ModuleHost& operator=(const Vst3ModuleHost&) = delete;
+
+    bool Open(GetFactoryProc getFactory)
+    {
+        vst3::IPluginFactory* factory = getFactory();
+        if (factory == nullptr)
+            return false;
+        vst3::PClassInfo record{};
+        void* object = nullptr;
+        if (factory->getClassInfo(0, &record) == vst3::kResultOk)
+            factory->createInstance(record.cid, vst3::kIComponentIid.bytes, &object);
+        factory->release();
+        if (object == nullptr)
+            return false;
+        component = static_cast<vst3::IComponent*>(object);
+        processor = Query<vst3::IAudioProcessor>(vst3::kIAudioProcessorIid);
+        controller = Query<vst3::IEditController>(vst3::kIEditControllerIid);
+        return processor != nullptr && controller != nullptr && component->initialize(&application) == vst3::kResultOk
+               && controller->setComponentHandler(&handler) == vst3::kResultOk;
+    }
+
+    template <typename Interface>
+    Interface* Query(const vst3::InterfaceId& id)
+    {
+        void* found = nullptr;
+        if (component->queryInterface(id.bytes, &found) != vst3::kResultOk)
+            return nullptr;
+        return static_cast<Interface*>(found);
+    }
+
+    void Start(double rate, int32_t maxBlock)
+    {
+        if (active)
+        {
+            processor->setProcessing(0);
+            component->setActive(0);
+        }
+        vst3::SpeakerArrangement stereo[1] = {vst3::kSpeakerStereo};
+        vst3::SpeakerArrangement stereoOut[1] = {vst3::kSpeakerStereo};
+        EXPECT_EQ(processor->setBusArrangements(stereo, 1, stereoOut, 1), vst3::kResultOk);
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, maxBlock, rate};
+        EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultOk);
+        EXPECT_EQ(component->setActive(1), vst3::kResultOk);
+        EXPECT_EQ(processor->setProcessing(1), vst3::kResultOk);
+        active = true;
+    }
+
+    void Process(int32_t n, vst3::IParameterChanges* changes = nullptr, vst3::IEventList* events = nullptr)
+    {
+        vst3::AudioBusBuffers inBus{};
+        inBus.numChannels = 2;
+        inBus.channelBuffers32 = inputs;
+        vst3::AudioBusBuffers outBus{};
+        outBus.numChannels = 2;
+        outBus.channelBuffers32 = outputs;
+        vst3::ProcessData data{};
+        data.numSamples = n;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = changes;
+        data.inputEvents = events;
+        data.processContext = &context;
+        EXPECT_EQ(processor->process(data), vst3::kResultOk);
+        context.projectTimeSamples += n;
+    }
+
+    std::vector<uint8_t> GetState()
+    {
+        MemoryStream stream;
+        EXPECT_EQ(component->getState(&stream), vst3::kResultOk);
+        return stream.bytes;
+    }
+
+    vst3::tresult SetState(const std::vector<uint8_t>& bytes)
+    {
+        MemoryStream stream;
+        stream.bytes = bytes;
+        return component->setState(&stream);
+    }
+
+    bool OutputIsClean(int32_t n) const { return SamplesAreClean(out, 2, n); }
+
+    void Close()
+    {
+        if (component == nullptr)
+            return;
+        if (active)
+        {
+            processor->setProcessing(0);
+            component->setActive(0);
+        }
+        controller->setComponentHandler(nullptr);
+        component->terminate();
+        processor->release();
+        controller->release();
+        EXPECT_EQ(component->release(), 0u);
+        component = nullptr;
+    }
+
+    HostApplication application{u"Loader Host"};
+    ComponentHandler handler;
+    vst3::ProcessContext context{};
+    vst3::IComponent* component = nullptr;
+    vst3::IAudioProcessor* processor = nullptr;
+    vst3::IEditController* controller = nullptr;
+    bool active = false;
+    std::vector<float> in[2];
+    std::vector<float> out[2];
+    float* inputs[2] = {};
+    float* outputs[2] = {};
 };
 
 // The test plug-in with MIDI input and output, recording the MIDI it receives (status-like kind,

@@ -220,7 +220,8 @@ void YControl::LayoutWindow()
     }
     if (HasFlag(cf::kMoveToScreenCenter))
     {
-        if (!(stateLoadedNow && HasFlag(cf::kPositionFromState)) && native)
+        // A window hosted in another's keeps its origin at the host window's (0, 0).
+        if (!(stateLoadedNow && HasFlag(cf::kPositionFromState)) && native && !HasFlag(cf::kHosted))
         {
             YRect area;
             if (ownerWindow != nullptr)

@@ -395,8 +395,9 @@ void YDrawerOpenGL::ReleaseGlobalGLResources() noexcept
     shared.globalContextExists = false;
     {
         std::lock_guard<std::mutex> guard(shared.deletionLock);
-        shared.deletionQueue.clear();
+        std::vector<uint32_t>().swap(shared.deletionQueue);
     }
+    std::vector<YOpenGLTexture*>().swap(shared.liveTextures);
     if (global.hiddenWindow != 0)
         platform::DestroyNativeWindow(global.hiddenWindow);
     global.hiddenWindow = 0;

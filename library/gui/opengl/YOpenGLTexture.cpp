@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace corvale
 {
@@ -63,8 +64,11 @@ int32_t CompareTextureRects(const YRect& first, const YRect& second) noexcept
 YOpenGLShared& GetOpenGLShared() noexcept
 {
     // Never destroyed: bitmaps of static lifetime (the shared image map's skin pictures) may
-    // release their textures after every other static of the process is gone.
-    static YOpenGLShared* const shared = new YOpenGLShared;
+    // release their textures after every other static of the process is gone. It lives in the
+    // object's own storage, not on the heap, so that unloading the object leaves no block behind
+    // (ReleaseGlobalGLResources gives back its lists' memory).
+    alignas(YOpenGLShared) static unsigned char storage[sizeof(YOpenGLShared)];
+    static YOpenGLShared* const shared = new (storage) YOpenGLShared;
     return *shared;
 }
 

@@ -47,6 +47,14 @@ GLXState& GLXStateForDisplay()
 
 } // namespace
 
+void ForgetGLXConfiguration() noexcept
+{
+    GLXState& state = GLXGlobals();
+    if (state.visual != nullptr)
+        XFree(state.visual);
+    state = GLXState();
+}
+
 void SetGLSetupFailure(GLSetupStep step) noexcept { glxFailingStep.store(step, std::memory_order_relaxed); }
 
 bool IsGLSetupFailing(GLSetupStep step) noexcept

@@ -36,6 +36,9 @@ bool IsGLSetupFailing(GLSetupStep step) noexcept;
 
 // libGL is linked; "loading" checks that GLX answers on the display. False without a display.
 bool LoadGLLibrary();
+// Frees the configuration chosen for the connection about to close (its visual), so that neither
+// a later connection nor the object's unload finds it.
+void ForgetGLXConfiguration() noexcept;
 // Chooses the frame-buffer configuration once per connection; answers its index (1 and up) or 0
 // when none fits.
 int32_t ChooseGLPixelFormat();

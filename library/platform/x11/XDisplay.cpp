@@ -364,6 +364,7 @@ void ReleaseDisplay() noexcept
     if (state.display == nullptr || --state.references > 0)
         return;
     XClipboardForget();
+    ForgetGLXConfiguration();
     XCloseDisplay(state.display);
     close(state.wakeDescriptor);
     state = XDisplayState();

@@ -1,0 +1,212 @@
+// The shipped VST2 object's editor as a Linux host shows it: the host makes an X11 window of its
+// own connection, asks the editor's rectangle, opens the editor in its window and gives it idle
+// time; what the test sees it reads back from the X server. Built alone: Xlib's macros.
+
+#include "LoaderTestSupport.h"
+#include "Vst2TestHost.h"
+#include "X11HostWindow.h"
+
+#include "platform/SharedLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvale
+{
+namespace vst2_editor_loader_test
+{
+
+namespace vst2 = platform::vst2;
+using test::HostWindow;
+using test::ShowsTheSkin;
+using test::Vst2TestHost;
+
+constexpr const char* kProductPath = test::kVst2ObjectPath;
+
+// The host's idle calls until the condition holds; false after ten seconds.
+bool IdleUntil(Vst2TestHost& host, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        host.Dispatch(vst2::kEffEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The editor's rectangle as the host asks it: width and height, 0 x 0 when refused.
+std::pair<int32_t, int32_t> EditorSize(Vst2TestHost& host)
+{
+    vst2::EditorRect* rect = nullptr;
+    if (host.Dispatch(vst2::kEffEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return {0, 0};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+// The shipped object loaded and its effect opened and started by the host (closed before the
+// unload).
+struct LoadedHost
+{
+    bool Open()
+    {
+        if (object.entry == nullptr || host.Open(object.entry) == nullptr)
+            return false;
+        host.Start(48000.0f, 256);
+        return true;
+    }
+
+    test::Vst2LoadedObject object{kProductPath};
+    Vst2TestHost host;
+};
+
+class Vst2EditorLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (kProductPath[0] == '\0' || !std::filesystem::exists(kProductPath))
+            GTEST_SKIP() << "the shipped VST2 object was not built";
+        ASSERT_NE(parent.display, nullptr) << "this test needs an X display";
+        test::ProvideSystemFonts();
+    }
+
+    // Opens the editor in the host window and waits until it shows at the reported size; answers
+    // the editor's window (0 when it did not show).
+    Window OpenEditor(Vst2TestHost& host, std::pair<int32_t, int32_t>& size)
+    {
+        size = EditorSize(host);
+        EXPECT_GT(size.first, 4);
+        EXPECT_GT(size.second, 4);
+        EXPECT_EQ(host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 1);
+        Window shown = 0;
+        IdleUntil(host, [&] { return (shown = parent.ShownChild(size.first, size.second)) != 0; });
+        test::KeepGLDriverLoaded();
+        return shown;
+    }
+
+    HostWindow parent;
+};
+
+// The editor is a child of the host's window at the rectangle it reported, showing the skin's
+// background (the header's gradient and the dark slot beside the preset field); closed and
+// opened again it comes back at the same size.
+TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSkin)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0)) << "no child of " << size.first << " x " << size.second;
+    EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
+    EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, size.first); }));
+
+    host.Dispatch(vst2::kEffEditClose);
+    EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(size.first, size.second) == 0; }));
+    std::pair<int32_t, int32_t> again;
+    const Window reopened = OpenEditor(host, again);
+    EXPECT_NE(reopened, Window(0));
+    EXPECT_EQ(again, size);
+    EXPECT_EQ(parent.Origin(reopened), std::make_pair(0, 0));
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
+// Knob 1 dragged 60 pixels up with the mouse: the host sees one begin edit, values of the knob's
+// parameter that rise with the drag, and one end edit; the blocks processed meanwhile stay clean.
+TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    // Knob 1's element is placed at (242, 338) of the background; its face is 164 x 156 there.
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 82) * scale), int32_t((338 + 78) * scale));
+    std::vector<float> in(256, 0.0f), out[2] = {std::vector<float>(256), std::vector<float>(256)};
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    bool clean = true;
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            host.Process(inputs, outputs, 256);
+            clean = clean && test::SamplesAreClean(out, 2, 256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    Display* display = parent.display;
+    XTestFakeMotionEvent(display, -1, knob.first, knob.second, CurrentTime);
+    XSync(display, False);
+    settle();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    settle();
+    for (int step = 1; step <= 6; ++step)
+    {
+        XTestFakeMotionEvent(display, -1, knob.first, knob.second - 10 * step, CurrentTime);
+        XSync(display, False);
+        settle();
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    settle();
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+
+    ASSERT_EQ(host.gestures.size(), 2u);
+    EXPECT_EQ(host.gestures[0].first, 'b');
+    EXPECT_EQ(host.gestures[1], std::make_pair('e', host.gestures[0].second));
+    std::vector<float> values;
+    for (const Vst2TestHost::Automation& automation : host.automations)
+        if (automation.index == host.gestures[0].second)
+            values.push_back(automation.value);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.back(), values.front());
+    EXPECT_TRUE(clean);
+}
+
+// Opening, closing and unloading the editor again and again leaves no window in the host's, and
+// the process's threads and descriptors as they were after the first time.
+TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)
+{
+    const auto cycle = [this] {
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
+        std::pair<int32_t, int32_t> size;
+        EXPECT_NE(OpenEditor(host, size), Window(0));
+        host.Dispatch(vst2::kEffEditClose);
+        host.Close();
+    };
+    cycle();
+    XSync(parent.display, False);
+    EXPECT_TRUE(parent.Children().empty());
+    const int32_t threads = platform::CountThreads();
+    const int32_t descriptors = platform::CountOpenFileDescriptors();
+    for (int i = 0; i < 2 && !HasFatalFailure(); ++i)
+        cycle();
+    XSync(parent.display, False);
+    EXPECT_TRUE(parent.Children().empty());
+    EXPECT_EQ(platform::CountThreads(), threads);
+    EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
+}
+
+} // namespace vst2_editor_loader_test
+} // namespace corvale

@@ -1,0 +1,160 @@
+#pragma once
+
+// The host's side of the X server for the tests of the shipped objects' editors: the host's own
+// connection and window, pixels read back, and what a host process provides the editor with.
+// Included only by files built alone (Xlib's macros).
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <link.h>
+#include <utility>
+#include <vector>
+
+namespace corvale::test
+{
+
+// The width of the product's background in design pixels.
+constexpr double kDesignWidth = 2048.0;
+
+// The host's side of the X server: its own connection and a mapped top-level window.
+class HostWindow
+{
+public:
+    HostWindow()
+    {
+        // The X server resets when its last client goes and refuses connections meanwhile: the
+        // host's one connection stays open for the tests' whole run.
+        static Display* const connection = XOpenDisplay(nullptr);
+        display = connection;
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 1200, 800, 0, 0, 0x202020);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    std::vector<Window> Children()
+    {
+        Window rootWindow = 0, parentWindow = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> children;
+        if (XQueryTree(display, window, &rootWindow, &parentWindow, &list, &count) != 0)
+            children.assign(list, list + count);
+        if (list != nullptr)
+            XFree(list);
+        return children;
+    }
+    // The one viewable child at its size; 0 while there is none.
+    Window ShownChild(int32_t width, int32_t height)
+    {
+        for (Window child : Children())
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable &&
+                attributes.width == width && attributes.height == height)
+                return child;
+        }
+        return 0;
+    }
+    // The window's place inside its parent.
+    std::pair<int32_t, int32_t> Origin(Window of)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, of, &attributes) == 0)
+            return {-1, -1};
+        return {attributes.x, attributes.y};
+    }
+    // The window's point on the screen.
+    std::pair<int32_t, int32_t> OnScreen(Window of, int32_t x, int32_t y)
+    {
+        int screenX = 0, screenY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, of, DefaultRootWindow(display), x, y, &screenX, &screenY, &child);
+        return {screenX, screenY};
+    }
+    // A pixel of a window as 0xRRGGBB.
+    uint32_t Pixel(Window of, int32_t x, int32_t y)
+    {
+        XImage* image = XGetImage(display, of, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const uint32_t pixel = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+// Whether every channel of the pixel lies within tolerance of the colour's (the background is
+// stored as JPEG and drawn scaled).
+inline bool NearColour(uint32_t pixel, uint32_t colour, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+    {
+        const int a = int((pixel >> shift) & 0xFF);
+        const int b = int((colour >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Whether the editor's window shows the skin's background where it is known: the dark slot of
+// the preset field, the header's gradient and the panel background (laid out at width / 2048).
+inline bool ShowsTheSkin(HostWindow& parent, Window editor, int32_t width)
+{
+    const double scale = width / kDesignWidth;
+    const auto at = [scale](double design) { return int32_t(design * scale); };
+    return NearColour(parent.Pixel(editor, at(866), at(24)), 0x0C0D10, 12) &&
+           NearColour(parent.Pixel(editor, at(20), at(4)), 0x262A33, 16) &&
+           NearColour(parent.Pixel(editor, at(100), at(600)), 0x151E25, 16);
+}
+
+// Under a data root of the tests the system's font folder is the root's: it gets the system's
+// fonts, which the skin's texts use.
+inline void ProvideSystemFonts()
+{
+    const char* root = std::getenv("CORVALE_DATA_ROOT");
+    if (root == nullptr || root[0] == '\0')
+        return;
+    const std::filesystem::path fonts = std::filesystem::path(root) / "usr/share/fonts";
+    std::error_code ignored;
+    if (std::filesystem::exists(fonts, ignored))
+        return;
+    std::filesystem::create_directories(fonts.parent_path(), ignored);
+    std::filesystem::create_directory_symlink("/usr/share/fonts", fonts, ignored);
+}
+
+// Keeps Mesa's driver (loaded for the editor's OpenGL windows) in the process for good, as a host
+// that draws with OpenGL itself does: unloaded when the editor's connection closes, the driver
+// leaves blocks of its own that LeakSanitizer reports at exit.
+inline void KeepGLDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace corvale::test
