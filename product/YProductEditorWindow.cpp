@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/YHashedName.h"
+#include "gui/graphs/YSymbolMasks.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -89,6 +90,7 @@ YPluginEditorWindow* CreateProductEditorWindow(YProductPlugin& plugin, const YSt
     if (module == nullptr || module->GetRootControl() == nullptr)
         return nullptr;
     RegisterProductImages();
+    RegisterBuiltInSymbolMasks();
     auto editor = std::make_unique<YSkinEditor>(module->GetRootControl(), name, &plugin, &plugin.GetDefinition());
     editor->Build(nullptr);
     return editor.release();

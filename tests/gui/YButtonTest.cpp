@@ -288,6 +288,19 @@ TEST_F(YButtonInputTest, ASwitchableButtonTogglesTheSharedBoolAndShowsItsSwitche
     own.Click();
     EXPECT_FALSE(own.IsSwitched());
     EXPECT_TRUE(shared);
+
+    // Without a bool to share: switchable on its own, starting off; a button that shared one
+    // goes back to its own.
+    YButton lone(window, YString("Lone"), YSharedCaption("Lone", 0x18));
+    lone.MakeSwitchable(YBoolReference{});
+    EXPECT_TRUE(lone.IsSwitchable());
+    EXPECT_FALSE(lone.IsSwitched());
+    lone.Click();
+    EXPECT_TRUE(lone.IsSwitched());
+    button->MakeSwitchable(YBoolReference{});
+    button->Click();
+    EXPECT_TRUE(button->IsSwitched());
+    EXPECT_TRUE(shared);
 }
 
 TEST_F(YButtonInputTest, EnterPressesTheFocusedButtonAndTheDefaultButtonAnywhere)

@@ -1,11 +1,15 @@
 #include "YScaleTestSupport.h"
+#include "core/YScopedLock.h"
 #include "core/YValueText.h"
 #include "gui/scales/YScale.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -310,6 +314,32 @@ TEST(YScaleTest, MusicalStepsMarkFourBarsOfFourBeats)
         EXPECT_DOUBLE_EQ(scale.GetItem(i).position, i / 16.0);
         EXPECT_EQ(scale.GetItem(i).level, i % 4 == 0 ? 0 : 1);
     }
+}
+
+TEST(YScaleTest, AddItemAppendsOneTickAndWaitsForTheLockAnotherThreadHolds)
+{
+    YScale scale;
+    scale.BuildIntegerSteps(0, 2, 1);
+    const int32_t before = scale.GetCount();
+    std::atomic<bool> added{false};
+    std::thread adder;
+    {
+        YScopedLock hold(scale.GetLock());
+        adder = std::thread([&] {
+            scale.AddItem(0.5, YString("half"), 0);
+            added = true;
+        });
+        // A layout reading the items meanwhile sees them unchanged.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(added);
+        EXPECT_EQ(scale.GetCount(), before);
+    }
+    adder.join();
+    ASSERT_EQ(scale.GetCount(), before + 1);
+    const YScaleItem& item = scale.GetItem(before);
+    EXPECT_DOUBLE_EQ(item.position, 0.5);
+    EXPECT_EQ(item.caption.GetText(), "half");
+    EXPECT_EQ(item.level, 0);
 }
 
 } // namespace scale_test

@@ -9,6 +9,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YSignalGeneratorPreview.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/scales/YScaleItem.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YPanel.h"
@@ -146,6 +147,59 @@ TEST_F(SignalGeneratorEditorTest, ShapeButtonsSetExactPositionsAndTheKnobNamesTh
     }
     EXPECT_EQ(positionEvents, 4);
     EXPECT_EQ(changes, 4);
+}
+
+// The four embedded symbols decode at 32 x 22 with an opaque outline over a translucent fill, and
+// the shape buttons show them as mask captions in colour 1.
+TEST_F(SignalGeneratorEditorTest, ShapeButtonsShowTheirEmbeddedSymbolMasks)
+{
+    YSignalGeneratorEditor* editor = Open();
+    const struct
+    {
+        const char* button;
+        uint8_t fill;
+    } kSymbols[] = {{"sin", 64}, {"tri", 77}, {"rect", 77}, {"saw", 77}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const YAlphaMask& mask = editor->GetSymbolMask(i);
+        ASSERT_EQ(mask.GetWidth(), 32) << i;
+        ASSERT_EQ(mask.GetHeight(), 22) << i;
+        int32_t opaque = 0, filled = 0, empty = 0;
+        for (int32_t p = 0; p < 32 * 22; ++p)
+        {
+            const uint8_t c = mask.GetCoverage()[p];
+            opaque += c == 255;
+            filled += c == kSymbols[i].fill;
+            empty += c == 0;
+        }
+        // An outline about two pixels wide along the symbol, a fill area, and empty space.
+        EXPECT_GT(opaque, 30) << i;
+        EXPECT_GT(filled, 40) << i;
+        EXPECT_GT(empty, 250) << i;
+        const YCaption* caption = Button(editor, kSymbols[i].button)->GetShownCaption().Get();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->imageType, YCaption::kImageMask) << i;
+        EXPECT_EQ(caption->imagePointer, &mask) << i;
+        EXPECT_EQ(caption->maskColorIndex, 1) << i;
+        EXPECT_EQ(caption->alignment, 0) << i;
+    }
+
+    // The sine through the software drawer: it starts on the centre row rising, peaks a quarter
+    // in, fills between the curve and the centre line and leaves the other side empty.
+    // White over opaque black: the blue byte shows the coverage.
+    YBitmap bitmap(32, 22);
+    bitmap.Fill(0xFF000000u);
+    YDrawerToYBitmap drawer(&bitmap);
+    drawer.AlphaMask(YRect{0, 0, 31, 21}, editor->symbolMasks[0], YPoint{}, 0xFFFFFFFFu, 1);
+    const auto alpha = [&](int32_t x, int32_t y) { return bitmap.GetPixels()[y * 32 + x] & 0xFFu; };
+    EXPECT_GE(alpha(2, 10), 128u);
+    EXPECT_GE(alpha(9, 3), 240u);
+    EXPECT_GE(alpha(23, 18), 240u);
+    EXPECT_NEAR(double(alpha(9, 7)), 64.0, 2.0);
+    EXPECT_NEAR(double(alpha(23, 14)), 64.0, 2.0);
+    EXPECT_EQ(alpha(9, 15), 0u);
+    EXPECT_EQ(alpha(23, 7), 0u);
+    EXPECT_EQ(alpha(0, 0), 0u);
 }
 
 TEST_F(SignalGeneratorEditorTest, ModeButtonsSwitchPagesAndConvertStaysOnHarmonics)

@@ -7,10 +7,12 @@
 #include "generators/YSignalGenerator.h"
 #include "gui/graphs/YAudioFileAnalysis.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlItem.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YSignalGeneratorCustomShapeEditor.h"
 #include "gui/graphs/YSignalGeneratorSettingsWindow.h"
 #include "gui/graphs/YStepSequenceEditor.h"
+#include "gui/standard/YEdit.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "presets/YPresetManager.h"
@@ -218,6 +220,72 @@ TEST_F(SignalGeneratorEditorWindowsTest, TheSettingsWindowHoldsValuesInRangeAndI
     EXPECT_EQ(destroyed, 0);
 }
 
+TEST_F(SignalGeneratorEditorWindowsTest, HeaderItemsSwitchTheGeneratorsFlagsAndTheirControlsLook)
+{
+    generator.editedShape.PostWrap = false;
+    generator.editedShape.PostEnable = false;
+    generator.TransformEnable = true;
+    generator.AmplitudeTransformEnable = false;
+    editor->OpenSettings();
+    YControl* settings = Slot(YSignalGeneratorEditor::kSettingsWindow);
+    ASSERT_NE(settings, nullptr);
+    const auto itemOf = [](YControl* control, const char* name) -> YControlItem* {
+        for (YControlItem* item : control->GetItems())
+            if (item->name == name)
+                return item;
+        return nullptr;
+    };
+    struct Case
+    {
+        const char* control;
+        const char* item;
+        bool* flag;
+        bool enable;
+    };
+    const Case cases[] = {{"PostProcessing", "Wrap", &generator.editedShape.PostWrap, false},
+                          {"PostProcessing", "Enable", &generator.editedShape.PostEnable, true},
+                          {"Transform", "Enable", &generator.TransformEnable, true},
+                          {"AmplitudeTransform", "Enable", &generator.AmplitudeTransformEnable, true}};
+    int32_t windowChanges = 0;
+    settings->onChange.Subscribe(this, [&windowChanges](const YControlNotifyPayload&) { ++windowChanges; });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.control << " " << c.item);
+        YControl* control = Find(settings, c.control);
+        ASSERT_NE(control, nullptr);
+        YControlItem* item = itemOf(control, c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->IsCheckable());
+        // Shows the generator's value; an "Enable" keeps the control's look (never its enabling).
+        EXPECT_EQ(item->IsChecked(), *c.flag);
+        const auto expectLook = [&](bool on) {
+            EXPECT_TRUE(control->IsEnabled());
+            if (c.enable)
+            {
+                EXPECT_EQ(control->HasFlag(control_flags::kSwitchedOff), !on);
+            }
+        };
+        expectLook(*c.flag);
+        // A user's change writes the generator's flag, commits it and runs the window's change.
+        const bool before = *c.flag;
+        const int32_t changesBefore = windowChanges;
+        item->ChangeChecked(!before);
+        EXPECT_EQ(*c.flag, !before);
+        EXPECT_EQ(generator.renderingShape.PostWrap, generator.editedShape.PostWrap);
+        EXPECT_EQ(generator.renderingShape.PostEnable, generator.editedShape.PostEnable);
+        EXPECT_EQ(windowChanges, changesBefore + 1);
+        expectLook(!before);
+    }
+    if (YControlItem* wrap = itemOf(Find(settings, "PostProcessing"), "Wrap"))
+        EXPECT_EQ(wrap->caption.GetText(), "Wrap");
+    if (YControlItem* enable = itemOf(Find(settings, "Transform"), "Enable"))
+    {
+        ASSERT_NE(enable->caption.Get(), nullptr);
+        EXPECT_EQ(enable->caption.GetText(), "Enable");
+        EXPECT_EQ(enable->caption.Get()->imagePosition, YCaption::kImageLeft);
+    }
+}
+
 TEST_F(SignalGeneratorEditorWindowsTest, TheHarmonicsWindowHoldsTheModeAndHidesTheSampleControlsWithoutASample)
 {
     // A stored mode beyond the list shows as the last and is written back; a stored path naming
@@ -258,6 +326,67 @@ TEST_F(SignalGeneratorEditorWindowsTest, TheHarmonicsWindowHoldsTheModeAndHidesT
     EXPECT_EQ(Slot(YSignalGeneratorEditor::kHarmonicsGeneratorWindow), harmonics);
     EXPECT_EQ(destroyed, 0);
     std::filesystem::remove(pipe);
+}
+
+TEST_F(SignalGeneratorEditorWindowsTest, TheSampleDisplayLeadsWithThePositionMarkerAndBothShowThePercentScale)
+{
+    generator.SamplePosition = 0.4;
+    generator.SampleFilePath = YString();
+    editor->OpenHarmonicsGenerator();
+    auto* harmonics = dynamic_cast<YAudioFileAnalysis*>(Slot(YSignalGeneratorEditor::kHarmonicsGeneratorWindow));
+    ASSERT_NE(harmonics, nullptr);
+    auto* sample = dynamic_cast<YGraphEditor*>(Find(harmonics, "Sample"));
+    auto* period = dynamic_cast<YGraphEditor*>(Find(harmonics, "SamplePeriod"));
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(period, nullptr);
+
+    // The marker comes first, bound to the generator's position, and gives the x range 0 to 1.
+    const YValueGraph& marker = harmonics->positionMarker;
+    ASSERT_EQ(sample->GetGraphs().Count(), 2);
+    EXPECT_EQ(sample->GetGraphs()[0], &harmonics->positionMarker);
+    EXPECT_EQ(sample->GetGraphs()[1], &harmonics->sampleGraph);
+    EXPECT_EQ(period->GetGraphs().Count(), 1);
+    EXPECT_EQ(marker.form, YValueGraph::Form::Vertical);
+    EXPECT_EQ(marker.value, &generator.SamplePosition);
+    EXPECT_EQ(marker.colorIndex, 2);
+    EXPECT_FLOAT_EQ(marker.alphaFactor, 0.9f);
+    EXPECT_DOUBLE_EQ(sample->rangeX[0], 0.0);
+    EXPECT_DOUBLE_EQ(sample->rangeX[1], 1.0);
+    for (YGraphEditor* display : {sample, period})
+    {
+        EXPECT_DOUBLE_EQ(display->rangeY[0], -1.0);
+        EXPECT_DOUBLE_EQ(display->rangeY[1], 1.0);
+        EXPECT_EQ(display->scaleY, &harmonics->percentScale);
+    }
+    // -100% to 100%, the steps of 50 major.
+    const YScale& scale = harmonics->percentScale;
+    ASSERT_GT(scale.GetCount(), 4);
+    EXPECT_EQ(scale.GetItem(0).caption.GetText(), "-100%");
+    EXPECT_DOUBLE_EQ(scale.GetItem(0).position, 0.0);
+    EXPECT_EQ(scale.GetItem(scale.GetCount() - 1).caption.GetText(), "100%");
+    EXPECT_DOUBLE_EQ(scale.GetItem(scale.GetCount() - 1).position, 1.0);
+    std::vector<YString> majors;
+    for (int32_t i = 0; i < scale.GetCount(); ++i)
+        if (scale.GetItem(i).level == 0)
+            majors.push_back(scale.GetItem(i).caption.GetText());
+    const char* const expected[] = {"-100%", "-50%", "0%", "50%", "100%"};
+    ASSERT_EQ(majors.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(majors[i], expected[i]);
+
+    // A move of the marker analyses again at the new position: without a sample that is the
+    // report's complaint, shown in the two-line read-only log.
+    int32_t changes = 0;
+    editor->onChange.Subscribe(this, [&changes](const YControlNotifyPayload&) { ++changes; });
+    harmonics->positionMarker.changeEvent.ExecuteImmediately(YValueGraphPayload{nullptr, sample,
+                                                                                 &harmonics->positionMarker});
+    EXPECT_EQ(generator.GetStatusText(), "Sample was not loaded or is too short.");
+    ASSERT_NE(harmonics->reportEdit, nullptr);
+    EXPECT_EQ(harmonics->reportEdit->GetText(), generator.GetStatusText());
+    EXPECT_TRUE(harmonics->reportEdit->IsReadOnly());
+    EXPECT_TRUE(harmonics->reportEdit->IsMultiline());
+    EXPECT_EQ(harmonics->reportEdit->GetVisibleLineCount(), 2);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(SignalGeneratorEditorWindowsTest, ThePositionSwitchFollowsTheDisplayPosition)

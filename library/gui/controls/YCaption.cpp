@@ -653,6 +653,12 @@ YSharedCaption::YSharedCaption(const char* text, int32_t icon, int32_t iconPosit
     caption.imagePosition = iconPosition;
 }
 
+YSharedCaption::YSharedCaption(YAlphaMask* mask, int32_t color, uint8_t alignment) : block(new Block)
+{
+    block->caption.SetAlphaMask(mask, color);
+    block->caption.alignment = alignment;
+}
+
 YSharedCaption::YSharedCaption(const YFormatter& message, int32_t alignment)
     : YSharedCaption(message.GetResult(), static_cast<uint8_t>(alignment))
 {

@@ -2,7 +2,9 @@
 
 #include "gui/controls/YControl.h"
 #include "presets/YPresetManager.h"
+#include "gui/graphs/YValueGraph.h"
 #include "gui/graphs/YWaveformGraph.h"
+#include "gui/scales/YScale.h"
 
 #include <cstdint>
 
@@ -56,6 +58,10 @@ public:
     YControl* ownerControl;
     YWaveformGraph sampleGraph;
     YWaveformGraph periodGraph;
+    // The analysed position in the sample, a vertical line the user drags over the sample.
+    YValueGraph positionMarker;
+    // -100% to 100% in steps of 50: the vertical axis of both displays.
+    YScale percentScale;
     YControl* sampleDisplay = nullptr;
     YControl* periodDisplay = nullptr;
     YEdit* reportEdit = nullptr;

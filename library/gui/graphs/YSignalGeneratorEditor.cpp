@@ -9,6 +9,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YSignalGeneratorPreview.h"
+#include "gui/graphs/YSymbolMasks.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YPanel.h"
 #include "gui/standard/YParameterControlBinding.h"
@@ -139,6 +140,10 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     (void)flag;
     YSignalGenerator* shown = generator;
     SetFlag(control_flags::kTabStop, false);
+    // The shape symbols, when the executable embeds them (else the shape buttons show their names).
+    if (const YSymbolMaskBlock* blocks = GetSymbolMaskBlocks(); blocks != nullptr)
+        for (int32_t i = 0; i < kSymbolMaskCount; ++i)
+            symbolMasks[i].LoadCompressed(blocks[i].bytes, blocks[i].size, true);
 
     // Preset controls on the editor.
     YPresetManager& presets = shown->GetPresetManager();
@@ -201,9 +206,13 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
         const char* name;
         int32_t position;
     } kShapeButtons[] = {{"sin", 5}, {"tri", 1}, {"rect", 11}, {"saw", 13}};
-    for (const auto& entry : kShapeButtons)
+    for (int32_t i = 0; i < kSymbolMaskCount; ++i)
     {
-        auto* button = new YButton(shapePanel, YString(entry.name), YSharedCaption(entry.name, kCaptionSingleLine));
+        const auto& entry = kShapeButtons[i];
+        YAlphaMask* symbol = &symbolMasks[i];
+        auto* button = new YButton(shapePanel, YString(entry.name),
+                                   symbol->IsEmpty() ? YSharedCaption(entry.name, kCaptionSingleLine)
+                                                     : YSharedCaption(symbol, 1, 0));
         button->Initialize();
         button->AttachValue(kUserValueKey, entry.position);
         button->onClick.Subscribe(this, [this, button](const YButtonValuePayload&) { OnShapeButton(button); });

@@ -9,8 +9,10 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "audiofiles/YSampleBuffer.h"
 #include "gui/graphs/YAudioFileAnalysis.h"
+#include "gui/graphs/YEnableSwitchItem.h"
 #include "gui/graphs/YEnvelopeEditor.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "core/YScopedLock.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YSwitcher.h"
 #include "plugin/parameters/YListProperty.h"
@@ -21,6 +23,7 @@
 #include "gui/standard/YPresetBarItem.h"
 #include "gui/standard/YPresetManagerControls.h"
 #include "gui/standard/YValueButton.h"
+#include "gui/drawing/YStandardNames.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YPhaseParameter.h"
 
@@ -69,6 +72,34 @@ void ForwardToSetting(YControl* control, YControl* window, YSignalGenerator* gen
     control->onChange.Subscribe(window, [generator, setting](const YControlNotifyPayload&) {
         generator->settingChanged[setting].ExecuteImmediately(YSignalGeneratorSettingPayload{nullptr, generator, -1});
     });
+}
+
+// A header item's change runs the window's change event with the item's value, then commits and
+// updates the generator.
+void ForwardItemChange(YControlItem* item, YSignalGeneratorSettingsWindow* window)
+{
+    item->onChange.Subscribe(window, [window](const YControlItemPayload& payload) {
+        window->onChange.ExecuteImmediately(YControlNotifyPayload{payload.queue, window, payload.value});
+        window->OnSwitchChange();
+    });
+}
+
+// The generator's switches are bools; the items share them as bytes holding 0 or 1.
+uint8_t* FlagCell(bool* flag)
+{
+    return reinterpret_cast<uint8_t*>(flag);
+}
+
+// The "Enable" header item of a panel or editor, bound to the generator's switch; it keeps the
+// control's active look equal to the switch.
+YEnableSwitchItem* AddEnableItem(YControl* control, YSignalGeneratorSettingsWindow* window, bool* flag)
+{
+    YSharedCaption caption("Enable", YStandardNames::FindIcon(YString(kLiteral, "enable")), YCaption::kImageLeft);
+    caption.Edit().alignment = kSettingsCaptionAlignment;
+    auto* item = new YEnableSwitchItem(control, control, caption, true, FlagCell(flag));
+    control->AddItem(item);
+    ForwardItemChange(item, window);
+    return item;
 }
 
 struct KnobRow
@@ -244,6 +275,12 @@ void BuildPostProcessingPanel(YControl* column, YSignalGeneratorSettingsWindow* 
         AddColumnPanel(column, "PostProcessing", "Post-processing",
                        "<name>Post-processing panel</name> lets you post-process the shape after all the previous "
                        "generator items.");
+    auto* wrap = new YControlItem(panel, YString(kLiteral, "Wrap"), SettingsCaption("Wrap"),
+                                  YControlItem::kFlagShown | YControlItem::kFlagCheckable);
+    wrap->ShareCheckedCell(FlagCell(&generator->editedShape.PostWrap));
+    panel->AddItem(wrap);
+    ForwardItemChange(wrap, window);
+    AddEnableItem(panel, window, &generator->editedShape.PostEnable);
     new YGridLayout(panel, 4);
     AddGeneratorKnob(panel, window, generator,
                      KnobRow{"Offset", "Offset", &S::PostAdd, -1.0, 1.0, 0.0, 0.5, false, YSignalGenerator::kSettingPostAdd});
@@ -265,16 +302,19 @@ void BuildTransformations(YSignalGeneratorSettingsWindow* window, YSignalGenerat
         const char* caption;
         YEnvelope* envelope;
         const char* help;
+        bool* enable;
     } editors[] = {
         {"Transform", "Shape", &generator->transformCurve,
          "<name>Shape transformation graph</name> lets you perform arbitrary modification of the graph shape. "
          "Basically this graph lets you modify the shape \"in time\". The Y axis represents the position in the source "
          "signal related to the position in the target signal. The best way to check what it does is simply to try "
-         "it."},
+         "it.",
+         &generator->TransformEnable},
         {"AmplitudeTransform", "Amplitude", &generator->amplitudeCurve,
          "<name>Amplitude transformation graph</name> lets you perform arbitrary modification of the graph amplitude. "
          "Basically this graph lets you modify the shape's level, vertical axis. The X axis represents the original "
-         "values, the Y axis defines the resulting values. The best way to check what it does is simply to try it."},
+         "values, the Y axis defines the resulting values. The best way to check what it does is simply to try it.",
+         &generator->AmplitudeTransformEnable},
     };
     for (const auto& item : editors)
     {
@@ -283,6 +323,7 @@ void BuildTransformations(YSignalGeneratorSettingsWindow* window, YSignalGenerat
         panel->layouts[panel->layouts.Count() - 1]->Add(editor);
         ForwardToWindow(editor, window);
         editor->onChange.Subscribe(window, [window](const YControlNotifyPayload&) { window->OnSwitchChange(); });
+        AddEnableItem(editor, window, item.enable);
     }
     if (!generator->TransformEnable && !generator->AmplitudeTransformEnable)
         panel->SetCollapsed(true);
@@ -543,6 +584,9 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     new YSideLayout(analyzer, kBottomSide);
     auto* log = new YEdit(analyzer, YString(kLiteral, "Log"), generator->GetStatusText(), false);
     log->SetReadOnly(true);
+    // The report is a result line and a line of figures.
+    log->SetMultiline(true);
+    log->SetVisibleLineCount(2);
     analyzer->layouts[analyzer->layouts.Count() - 1]->Add(log);
     built->reportEdit = log;
 
@@ -560,6 +604,18 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
          "to change this position."},
         {"SamplePeriod", "Period", &built->periodGraph,
          "<name>Period graph</name> shows the image of one period of the analyzed signal."}};
+    // The marker comes first and gives the sample display its x range, 0 to 1; dragging it
+    // analyses the sample at the new position.
+    YValueGraph& marker = built->positionMarker;
+    marker.form = YValueGraph::Form::Vertical;
+    marker.value = &generator->SamplePosition;
+    marker.colorIndex = 2;
+    marker.alphaFactor = 0.9f;
+    marker.changeEvent.Subscribe(built, [built](const YValueGraphPayload&) { built->OnAnalysisChange(); });
+    {
+        YScopedLock hold(built->percentScale.GetLock());
+        built->percentScale.BuildPercentSteps(-100, 100, 50);
+    }
     YGraphEditor* editors[2] = {};
     for (int32_t i = 0; i < 2; ++i)
     {
@@ -567,9 +623,12 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
         display->SetCaption(YString(displays[i].caption), 1);
         display->SetHelp(YString(displays[i].help));
         display->minimalClientSize = YSize{250, 150};
+        if (i == 0)
+            display->AddGraph(&marker, true);
         display->AddGraph(displays[i].item, true);
         display->rangeY[0] = -1.0;
         display->rangeY[1] = 1.0;
+        display->scaleY = &built->percentScale;
         display->flags &= ~graph_editor_flags::kXLabels;
         analyzer->layouts[analyzer->layouts.Count() - 1]->Add(display);
         editors[i] = display;

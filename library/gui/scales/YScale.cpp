@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvale
 {
@@ -120,7 +121,11 @@ void YScale::Clear()
 
 void YScale::AddItem(double position, const YString& text, uint8_t level)
 {
-    Append(position, ScaleLabel(text), level);
+    // Ticks added one by one may meet a layout reading the items: the list changes only under
+    // the lock, as the generators' refills do.
+    YSharedCaption label = ScaleLabel(text);
+    YScopedLock hold(lock);
+    Append(position, std::move(label), level);
 }
 
 void YScale::Append(double position, YSharedCaption caption, uint8_t level)
