@@ -141,7 +141,11 @@ function(corvale_tests area)
   if(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${area}_${shard} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # The sharded executables load the shipped objects and a display's drivers; LeakSanitizer's
+      # tracer sometimes crashes at their exit, after every test passed: the wrapper runs them
+      # once more only then.
+      add_test(NAME ${area}_${shard} COMMAND ${PROJECT_SOURCE_DIR}/tools/lsan-tracer-retry.sh $<TARGET_FILE:${area}_tests>
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${area}_${shard} PROPERTIES ENVIRONMENT_MODIFICATION
         "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}_${shard};GTEST_TOTAL_SHARDS=set:${ARG_SHARDS};GTEST_SHARD_INDEX=set:${shard}")
     endforeach()
