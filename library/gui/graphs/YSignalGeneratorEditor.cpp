@@ -452,20 +452,7 @@ void YSignalGeneratorEditor::UpdateMode()
 void YSignalGeneratorEditor::UpdatePlacement()
 {
     UpdateMode();
-    if (!refreshingCaption)
-    {
-        refreshingCaption = true;
-        try
-        {
-            generator->GetPresetManager().UpdatePresetCaption();
-        }
-        catch (...)
-        {
-            refreshingCaption = false;
-            throw;
-        }
-        refreshingCaption = false;
-    }
+    generator->GetPresetManager().UpdatePresetCaption();
     YControl::UpdatePlacement();
     Actualise();
 }

@@ -165,9 +165,6 @@ private:
     // The generator shown, and the one the editor made and owns (deleted with it).
     YSignalGenerator* generator = nullptr;
     std::unique_ptr<YSignalGenerator> ownGenerator;
-    // Set while the preset caption is refreshed: the preset bar re-lays the editor out when its
-    // caption changes, which must not refresh the caption again.
-    bool refreshingCaption = false;
 
 public:
     YKnob* shapeKnob = nullptr;
