@@ -15,6 +15,11 @@ constexpr double kEndTolerance = 1e-10;
 
 } // namespace
 
+YValuePopupRequest YLogFrequencyProperty::GetValuePopup() const
+{
+    return NoteFrequencyPopupOver(std::pow(10.0, minimum), std::pow(10.0, maximum));
+}
+
 YString YLogFrequencyProperty::FormatValue() const
 {
     const double value = Get();

@@ -24,6 +24,8 @@ public:
 
     YString FormatValue() const override;
     YString FormatNormalized(double normalized) const override;
+    // The note-to-frequency panel over the range in hertz when it reaches into 20 Hz .. 20 kHz.
+    YValuePopupRequest GetValuePopup() const override;
 
     EndText endTextAt = EndText::None;
     YTinyString endText = YTinyString::Literal("Off");

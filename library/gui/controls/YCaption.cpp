@@ -653,6 +653,12 @@ YSharedCaption::YSharedCaption(const char* text, int32_t icon, int32_t iconPosit
     caption.imagePosition = iconPosition;
 }
 
+YSharedCaption::YSharedCaption(int32_t icon, uint8_t iconAlignment) : block(new Block)
+{
+    block->caption.SetIcon(icon);
+    block->caption.imageFlags = iconAlignment;
+}
+
 YSharedCaption::YSharedCaption(YAlphaMask* mask, int32_t color, uint8_t alignment) : block(new Block)
 {
     block->caption.SetAlphaMask(mask, color);

@@ -182,6 +182,9 @@ public:
     // A new caption of the text with the style's standard icon of the index, the icon placed at
     // the image position (YCaption::kImageRight, kImageLeft, kImageBelow or kImageAbove).
     YSharedCaption(const char* text, int32_t icon, int32_t iconPosition);
+    // A new caption showing the style's standard icon of the index, placed in the caption's
+    // rectangle by the image placement flags (0 centres it; YDrawer::DrawBitmapFitted's flags).
+    YSharedCaption(int32_t icon, uint8_t iconAlignment);
     // A new caption whose content is the mask drawn in the colour (a drawer colour index, or -1 for
     // the caption's own colour), with the alignment. The mask is not owned and must outlive it.
     YSharedCaption(YAlphaMask* mask, int32_t color, uint8_t alignment);

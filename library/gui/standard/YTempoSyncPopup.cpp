@@ -56,10 +56,7 @@ YTempoSyncPopup::YTempoSyncPopup(YValueTextEntry& owner)
 
     // The band goes first among the entry's layouts, so it takes the top before the field and
     // the buttons share out the rest.
-    auto* side = new YSideLayout(&owner, kTopSide);
-    side->Add(this);
-    owner.layouts.RemoveAt(owner.layouts.Count() - 1);
-    owner.layouts.InsertAt(0, side);
+    owner.InsertTopLayout(0)->Add(this);
     entry.GetValueControl().Relayout();
     owner.Relayout();
 }

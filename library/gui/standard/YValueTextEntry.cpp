@@ -4,10 +4,13 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YLabel.h"
+#include "gui/standard/YNoteFrequencyPopup.h"
+#include "gui/standard/YNoteNumberPopup.h"
 #include "gui/standard/YTempoSyncPopup.h"
 #include "gui/standard/YValueControl.h"
 #include "plugin/parameters/YProperty.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace corvale
@@ -18,6 +21,7 @@ namespace
 
 // Centred both ways on one line.
 constexpr uint8_t kEntryTitleAlignment = 0x18;
+constexpr int32_t kEntryTopSide = 2;
 
 } // namespace
 
@@ -33,12 +37,26 @@ YValueTextEntry::YValueTextEntry(YValueControl& control, bool second)
     stack->Add(edit);
     edit->SelectAll();
     AddOkCancelButtons(0, &ok, YSharedCaption(), YSharedCaption());
-    if (value != nullptr && YTempoSyncPopup::IsTimeText(value->GetText()))
-        valuePanel = new YTempoSyncPopup(*this);
+    const YValuePopupRequest popup = value != nullptr ? value->GetValuePopup() : YValuePopupRequest{};
+    switch (popup.kind)
+    {
+    case YValuePopupKind::TempoSync: valuePanel = new YTempoSyncPopup(*this); break;
+    case YValuePopupKind::NoteFrequency: valuePanel = new YNoteFrequencyPopup(*this, popup.low, popup.high); break;
+    case YValuePopupKind::NoteNumber: valuePanel = new YNoteNumberPopup(*this); break;
+    case YValuePopupKind::None: break;
+    }
     edit->SetFocus();
 }
 
 YValueTextEntry::~YValueTextEntry() = default;
+
+YLayout* YValueTextEntry::InsertTopLayout(int32_t index)
+{
+    auto* side = new YSideLayout(this, kEntryTopSide);
+    layouts.RemoveAt(layouts.Count() - 1);
+    layouts.InsertAt(std::clamp(index, int32_t(0), layouts.Count()), side);
+    return side;
+}
 
 const char* YValueTextEntry::GetTitle(bool second) noexcept
 {

@@ -8,12 +8,14 @@ namespace corvale
 class YButton;
 class YEdit;
 class YLabel;
+class YLayout;
 class YValueControl;
 
 // The popup in which the user types a value control's value (or its upper value) as text: a title,
 // an edit field holding the value's text, all selected, and "Ok" (the default, Enter) and
 // "Cancel". Ok hands the text to the value as one edit, framed by the control's gesture event.
-// A time value (its text's unit is "ms") gets the tempo-sync panel above the field.
+// The value's kind may add a panel above the field: tempo sync for a time, a piano for a frequency
+// or a MIDI note.
 // GUI thread.
 class YValueTextEntry : public YPopupWindow
 {
@@ -36,6 +38,9 @@ public:
     YValueControl& GetValueControl() const noexcept { return valueControl; }
     // The extra panel the value's kind asks for (the tempo-sync panel of a time value), or null.
     YControl* GetValuePanel() const noexcept { return valuePanel; }
+    // A new top side layout placed at the index among the entry's layouts: the layouts before the
+    // field's take the top of the window first, in their order.
+    YLayout* InsertTopLayout(int32_t index);
 
 private:
     YValueControl& valueControl;

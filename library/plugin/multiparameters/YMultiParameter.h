@@ -28,15 +28,6 @@ class YValueListProperty;
 class YXMLNode;
 class YValueExpression;
 
-// The popup a value control gets from the unit of the value's text: none, tempo sync for
-// milliseconds, note to frequency (20 Hz to 20 kHz) for frequencies.
-enum class YValuePopupKind
-{
-    None,
-    TempoSync,
-    NoteFrequency,
-};
-
 // Attaches a value popup of the kind to an editor control; the editor installs it. The popup then
 // belongs to the control.
 using YValuePopupHook = void (*)(YParameterControl* control, YValuePopupKind kind);

@@ -46,6 +46,8 @@ public:
 
     YString FormatValue() const override;
     YString GetStepCaption(int32_t index) const override;
+    // The note-number piano.
+    YValuePopupRequest GetValuePopup() const override { return {YValuePopupKind::NoteNumber, 0.0, 0.0}; }
 
     static YString FormatNote(int32_t note);
 };

@@ -15,6 +15,8 @@ public:
 
     bool FineStep(int32_t count) override { return NormalizedFineStep(count); }
     bool SetFromDuration(double seconds) override;
+    // The note-to-frequency panel over the range when it reaches into 20 Hz .. 20 kHz.
+    YValuePopupRequest GetValuePopup() const override { return NoteFrequencyPopupOver(minimum, maximum); }
 
 protected:
     YString FormatTypedValue(double value) const override;

@@ -137,6 +137,8 @@ public:
     using YQuarticLaw::YQuarticLaw;
 
     bool SetFromDuration(double seconds) override;
+    // Tempo sync, whatever unit the time shows in.
+    YValuePopupRequest GetValuePopup() const override { return {YValuePopupKind::TempoSync, 0.0, 0.0}; }
 
 protected:
     YString FormatTypedValue(double value) const override;

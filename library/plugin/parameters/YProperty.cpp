@@ -47,6 +47,37 @@ void YValueProperty::Store(YStoreContext& context)
 
 bool YValueProperty::SetFromDuration(double) { return false; }
 
+YValuePopupRequest YValueProperty::GetValuePopup() const
+{
+    const YString text = GetText();
+    int32_t end = text.GetLength();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    int32_t start = end;
+    while (start > 0 && text[start - 1] != u' ')
+        --start;
+    const auto unitIs = [&](const char* unit)
+    {
+        int32_t i = 0;
+        for (; unit[i] != 0; ++i)
+            if (start + i >= end || text[start + i] != char16_t(unit[i]))
+                return false;
+        return start + i == end;
+    };
+    if (unitIs("ms"))
+        return {YValuePopupKind::TempoSync, 0.0, 0.0};
+    if (unitIs("Hz") || unitIs("kHz"))
+        return {YValuePopupKind::NoteFrequency, 20.0, 20000.0};
+    return {};
+}
+
+YValuePopupRequest NoteFrequencyPopupOver(double low, double high) noexcept
+{
+    if (high > 20.0 && low < 20000.0)
+        return {YValuePopupKind::NoteFrequency, low, high};
+    return {};
+}
+
 double YValueProperty::FractionToNormalized(double fraction) const { return fraction; }
 
 double YValueProperty::NormalizedToFraction(double normalized) const { return normalized; }

@@ -11,6 +11,30 @@ namespace corvale
 
 class YXMLNode;
 
+// The extra panel that a value's text entry (or an editor control) shows for the value: none, the
+// tempo sync of a time, the note-to-frequency piano of a frequency, the note-number piano of a
+// MIDI note.
+enum class YValuePopupKind
+{
+    None,
+    TempoSync,
+    NoteFrequency,
+    NoteNumber,
+};
+
+// A value type's answer to which panel it wants, with the frequency range (hertz) of the
+// note-to-frequency panel.
+struct YValuePopupRequest
+{
+    YValuePopupKind kind = YValuePopupKind::None;
+    double low = 0.0;
+    double high = 0.0;
+};
+
+// The note-to-frequency panel over the range (hertz) when it reaches into 20 Hz .. 20 kHz
+// (high above 20 and low below 20000), else no panel.
+YValuePopupRequest NoteFrequencyPopupOver(double low, double high) noexcept;
+
 // Where a property's value lives: in the holder itself (the property owns its value) or in a
 // variable of the owner that the pointer is bound to. The changed mark is set by every write and
 // read by the owner to notice changes. A holder is copied by the rule of properties built from a
@@ -123,6 +147,10 @@ public:
     virtual YString GetStepCaption(int32_t index) const;
     virtual bool SetStep(int32_t index);
     virtual int32_t QueryStepStyle() const { return 0; }
+    // The panel of the value's text entry. The base decides by the unit, the last word of the
+    // value's text: "ms" asks for tempo sync, "Hz" or "kHz" for the note-to-frequency panel over
+    // 20 Hz to 20 kHz.
+    virtual YValuePopupRequest GetValuePopup() const;
 
 protected:
     // The position of step index among count evenly spaced steps (0 when count < 2).
