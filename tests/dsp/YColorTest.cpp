@@ -121,6 +121,22 @@ TEST(YColorTest, IndexColoursStepTheHueAndTreatNegativeIndicesAsZero)
     HSVToRGB(expected, uint8_t(255 - ((6 * 47) & 0xFF)), 128, 128);
     EXPECT_EQ(indexColor(6), expected);
     EXPECT_EQ(indexColor(3) >> 24, 0xFFu);
+
+    // Exactly the HSV colour of the hue, opaque whatever the colour held before.
+    struct Case
+    {
+        int32_t index;
+        uint8_t hue;
+    };
+    for (const Case c : {Case{0, 255}, Case{1, 208}, Case{5, 255 - 235}, Case{6, 255 - 26}, Case{INT32_MAX, 255 - 209},
+                         Case{INT32_MIN, 255}})
+    {
+        uint32_t want = 0xFF000000u;
+        HSVToRGB(want, c.hue, 200, 90);
+        uint32_t color = 0x12345678u;
+        MakeIndexColor(color, c.index, 200, 90);
+        EXPECT_EQ(color, want) << c.index;
+    }
 }
 
 TEST(YColorTest, HsvToRgbFloatRoundsAndIgnoresHueOfOne)

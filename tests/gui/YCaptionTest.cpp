@@ -204,6 +204,43 @@ TEST_F(YCaptionTest, AlphaScalesTextAndImage)
     EXPECT_EQ(drawer.calls[1], "AlphaMask(19,8,30,21)(0,0)80FFFFFF");
 }
 
+TEST_F(YCaptionTest, TheIconFormShowsAStandardIconPlacedByItsAlignment)
+{
+    YSharedCaption icon(17, uint8_t(0));
+    EXPECT_EQ(icon.GetReferenceCount(), 1);
+    ASSERT_NE(icon.Get(), nullptr);
+    EXPECT_EQ(icon.Get()->flags, YCaption::kImage);
+    EXPECT_EQ(icon.Get()->imageType, YCaption::kImageStdIcon);
+    EXPECT_EQ(icon.Get()->imageIndex, 17);
+    EXPECT_TRUE(icon.GetText().IsEmpty());
+    struct Case
+    {
+        uint8_t alignment;
+        const char* call;
+    };
+    // The 12 x 14 icon in the 50 x 30 rectangle less the spacing of 2 and 1.
+    const Case cases[] = {
+        {0, "AlphaMask(19,8,30,21)(0,0)FFFFFFFF"},           // centred both ways
+        {0x01, "AlphaMask(2,8,13,21)(0,0)FFFFFFFF"},         // left
+        {0x02 | 0x10, "AlphaMask(36,15,47,28)(0,0)FFFFFFFF"}, // right, bottom
+        {0x08, "AlphaMask(19,1,30,14)(0,0)FFFFFFFF"},        // top
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.alignment));
+        YSharedCaption placed(17, c.alignment);
+        EXPECT_EQ(placed.Get()->imageFlags, c.alignment);
+        drawer.calls.clear();
+        placed.Draw(drawer, YRect{0, 0, 49, 29});
+        ASSERT_EQ(drawer.calls.size(), 3u);
+        EXPECT_EQ(drawer.calls[1], c.call);
+    }
+    // An icon the style does not have draws nothing between the clip changes.
+    drawer.calls.clear();
+    YSharedCaption(99, uint8_t(0)).Draw(drawer, YRect{0, 0, 49, 29});
+    EXPECT_EQ(drawer.calls.size(), 2u);
+}
+
 // Counts its deletions.
 struct CountedObject : YAttachedObject
 {

@@ -92,5 +92,21 @@ TEST_F(YRepeaterButtonTest, EnterRepeatsWhileHeldAndANewPlacementStops)
     EXPECT_EQ(clickTimes.size(), 3u);
 }
 
+TEST_F(YRepeaterButtonTest, AReleaseAwayFromTheButtonStopsItToo)
+{
+    // The pointer leaves the held button: the release reaches it through the capture.
+    Send(E::kLeftDown, {20, 20});
+    Run(600);
+    Send(E::kMouseMove, {300, 200});
+    Send(E::kLeftUp, {300, 200});
+    EXPECT_FALSE(button->IsRepeating());
+    const size_t before = clickTimes.size();
+    EXPECT_EQ(before, 2u);
+    Run(1000);
+    EXPECT_EQ(clickTimes.size(), before);
+    EXPECT_EQ(button->minimumInterval, 40);
+    EXPECT_EQ(button->initialDelay, 500);
+}
+
 } // namespace repeater_button_test
 } // namespace corvale
