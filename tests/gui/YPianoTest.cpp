@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,32 @@ TEST_F(YPianoTest, FacesGradientsHoverAndSeparatorsPaintTheirColours)
     bitmap = Paint();
     EXPECT_EQ(lower[7].bottom, piano->clientRect.bottom);
     EXPECT_EQ(lowerBottom(7), 0xFFC8C8C8u);
+}
+
+TEST_F(YPianoTest, TheStylesAlphaScalesEveryGradientColour)
+{
+    Make(YPiano::kZoomer, 400, 80);
+    style.colors[1] = 0x80FFFFFFu;
+    piano->SetSelectedKeys(YBoundValue<int32_t>(2), false);
+    test::YRecordingDrawer drawer(400, 80);
+    drawer.control = piano;
+    drawer.paintContext = true;
+    drawer.style = &style;
+    piano->Paint(drawer);
+    const auto has = [&](const std::string& call)
+    { return std::find(drawer.calls.begin(), drawer.calls.end(), call) != drawer.calls.end(); };
+    const auto& upper = piano->GetUpperRects();
+    const auto& lower = piano->GetLowerRects();
+    // The key colours carry the style's alpha (0x80) and each gradient colour gets
+    // ((alpha + 1) x 0x80) >> 8 again: 0x40 for grey, white and black, 0x80 for the opaque mark.
+    EXPECT_TRUE(has("Gradient" + test::RectText(upper[0]) + "40C8C8C8" + "40B4B4B4/2"));
+    EXPECT_TRUE(has("Gradient" + test::RectText(lower[0]) + "40B4B4B4" + "408C8C8C/2"));
+    EXPECT_TRUE(has("Gradient" + test::RectText(upper[1]) + "40282828" + "40141414/2"));
+    EXPECT_TRUE(has("Gradient" + test::RectText(upper[2]) + "80FF0000" + "80FF0000/2"));
+    EXPECT_TRUE(has("Gradient" + test::RectText(lower[2]) + "80FF0000" + "80D70000/2"));
+    const YRect client = piano->clientRect;
+    EXPECT_TRUE(has("Fill" + test::RectText(YRect{client.left, client.bottom - 13, client.left + 109, client.bottom}) +
+                    "80141414"));
 }
 
 TEST_F(YPianoTest, SmallKeyboardsAndMarkedSetsChooseTheirFaces)

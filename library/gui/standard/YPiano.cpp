@@ -187,9 +187,9 @@ void YPiano::SetScroll(int32_t position)
             SetZoomerView(double(position));
         else
         {
-            const int32_t total = GetKeyboardWidth();
-            const int32_t visible = GetVisibleWidth();
-            scroll.Set(std::max(total - position < visible ? total - visible : position, 0));
+            const int64_t total = GetKeyboardWidth();
+            const int64_t visible = GetVisibleWidth();
+            scroll.Set(int32_t(std::max<int64_t>(total - position < visible ? total - visible : position, 0)));
         }
     }
     Invalidate();
@@ -201,7 +201,9 @@ void YPiano::ScrollToKey(int32_t key)
     if (IsFitting() || visible <= 0)
         return;
     const int32_t z = zoom.Get();
-    const auto x = int32_t(double(key) / 12.0 * double(Scale(kOctaveUnits * z)));
+    // A key beyond the keyboard scrolls to its end.
+    const int32_t k = std::clamp(key, 0, std::max(keyCount, 1));
+    const auto x = int32_t(double(k) / 12.0 * double(Scale(kOctaveUnits * z)));
     const int32_t first = GetScrollInUse() * z;
     if (x < first || x >= first + visible)
         SetScroll((x - visible / 2) / z);
@@ -445,8 +447,9 @@ int32_t YPiano::HandleEvent(YControlEvent& event)
             Invalidate();
             return 1;
         }
-        const int32_t steps = std::abs(event.wheel) >= 120 ? event.wheel / 120 : (event.wheel > 0) - (event.wheel < 0);
-        SetScroll(GetScrollInUse() + kWheelScrollStep * steps);
+        const int64_t delta = event.wheel;
+        const int64_t steps = delta >= 120 || delta <= -120 ? delta / 120 : (delta > 0) - (delta < 0);
+        SetScroll(int32_t(std::clamp<int64_t>(GetScrollInUse() + kWheelScrollStep * steps, INT32_MIN, INT32_MAX)));
         return 1;
     }
     default:
