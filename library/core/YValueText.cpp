@@ -164,6 +164,17 @@ double ParseFrequencyText(const YString& text)
     return value;
 }
 
+YString GetValueUnit(const YString& text)
+{
+    int32_t end = text.GetLength();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    int32_t start = end;
+    while (start > 0 && text[start - 1] != u' ')
+        --start;
+    return text.Mid(start, end - start);
+}
+
 YString FormatMIDINoteName(int32_t note)
 {
     // Floored division, so that notes below 0 continue the scale downwards ("B-2" for -1).

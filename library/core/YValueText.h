@@ -31,6 +31,8 @@ YString FormatFrequency(double hertz);
 // The number at the start of the text ("," may stand for the decimal point), times 1000 when the
 // text says "kHz" in any letter case; 0 without a number.
 double ParseFrequencyText(const YString& text);
+// The unit of a value's text: its last word, blanks after it ignored ("ms" of "12.5 ms ").
+YString GetValueUnit(const YString& text);
 // Note name and octave of a MIDI note number: 60 gives "C4", 69 gives "A4".
 YString FormatMIDINoteName(int32_t note);
 // The nearest note to a frequency, with octave; empty for frequencies without a note (0 or less).

@@ -1,5 +1,6 @@
 #include "gui/standard/YTempoSyncPopup.h"
 
+#include "core/YValueText.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"
@@ -63,16 +64,7 @@ YTempoSyncPopup::YTempoSyncPopup(YValueTextEntry& owner)
 
 YTempoSyncPopup::~YTempoSyncPopup() { UnsubscribeAll(); }
 
-bool YTempoSyncPopup::IsTimeText(const YString& text)
-{
-    int32_t end = text.GetLength();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    int32_t start = end;
-    while (start > 0 && text[start - 1] != u' ')
-        --start;
-    return end - start == 2 && text[start] == u'm' && text[start + 1] == u's';
-}
+bool YTempoSyncPopup::IsTimeText(const YString& text) { return GetValueUnit(text) == "ms"; }
 
 const char* YTempoSyncPopup::GetNoteValueName(int32_t index) noexcept
 {

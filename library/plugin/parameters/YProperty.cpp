@@ -1,6 +1,7 @@
 #include "plugin/parameters/YProperty.h"
 
 #include "core/YHashedName.h"
+#include "core/YValueText.h"
 #include "io/YXMLNode.h"
 
 namespace corvale
@@ -49,24 +50,10 @@ bool YValueProperty::SetFromDuration(double) { return false; }
 
 YValuePopupRequest YValueProperty::GetValuePopup() const
 {
-    const YString text = GetText();
-    int32_t end = text.GetLength();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    int32_t start = end;
-    while (start > 0 && text[start - 1] != u' ')
-        --start;
-    const auto unitIs = [&](const char* unit)
-    {
-        int32_t i = 0;
-        for (; unit[i] != 0; ++i)
-            if (start + i >= end || text[start + i] != char16_t(unit[i]))
-                return false;
-        return start + i == end;
-    };
-    if (unitIs("ms"))
+    const YString unit = GetValueUnit(GetText());
+    if (unit == "ms")
         return {YValuePopupKind::TempoSync, 0.0, 0.0};
-    if (unitIs("Hz") || unitIs("kHz"))
+    if (unit == "Hz" || unit == "kHz")
         return {YValuePopupKind::NoteFrequency, 20.0, 20000.0};
     return {};
 }
