@@ -59,6 +59,7 @@ YNoteFrequencyPopup::YNoteFrequencyPopup(YValueTextEntry& owner, double lowHertz
     // The tuning row under the piano: the label, the value button and both octave buttons.
     auto* row = new YSideLayout(&owner, kTopSide);
     tuningButton = new YValueButton(&owner, YString(kLiteral, "Tuning"), &tuning, false);
+    tuningButton->onDestroy.Subscribe(this, [this](const YControlNotifyPayload&) { tuningButton = nullptr; });
     owner.AddLabel(YSharedCaption("Tuning", kRowCaptionAlignment), tuningButton);
     const auto addOctaveButton = [&](const char* text, int64_t direction)
     {
@@ -81,7 +82,12 @@ YNoteFrequencyPopup::YNoteFrequencyPopup(YValueTextEntry& owner, double lowHertz
     owner.Relayout();
 }
 
-YNoteFrequencyPopup::~YNoteFrequencyPopup() { UnsubscribeAll(); }
+YNoteFrequencyPopup::~YNoteFrequencyPopup()
+{
+    UnsubscribeAll();
+    // The button reads the tuning held here; the window would delete it after this panel.
+    delete tuningButton;
+}
 
 double YNoteFrequencyPopup::GetFrequency() const
 {
