@@ -18,6 +18,7 @@ namespace
 
 constexpr int32_t kPianoWidth = 800;
 constexpr int32_t kPianoHeight = 70;
+constexpr double kPianoGuiTickMicroseconds = 25000.0;
 
 // An 800 x 70 piano (scaled) fitting its 128 keys, a key marked and one hovered, with octave
 // labels, painted through the software drawer.
@@ -69,6 +70,7 @@ void BM_PianoPaint(benchmark::State& state)
     const double paint = bench::TimedNanoseconds([&] { fixture->Paint(); }, 100);
     const double fill = bench::TimedNanoseconds([&] { fixture->Fill(); }, 100);
     state.SetLabel(bench::RatioLabel(paint, fill, "a plain fill of the area"));
+    state.counters["tick_percent"] = 100.0 * paint / 1000.0 / kPianoGuiTickMicroseconds;
 }
 BENCHMARK(BM_PianoPaint)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 

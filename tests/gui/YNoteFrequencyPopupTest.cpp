@@ -129,6 +129,9 @@ TEST_F(YNoteFrequencyPopupTest, ThePanelHoldsAPianoATuningAndOctaveButtons)
     YNoteFrequencyPopup* panel = OpenFrequency();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "NoteToFrequency");
+    EXPECT_TRUE(panel->HasFlag(control_flags::kInputWhileInactive));
+    EXPECT_TRUE(panel->HasFlag(control_flags::kUseParentHelp));
+    EXPECT_FALSE(panel->HasFlag(control_flags::kTabStop));
     YPiano* piano = panel->GetPiano();
     EXPECT_EQ(piano->GetName(), "Piano");
     EXPECT_EQ(panel->GetClientControl(), piano);

@@ -48,6 +48,7 @@ TEST_F(YNoteNumberPopupTest, TheFieldsNoteIsMarkedAndKeptInView)
 {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "NoteToFrequency");
+    EXPECT_TRUE(panel->HasFlag(control_flags::kInputWhileInactive));
     YPiano* piano = panel->GetPiano();
     EXPECT_EQ(piano->GetName(), "Piano");
     EXPECT_EQ(panel->GetClientControl(), piano);

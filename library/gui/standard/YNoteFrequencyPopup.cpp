@@ -51,6 +51,7 @@ YNoteFrequencyPopup::YNoteFrequencyPopup(YValueTextEntry& owner, double lowHertz
     : YPanel(&owner, YString(kLiteral, "NoteToFrequency"), false), entry(owner), low(lowHertz), high(highHertz),
       tuning(DefaultTuning(), 400.0, 480.0)
 {
+    SetFlag(control_flags::kInputWhileInactive, true);
     piano = new YPiano(this, YString(kLiteral, "Piano"), YPiano::kZoomer);
     SetClientControl(this, piano);
     piano->onLeftClick.Subscribe(this, [this](const YControlClickPayload&) { OnPianoKey(); });

@@ -14,6 +14,7 @@ namespace corvale
 YNoteNumberPopup::YNoteNumberPopup(YValueTextEntry& owner)
     : YPanel(&owner, YString(kLiteral, "NoteToFrequency"), false), entry(owner)
 {
+    SetFlag(control_flags::kInputWhileInactive, true);
     piano = new YPiano(this, YString(kLiteral, "Piano"), YPiano::kZoomer);
     SetClientControl(this, piano);
     piano->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { OnPianoKey(); });

@@ -36,6 +36,7 @@ constexpr int32_t kTapFont = 4; // "large1"
 YTempoSyncPopup::YTempoSyncPopup(YValueTextEntry& owner)
     : YPanel(&owner, YString(kLiteral, "NoteToFrequency"), false), entry(owner)
 {
+    SetFlag(control_flags::kInputWhileInactive, true);
     clock = [] { return uint32_t(platform::GetMonotonicMilliseconds()); };
     noteValue.SetOptions(kNoteValueNames, kNoteValueCount);
     noteValue.defaultIndex = kDefaultNoteValue;
