@@ -209,6 +209,8 @@ Window NewTopLevel(Display* display, const std::vector<Window>& before)
 // aspect, and asks the host for the new size, which the window then has.
 TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsksTheHost)
 {
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
     LoadedHost loaded;
     ASSERT_TRUE(loaded.Open()) << loaded.object.error;
     Vst2TestHost& host = loaded.host;
@@ -286,8 +288,6 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     EXPECT_EQ(again, asks);
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
-    // The other tests open the editor at its first size.
-    test::ForgetEditorSize();
 }
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.

@@ -153,6 +153,8 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
 // aspect, and given to onSize it is the window's new size, its background laid out at it.
 TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 {
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
     Vst3LoadedModule module(kModulePath);
     ASSERT_NE(module.library, nullptr) << module.error;
     ASSERT_TRUE(module.entry(nullptr));
@@ -195,8 +197,96 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
         host.Close();
     }
     EXPECT_TRUE(module.exit());
-    // The other tests open the editor at its first size.
-    test::ForgetEditorSize();
+}
+
+// Pumps the run loop for a while longer: a window that will still change its size has done so
+// after this.
+void Settle(RunLoop& runLoop)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        runLoop.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A view closed at another size than its first stores that size: the next view, of the same
+// instance or of a new one, and the VST2 object's editor report it before they are attached and
+// then show at exactly that size (a host sizes its frame by the answer before attaching).
+TEST_F(Vst3EditorLoaderTest, AReopenedEditorReportsItsStoredSizeBeforeItShowsAtIt)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    Vst3LoadedModule module(kModulePath);
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    // Attaches a view to the host's window and answers (reported size, size it settled at).
+    const auto reopen = [&](Vst3ModuleHost& host) {
+        AttachedView attached;
+        EXPECT_TRUE(attached.Attach(host, parent.window));
+        const std::pair<int32_t, int32_t> reported{attached.width, attached.height};
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownSize() != std::make_pair(0, 0); }));
+        Settle(attached.runLoop);
+        return std::make_pair(reported, parent.ShownSize());
+    };
+    std::pair<int32_t, int32_t> first, stored;
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 256);
+        {
+            AttachedView attached;
+            ASSERT_NE(AttachShown(host, attached), Window(0));
+            first = {attached.width, attached.height};
+            vst3::ViewRect rect{0, 0, attached.width * 3 / 4, attached.height * 3 / 4};
+            EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
+            stored = {rect.right - rect.left, rect.bottom - rect.top};
+            attached.view->onSize(&rect);
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(stored.first, stored.second) != 0; }));
+        }
+        ASSERT_NE(stored, first);
+        // A new view of the same instance.
+        const auto again = reopen(host);
+        EXPECT_EQ(again.first, stored);
+        EXPECT_EQ(again.second, again.first);
+        host.Close();
+    }
+    {
+        // A new instance in the same process.
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 256);
+        const auto fresh = reopen(host);
+        EXPECT_EQ(fresh.first, stored);
+        EXPECT_EQ(fresh.second, fresh.first);
+        host.Close();
+    }
+    EXPECT_TRUE(module.exit());
+    if (kVst2Path[0] != '\0' && std::filesystem::exists(kVst2Path))
+    {
+        // The VST2 object's editor keeps the same window state.
+        test::Vst2LoadedObject object(kVst2Path);
+        ASSERT_NE(object.entry, nullptr) << object.error;
+        test::Vst2TestHost vst2Host;
+        ASSERT_NE(vst2Host.Open(object.entry), nullptr);
+        vst2Host.Start(48000.0f, 256);
+        platform::vst2::EditorRect* rect = nullptr;
+        ASSERT_NE(vst2Host.Dispatch(platform::vst2::kEffEditGetRect, 0, 0, &rect), 0);
+        const std::pair<int32_t, int32_t> reported{rect->right - rect->left, rect->bottom - rect->top};
+        EXPECT_EQ(reported, stored);
+        ASSERT_NE(vst2Host.Dispatch(platform::vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int settled = 0; settled < 20 && std::chrono::steady_clock::now() < deadline;)
+        {
+            vst2Host.Dispatch(platform::vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (parent.ShownSize() != std::make_pair(0, 0))
+                ++settled;
+        }
+        EXPECT_EQ(parent.ShownSize(), reported);
+        vst2Host.Dispatch(platform::vst2::kEffEditClose);
+        vst2Host.Close();
+    }
 }
 
 // Both shipped objects in one process, each with its editor open in a window of the host: each

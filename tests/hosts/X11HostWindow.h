@@ -72,6 +72,17 @@ public:
         }
         return 0;
     }
+    // The size of the first viewable child; 0 x 0 while there is none.
+    std::pair<int32_t, int32_t> ShownSize()
+    {
+        for (Window child : Children())
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable)
+                return {attributes.width, attributes.height};
+        }
+        return {0, 0};
+    }
     // The window's place inside its parent.
     std::pair<int32_t, int32_t> Origin(Window of)
     {
@@ -153,6 +164,15 @@ inline void ForgetEditorSize()
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(root) / "home/.config/Quenfold/Window_Corvale.winstate", ignored);
 }
+
+// Forgets the editor's stored size when it goes out of scope.
+struct EditorSizeForgetter
+{
+    EditorSizeForgetter() = default;
+    EditorSizeForgetter(const EditorSizeForgetter&) = delete;
+    EditorSizeForgetter& operator=(const EditorSizeForgetter&) = delete;
+    ~EditorSizeForgetter() { ForgetEditorSize(); }
+};
 
 // Keeps Mesa's driver (loaded for the editor's OpenGL windows) in the process for good, as a host
 // that draws with OpenGL itself does: unloaded when the editor's connection closes, the driver
