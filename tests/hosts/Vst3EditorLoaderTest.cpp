@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace corvale
 {
@@ -193,6 +196,96 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
             EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
             EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
                       std::make_pair(newWidth, newHeight));
+        }
+        host.Close();
+    }
+    EXPECT_TRUE(module.exit());
+}
+
+// Knob 1 dragged 60 pixels up with the mouse while the host's run loop drives the view: the
+// component handler sees one begin edit, values of the knob's parameter that rise with the drag,
+// and one end edit; the blocks processed meanwhile stay clean.
+TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
+{
+    Vst3LoadedModule module(kModulePath);
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 256);
+        bool clean = true;
+        {
+            AttachedView attached;
+            const Window editor = AttachShown(host, attached);
+            ASSERT_NE(editor, Window(0));
+            test::DragKnobOneUp(parent, editor, attached.width, [&] {
+                for (int i = 0; i < 4; ++i)
+                {
+                    attached.runLoop.Pump();
+                    host.Process(256);
+                    clean = clean && host.OutputIsClean(256);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        }
+        std::vector<std::string> gestures;
+        for (const std::string& call : host.handler.calls)
+            if (call.rfind("perform ", 0) != 0)
+                gestures.push_back(call);
+        ASSERT_EQ(gestures.size(), 2u);
+        ASSERT_EQ(gestures[0].rfind("begin ", 0), 0u);
+        const std::string id = gestures[0].substr(6);
+        EXPECT_EQ(gestures[1], "end " + id);
+        std::vector<double> values;
+        for (const auto& [parameter, value] : host.handler.performed)
+            if (std::to_string(parameter) == id)
+                values.push_back(value);
+        ASSERT_GE(values.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_GT(values.back(), values.front());
+        EXPECT_TRUE(clean);
+        host.Close();
+    }
+    EXPECT_TRUE(module.exit());
+}
+
+// A right click on the view's background opens the settings menu (run inside the run loop's
+// call); its 50% entry resizes the window to half its 100% size and asks the plug frame for
+// that size, which getSize then reports and the window has.
+TEST_F(Vst3EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheViewAndAsksTheFrame)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    Vst3LoadedModule module(kModulePath);
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    {
+        Vst3ModuleHost host;
+        ASSERT_TRUE(host.Open(module.getFactory));
+        host.Start(48000.0, 256);
+        {
+            AttachedView attached;
+            const Window editor = AttachShown(host, attached);
+            ASSERT_NE(editor, Window(0));
+            const double scale = attached.width / test::kDesignWidth;
+            const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
+            test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display));
+            const bool asked = PumpUntil(attached.runLoop, [&] { return !attached.frame.resized.empty(); });
+            user.Join();
+            ASSERT_TRUE(user.menuShown) << "no menu opened";
+            ASSERT_TRUE(asked) << "the frame was not asked for a size; menu " << user.menuSize.first << " x "
+                               << user.menuSize.second;
+            const auto& [view, rect] = attached.frame.resized.back();
+            EXPECT_EQ(view, attached.view);
+            const std::pair<int32_t, int32_t> asks{rect.right - rect.left, rect.bottom - rect.top};
+            // The view opens at 100%.
+            EXPECT_NEAR(asks.first, attached.width / 2.0, 1.0);
+            EXPECT_NEAR(asks.second, attached.height / 2.0, 1.0);
+            vst3::ViewRect reported{};
+            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+            EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), asks);
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
         }
         host.Close();
     }
