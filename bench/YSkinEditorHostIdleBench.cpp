@@ -87,15 +87,24 @@ void LetTheEditorSettle(const std::function<void()>& body)
     }
 }
 
-void BM_SkinEditorVST2EditIdle(benchmark::State& state)
+// Whether the host's window exists (the row is skipped with the reason when not); enters the
+// product's kinds.
+bool HostReady(benchmark::State& state, const HostParentWindow& parent)
 {
-    HostParentWindow parent;
     if (parent.window == 0)
     {
         state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
-        return;
+        return false;
     }
     RegisterProductKinds();
+    return true;
+}
+
+void BM_SkinEditorVST2EditIdle(benchmark::State& state)
+{
+    HostParentWindow parent;
+    if (!HostReady(state, parent))
+        return;
     vst2::Effect* effect = CreateVST2Effect(&IdleHost, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
     if (effect == nullptr)
     {
@@ -182,12 +191,8 @@ private:
 void BM_SkinEditorVST3RunLoopTimer(benchmark::State& state)
 {
     HostParentWindow parent;
-    if (parent.window == 0)
-    {
-        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    if (!HostReady(state, parent))
         return;
-    }
-    RegisterProductKinds();
     vst3::FUnknown* instance = YVST3DispatchCreateInstance(nullptr, "Corvale", "Reverb");
     if (instance == nullptr)
     {

@@ -94,6 +94,32 @@ struct AttachedView
     bool removed = false;
 };
 
+// The shipped module loaded and entered, with one instance opened and started; at the end the
+// instance is closed and the module left (checked) before the unload.
+struct StartedInstance
+{
+    bool Open()
+    {
+        if (module.library == nullptr || !module.entry(nullptr))
+            return false;
+        entered = true;
+        if (!host.Open(module.getFactory))
+            return false;
+        host.Start(48000.0, 256);
+        return true;
+    }
+    ~StartedInstance()
+    {
+        host.Close();
+        if (entered)
+            EXPECT_TRUE(module.exit());
+    }
+
+    Vst3LoadedModule module{kModulePath};
+    Vst3ModuleHost host;
+    bool entered = false;
+};
+
 class Vst3EditorLoaderTest : public ::testing::Test
 {
 protected:
@@ -127,13 +153,10 @@ protected:
 // skin while the run loop drives it; removed, it leaves the host's window.
 TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheSkin)
 {
-    Vst3LoadedModule module(kModulePath);
-    ASSERT_NE(module.library, nullptr) << module.error;
-    ASSERT_TRUE(module.entry(nullptr));
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    Vst3ModuleHost& host = started.host;
     {
-        Vst3ModuleHost host;
-        ASSERT_TRUE(host.Open(module.getFactory));
-        host.Start(48000.0, 256);
         {
             AttachedView attached;
             const Window editor = AttachShown(host, attached);
@@ -147,9 +170,7 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
             attached.Remove();
             EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(width, height) == 0; }));
         }
-        host.Close();
     }
-    EXPECT_TRUE(module.exit());
 }
 
 // The host's resize: a wider rectangle than the background's aspect is constrained back to that
@@ -158,13 +179,10 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 {
     // The other tests open the editor at its first size, also after a failure here.
     const test::EditorSizeForgetter forget;
-    Vst3LoadedModule module(kModulePath);
-    ASSERT_NE(module.library, nullptr) << module.error;
-    ASSERT_TRUE(module.entry(nullptr));
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    Vst3ModuleHost& host = started.host;
     {
-        Vst3ModuleHost host;
-        ASSERT_TRUE(host.Open(module.getFactory));
-        host.Start(48000.0, 256);
         {
             AttachedView attached;
             ASSERT_NE(AttachShown(host, attached), Window(0));
@@ -197,9 +215,7 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
             EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
                       std::make_pair(newWidth, newHeight));
         }
-        host.Close();
     }
-    EXPECT_TRUE(module.exit());
 }
 
 // Knob 1 dragged 60 pixels up with the mouse while the host's run loop drives the view: the
@@ -207,13 +223,10 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 // and one end edit; the blocks processed meanwhile stay clean.
 TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 {
-    Vst3LoadedModule module(kModulePath);
-    ASSERT_NE(module.library, nullptr) << module.error;
-    ASSERT_TRUE(module.entry(nullptr));
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    Vst3ModuleHost& host = started.host;
     {
-        Vst3ModuleHost host;
-        ASSERT_TRUE(host.Open(module.getFactory));
-        host.Start(48000.0, 256);
         bool clean = true;
         {
             AttachedView attached;
@@ -245,9 +258,7 @@ TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
         EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
         EXPECT_GT(values.back(), values.front());
         EXPECT_TRUE(clean);
-        host.Close();
     }
-    EXPECT_TRUE(module.exit());
 }
 
 // A right click on the view's background opens the settings menu (run inside the run loop's
@@ -257,13 +268,10 @@ TEST_F(Vst3EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheViewAndAsksT
 {
     // The other tests open the editor at its first size, also after a failure here.
     const test::EditorSizeForgetter forget;
-    Vst3LoadedModule module(kModulePath);
-    ASSERT_NE(module.library, nullptr) << module.error;
-    ASSERT_TRUE(module.entry(nullptr));
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    Vst3ModuleHost& host = started.host;
     {
-        Vst3ModuleHost host;
-        ASSERT_TRUE(host.Open(module.getFactory));
-        host.Start(48000.0, 256);
         {
             AttachedView attached;
             const Window editor = AttachShown(host, attached);
@@ -287,9 +295,7 @@ TEST_F(Vst3EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheViewAndAsksT
             EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), asks);
             EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
         }
-        host.Close();
     }
-    EXPECT_TRUE(module.exit());
 }
 
 // Pumps the run loop for a while longer: a window that will still change its size has done so
@@ -310,9 +316,8 @@ TEST_F(Vst3EditorLoaderTest, AReopenedEditorReportsItsStoredSizeBeforeItShowsAtI
 {
     // The other tests open the editor at its first size, also after a failure here.
     const test::EditorSizeForgetter forget;
-    Vst3LoadedModule module(kModulePath);
-    ASSERT_NE(module.library, nullptr) << module.error;
-    ASSERT_TRUE(module.entry(nullptr));
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
     // Attaches a view to the host's window and answers (reported size, size it settled at).
     const auto reopen = [&](Vst3ModuleHost& host) {
         AttachedView attached;
@@ -324,9 +329,7 @@ TEST_F(Vst3EditorLoaderTest, AReopenedEditorReportsItsStoredSizeBeforeItShowsAtI
     };
     std::pair<int32_t, int32_t> first, stored;
     {
-        Vst3ModuleHost host;
-        ASSERT_TRUE(host.Open(module.getFactory));
-        host.Start(48000.0, 256);
+        Vst3ModuleHost& host = started.host;
         {
             AttachedView attached;
             ASSERT_NE(AttachShown(host, attached), Window(0));
@@ -347,14 +350,13 @@ TEST_F(Vst3EditorLoaderTest, AReopenedEditorReportsItsStoredSizeBeforeItShowsAtI
     {
         // A new instance in the same process.
         Vst3ModuleHost host;
-        ASSERT_TRUE(host.Open(module.getFactory));
+        ASSERT_TRUE(host.Open(started.module.getFactory));
         host.Start(48000.0, 256);
         const auto fresh = reopen(host);
         EXPECT_EQ(fresh.first, stored);
         EXPECT_EQ(fresh.second, fresh.first);
         host.Close();
     }
-    EXPECT_TRUE(module.exit());
     if (kVst2Path[0] != '\0' && std::filesystem::exists(kVst2Path))
     {
         // The VST2 object's editor keeps the same window state.
