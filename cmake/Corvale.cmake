@@ -140,9 +140,9 @@ function(corvale_tests area)
   # this compiler's sanitizer runtime (GCC 12) takes a dynamic thread-local block that malloc placed
   # 16 bytes past a page start for an old glibc's block with a header and reads a made-up range from
   # the 16 bytes before it; LeakSanitizer's tracer then crashes at exit scanning that range for a
-  # thread still alive (Mesa's threads with the thread-locals of the libraries the GL driver
-  # dlopens, after the loader tests). The blocks stay reachable through the threads' descriptors,
-  # which LeakSanitizer scans anyway.
+  # thread still alive (the loader tests dlopen the shipped objects, and the GL driver its
+  # libraries, whose thread-locals are such blocks). The blocks stay reachable through the threads'
+  # descriptors, which LeakSanitizer scans anyway.
   set(environment "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
   if(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
