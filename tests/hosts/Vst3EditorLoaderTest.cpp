@@ -157,19 +157,17 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
     ASSERT_TRUE(started.Open()) << started.module.error;
     Vst3ModuleHost& host = started.host;
     {
+        AttachedView attached;
+        const Window editor = AttachShown(host, attached);
+        const int32_t width = attached.width;
+        const int32_t height = attached.height;
+        if (editor != 0)
         {
-            AttachedView attached;
-            const Window editor = AttachShown(host, attached);
-            const int32_t width = attached.width;
-            const int32_t height = attached.height;
-            if (editor != 0)
-            {
-                EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
-                EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return ShowsTheSkin(parent, editor, width); }));
-            }
-            attached.Remove();
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(width, height) == 0; }));
+            EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
+            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return ShowsTheSkin(parent, editor, width); }));
         }
+        attached.Remove();
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(width, height) == 0; }));
     }
 }
 
@@ -183,38 +181,36 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
     ASSERT_TRUE(started.Open()) << started.module.error;
     Vst3ModuleHost& host = started.host;
     {
-        {
-            AttachedView attached;
-            ASSERT_NE(AttachShown(host, attached), Window(0));
-            const int32_t width = attached.width;
-            const int32_t height = attached.height;
-            EXPECT_EQ(attached.view->canResize(), vst3::kResultTrue);
+        AttachedView attached;
+        ASSERT_NE(AttachShown(host, attached), Window(0));
+        const int32_t width = attached.width;
+        const int32_t height = attached.height;
+        EXPECT_EQ(attached.view->canResize(), vst3::kResultTrue);
 
-            // Half as wide again at the same height: the aspect is the background's again.
-            vst3::ViewRect rect{0, 0, width + width / 2, height};
-            EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
-            const int32_t newWidth = rect.right - rect.left;
-            const int32_t newHeight = rect.bottom - rect.top;
-            EXPECT_NE(std::make_pair(newWidth, newHeight), std::make_pair(width, height));
-            EXPECT_NEAR(double(newWidth) / newHeight, double(width) / height, 0.01)
-                << newWidth << " x " << newHeight << " from " << width << " x " << height;
+        // Half as wide again at the same height: the aspect is the background's again.
+        vst3::ViewRect rect{0, 0, width + width / 2, height};
+        EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
+        const int32_t newWidth = rect.right - rect.left;
+        const int32_t newHeight = rect.bottom - rect.top;
+        EXPECT_NE(std::make_pair(newWidth, newHeight), std::make_pair(width, height));
+        EXPECT_NEAR(double(newWidth) / newHeight, double(width) / height, 0.01)
+            << newWidth << " x " << newHeight << " from " << width << " x " << height;
 
-            attached.view->onSize(&rect);
-            Window editor = 0;
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(newWidth, newHeight)) != 0; }))
-                << "no child of " << newWidth << " x " << newHeight;
-            // The header's gradient and the panel's background, laid out at the new width.
-            const double scale = newWidth / test::kDesignWidth;
-            const auto at = [scale](double design) { return int32_t(design * scale); };
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] {
-                return editor != 0 && test::NearColour(parent.Pixel(editor, at(20), at(4)), 0x262A33, 16) &&
-                       test::NearColour(parent.Pixel(editor, at(100), at(600)), 0x151E25, 16);
-            }));
-            vst3::ViewRect reported{};
-            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
-            EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
-                      std::make_pair(newWidth, newHeight));
-        }
+        attached.view->onSize(&rect);
+        Window editor = 0;
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(newWidth, newHeight)) != 0; }))
+            << "no child of " << newWidth << " x " << newHeight;
+        // The header's gradient and the panel's background, laid out at the new width.
+        const double scale = newWidth / test::kDesignWidth;
+        const auto at = [scale](double design) { return int32_t(design * scale); };
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] {
+            return editor != 0 && test::NearColour(parent.Pixel(editor, at(20), at(4)), 0x262A33, 16) &&
+                   test::NearColour(parent.Pixel(editor, at(100), at(600)), 0x151E25, 16);
+        }));
+        vst3::ViewRect reported{};
+        EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+        EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
+                  std::make_pair(newWidth, newHeight));
     }
 }
 
@@ -226,39 +222,37 @@ TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     StartedInstance started;
     ASSERT_TRUE(started.Open()) << started.module.error;
     Vst3ModuleHost& host = started.host;
+    bool clean = true;
     {
-        bool clean = true;
-        {
-            AttachedView attached;
-            const Window editor = AttachShown(host, attached);
-            ASSERT_NE(editor, Window(0));
-            test::DragKnobOneUp(parent, editor, attached.width, [&] {
-                for (int i = 0; i < 4; ++i)
-                {
-                    attached.runLoop.Pump();
-                    host.Process(256);
-                    clean = clean && host.OutputIsClean(256);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-            });
-        }
-        std::vector<std::string> gestures;
-        for (const std::string& call : host.handler.calls)
-            if (call.rfind("perform ", 0) != 0)
-                gestures.push_back(call);
-        ASSERT_EQ(gestures.size(), 2u);
-        ASSERT_EQ(gestures[0].rfind("begin ", 0), 0u);
-        const std::string id = gestures[0].substr(6);
-        EXPECT_EQ(gestures[1], "end " + id);
-        std::vector<double> values;
-        for (const auto& [parameter, value] : host.handler.performed)
-            if (std::to_string(parameter) == id)
-                values.push_back(value);
-        ASSERT_GE(values.size(), 2u);
-        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-        EXPECT_GT(values.back(), values.front());
-        EXPECT_TRUE(clean);
+        AttachedView attached;
+        const Window editor = AttachShown(host, attached);
+        ASSERT_NE(editor, Window(0));
+        test::DragKnobOneUp(parent, editor, attached.width, [&] {
+            for (int i = 0; i < 4; ++i)
+            {
+                attached.runLoop.Pump();
+                host.Process(256);
+                clean = clean && host.OutputIsClean(256);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
     }
+    std::vector<std::string> gestures;
+    for (const std::string& call : host.handler.calls)
+        if (call.rfind("perform ", 0) != 0)
+            gestures.push_back(call);
+    ASSERT_EQ(gestures.size(), 2u);
+    ASSERT_EQ(gestures[0].rfind("begin ", 0), 0u);
+    const std::string id = gestures[0].substr(6);
+    EXPECT_EQ(gestures[1], "end " + id);
+    std::vector<double> values;
+    for (const auto& [parameter, value] : host.handler.performed)
+        if (std::to_string(parameter) == id)
+            values.push_back(value);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.back(), values.front());
+    EXPECT_TRUE(clean);
 }
 
 // A right click on the view's background opens the settings menu (run inside the run loop's
@@ -272,29 +266,27 @@ TEST_F(Vst3EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheViewAndAsksT
     ASSERT_TRUE(started.Open()) << started.module.error;
     Vst3ModuleHost& host = started.host;
     {
-        {
-            AttachedView attached;
-            const Window editor = AttachShown(host, attached);
-            ASSERT_NE(editor, Window(0));
-            const double scale = attached.width / test::kDesignWidth;
-            const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
-            test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display));
-            const bool asked = PumpUntil(attached.runLoop, [&] { return !attached.frame.resized.empty(); });
-            user.Join();
-            ASSERT_TRUE(user.menuShown) << "no menu opened";
-            ASSERT_TRUE(asked) << "the frame was not asked for a size; menu " << user.menuSize.first << " x "
-                               << user.menuSize.second;
-            const auto& [view, rect] = attached.frame.resized.back();
-            EXPECT_EQ(view, attached.view);
-            const std::pair<int32_t, int32_t> asks{rect.right - rect.left, rect.bottom - rect.top};
-            // The view opens at 100%.
-            EXPECT_NEAR(asks.first, attached.width / 2.0, 1.0);
-            EXPECT_NEAR(asks.second, attached.height / 2.0, 1.0);
-            vst3::ViewRect reported{};
-            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
-            EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), asks);
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
-        }
+        AttachedView attached;
+        const Window editor = AttachShown(host, attached);
+        ASSERT_NE(editor, Window(0));
+        const double scale = attached.width / test::kDesignWidth;
+        const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
+        test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display));
+        const bool asked = PumpUntil(attached.runLoop, [&] { return !attached.frame.resized.empty(); });
+        user.Join();
+        ASSERT_TRUE(user.menuShown) << "no menu opened";
+        ASSERT_TRUE(asked) << "the frame was not asked for a size; menu " << user.menuSize.first << " x "
+                           << user.menuSize.second;
+        const auto& [view, rect] = attached.frame.resized.back();
+        EXPECT_EQ(view, attached.view);
+        const std::pair<int32_t, int32_t> asks{rect.right - rect.left, rect.bottom - rect.top};
+        // The view opens at 100%.
+        EXPECT_NEAR(asks.first, attached.width / 2.0, 1.0);
+        EXPECT_NEAR(asks.second, attached.height / 2.0, 1.0);
+        vst3::ViewRect reported{};
+        EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+        EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), asks);
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
     }
 }
 
