@@ -105,7 +105,8 @@ void BM_SkinEditorVST2EditIdle(benchmark::State& state)
     HostParentWindow parent;
     if (!HostReady(state, parent))
         return;
-    vst2::Effect* effect = CreateVST2Effect(&IdleHost, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
+    vst2::Effect* effect =
+        CreateVST2Effect(&IdleHost, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
     if (effect == nullptr)
     {
         state.SkipWithError("the product could not be created");
@@ -116,7 +117,8 @@ void BM_SkinEditorVST2EditIdle(benchmark::State& state)
     effect->dispatcher(effect, vst2::kEffMainsChanged, 0, 1, nullptr, 0.0f);
     vst2::EditorRect* rect = nullptr;
     effect->dispatcher(effect, vst2::kEffEditGetRect, 0, 0, &rect, 0.0f);
-    if (effect->dispatcher(effect, vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window), 0.0f) == 0)
+    if (effect->dispatcher(effect, vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window), 0.0f) ==
+        0)
     {
         state.SkipWithError("the editor did not open");
         effect->dispatcher(effect, vst2::kEffClose, 0, 0, nullptr, 0.0f);
@@ -127,7 +129,8 @@ void BM_SkinEditorVST2EditIdle(benchmark::State& state)
     for (auto _ : state)
         idle();
     state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(idle, kTimedCalls),
-                                     bench::TimedNanoseconds([] { RunGuiTick(); }, kTimedCalls), "the bare GUI tick"));
+                                     bench::TimedNanoseconds([] { RunGuiTick(); }, kTimedCalls),
+                                     "the bare GUI tick"));
     effect->dispatcher(effect, vst2::kEffEditClose, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, vst2::kEffMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, vst2::kEffClose, 0, 0, nullptr, 0.0f);
@@ -213,14 +216,16 @@ void BM_SkinEditorVST3RunLoopTimer(benchmark::State& state)
             view->getSize(&rect);
             view->setFrame(&frame);
         }
-        if (view == nullptr || view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID") != vst3::kResultOk
-            || runLoop.timer == nullptr)
+        if (view == nullptr ||
+            view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID") != vst3::kResultOk ||
+            runLoop.timer == nullptr)
             state.SkipWithError("the editor view did not attach");
         else
         {
             // A host calls the descriptor handler when the display's connection has input and the
             // timer at its interval; while nothing changes the timer is the editor's only call.
-            const auto pump = [&runLoop] {
+            const auto pump = [&runLoop]
+            {
                 if (runLoop.handler != nullptr)
                     runLoop.handler->onFDIsSet(runLoop.descriptor);
                 runLoop.timer->onTimer();

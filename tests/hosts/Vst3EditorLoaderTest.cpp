@@ -330,7 +330,8 @@ TEST_F(Vst3EditorLoaderTest, AReopenedEditorReportsItsStoredSizeBeforeItShowsAtI
             EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
             stored = {rect.right - rect.left, rect.bottom - rect.top};
             attached.view->onSize(&rect);
-            EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return parent.ShownChild(stored.first, stored.second) != 0; }));
+            EXPECT_TRUE(
+                PumpUntil(attached.runLoop, [&] { return parent.ShownChild(stored.first, stored.second) != 0; }));
         }
         ASSERT_NE(stored, first);
         // A new view of the same instance.

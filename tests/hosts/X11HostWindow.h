@@ -246,8 +246,8 @@ private:
             menuSize = {attributes.width, attributes.height};
             int x = 0, y = 0;
             Window child = 0;
-            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, attributes.height / 32,
-                                  &x, &y, &child);
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
+                                  attributes.height / 32, &x, &y, &child);
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
