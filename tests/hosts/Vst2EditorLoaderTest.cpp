@@ -123,7 +123,8 @@ TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSk
 }
 
 // Knob 1 dragged 60 pixels up with the mouse: the host sees one begin edit, values of the knob's
-// parameter that rise with the drag, and one end edit; the blocks processed meanwhile stay clean.
+// parameter that rise with the drag, and one end edit; the blocks its audio thread processes
+// meanwhile stay realtime-clean with clean output.
 TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 {
     LoadedHost loaded;
@@ -135,16 +136,20 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     std::vector<float> in(256, 0.0f), out[2] = {std::vector<float>(256), std::vector<float>(256)};
     float* inputs[2] = {in.data(), in.data()};
     float* outputs[2] = {out[0].data(), out[1].data()};
-    bool clean = true;
+    test::HostAudioThread audio([&] {
+        host.Process(inputs, outputs, 256);
+        return test::SamplesAreClean(out, 2, 256);
+    });
+    audio.WaitForBlocks(4);
     test::DragKnobOneUp(parent, editor, size.first, [&] {
         for (int i = 0; i < 4; ++i)
         {
             host.Dispatch(vst2::kEffEditIdle);
-            host.Process(inputs, outputs, 256);
-            clean = clean && test::SamplesAreClean(out, 2, 256);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+    audio.WaitForBlocks(4);
+    const std::string audioReport = audio.Stop();
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 
@@ -158,7 +163,7 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     ASSERT_GE(values.size(), 2u);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_GT(values.back(), values.front());
-    EXPECT_TRUE(clean);
+    EXPECT_TRUE(audioReport.empty()) << audioReport;
 }
 
 // A right click on the editor's background opens the settings menu (run inside the host's idle

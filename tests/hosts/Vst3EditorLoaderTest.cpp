@@ -216,26 +216,32 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 
 // Knob 1 dragged 60 pixels up with the mouse while the host's run loop drives the view: the
 // component handler sees one begin edit, values of the knob's parameter that rise with the drag,
-// and one end edit; the blocks processed meanwhile stay clean.
+// and one end edit; the blocks the host's audio thread processes meanwhile stay realtime-clean
+// with clean output.
 TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 {
     StartedInstance started;
     ASSERT_TRUE(started.Open()) << started.module.error;
     Vst3ModuleHost& host = started.host;
-    bool clean = true;
+    std::string audioReport;
     {
         AttachedView attached;
         const Window editor = AttachShown(host, attached);
         ASSERT_NE(editor, Window(0));
+        test::HostAudioThread audio([&] {
+            host.Process(256);
+            return host.OutputIsClean(256);
+        });
+        audio.WaitForBlocks(4);
         test::DragKnobOneUp(parent, editor, attached.width, [&] {
             for (int i = 0; i < 4; ++i)
             {
                 attached.runLoop.Pump();
-                host.Process(256);
-                clean = clean && host.OutputIsClean(256);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
+        audio.WaitForBlocks(4);
+        audioReport = audio.Stop();
     }
     std::vector<std::string> gestures;
     for (const std::string& call : host.handler.calls)
@@ -252,7 +258,7 @@ TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     ASSERT_GE(values.size(), 2u);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_GT(values.back(), values.front());
-    EXPECT_TRUE(clean);
+    EXPECT_TRUE(audioReport.empty()) << audioReport;
 }
 
 // A right click on the view's background opens the settings menu (run inside the run loop's
