@@ -44,6 +44,19 @@ uint32_t FadeTunerColor(uint32_t color, uint32_t factor) noexcept
     return (color & 0x00FFFFFFu) | (alpha << 24);
 }
 
+// A deviation bar of a polyphonic cell: from the label's edge towards the cell's edge over
+// round(amount x the pixels between them, both included), across the whole cell.
+YRect GetTunerBarRect(const YRect& cell, int32_t labelEdge, int32_t cellEdge, double amount, bool horizontal) noexcept
+{
+    const int32_t length = int32_t(std::nearbyint(amount * double(std::abs(cellEdge - labelEdge) + 1)));
+    if (length <= 0)
+        return YRect{0, 0, -1, -1};
+    const int32_t far = cellEdge >= labelEdge ? labelEdge + length - 1 : labelEdge - length + 1;
+    const int32_t low = std::min(labelEdge, far);
+    const int32_t high = std::max(labelEdge, far);
+    return horizontal ? YRect{low, cell.top, high, cell.bottom} : YRect{cell.left, low, cell.right, high};
+}
+
 void DrawTunerText(YDrawer& drawer, YFont& font, const YRect& rect, const YString& text, uint8_t flags, uint32_t color)
 {
     YRect box = rect;
@@ -228,10 +241,15 @@ YString YTunerDisplay::FormatCents(double deviation)
     return text;
 }
 
-YFont* YTunerDisplay::SelectOwnFont(YFont& font, double size) noexcept
+YFont* YTunerDisplay::SelectOwnFont(OwnFont& own, double size) noexcept
 {
     if (!(std::abs(size) >= 1.0))
         return nullptr;
+    YFont& font = own.font;
+    // The face chain raises for every face that is missing: a size found once is kept.
+    if (own.size == size && font.GetFace() != nullptr)
+        return &font;
+    own.size = 0.0;
     YFontRequest request;
     request.name = YString::Literal("Roboto");
     request.size = size;
@@ -244,7 +262,10 @@ YFont* YTunerDisplay::SelectOwnFont(YFont& font, double size) noexcept
     {
         return nullptr;
     }
-    return font.GetFace() != nullptr ? &font : nullptr;
+    if (font.GetFace() == nullptr)
+        return nullptr;
+    own.size = size;
+    return &font;
 }
 
 void YTunerDisplay::Paint(YDrawer& drawer)
@@ -406,45 +427,24 @@ void YTunerDisplay::PaintPolyphonic(YDrawer& drawer, const YRect& rect)
         const double d = tuner->deviation[slot].load(std::memory_order_relaxed);
         if (std::abs(d) >= 0.01)
         {
+            // Flat: left of the label (rows) or below it (columns); sharp: right of it or above.
             const double e = std::clamp(d * 4.0, -1.0, 1.0);
+            const bool flat = e < 0.0;
+            int32_t labelEdge = 0;
+            int32_t cellEdge = 0;
             if (!columns)
             {
-                const int32_t labelLeft = (cell.left + cell.right - extent) / 2;
-                const int32_t labelRight = (cell.left + cell.right + extent) / 2;
-                if (e < 0.0)
-                {
-                    const int32_t length = int32_t(std::nearbyint(-e * double(labelLeft - cell.left + 1)));
-                    if (length > 0)
-                        drawer.FillRectangle(YRect{labelLeft - length + 1, cell.top, labelLeft, cell.bottom}, color,
-                                             kTunerBlend);
-                }
-                else
-                {
-                    const int32_t length = int32_t(std::nearbyint(e * double(cell.right - labelRight + 1)));
-                    if (length > 0)
-                        drawer.FillRectangle(YRect{labelRight, cell.top, labelRight + length - 1, cell.bottom}, color,
-                                             kTunerBlend);
-                }
+                labelEdge = flat ? (cell.left + cell.right - extent) / 2 : (cell.left + cell.right + extent) / 2;
+                cellEdge = flat ? cell.left : cell.right;
             }
             else
             {
-                const int32_t labelTop = (cell.top + cell.bottom - extent) / 2;
-                const int32_t labelBottom = (cell.top + cell.bottom + extent) / 2;
-                if (e < 0.0)
-                {
-                    const int32_t length = int32_t(std::nearbyint(-e * double(cell.bottom - labelBottom + 1)));
-                    if (length > 0)
-                        drawer.FillRectangle(YRect{cell.left, labelBottom, cell.right, labelBottom + length - 1}, color,
-                                             kTunerBlend);
-                }
-                else
-                {
-                    const int32_t length = int32_t(std::nearbyint(e * double(labelTop - cell.top + 1)));
-                    if (length > 0)
-                        drawer.FillRectangle(YRect{cell.left, labelTop - length + 1, cell.right, labelTop}, color,
-                                             kTunerBlend);
-                }
+                labelEdge = flat ? (cell.top + cell.bottom + extent) / 2 : (cell.top + cell.bottom - extent) / 2;
+                cellEdge = flat ? cell.bottom : cell.top;
             }
+            const YRect filled = GetTunerBarRect(cell, labelEdge, cellEdge, std::abs(e), !columns);
+            if (filled.right >= filled.left && filled.bottom >= filled.top)
+                drawer.FillRectangle(filled, color, kTunerBlend);
         }
         DrawTunerText(drawer, *font, cell, label, kOneLine, color);
     }

@@ -84,18 +84,25 @@ protected:
     void ReleaseAnalysis() noexcept;
 
 private:
+    // A font of the display's own and the size it was last selected at.
+    struct OwnFont
+    {
+        YFont font;
+        double size = 0.0;
+    };
+
     // The own font at a size (negative: a pixel height), through the style's face chain that
-    // starts with "Roboto"; null when no face can take it.
-    static YFont* SelectOwnFont(YFont& font, double size) noexcept;
+    // starts with "Roboto" (a size selected before is kept); null when no face can take it.
+    static YFont* SelectOwnFont(OwnFont& own, double size) noexcept;
     void DeleteSettingsWindow() noexcept;
 
     YPitchDetector* detector = nullptr;
     YTuner* tuner = nullptr;
     YPitchDetectionSettings* settings = nullptr;
     YTunerSettingsWindow* settingsWindow = nullptr;
-    YFont noteFont;
-    YFont smallFont;
-    YFont chordFont;
+    OwnFont noteFont;
+    OwnFont smallFont;
+    OwnFont chordFont;
 };
 
 } // namespace corvale
