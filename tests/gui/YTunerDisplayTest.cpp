@@ -183,6 +183,31 @@ TEST_F(YTunerDisplayTest, ANameWiderThanTwoFifthsMovesToTheTwoTextLayoutWithoutT
                                         "Text(0,0,99,49)FF3F7F4B/25 A4", "Text(99,0,199,49)FF3F7F4B/25 ok"}));
 }
 
+TEST_F(YTunerDisplayTest, TheSinglePitchViewTakesStyleFontsSevenAndSixOrWithFlagFourFiveAndFour)
+{
+    struct FontIndexStyle : test::YTestStyle
+    {
+        YFont* GetFont(int32_t index, YControl*, uint8_t) override
+        {
+            asked.push_back(index);
+            return font;
+        }
+        std::vector<int32_t> asked;
+    };
+    FontIndexStyle indexed;
+    indexed.font = font.get();
+    for (const uint8_t flags : {uint8_t(0), D::kStyleFonts54})
+    {
+        indexed.asked.clear();
+        display->displayFlags = flags;
+        test::YSkinRecordingDrawer drawer(200, 100);
+        Prepare(drawer, display);
+        drawer.style = &indexed;
+        display->PaintSinglePitch(drawer, display->clientRect, 440.0, 0.0, YString("A4"));
+        EXPECT_EQ(indexed.asked, flags == 0 ? (std::vector<int32_t>{7, 6}) : (std::vector<int32_t>{5, 4}));
+    }
+}
+
 TEST_F(YTunerDisplayTest, TheNameColourBlendsBetweenInTuneAndTheFlatOrSharpColour)
 {
     EXPECT_EQ(D::GetNoteColor(0.0), 0xFF3F7F4Bu);

@@ -30,15 +30,7 @@ namespace tuner_display_x11_test
 
 namespace cf = control_flags;
 
-// A right click through XTest at a point of the screen.
-void RightClickAt(int32_t x, int32_t y)
-{
-    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 3, True, CurrentTime);
-    XTestFakeButtonEvent(display, 3, False, CurrentTime);
-    XSync(display, False);
-}
+constexpr unsigned int kRightButton = 3;
 
 // A skin editor of a skin of its own (the product's has no tuner) with one tuner element at the
 // window's origin, hosted over the X11 service at (600, 500) with a started GUI module, for a
@@ -92,7 +84,7 @@ TEST_F(YTunerDisplayX11Test, ARightClickOpensOneSettingsWindowWhosePresetReaches
     EXPECT_TRUE(Pump([&] { return analysis.settings.TunerEnabled.load(); }));
 
     // A right click opens the settings window with its controls.
-    RightClickAt(700, 560);
+    test::ClickX11At(700, 560, kRightButton);
     ASSERT_TRUE(Pump([&] {
         return tuner->GetSettingsWindow() != nullptr && service->IsVisible(tuner->GetSettingsWindow());
     }));
@@ -107,7 +99,7 @@ TEST_F(YTunerDisplayX11Test, ARightClickOpensOneSettingsWindowWhosePresetReaches
     EXPECT_EQ(window->GetNoteButton(1)->GetValue()->GetText(), YString("45 (A2)"));
 
     // A second right click shows the same window: there is one.
-    RightClickAt(700, 560);
+    test::ClickX11At(700, 560, kRightButton);
     EXPECT_TRUE(Pump([&] { return service->IsVisible(window); }));
     EXPECT_EQ(tuner->GetSettingsWindow(), window);
 
