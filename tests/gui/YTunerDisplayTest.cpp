@@ -363,7 +363,7 @@ protected:
     test::DataRootSandbox sandbox{"tuner_settings"};
 };
 
-TEST_F(YTunerSettingsWindowTest, TheWindowHoldsThePartsControlsBoundToTheRecordHeldIntoTheirRanges)
+TEST_F(YTunerSettingsWindowTest, TheWindowHoldsItsControlsBoundToTheRecordHeldIntoTheirRanges)
 {
     analysis.settings.BaseFrequency.store(500.0);
     analysis.settings.PitchDetectionMode.store(7);
