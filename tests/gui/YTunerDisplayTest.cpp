@@ -8,14 +8,17 @@
 #include "dsp/YTunerAnalysis.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/meters/YTunerSettingsWindow.h"
+#include "gui/plugin/YSkinTunerElement.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YSwitcher.h"
 #include "gui/standard/YValueButton.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
+#include "module/YGuiTimer.h"
 #include "plugin/parameters/YProperty.h"
 #include "support/DataRootSandbox.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +346,40 @@ TEST_F(YTunerDisplayTest, ClicksSwitchTheShownAnalysisAndARightClickOpensOneSett
     EXPECT_EQ(display->GetSettingsWindow(), opened);
     EXPECT_TRUE(opened->IsShown());
     EXPECT_EQ(opened->GetCaptionText(), YString("Tuner settings"));
+}
+
+TEST_F(YTunerDisplayTest, TheSkinElementRepaintsOnTheGuiTimerOnlyWhileEnabledAndShown)
+{
+    struct CountingElement : YSkinTunerElement
+    {
+        using YSkinTunerElement::YSkinTunerElement;
+        void Invalidate() override { ++invalidated; }
+        int32_t invalidated = 0;
+    };
+    test::FakeClock clock;
+    YEditorTunerFeed feed;
+    auto* element = new CountingElement(window, feed);
+    element->size = YSize{200, 100};
+    const auto run = [&clock](int64_t milliseconds) {
+        for (int64_t i = 0; i < milliseconds; ++i)
+        {
+            clock.Advance(1);
+            RunGuiTick();
+        }
+    };
+    run(YSkinTunerElement::kRefreshMilliseconds);
+    EXPECT_EQ(element->invalidated, 1);
+    feed.analysis.settings.TunerEnabled.store(false);
+    run(YSkinTunerElement::kRefreshMilliseconds);
+    EXPECT_EQ(element->invalidated, 1);
+    feed.analysis.settings.TunerEnabled.store(true);
+    element->SetVisible(false);
+    run(YSkinTunerElement::kRefreshMilliseconds);
+    EXPECT_EQ(element->invalidated, 1);
+    element->SetVisible(true);
+    run(YSkinTunerElement::kRefreshMilliseconds);
+    EXPECT_EQ(element->invalidated, 2);
+    delete element;
 }
 
 // The settings window of a display over the fixture's analysis, on a private data root.
