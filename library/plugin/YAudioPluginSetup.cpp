@@ -5,6 +5,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YEditorFeeds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -524,6 +525,15 @@ void YAudioPlugin::SetupDisplays(bool force) { (void)force; }
 
 void YAudioPlugin::FeedDisplays() {}
 
-void YAudioPlugin::UpdateDisplays() {}
+void YAudioPlugin::UpdateDisplays()
+{
+    YPluginDefinition* document = editorWindow != nullptr ? editorWindow->GetDisplayDocument() : nullptr;
+    if (document == nullptr || !document->feedsOn.load(std::memory_order_acquire))
+        return;
+    YScopedLock hold(document->lock);
+    for (int32_t slot = 0; slot < YObjectSlots::kSlotCount; ++slot)
+        if (YEditorAnalyzerFeed* feed = GetAnalyzerFeed(*document, slot))
+            InvalidateAnalyzerViews(feed->analyzer);
+}
 
 } // namespace corvale
