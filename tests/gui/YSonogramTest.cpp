@@ -284,6 +284,30 @@ TEST_F(YSonogramTest, OpacityIsTheAlphaFactorOfTheStyleColour)
     EXPECT_EQ(At(0, 1), kBackground);
 }
 
+TEST_F(YSonogramTest, AClearFromTheSetUpSideWaitsForAPaintInProgress)
+{
+    // The analyzer clears a switched-off sonogram from its set-up, which may run on a host thread
+    // while the GUI paints: the paint must never see the rows freed under it.
+    SetPlotHeight(150);
+    std::atomic<bool> stop{false};
+    std::thread setup([&] {
+        while (!stop)
+        {
+            sonogram.Clear();
+            std::this_thread::yield();
+        }
+    });
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        for (int32_t frame = 0; frame < 20; ++frame)
+            sonogram.Feed(kLevelOf[4]);
+        editor->SetView(0.0, i % 2 == 0 ? 1.0 : 0.9, 0.0, 1.0);
+        PaintItem(sonogram);
+    }
+    stop = true;
+    setup.join();
+}
+
 // The analyzer's own sonogram fed by its source on a thread marked as an audio thread.
 struct SonogramAnalyzer : YSpectrumAnalyzer
 {

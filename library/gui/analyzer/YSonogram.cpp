@@ -77,6 +77,7 @@ float Sonogram::Refresh()
 
 void Sonogram::Clear()
 {
+    YScopedLock ring(ringLock);
     YScopedLock hold(pendingLock);
     rows.Clear();
     pendingRows.Clear();
@@ -151,6 +152,7 @@ void Sonogram::ResizeRing(int32_t height)
 
 void Sonogram::Paint(YGraphEditor& owner, YDrawer& drawer)
 {
+    YScopedLock ring(ringLock);
     const int32_t moved = TakePendingRows();
     const YRect& plot = owner.plotRect;
     const int32_t width = plot.right - plot.left + 1;

@@ -47,7 +47,8 @@ public:
     void GetSpectrum(float* output) override;
     float Refresh() override;
     // Frees the rows, pending rows and bitmaps and restarts the ring (the sonogram was switched
-    // off); captures stop until the next paint. Waits for the sonogram's lock.
+    // off); captures stop until the next paint. The analyzer's set-up calls it, on whichever
+    // thread sets up: it waits for a paint in progress.
     void Clear();
     // Renders ring row r into pixel row r mod 64 of bitmap r / 64 over the plot's width.
     void CreateBitmap(YGraphEditor& owner, int32_t row);
@@ -95,6 +96,9 @@ private:
     void ResizeRing(int32_t height);
     void BlitRows(const YRect& plot, YDrawer& drawer, uint8_t alpha);
 
+    // Held by every paint and by Clear, so that a clear from the set-up side never frees the ring
+    // under a paint; taken before pendingLock.
+    YCriticalSection ringLock;
     // The ring: rowCount rows of 1,024 floats, row r at r x 1024.
     YArray<float> rows;
     std::vector<std::unique_ptr<YBitmap>> rowBitmaps;
