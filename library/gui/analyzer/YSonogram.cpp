@@ -147,7 +147,6 @@ void Sonogram::ResizeRing(int32_t height)
     rowCount = height;
     writeRow = 0;
     renderedRow = 0;
-    pendingCount = 0;
 }
 
 void Sonogram::Paint(YGraphEditor& owner, YDrawer& drawer)
