@@ -198,9 +198,11 @@ void YSpectrumAnalyzerItems::AttachView(YGraphEditor& view)
         view.rangeX[0] = kLogLowestFrequency;
         view.rangeX[1] = kLogHighestFrequency;
         view.scaleX = &FrequencyScale;
-    }
-    if ((capabilities & YSpectrumAnalyzer::AnalyzerFrequencyLabels) != 0)
         view.SetXTextFunction(FormatAxisLogFrequency);
+    }
+    // The frequency labels of the point under the mouse: the view's read-out.
+    if ((capabilities & YSpectrumAnalyzer::AnalyzerFrequencyLabels) != 0)
+        view.flags |= graph_editor_flags::kMouseReadout;
     if ((capabilities & YSpectrumAnalyzer::AnalyzerLevelAxisLeft) != 0)
         view.SetYTextFunction(FormatAxisDecibels);
     if ((capabilities & YSpectrumAnalyzer::AnalyzerLevelAxisRight) != 0)
