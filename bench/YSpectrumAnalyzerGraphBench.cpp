@@ -64,8 +64,10 @@ public:
                 const double t = (b * 512 + n) / 48000.0;
                 noise = noise * 1664525u + 1013904223u;
                 const double hiss = (double(noise >> 8) / 16777216.0 - 0.5) * 0.01;
-                left[size_t(n)] = float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1320 * t) + hiss);
-                right[size_t(n)] = float(0.3 * std::sin(2 * M_PI * 330 * t) + 0.1 * std::sin(2 * M_PI * 5000 * t) + hiss);
+                left[size_t(n)] =
+                    float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1320 * t) + hiss);
+                right[size_t(n)] =
+                    float(0.3 * std::sin(2 * M_PI * 330 * t) + 0.1 * std::sin(2 * M_PI * 5000 * t) + hiss);
             }
             analyzer->Feed(channels, 512, 2);
         }
@@ -99,7 +101,8 @@ public:
 std::string FrameLabel(double nanoseconds, const char* what)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%.2f%% of a 25 ms frame%s", nanoseconds / kFrameNanoseconds * 100.0, what);
+    std::snprintf(text, sizeof text, "%.2f%% of a 25 ms frame%s", nanoseconds / kFrameNanoseconds * 100.0,
+                  what);
     return text;
 }
 
@@ -116,7 +119,8 @@ void BM_AnalyzerViewPaint(benchmark::State& state)
     }
     const double paint = bench::TimedNanoseconds([&] { scene.Paint(); }, 20);
     const double fill = bench::TimedNanoseconds([&] { scene.PlainFill(); }, 200);
-    state.SetLabel(FrameLabel(paint, ", ") + bench::RatioLabel(paint, fill, "a plain fill of the 800 x 300 plot"));
+    state.SetLabel(FrameLabel(paint, ", ") +
+                   bench::RatioLabel(paint, fill, "a plain fill of the 800 x 300 plot"));
 }
 BENCHMARK(BM_AnalyzerViewPaint)->Unit(benchmark::kMicrosecond);
 

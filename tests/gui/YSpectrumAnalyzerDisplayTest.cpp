@@ -98,41 +98,47 @@ TEST_F(YSpectrumAnalyzerDisplayTest, TheAnalyzerViewRepaintsWhileAudioFeedsItAnd
     std::atomic<int64_t> blocks{0};
     bool clean = false;
     std::string offence;
-    std::thread audio([&] {
-        std::vector<float> block(256);
-        const float* channels[] = {block.data(), block.data()};
-        double phase = 0.0;
-        test::YRealtimeChecker checker;
-        while (!stop.load())
+    std::thread audio(
+        [&]
         {
+            std::vector<float> block(256);
+            const float* channels[] = {block.data(), block.data()};
+            double phase = 0.0;
+            test::YRealtimeChecker checker;
+            while (!stop.load())
             {
-                test::YRealtimeChecker::YPause pause;
-                for (float& sample : block)
                 {
-                    sample = float(0.5 * std::sin(phase));
-                    phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
+                    test::YRealtimeChecker::YPause pause;
+                    for (float& sample : block)
+                    {
+                        sample = float(0.5 * std::sin(phase));
+                        phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
+                    }
                 }
+                YAudioPlugin::FeedEditorAnalyzer(feed->analyzer, channels, channels, channels, 256, 2);
+                blocks.fetch_add(1);
+                test::YRealtimeChecker::YPause pause;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
-            YAudioPlugin::FeedEditorAnalyzer(feed->analyzer, channels, channels, channels, 256, 2);
-            blocks.fetch_add(1);
-            test::YRealtimeChecker::YPause pause;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        clean = checker.IsClean();
-        if (!clean)
-            offence = checker.Describe();
-    });
+            clean = checker.IsClean();
+            if (!clean)
+                offence = checker.Describe();
+        });
 
     // The plug-in's update pass (the editor's GUI tick) repaints the view while the analyzer is
     // active; each paint renders the newest statistics.
     const int32_t before = paints;
-    const bool repainted = Pump([&] {
-        plugin.ProcessUpdate();
-        return paints >= before + 5 && items->CurveItems[0].LevelCurve[579] > 0.9f && CountCurvePixels() > 100;
-    });
+    const bool repainted = Pump(
+        [&]
+        {
+            plugin.ProcessUpdate();
+            return paints >= before + 5 && items->CurveItems[0].LevelCurve[579] > 0.9f &&
+                   CountCurvePixels() > 100;
+        });
     stop.store(true);
     audio.join();
-    EXPECT_TRUE(repainted) << editor->size.width << " x " << editor->size.height << ", " << paints - before << " paints, level " << items->CurveItems[0].LevelCurve[579];
+    EXPECT_TRUE(repainted) << editor->size.width << " x " << editor->size.height << ", " << paints - before
+                           << " paints, level " << items->CurveItems[0].LevelCurve[579];
     EXPECT_GT(blocks.load(), 0);
     EXPECT_TRUE(clean) << offence;
     EXPECT_GT(CountCurvePixels(), 100);

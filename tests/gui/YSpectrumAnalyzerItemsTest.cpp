@@ -248,7 +248,8 @@ TEST_F(YSpectrumAnalyzerItemsTest, APaintRefreshesTheShownCurvesUnderTheExternal
     // Curve 0 peaks at 1 kHz (point 1023 log(50) / log(1000), about 579); normalised to the
     // shown maximum it touches 0 dB there.
     const YSpectrumCurveGraph& curve = items.CurveItems[0];
-    const int32_t peak = int32_t(std::max_element(curve.LevelCurve, curve.LevelCurve + kPoints) - curve.LevelCurve);
+    const int32_t peak =
+        int32_t(std::max_element(curve.LevelCurve, curve.LevelCurve + kPoints) - curve.LevelCurve);
     EXPECT_NEAR(peak, 579, 6);
     EXPECT_NEAR(curve.LevelCurve[peak], 1.0, 1e-4);
     EXPECT_GT(analyzer.CurveMaximum, 0.01f);
@@ -265,7 +266,7 @@ TEST_F(YSpectrumAnalyzerItemsTest, APaintRefreshesTheShownCurvesUnderTheExternal
     analyzer.UpdateProcessing(false);
     const float withComparison = items.RefreshShownItems(true);
     EXPECT_FLOAT_EQ(withComparison, *std::max_element(items.ComparisonItem.DisplayCurve,
-                                                       items.ComparisonItem.DisplayCurve + kPoints));
+                                                      items.ComparisonItem.DisplayCurve + kPoints));
     EXPECT_FLOAT_EQ(analyzer.CurveMaximum, withComparison);
     EXPECT_LT(items.RefreshShownItems(false), 100.0f);
     editor->RemoveGraph(&probe);

@@ -24,7 +24,8 @@ uint32_t Blend(uint32_t upper, uint32_t lower, uint32_t w)
 {
     uint32_t result = 0;
     for (int32_t shift = 0; shift < 32; shift += 8)
-        result |= (((((upper >> shift) & 0xFFu) * w) + (((lower >> shift) & 0xFFu) * (255u - w))) >> 8) << shift;
+        result |= (((((upper >> shift) & 0xFFu) * w) + (((lower >> shift) & 0xFFu) * (255u - w))) >> 8)
+                  << shift;
     return result;
 }
 
@@ -82,7 +83,7 @@ TEST(YSpectrumCurveGraphSamplersTest, TheSamplerFollowsThePointsPerPixelAndReads
         YLevelSampler sampler;
         int32_t halfWidth;
     };
-    const Case cases[] = {{2048, SampleLinear, -1}, {1024, SampleLinear, -1}, {512, SampleMaxPair, 0},
+    const Case cases[] = {{2048, SampleLinear, -1}, {1024, SampleLinear, -1},  {512, SampleMaxPair, 0},
                           {342, SampleMaxPair, 0},  {128, SampleMaxWindow, 4}, {100, SampleMaxWindow, 5}};
     YComparisonCurveGraph item;
     for (const Case& c : cases)
@@ -119,7 +120,7 @@ TEST(YSpectrumCurveGraphNormalizeTest, TheReferenceIsThePeakMaximumOrTheCurvesOw
     {
         const char* name;
         bool normalize;
-        int above0; // -1: no pointer
+        int above0;     // -1: no pointer
         int usePeakMax; // -1: no pointer
         float curveMaximum;
         float ownMaximum;
@@ -269,9 +270,15 @@ TEST_F(YSpectrumCurveGraphTest, TheColourStripTakesItsRowOrFillsUpToTheTopAtHalf
         double level;
         uint32_t color;
     };
-    const Case cases[] = {{0.0, c[0]},  {-1.0, c[0]}, {std::nan(""), c[0]},       {0.1, Blend(c[1], c[0], 128)},
-                          {0.5, Blend(c[3], c[2], 128)}, {0.6, c[3]},              {0.8, c[4]},
-                          {1.0, c[4]},  {0.9, c[4]}};
+    const Case cases[] = {{0.0, c[0]},
+                          {-1.0, c[0]},
+                          {std::nan(""), c[0]},
+                          {0.1, Blend(c[1], c[0], 128)},
+                          {0.5, Blend(c[3], c[2], 128)},
+                          {0.6, c[3]},
+                          {0.8, c[4]},
+                          {1.0, c[4]},
+                          {0.9, c[4]}};
     for (const Case& k : cases)
         EXPECT_EQ(YAnalyzerGraph::MapLevelColor(c, k.level), k.color) << k.level;
 }

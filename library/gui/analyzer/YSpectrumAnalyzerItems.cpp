@@ -33,7 +33,8 @@ void ApplyItemColor(YGraph& item, uint32_t color) noexcept
 
 void SetShown(YGraph& item, bool shown) noexcept
 {
-    item.flags = uint8_t(shown ? (item.flags | graph_flags::kVisible) : (item.flags & ~graph_flags::kVisible));
+    item.flags =
+        uint8_t(shown ? (item.flags | graph_flags::kVisible) : (item.flags & ~graph_flags::kVisible));
 }
 
 bool IsShown(const YGraph& item) noexcept
@@ -48,7 +49,8 @@ void TakeStripRow(YAnalyzerGraph& item, int32_t& row) noexcept
         item.StripRow = row++;
 }
 
-void ApplyRecord(YSpectrumCurveGraph& item, const YAnalyzerCurveDisplay& record, const YSpectrumAnalyzer& analyzer)
+void ApplyRecord(YSpectrumCurveGraph& item, const YAnalyzerCurveDisplay& record,
+                 const YSpectrumAnalyzer& analyzer)
 {
     item.alphaFactor = analyzer.Alpha;
     item.LineAlpha = record.Line;
@@ -104,7 +106,8 @@ YSpectrumAnalyzerItems::~YSpectrumAnalyzerItems()
         DetachView(*Views[Views.Count() - 1]);
 }
 
-void YSpectrumAnalyzerItems::UpdateVisibility(const bool* curveVisible, bool sonogramVisible, bool comparisonVisible)
+void YSpectrumAnalyzerItems::UpdateVisibility(const bool* curveVisible, bool sonogramVisible,
+                                              bool comparisonVisible)
 {
     for (int32_t i = 0; i < 8; ++i)
         SetShown(CurveItems[i], curveVisible[i]);
@@ -186,7 +189,8 @@ void YSpectrumAnalyzerItems::AttachView(YGraphEditor& view)
         if (zoomer != nullptr)
             zoomer->onChange.Subscribe(subscriber.get(),
                                        [this](const YControlNotifyPayload&) { RefreshShownItems(false); });
-    view.paintEvent.Subscribe(subscriber.get(), [this](const YGraphPaintPayload&) { RefreshShownItems(true); });
+    view.paintEvent.Subscribe(subscriber.get(),
+                              [this](const YGraphPaintPayload&) { RefreshShownItems(true); });
     view.AddGraph(&ComparisonItem, false);
     for (YSpectrumCurveGraph& item : CurveItems)
         view.AddGraph(&item, false);
