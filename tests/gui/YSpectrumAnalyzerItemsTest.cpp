@@ -133,6 +133,14 @@ TEST_F(YSpectrumAnalyzerItemsTest, AnAnalyzerMadeAfterTheInstallHasItsItemsWired
     SetSpectrumAnalyzerDisplayFactory(installed);
 }
 
+TEST_F(YSpectrumAnalyzerItemsTest, TheGuisStartInstallsTheDisplayPartsFactory)
+{
+    SetSpectrumAnalyzerDisplayFactory(nullptr);
+    module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
+    YSpectrumAnalyzer analyzer;
+    EXPECT_NE(GetAnalyzerItems(analyzer), nullptr);
+}
+
 TEST_F(YSpectrumAnalyzerItemsTest, ChannelSettingsReachTheItemsAndTheLevelRangeTheViews)
 {
     YSpectrumAnalyzer analyzer;

@@ -88,12 +88,13 @@ YSpectrumAnalyzerItems::YSpectrumAnalyzerItems(YSpectrumAnalyzer& owner)
     ComparisonItem.Processing = analyzer.MakeCurveProcessing(true);
     SonogramItem.Decay = &analyzer.Decay;
     SonogramItem.Processing = analyzer.MakeCurveProcessing(false);
-    // The items draw levels over the plot's height whatever the view's y window, take no input
-    // and stay hidden until the analyzer's first set-up shows them.
+    // The items draw levels over the plot's height whatever the view's y window, and stay hidden
+    // until the analyzer's first set-up shows them.
+    constexpr uint8_t kItemFlags = graph_flags::kDefault & ~(graph_flags::kFollowViewY | graph_flags::kVisible);
     for (YGraph* item : std::initializer_list<YGraph*>{&ComparisonItem, &SonogramItem})
-        item->flags = graph_flags::kFollowViewX;
+        item->flags = kItemFlags;
     for (YSpectrumCurveGraph& item : CurveItems)
-        item.flags = graph_flags::kFollowViewX;
+        item.flags = kItemFlags;
     ExtraItems.Add(&SonogramItem);
     analyzer.GetSource(0).AddListener(&SonogramItem);
     FrequencyScale.BuildFrequencySteps(20, 20000);

@@ -425,7 +425,8 @@ void YSpectrumCurveGraph::DrawCurve(YGraphEditor& owner, YDrawer& drawer)
 
     const int32_t n = BandCount;
     int32_t left = int32_t(xOffset * xScale + plotLeft);
-    YRainbowGraphBrush brush(RainbowColors, curveColor);
+    // The bars take their colours from the rainbow brush of the fill.
+    YRainbowGraphBrush brush(rainbow, curveColor);
     for (int32_t i = 1; i <= n; ++i)
     {
         const int32_t right = int32_t((double(i) / n + xOffset) * xScale + plotLeft);
