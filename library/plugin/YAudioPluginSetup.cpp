@@ -527,7 +527,9 @@ void YAudioPlugin::FeedDisplays() {}
 
 void YAudioPlugin::UpdateDisplays()
 {
-    YPluginDefinition* document = editorWindow != nullptr ? editorWindow->GetDisplayDocument() : nullptr;
+    // The display document of the editor window, else of the editor object kept beside it.
+    YPluginEditorWindow* editor = GetDialogOwner();
+    YPluginDefinition* document = editor != nullptr ? editor->GetDisplayDocument() : nullptr;
     if (document == nullptr || !document->feedsOn.load(std::memory_order_acquire))
         return;
     YScopedLock hold(document->lock);

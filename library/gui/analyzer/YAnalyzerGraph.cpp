@@ -116,8 +116,8 @@ void YAnalyzerGraph::ComputeLevelCurve()
     double floor = GetFloorLevel();
     if (!(floor < 0.0))
         floor = kDefaultFloor;
-    YVectorKernels::OffsetScaleClamp(LevelCurve, LevelCurve, kPoints, float(-floor), float(-1.0 / floor), 0.0f,
-                                     1.0f);
+    YVectorKernels::OffsetScaleClamp(LevelCurve, LevelCurve, kPoints, float(-floor), float(-1.0 / floor),
+                                     0.0f, 1.0f);
 }
 
 void YAnalyzerGraph::ChooseSampler(double pointsPerPixel) noexcept
@@ -153,13 +153,17 @@ uint32_t YAnalyzerGraph::MapLevelColor(const uint32_t* colors, double level) noe
         return colors[n + 1];
     if (w <= 0)
         return colors[n];
-    const uint32_t upper = colors[n + 1];
-    const uint32_t lower = colors[n];
+    return BlendColors(colors[n + 1], colors[n], w);
+}
+
+uint32_t YAnalyzerGraph::BlendColors(uint32_t upper, uint32_t lower, int32_t w) noexcept
+{
+    const uint32_t weight = uint32_t(std::clamp(w, 0, 255));
     uint32_t result = 0;
     for (int32_t shift = 0; shift < 32; shift += 8)
     {
-        const uint32_t channel = ((((upper >> shift) & 0xFFu) * uint32_t(w)) +
-                                  (((lower >> shift) & 0xFFu) * uint32_t(255 - w))) >> 8;
+        const uint32_t channel =
+            ((((upper >> shift) & 0xFFu) * weight) + (((lower >> shift) & 0xFFu) * (255u - weight))) >> 8;
         result |= (channel & 0xFFu) << shift;
     }
     return result;

@@ -33,7 +33,8 @@ void ApplyItemColor(YGraph& item, uint32_t color) noexcept
 
 void SetShown(YGraph& item, bool shown) noexcept
 {
-    item.flags = uint8_t(shown ? (item.flags | graph_flags::kVisible) : (item.flags & ~graph_flags::kVisible));
+    item.flags =
+        uint8_t(shown ? (item.flags | graph_flags::kVisible) : (item.flags & ~graph_flags::kVisible));
 }
 
 bool IsShown(const YGraph& item) noexcept
@@ -48,7 +49,8 @@ void TakeStripRow(YAnalyzerGraph& item, int32_t& row) noexcept
         item.StripRow = row++;
 }
 
-void ApplyRecord(YSpectrumCurveGraph& item, const YAnalyzerCurveDisplay& record, const YSpectrumAnalyzer& analyzer)
+void ApplyRecord(YSpectrumCurveGraph& item, const YAnalyzerCurveDisplay& record,
+                 const YSpectrumAnalyzer& analyzer)
 {
     item.alphaFactor = analyzer.Alpha;
     item.LineAlpha = record.Line;
@@ -86,12 +88,13 @@ YSpectrumAnalyzerItems::YSpectrumAnalyzerItems(YSpectrumAnalyzer& owner)
     ComparisonItem.Processing = analyzer.MakeCurveProcessing(true);
     SonogramItem.Decay = &analyzer.Decay;
     SonogramItem.Processing = analyzer.MakeCurveProcessing(false);
-    // The items draw levels over the plot's height whatever the view's y window, take no input
-    // and stay hidden until the analyzer's first set-up shows them.
+    // The items draw levels over the plot's height whatever the view's y window, and stay hidden
+    // until the analyzer's first set-up shows them.
+    constexpr uint8_t kItemFlags = graph_flags::kDefault & ~(graph_flags::kFollowViewY | graph_flags::kVisible);
     for (YGraph* item : std::initializer_list<YGraph*>{&ComparisonItem, &SonogramItem})
-        item->flags = graph_flags::kFollowViewX;
+        item->flags = kItemFlags;
     for (YSpectrumCurveGraph& item : CurveItems)
-        item.flags = graph_flags::kFollowViewX;
+        item.flags = kItemFlags;
     ExtraItems.Add(&SonogramItem);
     analyzer.GetSource(0).AddListener(&SonogramItem);
     FrequencyScale.BuildFrequencySteps(20, 20000);
@@ -104,7 +107,8 @@ YSpectrumAnalyzerItems::~YSpectrumAnalyzerItems()
         DetachView(*Views[Views.Count() - 1]);
 }
 
-void YSpectrumAnalyzerItems::UpdateVisibility(const bool* curveVisible, bool sonogramVisible, bool comparisonVisible)
+void YSpectrumAnalyzerItems::UpdateVisibility(const bool* curveVisible, bool sonogramVisible,
+                                              bool comparisonVisible)
 {
     for (int32_t i = 0; i < 8; ++i)
         SetShown(CurveItems[i], curveVisible[i]);
@@ -186,7 +190,8 @@ void YSpectrumAnalyzerItems::AttachView(YGraphEditor& view)
         if (zoomer != nullptr)
             zoomer->onChange.Subscribe(subscriber.get(),
                                        [this](const YControlNotifyPayload&) { RefreshShownItems(false); });
-    view.paintEvent.Subscribe(subscriber.get(), [this](const YGraphPaintPayload&) { RefreshShownItems(true); });
+    view.paintEvent.Subscribe(subscriber.get(),
+                              [this](const YGraphPaintPayload&) { RefreshShownItems(true); });
     view.AddGraph(&ComparisonItem, false);
     for (YSpectrumCurveGraph& item : CurveItems)
         view.AddGraph(&item, false);
@@ -198,9 +203,11 @@ void YSpectrumAnalyzerItems::AttachView(YGraphEditor& view)
         view.rangeX[0] = kLogLowestFrequency;
         view.rangeX[1] = kLogHighestFrequency;
         view.scaleX = &FrequencyScale;
-    }
-    if ((capabilities & YSpectrumAnalyzer::AnalyzerFrequencyLabels) != 0)
         view.SetXTextFunction(FormatAxisLogFrequency);
+    }
+    // The frequency labels of the point under the mouse: the view's read-out.
+    if ((capabilities & YSpectrumAnalyzer::AnalyzerFrequencyLabels) != 0)
+        view.flags |= graph_editor_flags::kMouseReadout;
     if ((capabilities & YSpectrumAnalyzer::AnalyzerLevelAxisLeft) != 0)
         view.SetYTextFunction(FormatAxisDecibels);
     if ((capabilities & YSpectrumAnalyzer::AnalyzerLevelAxisRight) != 0)

@@ -78,15 +78,7 @@ uint32_t& YRainbowGraphBrush::GetColorAt(uint32_t& color, float position) const
     else if (w <= 0)
         color = colors[s];
     else
-    {
-        color = 0;
-        for (int32_t shift = 0; shift < 32; shift += 8)
-        {
-            const uint32_t channel = ((((colors[s + 1] >> shift) & 0xFFu) * uint32_t(w)) +
-                                      (((colors[s] >> shift) & 0xFFu) * uint32_t(255 - w))) >> 8;
-            color |= (channel & 0xFFu) << shift;
-        }
-    }
+        color = YAnalyzerGraph::BlendColors(colors[s + 1], colors[s], w);
     return color;
 }
 
@@ -269,7 +261,8 @@ int32_t YSpectrumCurveGraph::FindPeaks(YSpectrumPeak* peaks, int32_t capacity) c
 
 double YSpectrumCurveGraph::PeakFrequency(int32_t i) const
 {
-    const auto frequency = [this](int32_t point) {
+    const auto frequency = [this](int32_t point)
+    {
         if (Analyzer != nullptr && Analyzer->Mappings[0].GetPointCount() == kPoints)
             return double(Analyzer->Mappings[0].Frequencies[point]);
         // Before the analyzer's set-up: the display's own spacing, 20 Hz to 20 kHz.
@@ -321,7 +314,8 @@ void YSpectrumCurveGraph::DrawPeakLabels(YGraphEditor& owner, YDrawer& drawer, u
             continue;
         const double x = std::log10(f) / 3.0 - 0.4336766652213271;
         const double y = LevelCurve[i];
-        const int32_t px = int32_t(plot.left + (x - viewMinX) * double(plot.right - plot.left) / (viewMaxX - viewMinX));
+        const int32_t px =
+            int32_t(plot.left + (x - viewMinX) * double(plot.right - plot.left) / (viewMaxX - viewMinX));
         const int32_t py =
             int32_t(plot.bottom - (y - viewMinY) * double(plot.bottom - plot.top) / (viewMaxY - viewMinY));
         if (px < plot.left || px > plot.right || py < plot.top || py > plot.bottom)
@@ -381,8 +375,8 @@ void YSpectrumCurveGraph::DrawCurve(YGraphEditor& owner, YDrawer& drawer)
     YRect clip;
     drawer.GetClipRect(clip);
     const YRect& plot = owner.plotRect;
-    const YRect area{std::max(clip.left, plot.left), std::max(clip.top, plot.top), std::min(clip.right, plot.right),
-                     std::min(clip.bottom, plot.bottom)};
+    const YRect area{std::max(clip.left, plot.left), std::max(clip.top, plot.top),
+                     std::min(clip.right, plot.right), std::min(clip.bottom, plot.bottom)};
     if (area.IsEmpty())
         return;
     YDrawerClipGuard guard(drawer, area, false);
@@ -431,7 +425,8 @@ void YSpectrumCurveGraph::DrawCurve(YGraphEditor& owner, YDrawer& drawer)
 
     const int32_t n = BandCount;
     int32_t left = int32_t(xOffset * xScale + plotLeft);
-    YRainbowGraphBrush brush(RainbowColors, curveColor);
+    // The bars take their colours from the rainbow brush of the fill.
+    YRainbowGraphBrush brush(rainbow, curveColor);
     for (int32_t i = 1; i <= n; ++i)
     {
         const int32_t right = int32_t((double(i) / n + xOffset) * xScale + plotLeft);

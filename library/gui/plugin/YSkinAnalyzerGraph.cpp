@@ -8,7 +8,10 @@ namespace corvale
 
 YSkinAnalyzerGraph::YSkinAnalyzerGraph(YControl* parent, const YString& name) : YGraphEditor(parent, name) {}
 
-YSkinAnalyzerGraph::~YSkinAnalyzerGraph() { Detach(); }
+YSkinAnalyzerGraph::~YSkinAnalyzerGraph()
+{
+    Detach();
+}
 
 void YSkinAnalyzerGraph::Attach(YSpectrumAnalyzer& shown)
 {
