@@ -3,6 +3,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
+#include "plugin/YPluginEditorWindow.h"
 #include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,30 @@ struct RecordingStatusLine final : YLateStatusDisplay
 {
     void ShowStatus(const YString& markup) override { shown.push_back(Text(markup)); }
     std::vector<std::string> shown;
+};
+
+// A display part that counts the update pass's repaints of its views, and an editor that is
+// always shown.
+struct CountingAnalyzerDisplay final : YSpectrumAnalyzerDisplay
+{
+    void UpdateVisibility(const bool*, bool, bool) override {}
+    void UpdateChannels() override {}
+    void InvalidateViews() override { ++invalidations; }
+    int32_t invalidations = 0;
+};
+
+YSpectrumAnalyzerDisplay* MakeCountingAnalyzerDisplay(YSpectrumAnalyzer&)
+{
+    return new CountingAnalyzerDisplay();
+}
+
+struct ShownEditor final : YPluginEditorWindow
+{
+    bool IsShown() const override { return true; }
+    void Repaint() override {}
+    void Relayout() override {}
+    void RecomputeSizes() override {}
+    void SetRedraw(bool) override {}
 };
 
 // Switches late generator i on with the algorithm text.
@@ -541,6 +566,33 @@ TEST(YLumbrookPluginTest, StatusLinesShowAnErrorsMarkUpAsText)
     EXPECT_EQ(shown.rfind("Status: <cred>", 0), 0u) << shown;
     EXPECT_EQ(shown.find('<', 9), std::string::npos) << shown;
     EXPECT_NE(shown.find("&lt;cgreen&gt;"), std::string::npos) << shown;
+}
+
+TEST(YLumbrookPluginTest, TheUpdatePassRepaintsTheEqualizersAnalyzerViewsWhileTheyRunAndTheEditorShows)
+{
+    const YSpectrumAnalyzerDisplayFactory previous = SetSpectrumAnalyzerDisplayFactory(MakeCountingAnalyzerDisplay);
+    ReverbRig rig;
+    SetSpectrumAnalyzerDisplayFactory(previous);
+    YLumbrookPlugin& reverb = *rig.plugin;
+    const auto count = [&](int32_t stage) {
+        return static_cast<CountingAnalyzerDisplay*>(reverb.equalizers[stage].analyzer.GetDisplay())->invalidations;
+    };
+    ASSERT_TRUE(reverb.equalizers[0].analyzer.Active.load());
+    reverb.equalizers[1].analyzer.Enabled = false;
+    reverb.equalizers[1].analyzer.Setup(48000.0, true);
+    reverb.ProcessUpdate();
+    EXPECT_EQ(count(0), 0);
+
+    ShownEditor editor;
+    reverb.SetSecondEditor(&editor);
+    reverb.SetEditorVisible(true);
+    reverb.ProcessUpdate();
+    EXPECT_EQ(count(0), 1);
+    EXPECT_EQ(count(1), 0);
+    reverb.SetEditorVisible(false);
+    reverb.ProcessUpdate();
+    EXPECT_EQ(count(0), 1);
+    reverb.SetSecondEditor(nullptr);
 }
 
 } // namespace lumbrook_plugin_test

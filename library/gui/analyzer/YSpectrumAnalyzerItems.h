@@ -38,7 +38,8 @@ public:
     // Adds the comparison item, the curve items and the extra items to the view, sets its axes
     // from the analyzer's capabilities, binds its view to the analyzer's Zoom, counts it among
     // the views and hands it the display settings. The view's zoom changes recompute
-    // CurveMaximum; its paints refresh the shown items first. Nothing when already attached.
+    // CurveMaximum; its paints refresh the shown items first. Nothing when already attached. A
+    // view is detached before it goes (the display part detaches the views left when it goes).
     void AttachView(YGraphEditor& view);
     // Undoes AttachView; the view keeps its current limits as its own. Nothing when not attached.
     void DetachView(YGraphEditor& view) noexcept;
