@@ -3,7 +3,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/AnalyzerDisplayTestSupport.h"
 #include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,30 +42,6 @@ struct RecordingStatusLine final : YLateStatusDisplay
 {
     void ShowStatus(const YString& markup) override { shown.push_back(Text(markup)); }
     std::vector<std::string> shown;
-};
-
-// A display part that counts the update pass's repaints of its views, and an editor that is
-// always shown.
-struct CountingAnalyzerDisplay final : YSpectrumAnalyzerDisplay
-{
-    void UpdateVisibility(const bool*, bool, bool) override {}
-    void UpdateChannels() override {}
-    void InvalidateViews() override { ++invalidations; }
-    int32_t invalidations = 0;
-};
-
-YSpectrumAnalyzerDisplay* MakeCountingAnalyzerDisplay(YSpectrumAnalyzer&)
-{
-    return new CountingAnalyzerDisplay();
-}
-
-struct ShownEditor final : YPluginEditorWindow
-{
-    bool IsShown() const override { return true; }
-    void Repaint() override {}
-    void Relayout() override {}
-    void RecomputeSizes() override {}
-    void SetRedraw(bool) override {}
 };
 
 // Switches late generator i on with the algorithm text.
@@ -570,12 +546,14 @@ TEST(YLumbrookPluginTest, StatusLinesShowAnErrorsMarkUpAsText)
 
 TEST(YLumbrookPluginTest, TheUpdatePassRepaintsTheEqualizersAnalyzerViewsWhileTheyRunAndTheEditorShows)
 {
-    const YSpectrumAnalyzerDisplayFactory previous = SetSpectrumAnalyzerDisplayFactory(MakeCountingAnalyzerDisplay);
+    const YSpectrumAnalyzerDisplayFactory previous =
+        SetSpectrumAnalyzerDisplayFactory(test::MakeCountingAnalyzerDisplay);
     ReverbRig rig;
     SetSpectrumAnalyzerDisplayFactory(previous);
     YLumbrookPlugin& reverb = *rig.plugin;
     const auto count = [&](int32_t stage) {
-        return static_cast<CountingAnalyzerDisplay*>(reverb.equalizers[stage].analyzer.GetDisplay())->invalidations;
+        YSpectrumAnalyzerDisplay* display = reverb.equalizers[stage].analyzer.GetDisplay();
+        return static_cast<test::YCountingAnalyzerDisplay*>(display)->invalidations;
     };
     ASSERT_TRUE(reverb.equalizers[0].analyzer.Active.load());
     reverb.equalizers[1].analyzer.Enabled = false;
@@ -583,7 +561,7 @@ TEST(YLumbrookPluginTest, TheUpdatePassRepaintsTheEqualizersAnalyzerViewsWhileTh
     reverb.ProcessUpdate();
     EXPECT_EQ(count(0), 0);
 
-    ShownEditor editor;
+    test::YShownEditorWindow editor;
     reverb.SetSecondEditor(&editor);
     reverb.SetEditorVisible(true);
     reverb.ProcessUpdate();

@@ -1,8 +1,8 @@
+#include "AnalyzerDisplayTestSupport.h"
 #include "PluginTestSupport.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "plugin/YEditorFeeds.h"
 #include "plugin/YPluginDefinition.h"
-#include "plugin/YPluginEditorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +11,12 @@ namespace corvale
 namespace audio_plugin_displays_test
 {
 
-// A display part that counts the update pass's repaints of its views.
-class YCountingDisplay final : public YSpectrumAnalyzerDisplay
-{
-public:
-    void UpdateVisibility(const bool*, bool, bool) override {}
-    void UpdateChannels() override {}
-    void InvalidateViews() override { ++invalidations; }
-
-    int32_t invalidations = 0;
-};
-
-YSpectrumAnalyzerDisplay* MakeCountingDisplay(YSpectrumAnalyzer&)
-{
-    return new YCountingDisplay();
-}
-
-// An editor whose display document is the given definition.
-class YDocumentWindow final : public YPluginEditorWindow
-{
-public:
-    explicit YDocumentWindow(YPluginDefinition& document) : document(document) {}
-    bool IsShown() const override { return true; }
-    void Repaint() override {}
-    void Relayout() override {}
-    void RecomputeSizes() override {}
-    void SetRedraw(bool) override {}
-    YPluginDefinition* GetDisplayDocument() override { return &document; }
-
-    YPluginDefinition& document;
-};
+using test::YCountingAnalyzerDisplay;
 
 TEST(YAudioPluginDisplaysTest, TheUpdatePassRepaintsTheViewsOfRunningEditorAnalyzersWhileTheDocumentIsOpen)
 {
-    const YSpectrumAnalyzerDisplayFactory previous = SetSpectrumAnalyzerDisplayFactory(MakeCountingDisplay);
+    const YSpectrumAnalyzerDisplayFactory previous =
+        SetSpectrumAnalyzerDisplayFactory(test::MakeCountingAnalyzerDisplay);
     test::TestPlugin plugin;
     plugin.Initialize();
     plugin.SetHostSampleRate(48000.0);
@@ -60,9 +32,9 @@ TEST(YAudioPluginDisplaysTest, TheUpdatePassRepaintsTheViewsOfRunningEditorAnaly
     ASSERT_TRUE(running.Active.load());
     ASSERT_FALSE(disabled.Active.load());
     const auto count = [](YSpectrumAnalyzer& analyzer)
-    { return static_cast<YCountingDisplay*>(analyzer.GetDisplay())->invalidations; };
+    { return static_cast<YCountingAnalyzerDisplay*>(analyzer.GetDisplay())->invalidations; };
 
-    YDocumentWindow window(definition);
+    test::YShownEditorWindow window(&definition);
     plugin.SetSecondEditor(&window);
     plugin.SetEditorVisible(true);
     // A closed document: nothing.
