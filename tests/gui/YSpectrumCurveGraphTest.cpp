@@ -347,6 +347,16 @@ TEST_F(YSpectrumCurveGraphWideTest, APeakLabelHasAMarkerInTheContrastGreyAtThePe
     for (int32_t x = 610; x < 700 && !boxed; ++x)
         boxed = At(x, 30) != kBackground;
     EXPECT_TRUE(boxed);
+
+    // Zoomed in on the upper part of the range the peak (at 600 / 1023 of it) lies outside the
+    // plot: no label.
+    editor->SetView(0.7, 1.0, 0.0, 1.0);
+    RefreshAndPaint();
+    int32_t white = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            white += At(x, y) == 0xFFFFFFFFu ? 1 : 0;
+    EXPECT_EQ(white, 0);
     style.font = nullptr;
 }
 
