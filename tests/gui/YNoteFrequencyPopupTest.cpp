@@ -3,6 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "gui/controls/YButton.h"
+#include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YLabel.h"

@@ -1,6 +1,7 @@
 #include "gui/standard/YNoteNumberPopup.h"
 
 #include "core/YValueText.h"
+#include "gui/controls/YLayout.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPiano.h"
 #include "gui/standard/YValueControl.h"
