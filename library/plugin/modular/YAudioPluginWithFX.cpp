@@ -174,10 +174,12 @@ int32_t YAudioPluginWithFX::GetSleepTail() const
 
 bool YAudioPluginWithFX::MaySleep() const
 {
+    // An active effect's own answer comes before the switches: it is mostly yes, which settles
+    // the slot at once.
     for (const YSubPluginSlot* slot : slots)
     {
         const YAudioPlugin* effect = slot->GetPlugin();
-        if (slot->IsActive() && slot->enabled.IsOn() && !effect->IsBypassed() && !effect->MaySleep())
+        if (slot->IsActive() && !effect->MaySleep() && slot->enabled.IsOn() && !effect->IsBypassed())
             return false;
     }
     return true;
