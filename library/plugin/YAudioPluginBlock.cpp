@@ -81,6 +81,17 @@ private:
     YHeldBlockLocks before;
 };
 
+// The start of the bar holding a whole beat count (a whole number): whole - fmod(whole,
+// numerator), by an integer remainder while the count is exact in one, the zero taking the sign
+// of the count as fmod's does.
+double BarStartOfBeat(double whole, int32_t numerator) noexcept
+{
+    if (!(std::fabs(whole) < 9007199254740992.0) || numerator <= 0)
+        return whole - std::fmod(whole, double(numerator));
+    const double remainder = double(int64_t(whole) % int64_t(numerator));
+    return whole - std::copysign(remainder, whole);
+}
+
 // Whether a block further up this thread's stack holds both locks; only a child can meet its
 // locks there.
 bool AreBlockLocksHeldAbove(const YAudioPlugin& plugin, const YLockable& processing, const YLockable& parameter) noexcept
@@ -628,7 +639,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& host)
     {
         const int32_t numerator = own.timeSignatureNumerator > 0 ? own.timeSignatureNumerator : 4;
         const double whole = std::trunc(own.musicalPosition);
-        own.barStart = whole - std::fmod(whole, double(numerator));
+        own.barStart = BarStartOfBeat(whole, numerator);
     }
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;

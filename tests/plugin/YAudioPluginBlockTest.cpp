@@ -245,7 +245,10 @@ TEST(YAudioPluginBlockTest, TheTransportFillsWhatTheHostLeavesOut)
         double barStart;
         bool jumped;
     };
-    const Case cases[] = {{9.5, 4, 8.0, true}, {11.5, 4, 8.0, false}, {14.5, 3, 12.0, true}, {13.0, 0, 12.0, false}};
+    // Far positions too: one past 2^53, where a beat count has no exact integer, rounds as the
+    // floating-point remainder does.
+    const Case cases[] = {{9.5, 4, 8.0, true},       {11.5, 4, 8.0, false},         {14.5, 3, 12.0, true},
+                          {13.0, 0, 12.0, false},    {1e15 + 7.5, 4, 1e15 + 4.0, true}, {1e17, 3, 1e17, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.position);
