@@ -174,12 +174,12 @@ int32_t YAudioPluginWithFX::GetSleepTail() const
 
 bool YAudioPluginWithFX::MaySleep() const
 {
-    // An active effect's own answer comes before the switches: it is mostly yes, which settles
-    // the slot at once.
+    // The slot's own switch first (a plain read), then whether it is active, then the effect's
+    // answer, which is mostly yes and settles the slot.
     for (const YSubPluginSlot* slot : slots)
     {
         const YAudioPlugin* effect = slot->GetPlugin();
-        if (slot->IsActive() && !effect->MaySleep() && slot->enabled.IsOn() && !effect->IsBypassed())
+        if (slot->enabled.IsOn() && slot->IsActive() && !effect->MaySleep() && !effect->IsBypassed())
             return false;
     }
     return true;
