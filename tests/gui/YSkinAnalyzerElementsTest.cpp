@@ -1,4 +1,5 @@
 #include "YSkinEditorTestSupport.h"
+#include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinTunerElement.h"
 #include "gui/standard/YZoomer.h"
@@ -26,6 +27,7 @@ class YSkinAnalyzerElementsTest : public test::YSkinEditorFixture
 protected:
     YSkinAnalyzerElementsTest() : YSkinEditorFixture("skin_analyzer_elements", 0)
     {
+        InstallSpectrumAnalyzerDisplay();
         plugin.SetHostSampleRate(48000.0);
         images.Add("plugin", test::PlainPicture(400, 300, 0xFF000000u));
     }
