@@ -19,6 +19,8 @@ if [ "${1:-}" = "tsan" ]; then
     -DCORVALE_TSAN=ON -DCORVALE_BENCH=OFF -DCORVALE_REALTIME_CHECK=ON >/dev/null
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+  # The hosts' editor tests open the product's editor in windows of the private X server.
+  start_private_xvfb
   cd "$build"
   ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts_[0-9]+|reverb|modules)$'
   exit

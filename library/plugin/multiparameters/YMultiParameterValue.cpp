@@ -81,7 +81,7 @@ void YMultiParameterValue::WriteBothValues(double newValue) noexcept
     Publish(announcedValue, newValue);
     property.holder.changed = true;
     if (newValue != property.Get())
-        *property.holder.pointer = newValue;
+        property.StoreNumber(newValue);
     Publish(setValue, newValue);
 }
 
@@ -99,7 +99,7 @@ bool YMultiParameterValue::SetNormalizedValue(double normalized)
     property.holder.changed = true;
     const bool changed = newValue != before;
     if (changed)
-        *property.holder.pointer = newValue;
+        property.StoreNumber(newValue);
     property.Validate();
     Publish(setValue, property.Get());
     PostChangedLater();

@@ -160,7 +160,7 @@ public:
         WriteApplied(value);
         property.holder.changed = true;
         if (value != property.Get())
-            *property.holder.pointer = value;
+            property.StoreNumber(value);
         PostChangedLater();
     }
 
@@ -178,7 +178,7 @@ public:
         property.holder.changed = true;
         const bool changed = value != property.Get();
         if (changed)
-            *property.holder.pointer = value;
+            property.StoreNumber(value);
         property.Validate();
         PostChangedLater();
         return changed;
@@ -380,7 +380,7 @@ void YPropertyParameterOf<Property>::LoadBound(const YXMLAttribute* attribute, d
     WriteApplied(value);
     property.holder.changed = true;
     if (value != property.Get())
-        *property.holder.pointer = value;
+        property.StoreNumber(value);
 }
 
 // --- Instances ---

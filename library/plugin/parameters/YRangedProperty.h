@@ -3,6 +3,7 @@
 #include "plugin/parameters/YProperty.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -288,11 +289,15 @@ public:
     }
 
     // --- Value access ---
-    T Get() const noexcept { return *holder.pointer; }
+    // A host may set a parameter from its audio thread while the editor paints the value, so the
+    // bound number is read and stored as a relaxed atomic (a plain load and store on this machine).
+    T Get() const noexcept { return std::atomic_ref<T>(*holder.pointer).load(std::memory_order_relaxed); }
+    // Stores the value only (no changed mark, no validation).
+    void StoreNumber(T value) noexcept { std::atomic_ref<T>(*holder.pointer).store(value, std::memory_order_relaxed); }
     // Writes the value and sets the changed mark (no validation).
     void Write(T value) noexcept
     {
-        *holder.pointer = value;
+        StoreNumber(value);
         holder.changed = true;
     }
     // Sets the range and derives the increments again.
