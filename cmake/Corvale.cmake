@@ -6,8 +6,10 @@
 option(CORVALE_UNITY "Compile the sources of each library and test executable in batches" ON)
 set(CORVALE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity build")
 # Test and benchmark files compile without optimisation, where parsing the shared headers (GoogleTest,
-# the framework's) is a larger share of each batch than in the optimised libraries.
-set(CORVALE_TEST_UNITY_BATCH 16 CACHE STRING "Source files in one batch of a test or benchmark unity build")
+# the framework's) and emitting the inline functions that every file uses (GoogleTest's, the
+# containers', the framework's) are a larger share of each batch than in the optimised libraries:
+# batches of 32 take about a fifth less time than two of 16.
+set(CORVALE_TEST_UNITY_BATCH 32 CACHE STRING "Source files in one batch of a test or benchmark unity build")
 
 function(corvale_unity target)
   cmake_parse_arguments(ARG "" "BATCH" "NO_UNITY" ${ARGN})
