@@ -141,16 +141,18 @@ function(corvale_tests area)
   # The sanitizer options the suite relies on go after any the caller set: extra options pass
   # through, and a report still fails the test. Tests keep the files the product writes to the
   # user's data folders (the FFT wisdom, configuration and settings files) inside the build folder,
-  # one folder per test entry, since CTest runs the entries side by side.
-  set(environment "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
+  # one folder per test entry, since CTest runs the entries side by side. intercept_tls_get_addr=0:
+  # this compiler's sanitizer runtime (GCC 12) takes a dynamic thread-local block that malloc placed
+  # 16 bytes past a page start for an old glibc's block with a header and reads a made-up range from
+  # the 16 bytes before it; LeakSanitizer's tracer then crashes at exit scanning that range for a
+  # thread still alive (the loader tests dlopen the shipped objects, and the GL driver its
+  # libraries, whose thread-locals are such blocks). The blocks stay reachable through the threads'
+  # descriptors, which LeakSanitizer scans anyway.
+  set(environment "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
   if(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      # The sharded executables load the shipped objects and a display's drivers; LeakSanitizer's
-      # tracer sometimes crashes at their exit, after every test passed: the wrapper runs them
-      # once more only then.
-      add_test(NAME ${area}_${shard} COMMAND ${PROJECT_SOURCE_DIR}/tools/lsan-tracer-retry.sh $<TARGET_FILE:${area}_tests>
-               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      add_test(NAME ${area}_${shard} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${area}_${shard} PROPERTIES ENVIRONMENT_MODIFICATION
         "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}_${shard};GTEST_TOTAL_SHARDS=set:${ARG_SHARDS};GTEST_SHARD_INDEX=set:${shard}")
     endforeach()

@@ -6,11 +6,12 @@
 # libmp3lame-dev encodes the MP3 test files and libsndfile1-dev is the audio readers' benchmark
 # yardstick; the product links neither.
 # libpixman-1-dev is the bitmap transforms' benchmark yardstick only; fonts-dejavu-core gives the
-# font tests a known face; fonts-roboto is the face the product's skin names "roboto".
+# font tests a known face; fonts-roboto-unhinted holds the "Roboto" faces that the product's skin
+# and the tuner display name (without them the style's fallback faces draw).
 # The GUI's platform layer: Xlib with its extensions, GLX over Mesa, GLEW; xvfb and xauth give
 # test.sh and run.sh a private X server.
 # mold links the executables; without it the build falls back to lld or the default linker.
-packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev fonts-dejavu-core fonts-roboto libpixman-1-dev dragonfly-reverb-vst libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxtst-dev libgl-dev libglx-mesa0 libgl1-mesa-dri libglew-dev xvfb xauth)
+packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev fonts-dejavu-core fonts-roboto-unhinted libpixman-1-dev dragonfly-reverb-vst libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxtst-dev libgl-dev libglx-mesa0 libgl1-mesa-dri libglew-dev xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do

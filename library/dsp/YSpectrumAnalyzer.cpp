@@ -71,6 +71,13 @@ YSpectrumAnalyzerDisplayFactory GetSpectrumAnalyzerDisplayFactory() noexcept
     return displayFactory.load();
 }
 
+void InvalidateAnalyzerViews(YSpectrumAnalyzer& analyzer)
+{
+    YSpectrumAnalyzerDisplay* display = analyzer.GetDisplay();
+    if (display != nullptr && (analyzer.Active.load() || analyzer.SonogramEnabled))
+        display->InvalidateViews();
+}
+
 YSpectrumAnalyzerCore::YSpectrumAnalyzerCore() = default;
 YSpectrumAnalyzerCore::~YSpectrumAnalyzerCore() = default;
 

@@ -32,4 +32,9 @@ using YSpectrumAnalyzerDisplayFactory = YSpectrumAnalyzerDisplay* (*)(YSpectrumA
 YSpectrumAnalyzerDisplayFactory SetSpectrumAnalyzerDisplayFactory(YSpectrumAnalyzerDisplayFactory factory) noexcept;
 YSpectrumAnalyzerDisplayFactory GetSpectrumAnalyzerDisplayFactory() noexcept;
 
+// The update pass's refresh of an analyzer: repaints its attached views while it is Active or its
+// sonogram is enabled (their paint renders the statistics); nothing without a display part.
+// GUI thread.
+void InvalidateAnalyzerViews(YSpectrumAnalyzer& analyzer);
+
 } // namespace corvale

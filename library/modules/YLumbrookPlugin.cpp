@@ -127,6 +127,10 @@ void YLumbrookPlugin::ProcessUpdate()
 {
     GuardedCall("YLumbrookPlugin::ProcessUpdate", [&] {
         YAudioPlugin::ProcessUpdate();
+        // The equalizers' analyzers repaint their views while they run.
+        if (IsEditorShown())
+            for (YReverbEqualizer& stage : equalizers)
+                InvalidateAnalyzerViews(stage.analyzer);
         if (lateStatusChanged.exchange(false, std::memory_order_acq_rel))
             UpdateLateStatus();
     });

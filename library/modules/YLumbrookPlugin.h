@@ -81,8 +81,8 @@ public:
     bool StoreParameter(YParameter* parameter, YStoreContext& context) override;
     // The base's editor set-up, then the taps graphs'.
     void SetupGUI() override;
-    // The base's update pass, then the late generators' status lines when one changed. Nothing
-    // leaves it.
+    // The base's update pass, the repaint of the equalizers' analyzer views (while the editor is
+    // shown), then the late generators' status lines when one changed. Nothing leaves it.
     void ProcessUpdate() override;
     // The silence the plug-in waits for before it sleeps: GetSleepDelaySamples.
     int32_t GetSleepTail() const override { return GetSleepDelaySamples(); }

@@ -5,6 +5,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YEditorFeeds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -524,6 +525,17 @@ void YAudioPlugin::SetupDisplays(bool force) { (void)force; }
 
 void YAudioPlugin::FeedDisplays() {}
 
-void YAudioPlugin::UpdateDisplays() {}
+void YAudioPlugin::UpdateDisplays()
+{
+    // The display document of the editor window, else of the editor object kept beside it.
+    YPluginEditorWindow* editor = GetDialogOwner();
+    YPluginDefinition* document = editor != nullptr ? editor->GetDisplayDocument() : nullptr;
+    if (document == nullptr || !document->feedsOn.load(std::memory_order_acquire))
+        return;
+    YScopedLock hold(document->lock);
+    for (int32_t slot = 0; slot < YObjectSlots::kSlotCount; ++slot)
+        if (YEditorAnalyzerFeed* feed = GetAnalyzerFeed(*document, slot))
+            InvalidateAnalyzerViews(feed->analyzer);
+}
 
 } // namespace corvale

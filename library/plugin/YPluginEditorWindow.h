@@ -19,6 +19,7 @@ struct YScreenArea
 
 class YAudioPlugin;
 class YParameter;
+class YPluginDefinition;
 
 // What the plug-in needs of its editor window; the GUI's plug-in window implements it. The plug-in
 // owns the window from its creation until the plug-in shuts down; closing the editor only hides
@@ -63,6 +64,10 @@ public:
         (void)control;
         return 0;
     }
+
+    // The editor's display document, whose slots hold the analyzers and tuner displays of its
+    // elements; null for an editor without one.
+    virtual YPluginDefinition* GetDisplayDocument() { return nullptr; }
 
     // The GUI scale of the window's effective style (1 = unscaled).
     virtual double GetScale() const { return 1.0; }

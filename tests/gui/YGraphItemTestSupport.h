@@ -3,6 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/fonts/YFont.h"
+#include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "io/YFile.h"

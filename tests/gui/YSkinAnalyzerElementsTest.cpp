@@ -1,4 +1,5 @@
 #include "YSkinEditorTestSupport.h"
+#include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinTunerElement.h"
 #include "gui/standard/YZoomer.h"
@@ -26,6 +27,7 @@ class YSkinAnalyzerElementsTest : public test::YSkinEditorFixture
 protected:
     YSkinAnalyzerElementsTest() : YSkinEditorFixture("skin_analyzer_elements", 0)
     {
+        InstallSpectrumAnalyzerDisplay();
         plugin.SetHostSampleRate(48000.0);
         images.Add("plugin", test::PlainPicture(400, 300, 0xFF000000u));
     }
@@ -196,23 +198,29 @@ TEST_F(YSkinAnalyzerElementsTest, TunerNotesChordPitchAndReplacement)
     EXPECT_EQ(negative.tuner.targets[0].load(), -1.0);
     EXPECT_EQ(negative.settings.Notes[1].load(), YPitchDetectionSettings::kDefaultNotes[1]);
 
-    // chordpitch 0 shows the single note; absent or any other value the chord. Mode 2 always.
-    const uint8_t flags[3] = {2, YTunerDisplay::kSingleNote | 2, 2};
+    // chordpitch 0: no polyphonic view; absent or any other value keeps it. Rows, own fonts and
+    // the automatic view always, drawn without a background.
+    constexpr uint8_t kSkinFlags = YTunerDisplay::kOwnFonts | YTunerDisplay::kAutomatic;
+    const uint8_t flags[3] = {kSkinFlags, kSkinFlags | YTunerDisplay::kNoChordpitch, kSkinFlags};
     for (size_t i = 0; i < 3; ++i)
     {
         auto* display = dynamic_cast<YSkinTunerElement*>(RecordControl(i));
         ASSERT_NE(display, nullptr);
         EXPECT_EQ(display->displayFlags, flags[i]) << "tuner " << i;
-        EXPECT_EQ(display->GetAnalysis(), &Tuner(int32_t(i) + 1)->analysis);
+        EXPECT_EQ(display->controlType, 1);
+        const YTunerAnalysis& analysis = Tuner(int32_t(i) + 1)->analysis;
+        EXPECT_EQ(display->GetSettings(), &analysis.settings);
+        EXPECT_EQ(display->GetDetector(), &analysis.detector);
+        EXPECT_EQ(display->GetTuner(), &analysis.tuner);
     }
 
     Build("<control type='tuner' source='5' size='20,10'/><control type='tuner' source='5' size='30,10'/>");
     auto* first = dynamic_cast<YSkinTunerElement*>(RecordControl(0));
     auto* second = dynamic_cast<YSkinTunerElement*>(RecordControl(1));
     ASSERT_TRUE(first != nullptr && second != nullptr);
-    EXPECT_EQ(first->GetAnalysis(), nullptr);
+    EXPECT_TRUE(first->GetSettings() == nullptr && first->GetDetector() == nullptr && first->GetTuner() == nullptr);
     EXPECT_EQ(first->GetParent(), editor);
-    EXPECT_EQ(second->GetAnalysis(), &Tuner(4)->analysis);
+    EXPECT_EQ(second->GetSettings(), &Tuner(4)->analysis.settings);
     EXPECT_EQ(Tuner(1), nullptr);
 }
 

@@ -39,13 +39,13 @@ inline bool PumpX11Until(YX11WindowSystem& service, const std::function<bool()>&
     });
 }
 
-// A left click through XTest at a point of the screen.
-inline void ClickX11At(int32_t x, int32_t y)
+// A click through XTest at a point of the screen: the left button, or another (3 the right one).
+inline void ClickX11At(int32_t x, int32_t y, unsigned int button = 1)
 {
     Display* display = static_cast<Display*>(platform::GetNativeDisplay());
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XSync(display, False);
 }
 

@@ -2,14 +2,20 @@
 
 #include "HeapBytes.h"
 #include "platform/SharedLibrary.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 
@@ -44,6 +50,62 @@ inline bool SamplesAreClean(const std::vector<float>* channels, int32_t channelC
     }
     return true;
 }
+
+// The host's audio thread: calls the block (which answers whether its output was clean) about
+// every millisecond, after the first under the realtime checker, until stopped, while the test's
+// thread plays the host's GUI thread.
+class HostAudioThread
+{
+public:
+    explicit HostAudioThread(std::function<bool()> block) : block(std::move(block)), thread([this] { Run(); }) {}
+    ~HostAudioThread() { Stop(); }
+    HostAudioThread(const HostAudioThread&) = delete;
+    HostAudioThread& operator=(const HostAudioThread&) = delete;
+
+    // Waits until the thread has processed count more blocks (ten seconds at most).
+    void WaitForBlocks(int64_t count)
+    {
+        const int64_t target = blocks.load() + count;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks.load() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Stops the thread; answers what was not clean (an allocation or a wait with its call stack,
+    // an output that was not clean), empty when nothing.
+    std::string Stop()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+        return outputClean ? report : "an output block was not clean; " + report;
+    }
+
+private:
+    void Run()
+    {
+        // The first block of a new thread is not checked: the C library allocates the thread's
+        // block of the object's thread-local variables at their first use.
+        outputClean = block();
+        blocks.fetch_add(1);
+        YRealtimeChecker checker;
+        while (!stop.load())
+        {
+            outputClean = block() && outputClean;
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!checker.IsClean())
+            report = checker.Describe();
+    }
+
+    std::function<bool()> block;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    bool outputClean = true;
+    std::string report;
+    // Last: the thread starts once the members it uses exist.
+    std::thread thread;
+};
 
 // How many load, use and unload cycles the repeated-load checks run. A cycle loads, creates and
 // releases the whole product, which takes about a second under AddressSanitizer and several under

@@ -10,10 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/extensions/XTest.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -126,7 +123,8 @@ TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSk
 }
 
 // Knob 1 dragged 60 pixels up with the mouse: the host sees one begin edit, values of the knob's
-// parameter that rise with the drag, and one end edit; the blocks processed meanwhile stay clean.
+// parameter that rise with the drag, and one end edit; the blocks its audio thread processes
+// meanwhile stay realtime-clean with clean output.
 TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 {
     LoadedHost loaded;
@@ -135,38 +133,23 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     std::pair<int32_t, int32_t> size;
     const Window editor = OpenEditor(host, size);
     ASSERT_NE(editor, Window(0));
-    const double scale = size.first / test::kDesignWidth;
-    // Knob 1's element is placed at (242, 338) of the background; its face is 164 x 156 there.
-    const auto knob = parent.OnScreen(editor, int32_t((242 + 82) * scale), int32_t((338 + 78) * scale));
     std::vector<float> in(256, 0.0f), out[2] = {std::vector<float>(256), std::vector<float>(256)};
     float* inputs[2] = {in.data(), in.data()};
     float* outputs[2] = {out[0].data(), out[1].data()};
-    bool clean = true;
-    const auto settle = [&] {
+    test::HostAudioThread audio([&] {
+        host.Process(inputs, outputs, 256);
+        return test::SamplesAreClean(out, 2, 256);
+    });
+    audio.WaitForBlocks(4);
+    test::DragKnobOneUp(parent, editor, size.first, [&] {
         for (int i = 0; i < 4; ++i)
         {
             host.Dispatch(vst2::kEffEditIdle);
-            host.Process(inputs, outputs, 256);
-            clean = clean && test::SamplesAreClean(out, 2, 256);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-    };
-    Display* display = parent.display;
-    XTestFakeMotionEvent(display, -1, knob.first, knob.second, CurrentTime);
-    XSync(display, False);
-    settle();
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    settle();
-    for (int step = 1; step <= 6; ++step)
-    {
-        XTestFakeMotionEvent(display, -1, knob.first, knob.second - 10 * step, CurrentTime);
-        XSync(display, False);
-        settle();
-    }
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-    settle();
+    });
+    audio.WaitForBlocks(4);
+    const std::string audioReport = audio.Stop();
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 
@@ -180,28 +163,7 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     ASSERT_GE(values.size(), 2u);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_GT(values.back(), values.front());
-    EXPECT_TRUE(clean);
-}
-
-// The menu the editor opens: the one viewable top-level window that was not there before; 0 while
-// there is none.
-Window NewTopLevel(Display* display, const std::vector<Window>& before)
-{
-    Window rootWindow = 0, parentWindow = 0;
-    Window* list = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parentWindow, &list, &count) != 0)
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            XWindowAttributes attributes{};
-            if (std::find(before.begin(), before.end(), list[i]) == before.end() &&
-                XGetWindowAttributes(display, list[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                found = list[i];
-        }
-    if (list != nullptr)
-        XFree(list);
-    return found;
+    EXPECT_TRUE(audioReport.empty()) << audioReport;
 }
 
 // A right click on the editor's background opens the settings menu (run inside the host's idle
@@ -209,6 +171,8 @@ Window NewTopLevel(Display* display, const std::vector<Window>& before)
 // aspect, and asks the host for the new size, which the window then has.
 TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsksTheHost)
 {
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
     LoadedHost loaded;
     ASSERT_TRUE(loaded.Open()) << loaded.object.error;
     Vst2TestHost& host = loaded.host;
@@ -218,60 +182,13 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     ASSERT_NE(editor, Window(0));
     const double scale = size.first / test::kDesignWidth;
     const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
-    std::vector<Window> before;
-    {
-        Window rootWindow = 0, parentWindow = 0;
-        Window* list = nullptr;
-        unsigned int count = 0;
-        XQueryTree(parent.display, DefaultRootWindow(parent.display), &rootWindow, &parentWindow, &list, &count);
-        before.assign(list, list + count);
-        if (list != nullptr)
-            XFree(list);
-    }
-
-    // The host's idle call runs the menu until it is answered: the clicks come from a thread of
-    // their own connection meanwhile.
-    std::atomic<bool> menuShown{false}, entryClicked{false};
-    std::pair<int32_t, int32_t> menuSize{0, 0};
-    std::thread user([&] {
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return;
-        XTestFakeMotionEvent(display, -1, background.first, background.second, CurrentTime);
-        XTestFakeButtonEvent(display, 3, True, CurrentTime);
-        XTestFakeButtonEvent(display, 3, False, CurrentTime);
-        XSync(display, False);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        Window menu = 0;
-        while ((menu = NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (menu != 0)
-        {
-            menuShown = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            XWindowAttributes attributes{};
-            XGetWindowAttributes(display, menu, &attributes);
-            menuSize = {attributes.width, attributes.height};
-            // The entries share one row height and the sizes come first: a point in the top row.
-            int x = 0, y = 0;
-            Window child = 0;
-            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, attributes.height / 32,
-                                  &x, &y, &child);
-            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            entryClicked = true;
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            XSync(display, False);
-        }
-        XCloseDisplay(display);
-    });
+    test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display));
     const bool asked = IdleUntil(host, [&] { return !host.sizeRequests.empty(); });
-    user.join();
-    ASSERT_TRUE(menuShown) << "no menu opened";
-    ASSERT_TRUE(asked) << "the host was not asked for a size; menu " << menuSize.first << " x " << menuSize.second;
-    EXPECT_TRUE(entryClicked);
+    user.Join();
+    ASSERT_TRUE(user.menuShown) << "no menu opened";
+    ASSERT_TRUE(asked) << "the host was not asked for a size; menu " << user.menuSize.first << " x "
+                       << user.menuSize.second;
+    EXPECT_TRUE(user.entryClicked);
     const std::pair<int32_t, int32_t> asks = host.sizeRequests.back();
     // The editor opens at 100%.
     EXPECT_NEAR(asks.first, size.first / 2.0, 1.0);
@@ -286,8 +203,6 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     EXPECT_EQ(again, asks);
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
-    // The other tests open the editor at its first size.
-    test::ForgetEditorSize();
 }
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.

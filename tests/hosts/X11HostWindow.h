@@ -6,13 +6,19 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <link.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +78,17 @@ public:
         }
         return 0;
     }
+    // The size of the first viewable child; 0 x 0 while there is none.
+    std::pair<int32_t, int32_t> ShownSize()
+    {
+        for (Window child : Children())
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable)
+                return {attributes.width, attributes.height};
+        }
+        return {0, 0};
+    }
     // The window's place inside its parent.
     std::pair<int32_t, int32_t> Origin(Window of)
     {
@@ -128,6 +145,124 @@ inline bool ShowsTheSkin(HostWindow& parent, Window editor, int32_t width)
            NearColour(parent.Pixel(editor, at(100), at(600)), 0x151E25, 16);
 }
 
+// XTest on the host's connection: knob 1 of the editor (its element placed at (242, 338) of the
+// background, its face 164 x 156 there, laid out at width / 2048) pressed at its centre, dragged
+// 60 pixels up in six steps and released; settle runs after each step (the host's GUI time).
+inline void DragKnobOneUp(HostWindow& parent, Window editor, int32_t width, const std::function<void()>& settle)
+{
+    const double scale = width / kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 82) * scale), int32_t((338 + 78) * scale));
+    Display* display = parent.display;
+    XTestFakeMotionEvent(display, -1, knob.first, knob.second, CurrentTime);
+    XSync(display, False);
+    settle();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    settle();
+    for (int step = 1; step <= 6; ++step)
+    {
+        XTestFakeMotionEvent(display, -1, knob.first, knob.second - 10 * step, CurrentTime);
+        XSync(display, False);
+        settle();
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    settle();
+}
+
+// The top-level windows of the screen.
+inline std::vector<Window> TopLevelWindows(Display* display)
+{
+    Window rootWindow = 0, parentWindow = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parentWindow, &list, &count) != 0)
+        windows.assign(list, list + count);
+    if (list != nullptr)
+        XFree(list);
+    return windows;
+}
+
+// The one viewable top-level window that was not there before; 0 while there is none.
+inline Window NewTopLevel(Display* display, const std::vector<Window>& before)
+{
+    for (Window window : TopLevelWindows(display))
+    {
+        XWindowAttributes attributes{};
+        if (std::find(before.begin(), before.end(), window) == before.end() &&
+            XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+            return window;
+    }
+    return 0;
+}
+
+// A user on an X connection of its own, on a thread of its own (the host's GUI call runs the
+// editor's menu until it is answered): right-clicks at the screen point, waits for the settings
+// menu to open and clicks its top entry (the entries share one row height and the sizes come
+// first: 50%).
+class SettingsMenuUser
+{
+public:
+    SettingsMenuUser(std::pair<int32_t, int32_t> at, std::vector<Window> before)
+        : thread([this, at, before = std::move(before)] { Run(at, before); })
+    {
+    }
+    ~SettingsMenuUser() { Join(); }
+    SettingsMenuUser(const SettingsMenuUser&) = delete;
+    SettingsMenuUser& operator=(const SettingsMenuUser&) = delete;
+
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> menuShown{false};
+    std::atomic<bool> entryClicked{false};
+    // The menu's size as it showed (read after Join).
+    std::pair<int32_t, int32_t> menuSize{0, 0};
+
+private:
+    void Run(std::pair<int32_t, int32_t> at, const std::vector<Window>& before)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime);
+        XTestFakeButtonEvent(display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(display, 3, False, CurrentTime);
+        XSync(display, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Window menu = 0;
+        while ((menu = NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (menu != 0)
+        {
+            menuShown = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, menu, &attributes);
+            menuSize = {attributes.width, attributes.height};
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
+                                  attributes.height / 32, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            entryClicked = true;
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+    }
+
+    // Last: the thread starts once the members it writes exist.
+    std::thread thread;
+};
+
 // Under a data root of the tests the system's font folder is the root's: it gets the system's
 // fonts, which the skin's texts use.
 inline void ProvideSystemFonts()
@@ -153,6 +288,15 @@ inline void ForgetEditorSize()
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(root) / "home/.config/Quenfold/Window_Corvale.winstate", ignored);
 }
+
+// Forgets the editor's stored size when it goes out of scope.
+struct EditorSizeForgetter
+{
+    EditorSizeForgetter() = default;
+    EditorSizeForgetter(const EditorSizeForgetter&) = delete;
+    EditorSizeForgetter& operator=(const EditorSizeForgetter&) = delete;
+    ~EditorSizeForgetter() { ForgetEditorSize(); }
+};
 
 // Keeps Mesa's driver (loaded for the editor's OpenGL windows) in the process for good, as a host
 // that draws with OpenGL itself does: unloaded when the editor's connection closes, the driver

@@ -3,6 +3,7 @@
 #include "plugin/ModularTestSupport.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
+#include "plugin/AnalyzerDisplayTestSupport.h"
 #include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -541,6 +542,35 @@ TEST(YLumbrookPluginTest, StatusLinesShowAnErrorsMarkUpAsText)
     EXPECT_EQ(shown.rfind("Status: <cred>", 0), 0u) << shown;
     EXPECT_EQ(shown.find('<', 9), std::string::npos) << shown;
     EXPECT_NE(shown.find("&lt;cgreen&gt;"), std::string::npos) << shown;
+}
+
+TEST(YLumbrookPluginTest, TheUpdatePassRepaintsTheEqualizersAnalyzerViewsWhileTheyRunAndTheEditorShows)
+{
+    const YSpectrumAnalyzerDisplayFactory previous =
+        SetSpectrumAnalyzerDisplayFactory(test::MakeCountingAnalyzerDisplay);
+    ReverbRig rig;
+    SetSpectrumAnalyzerDisplayFactory(previous);
+    YLumbrookPlugin& reverb = *rig.plugin;
+    const auto count = [&](int32_t stage) {
+        YSpectrumAnalyzerDisplay* display = reverb.equalizers[stage].analyzer.GetDisplay();
+        return static_cast<test::YCountingAnalyzerDisplay*>(display)->invalidations;
+    };
+    ASSERT_TRUE(reverb.equalizers[0].analyzer.Active.load());
+    reverb.equalizers[1].analyzer.Enabled = false;
+    reverb.equalizers[1].analyzer.Setup(48000.0, true);
+    reverb.ProcessUpdate();
+    EXPECT_EQ(count(0), 0);
+
+    test::YShownEditorWindow editor;
+    reverb.SetSecondEditor(&editor);
+    reverb.SetEditorVisible(true);
+    reverb.ProcessUpdate();
+    EXPECT_EQ(count(0), 1);
+    EXPECT_EQ(count(1), 0);
+    reverb.SetEditorVisible(false);
+    reverb.ProcessUpdate();
+    EXPECT_EQ(count(0), 1);
+    reverb.SetSecondEditor(nullptr);
 }
 
 } // namespace lumbrook_plugin_test

@@ -464,6 +464,14 @@ TEST(YPropertyTest, DisplayTextsByKind)
     EXPECT_EQ(U(note.GetStepCaption(note.GetStepCount() - 1)), U("127 (" + FormatMIDINoteName(127) + ")"));
     note.Write(60);
     EXPECT_EQ(U(note.GetText()), U("60 (" + FormatMIDINoteName(60) + ")"));
+    // A given number past the last note reads "Off" too; 40 is E2.
+    EXPECT_EQ(U(note.FormatNormalized(1.0)), U("127 (" + FormatMIDINoteName(127) + ")"));
+    EXPECT_EQ(U(YMIDINoteProperty::FormatNote(40)), u"40 (E2)");
+    EXPECT_EQ(U(YMIDINoteProperty::FormatNote(128)), u"Off");
+    YMIDINoteProperty wide;
+    wide.SetRange(0, 200);
+    EXPECT_EQ(U(wide.FormatNormalized(1.0)), u"Off");
+    EXPECT_EQ(U(wide.GetStepCaption(128)), u"Off");
 
     EXPECT_EQ(note.GetInputFilter().GetKeyGroups(), 2);
     EXPECT_EQ(ratio.GetInputFilter().GetKeyGroups(), 6);

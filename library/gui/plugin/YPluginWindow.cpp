@@ -93,6 +93,14 @@ void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
 {
     (void)mayFitScreen;
     (void)allowStyleChange;
+    // The stored window state (with the size the window was closed at) is read now instead of at
+    // the first layout when the window shows: hosts ask the editor's size before they open it and
+    // size their own frame by the answer.
+    if (HasFlag(cf::kAutoSaveState) && !HasFlag(cf::kStateLookedFor))
+    {
+        LoadWindowStateOnce();
+        SetFlag(cf::kStateLookedFor, true);
+    }
     SetFocus();
     BuildTabOrder();
     YControl::Relayout();

@@ -156,6 +156,7 @@ public:
 
     // --- Access ----------------------------------------------------------------------------------
     YPluginDefinition& GetDefinition() noexcept { return *definition; }
+    YPluginDefinition* GetDisplayDocument() override { return definition; }
     // Where the skin's images are looked up (by default the process-wide image map).
     YImageMap* GetImageSource() const noexcept { return imageSource; }
     void SetImageSource(YImageMap* source) noexcept { imageSource = source; }

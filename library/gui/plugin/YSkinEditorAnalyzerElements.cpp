@@ -100,9 +100,11 @@ void YSkinEditor::CreateTunerElement(YSkinElementBuild& build, YSkinBuildState& 
             analysis.settings.Notes[i].store(ReadSkinDecimal(notes[i]), std::memory_order_relaxed);
         analysis.tuner.UpdateTargetFrequencies();
     }
-    const bool singleNote = element.HasAttribute("chordpitch") && ReadSkinInt(element, "chordpitch", 1) == 0;
-    display->displayFlags = uint8_t((display->displayFlags & ~(YTunerDisplay::kSingleNote | YTunerDisplay::kModeBits)) |
-                                    (singleNote ? YTunerDisplay::kSingleNote : 0) | 2);
+    // "chordpitch" 0: no polyphonic view. Rows, own fonts, no background.
+    const bool noChordpitch = element.HasAttribute("chordpitch") && ReadSkinInt(element, "chordpitch", 1) == 0;
+    display->displayFlags = uint8_t((display->displayFlags & ~YTunerDisplay::kColumns) | YTunerDisplay::kOwnFonts |
+                                    (noChordpitch ? YTunerDisplay::kNoChordpitch : 0));
+    display->controlType = 1;
     {
         YScopedLock hold(GetDefinition().lock);
         GetDefinition().objectSlots[kTunerFeedSlots].Set(source - 1, feed.release());

@@ -1,19 +1,27 @@
 #pragma once
 
 #include "gui/meters/YTunerDisplay.h"
+#include "module/YGuiTimer.h"
 #include "plugin/YEditorFeeds.h"
 
 namespace corvale
 {
 
-// The tuner display of a skin's "tuner" element, showing the analysis of a tuner feed; when the
+// The tuner display of a skin's "tuner" element over the analysis of a tuner feed. While shown it
+// repaints on the GUI timer (while enabled), so that it follows what the audio feeds; when the
 // feed goes first it shows nothing. GUI thread.
-class YSkinTunerElement : public YTunerDisplay, public YEditorFeedView
+class YSkinTunerElement : public YTunerDisplay, public YEditorFeedView, private YGuiTimer
 {
 public:
-    YSkinTunerElement(YControl* parent, YEditorTunerFeed& feed);
+    static constexpr int32_t kRefreshMilliseconds = 40;
 
-    void ReleaseFeed() noexcept override { analysis = nullptr; }
+    YSkinTunerElement(YControl* parent, YEditorTunerFeed& feed);
+    ~YSkinTunerElement() override;
+
+    void ReleaseFeed() noexcept override { ReleaseAnalysis(); }
+
+private:
+    void OnTimer() override;
 };
 
 } // namespace corvale

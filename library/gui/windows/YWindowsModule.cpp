@@ -6,6 +6,7 @@
 #include "gui/dialogs/YGuiPluginDialogs.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/graphs/YTapsGraphView.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -51,6 +52,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
         InstallGuiPluginDialogs();
         InstallSystemFileDialogProvider();
         InstallTapsGraphViewFactory();
+        InstallSpectrumAnalyzerDisplay();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();

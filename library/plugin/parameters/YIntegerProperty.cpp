@@ -72,15 +72,13 @@ bool YPowerOfTwoProperty::ReadText(const YString& text, int32_t& value) const
 
 YString YMIDINoteProperty::FormatNote(int32_t note)
 {
-    if (note < 0)
+    if (note < 0 || note >= 128)
         return YString::Literal("Off");
     YFormatter formatter("{0} ({1})");
     formatter.AddInteger(note);
     formatter.AddString(FormatMIDINoteName(note));
     return formatter.GetResult();
 }
-
-YString YMIDINoteProperty::FormatValue() const { return FormatNote(Get()); }
 
 YString YMIDINoteProperty::GetStepCaption(int32_t index) const
 {

@@ -38,16 +38,19 @@ protected:
     bool ReadText(const YString& text, int32_t& value) const override;
 };
 
-// A MIDI note number: "Off" below 0, else the number and the note's name.
+// A MIDI note number: "Off" below 0 (and from 128 on, past the last note), else the number and the
+// note's name ("40 (E2)"); every text of a value goes through that form.
 class YMIDINoteProperty : public YIntegerProperty
 {
 public:
     using YIntegerProperty::YIntegerProperty;
 
-    YString FormatValue() const override;
     YString GetStepCaption(int32_t index) const override;
 
     static YString FormatNote(int32_t note);
+
+protected:
+    YString FormatTypedValue(int32_t value) const override { return FormatNote(value); }
 };
 
 // A truth value in 8 bits (0 or 1); texts "0" and "1" unless a template says otherwise.
