@@ -9,7 +9,7 @@ set(CORVALE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity bui
 # the framework's) and emitting the inline functions that every file uses (GoogleTest's, the
 # containers', the framework's) are a larger share of each batch than in the optimised libraries:
 # batches of 32 take about a fifth less time than two of 16.
-set(CORVALE_TEST_UNITY_BATCH 32 CACHE STRING "Source files in one batch of a test or benchmark unity build")
+set(CORVALE_TEST_BATCH 32 CACHE STRING "Source files in one batch of a test or benchmark unity build")
 
 function(corvale_unity target)
   cmake_parse_arguments(ARG "" "BATCH" "NO_UNITY" ${ARGN})
@@ -125,7 +125,7 @@ function(corvale_tests area)
   foreach(file ${ARG_NO_UNITY})
     list(APPEND no_unity ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${file})
   endforeach()
-  corvale_unity(${area}_tests BATCH ${CORVALE_TEST_UNITY_BATCH} NO_UNITY ${no_unity})
+  corvale_unity(${area}_tests BATCH ${CORVALE_TEST_BATCH} NO_UNITY ${no_unity})
   # In the sanitizer build the test files themselves compile without optimisation: it halves their
   # compile time, and the code they exercise (the libraries) keeps its optimisation level. Their
   # memory accesses are checked through calls into the AddressSanitizer runtime rather than inline
