@@ -1,7 +1,8 @@
 // The modular host's processor chain: one stereo block through 1, 6 and 96 pass-through processors
-// (blocks of 64 and 256 samples) beside a bare memcpy of the same audio ("memcpy_ns", and the ratio
-// "x_memcpy"), and the cost of one processor ("ns_per_processor", the chain's time over its
-// processors; "processor_x_memcpy", that over the memcpy); the routing rebuild of a full grid
+// (blocks of 64 and 256 samples), entered as a host enters it (the host plug-in's block, which
+// holds the locks its processors share), beside a bare memcpy of the same audio ("memcpy_ns", and
+// the ratio "x_memcpy"), and the cost of one processor ("ns_per_processor", the chain's time over
+// its processors; "processor_x_memcpy", that over the memcpy); the routing rebuild of a full grid
 // (6 lanes x 16 rows); storing and loading a full grid's settings.
 #include "KernelBenchSupport.h"
 #include "io/YStoreContext.h"
@@ -107,12 +108,14 @@ void BM_ModularChain(benchmark::State& state)
     BenchHost host;
     host.Fill(processors);
     Audio audio;
+    const YTransportInfo transport;
     for (auto _ : state)
     {
-        host.ProcessBasicPlugin(audio.inputs, audio.outputs, n);
+        host.ProcessBlock(audio.inputs, audio.outputs, n, transport);
         benchmark::ClobberMemory();
     }
-    const double chain = bench::NanosecondsPerSample(n, [&] { host.ProcessBasicPlugin(audio.inputs, audio.outputs, n); }) * n;
+    const double chain =
+        bench::NanosecondsPerSample(n, [&] { host.ProcessBlock(audio.inputs, audio.outputs, n, transport); }) * n;
     const double copy = bench::NanosecondsPerSample(n, [&] {
                             for (int32_t c = 0; c < 2; ++c)
                                 std::memcpy(audio.outputs[c], audio.inputs[c], sizeof(float) * size_t(n));

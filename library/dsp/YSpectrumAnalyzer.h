@@ -44,6 +44,10 @@ public:
     // magnitudes, across the five levels with the multi-level analysis; all zeros when the source
     // has no such accumulator. Holds the source's lock and the render lock; display side.
     virtual void RenderCurve(YSpectrumSource& source, float* output, int32_t kind, double deharmonize);
+    // The same render for the feeding thread (a listener of the source, which already holds the
+    // source's lock): tries both locks once and answers false, leaving the output as it was, when
+    // either is busy. Waits for nothing and allocates nothing.
+    bool TryRenderCurve(YSpectrumSource& source, float* output, int32_t kind, double deharmonize) noexcept;
     // The prefilter hook for a rendered curve: does nothing here.
     virtual void ApplyPrefilter(float* curve);
 
@@ -74,6 +78,8 @@ public:
     int32_t FFTSize = 0;
 
 protected:
+    // RenderCurve's work with both locks held.
+    void RenderCurveHeld(YSpectrumSource& source, float* output, int32_t kind, double deharmonize) noexcept;
     // The level decimation's output (never the reduced block still being framed).
     YAlignedFloatBuffer LevelScratch;
     // The render's own storage: the bins read from an accumulator, the deharmonize copy and one

@@ -34,6 +34,25 @@ void YSpectrumAnalyzerCore::RenderCurve(YSpectrumSource& source, float* output, 
 {
     YScopedLock hold(source.SourceLock, true, true);
     YScopedLock render(RenderLock, true, true);
+    RenderCurveHeld(source, output, kind, amount);
+}
+
+bool YSpectrumAnalyzerCore::TryRenderCurve(YSpectrumSource& source, float* output, int32_t kind,
+                                           double amount) noexcept
+{
+    YTriedLock hold(source.SourceLock);
+    if (!hold.IsHeld())
+        return false;
+    YTriedLock render(RenderLock);
+    if (!render.IsHeld())
+        return false;
+    RenderCurveHeld(source, output, kind, amount);
+    return true;
+}
+
+void YSpectrumAnalyzerCore::RenderCurveHeld(YSpectrumSource& source, float* output, int32_t kind,
+                                            double amount) noexcept
+{
     const int32_t n = FFTSize / 2;
     std::fill(output, output + kPoints, 0.0f);
     if (n <= 0 || kind < 0 || kind >= YSpectrumSource::kKinds || RenderBins.Count() < n)

@@ -108,6 +108,7 @@ YAudioPlugin::~YAudioPlugin()
     midiControllers.DeleteAll();
     modulators.DeleteAll();
     meterMultiParameters.clear();
+    multiParameterWalkValid = false;
     multiParameters.DeleteAll();
 }
 

@@ -302,6 +302,9 @@ public:
     // A multiparameter whose propagation found a lock busy asks for a block step; the next block
     // runs its PrepareBlock and ProcessBlock. Any thread.
     void RequestMultiParameterRetry() noexcept { multiParameterRetry.store(true, std::memory_order_release); }
+    // Something a multiparameter's block steps read changed: the next block's activity check
+    // walks the multiparameters again. Any thread; allocates nothing.
+    void NoteMultiParameterChange() noexcept { multiParameterChanges.fetch_add(1, std::memory_order_acq_rel); }
     // Stepped multiparameters whose editor allows it move continuously (off unless set).
     bool continuousSteppedMultiParameters = false;
     // The editor shows and enables the controls of multiparameters marked GUIAdvanced.
@@ -436,6 +439,8 @@ public:
     }
     // Computes the modulation flags, the sub-block limit and the modulation step of the block.
     virtual void UpdateModulationState();
+    // The block's modulation step and sub-block limit, from whether something moves in it.
+    void FinishModulationState(bool busy);
     virtual void ProcessBypassed(float* buffer, int32_t n, bool flag)
     {
         (void)buffer;
@@ -902,6 +907,14 @@ protected:
     bool modulatorsActive = false;
     std::atomic<bool> multiParametersEnabled{false};
     std::atomic<bool> multiParameterRetry{false};
+    // The activity check's change tracking: the count of multiparameter changes, and what the
+    // last walk over the multiparameters saw (valid once a walk ran). A walk that found nothing
+    // to step holds until a change, a retry or another enabled state.
+    std::atomic<uint32_t> multiParameterChanges{0};
+    uint32_t walkedMultiParameterChanges = 0;
+    bool multiParameterWalkValid = false;
+    bool walkedMultiParametersEnabled = false;
+    bool walkedMultiParameterRetry = false;
     double previousMusicalPosition = -1.0;
     // The transport positions at the start of the previous host block: a host that gives none
     // gets them advanced by exactly that block (the sub-blocks move the copy inside the block).
@@ -961,7 +974,8 @@ protected:
     // block's own input stays as it came), compacted arrays of the enabled channels for the
     // surround modes (the others passed through now, delayed like the processing). Points inputs
     // and outputs at the plug-in's own arrays to process, which the loop may advance but must set
-    // back to the block start.
+    // back to the block start; a stereo mode that processes the channels as they come keeps the
+    // given arrays, which are ProcessSubBlocks' own copies.
     void PrepareChannelModes(float**& inputs, float**& outputs, int32_t n);
     // After the sub-block loop: points inputs and outputs back at the arrays given to
     // PrepareChannelModes and completes on them: the unprocessed channel of the stereo modes

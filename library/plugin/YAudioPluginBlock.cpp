@@ -18,20 +18,31 @@ namespace corvale
 namespace
 {
 
+// The two block locks a block further up this thread's stack holds for its whole length (a
+// parent's, which its children share), null outside blocks. Both locks are recursive for their
+// holder, so a child's block that meets them here takes them again for nothing: it skips them.
+struct YHeldBlockLocks
+{
+    const YLockable* processing = nullptr;
+    const YLockable* parameter = nullptr;
+};
+thread_local YHeldBlockLocks tHeldBlockLocks;
+
 // A lock held for the scope; taken without waiting when asked, else tried first and waited for
-// only when busy, so that an uncontended block never waits.
+// only when busy, so that an uncontended block never waits. One held further up (heldAbove) is
+// neither taken nor given back.
 class YBlockLock
 {
 public:
-    YBlockLock(YLockable& lock, bool waitWhenBusy) : lock(lock)
+    YBlockLock(YLockable& lock, bool waitWhenBusy, bool heldAbove) : lock(lock), owned(!heldAbove)
     {
-        held = lock.Lock(false, false, false);
+        held = heldAbove || lock.Lock(false, false, false);
         if (!held && waitWhenBusy)
             held = lock.Lock(true, false, false);
     }
     ~YBlockLock()
     {
-        if (held)
+        if (held && owned)
             lock.Unlock(false);
     }
     YBlockLock(const YBlockLock&) = delete;
@@ -40,8 +51,56 @@ public:
 
 private:
     YLockable& lock;
+    bool owned = true;
     bool held = false;
 };
+
+// Marks both block locks held by this thread for the scope when they are and the plug-in has
+// children (their blocks run inside it); the marks from further up come back at its end.
+class YBlockLockMark
+{
+public:
+    YBlockLockMark(const YLockable& processing, const YLockable& parameter, bool mark) noexcept
+    {
+        if (!mark)
+            return;
+        held = &tHeldBlockLocks;
+        before = *held;
+        *held = {&processing, &parameter};
+    }
+    ~YBlockLockMark()
+    {
+        if (held != nullptr)
+            *held = before;
+    }
+    YBlockLockMark(const YBlockLockMark&) = delete;
+    YBlockLockMark& operator=(const YBlockLockMark&) = delete;
+
+private:
+    YHeldBlockLocks* held = nullptr;
+    YHeldBlockLocks before;
+};
+
+// The start of the bar holding a whole beat count (a whole number): whole - fmod(whole,
+// numerator), by an integer remainder while the count is exact in one, the zero taking the sign
+// of the count as fmod's does.
+double BarStartOfBeat(double whole, int32_t numerator) noexcept
+{
+    if (!(std::fabs(whole) < 9007199254740992.0) || numerator <= 0)
+        return whole - std::fmod(whole, double(numerator));
+    const double remainder = double(int64_t(whole) % int64_t(numerator));
+    return whole - std::copysign(remainder, whole);
+}
+
+// Whether a block further up this thread's stack holds both locks; only a child can meet its
+// locks there.
+bool AreBlockLocksHeldAbove(const YAudioPlugin& plugin, const YLockable& processing, const YLockable& parameter) noexcept
+{
+    if (plugin.GetParent() == nullptr)
+        return false;
+    const YHeldBlockLocks& held = tHeldBlockLocks;
+    return held.processing == &processing && held.parameter == &parameter;
+}
 
 const YString kEmptyHostTexts[5];
 
@@ -75,7 +134,10 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         return;
     // Everything a set-up writes (the wake state, the sleep switches, the MIDI queue, the channel
     // layout) is read under the processing lock; the lock is only tried, never waited for.
-    YBlockLock processingHold(GetProcessingLock(), false);
+    YLockable& processingLock = GetProcessingLock();
+    YLockable& parameterLock = GetParameterLock();
+    const bool heldAbove = AreBlockLocksHeldAbove(*this, processingLock, parameterLock);
+    YBlockLock processingHold(processingLock, false, heldAbove);
     if (!processingHold.IsHeld())
     {
         // Set-up, a load or the editor holds the plug-in: pass through, never wait. The channel
@@ -100,7 +162,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         try
         {
             // The parameter lock guards the MIDI queue the sleep test reads.
-            YBlockLock parameterHold(GetParameterLock(), true);
+            YBlockLock parameterHold(parameterLock, true, heldAbove);
+            const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
             if (wakeRequested.exchange(false, std::memory_order_acq_rel))
                 MarkAwake();
             const uint8_t flags5 = options.editorFlags[4];
@@ -165,7 +228,10 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     // The framework's shared/exclusive lock keeps no count of waiting readers; the flag is kept
     // for the processor hosts that pass it.
     (void)countAsWaitingReader;
-    YBlockLock processingHold(GetProcessingLock(), false);
+    YLockable& processingLock = GetProcessingLock();
+    YLockable& parameterLock = GetParameterLock();
+    const bool heldAbove = AreBlockLocksHeldAbove(*this, processingLock, parameterLock);
+    YBlockLock processingHold(processingLock, false, heldAbove);
     if (!processingHold.IsHeld())
     {
         ClearOutputs(outputs, n, processingChannelCount);
@@ -173,7 +239,8 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     }
     try
     {
-        YBlockLock parameterHold(GetParameterLock(), true);
+        YBlockLock parameterHold(parameterLock, true, heldAbove);
+        const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
         return ProcessAsProcessor(inputs, outputs, n);
     }
     catch (const YException&)
@@ -494,12 +561,26 @@ void YAudioPlugin::UpdateModulationState()
         anyRunning |= modulator->IsRunning();
     modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
     // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
-    // meter the meter flag. A propagation that found a lock busy asks for this once.
+    // meter the meter flag. A propagation that found a lock busy asks for this once. A walk that
+    // found nothing to step holds, with its meter list, until a multiparameter notes a change
+    // (PrepareBlock answers from that state alone), a retry or another enabled state.
+    const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
+    const bool enabled = multiParametersEnabled.load(std::memory_order_acquire);
+    const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
+    if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
+        changes == walkedMultiParameterChanges && enabled == walkedMultiParametersEnabled)
+    {
+        FinishModulationState(modulationActive);
+        return;
+    }
+    multiParameterWalkValid = true;
+    walkedMultiParameterChanges = changes;
+    walkedMultiParametersEnabled = enabled;
+    walkedMultiParameterRetry = retry;
     bool stepAsked = false;
     bool meterAsked = false;
     meterMultiParameters.clear();
-    const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
-    if (multiParametersEnabled.load(std::memory_order_acquire) || retry)
+    if (enabled || retry)
     {
         // Only a multiparameter of the meter kind has a meter step; the list never outgrows the
         // room made for every multiparameter.
@@ -521,7 +602,11 @@ void YAudioPlugin::UpdateModulationState()
     }
     multiParameterStepsDue = stepAsked;
     meterUpdatesDue = meterAsked;
-    const bool busy = modulationActive || stepAsked;
+    FinishModulationState(modulationActive || stepAsked);
+}
+
+void YAudioPlugin::FinishModulationState(bool busy)
+{
     const YPluginSharedRecord& shared = GetSharedRecord();
     int32_t step = shared.maxLFOBlockSize;
     if (offline)
@@ -554,7 +639,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& host)
     {
         const int32_t numerator = own.timeSignatureNumerator > 0 ? own.timeSignatureNumerator : 4;
         const double whole = std::trunc(own.musicalPosition);
-        own.barStart = whole - std::fmod(whole, double(numerator));
+        own.barStart = BarStartOfBeat(whole, numerator);
     }
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;

@@ -395,6 +395,11 @@ void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_
     const int32_t slots = busStride * std::max({inputBusCount, outputBusCount, 1});
     if (int32_t(channelModeInputs.size()) < slots || int32_t(channelModeOutputs.size()) < slots || outputs == nullptr)
         return;
+    // A stereo mode that processes the channels as they come keeps the given arrays: the block's
+    // own copies (ProcessSubBlocks), holding the same pointers the copy below would.
+    if (IsStereoMode(activeChannelMode) &&
+        (processingChannelCount != 2 || activeChannelMode == kLeftRight || activeChannelMode == kLeft))
+        return;
     for (int32_t slot = 0; slot < slots; ++slot)
     {
         const int32_t bus = slot / busStride;

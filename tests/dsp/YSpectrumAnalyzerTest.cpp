@@ -459,6 +459,41 @@ std::vector<float> RenderTone(YSpectrumAnalyzer& analyzer, double frequency, int
     return curve;
 }
 
+TEST(YSpectrumAnalyzerTest, TriedRenderMatchesTheRenderAndGivesUpWhenTheSourceIsBusy)
+{
+    std::unique_ptr<YSpectrumAnalyzer> analyzer = Make(0, 1);
+    const std::vector<float> expected = RenderTone(*analyzer, 1000.0);
+    YSpectrumSource& source = analyzer->GetSource(0);
+    std::vector<float> curve(1024, -1.0f);
+    {
+        test::YRealtimeChecker checker;
+        EXPECT_TRUE(analyzer->TryRenderCurve(source, curve.data(), 0, 0.0));
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(curve, expected);
+    // The source held by another thread: nothing rendered, nothing waited for.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        source.SourceLock.Lock(true, true, false);
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+        source.SourceLock.Unlock(true);
+    });
+    while (!held)
+        std::this_thread::yield();
+    std::fill(curve.begin(), curve.end(), -1.0f);
+    {
+        test::YRealtimeChecker checker;
+        EXPECT_FALSE(analyzer->TryRenderCurve(source, curve.data(), 0, 0.0));
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    release = true;
+    holder.join();
+    EXPECT_TRUE(std::all_of(curve.begin(), curve.end(), [](float v) { return v == -1.0f; }));
+}
+
 TEST(YSpectrumAnalyzerTest, RenderedCurvesShowATonesLevelAtItsFrequency)
 {
     struct Case

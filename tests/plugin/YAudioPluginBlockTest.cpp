@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -244,7 +245,10 @@ TEST(YAudioPluginBlockTest, TheTransportFillsWhatTheHostLeavesOut)
         double barStart;
         bool jumped;
     };
-    const Case cases[] = {{9.5, 4, 8.0, true}, {11.5, 4, 8.0, false}, {14.5, 3, 12.0, true}, {13.0, 0, 12.0, false}};
+    // Far positions too: one past 2^53, where a beat count has no exact integer, rounds as the
+    // floating-point remainder does.
+    const Case cases[] = {{9.5, 4, 8.0, true},       {11.5, 4, 8.0, false},         {14.5, 3, 12.0, true},
+                          {13.0, 0, 12.0, false},    {1e15 + 7.5, 4, 1e15 + 4.0, true}, {1e17, 3, 1e17, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.position);
@@ -452,6 +456,65 @@ TEST(YAudioPluginBlockTest, EachBlockPreparesThePluginsModulatedParametersOnly)
     plugin.RemoveOwnedParameter(&late);
     ASSERT_EQ(plugin.GetModulatedParameters().Count(), 1);
     EXPECT_EQ(plugin.GetModulatedParameters()[0], &modulated);
+}
+
+// A plug-in whose processing is the block of its attached child, as a processor host runs its
+// processors inside its own block.
+class ChildRunningPlugin : public BlockPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        if (child != nullptr)
+            child->ProcessBlock(inputs, outputs, n, GetTransport());
+    }
+    BlockPlugin* child = nullptr;
+};
+
+// A child's block inside its parent's finds the parent's locks held on its thread and runs
+// without taking them again; the same child's block on its own, between its parent's blocks on
+// the same thread, takes them: held elsewhere, it passes its input through.
+TEST(YAudioPluginBlockTest, AChildInsideItsParentsBlockRunsAndOnItsOwnStillMeetsTheLocks)
+{
+    auto child = std::make_unique<BlockPlugin>();
+    child->Initialize();
+    auto* parent = new ChildRunningPlugin;
+    HostDriver driver(parent);
+    parent->AttachChildPlugin(*child, false);
+    parent->child = child.get();
+    child->SetHostSampleRate(48000.0);
+    child->SetHostChannelCount(2);
+    child->SetHostMaxBlockSize(512);
+    child->Setup();
+    driver.Configure(48000.0, 2, 512);
+    child->gain = 0.5f;
+    for (int32_t c = 0; c < 2; ++c)
+        std::fill(driver.Input(c), driver.Input(c) + 512, 0.25f);
+    driver.RunBlocks({256, 64, 256}, 0);
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_EQ(child->samplesProcessed, 576);
+    EXPECT_EQ(driver.Output(0)[10], 0.125f);
+
+    // The driver runs each call's blocks on an audio thread of its own: the parent's block and
+    // the child's own one share that thread here.
+    child->ClearRecords();
+    std::vector<float> own[2] = {std::vector<float>(256, 1.0f), std::vector<float>(256, 1.0f)};
+    float* ownOutputs[2] = {own[0].data(), own[1].data()};
+    std::unique_ptr<test::LockHeldElsewhere> busy;
+    int64_t processedByParent = -1;
+    driver.RunBlocks({256, 256}, 2, [&](int32_t block, HostDriver& host) {
+        if (block != 1)
+            return;
+        processedByParent = child->samplesProcessed;
+        busy = std::make_unique<test::LockHeldElsewhere>(child->GetProcessingLock());
+        float* inputs[2] = {host.Input(0), host.Input(1)};
+        child->ProcessBlock(inputs, ownOutputs, 256, parent->GetTransport());
+    });
+    busy.reset();
+    EXPECT_EQ(processedByParent, 256);
+    EXPECT_EQ(child->samplesProcessed, 256) << "the busy locks stopped the child's own block";
+    EXPECT_EQ(own[0][10], 0.25f) << "passed through, not processed";
+    EXPECT_EQ(own[1][255], 0.25f);
 }
 
 } // namespace

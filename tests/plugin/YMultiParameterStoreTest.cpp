@@ -250,25 +250,36 @@ TEST(YMultiParameterStoreTest, TextsAreTrimmedAfterTheStepInBothDirections)
     EXPECT_EQ(loaded.info, YString("Help"));
 }
 
+// Reads and writes one stored number of a multiparameter (the mode is a tracked number, not an
+// int32_t field).
+struct StoredNumber
+{
+    int32_t (*read)(const YMultiParameter&);
+    void (*write)(YMultiParameter&, int32_t);
+};
+template <auto Member>
+constexpr StoredNumber kStoredNumber{[](const YMultiParameter& m) -> int32_t { return m.*Member; },
+                                     [](YMultiParameter& m, int32_t v) { m.*Member = v; }};
+
 TEST(YMultiParameterStoreTest, StoredWordsReadWithoutRegardToCaseAndUnknownOnesAsTheFirstRow)
 {
     struct Case
     {
         const char* key;
         const char* word;
-        int32_t YMultiParameter::*field;
+        StoredNumber field;
         int32_t expected;
     };
     const Case cases[] = {
-        {"Mode", "banks", &YMultiParameter::mode, YMultiParameter::kBanks},
-        {"Mode", "Bank", &YMultiParameter::mode, YMultiParameter::kNormal},
-        {"Mode", "", &YMultiParameter::mode, YMultiParameter::kNormal},
-        {"ValueMode", "BY BANK NUMBER", &YMultiParameter::valueMode, kValueModeByBankNumber},
-        {"ValueMode", "Percent", &YMultiParameter::valueMode, kValueModePercents},
-        {"GUIEditorMode2", "spacer", &YMultiParameter::guiEditorMode, kEditorModeSpacer},
-        {"GUIEditorMode2", "Knob", &YMultiParameter::guiEditorMode, kEditorModeNormal},
-        {"GUIPanelType", "display 2", &YMultiParameter::guiPanelType, 9},
-        {"GUIPanelType", "Panel 9", &YMultiParameter::guiPanelType, 0},
+        {"Mode", "banks", kStoredNumber<&YMultiParameter::mode>, YMultiParameter::kBanks},
+        {"Mode", "Bank", kStoredNumber<&YMultiParameter::mode>, YMultiParameter::kNormal},
+        {"Mode", "", kStoredNumber<&YMultiParameter::mode>, YMultiParameter::kNormal},
+        {"ValueMode", "BY BANK NUMBER", kStoredNumber<&YMultiParameter::valueMode>, kValueModeByBankNumber},
+        {"ValueMode", "Percent", kStoredNumber<&YMultiParameter::valueMode>, kValueModePercents},
+        {"GUIEditorMode2", "spacer", kStoredNumber<&YMultiParameter::guiEditorMode>, kEditorModeSpacer},
+        {"GUIEditorMode2", "Knob", kStoredNumber<&YMultiParameter::guiEditorMode>, kEditorModeNormal},
+        {"GUIPanelType", "display 2", kStoredNumber<&YMultiParameter::guiPanelType>, 9},
+        {"GUIPanelType", "Panel 9", kStoredNumber<&YMultiParameter::guiPanelType>, 0},
     };
     auto plugin = MakePlugin(1, 1);
     YMultiParameter& multi = *plugin->GetMultiParameter(0);
@@ -277,9 +288,9 @@ TEST(YMultiParameterStoreTest, StoredWordsReadWithoutRegardToCaseAndUnknownOnesA
         SCOPED_TRACE(std::string(c.key) + " " + c.word);
         YXMLNode element("MultiParameter0");
         element.SetAttribute(YHashedName(c.key), YVariant(YString(c.word)));
-        multi.*c.field = 5;
+        c.field.write(multi, 5);
         LoadFrom(multi, element);
-        EXPECT_EQ(multi.*c.field, c.expected);
+        EXPECT_EQ(c.field.read(multi), c.expected);
     }
 }
 

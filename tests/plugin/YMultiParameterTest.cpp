@@ -760,6 +760,83 @@ TEST(YMultiParameterBlockTest, AMeterBesideIdleMultiParametersFollowsItsTargetAw
     }
 }
 
+// The block's activity check walks the multiparameters only after something they read changed:
+// a change made between idle blocks, awake or asleep, still steps in the next block. Rows: a glide
+// to a new value, a mode written directly (a switch whose transition is due), a meter whose link
+// gets an expression only now.
+TEST(YMultiParameterBlockTest, AChangeBetweenIdleBlocksStepsInTheNextBlockAwakeAndAsleep)
+{
+    enum Change
+    {
+        kGlide,
+        kModeWritten,
+        kExpressionMade,
+    };
+    for (const bool sound : {true, false})
+    {
+        for (const Change change : {kGlide, kModeWritten, kExpressionMade})
+        {
+            SCOPED_TRACE(testing::Message() << "sound " << sound << " change " << int(change));
+            BlockPlugin* plugin = MakePlugin(2, 2).release();
+            YMultiParameter& multi = *plugin->GetMultiParameter(0);
+            YParameterLink& link = Link(multi, *plugin->parameters[1]);
+            multi.speed.property.Write(0.01);
+            multi.switchTime.property.Write(0.01);
+            YMultiParameter& meter = *plugin->GetMultiParameter(1);
+            YParameterLink& meterLink = Link(meter, *plugin->parameters[0]);
+            meter.mode = YMultiParameter::kMeter;
+            plugin->UpdateMultiParameterProcessing();
+            HostDriver driver(plugin);
+            driver.Configure(48000.0, 2, 512);
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(driver.Input(c), driver.Input(c) + 64, sound ? 0.5f : 0.0f);
+            // Idle blocks: nothing moves, so the later ones walk no multiparameter.
+            driver.RunBlocks({64, 64, 64, 64}, 0);
+            ASSERT_EQ(plugin->IsSleeping(), !sound);
+            const double before = plugin->parameters[1]->GetNormalizedValue();
+            switch (change)
+            {
+            case kGlide:
+                Move(multi, 0.9);
+                break;
+            case kModeWritten:
+                // In Normal mode the value moves without a transition; as a switch it is due one.
+                Move(multi, 0.1);
+                driver.RunBlocks(std::vector<int32_t>(40, 64), 0);
+                multi.mode = YMultiParameter::kSwitch;
+                break;
+            case kExpressionMade:
+                meterLink.expressionText = YString("1 - x");
+                meterLink.expressionEnabled = true;
+                meterLink.CompileExpression(false);
+                plugin->parameters[0]->SetNormalizedValue(0.3);
+                break;
+            }
+            driver.RunBlocks({64}, 0);
+            EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+            EXPECT_EQ(plugin->IsSleeping(), !sound);
+            if (change == kGlide)
+            {
+                const double first = plugin->parameters[1]->GetNormalizedValue();
+                EXPECT_GT(first, before) << "the glide started";
+                EXPECT_LT(first, 0.9);
+                driver.RunBlocks(std::vector<int32_t>(20, 64), 0);
+                EXPECT_NEAR(plugin->parameters[1]->GetNormalizedValue(), 0.9, 1e-9) << "and ended";
+            }
+            if (change == kModeWritten)
+            {
+                EXPECT_TRUE(multi.IsTransitionRunning());
+                driver.RunBlocks(std::vector<int32_t>(20, 64), 0);
+                EXPECT_FALSE(multi.IsTransitionRunning());
+                EXPECT_NEAR(plugin->parameters[1]->GetNormalizedValue(), link.GetValue(), 1e-9)
+                    << "the switch went down to its low end";
+            }
+            if (change == kExpressionMade)
+                EXPECT_NEAR(meter.value.GetSetValue(), 0.7, 1e-12) << "the meter reads through the expression";
+        }
+    }
+}
+
 // --- Value texts ------------------------------------------------------------------------------------
 
 // A multiparameter in Banks mode over the named banks, shown in the value mode.

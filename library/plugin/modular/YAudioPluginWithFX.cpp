@@ -174,10 +174,12 @@ int32_t YAudioPluginWithFX::GetSleepTail() const
 
 bool YAudioPluginWithFX::MaySleep() const
 {
+    // The slot's own switch first (a plain read), then whether it is active, then the effect's
+    // answer, which is mostly yes and settles the slot.
     for (const YSubPluginSlot* slot : slots)
     {
         const YAudioPlugin* effect = slot->GetPlugin();
-        if (slot->IsActive() && slot->enabled.IsOn() && !effect->IsBypassed() && !effect->MaySleep())
+        if (slot->enabled.IsOn() && slot->IsActive() && !effect->MaySleep() && !effect->IsBypassed())
             return false;
     }
     return true;

@@ -104,6 +104,7 @@ void YMultiParameter::ResetSettings()
     transitionPosition.store(0.0, std::memory_order_release);
     transitionTarget.store(0.0, std::memory_order_release);
     triggerLastValue.store(0.0, std::memory_order_release);
+    NoteBlockStateChanged();
     valueMode = 0;
     minIsOff = false;
     maxIsOff = false;
@@ -154,6 +155,7 @@ void YMultiParameter::ResetRuntimeState()
     lastValue.store(announced, std::memory_order_release);
     transitionRunning.store(false, std::memory_order_release);
     transitionPosition.store(announced >= 0.5 ? 1.0 : 0.0, std::memory_order_release);
+    NoteBlockStateChanged();
     UpdateValueIncrements(guiFineControl);
     UpdateEffectiveStepCount();
 }
@@ -306,9 +308,23 @@ void YMultiParameter::OnSettingChanged(const YParameterEventPayload& payload)
 
 void YMultiParameter::PostValueChanged() noexcept { value.PostChangedLater(); }
 
+YMultiParameterMode& YMultiParameterMode::operator=(int32_t newValue) noexcept
+{
+    value = newValue;
+    owner.NoteBlockStateChanged();
+    return *this;
+}
+
+void YMultiParameter::NoteBlockStateChanged() const noexcept
+{
+    if (plugin != nullptr)
+        plugin->NoteMultiParameterChange();
+}
+
 void YMultiParameter::MarkPropagationPending() noexcept
 {
     propagationPending.store(true, std::memory_order_release);
+    NoteBlockStateChanged();
     if (plugin != nullptr)
         plugin->RequestMultiParameterRetry();
 }
@@ -351,6 +367,7 @@ double YMultiParameter::ChooseValue(bool force) noexcept
         {
             v = announced;
             lastValue.store(v, std::memory_order_release);
+            NoteBlockStateChanged();
         }
         else
         {
@@ -360,6 +377,7 @@ double YMultiParameter::ChooseValue(bool force) noexcept
             {
                 v = announced;
                 lastValue.store(v, std::memory_order_release);
+                NoteBlockStateChanged();
             }
         }
     }
@@ -386,6 +404,7 @@ bool YMultiParameter::PropagateValue(bool notify, bool force)
         // values; this one's own links stay unused.
         partner->PropagateValue(false, force);
         lastValue.store(value.GetAnnouncedValue(), std::memory_order_release);
+        NoteBlockStateChanged();
     }
     else
     {
@@ -403,6 +422,7 @@ bool YMultiParameter::PropagateValue(bool notify, bool force)
             return false;
         }
         propagationPending.store(false, std::memory_order_release);
+        NoteBlockStateChanged();
         bool complete = true;
         if (mode != kBanks)
             complete = PropagateDirect(v);
@@ -597,6 +617,7 @@ bool YMultiParameter::PrepareBlock()
             const bool up = value.GetSetValue() >= 0.5;
             transitionTarget.store(up ? 1.0 : -1.0, std::memory_order_release);
             transitionRunning.store(true, std::memory_order_release);
+            NoteBlockStateChanged();
             value.WriteBothValues(up ? 1.0 : 0.0);
         }
         return IsTransitionRunning() || retry;
@@ -624,6 +645,7 @@ void YMultiParameter::ProcessBlock(int32_t n)
         {
             position = 0.0;
             transitionRunning.store(false, std::memory_order_release);
+            NoteBlockStateChanged();
         }
         else if (position > 1.0)
         {
@@ -632,14 +654,17 @@ void YMultiParameter::ProcessBlock(int32_t n)
             {
                 // A trigger turns back down at the top and lets its value go.
                 transitionTarget.store(-target, std::memory_order_release);
+                NoteBlockStateChanged();
                 value.WriteBothValues(0.0);
             }
             else
             {
                 transitionRunning.store(false, std::memory_order_release);
+                NoteBlockStateChanged();
             }
         }
         transitionPosition.store(position, std::memory_order_release);
+        NoteBlockStateChanged();
     }
     else if (mode == kNormal || mode == kBanks)
     {
@@ -654,6 +679,7 @@ void YMultiParameter::ProcessBlock(int32_t n)
         {
             const double step = double(n) / (speed.property.Get() * rate);
             lastValue.store(last + std::clamp(announced - last, -step, step), std::memory_order_release);
+            NoteBlockStateChanged();
         }
     }
     else if (!retry)
@@ -679,11 +705,13 @@ void YMultiParameter::UpdateMeter()
     }
     if (source == nullptr)
         return;
-    // A busy expression lock leaves the meter where it is until the next block.
-    YTriedLock hold(&source->expressionLock, true);
+    // A busy expression lock leaves the meter where it is until the next block. A link that never
+    // made an expression has nothing under that lock.
+    const bool made = source->expressionMade.load(std::memory_order_acquire);
+    YTriedLock hold(made ? &source->expressionLock : nullptr, true);
     if (!hold.IsHeld())
         return;
-    YLinkExpression* expression = source->HasActiveExpression() ? source->expression.get() : nullptr;
+    YLinkExpression* expression = made && source->HasActiveExpression() ? source->expression.get() : nullptr;
     if (expression != nullptr)
         RefreshReferences(*expression);
     const YParameter* target = source->GetTarget();
@@ -724,6 +752,7 @@ void YMultiParameter::Randomize(bool variation)
     lastValue.store(v, std::memory_order_release);
     transitionRunning.store(false, std::memory_order_release);
     transitionPosition.store(v >= 0.5 ? 1.0 : 0.0, std::memory_order_release);
+    NoteBlockStateChanged();
     UpdateValueIncrements(guiFineControl);
     effectiveStepCount.store(stepCount.property.Get(), std::memory_order_release);
     value.NotifyValueChanged(true, false, true);

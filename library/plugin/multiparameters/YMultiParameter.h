@@ -60,6 +60,21 @@ YValuePopupHook SetValuePopupHook(YValuePopupHook hook) noexcept;
 // run is retried at the next block), allocates nothing and posts editor notices without waiting.
 // The values that threads share (the Value's two copies, the last value, the transition state)
 // are atomic.
+// A multiparameter's mode: an int32_t whose every write tells the owning plug-in that the block
+// steps may have something new to do (see YMultiParameter::NoteBlockStateChanged).
+class YMultiParameterMode
+{
+public:
+    explicit YMultiParameterMode(YMultiParameter& owner) noexcept : owner(owner) {}
+    operator int32_t() const noexcept { return value; }
+    YMultiParameterMode& operator=(int32_t newValue) noexcept;
+    YMultiParameterMode& operator=(const YMultiParameterMode& other) noexcept { return *this = other.value; }
+
+private:
+    YMultiParameter& owner;
+    int32_t value = 0;
+};
+
 class YMultiParameter : public YParameterLinkOwner
 {
 public:
@@ -128,6 +143,10 @@ public:
     void ProcessBlock(int32_t n);
     // Whether a propagation was skipped because a lock was busy and is still owed.
     bool IsPropagationPending() const noexcept { return propagationPending.load(std::memory_order_acquire); }
+    // Tells the plug-in that something its block steps read (the mode, the Value's copies, the
+    // last value, the transition, a pending propagation) changed, so that its next block walks
+    // the multiparameters again. Any thread; allocates nothing.
+    void NoteBlockStateChanged() const noexcept;
 
     // --- Banks ------------------------------------------------------------------------------------
     // A link's value at a position x of the value range, and at bank index i (truncated), r
@@ -241,6 +260,7 @@ public:
     void SetTransitionPosition(double position) noexcept
     {
         transitionPosition.store(position, std::memory_order_release);
+        NoteBlockStateChanged();
     }
     int32_t GetEffectiveStepCount() const noexcept { return effectiveStepCount.load(std::memory_order_acquire); }
 
@@ -256,7 +276,7 @@ public:
     YString name;
     YString group;
     YString info;
-    int32_t mode = kNormal;
+    YMultiParameterMode mode{*this};
     bool randomizer = false;
     bool actLikeRandomizer = false;
     bool xyPad4Banks = false;

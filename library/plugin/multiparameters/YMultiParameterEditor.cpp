@@ -135,12 +135,14 @@ void YMultiParameter::Toggle()
         } release{*plugin};
         triggerLastValue.store(0.0, std::memory_order_release);
         transitionPosition.store(1.0, std::memory_order_release);
+        NoteBlockStateChanged();
         if (actLikeRandomizer)
         {
             value.WriteBothValues(1.0);
             PropagateValue(false, false);
             triggerLastValue.store(1.0, std::memory_order_release);
             transitionPosition.store(0.0, std::memory_order_release);
+            NoteBlockStateChanged();
             value.WriteBothValues(0.0);
             PropagateValue(false, false);
         }
@@ -149,6 +151,7 @@ void YMultiParameter::Toggle()
             PropagateValue(false, false);
             triggerLastValue.store(0.0, std::memory_order_release);
             transitionPosition.store(0.0, std::memory_order_release);
+            NoteBlockStateChanged();
             value.WriteBothValues(0.0);
         }
         GetGlobalEventQueue().ExecutePending();
@@ -159,6 +162,7 @@ void YMultiParameter::Toggle()
         {
             transitionTarget.store(value.GetSetValue() >= 0.5 ? 1.0 : -1.0, std::memory_order_release);
             transitionRunning.store(true, std::memory_order_release);
+            NoteBlockStateChanged();
         }
         PropagateValue(false, false);
     }

@@ -92,7 +92,10 @@ void YMultiParameter::Store(YStoreContext& context)
     enabled.StoreValue(context, YString::Literal("GUIEnabled"), true);
     StoreTrimmedText(context, "Group", group);
     StoreTrimmedText(context, "Info", info);
-    StoreNameAlways(context, "Mode", mode, kMultiParameterModeIndex);
+    int32_t storedMode = mode;
+    StoreNameAlways(context, "Mode", storedMode, kMultiParameterModeIndex);
+    if (context.IsLoading())
+        mode = storedMode;
 
     // Settings of other modes are never kept, so a loaded multiparameter holds none of them.
     if (mode == kTrigger)

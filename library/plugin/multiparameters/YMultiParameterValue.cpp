@@ -56,10 +56,19 @@ YMultiParameterValue::YMultiParameterValue(YMultiParameter* owner) noexcept : mu
     property.multiParameter = owner;
 }
 
+void YMultiParameterValue::Publish(std::atomic<double>& copy, double newValue) noexcept
+{
+    const double before = copy.load(std::memory_order_relaxed);
+    copy.store(newValue, std::memory_order_release);
+    // A meter's own readings change no block step; leaving its mode tells the plug-in.
+    if (multiParameter != nullptr && !(before == newValue) && multiParameter->mode != YMultiParameter::kMeter)
+        multiParameter->NoteBlockStateChanged();
+}
+
 void YMultiParameterValue::TakeOverPlainValues() noexcept
 {
-    setValue.store(property.Get(), std::memory_order_release);
-    announcedValue.store(GetApplied(), std::memory_order_release);
+    Publish(setValue, property.Get());
+    Publish(announcedValue, GetApplied());
 }
 
 void YMultiParameterValue::WriteBothValues(double newValue) noexcept
@@ -69,11 +78,11 @@ void YMultiParameterValue::WriteBothValues(double newValue) noexcept
     if (newValue < property.minimum)
         newValue = property.minimum;
     WriteApplied(newValue);
-    announcedValue.store(newValue, std::memory_order_release);
+    Publish(announcedValue, newValue);
     property.holder.changed = true;
     if (newValue != property.Get())
         *property.holder.pointer = newValue;
-    setValue.store(newValue, std::memory_order_release);
+    Publish(setValue, newValue);
 }
 
 bool YMultiParameterValue::SetNormalizedValue(double normalized)
@@ -92,7 +101,7 @@ bool YMultiParameterValue::SetNormalizedValue(double normalized)
     if (changed)
         *property.holder.pointer = newValue;
     property.Validate();
-    setValue.store(property.Get(), std::memory_order_release);
+    Publish(setValue, property.Get());
     PostChangedLater();
     return changed;
 }
@@ -104,7 +113,7 @@ void YMultiParameterValue::ApplyNormalizedValue(double normalized)
     const double applied =
         property.minimum + (property.maximum - property.minimum) * property.NormalizedToFraction(normalized);
     WriteApplied(applied);
-    announcedValue.store(applied, std::memory_order_release);
+    Publish(announcedValue, applied);
     ApplyRoot();
 }
 

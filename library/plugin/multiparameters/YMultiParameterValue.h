@@ -76,6 +76,9 @@ public:
     void TakeOverPlainValues() noexcept;
 
 private:
+    // Stores one of the two copies and tells the multiparameter when it moved.
+    void Publish(std::atomic<double>& copy, double newValue) noexcept;
+
     YMultiParameter* multiParameter = nullptr;
     std::atomic<double> setValue{0.5};
     std::atomic<double> announcedValue{0.5};

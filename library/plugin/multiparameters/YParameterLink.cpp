@@ -360,6 +360,7 @@ void YParameterLink::CompileExpression(bool lockHeld)
         auto compiled = std::make_unique<YLinkExpression>();
         compiled->Compile(expressionText);
         expression = std::move(compiled);
+        expressionMade.store(true, std::memory_order_release);
         return;
     }
     if (expression->NeedsCompile(expressionText))

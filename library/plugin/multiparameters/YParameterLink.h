@@ -188,6 +188,9 @@ public:
     // Made at the first compile that succeeds; guarded by the expression lock.
     std::unique_ptr<YLinkExpression> expression;
     YSharedExclusiveLock expressionLock;
+    // Set once the expression object is made (it is kept from then on): a reader that finds it
+    // clear has no expression and needs no expression lock.
+    std::atomic<bool> expressionMade{false};
 
     // The target value of each bank (Banks mode) and "Interpolate" (between neighbouring banks).
     double bankValues[kBankValueCount];
