@@ -15,7 +15,7 @@
 using namespace corvale;
 using corvale::test::ExpectYException;
 
-namespace
+namespace ybx_test
 {
 
 using Bytes = std::vector<uint8_t>;
@@ -325,4 +325,4 @@ TEST_F(YBXTest, NamesEndAtAZeroCharacter)
     EXPECT_EQ(loaded.GetAttributeCount(), 1);
 }
 
-} // namespace
+} // namespace ybx_test

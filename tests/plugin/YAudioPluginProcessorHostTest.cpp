@@ -12,7 +12,7 @@
 
 namespace corvale
 {
-namespace
+namespace audio_plugin_processor_host_test
 {
 
 using test::ModularTestKind;
@@ -244,5 +244,5 @@ TEST(YAudioPluginProcessorHostTest, VoiceOperationsRunOnTheAudioThread)
     EXPECT_LT(started, int32_t(sizes.size()));
 }
 
-} // namespace
+} // namespace audio_plugin_processor_host_test
 } // namespace corvale
