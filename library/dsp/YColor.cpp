@@ -225,4 +225,17 @@ void StoreSparseColor(YStoreContext& context, const char* key, uint32_t& color, 
     color = value != nullptr ? ColorFromHex(value->GetString()) : defaultColor;
 }
 
+uint32_t BlendColors(uint32_t upper, uint32_t lower, int32_t w) noexcept
+{
+    const uint32_t weight = uint32_t(std::clamp(w, 0, 255));
+    uint32_t result = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t channel =
+            ((((upper >> shift) & 0xFFu) * weight) + (((lower >> shift) & 0xFFu) * (255u - weight))) >> 8;
+        result |= (channel & 0xFFu) << shift;
+    }
+    return result;
+}
+
 } // namespace corvale

@@ -34,6 +34,10 @@ void HSVToRGB(uint32_t& pixel, uint8_t hue, uint8_t saturation, uint8_t value);
 // byte of max(index, 0) x 47, so consecutive indices lie 47 hue steps apart.
 void MakeIndexColor(uint32_t& color, int32_t index, uint8_t saturation, uint8_t value);
 
+// Each channel (alpha too) of upper weighted by w and of lower by 255 - w, summed and divided by
+// 256 (rounded down); w is held inside 0..255.
+uint32_t BlendColors(uint32_t upper, uint32_t lower, int32_t w) noexcept;
+
 // As HSVToRGB with hue, saturation and value from 0 to 1. A hue of 1 or more (or not a number)
 // writes nothing.
 void HSVToRGBFloat(uint32_t& pixel, float hue, float saturation, float value);

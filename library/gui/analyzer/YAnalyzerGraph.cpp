@@ -1,5 +1,6 @@
 #include "gui/analyzer/YAnalyzerGraph.h"
 
+#include "dsp/YColor.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "dsp/kernels/YVectorKernels.h"
 
@@ -154,19 +155,6 @@ uint32_t YAnalyzerGraph::MapLevelColor(const uint32_t* colors, double level) noe
     if (w <= 0)
         return colors[n];
     return BlendColors(colors[n + 1], colors[n], w);
-}
-
-uint32_t YAnalyzerGraph::BlendColors(uint32_t upper, uint32_t lower, int32_t w) noexcept
-{
-    const uint32_t weight = uint32_t(std::clamp(w, 0, 255));
-    uint32_t result = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8)
-    {
-        const uint32_t channel =
-            ((((upper >> shift) & 0xFFu) * weight) + (((lower >> shift) & 0xFFu) * (255u - weight))) >> 8;
-        result |= (channel & 0xFFu) << shift;
-    }
-    return result;
 }
 
 } // namespace corvale

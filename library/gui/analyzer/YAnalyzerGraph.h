@@ -64,8 +64,6 @@ public:
     // The colour of a level (0..1) in a five-colour map: fifths blend neighbouring colours (every
     // channel, alpha included), the top fifth is the last colour.
     static uint32_t MapLevelColor(const uint32_t* colors, double level) noexcept;
-    // Every channel (alpha included) of upper weighted w / 255 against lower, shifted down by 8.
-    static uint32_t BlendColors(uint32_t upper, uint32_t lower, int32_t w) noexcept;
 
     // --- Fields -------------------------------------------------------------------------------
 

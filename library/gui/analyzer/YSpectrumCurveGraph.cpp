@@ -1,6 +1,7 @@
 #include "gui/analyzer/YSpectrumCurveGraph.h"
 
 #include "core/YValueText.h"
+#include "dsp/YColor.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -78,7 +79,7 @@ uint32_t& YRainbowGraphBrush::GetColorAt(uint32_t& color, float position) const
     else if (w <= 0)
         color = colors[s];
     else
-        color = YAnalyzerGraph::BlendColors(colors[s + 1], colors[s], w);
+        color = BlendColors(colors[s + 1], colors[s], w);
     return color;
 }
 

@@ -222,13 +222,7 @@ uint32_t YTunerDisplay::GetNoteColor(double deviation) noexcept
         return kNameInTune;
     if (t == 255)
         return target;
-    uint32_t color = 0;
-    for (uint32_t shift = 0; shift < 32; shift += 8)
-    {
-        const uint32_t channel = (((target >> shift) & 0xFFu) * t + ((kNameInTune >> shift) & 0xFFu) * (255u - t)) / 256u;
-        color |= channel << shift;
-    }
-    return color;
+    return BlendColors(target, kNameInTune, int32_t(t));
 }
 
 YString YTunerDisplay::FormatCents(double deviation)
