@@ -81,15 +81,19 @@ struct YModulationReadPoints
 // Splits each sample's read point (offset plus base) into whole samples and a fraction.
 void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& points, int32_t count) noexcept
 {
-    points.stretches = 0;
     for (int32_t k = 0; k < count; ++k)
     {
         const double point = offsets[k] + base;
         const int32_t whole = int32_t(point);
-        if (k == 0 || whole != points.wholes[k - 1])
-            points.starts[points.stretches++] = k;
         points.wholes[k] = whole;
         points.fractions[k] = float(point - double(whole));
+    }
+    points.starts[0] = 0;
+    points.stretches = 1;
+    for (int32_t k = 1; k < count; ++k)
+    {
+        if (points.wholes[k] != points.wholes[k - 1])
+            points.starts[points.stretches++] = k;
     }
     points.starts[points.stretches] = count;
     points.lowest = points.wholes[0];
