@@ -67,13 +67,16 @@ bool IsUsableModulationRing(const YReverbModulationRecord& record, int32_t span)
 }
 
 // The read points of one pass: each sample's whole samples and fraction, the least and largest
-// k + whole, and the stretches of equal whole parts (stretch i from starts[i] to starts[i + 1]).
+// whole part and k + whole, and the stretches of equal whole parts (stretch i from starts[i] to
+// starts[i + 1]).
 struct YModulationReadPoints
 {
     alignas(32) int32_t wholes[kModulationChunk];
     alignas(32) float fractions[kModulationChunk];
     int32_t starts[kModulationChunk + 1];
     int32_t stretches = 0;
+    int32_t leastWhole = 0;
+    int32_t largestWhole = 0;
     int32_t lowest = 0;
     int32_t highest = 0;
 };
@@ -96,18 +99,21 @@ void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& 
             points.starts[points.stretches++] = k;
     }
     points.starts[points.stretches] = count;
+    points.leastWhole = points.wholes[0];
+    points.largestWhole = points.wholes[0];
     points.lowest = points.wholes[0];
     points.highest = points.wholes[0];
-    for (int32_t i = 1; i < points.stretches; ++i)
+    for (int32_t i = 0; i < points.stretches; ++i)
     {
         // Within a stretch k + whole grows with k: its ends bound it.
         const int32_t start = points.starts[i];
         const int32_t last = points.starts[i + 1] - 1;
-        points.lowest = std::min(points.lowest, start + points.wholes[start]);
-        points.highest = std::max(points.highest, last + points.wholes[last]);
+        const int32_t whole = points.wholes[start];
+        points.leastWhole = std::min(points.leastWhole, whole);
+        points.largestWhole = std::max(points.largestWhole, whole);
+        points.lowest = std::min(points.lowest, start + whole);
+        points.highest = std::max(points.highest, last + whole);
     }
-    const int32_t last = points.starts[1] - 1;
-    points.highest = std::max(points.highest, last + points.wholes[last]);
 }
 
 // Cubic Hermite interpolation between y0 and y1 at the fraction f, from the taps around them.
@@ -158,7 +164,9 @@ void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* 
     const int32_t highest = points.highest;
     const int32_t first = lowest - size - 1;
     const int32_t length = highest - size + 3 - first;
-    if (length <= kModulationTapRoom)
+    // Taps behind the sample being written (as the base of size - 3 and offsets of at most 0 give)
+    // and within one ring of it; any other read point reads the ring tap by tap.
+    if (length <= kModulationTapRoom && points.largestWhole <= size - 3 && points.leastWhole >= 1)
     {
         // The taps before the pass (first is at most -4) from the ring, the pass's own from x.
         alignas(32) float taps[kModulationTapRoom];

@@ -191,7 +191,8 @@ void ReadPlainly(YReverbModulationRecord& record, const float* x, float* y, cons
 }
 
 // Whatever the block sizes, in place or not, at slow and very fast swings (at 192 kHz a fast full
-// swing spreads a block's read points wider than the stage's straight copy of the taps), the
+// swing spreads a block's read points wider than the stage's straight copy of the taps) and with
+// a read base other than Setup's (points ahead of the write point or more than a ring behind), the
 // stage reads exactly what the plain sample-by-sample read gives.
 TEST(YReverbGeneratorStagesTest, ModulationReadsExactlyThePlainReadAtAnyBlockSize)
 {
@@ -201,20 +202,28 @@ TEST(YReverbGeneratorStagesTest, ModulationReadsExactlyThePlainReadAtAnyBlockSiz
         double depth;
         double rate;
         bool inPlace;
+        double base; // 0: Setup's
     } cases[] = {
-        {48000.0, 0.147, 0.328, false},
-        {48000.0, 1.0, 3.0, true},
-        {44100.0, 0.6, 40.0, false},
-        {192000.0, 1.0, 150.0, true},
+        {48000.0, 0.147, 0.328, false, 0.0},
+        {48000.0, 1.0, 3.0, true, 0.0},
+        {44100.0, 0.6, 40.0, false, 0.0},
+        {192000.0, 1.0, 150.0, true, 0.0},
+        {48000.0, 1.0, 2.0, false, 600.0},
+        {48000.0, 1.0, 2.0, true, 100.0},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, depth " << c.depth << ", rate " << c.rate);
+        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, depth " << c.depth << ", rate " << c.rate << ", base " << c.base);
         const int32_t span = int32_t(c.sampleRate * 0.005);
         YReverbGeneratorHead head, plain;
         uint64_t seed = 0x27659335, plainSeed = seed;
         head.Setup(2, span, seed);
         plain.Setup(2, span, plainSeed);
+        for (int32_t ch = 0; ch < 2 && c.base != 0.0; ++ch)
+        {
+            head.modulation[ch].baseReadOffset = c.base;
+            plain.modulation[ch].baseReadOffset = c.base;
+        }
         YPercentParameter depth, rate;
         Set(depth, c.depth);
         rate.property.SetRange(0.0, 1000.0);
