@@ -10,10 +10,14 @@
 // both wait for background work that is late: ours for a stage already running, zita in its
 // synchronous mode (unsynchronised, zita drops late partitions and stops after five late cycles,
 // which would time a convolver that no longer convolves). Noise response builds of 2, 10 and
-// 60 s. The hall tree with a convonoise(0;2) branch in its parallel group, threaded and inline.
+// 60 s. The delay line's sum alone (PartitionAccumulate) at each level beside the packed
+// multiply-add loop over the partitions, for the 2048-sample stage of a 2 s response (44 partitions
+// of 4096 values) and the 8192-sample stage of a 10 s one (56 of 16384): time per complex product.
+// The hall tree with a convonoise(0;2) branch in its parallel group, threaded and inline.
 #include "KernelBenchSupport.h"
 
 #include "dsp/YConvolution.h"
+#include "dsp/kernels/YPartitionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/YAlgorithmParser.h"
 #include "reverb/YConvoNoiseNode.h"
@@ -343,6 +347,56 @@ void NoiseBuildRow(benchmark::State& state, int32_t seconds)
     }
 }
 
+// A delay line of count spectra of size values and as many partition spectra, noise.
+struct DelayLine
+{
+    std::vector<std::vector<float>> inputs, partitions;
+    std::vector<const float*> inputPointers, partitionPointers;
+    std::vector<float> sum;
+
+    DelayLine(int32_t count, int32_t size) : sum(static_cast<size_t>(size))
+    {
+        std::mt19937 generator(5);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            inputs.emplace_back(static_cast<size_t>(size));
+            partitions.emplace_back(static_cast<size_t>(size));
+            bench::FillNoise(generator, inputs.back().data(), inputs.back().size());
+            bench::FillNoise(generator, partitions.back().data(), partitions.back().size());
+        }
+        for (int32_t k = 0; k < count; ++k)
+        {
+            inputPointers.push_back(inputs[k].data());
+            partitionPointers.push_back(partitions[k].data());
+        }
+    }
+};
+
+// level 0: the packed loop of the signal kit, partition by partition into the sum.
+void PartitionAccumulateRow(benchmark::State& state, int32_t level, int32_t count, int32_t size)
+{
+    if (level > 0 && !bench::LevelRunnable(state, level))
+        return;
+    DelayLine line(count, size);
+    const auto body = YPartitionKernels::AccumulatePartitions.BodyForLevel(level);
+    for (auto _ : state)
+    {
+        if (level == 0)
+        {
+            platform::MultiplyPacked(line.inputPointers[3 % count], line.partitionPointers[0], line.sum.data(), size);
+            for (int32_t k = 1; k < count; ++k)
+                platform::MultiplyAddPacked(line.inputPointers[(3 + k) % count], line.partitionPointers[k],
+                                            line.sum.data(), size);
+        }
+        else
+            body(line.sum.data(), line.inputPointers.data(), 3 % count, line.partitionPointers.data(), count, size);
+        benchmark::DoNotOptimize(line.sum.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_product"] = benchmark::Counter(
+        static_cast<double>(count) * size / 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 uint64_t BenchClock()
 {
     return 1;
@@ -454,6 +508,14 @@ BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_64, false, 10, 64)->Unit(benchmark::k
 BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_64, true, 10, 64)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_256, false, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_256, true, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, Packed_44x4096, 0, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, SSE2_44x4096, kInstructionSetSSE2, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX2_44x4096, kInstructionSetAVX2, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX512_44x4096, kInstructionSetAVX512, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, Packed_56x16384, 0, 56, 16384);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, SSE2_56x16384, kInstructionSetSSE2, 56, 16384);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX2_56x16384, kInstructionSetAVX2, 56, 16384);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX512_56x16384, kInstructionSetAVX512, 56, 16384);
 BENCHMARK_CAPTURE(NoiseBuildRow, 2s, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NoiseBuildRow, 10s, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NoiseBuildRow, 60s, 60)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -26,7 +26,7 @@ public:
     // sum = the sum over k of inputs[(first + k) mod count] x partitions[k], k from 0 to count - 1,
     // spectra of size values in the grouped form: DC and Nyquist multiply as reals, the bins as
     // complex numbers; each value sums its products in the order of k (fused at the levels with
-    // FMA). size is a multiple of 128 and count at least 1; first lies in 0 .. count - 1. sum must
+    // FMA). size is a multiple of 32 and count at least 1; first lies in 0 .. count - 1. sum must
     // not overlap any input or partition.
     using AccumulatePartitionsKernel = void(float* sum, const float* const* inputs, int32_t first,
                                             const float* const* partitions, int32_t count, int32_t size);
