@@ -31,9 +31,10 @@ public:
     static constexpr int32_t kMaxStages = 4;
     static constexpr int32_t kStageBlocks[kMaxStages] = {128, 512, 2048, 8192};
     static constexpr int32_t kStagePriorities[kMaxStages] = {0, 4, 3, 3};
-    // The response length from which its tail runs in 8192-sample partitions: each of them does
-    // the multiply-adds of four 2048-sample ones in one, which outweighs its longer transforms
-    // well before this length.
+    // The response length from which its tail runs in 8192-sample partitions: one of them covers
+    // four times the response of a 2048-sample partition for the same multiply-adds per sample,
+    // which outweighs its longer transforms well before this length; shorter responses keep the
+    // three stages.
     static constexpr int32_t kFourthStageLength = 131072;
 
     // Partition counts and input delays of a response (see ComputeLayout).
