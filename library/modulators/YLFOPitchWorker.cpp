@@ -52,9 +52,10 @@ void YLFOPitchWorker::Hand(const float* samples, int32_t n) noexcept
             ring[size_t((end + uint64_t(i)) & mask)] = samples[i];
         written.store(end + uint64_t(n), std::memory_order_release);
     }
-    // Refused while queued (that run reads these samples too) or running (the next block asks
-    // again); AddTask takes no lock and allocates nothing.
-    scheduler->AddTask(this, kRunPriority, false);
+    // Refused while queued (that run reads these samples too); a running task runs once more, so
+    // that samples it did not see yet are not left waiting. The task never has another follow-up,
+    // so this AddTask never throws; it takes no lock and allocates nothing.
+    scheduler->AddTask(this, kRunPriority, true);
 }
 
 void YLFOPitchWorker::WaitUntilAnalysed() const
