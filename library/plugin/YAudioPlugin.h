@@ -885,6 +885,16 @@ protected:
     int32_t blockOffset = 0;
     bool processingStateChanged = false;
     bool setupInProgress = false;
+    // Where a load through StoreLock stands: kLoadStoring while it stores, kLoadSetUp once its
+    // Store has set the plug-in up for what it loaded, so that the OnSettingsLoaded StoreLock
+    // announces the load with right after does not make the same set-up again; kNoLoad outside.
+    enum : uint8_t
+    {
+        kNoLoad = 0,
+        kLoadStoring = 1,
+        kLoadSetUp = 2,
+    };
+    uint8_t loadSetupState = kNoLoad;
     // Asleep on silence; read by other threads.
     std::atomic<bool> sleeping{true};
     // A wake asked for from outside the audio path; the next block restarts the silence count.
