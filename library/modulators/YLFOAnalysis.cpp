@@ -241,8 +241,13 @@ double YAudioPlugin::YLFO::DetectPitch(const float* const* inputs, int32_t n, bo
     if (pitch.worker.IsStarted())
     {
         // The worker analyses what this block hands over; until it has, the last frequency holds.
+        // An offline render has no deadline: it waits for this block's analysis, so a bounce
+        // hears each hop's frequency in the same block every time, as the analysis in the block
+        // would give it.
         if (hasInput)
             pitch.worker.Hand(inputs[0], n);
+        if (plugin->IsRenderingOffline())
+            pitch.worker.WaitUntilAnalysed();
         frequencyHz = pitch.worker.GetDetectedFrequency();
     }
     else

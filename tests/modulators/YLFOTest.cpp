@@ -181,6 +181,39 @@ TEST(YLFOTest, ThePitchSourceIsAnalysedByAWorkerAndTheBlockOnlyHandsItsInputOver
     EXPECT_NEAR(run(1500), -0.10505, 0.01) << "found again at the new size";
 }
 
+// Offline, every block reads the frequency of all it handed over, as the analysis inside the
+// block finds it: a bounce does not depend on how fast the worker ran.
+TEST(YLFOTest, AnOfflineRenderReadsEachBlocksOwnAnalysis)
+{
+    constexpr int32_t kBlock = 64;
+    ModulatorPlugin worked(1), inline_(1);
+    for (ModulatorPlugin* plugin : {&worked, &inline_})
+    {
+        plugin->Start(48000.0, kBlock);
+        plugin->Modulator().SetMode(Modulator::kPitch);
+        plugin->Modulator().ServeDeferredSetup();
+    }
+    worked.SetRenderingOffline(true);
+    ASSERT_TRUE(worked.Modulator().pitch.worker.IsStarted());
+    inline_.Modulator().pitch.worker.Stop(); // the block analyses in place
+    std::vector<float> tone(kBlock);
+    const float* channels[1] = {tone.data()};
+    int32_t differing = 0;
+    for (int32_t block = 0; block < 1500; ++block)
+    {
+        // A glide from 220 Hz up, so the frequency moves from hop to hop.
+        for (int32_t i = 0; i < kBlock; ++i)
+        {
+            const double t = double(block * kBlock + i) / 48000.0;
+            tone[size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * (220.0 * t + 60.0 * t * t)));
+        }
+        const double expected = inline_.Modulator().DetectPitch(channels, kBlock, false);
+        if (worked.Modulator().DetectPitch(channels, kBlock, false) != expected)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(YLFOTest, TheAnalyserSizeFollowsTheRateAndTheAccuracyTheOverlap)
 {
     struct Case
