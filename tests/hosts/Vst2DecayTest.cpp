@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -34,31 +32,6 @@ constexpr int32_t kDampIndex = 11;
 // The decay is measured from 10 ms after the impulse on, past the dry path's sample.
 constexpr int32_t kSkipSamples = int32_t(kRate / 100);
 
-// Seconds that a parameter's display reads ("80 ms", "10.0 s").
-double DisplayedSeconds(Vst2TestHost& host, int32_t index)
-{
-    const std::string display =
-        host.GetText(vst2::kEffGetParamDisplay, index) + " " + host.GetText(vst2::kEffGetParamLabel, index);
-    char* end = nullptr;
-    const double value = std::strtod(display.c_str(), &end);
-    return std::string(end).find("ms") != std::string::npos ? value / 1000.0 : value;
-}
-
-// Sets a time parameter to the normalised value whose display is nearest seconds (the display
-// grows with the value).
-void SetSeconds(Vst2TestHost& host, int32_t index, double seconds)
-{
-    float low = 0.0f;
-    float high = 1.0f;
-    for (int32_t step = 0; step < 24; ++step)
-    {
-        const float middle = 0.5f * (low + high);
-        host.SetParameter(index, middle);
-        (DisplayedSeconds(host, index) < seconds ? low : high) = middle;
-    }
-    host.SetParameter(index, high);
-}
-
 // The energy decay curve in dB of the product's impulse response (both channels) with the
 // dampening flat and the decay and size set, rendered long enough to fall by 45 dB.
 std::vector<double> DecayCurve(vst2::EntryProc entry, double seconds, float size)
@@ -67,7 +40,7 @@ std::vector<double> DecayCurve(vst2::EntryProc entry, double seconds, float size
     if (host.Open(entry) == nullptr)
         return {};
     host.Start(kRate, kBlock);
-    SetSeconds(host, kDecayIndex, seconds);
+    host.SetSeconds(kDecayIndex, seconds);
     host.SetParameter(kSizeIndex, size);
     host.SetParameter(kDampIndex, 0.0f);
     const int32_t total = int32_t(kRate * (0.85 * seconds + 0.3));
