@@ -1,5 +1,7 @@
 #include "reverb/YAllpassNode.h"
 
+#include "platform/signalkit/SignalKit.h"
+
 #include <cmath>
 
 namespace corvale
@@ -19,12 +21,11 @@ void YAllpassArguments::Count(YNodeCounters& counters) const noexcept
         ++counters.aValues;
 }
 
-float YAllpassArguments::DrawCoefficient(double lineLength, YNodeValues& values) const noexcept
+float YAllpassArguments::DrawGain(YNodeValues& values) const noexcept
 {
-    const double decay = std::exp(lineLength * values.decayCoefficient);
-    const float e = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
-    return e * (gainGiven ? gain : values.TakeA() * 0.6666667f);
+    return gainGiven ? gain : values.TakeA() * 0.6666667f;
 }
+
 
 void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient) noexcept
 {
@@ -55,21 +56,23 @@ int32_t YAllpassNode::GetLatency(int32_t)
     return 0;
 }
 
-double YAllpassNode::GetLoopDelay(int32_t channel)
+double YAllpassNode::GetLoopDelay(int32_t)
 {
-    return LineLength(channel);
+    return 0.0;
 }
 
-double YAllpassNode::GetLoopDelayVariance(int32_t channel)
+double YAllpassNode::GetLoopDelayVariance(int32_t)
 {
-    return channel < coefficients.Count() ? AllpassDelayVariance(LineLength(channel), coefficients[channel]) : 0.0;
+    return 0.0;
 }
 
 void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     YDelayNode::AssignValues(channel, values);
     GrowForChannel(coefficients, channel);
-    coefficients[channel] = arguments.DrawCoefficient(LineLength(channel), values);
+    GrowForChannel(lineDecays, channel);
+    coefficients[channel] = arguments.DrawGain(values);
+    lineDecays[channel] = LineFeedbackGain(LineLength(channel), values.decayCoefficient);
 }
 
 void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
@@ -82,9 +85,12 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
     }
     YDelayLine& line = lines[channel];
     const float a = coefficients[channel];
+    const float g = lineDecays[channel];
     alignas(32) float delayed[kNodeBlockSamples];
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.ReadBlock(delayed, k);
+        if (g != 1.0f)
+            platform::MultiplyByConstantInPlace(g, delayed, k);
         RunAllpassChunk(delayed, input + done, output + done, k, a);
         line.WriteBlock(delayed, k);
     });
@@ -122,16 +128,14 @@ int32_t YAllpassNNode::GetLatency(int32_t)
     return 0;
 }
 
-double YAllpassNNode::GetLoopDelay(int32_t channel)
+double YAllpassNNode::GetLoopDelay(int32_t)
 {
-    return LineLength(channel) + children.SumLoopDelays(channel);
+    return 0.0;
 }
 
 double YAllpassNNode::GetLoopDelayVariance(int32_t channel)
 {
-    if (channel >= coefficients.Count())
-        return 0.0;
-    return AllpassDelayVariance(GetLoopDelay(channel), coefficients[channel]) + children.SumLoopDelayVariances(channel);
+    return children.SumLoopDelayVariances(channel);
 }
 
 void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)
@@ -139,7 +143,10 @@ void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)
     children.AssignValues(channel, values);
     YSplitDelayNode::AssignValues(channel, values);
     GrowForChannel(coefficients, channel);
-    coefficients[channel] = arguments.DrawCoefficient(GetLoopDelay(channel), values);
+    GrowForChannel(lineDecays, channel);
+    coefficients[channel] = arguments.DrawGain(values);
+    lineDecays[channel] =
+        LineFeedbackGain(LineLength(channel) + children.SumLoopDelays(channel), values.decayCoefficient);
     if (jointChannels)
         jointBlocks.Reserve(channel, 1);
 }
@@ -154,9 +161,12 @@ void YAllpassNNode::ProcessChannel(int32_t channel, const float* input, float* o
     }
     YSplitDelayLine& line = lines[channel];
     const float a = coefficients[channel];
+    const float g = lineDecays[channel];
     alignas(32) float delayed[kNodeBlockSamples];
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.Read(delayed, k);
+        if (g != 1.0f)
+            platform::MultiplyByConstantInPlace(g, delayed, k);
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->ProcessChannel(channel, delayed, delayed, k);
         RunAllpassChunk(delayed, input + done, output + done, k, a);
@@ -184,7 +194,11 @@ void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* ou
     float* const* delayed = jointBlocks.Blocks(0);
     ForEachChunk(count, longest, [&](int32_t done, int32_t k) {
         for (int32_t c = 0; c < served; ++c)
+        {
             lines[c].Read(delayed[c], k);
+            if (lineDecays[c] != 1.0f)
+                platform::MultiplyByConstantInPlace(lineDecays[c], delayed[c], k);
+        }
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->ProcessChannels(delayed, delayed, k, served);
         for (int32_t c = 0; c < served; ++c)

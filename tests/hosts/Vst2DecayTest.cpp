@@ -1,7 +1,9 @@
 // The shipped VST2 object's "Decay" setting against the decay measured on its rendered impulse
 // responses (Schroeder's backward integration). The setting is the 60 dB time of the undamped
-// tail: the late dampening ("LR Damp", at 632 Hz and -10 dB in the default sound) shortens the
-// frequencies above it on purpose, so these renders turn it to its flat end.
+// late tail: the late dampening ("LR Damp", at 632 Hz and -10 dB in the default sound) shortens
+// the frequencies above it on purpose, so these renders turn it to its flat end, and "ER to LR"
+// to the late reflections alone (the early reflections are a pattern of their own, about 80 ms
+// long, that outweighs the tail of the shortest decays).
 
 #include "LoaderTestSupport.h"
 #include "Vst2TestHost.h"
@@ -29,11 +31,13 @@ constexpr int32_t kBlock = 1024;
 constexpr int32_t kDecayIndex = 1;
 constexpr int32_t kSizeIndex = 9;
 constexpr int32_t kDampIndex = 11;
+constexpr int32_t kEarlyToLateIndex = 6;
 // The decay is measured from 10 ms after the impulse on, past the dry path's sample.
 constexpr int32_t kSkipSamples = int32_t(kRate / 100);
 
 // The energy decay curve in dB of the product's impulse response (both channels) with the
-// dampening flat and the decay and size set, rendered long enough to fall by 45 dB.
+// dampening flat, the late reflections alone and the decay and size set, rendered long enough to
+// fall by 45 dB.
 std::vector<double> DecayCurve(vst2::EntryProc entry, double seconds, float size)
 {
     Vst2TestHost host;
@@ -43,6 +47,7 @@ std::vector<double> DecayCurve(vst2::EntryProc entry, double seconds, float size
     host.SetSeconds(kDecayIndex, seconds);
     host.SetParameter(kSizeIndex, size);
     host.SetParameter(kDampIndex, 0.0f);
+    host.SetParameter(kEarlyToLateIndex, 1.0f);
     const int32_t total = int32_t(kRate * (0.85 * seconds + 0.3));
     std::vector<float> in[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
     std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
@@ -80,17 +85,16 @@ protected:
     Vst2LoadedObject plugin{test::kVst2ObjectPath};
 };
 
-// From 0.3 to 20 s at a small, the default and the largest "LR Size", the tail falls by 60 dB
-// within 10 % of the setting (the line through -5 to -35 dB), and its curve is straight: the
-// slopes around -10, -20, -30 and -40 dB lie within 15 % of their mean. The shortest decay is
-// not measured at the largest size, whose lines of up to 180 ms lose more than 20 dB each at
-// 0.3 s: its tail is a few separate echoes. The longest runs at the default size only.
+// From 0.3 to 20 s at the smallest, the default and the largest "LR Size", the tail falls by 60 dB
+// within 10 % of the setting (the line through -5 to -35 dB), and from 3 s on its curve is
+// straight: the slopes around -10, -20, -30 and -40 dB lie within 15 % of their mean. The
+// longest decay runs at the default size only: the size changes the delays, not how they decay.
 TEST_F(Vst2DecayTest, TheDecaySettingIsTheSixtyDecibelTimeOfTheUndampedTail)
 {
-    for (const float size : {0.2f, 0.4f, 1.0f})
+    for (const float size : {0.0f, 0.4f, 1.0f})
         for (const double seconds : {0.3, 1.0, 3.0, 10.0, 20.0})
         {
-            if ((seconds < 1.0 && size == 1.0f) || (seconds > 10.0 && size != 0.4f))
+            if (seconds > 10.0 && size != 0.4f)
                 continue;
             SCOPED_TRACE(testing::Message() << "size " << size << ", decay " << seconds << " s");
             const std::vector<double> curve = DecayCurve(plugin.entry, seconds, size);
