@@ -61,11 +61,6 @@ double YAllpassNode::GetLoopDelay(int32_t)
     return 0.0;
 }
 
-double YAllpassNode::GetLoopDelayVariance(int32_t)
-{
-    return 0.0;
-}
-
 void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     YDelayNode::AssignValues(channel, values);
@@ -131,11 +126,6 @@ int32_t YAllpassNNode::GetLatency(int32_t)
 double YAllpassNNode::GetLoopDelay(int32_t)
 {
     return 0.0;
-}
-
-double YAllpassNNode::GetLoopDelayVariance(int32_t channel)
-{
-    return children.SumLoopDelayVariances(channel);
 }
 
 void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)

@@ -35,10 +35,8 @@ public:
     void SetArguments(YString text) override;
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     int32_t GetLatency(int32_t channel) override;
-    // None: the allpass loses what its delay takes of the decay itself, at every frequency alike,
-    // so a loop that holds it counts neither its delay nor its spread.
+    // None: the allpass loses what its delay takes of the decay itself, at every frequency alike.
     double GetLoopDelay(int32_t channel) override;
-    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
@@ -62,10 +60,9 @@ public:
     void Prepare(const YNodeSettings& settings, YNodeCounters& counters) override;
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
-    // As the plain allpass, its inner loop (the line and the children's loop delays) decays
-    // itself; the children's spread counts.
+    // None, as the plain allpass: its inner loop (the line and the children's loop delays)
+    // decays itself.
     double GetLoopDelay(int32_t channel) override;
-    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,

@@ -36,11 +36,10 @@ int32_t YFDN4Node::GetLatency(int32_t channel)
 
 void YFDN4Node::AssignValues(int32_t channel, YNodeValues& values)
 {
-    AssignLines(channel, values, nullptr, nullptr);
+    AssignLines(channel, values, nullptr);
 }
 
-void YFDN4Node::AssignLines(int32_t channel, YNodeValues& values, const double* childDelays,
-                            const double* childVariances)
+void YFDN4Node::AssignLines(int32_t channel, YNodeValues& values, const double* extraDelays)
 {
     GrowForChannel(chunkLimits, channel);
     const int32_t slots = 4 * (channel + 1);
@@ -63,9 +62,7 @@ void YFDN4Node::AssignLines(int32_t channel, YNodeValues& values, const double* 
     {
         YSplitDelayLine& line = lines[4 * channel + k];
         const int32_t delay = values.TakeDelay();
-        const double loop = EffectiveLoopDelay(delay + (childDelays ? childDelays[k] : 0.0),
-                                               childVariances ? childVariances[k] : 0.0);
-        const float g = LineFeedbackGain(loop, values.decayCoefficient);
+        const float g = LineFeedbackGain(delay + (extraDelays ? extraDelays[k] : 0.0), values.decayCoefficient);
         feedback[k] = g * matrixScale;
         line.SetLength(delay);
         limit = line.GetLength() < limit ? line.GetLength() : limit;

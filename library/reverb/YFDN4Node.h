@@ -22,11 +22,9 @@ public:
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
-    // AssignValues for lines whose loops hold more than their delay: line k's loop also passes
-    // childDelays[k] samples whose group delay spreads by childVariances[k] (none for null), and
-    // its feedback gain covers the whole loop (see EffectiveLoopDelay).
-    void AssignLines(int32_t channel, YNodeValues& values, const double* childDelays,
-                     const double* childVariances);
+    // AssignValues for lines whose loops hold more than their delay: line k's feedback gain
+    // covers its delay plus extraDelays[k] samples (none for null).
+    void AssignLines(int32_t channel, YNodeValues& values, const double* extraDelays);
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
     // Audio thread, count <= GetChunkLimit(channel). The matrix step in place: turns the four

@@ -114,10 +114,8 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
         const int32_t d = values.TakeDelay();
         // Line i's loop passes child i (assigned above).
         YAlgorithmNode* child = i < children.Count() ? children[i] : nullptr;
-        const double loop = child ? EffectiveLoopDelay(d + child->GetLoopDelay(channel),
-                                                       child->GetLoopDelayVariance(channel))
-                                  : static_cast<double>(d);
-        const float g = LineFeedbackGain(loop, values.decayCoefficient);
+        const double ride = child ? child->GetLoopDelay(channel) : 0.0;
+        const float g = LineFeedbackGain(d + ride, values.decayCoefficient);
         state.lines[i].SetLength(d);
         const int32_t length = state.lines[i].GetLength();
         blockLength = length < blockLength ? length : blockLength;

@@ -41,27 +41,6 @@ float LineFeedbackGain(double delay, double decayCoefficient) noexcept
     return decay < 1.0 ? static_cast<float>(decay) : 1.0f;
 }
 
-double AllpassDelayVariance(double delay, float coefficient) noexcept
-{
-    double square = static_cast<double>(coefficient) * coefficient;
-    square = square < 0.99 ? square : 0.99;
-    return delay * delay * 2.0 * square / (1.0 - square);
-}
-
-double EffectiveLoopDelay(double meanDelay, double variance) noexcept
-{
-    // A frequency whose trip takes tau = mean (1 + e) loses the same energy per trip as every
-    // other, so after a loss of x nepers at the mean delay it keeps exp(-x / (1 + e)). Averaged over
-    // the band (e of variance v = variance / mean^2) the log of the energy left is about
-    // -x (1 + v) + x^2 v / 2: its slope flattens by (x - 1) v. The line through -5 to -35 dB has the
-    // slope of the window's middle, -20 dB or x = ln 100, so the tail decays as a loop of
-    // mean (1 + (ln 100 - 1) v) would.
-    constexpr double kSpreadLossNepers = 4.605170185988091 - 1.0;
-    if (!(meanDelay > 0.0) || !(variance > 0.0))
-        return meanDelay;
-    return meanDelay + kSpreadLossNepers * variance / meanDelay;
-}
-
 double LoopCompensation(float g, bool linear) noexcept
 {
     if (linear)

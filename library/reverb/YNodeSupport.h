@@ -85,15 +85,6 @@ int32_t ReadIntegerArgument(const YString& text) noexcept;
 // to float, at most 1. A NaN (from a broken setting) counts as no decay rather than reaching the
 // audio.
 float LineFeedbackGain(double delay, double decayCoefficient) noexcept;
-// The variance over frequency of the group delay of an allpass of a delay samples and coefficient
-// c: delay^2 x 2 c^2 / (1 - c^2), with c^2 held to 0.99 at the most. Its mean is the delay.
-double AllpassDelayVariance(double delay, float coefficient) noexcept;
-// The delay a loop's gain covers: the mean delay of a whole trip (its line and the nodes it
-// passes) plus what the spread of their group delays (variance in samples squared) adds. A loop
-// decays fastest where its allpasses delay least and slowest where they delay most; the 60 dB
-// time measured on the tail (the line through -5 to -35 dB of its energy decay) is that of a loop
-// of mean + (ln 100 - 1) x variance / mean. The mean itself for no spread or no delay.
-double EffectiveLoopDelay(double meanDelay, double variance) noexcept;
 // The output factor that compensates a loop gain g: 1 - g for the linear ("x") forms, else
 // sqrt(1 - g^2) as 1 / sqrt(max(1 / (1 - g^2), 0.01)), in double.
 double LoopCompensation(float g, bool linear) noexcept;

@@ -94,16 +94,14 @@ void YReverbNetworkNode::AssignValues(int32_t channel, YNodeValues& values)
     for (int32_t j = 0; j < n; ++j)
     {
         // Line L's loop passes child L in the "p" forms.
-        double childDelays[4] = {};
-        double childVariances[4] = {};
+        double extra[4] = {};
         for (int32_t k = 0; k < 4; ++k)
         {
             YAlgorithmNode* child = 4 * j + k < children.Count() ? children[4 * j + k] : nullptr;
-            childDelays[k] = child ? child->GetLoopDelay(channel) : 0.0;
-            childVariances[k] = child ? child->GetLoopDelayVariance(channel) : 0.0;
+            extra[k] = child ? child->GetLoopDelay(channel) : 0.0;
         }
         YFDN4Node* block = blocks[j].get();
-        block->AssignLines(channel, values, childDelays, childVariances);
+        block->AssignLines(channel, values, extra);
         block->ScaleInputGains(channel, inputScale);
         const int32_t limit = block->GetChunkLimit(channel);
         period = limit < period ? limit : period;
