@@ -1,7 +1,5 @@
 #include "reverb/YAllpassNode.h"
 
-#include "platform/signalkit/SignalKit.h"
-
 #include <cmath>
 
 namespace corvale
@@ -27,11 +25,12 @@ float YAllpassArguments::DrawGain(YNodeValues& values) const noexcept
 }
 
 
-void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient) noexcept
+void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient,
+                     float lineDecay) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
-        const float d = line[i];
+        const float d = line[i] * lineDecay;
         const float h = input[i] - coefficient * d;
         output[i] = coefficient * h + d;
         line[i] = h;
@@ -84,9 +83,7 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
     alignas(32) float delayed[kNodeBlockSamples];
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.ReadBlock(delayed, k);
-        if (g != 1.0f)
-            platform::MultiplyByConstantInPlace(g, delayed, k);
-        RunAllpassChunk(delayed, input + done, output + done, k, a);
+        RunAllpassChunk(delayed, input + done, output + done, k, a, g);
         line.WriteBlock(delayed, k);
     });
 }
@@ -155,11 +152,9 @@ void YAllpassNNode::ProcessChannel(int32_t channel, const float* input, float* o
     alignas(32) float delayed[kNodeBlockSamples];
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.Read(delayed, k);
-        if (g != 1.0f)
-            platform::MultiplyByConstantInPlace(g, delayed, k);
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->ProcessChannel(channel, delayed, delayed, k);
-        RunAllpassChunk(delayed, input + done, output + done, k, a);
+        RunAllpassChunk(delayed, input + done, output + done, k, a, g);
         line.Write(delayed, k);
     });
 }
@@ -184,16 +179,12 @@ void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* ou
     float* const* delayed = jointBlocks.Blocks(0);
     ForEachChunk(count, longest, [&](int32_t done, int32_t k) {
         for (int32_t c = 0; c < served; ++c)
-        {
             lines[c].Read(delayed[c], k);
-            if (lineDecays[c] != 1.0f)
-                platform::MultiplyByConstantInPlace(lineDecays[c], delayed[c], k);
-        }
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->ProcessChannels(delayed, delayed, k, served);
         for (int32_t c = 0; c < served; ++c)
         {
-            RunAllpassChunk(delayed[c], inputs[c] + done, outputs[c] + done, k, coefficients[c]);
+            RunAllpassChunk(delayed[c], inputs[c] + done, outputs[c] + done, k, coefficients[c], lineDecays[c]);
             lines[c].Write(delayed[c], k);
         }
     });

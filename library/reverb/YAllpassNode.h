@@ -21,9 +21,11 @@ private:
     float gain = 0.0f;
 };
 
-// One chunk of a Schroeder allpass: h = x - a d, y = a h + d, and the line takes h in place of d.
-// input and output may be the same buffer.
-void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient) noexcept;
+// One chunk of a Schroeder allpass whose line loses g: with d the line's delayed samples times g,
+// h = x - a d, y = a h + d, and the line takes h in place of its samples. input and output may be
+// the same buffer.
+void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient,
+                     float lineDecay) noexcept;
 
 // "allpass": (a + g z^-L) / (1 + a g z^-L) per channel, g = exp(L K) the decay of the line's L
 // samples: the allpass's impulse response with each sample n scaled by exp(n K), so that its echoes
