@@ -214,6 +214,33 @@ TEST(YAudioPluginModularTest, GridsSoundAsComputedByHand)
     }
 }
 
+TEST(YAudioPluginModularTest, ChainsSoundAsComputedByHandAsTheChannelCountChanges)
+{
+    constexpr int32_t d = test::FixedLatencyKind::kLatency;
+    // Lane 0: a pass-through reading the host, then a delay and a pass-through on the lanes only.
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kFixedLatencyId);
+    rig.Place(0, 2, test::kPassThroughId);
+    for (const int32_t channels : {2, 1, 2})
+    {
+        SCOPED_TRACE(channels);
+        rig.driver.Configure(48000.0, channels, 512);
+        rig.position = 0;
+        // Two blocks of d samples fill the delay with this run's input; then it carries the
+        // input d samples late.
+        rig.Run(d, 2);
+        const int64_t start = rig.position;
+        rig.Run(48);
+        for (int32_t i = 0; i < 48; ++i)
+        {
+            ASSERT_EQ(rig.driver.Output(0)[i], ModularRig::In(start + i - d)) << i;
+            if (channels == 2)
+                ASSERT_EQ(rig.driver.Output(1)[i], -ModularRig::In(start + i - d)) << i;
+        }
+    }
+}
+
 TEST(YAudioPluginModularTest, TwoInputProcessorAddsItsSecondLaneAndMuteSilencesIt)
 {
     ModularRig rig;
