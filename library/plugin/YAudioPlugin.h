@@ -974,9 +974,12 @@ protected:
     // block's own input stays as it came), compacted arrays of the enabled channels for the
     // surround modes (the others passed through now, delayed like the processing). Points inputs
     // and outputs at the plug-in's own arrays to process, which the loop may advance but must set
-    // back to the block start; a stereo mode that processes the channels as they come keeps the
-    // given arrays, which are ProcessSubBlocks' own copies.
+    // back to the block start; a stereo mode that processes the channels as they come, and a
+    // surround mode with every channel on, keep the given arrays, which are ProcessSubBlocks' own
+    // copies.
     void PrepareChannelModes(float**& inputs, float**& outputs, int32_t n);
+    // Whether the surround channel switches turn a processed channel off.
+    bool IsAnyProcessingChannelDisabled() const noexcept;
     // After the sub-block loop: points inputs and outputs back at the arrays given to
     // PrepareChannelModes and completes on them: the unprocessed channel of the stereo modes
     // (ProcessBypassed on it), mid/side decoding, the surround gains.

@@ -269,11 +269,13 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     UpdateModulationState();
     MeasureGainCompensationInput(inputs, n);
 
-    // Inputs that share the outputs' buffers, or that a channel mode rewrites, are copied first.
+    // Inputs that share the outputs' buffers, or that a stereo channel mode rewrites, are copied
+    // first; the surround modes only pick channels and leave the inputs as they are.
     const int32_t slots = int32_t(copiedInputPointers.size());
     float** in = inputBusCount > 0 ? inputs : nullptr;
-    if (in != nullptr && outputs != nullptr &&
-        (in[0] == outputs[0] || activeChannelMode != kLeftRight) && slots >= inputBusCount * busStride)
+    const bool modeRewritesInputs = activeChannelMode != kLeftRight && activeChannelMode < kSurround;
+    if (in != nullptr && outputs != nullptr && (in[0] == outputs[0] || modeRewritesInputs) &&
+        slots >= inputBusCount * busStride)
     {
         if (n > inputCopyChannelSamples)
         {

@@ -387,6 +387,15 @@ bool YAudioPlugin::CopyChannelModeInputs(float** inputs, int32_t n) noexcept
     return true;
 }
 
+bool YAudioPlugin::IsAnyProcessingChannelDisabled() const noexcept
+{
+    const int32_t channels = std::min({GetProcessingChannelCount(), GetBusStride(), int32_t(channelEnableWorking.Count())});
+    for (int32_t channel = 0; channel < channels; ++channel)
+        if (channelEnableWorking[channel] == 0)
+            return true;
+    return false;
+}
+
 void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_t n)
 {
     channelModeGivenInputs = inputs;
@@ -399,6 +408,9 @@ void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_
     // own copies (ProcessSubBlocks), holding the same pointers the copy below would.
     if (IsStereoMode(activeChannelMode) &&
         (processingChannelCount != 2 || activeChannelMode == kLeftRight || activeChannelMode == kLeft))
+        return;
+    // So does a surround mode with every channel on (the mode of every child plug-in).
+    if (activeChannelMode >= kSurround && !IsAnyProcessingChannelDisabled())
         return;
     for (int32_t slot = 0; slot < slots; ++slot)
     {
@@ -457,10 +469,7 @@ void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_
     const auto enabled = [this](int32_t channel) {
         return channel >= channelEnableWorking.Count() || channelEnableWorking[channel] != 0;
     };
-    bool anyDisabled = false;
-    for (int32_t channel = 0; channel < channels; ++channel)
-        anyDisabled = anyDisabled || !enabled(channel);
-    if (!anyDisabled)
+    if (!IsAnyProcessingChannelDisabled())
         return;
     float** givenInputs = channelModeGivenInputs;
     float** givenOutputs = channelModeGivenOutputs;
@@ -551,7 +560,8 @@ void YAudioPlugin::CompleteChannelModes(float**& inputs, float**& outputs, int32
         }
     }
     channelModeCopied = false;
-    ReleaseScratchBuffer(channelModePooled);
+    if (channelModePooled != nullptr)
+        ReleaseScratchBuffer(channelModePooled);
 }
 
 void YAudioPlugin::ProcessAuditionDifference(float** inputs, float** outputs, int32_t n)

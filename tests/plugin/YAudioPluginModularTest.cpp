@@ -241,6 +241,25 @@ TEST(YAudioPluginModularTest, ChainsSoundAsComputedByHandAsTheChannelCountChange
     }
 }
 
+TEST(YAudioPluginModularTest, ProcessorsReadTheirLaneBuffersWithoutACopy)
+{
+    // Every processor's plug-in runs in a child's surround mode with all channels on: it reads
+    // the lane buffers it is handed, which it leaves as they came.
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    rig.Run(64);
+    ASSERT_EQ(rig.product->GetRoutingNodeCount(), 2);
+    const YAudioPluginModular::RoutingNode& second = rig.product->GetRoutingNode(1);
+    EXPECT_EQ(rig.KindAt(0, 1).firstInputSeen, second.inputPointers[0]);
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(second.inputPointers[0][i], ModularRig::In(i));
+        ASSERT_EQ(rig.driver.Output(0)[i], ModularRig::In(i));
+        ASSERT_EQ(rig.driver.Output(1)[i], -ModularRig::In(i));
+    }
+}
+
 TEST(YAudioPluginModularTest, TwoInputProcessorAddsItsSecondLaneAndMuteSilencesIt)
 {
     ModularRig rig;

@@ -94,6 +94,8 @@ public:
         float** in = inputs;
         float** out = outputs;
         PrepareChannelModes(in, out, n);
+        preparedInputs = in;
+        preparedOutputs = out;
         Process(in, out, n);
         CompleteChannelModes(in, out, n);
         EXPECT_EQ(in, inputs);
@@ -116,6 +118,9 @@ public:
         forwardedChannels = channels;
     }
     void SetGainReductionData(const float* const* gains) { gainReductionData = gains; }
+    // The arrays the last channel-mode block processed on.
+    float** preparedInputs = nullptr;
+    float** preparedOutputs = nullptr;
 
     using YAudioPlugin::ApplyOutputLimiter;
     using YAudioPlugin::ClipOversampledOutput;
@@ -429,6 +434,24 @@ TEST(YAudioPluginOutputTest, SurroundMasksProcessTheEnabledChannelsAndPassTheOth
         ASSERT_FLOAT_EQ(out.Channel(0, 2)[size_t(i)], 6.0f * 2.0f);
         ASSERT_FLOAT_EQ(out.Channel(0, 3)[size_t(i)], 4.0f * passed);
     }
+}
+
+TEST(YAudioPluginOutputTest, SurroundWithEveryChannelOnProcessesTheGivenArraysWithTheirGains)
+{
+    OutputPlugin plugin;
+    plugin.gains = {1.0, 0.5, 2.0, 1.0};
+    plugin.Configure(4, 1, 1, YAudioPlugin::kSurround, 0, 0);
+    ASSERT_EQ(plugin.GetChannelCount(), 4);
+    Buffers in(1, 4, 32), out(1, 4, 32);
+    for (int32_t c = 0; c < 4; ++c)
+        in.Fill(0, c, float(c + 1));
+    plugin.RunChannelModeBlock(in.Get(), out.Get(), 32);
+    EXPECT_EQ(plugin.preparedInputs, in.Get());
+    EXPECT_EQ(plugin.preparedOutputs, out.Get());
+    const float expected[] = {2.0f, 2.0f, 12.0f, 8.0f};
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t i = 0; i < 32; ++i)
+            ASSERT_FLOAT_EQ(out.Channel(0, c)[size_t(i)], expected[c]) << c << " " << i;
 }
 
 TEST(YAudioPluginOutputTest, LimiterHoldsPeaksAtMinusAHundredthOfADecibelAndSurvivesNonFiniteSamples)
