@@ -730,16 +730,21 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
 {
     if (outputs == nullptr)
         return;
-    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+    // The counts are read once: every processor of a chain bounds its outputs each block.
+    const int32_t buses = outputBusCount;
+    const int32_t stride = GetBusStride();
+    const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+    const auto bound = YVectorKernels::BoundSamples.Get();
+    for (int32_t bus = 0; bus < buses; ++bus)
     {
-        for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+        for (int32_t c = 0; c < channels; ++c)
         {
-            float* channel = outputs[bus * busStride + c];
+            float* channel = outputs[bus * stride + c];
             if (channel == nullptr)
                 continue;
             // A NaN becomes 0, and so does a subnormal (which slows every later stage of the host
             // down).
-            YVectorKernels::BoundSamples(channel, channel, n, kOutputBound);
+            bound(channel, channel, n, kOutputBound);
         }
     }
 }
