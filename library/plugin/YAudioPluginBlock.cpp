@@ -197,8 +197,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 if (IsSleeping())
                     MarkAwake();
                 bound = true;
-                ProcessBlockLocked(inputs, outputs, n, transport);
-                BoundOutputs(outputs, n);
+                if (!ProcessBlockLocked(inputs, outputs, n, transport))
+                    BoundOutputs(outputs, n);
                 bound = false;
                 if (candidate)
                     CheckSilence(inputs, outputs, n);
@@ -249,13 +249,13 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     }
 }
 
-void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
 {
     if (subOutputPointers.empty())
     {
         // Never set up: nothing to process with yet.
         ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
-        return;
+        return false;
     }
     UpdateTransport(transport);
     lastHostBlockLength = n;
@@ -263,8 +263,10 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     ProcessExtraChannels(inputs, outputs, n);
     if (IsBypassPassingThrough())
     {
-        ProcessPassThrough(inputs, outputs, n, true);
-        return;
+        // Bypassed (a child of a chain, most often): the input is bounded on its way out instead
+        // of copied and then bounded.
+        ProcessPassThrough(inputs, outputs, n, true, true);
+        return true;
     }
     UpdateModulationState();
     MeasureGainCompensationInput(inputs, n);
@@ -345,6 +347,7 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     ApplyGainCompensation(outputs, n);
     ApplyOutputLimiter(outputs, n);
     ProcessBypassTail(in, outputs, n);
+    return false;
 }
 
 // --- Sub-blocks -----------------------------------------------------------------------------------

@@ -139,14 +139,17 @@ void YAudioPlugin::ProcessBypassTail(float** inputs, float** outputs, int32_t n)
     }
 }
 
-void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay)
+void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay, bool boundOutputs)
 {
     if (n <= 0 || outputs == nullptr)
         return;
     const int32_t pairs = inputs != nullptr ? std::min(inputBusCount, outputBusCount) : 0;
     const int32_t channels = std::min(processingChannelCount, busStride);
     const bool delayed = useDryDelay && !dryDelayLines.empty();
-    if (!useDryDelay || crossfadePosition >= kCrossfadeComplete)
+    const bool complete = !useDryDelay || crossfadePosition >= kCrossfadeComplete;
+    // A plain copy is bounded on the way; anything else is bounded once it is written.
+    const bool boundOnTheWay = boundOutputs && complete && !delayed;
+    if (complete)
     {
         for (int32_t bus = 0; bus < pairs; ++bus)
         {
@@ -155,10 +158,18 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
                 const float* input = inputs[bus * busStride + channel];
                 float* output = outputs[bus * busStride + channel];
                 const int32_t index = bus * processingChannelCount + channel;
-                if (input == nullptr || output == nullptr)
+                if (output == nullptr)
                     continue;
+                if (input == nullptr)
+                {
+                    if (boundOnTheWay)
+                        YVectorKernels::BoundSamples(output, output, n, kOutputBound);
+                    continue;
+                }
                 if (delayed && index < int32_t(dryDelayLines.size()))
                     dryDelayLines[index].Process(input, output, n);
+                else if (boundOnTheWay)
+                    YVectorKernels::BoundSamples(output, input, n, kOutputBound);
                 else
                     CopyChannel(input, output, n);
             }
@@ -215,6 +226,8 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
                 platform::ZeroFloats(output, n);
         }
     }
+    if (boundOutputs && !boundOnTheWay)
+        BoundOutputs(outputs, n);
     if (useDryDelay && (options.pluginFlags & kGainReductionDataFlag) != 0 && gainReductionData != nullptr)
         ForwardDisplayData(*this, gainReductionData, n, std::min(options.displayChannelLimit, channelCount));
 }
