@@ -347,7 +347,8 @@ TEST(YAudioPluginBlockTest, ABypassPassingTheInputThroughBoundsItOnTheWay)
         const int64_t processed = plugin.samplesProcessed;
         for (int32_t c = 0; c < 2; ++c)
             std::copy(std::begin(in), std::end(in), rig.driver.Input(c));
-        rig.driver.RunBlocks({n}, 1);
+        rig.driver.RunBlocks({n}, 0);
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
         EXPECT_EQ(plugin.samplesProcessed, processed);
         // Through the host's buffers, and in place.
         std::vector<float> left(std::begin(in), std::end(in));
