@@ -1,9 +1,10 @@
 // The modular host's processor chain: one stereo block through 1, 6 and 96 pass-through processors
-// (blocks of 64 and 256 samples; the third argument 1: every processor's plug-in bypassed), entered as a host enters it (the host plug-in's block, which
-// holds the locks its processors share), beside a bare memcpy of the same audio ("memcpy_ns", and
-// the ratio "x_memcpy"), and the cost of one processor ("ns_per_processor", the chain's time over
-// its processors; "processor_x_memcpy", that over the memcpy); the routing rebuild of a full grid
-// (6 lanes x 16 rows); storing and loading a full grid's settings.
+// (blocks of 64 and 256 samples; third argument 1: every processor's plug-in bypassed), entered as
+// a host enters it (the host plug-in's block, which holds the locks its processors share), beside a
+// bare memcpy of the same audio ("memcpy_ns", and the ratio "x_memcpy"), and the cost of one
+// processor ("ns_per_processor", the chain's time over its processors; "processor_x_memcpy", that
+// over the memcpy); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a
+// full grid's settings.
 #include "KernelBenchSupport.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"

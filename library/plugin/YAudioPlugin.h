@@ -412,7 +412,8 @@ public:
     // loop's path while the processing lock is busy) the inputs are only copied: the outputs hold
     // nothing processed then and the crossfade is left as it is. With boundOutputs the outputs
     // leave inside the bound BoundOutputs sets (a plain copy is bounded on the way, in one pass).
-    void ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay, bool boundOutputs = false);
+    void ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay,
+                            bool boundOutputs = false);
     // Takes the host transport for a block (unknown values filled in from the plug-in's copy).
     void UpdateTransport(const YTransportInfo& transport);
     // After processing: counts silence down and puts the plug-in to sleep; answers whether it

@@ -249,7 +249,8 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     }
 }
 
-bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n,
+                                      const YTransportInfo& transport)
 {
     if (subOutputPointers.empty())
     {

@@ -139,7 +139,8 @@ void YAudioPlugin::ProcessBypassTail(float** inputs, float** outputs, int32_t n)
     }
 }
 
-void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay, bool boundOutputs)
+void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay,
+                                      bool boundOutputs)
 {
     if (n <= 0 || outputs == nullptr)
         return;
@@ -402,7 +403,8 @@ bool YAudioPlugin::CopyChannelModeInputs(float** inputs, int32_t n) noexcept
 
 bool YAudioPlugin::IsAnyProcessingChannelDisabled() const noexcept
 {
-    const int32_t channels = std::min({GetProcessingChannelCount(), GetBusStride(), int32_t(channelEnableWorking.Count())});
+    const int32_t channels =
+        std::min({GetProcessingChannelCount(), GetBusStride(), int32_t(channelEnableWorking.Count())});
     for (int32_t channel = 0; channel < channels; ++channel)
         if (channelEnableWorking[channel] == 0)
             return true;

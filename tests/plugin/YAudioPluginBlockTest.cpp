@@ -358,7 +358,8 @@ TEST(YAudioPluginBlockTest, ABypassPassingTheInputThroughBoundsItOnTheWay)
         for (int32_t i = 0; i < n; ++i)
         {
             SCOPED_TRACE(i);
-            for (const float x : {rig.driver.Output(0)[i], rig.driver.Output(1)[i], left[size_t(i)], right[size_t(i)]})
+            for (const float x :
+                 {rig.driver.Output(0)[i], rig.driver.Output(1)[i], left[size_t(i)], right[size_t(i)]})
             {
                 ASSERT_EQ(x, out[i]);
                 ASSERT_EQ(std::signbit(x), std::signbit(out[i]));

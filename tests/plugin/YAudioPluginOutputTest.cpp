@@ -451,7 +451,8 @@ TEST(YAudioPluginOutputTest, SurroundMasksProcessTheEnabledChannelsAndPassTheOth
             const float level = float(channel + 1) * float(gains[channel]);
             for (int32_t i = 0; i < 32; ++i)
             {
-                const float expected = c.mask[size_t(channel)] != 0 ? 2.0f * level : (i < c.latency ? 0.0f : level);
+                const float expected =
+                    c.mask[size_t(channel)] != 0 ? 2.0f * level : (i < c.latency ? 0.0f : level);
                 ASSERT_FLOAT_EQ(out.Channel(0, channel)[size_t(i)], expected) << channel << " " << i;
             }
         }

@@ -72,7 +72,8 @@ public:
     // (silence or the scratch for a channel the host left out), the resolved lane buffers
     // elsewhere; in a mono block the second channel repeats the first (the scratch for a host
     // output when the plug-in writes two). Audio thread.
-    static void RefreshPointers(RoutingNode& node, const YModularBlockContext& context, bool wantsTwo) noexcept;
+    static void RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
+                                bool wantsTwo) noexcept;
 
     YAudioPluginModular& GetModularHost() const noexcept { return *modularHost; }
     const YModuleType& GetModuleType() const noexcept { return *moduleType; }

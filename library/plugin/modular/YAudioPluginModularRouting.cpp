@@ -511,7 +511,7 @@ void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int
 }
 
 void YAudioPluginModular::Processor::RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
-                                                    bool wantsTwo) noexcept
+                                                     bool wantsTwo) noexcept
 {
     const int32_t channels = context.channelCount;
     const int32_t stride = context.stride;
