@@ -759,6 +759,13 @@ TEST(YDynamicBandProcessingTest, HarmonicsNeedingMoreStagesAreHeardOnceTheRecord
     EXPECT_EQ(offline.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
     EXPECT_EQ(offline.equalizer.sectionCount, grown.equalizer.sectionCount);
     EXPECT_GT(offline.equalizer.sectionCount, 2);
+
+    // A load (bands written directly, then the detectors sized off the audio thread) makes them
+    // at once too.
+    Equalizer loaded(0.0);
+    loaded.equalizer.bands[0]->Harmonics.Depth = 0.6;
+    loaded.equalizer.ReserveDetectorDelays();
+    EXPECT_EQ(loaded.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
 }
 
 // Set up on the set-up path, the first rebuild and every block after it run on the audio thread:
