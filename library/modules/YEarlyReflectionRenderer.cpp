@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvale
@@ -153,8 +154,8 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
     }
 }
 
-void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate,
-                                           YTaps& taps) noexcept
+const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
+                                                                             int32_t set, double sampleRate) noexcept
 {
     set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
     YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
@@ -167,9 +168,12 @@ void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int
                 cache.deform == deform && cache.sampleRate == sampleRate;
     const int32_t base = set * kMaxTaps;
     const int32_t count = same ? cache.taps.count : 0;
-    for (int32_t i = 0; i < count && same; ++i)
-        same = cache.times[i] == generator.taps.times[base + i].GetAppliedValue() &&
-               cache.levels[i] == generator.taps.levels[base + i].GetAppliedValue();
+    const double* times = generator.taps.appliedTimes + base;
+    const double* levels = generator.taps.appliedLevels + base;
+    // Compared as bytes: a value whose bits moved is computed again, which gives what a fresh
+    // computation gives whatever the bits are.
+    const size_t bytes = sizeof(double) * size_t(count);
+    same = same && std::memcmp(cache.times, times, bytes) == 0 && std::memcmp(cache.levels, levels, bytes) == 0;
     if (!same)
     {
         ComputeTaps(generator, set, sampleRate, cache.taps);
@@ -180,14 +184,12 @@ void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int
         cache.sampleRate = sampleRate;
         for (int32_t i = 0; i < cache.taps.count; ++i)
         {
-            cache.times[i] = generator.taps.times[base + i].GetAppliedValue();
-            cache.levels[i] = generator.taps.levels[base + i].GetAppliedValue();
+            cache.times[i] = times[i];
+            cache.levels[i] = levels[i];
         }
         cache.valid = true;
     }
-    taps.count = cache.taps.count;
-    std::copy_n(cache.taps.delays, cache.taps.count, taps.delays);
-    std::copy_n(cache.taps.gains, cache.taps.count, taps.gains);
+    return cache.taps;
 }
 
 void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator) noexcept
@@ -218,10 +220,10 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
     for (const auto& lines : generator.tapLines)
         channels = std::min(channels, lines.Count());
     double factor = 1.7e308;
-    YTaps taps;
     for (int32_t c = 0; c < channels && n > 0; ++c)
     {
-        CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate, taps);
+        // The cached taps as they are; the modes that reshape the gains work on a copy.
+        const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
         const float* x = inputs[c];
         float* y = outputs[c];
         const int32_t count = taps.count;
@@ -260,12 +262,13 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
         {
             // Parallel sections: every line reads the block's input and adds into y.
             const bool comb = mode == kReverb1;
-            if (comb)
-                for (int32_t i = 0; i < count; ++i)
-                    taps.gains[i] *= 0.9f;
+            YTaps shaped;
+            shaped.count = count;
+            for (int32_t i = 0; i < count; ++i)
+                shaped.gains[i] = comb ? taps.gains[i] * 0.9f : taps.gains[i];
             for (int32_t i = 0; i < count; ++i)
             {
-                const float gain = taps.gains[i];
+                const float gain = shaped.gains[i];
                 const float a = 0.5f * gain;
                 YDelayLine& line = generator.tapLines[i][c];
                 const int32_t length = line.GetLength();
@@ -296,14 +299,16 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
                     done += piece;
                 }
             }
-            channelFactor = comb ? CombFactor(taps) : 1.0 / std::sqrt(double(count));
+            channelFactor = comb ? CombFactor(shaped) : 1.0 / std::sqrt(double(count));
             break;
         }
         case kReverb2:
         {
+            YTaps shaped;
+            shaped.count = count;
             for (int32_t i = 0; i < count; ++i)
-                taps.gains[i] *= 0.9f;
-            const float* gains = taps.gains;
+                shaped.gains[i] = taps.gains[i] * 0.9f;
+            const float* gains = shaped.gains;
             RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
                 float sum = 0.0f;
                 float previous = 0.0f;
@@ -319,14 +324,14 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
                 stored[0] = previous;
                 return sum;
             });
-            channelFactor = CombFactor(taps);
+            channelFactor = CombFactor(shaped);
             break;
         }
         case kCanyon:
         {
+            float gains[kMaxTaps];
             for (int32_t i = 0; i < count; ++i)
-                taps.gains[i] = taps.gains[i] < 0.0f ? -0.5f : 0.5f;
-            const float* gains = taps.gains;
+                gains[i] = taps.gains[i] < 0.0f ? -0.5f : 0.5f;
             RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
                 float feed[kMaxTaps];
                 float a = in;

@@ -39,7 +39,8 @@ public:
     // last one faded by the fraction of the complexity, levels weighted by the decay over time.
     static void ComputeTaps(const YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
     // The same through the generator's tap cache: computed only when a value it depends on moved.
-    static void CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
+    // The answer is the cache's own record, valid until the next call for the set.
+    static const YTaps& CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate) noexcept;
 
     // When the mode differs from the one the previous block saw: every channel's direct ring, its
     // spare line and all tap lines are emptied with their storage released; the mode is kept.

@@ -311,13 +311,13 @@ TEST(YEarlyReflectionRendererTest, CachedTapsFollowEveryValueTheyDependOn)
         double rate = kRate;
         Renderer::YTaps cached;
         for (int32_t set = 0; set < 2; ++set)
-            Renderer::CurrentTaps(*gen.g, set, rate, cached);
+            cached = Renderer::CurrentTaps(*gen.g, set, rate);
         c.change(gen, rate);
         for (int32_t set = 0; set < 2; ++set)
         {
             Renderer::YTaps fresh;
             Renderer::ComputeTaps(*gen.g, set, rate, fresh);
-            Renderer::CurrentTaps(*gen.g, set, rate, cached);
+            cached = Renderer::CurrentTaps(*gen.g, set, rate);
             ASSERT_EQ(cached.count, fresh.count);
             for (int32_t i = 0; i < fresh.count; ++i)
             {
