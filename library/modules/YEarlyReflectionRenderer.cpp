@@ -73,12 +73,21 @@ void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps,
         platform::ZeroFloats(out, piece);
         for (int32_t i = 0; i < taps.count; ++i)
         {
-            int32_t start = (end - piece - taps.delays[i]) % length;
+            // A tap reaches at most one ring length back (the ring is sized for the longest), so
+            // one addition wraps it; a division only for a delay beyond a ring that could not grow.
+            int32_t start = end - piece - taps.delays[i];
             if (start < 0)
                 start += length;
+            if (start < 0)
+            {
+                start %= length;
+                if (start < 0)
+                    start += length;
+            }
             const int32_t first = std::min(piece, length - start);
             YVectorKernels::AddScaled(out, ring.GetData() + start, first, taps.gains[i]);
-            YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
+            if (first < piece)
+                YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
         }
         done += piece;
     }
