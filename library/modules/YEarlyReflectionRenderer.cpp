@@ -161,6 +161,10 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
         taps.delays[i] = std::max(int32_t(std::lround(t * length * rate)), 1);
         taps.gains[i] = float(std::clamp(complexity - i, 0.0, 1.0) * level * weight);
     }
+    float sum = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+        sum += taps.gains[i] * taps.gains[i];
+    taps.directFactor = 1.0 / std::sqrt(std::max(double(sum), 1e-10));
 }
 
 const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
@@ -247,10 +251,7 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
             YDelayLine& ring = generator.directRings[c].ring;
             ring.SetLength(DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
             RenderDirect(ring, taps, x, y, n);
-            float sum = 0.0f;
-            for (int32_t i = 0; i < count; ++i)
-                sum += taps.gains[i] * taps.gains[i];
-            channelFactor = 1.0 / std::sqrt(std::max(double(sum), 1e-10));
+            channelFactor = taps.directFactor;
             break;
         }
         case kDiffuser:
