@@ -400,16 +400,16 @@ void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32
     int32_t channels = std::min(channelCount, generator.directRings.Count());
     for (const auto& lines : generator.tapLines)
         channels = std::min(channels, lines.Count());
-    YTaps taps;
     for (int32_t c = 0; c < channels; ++c)
     {
+        // Through the cache, so that the first block after the set-up finds its taps computed.
+        const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
         if (mode == kDirect)
         {
             generator.directRings[c].ring.SetLength(
                 DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
             continue;
         }
-        ComputeTaps(generator, monophonic ? 0 : (c & 1), sampleRate, taps);
         for (int32_t i = 0; i < taps.count; ++i)
             generator.tapLines[i][c].SetLength(taps.delays[i]);
     }

@@ -54,7 +54,7 @@ public:
                          int32_t channelCount, int32_t n, double sampleRate, float* chunk) noexcept;
 
     // Gives every line the current parameters use its length now (set-up path; may allocate), so
-    // that the blocks after a set-up allocate nothing.
+    // that the blocks after a set-up allocate nothing, and computes the taps into the cache.
     static void SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate);
 
     // The direct ring's length for the generator's length in seconds.
