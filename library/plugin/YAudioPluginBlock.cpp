@@ -570,7 +570,9 @@ void YAudioPlugin::UpdateModulationState()
     // meter the meter flag. A propagation that found a lock busy asks for this once. A walk that
     // found nothing to step holds, with its meter list, until a multiparameter notes a change
     // (PrepareBlock answers from that state alone), a retry or another enabled state.
-    const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
+    // Read first: the exchange is a locked instruction, needed only when a retry was asked.
+    const bool retry = multiParameterRetry.load(std::memory_order_acquire) &&
+                       multiParameterRetry.exchange(false, std::memory_order_acq_rel);
     const bool enabled = multiParametersEnabled.load(std::memory_order_acquire);
     const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
     if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
