@@ -14,6 +14,7 @@
 #include <string>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -409,6 +410,94 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
     YHostQueryLock hold(product, kHostQueryPatience);
     EXPECT_NEAR(product->GetParameter(last)->GetShownNormalizedValue(),
                 product->GetParameter(last)->GetNormalizedValue(), 1e-9);
+}
+
+namespace
+{
+
+// Channel 0 of the fully wet product rendered offline from steady noise in blocks of 256, "Mode"
+// (host index 16) moved by the host at sample 100 of the blocks the switches name; with ticks a GUI
+// tick runs after every block, as a GUI thread may at any time.
+std::vector<float> RenderModeSwitches(const std::vector<std::pair<int32_t, double>>& switches, int32_t blocks,
+                                      bool ticks)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    driver.Configure(48000.0, 2, 512, true);
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> output;
+    for (int32_t block = 0; block < blocks; ++block)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 256; ++i)
+                driver.Input(c)[i] = noise(random);
+        for (const auto& [at, value] : switches)
+        {
+            if (at == block)
+                driver.Automate(100, 16, value);
+        }
+        driver.RunBlockHere(256);
+        output.insert(output.end(), driver.Output(0), driver.Output(0) + 256);
+        if (ticks)
+            driver.Tick();
+    }
+    return output;
+}
+
+double Energy(const std::vector<float>& signal, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to && i < signal.size(); ++i)
+        sum += double(signal[i]) * double(signal[i]);
+    return sum;
+}
+
+} // namespace
+
+TEST(YProductRenderTest, AModeSwitchIsHeardAtItsSampleOfflineWhateverTheGuiThreadDoes)
+{
+    // Each bank in turn, held for a second and a bit.
+    const std::vector<std::pair<int32_t, double>> switches = {{40, 0.5}, {240, 1.0}, {440, 0.0}};
+    constexpr int32_t kBlocks = 640;
+    const std::vector<float> untouched = RenderModeSwitches(switches, kBlocks, false);
+    const std::vector<float> ticked = RenderModeSwitches(switches, kBlocks, true);
+    ASSERT_EQ(untouched.size(), ticked.size());
+    size_t firstDifference = untouched.size();
+    for (size_t i = 0; i < untouched.size() && firstDifference == untouched.size(); ++i)
+    {
+        if (untouched[i] != ticked[i])
+            firstDifference = i;
+    }
+    EXPECT_EQ(firstDifference, untouched.size()) << "first difference at sample " << firstDifference;
+    // Every switch's voice is heard from 100 ms after it at about the first voice's level: neither
+    // silence nor the input let through a voice the routing left out.
+    const double before = Energy(untouched, 20 * 256, 40 * 256);
+    ASSERT_GT(before, 1.0);
+    for (const auto& [at, value] : switches)
+    {
+        SCOPED_TRACE(value);
+        const size_t from = size_t(at) * 256 + 100;
+        const double after = Energy(untouched, from + 4800, from + 4800 + 20 * 256);
+        EXPECT_GT(after, 0.25 * before);
+        EXPECT_LT(after, 4.0 * before);
+    }
+}
+
+TEST(YProductRenderTest, HostAutomationOfModeStaysRealtimeClean)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < driver.capacity; ++i)
+            driver.Input(c)[i] = float(std::sin(0.01 * i)) * 0.3f;
+    const std::vector<int32_t> sizes(300, 256);
+    driver.RunBlocks(sizes, 2, [](int32_t block, test::HostDriver& host) {
+        if (block % 50 == 10)
+            host.Automate(100, 16, double(block / 50 % 3) / 2.0);
+    });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
 }
 
 } // namespace corvale

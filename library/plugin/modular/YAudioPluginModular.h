@@ -156,6 +156,12 @@ private:
     // Points every node's and row delay's lane pointers at the lane buffers as they are now.
     void ResolveRoutingPointers() noexcept;
     void ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
+    // Whether a processor's "Enabled" differs from what the last routing compilation took.
+    bool IsRoutingBehindSwitches() const noexcept;
+    // Offline, at the start of a block after a processor was switched: compiles the routing for
+    // the switches there and then (every processor was set up with the plug-in), so that a
+    // render hears the switch at its sample whatever the GUI thread does. Audio thread.
+    void FollowSwitchesInBlock();
     // What one pass through the routing nodes is handed: the channel arrays and counts, the
     // silence and scratch blocks.
     YModularBlockContext MakeBlockContext(float** inputs, float** outputs, int32_t n, int32_t channels, int32_t stride,
@@ -178,6 +184,9 @@ private:
     std::vector<uint64_t> rowSteal;
     std::vector<uint64_t> rowWritten;
     std::atomic<int32_t> rebuildGuard{0};
+    // Raised when a processor's "Enabled" is applied (any thread); the next block looks whether
+    // the routing is behind.
+    std::atomic<bool> switchApplied{false};
     std::vector<uint8_t> laneOutputs;
     // Silence read for host channels that are missing, and the scratch for a second channel
     // nobody reads; both sized at set-up for the longest block.

@@ -41,8 +41,15 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
 
     enabled.Setup(nullptr, YString::Literal("Enabled"), YString::Literal("~"), YTinyString(), true, 0, 0);
     YAudioPluginModular* modular = &host;
-    // Switching the processor on or off changes the routing.
-    enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) { modular->RebuildRouting(); });
+    // Switching the processor on or off changes the routing: an offline block compiles it where
+    // the switch lands, otherwise the GUI thread does unless a block did already.
+    enabled.Applied.Subscribe(this, [modular](const YParameterEventPayload&) {
+        modular->switchApplied.store(true, std::memory_order_release);
+    });
+    enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) {
+        if (modular->IsRoutingBehindSwitches())
+            modular->RebuildRouting();
+    });
 
     if (type.inputCount == 0)
         effect->SetInputBusCount(0);

@@ -330,6 +330,30 @@ void YAudioPluginModular::RebuildRouting()
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
 }
 
+bool YAudioPluginModular::IsRoutingBehindSwitches() const noexcept
+{
+    for (YSubPluginSlot* slot : slots)
+    {
+        if (const auto* processor = dynamic_cast<const Processor*>(slot))
+        {
+            if (processor->enabled.IsOn() != processor->routing.active)
+                return true;
+        }
+    }
+    return false;
+}
+
+void YAudioPluginModular::FollowSwitchesInBlock()
+{
+    switchApplied.store(false, std::memory_order_relaxed);
+    if (!IsRoutingBehindSwitches())
+        return;
+    const int32_t before = latency;
+    UpdateRouting(false);
+    if (latency != before)
+        SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
+}
+
 bool YAudioPluginModular::MayReportLatency()
 {
     YLockable& processingLock = GetProcessingLock();
@@ -407,6 +431,8 @@ void YAudioPluginModular::RemoveProcessor(Processor* processor)
 
 void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
+    if (switchApplied.load(std::memory_order_acquire) && GetTopPlugin().IsRenderingOffline())
+        FollowSwitchesInBlock();
     // The lane buffers hold the longest block set-up expects; anything longer runs in pieces,
     // with the caller's arrays moved along and set back afterwards.
     const int32_t piece = std::max(laneBuffers.GetLength(), 1);
