@@ -95,8 +95,9 @@ public:
     // the change events and the routing rebuilt; quiet (loading): none of them. Answers null for
     // a cell outside the grid. A kind without a factory raises YException "Module not found: ".
     Processor* CreateProcessorAt(int32_t lane, int32_t row, const YModuleType& type, bool interactive);
-    // Compiles the routing now under the topmost plug-in's locks and reports a changed latency.
-    void RebuildRouting();
+    // Compiles the routing now under the topmost plug-in's locks and reports a changed latency;
+    // with onlyWhenBehind only when a processor's "Enabled" differs from what the routing took.
+    void RebuildRouting(bool onlyWhenBehind = false);
     // The routing compiler: with notify every routed processor and then the plug-in itself are
     // set up again. Returns at once before the first set-up and inside a rebuild.
     void UpdateRouting(bool notify);

@@ -46,10 +46,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
     enabled.Applied.Subscribe(this, [modular](const YParameterEventPayload&) {
         modular->switchApplied.store(true, std::memory_order_release);
     });
-    enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) {
-        if (modular->IsRoutingBehindSwitches())
-            modular->RebuildRouting();
-    });
+    enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) { modular->RebuildRouting(true); });
 
     if (type.inputCount == 0)
         effect->SetInputBusCount(0);

@@ -317,13 +317,15 @@ void YAudioPluginModular::ResolveRoutingPointers() noexcept
     }
 }
 
-void YAudioPluginModular::RebuildRouting()
+void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
 {
     YAudioPlugin& top = GetTopPlugin();
     const int32_t before = latency;
     {
         YScopedLock processingHold(top.GetProcessingLock());
         YScopedLock parameterHold(top.GetParameterLock());
+        if (onlyWhenBehind && !IsRoutingBehindSwitches())
+            return;
         UpdateRouting(true);
     }
     if (latency != before)
