@@ -60,12 +60,17 @@ void YSpectrumSource::AddListener(YSpectrumListener* listener)
 {
     if (listener == nullptr)
         return;
+    // The feeding thread walks the list with the source's lock held (it only tries the lock, so
+    // waiting here never stalls it for long).
+    YScopedLock hold(SourceLock, true, true);
     Listeners.Add(listener);
     listener->sources.Add(this);
 }
 
 void YSpectrumSource::RemoveListener(YSpectrumListener* listener) noexcept
 {
+    // Once this returns the feeding thread no longer calls the listener.
+    YScopedLock hold(SourceLock, true, true);
     const int32_t index = Listeners.IndexOf(listener);
     if (index < 0)
         return;

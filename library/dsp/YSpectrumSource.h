@@ -34,7 +34,8 @@ struct YSpectrumSourceSettings
 };
 
 // Told after every level-0 frame of each source it was added to, on the feeding thread with that
-// source's lock held. Its destructor removes it from those sources.
+// source's lock held. Adding and removing take that lock, so after a removal (or the destructor,
+// which removes it from its sources) no further frame reaches it.
 class YSpectrumListener
 {
 public:

@@ -714,6 +714,53 @@ TEST(YSpectrumAnalyzerTest, FeedingNeitherAllocatesNorWaitsWhileAnotherThreadRen
     }
 }
 
+TEST(YSpectrumAnalyzerTest, ListenersComeAndGoWhileTheFeedRuns)
+{
+    // A display adds and removes its listeners while the audio thread feeds frames: the list
+    // grows and shrinks under the feed (the feed walked a list being moved before), and a
+    // listener once removed hears no further frame.
+    std::unique_ptr<YSpectrumAnalyzer> analyzer = std::make_unique<YSpectrumAnalyzer>();
+    analyzer->Capabilities = 0;
+    analyzer->Source = 1;
+    analyzer->FFTSizePow = 6;
+    analyzer->Setup(48000.0, true);
+    analyzer->ViewCount = 1;
+    YSpectrumSource& source = analyzer->GetSource(0);
+    struct AtomicCounter : YSpectrumListener
+    {
+        void OnFrame(YSpectrumSource&) override { frames.fetch_add(1, std::memory_order_relaxed); }
+        std::atomic<int32_t> frames{0};
+    };
+    std::atomic<bool> stop{false};
+    std::thread feed([&] {
+        const std::vector<float> noise = Noise(4096, 7);
+        const float* channels[1] = {noise.data()};
+        while (!stop.load())
+            analyzer->Feed(channels, 4096, 1);
+    });
+    int32_t heardAfterRemoval = 0;
+    for (int32_t round = 0; round < 300; ++round)
+    {
+        std::vector<std::unique_ptr<AtomicCounter>> listeners;
+        for (int32_t i = 0; i < 9; ++i)
+        {
+            listeners.push_back(std::make_unique<AtomicCounter>());
+            source.AddListener(listeners.back().get());
+        }
+        for (auto& listener : listeners)
+        {
+            source.RemoveListener(listener.get());
+            const int32_t frames = listener->frames.load();
+            std::this_thread::yield();
+            heardAfterRemoval += listener->frames.load() - frames;
+        }
+    }
+    stop = true;
+    feed.join();
+    EXPECT_EQ(heardAfterRemoval, 0);
+    EXPECT_TRUE(source.Listeners.IsEmpty());
+}
+
 } // namespace
 } // namespace spectrum_analyzer_test
 } // namespace corvale

@@ -1,6 +1,7 @@
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
 #include "core/YHashedName.h"
+#include "core/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
@@ -370,7 +371,11 @@ TEST(YSignalGeneratorStoreTest, ACancelledNamingStoresNothingAndRandomPresetsRed
     EXPECT_EQ(generator.editedHarmonics.Harmonicity, 0.125);
     EXPECT_FALSE(generator.IsUpdatePending());
 
-    // Harmonics mode: new generator settings, harmonics from them, committed.
+    // Harmonics mode: new generator settings, harmonics from them, committed. The shared random
+    // generator starts from a fixed state: some draws (a low fullness) give back the plain
+    // fundamental the generator already holds, and the comparison below would then fail by chance.
+    const uint64_t randomState = YRandomGenerator::GetState();
+    YRandomGenerator::SetState(0x5DEECE66DULL);
     generator.mode = YSignalGenerator::kHarmonicsMode;
     const std::vector<float> before(generator.editedHarmonics.magnitudes,
                                     generator.editedHarmonics.magnitudes + YSignalGenerator::kHarmonicCount);
@@ -381,6 +386,7 @@ TEST(YSignalGeneratorStoreTest, ACancelledNamingStoresNothingAndRandomPresetsRed
               before);
     EXPECT_TRUE(generator.IsUpdatePending());
     EXPECT_EQ(generator.renderingHarmonics.Harmonicity, generator.editedHarmonics.Harmonicity);
+    YRandomGenerator::SetState(randomState);
 }
 
 } // namespace

@@ -359,6 +359,36 @@ TEST(YBitmapRasterShapesTest, RoundRectangleBeyondTheThirtyTwoBitSquare)
     EXPECT_EQ(target.GetPixels()[50005 + 50010], 0u); // row 1 near the middle is not on the circle
 }
 
+TEST(YBitmapRasterShapesTest, RoundRectangleInAClipDrawsWhatTheWholeOneDrawsThere)
+{
+    // Clips across the arcs, the edges and the diagonal steps, and one away from everything: each
+    // clipped drawing equals the whole drawing inside its clip and leaves the rest untouched.
+    const YRect rect{2, 3, 61, 50};
+    const uint32_t background = RasterPixel(10, 20, 30, 255);
+    const uint32_t color = RasterPixel(200, 100, 50, 180);
+    YBitmap whole(64, 56);
+    whole.Fill(background);
+    whole.RoundRectangle_AlphaBlend(rect, 20, color);
+    // The first four each reach the arc through one corner centre's offset only (right, left,
+    // bottom, top of the arc's steps).
+    const YRect clips[] = {{45, 0, 52, 6}, {10, 0, 18, 6},  {58, 35, 63, 40}, {0, 12, 5, 18}, {0, 0, 10, 10},
+                           {40, 30, 63, 55}, {20, 0, 40, 5}, {5, 5, 6, 6},     {25, 25, 30, 30}};
+    for (const YRect& clip : clips)
+    {
+        YBitmap part(64, 56);
+        part.Fill(background);
+        part.SetClipRect(clip);
+        part.RoundRectangle_AlphaBlend(rect, 20, color);
+        for (int32_t y = 0; y < 56; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+            {
+                const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+                ASSERT_EQ(part.GetPixels()[x + y * 64], inside ? whole.GetPixels()[x + y * 64] : background)
+                    << clip.left << "," << clip.top << " at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(YBitmapRasterShapesTest, OverlayLinesBuildUpAlphaSplatBySplat)
 {
     // A zero-length segment is one splat; on a pixel corner it touches only that pixel at full

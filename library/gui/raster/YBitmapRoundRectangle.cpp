@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // RoundRectangle_<mode>: the one-pixel outline of an ordered rectangle whose corners are quarter
 // circles of one radius, anti-aliased in the manner of Wu's circle. The radius is limited to half
@@ -19,7 +20,7 @@ namespace
 // and its coverage.
 struct RoundRectangleStep
 {
-    int32_t j = 0;
+    int64_t j = 0;
     uint32_t outer = 0;
 };
 
@@ -28,7 +29,8 @@ RoundRectangleStep RoundRectangleArcStep(int32_t r, int32_t k) noexcept
     // (r + k)(r - k) in 64 bits, so radii beyond 46,340 keep their circle.
     const float across = std::sqrt(float((int64_t(r) + k) * (int64_t(r) - k)));
     RoundRectangleStep step;
-    step.j = int32_t(1.0f + across);
+    // 64 bits: near the largest radii the single-precision sum rounds up to 2^31.
+    step.j = int64_t(1.0f + across);
     const float fraction = std::fabs(float(step.j) - across);
     const float product = 255.0f * fraction;
     step.outer = uint32_t(int32_t(255.0f - product)) & 0xFFu;
@@ -100,25 +102,58 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
         plot(cxL - j, cyB + k, coverage);
         plot(cxL - j, cyT - k, coverage);
     };
-    int32_t k = 1;
-    RoundRectangleStep step = RoundRectangleArcStep(r, k);
-    while (k + 1 < step.j)
+    // The arc runs from k = 1 while the pixel outside the circle lies more than one step beyond
+    // the diagonal; the last step closes it at the diagonal. Every point an arc step plots has x
+    // or y at a corner centre plus or minus k, so only the steps whose k puts one of them inside
+    // the clip can draw anything: the others are skipped, which keeps huge radii (a rectangle
+    // spanning the 32-bit range) from walking billions of invisible steps. The visited steps keep
+    // their order, so overlapping pixels blend as in the full walk.
+    auto continues = [r](int64_t k) { return k + 1 < RoundRectangleArcStep(r, int32_t(k)).j; };
+    int64_t last = 1; // the first k at which the arc no longer continues
+    if (continues(1))
     {
-        octants(k, step.j, step.outer, 8);
-        if (step.outer != 255)
-            octants(k, step.j - 1, 255 - step.outer, 8);
-        ++k;
-        step = RoundRectangleArcStep(r, k);
+        int64_t low = 1, high = r; // continues(low), !continues(high)
+        while (high - low > 1)
+        {
+            const int64_t middle = low + (high - low) / 2;
+            (continues(middle) ? low : high) = middle;
+        }
+        last = high;
     }
-    if (step.j == k + 1)
+    struct KRange
     {
-        octants(k, step.j, step.outer, 8);
+        int64_t first;
+        int64_t last;
+    };
+    KRange ranges[4] = {{clip.left - cxR, clip.right - cxR},
+                        {cxL - clip.right, cxL - clip.left},
+                        {clip.top - cyB, clip.bottom - cyB},
+                        {cyT - clip.bottom, cyT - clip.top}};
+    std::sort(std::begin(ranges), std::end(ranges),
+              [](const KRange& a, const KRange& b) { return a.first < b.first; });
+    int64_t next = 1;
+    for (const KRange& range : ranges)
+    {
+        const int64_t end = std::min(range.last, last - 1);
+        for (int64_t k = std::max(range.first, next); k <= end; ++k)
+        {
+            const RoundRectangleStep step = RoundRectangleArcStep(r, int32_t(k));
+            octants(k, step.j, step.outer, 8);
+            if (step.outer != 255)
+                octants(k, step.j - 1, 255 - step.outer, 8);
+        }
+        next = std::max(next, end + 1);
+    }
+    const RoundRectangleStep step = RoundRectangleArcStep(r, int32_t(last));
+    if (step.j == last + 1)
+    {
+        octants(last, step.j, step.outer, 8);
         if (step.outer != 255)
-            octants(k, k, 255 - step.outer, 4);
+            octants(last, last, 255 - step.outer, 4);
     }
     else
     {
-        octants(k, step.j, step.outer, 4);
+        octants(last, step.j, step.outer, 4);
     }
 }
 
