@@ -1,15 +1,23 @@
 // Zero-latency convolution: YConvolution against zita-convolver (partition = block, its smallest
 // latency) with the same stereo white-noise responses of 2 s and 10 s at 48 kHz, blocks of 64 and
 // 256: CPU time over all threads per audio time, audio-thread time per block (mean and worst) and
-// our late-stage counts. Before timing, both outputs over 3 s of noise must agree at zero latency
+// our late-stage counts. Every thread of the process (the audio thread, our scheduler's workers,
+// zita's level threads, which it starts after the pinning) runs on one core while a row runs, so
+// both sides get one core, and the CPU time is the process's over all its threads (getrusage), so
+// background work counts wherever it runs; zita's row prints ours_per_zita, the ratio of our
+// row's CPU time to its own. Before timing, both outputs over 3 s of noise must agree at zero latency
 // (within 1e-4 of the output's peak), or the row fails. Both run as fast as the blocks come, so
 // both wait for background work that is late: ours for a stage already running, zita in its
 // synchronous mode (unsynchronised, zita drops late partitions and stops after five late cycles,
 // which would time a convolver that no longer convolves). Noise response builds of 2, 10 and
-// 60 s. The hall tree with a convonoise(0;2) branch in its parallel group, threaded and inline.
+// 60 s. The delay line's sum alone (PartitionAccumulate) at each level beside the packed
+// multiply-add loop over the partitions, for the 2048-sample stage of a 2 s response (44 partitions
+// of 4096 values) and the 8192-sample stage of a 10 s one (56 of 16384): time per complex product.
+// The hall tree with a convonoise(0;2) branch in its parallel group, threaded and inline.
 #include "KernelBenchSupport.h"
 
 #include "dsp/YConvolution.h"
+#include "dsp/kernels/YPartitionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/YAlgorithmParser.h"
 #include "reverb/YConvoNoiseNode.h"
@@ -17,6 +25,7 @@
 #include "reverb/YSerialNode.h"
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <zita-convolver.h>
@@ -24,7 +33,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -60,6 +71,53 @@ std::vector<std::vector<float>> Responses(int32_t seconds)
         bench::FillNoise(generator, r.data(), r.size(), 0.01f);
     }
     return responses;
+}
+
+// Pins every thread of the process to one core (the first the process may use) for its lifetime,
+// threads started meanwhile by a pinned thread included, and gives each its previous core set
+// back at the end.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof(previous), &previous);
+        int32_t core = 0;
+        while (core < CPU_SETSIZE && !CPU_ISSET(core, &previous))
+            ++core;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        ForEachThread([&](pid_t thread) { sched_setaffinity(thread, sizeof(one), &one); });
+    }
+    ~OneCore()
+    {
+        ForEachThread([&](pid_t thread) { sched_setaffinity(thread, sizeof(previous), &previous); });
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    template <class Op>
+    static void ForEachThread(Op&& op)
+    {
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr)
+            return;
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                op(static_cast<pid_t>(std::atoi(entry->d_name)));
+        closedir(tasks);
+    }
+
+    cpu_set_t previous{};
+    cpu_set_t one{};
+};
+
+// Our rows' CPU time per audio time by response seconds and block, for zita's rows after them.
+std::map<std::pair<int32_t, int32_t>, double>& OurCpuPerAudio()
+{
+    static std::map<std::pair<int32_t, int32_t>, double> rows;
+    return rows;
 }
 
 // Per-block timing of an audio thread over blocks of count samples, paced by nothing (as fast as
@@ -197,6 +255,7 @@ void ConvolutionRow(benchmark::State& state, bool useZita, int32_t seconds, int3
         }
         state.SetLabel("outputs agree at zero latency");
     }
+    const OneCore pinned;
     std::mt19937 generator(9);
     std::vector<float> input(static_cast<size_t>(block) * kChannels * 64);
     bench::FillNoise(generator, input.data(), input.size(), 0.5f);
@@ -253,10 +312,19 @@ void ConvolutionRow(benchmark::State& state, bool useZita, int32_t seconds, int3
         state.ResumeTiming();
     }
     times.Report(state);
+    state.counters["worst_per_mean"] = times.blocks > 0 ? times.worst / (times.sum / times.blocks) : 0.0;
+    const double cpuPerAudio = times.audio > 0.0 ? times.cpu / times.audio : 0.0;
     if (!useZita)
     {
         state.counters["late_inline_runs"] = static_cast<double>(inlineRuns);
         state.counters["late_waits"] = static_cast<double>(waits);
+        OurCpuPerAudio()[{seconds, block}] = cpuPerAudio;
+    }
+    else
+    {
+        const auto ours = OurCpuPerAudio().find({seconds, block});
+        if (ours != OurCpuPerAudio().end() && cpuPerAudio > 0.0)
+            state.counters["ours_per_zita"] = ours->second / cpuPerAudio;
     }
 }
 
@@ -277,6 +345,56 @@ void NoiseBuildRow(benchmark::State& state, int32_t seconds)
         filter.Initialize(response.data(), settings.length);
         benchmark::DoNotOptimize(response.data());
     }
+}
+
+// A delay line of count spectra of size values and as many partition spectra, noise.
+struct DelayLine
+{
+    std::vector<std::vector<float>> inputs, partitions;
+    std::vector<const float*> inputPointers, partitionPointers;
+    std::vector<float> sum;
+
+    DelayLine(int32_t count, int32_t size) : sum(static_cast<size_t>(size))
+    {
+        std::mt19937 generator(5);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            inputs.emplace_back(static_cast<size_t>(size));
+            partitions.emplace_back(static_cast<size_t>(size));
+            bench::FillNoise(generator, inputs.back().data(), inputs.back().size());
+            bench::FillNoise(generator, partitions.back().data(), partitions.back().size());
+        }
+        for (int32_t k = 0; k < count; ++k)
+        {
+            inputPointers.push_back(inputs[k].data());
+            partitionPointers.push_back(partitions[k].data());
+        }
+    }
+};
+
+// level 0: the packed loop of the signal kit, partition by partition into the sum.
+void PartitionAccumulateRow(benchmark::State& state, int32_t level, int32_t count, int32_t size)
+{
+    if (level > 0 && !bench::LevelRunnable(state, level))
+        return;
+    DelayLine line(count, size);
+    const auto body = YPartitionKernels::AccumulatePartitions.BodyForLevel(level);
+    for (auto _ : state)
+    {
+        if (level == 0)
+        {
+            platform::MultiplyPacked(line.inputPointers[3 % count], line.partitionPointers[0], line.sum.data(), size);
+            for (int32_t k = 1; k < count; ++k)
+                platform::MultiplyAddPacked(line.inputPointers[(3 + k) % count], line.partitionPointers[k],
+                                            line.sum.data(), size);
+        }
+        else
+            body(line.sum.data(), line.inputPointers.data(), 3 % count, line.partitionPointers.data(), count, size);
+        benchmark::DoNotOptimize(line.sum.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_product"] = benchmark::Counter(
+        static_cast<double>(count) * size / 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 uint64_t BenchClock()
@@ -382,14 +500,22 @@ void HallConvoNoiseRow(benchmark::State& state, int32_t block, bool threaded)
 
 } // namespace
 
-BENCHMARK_CAPTURE(ConvolutionRow, Ours_2s_64, false, 2, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Zita_2s_64, true, 2, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Ours_2s_256, false, 2, 256)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Zita_2s_256, true, 2, 256)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_64, false, 10, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_64, true, 10, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_256, false, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_256, true, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ConvolutionRow, Ours_2s_64, false, 2, 64)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Zita_2s_64, true, 2, 64)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Ours_2s_256, false, 2, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Zita_2s_256, true, 2, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_64, false, 10, 64)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_64, true, 10, 64)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_256, false, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_256, true, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, Packed_44x4096, 0, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, SSE2_44x4096, kInstructionSetSSE2, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX2_44x4096, kInstructionSetAVX2, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX512_44x4096, kInstructionSetAVX512, 44, 4096);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, Packed_56x16384, 0, 56, 16384);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, SSE2_56x16384, kInstructionSetSSE2, 56, 16384);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX2_56x16384, kInstructionSetAVX2, 56, 16384);
+BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX512_56x16384, kInstructionSetAVX512, 56, 16384);
 BENCHMARK_CAPTURE(NoiseBuildRow, 2s, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NoiseBuildRow, 10s, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NoiseBuildRow, 60s, 60)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,6 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "dsp/kernels/YConvolutionKernels.h"
+#include "dsp/kernels/YPartitionKernels.h"
 #include "module/YSharedResources.h"
 #include "module/YTaskScheduler.h"
 #include "platform/signalkit/SignalKit.h"
@@ -73,11 +74,31 @@ YConvolution::Layout YConvolution::ComputeLayout(int32_t length) noexcept
             ++n2048;
         }
     }
+    int64_t n8192 = 0;
+    int64_t d3 = 0;
+    if (L >= kFourthStageLength)
+    {
+        // The same step once more: the 8192-sample stage starts two of its blocks in, after
+        // 6 to 9 partitions of 2048 samples.
+        n8192 = (L - 16384) / 8192;
+        n2048 -= 4 * n8192;
+        result.stageCount = 4;
+        const int64_t m = 256 + 128 * n128 + 512 * n512 + 2048 * n2048;
+        d3 = (m - 16384) / 2048;
+        if (m / 2048 * 2048 == 24576)
+        {
+            d3 = 0;
+            n2048 -= 4;
+            ++n8192;
+        }
+    }
     result.partitionCounts[0] = static_cast<int32_t>(n128);
     result.partitionCounts[1] = static_cast<int32_t>(n512);
     result.partitionCounts[2] = static_cast<int32_t>(n2048);
+    result.partitionCounts[3] = static_cast<int32_t>(n8192);
     result.firstDelay = static_cast<int32_t>(d1);
     result.secondDelay = static_cast<int32_t>(d2);
+    result.thirdDelay = static_cast<int32_t>(d3);
     return result;
 }
 
@@ -103,18 +124,22 @@ void YConvolution::Initialize(const float* response, int32_t length) noexcept
         const float* source = response + headCount;
         int32_t remaining = length - headCount;
 
-        for (int32_t stage = 0; stage < 3; ++stage)
+        for (int32_t stage = 0; stage < kMaxStages; ++stage)
         {
             YArray<Partition>& list = partitions[stage];
+            YArray<const float*>& spectra = partitionSpectra[stage];
             if (stage >= layout.stageCount)
             {
                 list.SetCount(0);
                 list.SetCapacity(0);
+                spectra.SetCount(0);
+                spectra.SetCapacity(0);
                 continue;
             }
             const int32_t block = kStageBlocks[stage];
             const int32_t size = 2 * block;
             list.SetCount(layout.partitionCounts[stage]);
+            spectra.SetCount(list.Count());
             YFFT fft;
             fft.SetSize(size);
             for (Partition& partition : list)
@@ -130,6 +155,8 @@ void YConvolution::Initialize(const float* response, int32_t length) noexcept
                 platform::ZeroFloats(values + used, size - used);
                 partition.sampleCount = used;
                 fft.Forward(values);
+                YPartitionKernels::GroupSpectrum(values, size);
+                spectra[static_cast<int32_t>(&partition - list.Data())] = values;
                 source += used;
                 remaining -= used;
             }
@@ -145,6 +172,11 @@ void YConvolution::Clear() noexcept
     {
         list.SetCount(0);
         list.SetCapacity(0);
+    }
+    for (YArray<const float*>& spectra : partitionSpectra)
+    {
+        spectra.SetCount(0);
+        spectra.SetCapacity(0);
     }
 }
 
@@ -184,7 +216,7 @@ void YConvolution::InitializeState(State& state) noexcept
             stage->fill = 0;
             stage->currentSlot = 0;
             ZeroArray(stage->spectrum, size);
-            stage->delaySlots = i == 1 ? layout.firstDelay : i == 2 ? layout.secondDelay : 0;
+            stage->delaySlots = layout.GetDelay(i);
             ZeroArray(stage->delayRing, stage->delaySlots * (i > 0 ? kStageBlocks[i - 1] : 0));
             stage->delayPosition = 0;
             stage->ringLength = 3 * block;
@@ -263,15 +295,12 @@ void YConvolution::FFTStage::Run() noexcept
     float* input = slots[currentSlot];
     platform::ZeroFloats(input + block, block);
     fft.Forward(input);
-
-    const YArray<Partition>& list = filter.partitions[stageIndex];
+    // The delay line holds the spectra in the grouped form its accumulation runs on.
+    YPartitionKernels::GroupSpectrum(input, size);
     float* sum = spectrum.Data();
-    YFFT::MultiplyPacked(input, list[0].spectrum.Data(), sum, size);
-    for (int32_t k = 1; k < count; ++k)
-    {
-        const int32_t slot = (currentSlot + k) % count;
-        YFFT::MultiplyAddPacked(slots[slot], list[k].spectrum.Data(), sum, size);
-    }
+    YPartitionKernels::AccumulatePartitions(sum, slots.Data(), currentSlot,
+                                            filter.partitionSpectra[stageIndex].Data(), count, size);
+    YPartitionKernels::UngroupSpectrum(sum, size);
     fft.Inverse(sum);
 
     float* ring = outputRing.Data();
@@ -322,7 +351,7 @@ void YConvolution::CompleteBlock(State& state) const noexcept
         platform::CopyFloats(newest, first.slots[first.currentSlot], kSmallBlock);
 
         // Hand the block on to the larger stages; a stage is due when its block is complete.
-        bool due[3] = {true, false, false};
+        bool due[kMaxStages] = {true, false, false, false};
         for (int32_t i = 0; i + 1 < stageCount; ++i)
         {
             FFTStage& source = *state.stages[i];

@@ -15,10 +15,11 @@ class YTaskScheduler;
 
 // Zero-latency convolution of one channel with an impulse response of any length. The first 256
 // response samples (the head) run as a direct-form FIR filter sample by sample; the rest is split
-// into uniform partitions of 128, 512 and 2048 samples, one FFT stage per size, each with a
+// into uniform partitions of 128, 512 and 2048 samples, and of 8192 samples for the tail of a
+// response of kFourthStageLength samples or more, one FFT stage per size, each with a
 // frequency-domain delay line of input spectra. The 128-sample stage runs inside Process; with the
-// threaded flag the 512- and 2048-sample stages run as tasks of a task scheduler (priorities 4 and
-// 3) with one block period to finish. The filter holds the layout, head and partition spectra
+// threaded flag the larger stages run as tasks of a task scheduler (priorities 4, 3 and 3) with one
+// block period to finish. The filter holds the layout, head and partition spectra
 // (Initialize); the running data of a channel lives in a State (InitializeState), so one filter may
 // serve several states. Set-up calls run while no thread processes the filter or state.
 class YConvolution
@@ -27,20 +28,33 @@ public:
     static constexpr int32_t kHeadSamples = 256;
     static constexpr int32_t kHeadRoom = 384;
     static constexpr int32_t kRingSize = 384;
-    static constexpr int32_t kStageBlocks[3] = {128, 512, 2048};
-    static constexpr int32_t kStagePriorities[3] = {0, 4, 3};
+    static constexpr int32_t kMaxStages = 4;
+    static constexpr int32_t kStageBlocks[kMaxStages] = {128, 512, 2048, 8192};
+    static constexpr int32_t kStagePriorities[kMaxStages] = {0, 4, 3, 3};
+    // The response length from which its tail runs in 8192-sample partitions: one of them covers
+    // four times the response of a 2048-sample partition for the same multiply-adds per sample,
+    // which outweighs its longer transforms well before this length; shorter responses keep the
+    // three stages.
+    static constexpr int32_t kFourthStageLength = 131072;
 
     // Partition counts and input delays of a response (see ComputeLayout).
     struct Layout
     {
         int32_t stageCount = 0;
-        int32_t partitionCounts[3] = {0, 0, 0};
+        int32_t partitionCounts[kMaxStages] = {0, 0, 0, 0};
         int32_t firstDelay = 0; // extra 128-sample blocks before the 512-sample stage
         int32_t secondDelay = 0; // extra 512-sample blocks before the 2048-sample stage
+        int32_t thirdDelay = 0; // extra 2048-sample blocks before the 8192-sample stage
+
+        // The extra blocks of the preceding stage before stage i (0 for the first).
+        int32_t GetDelay(int32_t i) const noexcept
+        {
+            return i == 1 ? firstDelay : i == 2 ? secondDelay : i == 3 ? thirdDelay : 0;
+        }
     };
 
     // One partition's spectrum: B response samples (fewer for the last) and zeros to 2B, forward
-    // transformed into the packed layout.
+    // transformed into the packed layout and held in the grouped form of YPartitionKernels.
     struct Partition
     {
         YArray<float, 0, YHeapKind::Aligned32> spectrum;
@@ -160,6 +174,7 @@ public:
     int32_t GetPartitionCount(int32_t stage) const noexcept { return layout.partitionCounts[stage]; }
     int32_t GetFirstDelay() const noexcept { return layout.firstDelay; }
     int32_t GetSecondDelay() const noexcept { return layout.secondDelay; }
+    int32_t GetThirdDelay() const noexcept { return layout.thirdDelay; }
     int32_t GetLargestBlock() const noexcept
     {
         return layout.stageCount > 0 ? kStageBlocks[layout.stageCount - 1] : 0;
@@ -178,7 +193,8 @@ private:
     YTaskScheduler* scheduler = nullptr;
     int32_t headLength = 0;
     alignas(32) float head[kHeadRoom] = {}; // head coefficients, zero-padded to the head length
-    YArray<Partition> partitions[3];
+    YArray<Partition> partitions[kMaxStages];
+    YArray<const float*> partitionSpectra[kMaxStages]; // each stage's partition spectra in partition order
 };
 
 // One filter and one state per channel.

@@ -45,19 +45,52 @@ std::vector<float> Render(const YConvolution& filter, YConvolution::State& state
     return output;
 }
 
+// Where each stage starts in the response: the head, then each stage two of its blocks in plus
+// the delays before it.
+std::vector<int32_t> StageStarts(const YConvolution::Layout& layout)
+{
+    const int32_t d1 = layout.firstDelay, d2 = layout.secondDelay, d3 = layout.thirdDelay;
+    return {256, 1024 + 128 * d1, 4096 + 512 * d2 + 128 * d1, 16384 + 2048 * d3 + 512 * d2 + 128 * d1};
+}
+
+// The partitions cover the response without gaps: head, stages, delays; the last stage ends in
+// its last partition.
+void ExpectCoverage(const YConvolution::Layout& layout, int32_t length)
+{
+    if (layout.stageCount == 0)
+        return;
+    const std::vector<int32_t> starts = StageStarts(layout);
+    const int32_t last = layout.stageCount - 1;
+    const int32_t block = YConvolution::kStageBlocks[last];
+    const int32_t end = starts[last] + block * layout.partitionCounts[last];
+    EXPECT_GE(end, length);
+    EXPECT_LT(end - block, length);
+    for (int32_t i = 0; i < last; ++i)
+        EXPECT_EQ(starts[i] + YConvolution::kStageBlocks[i] * layout.partitionCounts[i], starts[i + 1]) << i;
+    for (int32_t i = 1; i <= last; ++i)
+    {
+        EXPECT_GE(layout.GetDelay(i), 0);
+        EXPECT_LE(layout.GetDelay(i), 3);
+    }
+}
+
 TEST(YConvolutionTest, LayoutOfResponseLengths)
 {
     struct Case
     {
-        int32_t length, n128, n512, n2048, d1, d2, stages;
+        int32_t length, n128, n512, n2048, n8192, d1, d2, d3, stages;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 0, 0, 0},      {256, 0, 0, 0, 0, 0, 0},    {257, 1, 0, 0, 0, 0, 1},
-        {1024, 6, 0, 0, 0, 0, 1},   {1535, 10, 0, 0, 0, 0, 1},  {1536, 6, 1, 0, 0, 0, 2},
-        {1600, 7, 1, 0, 1, 0, 2},   {4096, 6, 6, 0, 0, 0, 2},   {4200, 7, 6, 0, 1, 0, 2},
-        {5000, 6, 8, 0, 0, 0, 2},   {6143, 6, 10, 0, 0, 0, 2},  {6144, 6, 6, 1, 0, 0, 3},
-        {6500, 9, 6, 1, 3, 0, 3},   {8000, 9, 9, 1, 3, 3, 3},   {48000, 9, 7, 21, 3, 1, 3},
-        {96000, 8, 9, 44, 2, 3, 3},
+        {1, 0, 0, 0, 0, 0, 0, 0, 0},       {256, 0, 0, 0, 0, 0, 0, 0, 0},
+        {257, 1, 0, 0, 0, 0, 0, 0, 1},     {1024, 6, 0, 0, 0, 0, 0, 0, 1},
+        {1535, 10, 0, 0, 0, 0, 0, 0, 1},   {1536, 6, 1, 0, 0, 0, 0, 0, 2},
+        {1600, 7, 1, 0, 0, 1, 0, 0, 2},    {4096, 6, 6, 0, 0, 0, 0, 0, 2},
+        {4200, 7, 6, 0, 0, 1, 0, 0, 2},    {5000, 6, 8, 0, 0, 0, 0, 0, 2},
+        {6143, 6, 10, 0, 0, 0, 0, 0, 2},   {6144, 6, 6, 1, 0, 0, 0, 0, 3},
+        {6500, 9, 6, 1, 0, 3, 0, 0, 3},    {8000, 9, 9, 1, 0, 3, 3, 0, 3},
+        {48000, 9, 7, 21, 0, 3, 1, 0, 3},  {96000, 8, 9, 44, 0, 2, 3, 0, 3},
+        {131071, 6, 6, 62, 0, 0, 0, 0, 3}, {131072, 6, 6, 6, 14, 0, 0, 0, 4},
+        {133120, 6, 6, 7, 14, 0, 0, 1, 4},
     };
     for (const Case& c : cases)
     {
@@ -67,20 +100,26 @@ TEST(YConvolutionTest, LayoutOfResponseLengths)
         EXPECT_EQ(layout.partitionCounts[0], c.n128);
         EXPECT_EQ(layout.partitionCounts[1], c.n512);
         EXPECT_EQ(layout.partitionCounts[2], c.n2048);
+        EXPECT_EQ(layout.partitionCounts[3], c.n8192);
         EXPECT_EQ(layout.firstDelay, c.d1);
         EXPECT_EQ(layout.secondDelay, c.d2);
-        // The partitions cover the response without gaps: head, stages, delays.
-        if (c.stages > 0)
-        {
-            const int32_t starts[3] = {256, 1024 + 128 * c.d1, 4096 + 512 * c.d2 + 128 * c.d1};
-            const int32_t last = c.stages - 1;
-            const int32_t block = YConvolution::kStageBlocks[last];
-            const int32_t end = starts[last] + block * layout.partitionCounts[last];
-            EXPECT_GE(end, c.length);
-            EXPECT_LT(end - block, c.length);
-            for (int32_t i = 0; i < last; ++i)
-                EXPECT_EQ(starts[i] + YConvolution::kStageBlocks[i] * layout.partitionCounts[i], starts[i + 1]);
+        EXPECT_EQ(layout.thirdDelay, c.d3);
+        ExpectCoverage(layout, c.length);
         }
+    // Every length around the stages' first and later partitions, and a sweep of the rest.
+    std::vector<int32_t> lengths;
+    for (const int32_t edge : {1536, 6144, 131072})
+        for (int32_t step = 0; step < 24; ++step)
+            for (const int32_t around : {-1, 0, 1})
+                lengths.push_back(edge + step * (edge == 131072 ? 2048 : edge / 12) + around);
+    for (int32_t length = 1; length < 400000; length += 331)
+        lengths.push_back(length);
+    for (const int32_t length : lengths)
+    {
+        SCOPED_TRACE(length);
+        const YConvolution::Layout layout = YConvolution::ComputeLayout(length);
+        EXPECT_EQ(layout.stageCount == 4, length >= YConvolution::kFourthStageLength);
+        ExpectCoverage(layout, length);
     }
 }
 
@@ -149,6 +188,54 @@ TEST(YConvolutionTest, UnitImpulseReproducesResponseForAnySplit)
     }
 }
 
+// Sparse impulses through responses at and around the first lengths with the 8192-sample stage
+// (its delays 0 to 3 and the length where four 2048-sample partitions become one more of 8192):
+// the output is the sum of the shifted responses for every split into calls, exactly zero before
+// the first impulse and exactly the first product at it.
+TEST(YConvolutionTest, SparseImpulsesThroughTheFourthStageForAnySplit)
+{
+    struct Impulse
+    {
+        int32_t at;
+        float gain;
+    };
+    const Impulse impulses[] = {{5, 1.0f}, {3001, -0.5f}, {20000, 0.75f}, {61234, 0.25f}};
+    const std::vector<std::vector<int32_t>> splits = {{1000}, {1}, {7}, {64}, {256}, {7, 128, 1, 300, 64, 513, 8192}};
+    const int32_t base = YConvolution::kFourthStageLength;
+    for (const int32_t length : {base - 1, base, base + 1, base + 2047, base + 2048, base + 4096, base + 6144,
+                                 base + 8191, base + 8192})
+    {
+        const std::vector<float> response = Noise(length, static_cast<uint32_t>(length));
+        YConvolution filter;
+        filter.SetThreaded(false);
+        filter.Initialize(response.data(), length);
+        EXPECT_EQ(filter.GetStageCount(), length >= base ? 4 : 3);
+        const int32_t total = 61234 + length + 10;
+        std::vector<float> input(static_cast<size_t>(total), 0.0f);
+        std::vector<double> expected(input.size(), 0.0);
+        for (const Impulse& impulse : impulses)
+        {
+            input[static_cast<size_t>(impulse.at)] = impulse.gain;
+            for (int32_t i = 0; i < length; ++i)
+                expected[static_cast<size_t>(impulse.at + i)] += static_cast<double>(impulse.gain) * response[i];
+        }
+        for (const std::vector<int32_t>& sizes : splits)
+        {
+            if (sizes.size() == 1 && sizes[0] < 256 && length != base)
+                continue; // the small splits once, at the first length with the stage
+            SCOPED_TRACE(testing::Message() << "length " << length << ", first call " << sizes[0]);
+            YConvolution::State state;
+            filter.InitializeState(state);
+            const std::vector<float> output = Render(filter, state, input, sizes);
+            for (int32_t i = 0; i < 5; ++i)
+                ASSERT_EQ(output[static_cast<size_t>(i)], 0.0f) << i;
+            ASSERT_EQ(output[5], response[0]);
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_NEAR(output[i], expected[i], 1e-5) << "sample " << i;
+        }
+    }
+}
+
 TEST(YConvolutionTest, NoiseMatchesDirectConvolutionAndStateFollowsNewLength)
 {
     const std::vector<float> input = Noise(12000, 7);
@@ -174,59 +261,63 @@ TEST(YConvolutionTest, NoiseMatchesDirectConvolutionAndStateFollowsNewLength)
 
 TEST(YConvolutionTest, ThreadedOutputEqualsInlineOutputAlsoWithAHeldWorker)
 {
-    const int32_t length = 30000;
-    const std::vector<float> response = Noise(length, 11, 0.05f);
-    const std::vector<float> input = Noise(60000, 12);
-    const std::vector<int32_t> sizes = test::RealtimeBlockSizes(1024, 1000);
-
-    YConvolution reference;
-    reference.SetThreaded(false);
-    reference.Initialize(response.data(), length);
-    YConvolution::State referenceState;
-    reference.InitializeState(referenceState);
-    const std::vector<float> expected = Render(reference, referenceState, input, sizes);
-
-    YTaskScheduler scheduler;
-    scheduler.SetThreadCount(2);
-    YConvolution threaded;
-    threaded.SetScheduler(&scheduler);
-    threaded.Initialize(response.data(), length);
+    for (const int32_t length : {30000, YConvolution::kFourthStageLength + 3000})
     {
+        SCOPED_TRACE(length);
+        const std::vector<float> response = Noise(length, 11, 0.05f);
+        const std::vector<float> input = Noise(60000, 12);
+        const std::vector<int32_t> sizes = test::RealtimeBlockSizes(1024, 1000);
+
+        YConvolution reference;
+        reference.SetThreaded(false);
+        reference.Initialize(response.data(), length);
+        YConvolution::State referenceState;
+        reference.InitializeState(referenceState);
+        const std::vector<float> expected = Render(reference, referenceState, input, sizes);
+
+        YTaskScheduler scheduler;
+        scheduler.SetThreadCount(2);
+        YConvolution threaded;
+        threaded.SetScheduler(&scheduler);
+        threaded.Initialize(response.data(), length);
+        {
+            YConvolution::State state;
+            threaded.InitializeState(state);
+            const std::vector<float> output = Render(threaded, state, input, sizes);
+            EXPECT_EQ(0, std::memcmp(expected.data(), output.data(), output.size() * sizeof(float)));
+        }
+
+        // One worker, held by another task: every large stage is still queued at its next
+        // hand-over, where the audio thread performs it itself instead of waiting.
+        YTaskScheduler heldScheduler;
+        heldScheduler.SetThreadCount(1);
+        test::HoldingTask hold;
+        heldScheduler.AddTask(&hold, 4, false);
+        while (!hold.started.load())
+            std::this_thread::yield();
+        threaded.SetScheduler(&heldScheduler);
         YConvolution::State state;
         threaded.InitializeState(state);
-        const std::vector<float> output = Render(threaded, state, input, sizes);
-        EXPECT_EQ(0, std::memcmp(expected.data(), output.data(), output.size() * sizeof(float)));
-    }
-
-    // One worker, held by another task: every large stage is still queued at its next hand-over,
-    // where the audio thread performs it itself instead of waiting.
-    YTaskScheduler heldScheduler;
-    heldScheduler.SetThreadCount(1);
-    test::HoldingTask hold;
-    heldScheduler.AddTask(&hold, 4, false);
-    while (!hold.started.load())
-        std::this_thread::yield();
-    threaded.SetScheduler(&heldScheduler);
-    YConvolution::State state;
-    threaded.InitializeState(state);
-    std::vector<float> output(input.size());
-    {
-        test::YRealtimeChecker checker;
-        size_t done = 0;
-        for (size_t call = 0; done < input.size(); ++call)
+        std::vector<float> output(input.size());
         {
-            const int32_t n = std::min<int32_t>(sizes[call % sizes.size()], static_cast<int32_t>(input.size() - done));
-            threaded.Process(state, input.data() + done, output.data() + done, n);
-            done += static_cast<size_t>(n);
+            test::YRealtimeChecker checker;
+            size_t done = 0;
+            for (size_t call = 0; done < input.size(); ++call)
+            {
+                const int32_t n =
+                    std::min<int32_t>(sizes[call % sizes.size()], static_cast<int32_t>(input.size() - done));
+                threaded.Process(state, input.data() + done, output.data() + done, n);
+                done += static_cast<size_t>(n);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
         }
-        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_GT(state.GetInlineRunCount(), 0);
+        EXPECT_EQ(state.GetWaitCount(), 0);
+        EXPECT_EQ(0, std::memcmp(expected.data(), output.data(), output.size() * sizeof(float)));
+        hold.released.store(true);
+        YConvolution::ClearState(state);
+        hold.WaitUntilIdle();
     }
-    EXPECT_GT(state.GetInlineRunCount(), 0);
-    EXPECT_EQ(state.GetWaitCount(), 0);
-    EXPECT_EQ(0, std::memcmp(expected.data(), output.data(), output.size() * sizeof(float)));
-    hold.released.store(true);
-    YConvolution::ClearState(state);
-    hold.WaitUntilIdle();
 }
 
 TEST(YConvolutionTest, BankCreatesThreadedFiltersAndClearsSurplusChannels)
