@@ -1,8 +1,9 @@
 // Speed of the signal generator and the ADSR envelope. Update rows render the default shape, the
 // shape with every operation (smoothness 1), and harmonics mode with 256 harmonics regenerated
 // each time; beside each stands "fftw_ratio", the render against one 8,192-point FFTW r2c plus c2r
-// timed in the same run, and "worst_block_pct", the slowest of 1,000 Updates as a share of a
-// 64-sample block at 48 kHz (1.333 ms). StepVoice rows step one voice per 64-sample block in the
+// timed in the same run, "worst_block_pct", the slowest of 1,000 Updates as a share of a
+// 64-sample block at 48 kHz (1.333 ms), and "mean_pct_of_tenth_block", the mean Update against a
+// tenth of that block. StepVoice rows step one voice per 64-sample block in the
 // sustain with tremolo and in the release, with "lookup_ratio" against one evaluator lookup.
 // BuildEnvelope rebuilds the default curve; the FLAC row encodes and decodes one 8,192-sample
 // period as the generator stores its custom sample.
@@ -118,6 +119,9 @@ void GeneratorUpdate(benchmark::State& state)
     }
     state.counters["fftw_ratio"] = runs > 0 ? total / runs / fftw : 0.0;
     state.counters["worst_block_pct"] = 100.0 * worst / kBlockSeconds;
+    // The audio thread renders an LFO's table in the block after an edit: against the tenth of a
+    // block that work on the audio thread may take.
+    state.counters["mean_pct_of_tenth_block"] = runs > 0 ? 100.0 * total / runs / (0.1 * kBlockSeconds) : 0.0;
 }
 BENCHMARK(GeneratorUpdate)->ArgName("default0_allops1_harmonics2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -5,13 +5,18 @@
 // analysis per sample at 1, 2 and 8 channels beside a plain scalar loop of the sum of squares
 // with a one-pole follower built at the same optimisation, and beside copying the block with
 // memcpy. "ProcessWithMetersShown": "Process" while every follower's and envelope's meters are
-// looked at, which adds the feeding of their meters. "PitchSource": the pitch source per sample
-// at analysis sizes 4096 and 16384 beside FFTW's real transform of the same size run once per hop.
+// looked at, which adds the feeding of their meters. "PitchSource": the pitch source in blocks of
+// 64 at analysis sizes 4096 and 16384: the audio thread's share per block (handing the input to
+// the analysis worker and reading its frequency; mean, worst and against a tenth of the block's
+// period) and the worker's analysis per hop, beside FFTW's real transform of the same size run
+// once per hop.
 #include "../tests/modulators/ModulatorPluginSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +32,9 @@ namespace
 {
 
 constexpr int32_t kBlock = 256;
+// The pitch source's rows run the host block of the audio thread's budget.
+constexpr int32_t kPitchBlock = 64;
+using Clock = std::chrono::steady_clock;
 constexpr double kRate = 48000.0;
 
 struct Noise
@@ -160,16 +168,42 @@ void PitchSource(benchmark::State& state)
 {
     const int32_t size = int32_t(state.range(0));
     test::ModulatorPlugin plugin(1, 1, 1);
-    plugin.Start(kRate, kBlock, 1);
+    plugin.Start(kRate, kPitchBlock, 1);
     YAudioPlugin::YLFO& m = plugin.Modulator();
     m.pitch.fftSize.property.Write(ExponentOf(size));
     m.SetMode(YAudioPlugin::YLFO::kPitch);
     m.ServeDeferredSetup();
-    Noise input(1, kBlock);
+    Noise input(1, kPitchBlock);
+    double blockSeconds = 0.0;
+    double worstBlockSeconds = 0.0;
+    double waitSeconds = 0.0;
+    int64_t blocks = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(m.DetectPitch(input.pointers.data(), kBlock, false));
-    state.SetItemsProcessed(state.iterations() * kBlock);
-    state.counters["hop"] = double(m.pitch.analyser != nullptr ? m.pitch.analyser->GetHop() : 0);
+    {
+        // The audio thread's share (hand the block over, read the frequency), then the worker's
+        // analysis of it, timed apart.
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(m.DetectPitch(input.pointers.data(), kPitchBlock, false));
+        const auto handed = Clock::now();
+        m.pitch.worker.WaitUntilAnalysed();
+        const double seconds = std::chrono::duration<double>(handed - start).count();
+        blockSeconds += seconds;
+        worstBlockSeconds = std::max(worstBlockSeconds, seconds);
+        waitSeconds += std::chrono::duration<double>(Clock::now() - handed).count();
+        ++blocks;
+    }
+    const int32_t hop = m.pitch.analyser != nullptr ? m.pitch.analyser->GetHop() : 0;
+    state.SetItemsProcessed(state.iterations() * kPitchBlock);
+    state.counters["hop"] = double(hop);
+    if (blocks > 0)
+    {
+        state.counters["audio_us_per_block"] = 1e6 * blockSeconds / double(blocks);
+        state.counters["audio_worst_us"] = 1e6 * worstBlockSeconds;
+        // Against a tenth of a 64-sample block at 48 kHz (13.3 us).
+        state.counters["audio_pct_of_tenth_block"] = 100.0 * (blockSeconds / double(blocks)) / (0.1 * kPitchBlock / kRate);
+        state.counters["worker_us_per_hop"] =
+            hop > 0 ? 1e6 * waitSeconds / (double(blocks) * double(kPitchBlock) / double(hop)) : 0.0;
+    }
 }
 BENCHMARK(PitchSource)->Name("LFOPitchSource")->Arg(4096)->Arg(16384);
 

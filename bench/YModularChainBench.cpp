@@ -1,9 +1,10 @@
 // The modular host's processor chain: one stereo block through 1, 6 and 96 pass-through processors
-// (blocks of 64 and 256 samples), entered as a host enters it (the host plug-in's block, which
-// holds the locks its processors share), beside a bare memcpy of the same audio ("memcpy_ns", and
-// the ratio "x_memcpy"), and the cost of one processor ("ns_per_processor", the chain's time over
-// its processors; "processor_x_memcpy", that over the memcpy); the routing rebuild of a full grid
-// (6 lanes x 16 rows); storing and loading a full grid's settings.
+// (blocks of 64 and 256 samples; third argument 1: every processor's plug-in bypassed), entered as
+// a host enters it (the host plug-in's block, which holds the locks its processors share), beside a
+// bare memcpy of the same audio ("memcpy_ns", and the ratio "x_memcpy"), and the cost of one
+// processor ("ns_per_processor", the chain's time over its processors; "processor_x_memcpy", that
+// over the memcpy); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a
+// full grid's settings.
 #include "KernelBenchSupport.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
@@ -73,12 +74,21 @@ public:
     }
     ~BenchHost() override { Shutdown(); }
 
-    // Fills the first processors cells row by row (six per row).
-    void Fill(int32_t processors)
+    // Fills the first processors cells row by row (six per row), their plug-ins bypassed when
+    // asked.
+    void Fill(int32_t processors, bool bypassed = false)
     {
         const YModuleType& type = *FindModuleType(YString(kKindId));
         for (int32_t i = 0; i < processors; ++i)
-            CreateProcessorAt(i % GetLaneCount(), i / GetLaneCount(), type, false);
+        {
+            Processor* processor = CreateProcessorAt(i % GetLaneCount(), i / GetLaneCount(), type, false);
+            if (bypassed)
+            {
+                // Without the crossfade: the block a smart bypass passes through once its fade is done.
+                processor->GetPlugin()->smartBypass = false;
+                processor->GetPlugin()->SetBypass(true);
+            }
+        }
         RebuildRouting();
     }
 };
@@ -106,7 +116,7 @@ void BM_ModularChain(benchmark::State& state)
     const int32_t processors = int32_t(state.range(0));
     const int32_t n = int32_t(state.range(1));
     BenchHost host;
-    host.Fill(processors);
+    host.Fill(processors, state.range(2) != 0);
     Audio audio;
     const YTransportInfo transport;
     for (auto _ : state)
@@ -127,7 +137,9 @@ void BM_ModularChain(benchmark::State& state)
     state.counters["ns_per_processor"] = chain / processors;
     state.counters["processor_x_memcpy"] = copy > 0.0 ? chain / processors / copy : 0.0;
 }
-BENCHMARK(BM_ModularChain)->ArgsProduct({{1, 6, 96}, {64, 256}});
+BENCHMARK(BM_ModularChain)->ArgsProduct({{1, 6, 96}, {64, 256}, {0}});
+// The same chains with every processor's plug-in bypassed.
+BENCHMARK(BM_ModularChain)->ArgsProduct({{6, 96}, {64}, {1}});
 
 void BM_ModularUpdateRoutingFullGrid(benchmark::State& state)
 {

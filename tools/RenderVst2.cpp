@@ -92,10 +92,10 @@ public:
     void Start(int32_t block) { host.Start(kRate, block); }
     int32_t ParameterCount() const { return host.effect->numParams; }
     std::string ParameterName(int32_t index) { return host.GetText(vst2::kEffGetParamName, index); }
-    std::string ParameterDisplay(int32_t index) { return host.GetText(vst2::kEffGetParamDisplay, index); }
-    std::string ParameterLabel(int32_t index) { return host.GetText(vst2::kEffGetParamLabel, index); }
     float GetParameter(int32_t index) { return host.GetParameter(index); }
     void SetParameter(int32_t index, float value) { host.SetParameter(index, value); }
+    double DisplayedSeconds(int32_t index) { return host.DisplayedSeconds(index); }
+    double SetSeconds(int32_t index, double seconds) { return host.SetSeconds(index, seconds); }
     void Stop() { host.Dispatch(vst2::kEffMainsChanged, 0, 0); }
     void Process(int32_t n)
     {
@@ -133,22 +133,6 @@ std::vector<std::vector<float>> Render(Instance& instance, const std::vector<flo
     return output;
 }
 
-// Seconds that a parameter's display (and label) reads, NaN when it reads no time.
-double DisplayedSeconds(Instance& instance, int32_t index)
-{
-    const std::string display = instance.ParameterDisplay(index) + " " + instance.ParameterLabel(index);
-    char* end = nullptr;
-    const double value = std::strtod(display.c_str(), &end);
-    if (end == display.c_str())
-        return std::nan("");
-    const std::string unit = end;
-    if (unit.find("ms") != std::string::npos)
-        return value / 1000.0;
-    if (unit.find('s') != std::string::npos)
-        return value;
-    return std::nan("");
-}
-
 // The decay time parameter: the one named "Decay", else the first whose display reads a second or
 // more (the product's Decay macro, which hosts see without its name). -1 when there is none.
 int32_t FindDecayParameter(Instance& instance)
@@ -162,29 +146,10 @@ int32_t FindDecayParameter(Instance& instance)
     }
     for (int32_t i = 0; i < instance.ParameterCount(); ++i)
     {
-        if (DisplayedSeconds(instance, i) >= 1.0)
+        if (instance.DisplayedSeconds(i) >= 1.0)
             return i;
     }
     return -1;
-}
-
-// Sets a time parameter to the normalised value whose display is nearest seconds (the display
-// grows with the value); answers the seconds it reads then.
-double SetSeconds(Instance& instance, int32_t index, double seconds)
-{
-    float low = 0.0f;
-    float high = 1.0f;
-    for (int32_t step = 0; step < 30; ++step)
-    {
-        const float middle = 0.5f * (low + high);
-        instance.SetParameter(index, middle);
-        if (DisplayedSeconds(instance, index) < seconds)
-            low = middle;
-        else
-            high = middle;
-    }
-    instance.SetParameter(index, high);
-    return DisplayedSeconds(instance, index);
 }
 
 // The tail rows of one plug-in at decay settings of 3 and 10 s (default state otherwise): the
@@ -204,7 +169,7 @@ void PrintTailRows(Instance& instance, const std::string& name)
         // Set while processing, as a host automates it; half a second of silence lets the change
         // settle before the impulse. The tail runs long enough to fall by 55 dB at the set decay.
         instance.Start(256);
-        const double set = SetSeconds(instance, decay, seconds);
+        const double set = instance.SetSeconds(decay, seconds);
         const double tail = std::max(2.0, 0.95 * seconds + 0.3);
         std::vector<float> input(size_t(kRate * (0.5 + tail)), 0.0f);
         input[size_t(kRate / 2)] = 1.0f;

@@ -32,9 +32,12 @@ const char* YStringSet::Add(const YString& text)
         block.release();
         used = 0;
     }
+    // Not a view here, so the text has units of its own: read them in one pass (a table of
+    // thousands of parameters adds every full name).
     char* out = blocks[blocks.Count() - 1] + used;
+    const char16_t* units = text.GetUnits();
     for (int32_t i = 0; i < length; ++i)
-        out[i] = static_cast<char>(ToAnsiByte(text.GetAt(i)));
+        out[i] = static_cast<char>(ToAnsiByte(units[i]));
     out[length] = 0;
     used += length + 1;
     return out;

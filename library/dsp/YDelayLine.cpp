@@ -3,6 +3,7 @@
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace corvale
@@ -124,18 +125,23 @@ void YDelayLine::Empty() noexcept
     position = 0;
 }
 
+// A chunk mostly lies inside the ring: one copy then, the wrapped part only when there is one.
 void ReadRing(const float* ring, int32_t length, int32_t position, float* destination, int32_t count) noexcept
 {
     const int32_t first = std::min(count, length - position);
-    platform::CopyFloats(ring + position, destination, first);
-    platform::CopyFloats(ring, destination + first, count - first);
+    if (first > 0)
+        std::memcpy(destination, ring + position, sizeof(float) * size_t(first));
+    if (first < count)
+        std::memcpy(destination + first, ring, sizeof(float) * size_t(count - first));
 }
 
 int32_t WriteRing(float* ring, int32_t length, int32_t position, const float* source, int32_t count) noexcept
 {
     const int32_t first = std::min(count, length - position);
-    platform::CopyFloats(source, ring + position, first);
-    platform::CopyFloats(source + first, ring, count - first);
+    if (first > 0)
+        std::memcpy(ring + position, source, sizeof(float) * size_t(first));
+    if (first < count)
+        std::memcpy(ring, source + first, sizeof(float) * size_t(count - first));
     position += count;
     return position >= length ? position - length : position;
 }

@@ -8,8 +8,10 @@ namespace corvale
 
 void MarkEqualizerChanged(YEqualizerModel* equalizer) noexcept
 {
-    if (equalizer != nullptr)
-        equalizer->needsUpdate = true;
+    if (equalizer == nullptr)
+        return;
+    equalizer->needsUpdate = true;
+    equalizer->AskForRoom();
 }
 
 void SyncEqualizerBands(YEqualizerModel* equalizer) noexcept

@@ -9,8 +9,8 @@ namespace corvale
 
 class YEqualizerModel;
 
-// Sets the equalizer's needsUpdate, so that its next Process rebuilds the sections; one flag
-// write, nothing for null. Any thread.
+// Sets the equalizer's needsUpdate, so that its next Process rebuilds the sections, and lets it
+// ask for the records the new settings need (AskForRoom); nothing for null. Any thread.
 void MarkEqualizerChanged(YEqualizerModel* equalizer) noexcept;
 // Every band of the equalizer's list takes its targets into its applied fields; nothing for null
 // or an empty list.

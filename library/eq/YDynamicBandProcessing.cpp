@@ -3,6 +3,7 @@
 
 #include "eq/YIntegratedEqualizer.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
 #include "core/YScratchBufferPool.h"
 #include "dsp/kernels/YCascadeKernels.h"
@@ -96,17 +97,149 @@ YIntegratedEqualizer::~YIntegratedEqualizer()
 
 void YIntegratedEqualizer::ProcessAfterBands(float* const*, int32_t, int32_t) noexcept {}
 
+int32_t YIntegratedEqualizer::CountWantedStages() const noexcept
+{
+    // BuildBandStages makes the band's own stage and one per harmonic switch that is on, up to
+    // MaxCount; a depth of 0 ends the series after the band's own stage.
+    int32_t wanted = 0;
+    const int32_t last = std::min(std::clamp(bandCount, 1, kMaxEqualizerBands), bands.Count());
+    for (int32_t i = 0; i < last; ++i)
+    {
+        const YEqualizerBand& band = *bands[i];
+        ++wanted;
+        if (band.Harmonics.Depth == 0.0)
+            continue;
+        const int32_t n = std::clamp(band.Harmonics.MaxCount, 0, kHarmonicSwitchCount);
+        for (int32_t k = 0; k < n; ++k)
+            wanted += band.HarmonicItems[k] ? 1 : 0;
+    }
+    return std::clamp(wanted, 1, kMaxEqualizerBands * kMaxSectionsPerBand);
+}
+
+void YIntegratedEqualizer::AskForRoom() noexcept
+{
+    if (configuration != YEqualizerConfiguration::Dynamic || CountWantedStages() <= GetStageRoom())
+        return;
+    RequestStages();
+}
+
+void YIntegratedEqualizer::RequestStages() noexcept
+{
+    GuardedCall("YIntegratedEqualizer::RequestStages", [&] {
+        // Without processLock nothing keeps a worker and the blocks apart: the owner's one thread
+        // adds them.
+        if (processLock == nullptr)
+            GrowStages();
+        else
+            stageGrowth.Request();
+    });
+}
+
+void YIntegratedEqualizer::GrowStages()
+{
+    // The records are made without processLock and only linked in under it, so that the blocks,
+    // which hold it while they run, wait for a few pointer copies instead of the allocations.
+    int32_t from = 0;
+    int32_t wanted = 0;
+    int32_t channels = 0;
+    int32_t stateCount = 0;
+    double rate = 0.0;
+    YDetectorRoom room;
+    {
+        YScopedLock hold(processLock);
+        from = stages.Count();
+        wanted = CountWantedStages();
+        if (wanted <= from)
+            return;
+        channels = std::max(channelCount, 1);
+        rate = sampleRate;
+        stateCount = channelStates.Count();
+        room = GetDetectorRoom();
+    }
+    const int32_t n = wanted - from;
+    YObjectArray<YBandStage> newStages;
+    YObjectArray<YDynamicsProcessor> newUnits;
+    YObjectArray<YArray<double>> newRows;
+    // Per channel state, n of each.
+    YObjectArray<YBandSectionStates> newSectionStates;
+    YObjectArray<YBandDetectorState> newDetectors;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        newStages.Add(new YBandStage())->Reserve(channels, rate);
+        newUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
+        YArray<double>& row = *newRows.Add(new YArray<double>());
+        row.SetCount(channels);
+        std::fill(row.begin(), row.end(), 0.0);
+    }
+    for (int32_t k = 0; k < stateCount * n; ++k)
+    {
+        newSectionStates.Add(new YBandSectionStates())->Reserve(YBandFilterDesign::kMaxSections);
+        YBandDetectorState& detector = *newDetectors.Add(new YBandDetectorState());
+        detector.filterStates.Reserve(YBandFilterDesign::kMaxSections);
+        detector.ClearFilters();
+        ReserveDetector(detector, room);
+    }
+
+    YScopedLock hold(processLock);
+    bool fits = stages.Count() == from && dynamicsUnits.Count() == from && channelBuffers.Count() == from &&
+                std::max(channelCount, 1) == channels && sampleRate == rate && channelStates.Count() == stateCount;
+    for (const YEqualizerChannelState* state : channelStates)
+        fits = fits && state->SectionStates.Count() == from && state->DetectorStates.Count() == from;
+    if (!fits)
+    {
+        // A set-up or a band count change came between: size them here.
+        ReserveStages(stages.Count());
+        needsUpdate = true;
+        return;
+    }
+    // Room for the pointers first, so that the appends cannot fail half-way.
+    stages.SetCapacity(wanted);
+    dynamicsUnits.SetCapacity(wanted);
+    channelBuffers.SetCapacity(wanted);
+    for (YEqualizerChannelState* state : channelStates)
+    {
+        state->SectionStates.SetCapacity(wanted);
+        state->DetectorStates.SetCapacity(wanted);
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        stages.Add(newStages[i]);
+        dynamicsUnits.Add(newUnits[i]);
+        channelBuffers.Add(newRows[i]);
+    }
+    for (int32_t s = 0; s < stateCount; ++s)
+        for (int32_t i = 0; i < n; ++i)
+        {
+            channelStates[s]->SectionStates.Add(newSectionStates[s * n + i]);
+            channelStates[s]->DetectorStates.Add(newDetectors[s * n + i]);
+        }
+    newStages.Clear(true);
+    newUnits.Clear(true);
+    newRows.Clear(true);
+    newSectionStates.Clear(true);
+    newDetectors.Clear(true);
+    // Settings that ask for longer detector times than the ones read above size them now.
+    SizeDetectorStorage();
+    stageRoom.store(stages.Count(), std::memory_order_release);
+    needsUpdate = true;
+}
+
 void YIntegratedEqualizer::ReserveSections()
 {
     YEqualizerModel::ReserveSections();
+    ReserveStages(0);
+}
+
+void YIntegratedEqualizer::ReserveStages(int32_t from)
+{
     if (configuration != YEqualizerConfiguration::Dynamic)
         return;
-    const int32_t wanted = std::clamp(bandCount, 1, kMaxEqualizerBands) * kMaxSectionsPerBand;
+    const int32_t wanted = CountWantedStages();
     const int32_t channels = std::max(channelCount, 1);
     while (stages.Count() < wanted)
         stages.Add(new YBandStage());
-    for (YBandStage* stage : stages)
-        stage->Reserve(channels, sampleRate);
+    for (int32_t i = from; i < stages.Count(); ++i)
+        stages[i]->Reserve(channels, sampleRate);
     while (dynamicsUnits.Count() < wanted)
         dynamicsUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
     while (channelBuffers.Count() < wanted)
@@ -124,6 +257,7 @@ void YIntegratedEqualizer::ReserveSections()
     for (YEqualizerChannelState* state : channelStates)
         ReserveChannelState(*state);
     SizeDetectorStorage();
+    stageRoom.store(stages.Count(), std::memory_order_release);
 }
 
 void YIntegratedEqualizer::Setup(int32_t channels, double rate)
@@ -131,6 +265,9 @@ void YIntegratedEqualizer::Setup(int32_t channels, double rate)
     YEqualizerModel::Setup(channels, rate);
     if (configuration != YEqualizerConfiguration::Dynamic)
         return;
+    // The workers that add stage records run before a block can ask for them.
+    if (processLock != nullptr)
+        stageGrowth.Prepare();
     const int32_t n = std::clamp(channels, 0, kMaxChannels);
     while (channelStates.Count() < n)
         channelStates.Add(new YEqualizerChannelState());
@@ -188,38 +325,49 @@ void YIntegratedEqualizer::PrepareChannelState(YEqualizerChannelState& state) no
         dynamicsUnits[i]->BindDetectorState(state.DetectorStates[i]->level);
 }
 
-void YIntegratedEqualizer::SizeDetectorStorage()
+YIntegratedEqualizer::YDetectorRoom YIntegratedEqualizer::GetDetectorRoom() const noexcept
 {
     // Any stage index can hold any band's stage, so every detector gets room for the longest
     // delay and windows that a band asks for.
-    int32_t longest = 0;
-    double rmsLength = 0.0;
-    double peakHold = 0.0;
+    YDetectorRoom room;
     for (const YEqualizerBand* band : bands.Bands)
     {
         const YBandDynamics& dynamics = band->Dynamics;
-        longest = std::max(longest, DelaySamplesFor(dynamics.DetectorDelay, sampleRate));
+        room.longestDelay = std::max(room.longestDelay, DelaySamplesFor(dynamics.DetectorDelay, sampleRate));
         if (std::isfinite(dynamics.RMSLength))
-            rmsLength = std::max(rmsLength, dynamics.RMSLength);
+            room.rmsLength = std::max(room.rmsLength, dynamics.RMSLength);
         if (std::isfinite(dynamics.PeakHold))
-            peakHold = std::max(peakHold, dynamics.PeakHold);
+            room.peakHold = std::max(room.peakHold, dynamics.PeakHold);
     }
     // No more room than the "RMS Length" and "Peak hold" parameters allow: a longer time from a
     // damaged document keeps the old window instead of sizing hundreds of detectors for it.
-    rmsLength = std::min(rmsLength, kLongestDetectorWindowSeconds);
-    peakHold = std::min(peakHold, kLongestDetectorWindowSeconds);
+    room.rmsLength = std::min(room.rmsLength, kLongestDetectorWindowSeconds);
+    room.peakHold = std::min(room.peakHold, kLongestDetectorWindowSeconds);
+    room.sampleRate = sampleRate;
+    return room;
+}
+
+void YIntegratedEqualizer::ReserveDetector(YBandDetectorState& detector, const YDetectorRoom& room)
+{
+    if (room.longestDelay >= 1)
+        detector.delay.Reserve(room.longestDelay);
+    YDynamicsProcessor::ReserveDetectorWindows(detector.level, room.sampleRate, room.rmsLength, room.peakHold);
+}
+
+void YIntegratedEqualizer::SizeDetectorStorage()
+{
+    const YDetectorRoom room = GetDetectorRoom();
     for (YEqualizerChannelState* state : channelStates)
         for (YBandDetectorState* detector : state->DetectorStates)
-        {
-            if (longest >= 1)
-                detector->delay.Reserve(longest);
-            YDynamicsProcessor::ReserveDetectorWindows(detector->level, sampleRate, rmsLength, peakHold);
-        }
+            ReserveDetector(*detector, room);
 }
 
 void YIntegratedEqualizer::ReserveDetectorDelays()
 {
     YScopedLock hold(processLock);
+    // A load may also ask for more stages than there are.
+    if (configuration == YEqualizerConfiguration::Dynamic && CountWantedStages() > stages.Count())
+        ReserveSections();
     SizeDetectorStorage();
     // The windows take their new lengths when the next rebuild binds the detectors.
     needsUpdate = true;

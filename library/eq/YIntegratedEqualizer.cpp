@@ -286,6 +286,14 @@ void YIntegratedEqualizer::Process() noexcept
         needsUpdate = true;
         return;
     }
+    // Settings that build more stages than there are records keep the last build until the
+    // records are there; the growth asks for the rebuild then.
+    if (configuration == YEqualizerConfiguration::Dynamic && CountWantedStages() > GetStageCapacity())
+    {
+        RequestStages();
+        if (CountWantedStages() > GetStageCapacity())
+            return;
+    }
     UpdatePassFilters();
     sectionCount = 0;
 

@@ -13,6 +13,7 @@
 #include "eq/YLogFrequencyParameter.h"
 #include "io/YXMLNode.h"
 #include "module/YEvent.h"
+#include "module/YGrowthTask.h"
 #include "plugin/parameters/YListParameter.h"
 
 #include <atomic>
@@ -87,6 +88,9 @@ public:
     // A band's "Detector delay", "RMS Length" or "Peak hold" changed (its late change, on the GUI
     // thread): the dynamic equalizer sizes its detectors for it. Nothing here.
     virtual void OnDetectorTimeChanged(const YParameterEventPayload&) {}
+    // A band setting changed (any thread, the audio thread included): the dynamic equalizer asks
+    // for more stage records when the settings now build more than it has. Nothing here.
+    virtual void AskForRoom() noexcept {}
 
     // Makes the band list match bandCount (limited to 1 .. 32) and, when forced or when the count
     // changed, lays the bands out; then re-syncs the applied values and binds the band parameters.
@@ -214,6 +218,21 @@ public:
     // thread only takes the room over.
     void OnDetectorTimeChanged(const YParameterEventPayload&) override;
 
+    // Dynamic configuration: the stage records follow what the current settings can build (one
+    // per band, so that switching a band on needs none, and a band's harmonic copies while its
+    // harmonics have depth), not every setting's maximum. A change that needs more asks for them
+    // (AskForRoom); they are added on the task scheduler under processLock, or at once in place
+    // (offline rendering; and without processLock, whose owner runs everything on one thread).
+    // Until they are there, Process keeps the last build.
+    void AskForRoom() noexcept override;
+    // The most stages the bands' current settings build (at least 1, for listening).
+    int32_t CountWantedStages() const noexcept;
+    // The stage records there are. Any thread.
+    int32_t GetStageRoom() const noexcept { return stageRoom.load(std::memory_order_acquire); }
+    // Adds the records on the requesting thread (offline rendering). Set-up path.
+    void SetGrowInPlace(bool on) noexcept { stageGrowth.SetInPlace(on); }
+    YGrowthTask& GetStageGrowth() noexcept { return stageGrowth; }
+
     YBandStage& GetStage(int32_t index) noexcept { return *stages[index]; }
     int32_t GetStageCapacity() const noexcept { return stages.Count(); }
     YDynamicsProcessor& GetDynamicsUnit(int32_t index) noexcept { return *dynamicsUnits[index]; }
@@ -261,12 +280,22 @@ private:
     // Detector records of a channel state for every stage record (set-up path).
     void ReserveChannelState(YEqualizerChannelState& state);
     void SizeDetectorStorage();
+    // The longest detector delay and windows the bands ask for, at the rate.
+    struct YDetectorRoom
+    {
+        int32_t longestDelay = 0;
+        double rmsLength = 0.0;
+        double peakHold = 0.0;
+        double sampleRate = 0.0;
+    };
+    YDetectorRoom GetDetectorRoom() const noexcept;
+    static void ReserveDetector(YBandDetectorState& detector, const YDetectorRoom& room);
     void RunStages(YObjectArray<YEqualizerChannelState>& states, const float* const* input,
                    const float* const* sideChain, float* const* outputs, int32_t n, int32_t channelTotal,
                    int32_t stageCount, int32_t dynamicLimit) noexcept;
 
-    // Stage records, dynamics units and rows of current gains for every stage bandCount bands can
-    // build, made on the set-up path; a rebuild reuses them.
+    // Stage records, dynamics units and rows of current gains for every stage the current settings
+    // can build (see AskForRoom); a rebuild reuses them.
     YObjectArray<YBandStage> stages;
     YObjectArray<YDynamicsProcessor> dynamicsUnits;
     int32_t dynamicsUnitCount = 0;
@@ -276,6 +305,13 @@ private:
     YDynamicsSettings detectorSettings;
     // A band of the last build listens to the side chain.
     bool sideChainMeasured = false;
+    // stages.Count() for other threads; and the growth of the records (see AskForRoom).
+    std::atomic<int32_t> stageRoom{0};
+    void RequestStages() noexcept;
+    void GrowStages();
+    // ReserveSections for the stage records from index from on (the earlier ones are in use).
+    void ReserveStages(int32_t from);
+    YGrowthTask stageGrowth{[this] { GrowStages(); }};
     // The running block's scratch for the detector band-pass and the transient measure.
     float* detectorScratch = nullptr;
     float* transientScratch = nullptr;

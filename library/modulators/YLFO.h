@@ -9,6 +9,7 @@
 #include "modulators/YHistoryMeterItem.h"
 #include "modulators/YLFODetector.h"
 #include "modulators/YLFOMeters.h"
+#include "modulators/YLFOPitchWorker.h"
 #include "modulators/YLFOShape.h"
 #include "modulators/YLevelMeterItem.h"
 #include "modulators/YLevelValueGraph.h"
@@ -189,6 +190,10 @@ struct YLFOPitch
     double lastPitch = 0.0;
     // The "Speed" last handed to the analyser.
     double appliedSpeed = -1.0;
+    // Runs the analyser on the task scheduler once the set-up sized it (every hop transforms and
+    // searches a spectrum: far more than a block's share of the audio thread). After the analyser,
+    // so that it stops before the analyser goes.
+    YLFOPitchWorker worker;
 };
 
 // A plug-in modulator: one value per block from the source its "Mode" selects (0 the LFO over its
@@ -366,8 +371,11 @@ private:
     // Makes the detector or the analyser the current mode needs (set-up, mode-change, load paths).
     void EnsureAnalysisObjects();
     // Sizes the analyser for the rate, "FFT size" and "Detection accuracy"; unless forced only
-    // when one of them moved.
+    // when one of them moved. The analysis worker stops for it and starts again.
     void SetupAnalyser(bool force);
+    // Hands the detection settings to the analyser's spectrum (the analysis worker, before each
+    // run; the block itself when no worker runs).
+    void ApplyPitchSettings(YFFTSpectrum& spectrum) noexcept;
     // The randomizer's value of a block of n for the first slots slots (each target its own).
     double RandomValue(int32_t slots, double v, int32_t n) noexcept;
     void MoveTargets(double value, bool perTarget) noexcept;

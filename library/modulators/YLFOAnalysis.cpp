@@ -1,8 +1,9 @@
 // The modulator's analysis of its input: the follower's and the audio trigger's level (band-pass,
 // sum of squares or direct extremes, maximize, pitch and transient blends, level detection,
-// delay) and the pitch source. Audio thread: everything works in the detector's buffers and the
-// analyser made on the set-up paths; a size the block cannot apply without allocating is left to
-// the deferred set-up while the last pitch holds.
+// delay) and the pitch source. Audio thread: everything works in the detector's buffers; the pitch
+// source hands its input to the analysis worker the set-up started and reads the frequency it
+// found. A size the block cannot apply without allocating is left to the deferred set-up while the
+// last pitch holds.
 #include "modulators/YLFO.h"
 
 #include <algorithm>
@@ -194,25 +195,8 @@ double YAudioPlugin::YLFO::ShiftRatio(int32_t octaves, int32_t semitones, double
     return std::exp2(double(octaves) + double(semitones) / 12.0 + cents / 1200.0);
 }
 
-double YAudioPlugin::YLFO::DetectPitch(const float* const* inputs, int32_t n, bool linear) noexcept
+void YAudioPlugin::YLFO::ApplyPitchSettings(YFFTSpectrum& spectrum) noexcept
 {
-    YFFTSpectrumAnalyzer* analyser = pitch.analyser.get();
-    if (analyser == nullptr || plugin == nullptr)
-    {
-        deferredSetupWanted.store(true, std::memory_order_release);
-        return pitch.lastPitch;
-    }
-    const double rate = plugin->GetProcessingSampleRate();
-    const int32_t size = AnalyserSize(rate, pitch.fftSize.property.Get());
-    const double overlap = AnalyserOverlap(pitch.accuracy.property.Get());
-    if (analyser->GetSize() != size || std::abs(analyser->GetSampleRate() - rate) >= 1e-10 ||
-        std::abs(analyser->GetOverlap() - overlap) >= 1e-10)
-    {
-        // A new size or overlap needs new buffers: the deferred set-up applies it.
-        deferredSetupWanted.store(true, std::memory_order_release);
-        return pitch.lastPitch;
-    }
-    YFFTSpectrum& spectrum = analyser->GetSpectrum();
     const double threshold = pitch.threshold.property.Get();
     spectrum.SetLevelThreshold(threshold * threshold);
     spectrum.SetMinimumFrequency(std::pow(10.0, pitch.minRecognizedFrequency.property.Get()));
@@ -232,10 +216,48 @@ double YAudioPlugin::YLFO::DetectPitch(const float* const* inputs, int32_t n, bo
         spectrum.SetSmoothness(speed);
         spectrum.UpdateSmoothing();
     }
-    if (n > 0 && inputs != nullptr && inputs[0] != nullptr)
-        analyser->Push(inputs[0], n);
+}
 
-    double frequencyHz = spectrum.GetDetectedFrequency();
+double YAudioPlugin::YLFO::DetectPitch(const float* const* inputs, int32_t n, bool linear) noexcept
+{
+    YFFTSpectrumAnalyzer* analyser = pitch.analyser.get();
+    if (analyser == nullptr || plugin == nullptr)
+    {
+        deferredSetupWanted.store(true, std::memory_order_release);
+        return pitch.lastPitch;
+    }
+    const double rate = plugin->GetProcessingSampleRate();
+    const int32_t size = AnalyserSize(rate, pitch.fftSize.property.Get());
+    const double overlap = AnalyserOverlap(pitch.accuracy.property.Get());
+    if (analyser->GetSize() != size || std::abs(analyser->GetSampleRate() - rate) >= 1e-10 ||
+        std::abs(analyser->GetOverlap() - overlap) >= 1e-10)
+    {
+        // A new size or overlap needs new buffers: the deferred set-up applies it.
+        deferredSetupWanted.store(true, std::memory_order_release);
+        return pitch.lastPitch;
+    }
+    const bool hasInput = n > 0 && inputs != nullptr && inputs[0] != nullptr;
+    double frequencyHz = 0.0;
+    if (pitch.worker.IsStarted())
+    {
+        // The worker analyses what this block hands over; until it has, the last frequency holds.
+        // An offline render has no deadline: it waits for this block's analysis, so a bounce
+        // hears each hop's frequency in the same block every time, as the analysis in the block
+        // would give it.
+        if (hasInput)
+            pitch.worker.Hand(inputs[0], n);
+        if (plugin->IsRenderingOffline())
+            pitch.worker.WaitUntilAnalysed();
+        frequencyHz = pitch.worker.GetDetectedFrequency();
+    }
+    else
+    {
+        YFFTSpectrum& spectrum = analyser->GetSpectrum();
+        ApplyPitchSettings(spectrum);
+        if (hasInput)
+            analyser->Push(inputs[0], n);
+        frequencyHz = spectrum.GetDetectedFrequency();
+    }
     if (!(frequencyHz >= 20.0) || !std::isfinite(frequencyHz))
         return pitch.lastPitch;
     if (pitch.autoTune)

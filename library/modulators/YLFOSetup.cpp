@@ -2,6 +2,7 @@
 // the set-up, mode-change and load paths so that blocks never allocate.
 #include "core/YRandomGenerator.h"
 #include "core/YScopedLock.h"
+#include "dsp/YConvolution.h"
 #include "modulators/YLFO.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace
 
 // The seed of the first modulator's random values; each later one adds its index.
 constexpr uint64_t kLFORandomSeed = 0x3C6EF372FE94ULL;
+// The block length the pitch worker's ring has room for at least, whatever the host announced.
+constexpr int32_t kMaxPitchBlockSamples = 4096;
 
 } // namespace
 
@@ -101,6 +104,7 @@ void YAudioPlugin::YLFO::SetupAnalyser(bool force)
     if (!force && analyser->GetSize() == size && std::abs(analyser->GetOverlap() - overlap) < 1e-10 &&
         std::abs(analyser->GetSampleRate() - rate) < 1e-10 && analyser->GetSpectrum().GetSize() == size)
         return;
+    pitch.worker.Stop();
     analyser->SetSize(size);
     analyser->SetOverlap(overlap);
     analyser->SetSampleRate(rate);
@@ -112,6 +116,10 @@ void YAudioPlugin::YLFO::SetupAnalyser(bool force)
     pitch.appliedSpeed = pitch.speed.property.Get();
     spectrum.SetSmoothness(pitch.appliedSpeed);
     spectrum.UpdateSmoothing();
+    // Room for a few hops and blocks between two runs of the worker.
+    const int32_t ringSamples = 2 * size + 4 * std::max(plugin->GetMaxBlockSize(), kMaxPitchBlockSamples);
+    pitch.worker.Start(YConvolution::GetDefaultScheduler(), *analyser,
+                       [this](YFFTSpectrum& analysed) { ApplyPitchSettings(analysed); }, ringSamples);
 }
 
 void YAudioPlugin::YLFO::UpdateDetector()

@@ -11,16 +11,20 @@ YEventSubscriber::~YEventSubscriber()
 void YEventSubscriber::AddEvent(YEventBase* event)
 {
     detail::YGlobalSectionHold hold;
-    if (event != nullptr && events.IndexOf(event) < 0)
-        events.Add(event);
+    events.Add(event);
 }
 
 void YEventSubscriber::RemoveEvent(YEventBase* event)
 {
     detail::YGlobalSectionHold hold;
-    const int32_t index = events.IndexOf(event);
-    if (index >= 0)
-        events.RemoveAt(index);
+    for (int32_t i = events.Count() - 1; i >= 0; --i)
+    {
+        if (events[i] == event)
+        {
+            events.RemoveAt(i);
+            return;
+        }
+    }
 }
 
 void YEventSubscriber::UnsubscribeAll()
@@ -28,10 +32,11 @@ void YEventSubscriber::UnsubscribeAll()
     detail::YGlobalSectionHold hold;
     while (!events.IsEmpty())
     {
-        YEventBase* event = events[0];
+        YEventBase* event = events[events.Count() - 1];
         event->RemoveSubscriber(this);
         // The event takes itself off this list; make sure of it so that the loop always ends.
-        RemoveEvent(event);
+        if (!events.IsEmpty() && events[events.Count() - 1] == event)
+            events.RemoveAt(events.Count() - 1);
     }
     events.Clear();
 }

@@ -92,9 +92,12 @@ public:
     YEventSubscriber& operator=(const YEventSubscriber&) noexcept { return *this; }
     virtual ~YEventSubscriber();
 
-    // Adds the event to this subscriber's list unless it is there.
+    // Appends an event that is not on the list. An event adds itself when it takes the first
+    // subscription of this subscriber (it knows its subscribers), so that a subscriber of
+    // thousands of events is not searched once per subscription.
     void AddEvent(YEventBase* event);
-    // Takes the event off the list.
+    // Takes the event off the list. Searched from the newest end: subscribers leave their events
+    // newest first (UnsubscribeAll), and events mostly die in the reverse order of their making.
     void RemoveEvent(YEventBase* event);
     // Leaves every event this subscriber is subscribed to.
     void UnsubscribeAll();
@@ -351,17 +354,22 @@ void YEvent<Payload, Filter>::AddSubscription(YEventSubscriber* subscriber, Reco
     if (subscriber == nullptr)
         return;
     detail::YGlobalSectionHold hold;
-    if (checkExisting)
+    // The subscriber lists this event exactly while one of its subscriptions is here.
+    bool listed = false;
+    for (const Record& existing : records)
     {
-        for (const Record& existing : records)
+        if (existing.subscriber == subscriber)
         {
-            if (existing.subscriber == subscriber && existing.method == record.method)
+            if (checkExisting && existing.method == record.method)
                 return;
+            listed = true;
         }
     }
     record.subscriber = subscriber;
     record.serial = nextSerial++;
     records.Add(record);
+    if (listed)
+        return;
     try
     {
         subscriber->AddEvent(this);

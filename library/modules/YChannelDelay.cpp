@@ -165,11 +165,11 @@ void YChannelDelay::Process(float* samples, int32_t count) noexcept
     const int32_t done = Glide(samples, samples, count);
 
     const int32_t rest = count - done;
+    // Chunks as long as the rest, the line and the scratch allow: a chunk is read out before it is
+    // written, so it may be as long as the delay.
     int32_t chunk = 0;
-    if (rest >= kLargeChunkSamples && length >= kLargeChunkSamples)
-        chunk = kLargeChunkSamples;
-    else if (rest >= kSmallChunkSamples && length >= kSmallChunkSamples)
-        chunk = kSmallChunkSamples;
+    if (rest >= kSmallChunkSamples && length >= kSmallChunkSamples)
+        chunk = std::min({rest, length, kLargeChunkSamples});
 
     if (chunk == 0)
     {

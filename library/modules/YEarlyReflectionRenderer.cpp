@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvale
@@ -72,12 +73,21 @@ void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps,
         platform::ZeroFloats(out, piece);
         for (int32_t i = 0; i < taps.count; ++i)
         {
-            int32_t start = (end - piece - taps.delays[i]) % length;
+            // A tap reaches at most one ring length back (the ring is sized for the longest), so
+            // one addition wraps it; a division only for a delay beyond a ring that could not grow.
+            int32_t start = end - piece - taps.delays[i];
             if (start < 0)
                 start += length;
+            if (start < 0)
+            {
+                start %= length;
+                if (start < 0)
+                    start += length;
+            }
             const int32_t first = std::min(piece, length - start);
             YVectorKernels::AddScaled(out, ring.GetData() + start, first, taps.gains[i]);
-            YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
+            if (first < piece)
+                YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
         }
         done += piece;
     }
@@ -151,10 +161,14 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
         taps.delays[i] = std::max(int32_t(std::lround(t * length * rate)), 1);
         taps.gains[i] = float(std::clamp(complexity - i, 0.0, 1.0) * level * weight);
     }
+    float sum = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+        sum += taps.gains[i] * taps.gains[i];
+    taps.directFactor = 1.0 / std::sqrt(std::max(double(sum), 1e-10));
 }
 
-void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate,
-                                           YTaps& taps) noexcept
+const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
+                                                                             int32_t set, double sampleRate) noexcept
 {
     set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
     YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
@@ -167,9 +181,12 @@ void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int
                 cache.deform == deform && cache.sampleRate == sampleRate;
     const int32_t base = set * kMaxTaps;
     const int32_t count = same ? cache.taps.count : 0;
-    for (int32_t i = 0; i < count && same; ++i)
-        same = cache.times[i] == generator.taps.times[base + i].GetAppliedValue() &&
-               cache.levels[i] == generator.taps.levels[base + i].GetAppliedValue();
+    const double* times = generator.taps.appliedTimes + base;
+    const double* levels = generator.taps.appliedLevels + base;
+    // Compared as bytes: a value whose bits moved is computed again, which gives what a fresh
+    // computation gives whatever the bits are.
+    const size_t bytes = sizeof(double) * size_t(count);
+    same = same && std::memcmp(cache.times, times, bytes) == 0 && std::memcmp(cache.levels, levels, bytes) == 0;
     if (!same)
     {
         ComputeTaps(generator, set, sampleRate, cache.taps);
@@ -180,14 +197,12 @@ void YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int
         cache.sampleRate = sampleRate;
         for (int32_t i = 0; i < cache.taps.count; ++i)
         {
-            cache.times[i] = generator.taps.times[base + i].GetAppliedValue();
-            cache.levels[i] = generator.taps.levels[base + i].GetAppliedValue();
+            cache.times[i] = times[i];
+            cache.levels[i] = levels[i];
         }
         cache.valid = true;
     }
-    taps.count = cache.taps.count;
-    std::copy_n(cache.taps.delays, cache.taps.count, taps.delays);
-    std::copy_n(cache.taps.gains, cache.taps.count, taps.gains);
+    return cache.taps;
 }
 
 void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator) noexcept
@@ -218,10 +233,10 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
     for (const auto& lines : generator.tapLines)
         channels = std::min(channels, lines.Count());
     double factor = 1.7e308;
-    YTaps taps;
     for (int32_t c = 0; c < channels && n > 0; ++c)
     {
-        CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate, taps);
+        // The cached taps as they are; the modes that reshape the gains work on a copy.
+        const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
         const float* x = inputs[c];
         float* y = outputs[c];
         const int32_t count = taps.count;
@@ -236,10 +251,7 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
             YDelayLine& ring = generator.directRings[c].ring;
             ring.SetLength(DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
             RenderDirect(ring, taps, x, y, n);
-            float sum = 0.0f;
-            for (int32_t i = 0; i < count; ++i)
-                sum += taps.gains[i] * taps.gains[i];
-            channelFactor = 1.0 / std::sqrt(std::max(double(sum), 1e-10));
+            channelFactor = taps.directFactor;
             break;
         }
         case kDiffuser:
@@ -260,12 +272,13 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
         {
             // Parallel sections: every line reads the block's input and adds into y.
             const bool comb = mode == kReverb1;
-            if (comb)
-                for (int32_t i = 0; i < count; ++i)
-                    taps.gains[i] *= 0.9f;
+            YTaps shaped;
+            shaped.count = count;
+            for (int32_t i = 0; i < count; ++i)
+                shaped.gains[i] = comb ? taps.gains[i] * 0.9f : taps.gains[i];
             for (int32_t i = 0; i < count; ++i)
             {
-                const float gain = taps.gains[i];
+                const float gain = shaped.gains[i];
                 const float a = 0.5f * gain;
                 YDelayLine& line = generator.tapLines[i][c];
                 const int32_t length = line.GetLength();
@@ -296,14 +309,16 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
                     done += piece;
                 }
             }
-            channelFactor = comb ? CombFactor(taps) : 1.0 / std::sqrt(double(count));
+            channelFactor = comb ? CombFactor(shaped) : 1.0 / std::sqrt(double(count));
             break;
         }
         case kReverb2:
         {
+            YTaps shaped;
+            shaped.count = count;
             for (int32_t i = 0; i < count; ++i)
-                taps.gains[i] *= 0.9f;
-            const float* gains = taps.gains;
+                shaped.gains[i] = taps.gains[i] * 0.9f;
+            const float* gains = shaped.gains;
             RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
                 float sum = 0.0f;
                 float previous = 0.0f;
@@ -319,14 +334,14 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
                 stored[0] = previous;
                 return sum;
             });
-            channelFactor = CombFactor(taps);
+            channelFactor = CombFactor(shaped);
             break;
         }
         case kCanyon:
         {
+            float gains[kMaxTaps];
             for (int32_t i = 0; i < count; ++i)
-                taps.gains[i] = taps.gains[i] < 0.0f ? -0.5f : 0.5f;
-            const float* gains = taps.gains;
+                gains[i] = taps.gains[i] < 0.0f ? -0.5f : 0.5f;
             RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
                 float feed[kMaxTaps];
                 float a = in;
@@ -385,16 +400,16 @@ void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32
     int32_t channels = std::min(channelCount, generator.directRings.Count());
     for (const auto& lines : generator.tapLines)
         channels = std::min(channels, lines.Count());
-    YTaps taps;
     for (int32_t c = 0; c < channels; ++c)
     {
+        // Through the cache, so that the first block after the set-up finds its taps computed.
+        const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
         if (mode == kDirect)
         {
             generator.directRings[c].ring.SetLength(
                 DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
             continue;
         }
-        ComputeTaps(generator, monophonic ? 0 : (c & 1), sampleRate, taps);
         for (int32_t i = 0; i < taps.count; ++i)
             generator.tapLines[i][c].SetLength(taps.delays[i]);
     }

@@ -39,7 +39,8 @@ public:
     // last one faded by the fraction of the complexity, levels weighted by the decay over time.
     static void ComputeTaps(const YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
     // The same through the generator's tap cache: computed only when a value it depends on moved.
-    static void CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
+    // The answer is the cache's own record, valid until the next call for the set.
+    static const YTaps& CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate) noexcept;
 
     // When the mode differs from the one the previous block saw: every channel's direct ring, its
     // spare line and all tap lines are emptied with their storage released; the mode is kept.
@@ -53,7 +54,7 @@ public:
                          int32_t channelCount, int32_t n, double sampleRate, float* chunk) noexcept;
 
     // Gives every line the current parameters use its length now (set-up path; may allocate), so
-    // that the blocks after a set-up allocate nothing.
+    // that the blocks after a set-up allocate nothing, and computes the taps into the cache.
     static void SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate);
 
     // The direct ring's length for the generator's length in seconds.

@@ -53,6 +53,9 @@ void YLumbrookPlugin::SetupProcessing()
     for (int32_t index = 0; index < 2; ++index)
     {
         YReverbEqualizer& stage = equalizers[index];
+        // Rendering offline, more stage records are added inside the block, where no deadline
+        // applies, so that the render does not depend on a worker's timing.
+        stage.equalizer.SetGrowInPlace(IsRenderingOffline());
         stage.equalizer.Setup(index == 0 ? channels : std::min(channels, 2), rate);
         stage.analyzer.ExternalLock = &GetParameterLock();
         stage.analyzer.Setup(rate, true);

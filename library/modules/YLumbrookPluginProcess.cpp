@@ -2,6 +2,7 @@
 
 #include "modules/YEarlyReflectionRenderer.h"
 #include "modules/YReverbGeneratorStages.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -42,15 +43,9 @@ void SizePredelays(YChannelDelay* delays, int32_t count, const YTimeParameter& t
 
 void ClampLateOutput(float* const* buffers, int32_t channels, int32_t n) noexcept
 {
+    // A subnormal or a negative zero becomes +0 on the way, which no listener can tell apart.
     for (int32_t c = 0; c < channels; ++c)
-    {
-        float* y = buffers[c];
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const float v = y[k];
-            y[k] = v > kLateLimit ? kLateLimit : (v < -kLateLimit ? -kLateLimit : (v == v ? v : 0.0f));
-        }
-    }
+        YVectorKernels::BoundSamples(buffers[c], buffers[c], n, kLateLimit);
 }
 
 } // namespace

@@ -105,6 +105,8 @@ public:
         int32_t count = 0;
         int32_t delays[kTapsPerSet] = {};
         float gains[kTapsPerSet] = {};
+        // The "Direct" mode's normalisation of these gains: 1 / sqrt(sum of their squares).
+        double directFactor = 1.0;
     };
     // Per tap set, the taps the renderer computed last and the values it computed them from (the
     // processing values of the complexity, length, decay, deform and the taps in use, and the

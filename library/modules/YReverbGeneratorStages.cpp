@@ -55,6 +55,152 @@ void Design(YBiquadSection& section, int32_t type, double logFrequency, double q
     section.SetFilter(type, 0.0, frequency, sampleRate, q);
 }
 
+// Samples per pass of the modulation read: the split read points of a pass live on the stack.
+constexpr int32_t kModulationChunk = 256;
+
+// The ring holds at least 2 x span + 5 samples, a power of two, so the read point stays inside it
+// and every tap is a mask.
+bool IsUsableModulationRing(const YReverbModulationRecord& record, int32_t span) noexcept
+{
+    const int32_t size = record.buffer.GetLength();
+    return size >= 2 * std::max(span, 0) + 5 && (size & (size - 1)) == 0;
+}
+
+// The read points of one pass: each sample's whole samples and fraction, the least and largest
+// whole part and k + whole, and the stretches of equal whole parts (stretch i from starts[i] to
+// starts[i + 1]).
+struct YModulationReadPoints
+{
+    alignas(32) int32_t wholes[kModulationChunk];
+    alignas(32) float fractions[kModulationChunk];
+    int32_t starts[kModulationChunk + 1];
+    int32_t stretches = 0;
+    int32_t leastWhole = 0;
+    int32_t largestWhole = 0;
+    int32_t lowest = 0;
+    int32_t highest = 0;
+};
+
+// Splits each sample's read point (offset plus base) into whole samples and a fraction.
+void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& points, int32_t count) noexcept
+{
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const double point = offsets[k] + base;
+        const int32_t whole = int32_t(point);
+        points.wholes[k] = whole;
+        points.fractions[k] = float(point - double(whole));
+    }
+    points.starts[0] = 0;
+    points.stretches = 1;
+    for (int32_t k = 1; k < count; ++k)
+    {
+        if (points.wholes[k] != points.wholes[k - 1])
+            points.starts[points.stretches++] = k;
+    }
+    points.starts[points.stretches] = count;
+    points.leastWhole = points.wholes[0];
+    points.largestWhole = points.wholes[0];
+    points.lowest = points.wholes[0];
+    points.highest = points.wholes[0];
+    for (int32_t i = 0; i < points.stretches; ++i)
+    {
+        // Within a stretch k + whole grows with k: its ends bound it.
+        const int32_t start = points.starts[i];
+        const int32_t last = points.starts[i + 1] - 1;
+        const int32_t whole = points.wholes[start];
+        points.leastWhole = std::min(points.leastWhole, whole);
+        points.largestWhole = std::max(points.largestWhole, whole);
+        points.lowest = std::min(points.lowest, start + whole);
+        points.highest = std::max(points.highest, last + whole);
+    }
+}
+
+// Cubic Hermite interpolation between y0 and y1 at the fraction f, from the taps around them.
+inline float Hermite(float ym1, float y0, float y1, float y2, float f) noexcept
+{
+    return y0 + f * ((y1 - ym1) * 0.5f +
+                     f * (2.0f * y1 + ym1 + (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1))) * 0.5f));
+}
+
+// Room of the straight copy of the taps one channel's pass reads: the pass and the spread of its
+// read points (wider spreads, at very fast rates, read the ring tap by tap).
+constexpr int32_t kModulationTapRoom = 2048;
+
+// count samples of a ring of size samples from position at on, wrapping at its end.
+void CopyFromRing(const float* ring, int32_t size, uint32_t at, float* destination, int32_t count) noexcept
+{
+    const int32_t part = std::min(count, size - int32_t(at));
+    platform::CopyFloats(ring + at, destination, part);
+    if (part < count)
+        platform::CopyFloats(ring, destination + part, count - part);
+}
+
+// count samples into a ring of size samples from position at on, wrapping at its end.
+void CopyIntoRing(const float* source, float* ring, int32_t size, uint32_t at, int32_t count) noexcept
+{
+    const int32_t part = std::min(count, size - int32_t(at));
+    platform::CopyFloats(source, ring + at, part);
+    if (part < count)
+        platform::CopyFloats(source + part, ring, count - part);
+}
+
+// Reads one channel through its ring at the split read points by cubic Hermite interpolation,
+// each input sample entering the ring after its own read; x and y may be the same. Every tap lies
+// at least one sample behind the sample being written, so the taps of a whole pass are copied
+// into one straight run first (older samples from the ring, the pass's own from x): the reads then
+// need no masks, and a stretch of equal whole parts reads neighbouring taps.
+void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* y, const YModulationReadPoints& points,
+                        int32_t count) noexcept
+{
+    const int32_t size = record.buffer.GetLength();
+    float* ring = record.buffer.GetData();
+    const uint32_t mask = uint32_t(size - 1);
+    const uint32_t write = uint32_t(record.buffer.GetPosition()) & mask;
+    const int32_t* wholes = points.wholes;
+    const float* fractions = points.fractions;
+    // Tap k + wholes[k] - size + t (t = -1 .. 2) of the pass, counted from its first sample.
+    const int32_t lowest = points.lowest;
+    const int32_t highest = points.highest;
+    const int32_t first = lowest - size - 1;
+    const int32_t length = highest - size + 3 - first;
+    // Taps behind the sample being written (as the base of size - 3 and offsets of at most 0 give)
+    // and within one ring of it; any other read point reads the ring tap by tap.
+    if (length <= kModulationTapRoom && points.largestWhole <= size - 3 && points.leastWhole >= 1)
+    {
+        // The taps before the pass (first is at most -4) from the ring, the pass's own from x.
+        alignas(32) float taps[kModulationTapRoom];
+        const int32_t older = std::min(length, -first);
+        CopyFromRing(ring, size, (write + uint32_t(first)) & mask, taps, older);
+        platform::CopyFloats(x, taps + older, length - older);
+        CopyIntoRing(x, ring, size, write, count);
+        alignas(32) float result[kModulationChunk];
+        for (int32_t i = 0; i < points.stretches; ++i)
+        {
+            // A stretch of one whole part reads neighbouring taps.
+            const int32_t end = points.starts[i + 1];
+            const float* t = taps + (wholes[points.starts[i]] - size - 1 - first);
+            for (int32_t k = points.starts[i]; k < end; ++k)
+                result[k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[k]);
+        }
+        platform::CopyFloats(result, y, count);
+    }
+    else
+    {
+        uint32_t at = write;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const uint32_t point = uint32_t(size) + at + uint32_t(wholes[k]);
+            const float sample = x[k];
+            y[k] = Hermite(ring[(point - 1) & mask], ring[point & mask], ring[(point + 1) & mask],
+                           ring[(point + 2) & mask], fractions[k]);
+            ring[at] = sample;
+            at = (at + 1) & mask;
+        }
+    }
+    record.buffer.SetPosition(int32_t((write + uint32_t(count)) & mask));
+}
+
 } // namespace
 
 bool YReverbGeneratorStages::MixInput(const YPropertyParameter* input, const YPropertyParameter& cross,
@@ -141,40 +287,41 @@ bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, 
     }
 
     const int32_t channels = std::min(channelCount, head.modulation.Count());
-    for (int32_t c = 0; c < channels; ++c)
+    // The read point of each sample, split into its whole samples and fraction once for every
+    // channel whose ring has the first usable channel's size and base (all of them after Setup).
+    int32_t model = -1;
+    for (int32_t c = 0; c < channels && model < 0; ++c)
+        if (IsUsableModulationRing(head.modulation[c], span))
+            model = c;
+    YModulationReadPoints shared;
+    YModulationReadPoints own;
+    for (int32_t done = 0; done < n; done += kModulationChunk)
     {
-        YReverbModulationRecord& record = head.modulation[c];
-        const int32_t size = record.buffer.GetLength();
-        float* ring = record.buffer.GetData();
-        const float* x = in[c];
-        float* y = out[c];
-        // The ring holds at least 2 x span + 5 samples, so the read point stays inside it.
-        if (size < 2 * std::max(span, 0) + 5 || (size & (size - 1)) != 0)
+        const int32_t count = std::min(kModulationChunk, n - done);
+        if (model >= 0)
+            SplitReadPoints(offsets + done, head.modulation[model].baseReadOffset, shared, count);
+        for (int32_t c = 0; c < channels; ++c)
         {
-            if (x != y)
-                platform::CopyFloats(x, y, n);
-            continue;
+            YReverbModulationRecord& record = head.modulation[c];
+            const float* x = in[c] + done;
+            float* y = out[c] + done;
+            if (!IsUsableModulationRing(record, span))
+            {
+                if (x != y)
+                    platform::CopyFloats(x, y, count);
+                continue;
+            }
+            const YReverbModulationRecord& first = head.modulation[model];
+            if (record.baseReadOffset == first.baseReadOffset && record.buffer.GetLength() == first.buffer.GetLength())
+            {
+                ReadModulationRing(record, x, y, shared, count);
+            }
+            else
+            {
+                SplitReadPoints(offsets + done, record.baseReadOffset, own, count);
+                ReadModulationRing(record, x, y, own, count);
+            }
         }
-        const uint32_t mask = uint32_t(size - 1);
-        uint32_t write = uint32_t(record.buffer.GetPosition()) & mask;
-        const double base = record.baseReadOffset;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const double point = offsets[k] + base;
-            const int32_t whole = int32_t(point);
-            const float f = float(point - double(whole));
-            const uint32_t at = uint32_t(size) + write + uint32_t(whole);
-            const float ym1 = ring[(at - 1) & mask];
-            const float y0 = ring[at & mask];
-            const float y1 = ring[(at + 1) & mask];
-            const float y2 = ring[(at + 2) & mask];
-            const float sample = x[k];
-            y[k] = y0 + f * ((y1 - ym1) * 0.5f +
-                             f * (2.0f * y1 + ym1 + (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1))) * 0.5f));
-            ring[write] = sample;
-            write = (write + 1) & mask;
-        }
-        record.buffer.SetPosition(int32_t(write));
     }
     for (int32_t c = channels; c < channelCount; ++c)
         if (in[c] != out[c])

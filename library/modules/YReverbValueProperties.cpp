@@ -215,10 +215,13 @@ double YEarlyTapParameters::LevelFromDraw(uint32_t r) noexcept
 
 YEarlyTapParameters::YEarlyTapParameters()
 {
-    for (auto& time : times)
-        SetUpTap(time, 1.0);
-    for (auto& level : levels)
-        SetUpTap(level, 0.0);
+    for (int32_t i = 0; i < kChannels * kTaps; ++i)
+    {
+        times[i].BindApplied(&appliedTimes[i]);
+        levels[i].BindApplied(&appliedLevels[i]);
+        SetUpTap(times[i], 1.0);
+        SetUpTap(levels[i], 0.0);
+    }
 }
 
 } // namespace corvale

@@ -147,6 +147,9 @@ struct YEarlyTapParameters
     static constexpr int32_t kTaps = 64;
 
     YEarlyTapParameters();
+    // The parameters write their applied values into the arrays below.
+    YEarlyTapParameters(const YEarlyTapParameters&) = delete;
+    YEarlyTapParameters& operator=(const YEarlyTapParameters&) = delete;
 
     // A tap's default from one 32-bit draw r of the process-wide random sequence: the time
     // r / (2^32 - 1) in [0, 1), and the level x^0.4 with the sign of x = -1 + 2r / (2^32 - 1), in
@@ -157,6 +160,10 @@ struct YEarlyTapParameters
     // Stored row by row: channel 0's 64 taps, then channel 1's.
     YTapTimeParameter times[kChannels * kTaps];
     YTapLevelParameter levels[kChannels * kTaps];
+    // The applied values of times and levels side by side, so that the renderer's check for a
+    // moved tap reads two runs of numbers instead of every parameter. Audio thread reads.
+    double appliedTimes[kChannels * kTaps] = {};
+    double appliedLevels[kChannels * kTaps] = {};
 
     YTapTimeParameter& Time(int32_t channel, int32_t tap) { return times[channel * kTaps + tap]; }
     YTapLevelParameter& Level(int32_t channel, int32_t tap) { return levels[channel * kTaps + tap]; }

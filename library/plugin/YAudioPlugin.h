@@ -353,6 +353,7 @@ public:
     // The processing context of the plug-in's modulated parameters outside voices.
     YModulationContext& GetBlockModulationContext() noexcept { return blockModulationContext; }
     bool IsRenderingOffline() const noexcept { return offline; }
+    bool IsRenderingOfflineNow() const noexcept override { return offline; }
     void SetRenderingOffline(bool on) noexcept { offline = on; }
 
     // === Block processing, set-up and latency (YAudioPluginBlock.cpp, YAudioPluginSetup.cpp) ====
@@ -410,8 +411,10 @@ public:
     }
     // Copies or crossfades the dry signal into the outputs. Without the dry delay (the block
     // loop's path while the processing lock is busy) the inputs are only copied: the outputs hold
-    // nothing processed then and the crossfade is left as it is.
-    void ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay);
+    // nothing processed then and the crossfade is left as it is. With boundOutputs the outputs
+    // leave inside the bound BoundOutputs sets (a plain copy is bounded on the way, in one pass).
+    void ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay,
+                            bool boundOutputs = false);
     // Takes the host transport for a block (unknown values filled in from the plug-in's copy).
     void UpdateTransport(const YTransportInfo& transport);
     // After processing: counts silence down and puts the plug-in to sleep; answers whether it
@@ -862,7 +865,9 @@ protected:
     // when due, in list order.
     void StepMultiParameters(int32_t n);
     void ProcessAudio_Finish();
-    void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
+    // The block under the locks; answers whether the outputs leave already bounded (a bypass
+    // passing the input through bounds it on the way).
+    bool ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // Clears every non-null output channel (all output buses).
     void ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept;
     // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
@@ -885,6 +890,16 @@ protected:
     int32_t blockOffset = 0;
     bool processingStateChanged = false;
     bool setupInProgress = false;
+    // Where a load through StoreLock stands: kLoadStoring while it stores, kLoadSetUp once its
+    // Store has set the plug-in up for what it loaded, so that the OnSettingsLoaded StoreLock
+    // announces the load with right after does not make the same set-up again; kNoLoad outside.
+    enum : uint8_t
+    {
+        kNoLoad = 0,
+        kLoadStoring = 1,
+        kLoadSetUp = 2,
+    };
+    uint8_t loadSetupState = kNoLoad;
     // Asleep on silence; read by other threads.
     std::atomic<bool> sleeping{true};
     // A wake asked for from outside the audio path; the next block restarts the silence count.
@@ -974,9 +989,12 @@ protected:
     // block's own input stays as it came), compacted arrays of the enabled channels for the
     // surround modes (the others passed through now, delayed like the processing). Points inputs
     // and outputs at the plug-in's own arrays to process, which the loop may advance but must set
-    // back to the block start; a stereo mode that processes the channels as they come keeps the
-    // given arrays, which are ProcessSubBlocks' own copies.
+    // back to the block start; a stereo mode that processes the channels as they come, and a
+    // surround mode with every channel on, keep the given arrays, which are ProcessSubBlocks' own
+    // copies.
     void PrepareChannelModes(float**& inputs, float**& outputs, int32_t n);
+    // Whether the surround channel switches turn a processed channel off.
+    bool IsAnyProcessingChannelDisabled() const noexcept;
     // After the sub-block loop: points inputs and outputs back at the arrays given to
     // PrepareChannelModes and completes on them: the unprocessed channel of the stereo modes
     // (ProcessBypassed on it), mid/side decoding, the surround gains.

@@ -7,6 +7,7 @@
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPluginInterface.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvale
@@ -44,9 +45,11 @@ void YAudioPluginBase::ClearQueuedAutomation()
 {
     YScopedLock parameterHold(GetParameterLock());
     automation.Clear();
-    // One record per table entry exists from here on, so queuing never allocates on the audio
-    // thread; host changes kept for the old table mean nothing to the new one.
-    automation.Reserve(records.Count());
+    // A few spare records exist from here on and more are added off the audio thread as they
+    // are taken, so queuing never allocates there; host changes kept for the old table mean
+    // nothing to the new one.
+    automation.Reserve(std::min(records.Count(), kAutomationRoomRecords));
+    automationRoom.Prepare();
     automationReserved.store(records.Count() > 0, std::memory_order_relaxed);
     if (pendingHostValues.GetCount() != records.Count())
         pendingHostValues.Resize(records.Count());
@@ -86,8 +89,34 @@ void YAudioPluginBase::QueueEdit(int32_t position, int32_t index, double value)
     GuardedCall("ScheduleAutomationEvent", [&] {
         const int32_t scaled =
             position == YAutomationQueue::kEndOfBlock ? position : position * eventPositionFactor + eventPositionOffset;
-        automation.AddPoint(index, scaled, current, value, (parameter->Flags & YParameter::kSmoothed) != 0);
+        // The audio thread takes spare records only; any other thread, or an offline render, may
+        // make one.
+        const bool audioThread =
+            IsInBlockLoop() || lastBlockThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+        const bool mayAllocate = !audioThread || IsRenderingOfflineNow();
+        if (!automation.AddPoint(index, scaled, current, value, (parameter->Flags & YParameter::kSmoothed) != 0,
+                                 mayAllocate))
+        {
+            // No spare record yet: the value applies at once, as a change without a position does.
+            if (std::fabs(current - value) >= kChangeThreshold)
+                parameter->ApplyNormalizedValue(value);
+        }
+        const int32_t spare = automation.GetSpareCount();
+        if (spare < std::min(records.Count(), kAutomationRoomRecords) / 2)
+        {
+            const int32_t wanted = automation.GetRecordCount() - spare + kAutomationRoomRecords;
+            if (wanted > automationRoomWanted.load(std::memory_order_relaxed))
+                automationRoomWanted.store(wanted, std::memory_order_relaxed);
+            automationRoom.Request();
+        }
     });
+}
+
+void YAudioPluginBase::AddAutomationRoom()
+{
+    const int32_t missing = automationRoomWanted.load(std::memory_order_relaxed) - automation.GetRecordCount();
+    if (missing > 0)
+        automation.AddRoom(missing);
 }
 
 void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)

@@ -5,6 +5,7 @@
 #include "core/YString.h"
 #include "core/YStringSet.h"
 #include "module/YEvent.h"
+#include "module/YGrowthTask.h"
 #include "plugin/YMIDIOutputSink.h"
 #include "plugin/YParameterNameHash.h"
 #include "plugin/YParameterRecord.h"
@@ -85,6 +86,10 @@ public:
     // Changes of a normalised value smaller than this count as no change.
     static constexpr double kChangeThreshold = 1e-8;
     static constexpr int32_t kNameBlockBytes = YStringSet::kBlockBytes;
+    // Spare automation records kept on hand (a record holds one parameter's pending points):
+    // once fewer than half are left, more are added off the audio thread, so that this many are
+    // spare again beside those in use.
+    static constexpr int32_t kAutomationRoomRecords = 64;
 
     explicit YAudioPluginBase(const YPluginCreateInfo& record);
     ~YAudioPluginBase() override;
@@ -136,6 +141,9 @@ public:
     virtual void UpdateParameterList() { UpdateParameterList(true); }
     virtual void ResolveParameterReferences() {}
     virtual int32_t GetAutomatableCount() const { return automatableCount; }
+    // Whether the host renders offline: storage then grows inside the block, where no deadline
+    // applies, so that a render does not depend on a worker's timing.
+    virtual bool IsRenderingOfflineNow() const noexcept { return false; }
     // Rewrites a name that was not found; answers whether it rewrote it. The base rewrites
     // nothing.
     virtual bool TranslateParameterName(YString& name) const
@@ -530,9 +538,15 @@ protected:
     // Set while the plug-in's own block loop runs (its sub-plug-ins run inside it). Audio thread.
     std::atomic<bool> blockRunning{false};
     YAutomationQueue automation;
-    // Whether the queue holds a record for every table entry: set by the table's reserve, it makes
-    // entries appended later add their own record. Table and parameter lock paths.
+    // Whether the table's reserve ran: entries appended later get their slot for pending host
+    // values. Table and parameter lock paths.
     std::atomic<bool> automationReserved{false};
+    // Tops the queue's spare records up off the audio thread when they run low (declared after
+    // the queue: it goes first).
+    YGrowthTask automationRoom{[this] { AddAutomationRoom(); }};
+    // The records the queue should own: those in use when the spares ran low, and as many spare.
+    std::atomic<int32_t> automationRoomWanted{0};
+    void AddAutomationRoom();
     // Host changes that met busy locks; changes of the audio thread on their way to the GUI.
     YPendingHostValues pendingHostValues;
     YAudioThreadEditQueue audioThreadEdits;

@@ -197,8 +197,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 if (IsSleeping())
                     MarkAwake();
                 bound = true;
-                ProcessBlockLocked(inputs, outputs, n, transport);
-                BoundOutputs(outputs, n);
+                if (!ProcessBlockLocked(inputs, outputs, n, transport))
+                    BoundOutputs(outputs, n);
                 bound = false;
                 if (candidate)
                     CheckSilence(inputs, outputs, n);
@@ -249,13 +249,14 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     }
 }
 
-void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n,
+                                      const YTransportInfo& transport)
 {
     if (subOutputPointers.empty())
     {
         // Never set up: nothing to process with yet.
         ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
-        return;
+        return false;
     }
     UpdateTransport(transport);
     lastHostBlockLength = n;
@@ -263,17 +264,21 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     ProcessExtraChannels(inputs, outputs, n);
     if (IsBypassPassingThrough())
     {
-        ProcessPassThrough(inputs, outputs, n, true);
-        return;
+        // Bypassed (a child of a chain, most often): the input is bounded on its way out instead
+        // of copied and then bounded.
+        ProcessPassThrough(inputs, outputs, n, true, true);
+        return true;
     }
     UpdateModulationState();
     MeasureGainCompensationInput(inputs, n);
 
-    // Inputs that share the outputs' buffers, or that a channel mode rewrites, are copied first.
+    // Inputs that share the outputs' buffers, or that a stereo channel mode rewrites, are copied
+    // first; the surround modes only pick channels and leave the inputs as they are.
     const int32_t slots = int32_t(copiedInputPointers.size());
     float** in = inputBusCount > 0 ? inputs : nullptr;
-    if (in != nullptr && outputs != nullptr &&
-        (in[0] == outputs[0] || activeChannelMode != kLeftRight) && slots >= inputBusCount * busStride)
+    const bool modeRewritesInputs = activeChannelMode != kLeftRight && activeChannelMode < kSurround;
+    if (in != nullptr && outputs != nullptr && (in[0] == outputs[0] || modeRewritesInputs) &&
+        slots >= inputBusCount * busStride)
     {
         if (n > inputCopyChannelSamples)
         {
@@ -343,6 +348,7 @@ void YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     ApplyGainCompensation(outputs, n);
     ApplyOutputLimiter(outputs, n);
     ProcessBypassTail(in, outputs, n);
+    return false;
 }
 
 // --- Sub-blocks -----------------------------------------------------------------------------------
@@ -564,7 +570,9 @@ void YAudioPlugin::UpdateModulationState()
     // meter the meter flag. A propagation that found a lock busy asks for this once. A walk that
     // found nothing to step holds, with its meter list, until a multiparameter notes a change
     // (PrepareBlock answers from that state alone), a retry or another enabled state.
-    const bool retry = multiParameterRetry.exchange(false, std::memory_order_acq_rel);
+    // Read first: the exchange is a locked instruction, needed only when a retry was asked.
+    const bool retry = multiParameterRetry.load(std::memory_order_acquire) &&
+                       multiParameterRetry.exchange(false, std::memory_order_acq_rel);
     const bool enabled = multiParametersEnabled.load(std::memory_order_acquire);
     const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
     if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
@@ -736,16 +744,21 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
 {
     if (outputs == nullptr)
         return;
-    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+    // The counts are read once: every processor of a chain bounds its outputs each block.
+    const int32_t buses = outputBusCount;
+    const int32_t stride = GetBusStride();
+    const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+    const auto bound = YVectorKernels::BoundSamples.Get();
+    for (int32_t bus = 0; bus < buses; ++bus)
     {
-        for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+        for (int32_t c = 0; c < channels; ++c)
         {
-            float* channel = outputs[bus * busStride + c];
+            float* channel = outputs[bus * stride + c];
             if (channel == nullptr)
                 continue;
             // A NaN becomes 0, and so does a subnormal (which slows every later stage of the host
             // down).
-            YVectorKernels::BoundSamples(channel, channel, n, kOutputBound);
+            bound(channel, channel, n, kOutputBound);
         }
     }
 }

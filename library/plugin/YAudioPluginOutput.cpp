@@ -139,14 +139,18 @@ void YAudioPlugin::ProcessBypassTail(float** inputs, float** outputs, int32_t n)
     }
 }
 
-void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay)
+void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n, bool useDryDelay,
+                                      bool boundOutputs)
 {
     if (n <= 0 || outputs == nullptr)
         return;
     const int32_t pairs = inputs != nullptr ? std::min(inputBusCount, outputBusCount) : 0;
     const int32_t channels = std::min(processingChannelCount, busStride);
     const bool delayed = useDryDelay && !dryDelayLines.empty();
-    if (!useDryDelay || crossfadePosition >= kCrossfadeComplete)
+    const bool complete = !useDryDelay || crossfadePosition >= kCrossfadeComplete;
+    // A plain copy is bounded on the way; anything else is bounded once it is written.
+    const bool boundOnTheWay = boundOutputs && complete && !delayed;
+    if (complete)
     {
         for (int32_t bus = 0; bus < pairs; ++bus)
         {
@@ -155,10 +159,18 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
                 const float* input = inputs[bus * busStride + channel];
                 float* output = outputs[bus * busStride + channel];
                 const int32_t index = bus * processingChannelCount + channel;
-                if (input == nullptr || output == nullptr)
+                if (output == nullptr)
                     continue;
+                if (input == nullptr)
+                {
+                    if (boundOnTheWay)
+                        YVectorKernels::BoundSamples(output, output, n, kOutputBound);
+                    continue;
+                }
                 if (delayed && index < int32_t(dryDelayLines.size()))
                     dryDelayLines[index].Process(input, output, n);
+                else if (boundOnTheWay)
+                    YVectorKernels::BoundSamples(output, input, n, kOutputBound);
                 else
                     CopyChannel(input, output, n);
             }
@@ -215,6 +227,8 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
                 platform::ZeroFloats(output, n);
         }
     }
+    if (boundOutputs && !boundOnTheWay)
+        BoundOutputs(outputs, n);
     if (useDryDelay && (options.pluginFlags & kGainReductionDataFlag) != 0 && gainReductionData != nullptr)
         ForwardDisplayData(*this, gainReductionData, n, std::min(options.displayChannelLimit, channelCount));
 }
@@ -387,6 +401,16 @@ bool YAudioPlugin::CopyChannelModeInputs(float** inputs, int32_t n) noexcept
     return true;
 }
 
+bool YAudioPlugin::IsAnyProcessingChannelDisabled() const noexcept
+{
+    const int32_t channels =
+        std::min({GetProcessingChannelCount(), GetBusStride(), int32_t(channelEnableWorking.Count())});
+    for (int32_t channel = 0; channel < channels; ++channel)
+        if (channelEnableWorking[channel] == 0)
+            return true;
+    return false;
+}
+
 void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_t n)
 {
     channelModeGivenInputs = inputs;
@@ -399,6 +423,9 @@ void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_
     // own copies (ProcessSubBlocks), holding the same pointers the copy below would.
     if (IsStereoMode(activeChannelMode) &&
         (processingChannelCount != 2 || activeChannelMode == kLeftRight || activeChannelMode == kLeft))
+        return;
+    // So does a surround mode with every channel on (the mode of every child plug-in).
+    if (activeChannelMode >= kSurround && !IsAnyProcessingChannelDisabled())
         return;
     for (int32_t slot = 0; slot < slots; ++slot)
     {
@@ -457,10 +484,7 @@ void YAudioPlugin::PrepareChannelModes(float**& inputs, float**& outputs, int32_
     const auto enabled = [this](int32_t channel) {
         return channel >= channelEnableWorking.Count() || channelEnableWorking[channel] != 0;
     };
-    bool anyDisabled = false;
-    for (int32_t channel = 0; channel < channels; ++channel)
-        anyDisabled = anyDisabled || !enabled(channel);
-    if (!anyDisabled)
+    if (!IsAnyProcessingChannelDisabled())
         return;
     float** givenInputs = channelModeGivenInputs;
     float** givenOutputs = channelModeGivenOutputs;
@@ -551,7 +575,8 @@ void YAudioPlugin::CompleteChannelModes(float**& inputs, float**& outputs, int32
         }
     }
     channelModeCopied = false;
-    ReleaseScratchBuffer(channelModePooled);
+    if (channelModePooled != nullptr)
+        ReleaseScratchBuffer(channelModePooled);
 }
 
 void YAudioPlugin::ProcessAuditionDifference(float** inputs, float** outputs, int32_t n)

@@ -165,6 +165,8 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
                 topLock->BeginLoad();
             plugin.stateBitsB |= YParameterOwner::kDeferredSetupPending;
             plugin.ClearStoreFailure();
+            if (loading)
+                plugin.loadSetupState = YAudioPlugin::kLoadStoring;
             plugin.StoreAll(context);
             if (plugin.HasStoreFailure())
                 fail(plugin.GetStoreFailure());
@@ -204,6 +206,7 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
             sending.reset();
             if (loading)
             {
+                plugin.loadSetupState = YAudioPlugin::kNoLoad;
                 if (!wasSuspended)
                 {
                     plugin.stateBitsC &= uint8_t(~YAudioPluginBase::kRelaySuspended);
@@ -334,6 +337,8 @@ void YAudioPlugin::Store(YStoreContext& context)
         {
             stateBitsC |= kJumpOnNextBlock;
             Setup();
+            if (loadSetupState == kLoadStoring)
+                loadSetupState = kLoadSetUp;
         }
     }
     catch (const YException& exception)
@@ -563,7 +568,11 @@ void YAudioPlugin::OnSettingsLoaded()
 {
     if (!IsInitialized(*this))
         return;
-    Setup();
+    // Right after a load that set the plug-in up, a second set-up would make the same again.
+    if (loadSetupState == kLoadSetUp)
+        loadSetupState = kLoadStoring;
+    else
+        Setup();
     SetupDone.ExecutePendingEvent();
     if (pluginInterface != nullptr)
     {

@@ -35,12 +35,13 @@ YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YS
     record->borrowed = borrowed;
     record->name = nameSet.Add(fullName);
     records.Add(record.get());
-    // A table grown after its reserve (a module added while audio runs) gets the new entry's
-    // queue record now, so that automating every entry at once never allocates in the block, and
-    // a slot for the host changes that meet busy locks.
+    // A table grown after its reserve (a module added while audio runs) gets a slot for the host
+    // changes that meet busy locks, and a queue record while the spares still cover every entry,
+    // so that automating every entry of a small table at once never waits for more.
     if (automationReserved.load(std::memory_order_relaxed))
     {
-        automation.AddRoom();
+        if (automation.GetRecordCount() < std::min(records.Count(), kAutomationRoomRecords))
+            automation.AddRoom();
         pendingHostValues.Grow(records.Count());
     }
     YParameterRecord& added = *record.release();

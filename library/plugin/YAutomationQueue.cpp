@@ -44,13 +44,25 @@ void YAutomationQueue::DeleteList(YQueuedAutomation* head)
     }
 }
 
-void YAutomationQueue::AddRoom()
+YQueuedAutomation* YAutomationQueue::MakeRecord()
 {
     auto* record = new YQueuedAutomation;
-    record->previous = nullptr;
-    record->next = addedRoom.load(std::memory_order_relaxed);
-    while (!addedRoom.compare_exchange_weak(record->next, record, std::memory_order_release, std::memory_order_relaxed))
+    recordCount.fetch_add(1, std::memory_order_acq_rel);
+    return record;
+}
+
+void YAutomationQueue::AddRoom(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
     {
+        YQueuedAutomation* record = MakeRecord();
+        record->previous = nullptr;
+        record->next = addedRoom.load(std::memory_order_relaxed);
+        while (!addedRoom.compare_exchange_weak(record->next, record, std::memory_order_release,
+                                                std::memory_order_relaxed))
+        {
+        }
+        addedCount.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
@@ -62,6 +74,7 @@ void YAutomationQueue::TakeAddedRoom() noexcept
     {
         YQueuedAutomation* next = record->next;
         PushFreeBack(record);
+        addedCount.fetch_sub(1, std::memory_order_acq_rel);
         record = next;
     }
 }
@@ -70,7 +83,7 @@ void YAutomationQueue::Reserve(int32_t records)
 {
     TakeAddedRoom();
     while (queueCount + freeCount < records)
-        PushFreeBack(new YQueuedAutomation);
+        PushFreeBack(MakeRecord());
 }
 
 void YAutomationQueue::Unlink(YQueuedAutomation* record)
@@ -99,13 +112,13 @@ void YAutomationQueue::PushFreeBack(YQueuedAutomation* record)
     ++freeCount;
 }
 
-YQueuedAutomation* YAutomationQueue::TakeFree()
+YQueuedAutomation* YAutomationQueue::TakeFree(bool mayAllocate)
 {
     if (freeHead == nullptr)
         TakeAddedRoom();
     YQueuedAutomation* record = freeHead;
     if (record == nullptr)
-        return new YQueuedAutomation;
+        return mayAllocate ? MakeRecord() : nullptr;
     freeHead = record->next;
     (freeHead != nullptr ? freeHead->previous : freeTail) = nullptr;
     record->next = nullptr;
@@ -121,16 +134,23 @@ YQueuedAutomation* YAutomationQueue::Find(int32_t index) const
     return nullptr;
 }
 
-void YAutomationQueue::AddPoint(int32_t index, int32_t position, double current, double value, bool smoothed)
+bool YAutomationQueue::AddPoint(int32_t index, int32_t position, double current, double value, bool smoothed,
+                                bool mayAllocate)
 {
+    const bool wasMarked = endOfBlockMarked;
     if (position == kEndOfBlock)
         endOfBlockMarked = true;
     YQueuedAutomation* record = Find(index);
     if (record == nullptr)
     {
         if (std::fabs(current - value) < kChangeThreshold)
-            return;
-        record = TakeFree();
+            return true;
+        record = TakeFree(mayAllocate);
+        if (record == nullptr)
+        {
+            endOfBlockMarked = wasMarked;
+            return false;
+        }
         record->previous = nullptr;
         record->next = queueHead;
         (queueHead != nullptr ? queueHead->previous : queueTail) = record;
@@ -141,7 +161,7 @@ void YAutomationQueue::AddPoint(int32_t index, int32_t position, double current,
         record->smoothed = smoothed ? 1 : 0;
         record->points[0] = {0, current};
         record->points[1] = {position, value};
-        return;
+        return true;
     }
     int32_t slot;
     if (position == kEndOfBlock)
@@ -163,6 +183,7 @@ void YAutomationQueue::AddPoint(int32_t index, int32_t position, double current,
         record->count = static_cast<int8_t>(slot + 1);
     }
     record->points[slot] = {position, value};
+    return true;
 }
 
 void YAutomationQueue::Drop(int32_t index)

@@ -50,7 +50,8 @@ protected:
 // spare records, the end-of-block mark and the remaining-span mark, and the interpolation that
 // moves every automated parameter along its points between sub-blocks. Points are added under the
 // plug-in's parameter lock; the interpolation runs in the block loop, which holds the processing
-// and parameter locks. With Reserve called for the table's size, neither side allocates.
+// and parameter locks. Neither side allocates while spare records are on hand: the owner keeps
+// a few in reserve and has more added off the audio thread (AddRoom) when they run low.
 class YAutomationQueue
 {
 public:
@@ -65,21 +66,24 @@ public:
     YAutomationQueue& operator=(const YAutomationQueue&) = delete;
 
     // Makes sure the queue and the free list together hold at least this many records, so that
-    // every table index can have one without an allocation. Set-up thread.
+    // that many table indexes can have one without an allocation. Set-up thread.
     void Reserve(int32_t records);
-    // Sets aside one more record for a table entry added after the reserve, from any thread and
-    // without the parameter lock (a table may grow while the lock belongs to another thread): the
-    // record waits in a list of its own that the next record taken or Reserve moves to the free
-    // list, so that the audio thread finds it there instead of allocating.
-    void AddRoom();
+    // Sets aside count more records, from any thread and without the parameter lock (a worker
+    // tops the spares up while the lock belongs to the audio thread): they wait in a list of
+    // their own that the next record taken or Reserve moves to the free list, so that the audio
+    // thread finds them there instead of allocating.
+    void AddRoom(int32_t count = 1);
 
     // Adds the point {position, value} to the parameter's record: a new record starts at
     // {0, current} when the value differs from it; an existing one takes the point in position
     // order (a point at the position of a point that is not the last makes a step, at the
     // position of the last one replaces it, before later ones discards them; beyond 64 points
     // the last is overwritten). kEndOfBlock always goes to point 1, leaving two points, and sets
-    // the end-of-block mark. The position is already scaled and at least 1.
-    void AddPoint(int32_t index, int32_t position, double current, double value, bool smoothed);
+    // the end-of-block mark. The position is already scaled and at least 1. A new record comes
+    // from the spares, or without mayAllocate is not made when none is left: then the point is
+    // not queued and the answer is false.
+    bool AddPoint(int32_t index, int32_t position, double current, double value, bool smoothed,
+                  bool mayAllocate = true);
 
     // The record of the index, or null.
     YQueuedAutomation* Find(int32_t index) const;
@@ -112,6 +116,11 @@ public:
     bool IsEmpty() const { return queueHead == nullptr; }
     int32_t GetCount() const { return queueCount; }
     int32_t GetFreeCount() const { return freeCount; }
+    // The records a new queue entry can take without an allocation: the free list and what
+    // AddRoom set aside. Under the parameter lock.
+    int32_t GetSpareCount() const { return freeCount + addedCount.load(std::memory_order_acquire); }
+    // Every record the queue owns (queued, free and set aside). Any thread.
+    int32_t GetRecordCount() const { return recordCount.load(std::memory_order_acquire); }
     YQueuedAutomation* GetHead() const { return queueHead; }
     bool IsEndOfBlockMarked() const { return endOfBlockMarked; }
     int32_t GetRemainingSpan() const { return remainingSpan; }
@@ -120,7 +129,8 @@ private:
     void Unlink(YQueuedAutomation* record);
     void PushFreeFront(YQueuedAutomation* record);
     void PushFreeBack(YQueuedAutomation* record);
-    YQueuedAutomation* TakeFree();
+    YQueuedAutomation* TakeFree(bool mayAllocate);
+    YQueuedAutomation* MakeRecord();
     static void DeleteList(YQueuedAutomation* head);
 
     YQueuedAutomation* queueHead = nullptr;
@@ -128,6 +138,8 @@ private:
     int32_t queueCount = 0;
     // Records AddRoom set aside, not yet on the free list; linked through next.
     std::atomic<YQueuedAutomation*> addedRoom{nullptr};
+    std::atomic<int32_t> addedCount{0};
+    std::atomic<int32_t> recordCount{0};
     // Moves the records AddRoom set aside to the free list (under the parameter lock).
     void TakeAddedRoom() noexcept;
     YQueuedAutomation* freeHead = nullptr;

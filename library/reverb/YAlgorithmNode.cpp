@@ -37,11 +37,6 @@ double YAlgorithmNode::GetLoopDelay(int32_t channel)
     return GetLatency(channel);
 }
 
-double YAlgorithmNode::GetLoopDelayVariance(int32_t)
-{
-    return 0.0;
-}
-
 void YAlgorithmNode::AssignValues(int32_t, YNodeValues&)
 {
 }
@@ -100,14 +95,6 @@ double YNodeChildren::SumLoopDelays(int32_t channel)
     double sum = 0.0;
     for (auto& child : nodes)
         sum += child->GetLoopDelay(channel);
-    return sum;
-}
-
-double YNodeChildren::SumLoopDelayVariances(int32_t channel)
-{
-    double sum = 0.0;
-    for (auto& child : nodes)
-        sum += child->GetLoopDelayVariance(channel);
     return sum;
 }
 

@@ -40,16 +40,11 @@ public:
     // Delay in samples that the node puts on the channel (counts towards feedback loops).
     virtual int32_t GetLatency(int32_t channel);
     // Samples a signal spends in the node on average on one trip round a feedback loop that holds
-    // it: its latency, plus the delay lines of allpasses, which let part of a signal through at
-    // once but hold its energy for their delay on average. A loop's gain follows the sum over its
-    // nodes, so that every loop decays by 60 dB in the decay time whatever it holds. Set-up path,
-    // valid once the channel's values are assigned.
-    virtual double GetLoopDelay(int32_t channel);
-    // How far that delay spreads over frequency: the variance (in samples squared) of the node's
-    // group delay across the band. An allpass holds some frequencies far longer than its mean
-    // delay, and a loop's late tail keeps those frequencies (see EffectiveLoopDelay). Set-up
+    // it and that the loop's gain must cover: its latency (allpasses count none: their lines lose
+    // their own part of the decay, at every frequency alike). A loop's gain follows the sum over
+    // its nodes, so that every loop decays by 60 dB in the decay time whatever it holds. Set-up
     // path, valid once the channel's values are assigned.
-    virtual double GetLoopDelayVariance(int32_t channel);
+    virtual double GetLoopDelay(int32_t channel);
     // Takes the channel's values from the value set, in tree order.
     virtual void AssignValues(int32_t channel, YNodeValues& values);
     // Audio thread. The base copies input to output.
@@ -86,7 +81,6 @@ public:
     void AssignValues(int32_t channel, YNodeValues& values);
     int32_t SumLatencies(int32_t channel);
     double SumLoopDelays(int32_t channel);
-    double SumLoopDelayVariances(int32_t channel);
     double SumPowerGains();
 
 private:

@@ -19,18 +19,18 @@ void YAllpassArguments::Count(YNodeCounters& counters) const noexcept
         ++counters.aValues;
 }
 
-float YAllpassArguments::DrawCoefficient(double lineLength, YNodeValues& values) const noexcept
+float YAllpassArguments::DrawGain(YNodeValues& values) const noexcept
 {
-    const double decay = std::exp(lineLength * values.decayCoefficient);
-    const float e = decay < 1.0 ? static_cast<float>(decay) : 1.0f;
-    return e * (gainGiven ? gain : values.TakeA() * 0.6666667f);
+    return gainGiven ? gain : values.TakeA() * 0.6666667f;
 }
 
-void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient) noexcept
+
+void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient,
+                     float lineDecay) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
     {
-        const float d = line[i];
+        const float d = line[i] * lineDecay;
         const float h = input[i] - coefficient * d;
         output[i] = coefficient * h + d;
         line[i] = h;
@@ -55,21 +55,18 @@ int32_t YAllpassNode::GetLatency(int32_t)
     return 0;
 }
 
-double YAllpassNode::GetLoopDelay(int32_t channel)
+double YAllpassNode::GetLoopDelay(int32_t)
 {
-    return LineLength(channel);
-}
-
-double YAllpassNode::GetLoopDelayVariance(int32_t channel)
-{
-    return channel < coefficients.Count() ? AllpassDelayVariance(LineLength(channel), coefficients[channel]) : 0.0;
+    return 0.0;
 }
 
 void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     YDelayNode::AssignValues(channel, values);
     GrowForChannel(coefficients, channel);
-    coefficients[channel] = arguments.DrawCoefficient(LineLength(channel), values);
+    GrowForChannel(lineDecays, channel);
+    coefficients[channel] = arguments.DrawGain(values);
+    lineDecays[channel] = LineFeedbackGain(LineLength(channel), values.decayCoefficient);
 }
 
 void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
@@ -82,10 +79,11 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
     }
     YDelayLine& line = lines[channel];
     const float a = coefficients[channel];
+    const float g = lineDecays[channel];
     alignas(32) float delayed[kNodeBlockSamples];
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.ReadBlock(delayed, k);
-        RunAllpassChunk(delayed, input + done, output + done, k, a);
+        RunAllpassChunk(delayed, input + done, output + done, k, a, g);
         line.WriteBlock(delayed, k);
     });
 }
@@ -122,16 +120,9 @@ int32_t YAllpassNNode::GetLatency(int32_t)
     return 0;
 }
 
-double YAllpassNNode::GetLoopDelay(int32_t channel)
+double YAllpassNNode::GetLoopDelay(int32_t)
 {
-    return LineLength(channel) + children.SumLoopDelays(channel);
-}
-
-double YAllpassNNode::GetLoopDelayVariance(int32_t channel)
-{
-    if (channel >= coefficients.Count())
-        return 0.0;
-    return AllpassDelayVariance(GetLoopDelay(channel), coefficients[channel]) + children.SumLoopDelayVariances(channel);
+    return 0.0;
 }
 
 void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)
@@ -139,7 +130,10 @@ void YAllpassNNode::AssignValues(int32_t channel, YNodeValues& values)
     children.AssignValues(channel, values);
     YSplitDelayNode::AssignValues(channel, values);
     GrowForChannel(coefficients, channel);
-    coefficients[channel] = arguments.DrawCoefficient(GetLoopDelay(channel), values);
+    GrowForChannel(lineDecays, channel);
+    coefficients[channel] = arguments.DrawGain(values);
+    lineDecays[channel] =
+        LineFeedbackGain(LineLength(channel) + children.SumLoopDelays(channel), values.decayCoefficient);
     if (jointChannels)
         jointBlocks.Reserve(channel, 1);
 }
@@ -154,12 +148,13 @@ void YAllpassNNode::ProcessChannel(int32_t channel, const float* input, float* o
     }
     YSplitDelayLine& line = lines[channel];
     const float a = coefficients[channel];
+    const float g = lineDecays[channel];
     alignas(32) float delayed[kNodeBlockSamples];
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
         line.Read(delayed, k);
         for (int32_t i = 0; i < children.Count(); ++i)
             children[i]->ProcessChannel(channel, delayed, delayed, k);
-        RunAllpassChunk(delayed, input + done, output + done, k, a);
+        RunAllpassChunk(delayed, input + done, output + done, k, a, g);
         line.Write(delayed, k);
     });
 }
@@ -189,7 +184,7 @@ void YAllpassNNode::ProcessChannels(const float* const* inputs, float* const* ou
             children[i]->ProcessChannels(delayed, delayed, k, served);
         for (int32_t c = 0; c < served; ++c)
         {
-            RunAllpassChunk(delayed[c], inputs[c] + done, outputs[c] + done, k, coefficients[c]);
+            RunAllpassChunk(delayed[c], inputs[c] + done, outputs[c] + done, k, coefficients[c], lineDecays[c]);
             lines[c].Write(delayed[c], k);
         }
     });

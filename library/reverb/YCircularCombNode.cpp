@@ -89,8 +89,6 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
     int32_t limit = kNodeBlockSamples;
     double sumA = 0.0;
     double sumB = 0.0;
-    double meanDelay = 0.0;
-    double variance = 0.0;
     for (int32_t i = 0; i < t; ++i)
     {
         const int32_t delay = values.TakeDelay();
@@ -102,16 +100,13 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
         sumB += b * b;
         in[i] = a;
         out[i] = b;
-        // A trip round the ring passes every line, its child and its link child (assigned above).
-        meanDelay += ring[i].GetLength() + children[i]->GetLoopDelay(channel) + children[t + i]->GetLoopDelay(channel);
-        variance += children[i]->GetLoopDelayVariance(channel) + children[t + i]->GetLoopDelayVariance(channel);
     }
-    // Each line's gain covers its share of the whole trip, so that the ring decays at the set rate.
-    const double stretch = meanDelay > 0.0 ? EffectiveLoopDelay(meanDelay, variance) / meanDelay : 1.0;
+    // A trip round the ring passes every line, its child and its link child (assigned above): each
+    // line's gain covers its share of the trip, so that the ring decays at the set rate.
     for (int32_t i = 0; i < t; ++i)
     {
         const double share = ring[i].GetLength() + children[i]->GetLoopDelay(channel) + children[t + i]->GetLoopDelay(channel);
-        const float f = LineFeedbackGain(share * stretch, values.decayCoefficient);
+        const float f = LineFeedbackGain(share, values.decayCoefficient);
         const float b = out[i];
         feedback[i] = f;
         switch (factor)

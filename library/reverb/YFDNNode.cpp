@@ -114,8 +114,7 @@ void YFDNNode::AssignValues(int32_t channel, YNodeValues& values)
         const int32_t d = values.TakeDelay();
         // Line i's loop passes child i (assigned above).
         YAlgorithmNode* child = i < children.Count() ? children[i] : nullptr;
-        const double ride =
-            child ? EffectiveLoopDelay(child->GetLoopDelay(channel), child->GetLoopDelayVariance(channel)) : 0.0;
+        const double ride = child ? child->GetLoopDelay(channel) : 0.0;
         const float g = LineFeedbackGain(d + ride, values.decayCoefficient);
         state.lines[i].SetLength(d);
         const int32_t length = state.lines[i].GetLength();

@@ -37,8 +37,7 @@ void YNestedCombNode::AssignCombValues(int32_t channel, YNodeValues& values)
 {
     YSplitDelayNode::AssignValues(channel, values);
     // The loop holds the line and the children: their allpasses count with their delays.
-    const double loopLength = EffectiveLoopDelay(LineLength(channel) + children.SumLoopDelays(channel),
-                                                 children.SumLoopDelayVariances(channel));
+    const double loopLength = LineLength(channel) + children.SumLoopDelays(channel);
     GrowForChannel(feedbackGains, channel);
     GrowForChannel(outputGains, channel);
     arguments.DrawGains(loopLength, values, linear, feedbackGains[channel], outputGains[channel]);

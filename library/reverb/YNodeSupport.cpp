@@ -41,19 +41,6 @@ float LineFeedbackGain(double delay, double decayCoefficient) noexcept
     return decay < 1.0 ? static_cast<float>(decay) : 1.0f;
 }
 
-double AllpassDelayVariance(double delay, float coefficient) noexcept
-{
-    double square = static_cast<double>(coefficient) * coefficient;
-    square = square < 0.99 ? square : 0.99;
-    return delay * delay * 2.0 * square / (1.0 - square);
-}
-
-double EffectiveLoopDelay(double meanDelay, double variance) noexcept
-{
-    constexpr double kSpreadShare = 0.75;
-    return meanDelay + kSpreadShare * std::sqrt(variance > 0.0 ? variance : 0.0);
-}
-
 double LoopCompensation(float g, bool linear) noexcept
 {
     if (linear)

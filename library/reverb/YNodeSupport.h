@@ -85,14 +85,6 @@ int32_t ReadIntegerArgument(const YString& text) noexcept;
 // to float, at most 1. A NaN (from a broken setting) counts as no decay rather than reaching the
 // audio.
 float LineFeedbackGain(double delay, double decayCoefficient) noexcept;
-// The variance over frequency of the group delay of an allpass of a delay samples and coefficient
-// c: delay^2 x 2 c^2 / (1 - c^2), with c^2 held to 0.99 at the most. Its mean is the delay.
-double AllpassDelayVariance(double delay, float coefficient) noexcept;
-// The delay a loop's gain covers: the mean delay of a trip plus part of the spread of its nodes'
-// group delays (variance in samples squared). A loop decays fastest where its allpasses delay least
-// and slowest where they delay most; the tail that a 60 dB decay is measured on is ruled by the
-// slow frequencies, about three quarters of a standard deviation above the mean.
-double EffectiveLoopDelay(double meanDelay, double variance) noexcept;
 // The output factor that compensates a loop gain g: 1 - g for the linear ("x") forms, else
 // sqrt(1 - g^2) as 1 / sqrt(max(1 / (1 - g^2), 0.01)), in double.
 double LoopCompensation(float g, bool linear) noexcept;

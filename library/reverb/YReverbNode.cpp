@@ -98,7 +98,7 @@ void YReverbNetworkNode::AssignValues(int32_t channel, YNodeValues& values)
         for (int32_t k = 0; k < 4; ++k)
         {
             YAlgorithmNode* child = 4 * j + k < children.Count() ? children[4 * j + k] : nullptr;
-            extra[k] = child ? EffectiveLoopDelay(child->GetLoopDelay(channel), child->GetLoopDelayVariance(channel)) : 0.0;
+            extra[k] = child ? child->GetLoopDelay(channel) : 0.0;
         }
         YFDN4Node* block = blocks[j].get();
         block->AssignLines(channel, values, extra);

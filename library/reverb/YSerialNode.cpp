@@ -51,11 +51,6 @@ double YSerialNode::GetLoopDelay(int32_t channel)
     return children.SumLoopDelays(channel);
 }
 
-double YSerialNode::GetLoopDelayVariance(int32_t channel)
-{
-    return children.SumLoopDelayVariances(channel);
-}
-
 void YSerialNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     children.AssignValues(channel, values);
@@ -143,11 +138,6 @@ double YBypassNode::GetLoopDelay(int32_t channel)
     return bypassed ? 0.0 : YSerialNode::GetLoopDelay(channel);
 }
 
-double YBypassNode::GetLoopDelayVariance(int32_t channel)
-{
-    return bypassed ? 0.0 : YSerialNode::GetLoopDelayVariance(channel);
-}
-
 int32_t YParallelBase::GetLatency(int32_t channel)
 {
     const int32_t sum = children.SumLatencies(channel);
@@ -159,14 +149,6 @@ int32_t YParallelBase::GetLatency(int32_t channel)
 double YParallelBase::GetLoopDelay(int32_t channel)
 {
     const double sum = children.SumLoopDelays(channel);
-    if (serialTap)
-        return sum;
-    return children.IsEmpty() ? 0.0 : sum / children.Count();
-}
-
-double YParallelBase::GetLoopDelayVariance(int32_t channel)
-{
-    const double sum = children.SumLoopDelayVariances(channel);
     if (serialTap)
         return sum;
     return children.IsEmpty() ? 0.0 : sum / children.Count();

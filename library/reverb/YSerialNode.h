@@ -19,7 +19,6 @@ public:
     void Reset() override;
     int32_t GetLatency(int32_t channel) override;
     double GetLoopDelay(int32_t channel) override;
-    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -44,7 +43,6 @@ public:
     void SetArguments(YString text) override;
     // None while left out.
     double GetLoopDelay(int32_t channel) override;
-    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
@@ -69,7 +67,6 @@ public:
     // the loop delays (the mean unrounded).
     int32_t GetLatency(int32_t channel) override;
     double GetLoopDelay(int32_t channel) override;
-    double GetLoopDelayVariance(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,

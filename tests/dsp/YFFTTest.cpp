@@ -108,9 +108,9 @@ TYPED_TEST(YRealFFTTest, ForwardMatchesTheNaiveDftInPackedLayout)
     }
 }
 
-// Transforms of one size share their pass table: it outlives every transform but the last that
-// holds it, whichever order they go in, and is made again for the next one.
-TYPED_TEST(YRealFFTTest, TransformsOfOneSizeKeepTheirSharedTableAsOthersGo)
+// Transforms of one size share their pass table and FFTW plans: they outlive every transform but
+// the last that holds them, whichever order they go in, and are made again for the next one.
+TYPED_TEST(YRealFFTTest, TransformsOfOneSizeKeepTheirSharedTableAndPlansAsOthersGo)
 {
     using T = typename TestFixture::T;
     using Fft = typename TestFixture::Fft;
@@ -122,6 +122,9 @@ TYPED_TEST(YRealFFTTest, TransformsOfOneSizeKeepTheirSharedTableAsOthersGo)
         fft.Forward(data.data());
         for (int32_t i = 0; i < n; ++i)
             ASSERT_NEAR(data[i], static_cast<double>(expected[i]), TestFixture::Tolerance(n)) << "at " << i;
+        fft.Inverse(data.data());
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(data[i], x[i], TestFixture::Tolerance(n)) << "back at " << i;
     };
     auto first = std::make_unique<Fft>();
     Fft second;

@@ -4,15 +4,20 @@
 #include "eq/YBandFilterDesign.h"
 #include "eq/YBandParameter.h"
 #include "eq/YBandStage.h"
+#include "core/YCriticalSection.h"
 #include "module/YGuiTimer.h"
+#include "module/YTaskScheduler.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -587,7 +592,8 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
             stereo.bandCount = 5;
             stereo.SetBandCount(false);
             configure(stereo, 3);
-            stereo.needsUpdate = true;
+            // As the band parameters do: the harmonics of band 4 ask for their stage records.
+            MarkEqualizerChanged(&stereo);
         }
         if (call % 97 == 0)
         {
@@ -624,6 +630,142 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
     EXPECT_REALTIME_CLEAN(checker);
     EXPECT_TRUE(std::isfinite(energy));
     EXPECT_GT(energy, 0.0);
+}
+
+// The stage records follow the settings: a band's harmonics switched on through its parameter
+// need records the set-up did not make. They are added on the task scheduler under processLock;
+// until then the blocks allocate nothing and keep the last build (the same output as an
+// equalizer left alone), and from the rebuild after they land the output is the same, bit for
+// bit, as that of an equalizer that had the records from the start. Offline they are added in
+// the block at once.
+TEST(YDynamicBandProcessingTest, HarmonicsNeedingMoreStagesAreHeardOnceTheRecordsLand)
+{
+    struct Equalizer
+    {
+        explicit Equalizer(double setupDepth)
+        {
+            equalizer.processLock = &lock;
+            equalizer.bandCount = 5;
+            equalizer.SetBandCount(false);
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                YEqualizerBand& band = *equalizer.bands[i];
+                band.Enabled = i < 2;
+                band.type = i == 0 ? kDynamicPeak : kDynamicLowShelf;
+                band.X = 2.2 + 0.6 * i;
+                band.Y = 4.0;
+                band.Dynamics.Depth = 5.0;
+                band.Harmonics.Depth = i == 0 ? setupDepth : 0.0;
+            }
+            equalizer.Setup(2, kRate);
+            equalizer.bands[0]->Harmonics.Depth = 0.0;
+            equalizer.Process();
+        }
+        // Harmonics on band 0, as its "Harmonics" parameter sets them.
+        void SwitchHarmonicsOn()
+        {
+            equalizer.bands[0]->Harmonics.Depth = 0.6;
+            MarkEqualizerChanged(&equalizer);
+        }
+        void Run(const std::vector<float>& left, const std::vector<float>& right, int32_t n)
+        {
+            std::copy_n(left.begin(), n, out[0].begin());
+            std::copy_n(right.begin(), n, out[1].begin());
+            float* channels[] = {out[0].data(), out[1].data()};
+            if (equalizer.needsUpdate.exchange(false))
+                equalizer.Process();
+            equalizer.ProcessBlock(channels, nullptr, channels, n, 2);
+        }
+        bool Same(const Equalizer& other, int32_t n) const
+        {
+            return std::equal(out[0].begin(), out[0].begin() + n, other.out[0].begin()) &&
+                   std::equal(out[1].begin(), out[1].begin() + n, other.out[1].begin());
+        }
+
+        YCriticalSection lock;
+        YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
+        std::vector<float> out[2] = {std::vector<float>(256), std::vector<float>(256)};
+    };
+
+    YTaskScheduler scheduler; // no workers until the test lets the growth run
+    Equalizer grown(0.0);
+    Equalizer roomy(0.6);  // set up with the harmonics' records, switched on with grown
+    Equalizer alone(0.0);  // never switched on
+    grown.equalizer.GetStageGrowth().SetScheduler(&scheduler);
+    ASSERT_EQ(grown.equalizer.GetStageRoom(), 5);
+    ASSERT_EQ(roomy.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
+
+    Noise noise;
+    std::vector<float> left(256), right(256);
+    const auto next = [&](int32_t call) {
+        const int32_t n = 1 + call * 37 % 256;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            left[size_t(i)] = noise.Next(0.5f);
+            right[size_t(i)] = noise.Next(0.5f);
+        }
+        return n;
+    };
+    int32_t call = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (; call < 40; ++call)
+        {
+            if (call == 20)
+                grown.SwitchHarmonicsOn();
+            const int32_t n = next(call);
+            grown.Run(left, right, n);
+            roomy.Run(left, right, n);
+            alone.Run(left, right, n);
+            EXPECT_TRUE(grown.Same(alone, n)) << call;
+            EXPECT_TRUE(grown.Same(roomy, n)) << call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(grown.equalizer.GetStageRoom(), 5);
+    EXPECT_FALSE(grown.equalizer.needsUpdate);
+
+    // The worker adds the records (the blocks hold processLock while they run; here none runs).
+    scheduler.SetThreadCount(1);
+    for (int32_t tries = 0; tries < 20000 && grown.equalizer.GetStageRoom() < 5 + kHarmonicSwitchCount; ++tries)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    grown.equalizer.GetStageGrowth().WaitUntilIdle();
+    ASSERT_EQ(grown.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
+    EXPECT_TRUE(grown.equalizer.needsUpdate);
+    roomy.SwitchHarmonicsOn();
+    {
+        test::YRealtimeChecker checker;
+        bool differs = false;
+        for (; call < 80; ++call)
+        {
+            const int32_t n = next(call);
+            grown.Run(left, right, n);
+            roomy.Run(left, right, n);
+            alone.Run(left, right, n);
+            EXPECT_TRUE(grown.Same(roomy, n)) << call;
+            differs = differs || !grown.Same(alone, n);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_TRUE(differs);
+    }
+
+    // Offline the records come at once, inside the block that needs them (here a change that did
+    // not ask for them, as a band written directly).
+    Equalizer offline(0.0);
+    offline.equalizer.SetGrowInPlace(true);
+    offline.equalizer.bands[0]->Harmonics.Depth = 0.6;
+    offline.equalizer.needsUpdate = true;
+    offline.Run(left, right, 64);
+    EXPECT_EQ(offline.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
+    EXPECT_EQ(offline.equalizer.sectionCount, grown.equalizer.sectionCount);
+    EXPECT_GT(offline.equalizer.sectionCount, 2);
+
+    // A load (bands written directly, then the detectors sized off the audio thread) makes them
+    // at once too.
+    Equalizer loaded(0.0);
+    loaded.equalizer.bands[0]->Harmonics.Depth = 0.6;
+    loaded.equalizer.ReserveDetectorDelays();
+    EXPECT_EQ(loaded.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
 }
 
 // Set up on the set-up path, the first rebuild and every block after it run on the audio thread:

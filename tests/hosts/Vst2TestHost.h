@@ -4,7 +4,9 @@
 #include "platform/vst2/Vst2Interface.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -114,6 +116,37 @@ public:
         text[sizeof(text) - 1] = '\0';
         Dispatch(opcode, index, 0, text);
         return text;
+    }
+    // Seconds that a parameter's display and label read ("80 ms", "10.0 s"); NaN when they read
+    // no time.
+    double DisplayedSeconds(int32_t index)
+    {
+        namespace vst2 = platform::vst2;
+        const std::string display =
+            GetText(vst2::kEffGetParamDisplay, index) + " " + GetText(vst2::kEffGetParamLabel, index);
+        char* end = nullptr;
+        const double value = std::strtod(display.c_str(), &end);
+        if (end == display.c_str())
+            return std::nan("");
+        const std::string unit = end;
+        if (unit.find("ms") != std::string::npos)
+            return value / 1000.0;
+        return unit.find('s') != std::string::npos ? value : std::nan("");
+    }
+    // Sets a time parameter to the normalised value whose display is nearest seconds (the display
+    // grows with the value); answers the seconds it reads then.
+    double SetSeconds(int32_t index, double seconds)
+    {
+        float low = 0.0f;
+        float high = 1.0f;
+        for (int32_t step = 0; step < 30; ++step)
+        {
+            const float middle = 0.5f * (low + high);
+            SetParameter(index, middle);
+            (DisplayedSeconds(index) < seconds ? low : high) = middle;
+        }
+        SetParameter(index, high);
+        return DisplayedSeconds(index);
     }
     // Sets the rate and block size and switches processing on, as hosts do before audio.
     void Start(float rate, int32_t maxBlock)

@@ -366,7 +366,13 @@ TEST(YLFOParameterSetsTest, TheShiftMovesTheDetectedPitch)
         for (int32_t s = 0; s < kBlock; ++s)
             tone[size_t(s)] = float(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * double(block * kBlock + s) / 48000.0));
         for (int32_t i = 0; i < plugin.GetModulatorCount(); ++i)
-            results[size_t(i)] = plugin.Modulator(i).DetectPitch(channels, kBlock, false);
+        {
+            Modulator& m = plugin.Modulator(i);
+            results[size_t(i)] = m.DetectPitch(channels, kBlock, false);
+            // Each analysis worker is at the same place before the next block.
+            test::YRealtimeChecker::YPause pause;
+            m.pitch.worker.WaitUntilAnalysed();
+        }
     }
     EXPECT_REALTIME_CLEAN(checker);
     ASSERT_NEAR(results[0], -0.10505, 0.01) << "the tone is found";

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <numbers>
 #include <set>
 #include <string>
 #include <thread>
@@ -138,6 +139,79 @@ TEST(YLFOTest, TheModesThatAnalyseGetTheirDetectorOffTheAudioThread)
     EXPECT_EQ(s.detector, nullptr);
     s.Process(nullptr, 64, 2);
     EXPECT_EQ(s.GetMode(), Modulator::kNormal);
+}
+
+// The pitch source's analysis runs on the task scheduler: a block hands its input over and reads
+// what the worker found, allocating and waiting on nothing, and a new analysis size stops the
+// worker for the set-up and starts it again.
+TEST(YLFOTest, ThePitchSourceIsAnalysedByAWorkerAndTheBlockOnlyHandsItsInputOver)
+{
+    constexpr int32_t kBlock = 64;
+    ModulatorPlugin plugin(1);
+    plugin.Start(48000.0, kBlock);
+    Modulator& m = plugin.Modulator();
+    m.SetMode(Modulator::kPitch);
+    m.ServeDeferredSetup();
+    ASSERT_TRUE(m.pitch.worker.IsStarted());
+    std::vector<float> tone(kBlock);
+    const float* channels[1] = {tone.data()};
+    int64_t sample = 0;
+    const auto run = [&](int32_t blocks) {
+        double result = 0.0;
+        test::YRealtimeChecker checker;
+        for (int32_t block = 0; block < blocks; ++block)
+        {
+            for (float& s : tone)
+                s = float(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * double(sample++) / 48000.0));
+            result = m.DetectPitch(channels, kBlock, false);
+            test::YRealtimeChecker::YPause pause;
+            m.pitch.worker.WaitUntilAnalysed();
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        return result;
+    };
+    EXPECT_NEAR(run(960), -0.10505, 0.01) << "the tone is found";
+
+    m.pitch.fftSize.property.Write(14);
+    m.DetectPitch(channels, kBlock, false);
+    EXPECT_TRUE(m.IsDeferredSetupWanted()) << "the block leaves the new size to the set-up";
+    m.ServeDeferredSetup();
+    EXPECT_EQ(m.pitch.analyser->GetSize(), 16384);
+    ASSERT_TRUE(m.pitch.worker.IsStarted());
+    EXPECT_NEAR(run(1500), -0.10505, 0.01) << "found again at the new size";
+}
+
+// Offline, every block reads the frequency of all it handed over, as the analysis inside the
+// block finds it: a bounce does not depend on how fast the worker ran.
+TEST(YLFOTest, AnOfflineRenderReadsEachBlocksOwnAnalysis)
+{
+    constexpr int32_t kBlock = 64;
+    ModulatorPlugin worked(1), inline_(1);
+    for (ModulatorPlugin* plugin : {&worked, &inline_})
+    {
+        plugin->Start(48000.0, kBlock);
+        plugin->Modulator().SetMode(Modulator::kPitch);
+        plugin->Modulator().ServeDeferredSetup();
+    }
+    worked.SetRenderingOffline(true);
+    ASSERT_TRUE(worked.Modulator().pitch.worker.IsStarted());
+    inline_.Modulator().pitch.worker.Stop(); // the block analyses in place
+    std::vector<float> tone(kBlock);
+    const float* channels[1] = {tone.data()};
+    int32_t differing = 0;
+    for (int32_t block = 0; block < 1500; ++block)
+    {
+        // A glide from 220 Hz up, so the frequency moves from hop to hop.
+        for (int32_t i = 0; i < kBlock; ++i)
+        {
+            const double t = double(block * kBlock + i) / 48000.0;
+            tone[size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * (220.0 * t + 60.0 * t * t)));
+        }
+        const double expected = inline_.Modulator().DetectPitch(channels, kBlock, false);
+        if (worked.Modulator().DetectPitch(channels, kBlock, false) != expected)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(YLFOTest, TheAnalyserSizeFollowsTheRateAndTheAccuracyTheOverlap)

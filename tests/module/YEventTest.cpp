@@ -261,6 +261,39 @@ TEST_F(YEventTest, EitherSideMayBeDestroyedFirst)
     EXPECT_TRUE(event.ExecuteImmediately({}));
 }
 
+// A subscriber of many events (a plug-in hears every parameter) lists each once however many of
+// its subscriptions an event holds, and keeps an exact list as events go from anywhere in it,
+// leave it and come back; destroyed, it leaves every event.
+TEST_F(YEventTest, ASubscriberOfManyEventsListsEachOnceWhateverOrderTheyGoIn)
+{
+    constexpr int32_t kEvents = 64;
+    auto* listener = new Listener;
+    std::vector<std::unique_ptr<Event3>> events;
+    for (int32_t i = 0; i < kEvents; ++i)
+    {
+        events.push_back(std::make_unique<Event3>());
+        events.back()->Subscribe(listener, &Listener::OnEvent);
+        events.back()->Subscribe(listener, &Listener::OnOther);
+    }
+    EXPECT_EQ(listener->GetSubscribedEventCount(), kEvents);
+    events[10].reset();
+    events[0].reset();
+    events[kEvents - 1].reset();
+    events[20]->RemoveSubscriber(listener);
+    EXPECT_EQ(listener->GetSubscribedEventCount(), kEvents - 4);
+    events[20]->Subscribe(listener, &Listener::OnEvent);
+    events[20]->SubscribeOnce(listener, &Listener::OnOther);
+    EXPECT_EQ(listener->GetSubscribedEventCount(), kEvents - 3);
+    EXPECT_TRUE(events[20]->ExecuteImmediately({nullptr, nullptr, 7}));
+    EXPECT_EQ(listener->heard, (std::vector<intptr_t>{7, 1007}));
+    delete listener;
+    for (const std::unique_ptr<Event3>& event : events)
+    {
+        if (event != nullptr)
+            EXPECT_EQ(event->GetSubscriptionCount(), 0);
+    }
+}
+
 TEST_F(YEventTest, APendingPayloadRunDirectlyLeavesTheQueue)
 {
     Listener listener;

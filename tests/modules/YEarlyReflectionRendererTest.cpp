@@ -311,13 +311,13 @@ TEST(YEarlyReflectionRendererTest, CachedTapsFollowEveryValueTheyDependOn)
         double rate = kRate;
         Renderer::YTaps cached;
         for (int32_t set = 0; set < 2; ++set)
-            Renderer::CurrentTaps(*gen.g, set, rate, cached);
+            cached = Renderer::CurrentTaps(*gen.g, set, rate);
         c.change(gen, rate);
         for (int32_t set = 0; set < 2; ++set)
         {
             Renderer::YTaps fresh;
             Renderer::ComputeTaps(*gen.g, set, rate, fresh);
-            Renderer::CurrentTaps(*gen.g, set, rate, cached);
+            cached = Renderer::CurrentTaps(*gen.g, set, rate);
             ASSERT_EQ(cached.count, fresh.count);
             for (int32_t i = 0; i < fresh.count; ++i)
             {
@@ -460,7 +460,8 @@ TEST(YEarlyReflectionRendererTest, LinesPastTheTapsInUseStayUntouched)
     EXPECT_EQ(std::vector<float>(third.GetData(), third.GetData() + third.GetLength()), before);
 }
 
-// After SizeLines (the set-up) the blocks allocate nothing, in every mode.
+// After SizeLines (the set-up) the blocks allocate nothing and find their taps computed, in every
+// mode.
 TEST(YEarlyReflectionRendererTest, SizedLinesRenderWithoutAllocation)
 {
     for (int32_t mode = 0; mode < 7; ++mode)
@@ -472,6 +473,15 @@ TEST(YEarlyReflectionRendererTest, SizedLinesRenderWithoutAllocation)
             for (int32_t i = 0; i < 64; ++i)
                 gen.Tap(s, i, (i + 1 + s) / 66.0, (i % 2 ? -0.9 : 0.9));
         Renderer::SizeLines(*gen.g, 2, kRate);
+        for (int32_t s = 0; s < 2; ++s)
+        {
+            Renderer::YTaps fresh;
+            Renderer::ComputeTaps(*gen.g, s, kRate, fresh);
+            const auto& cache = gen.g->tapCache[s];
+            ASSERT_TRUE(cache.valid) << mode;
+            ASSERT_EQ(cache.taps.count, fresh.count) << mode;
+            EXPECT_EQ(cache.taps.delays[fresh.count - 1], fresh.delays[fresh.count - 1]) << mode;
+        }
         Signal a = Noise(1024, 5), b = Noise(1024, 6), ya(1024), yb(1024), chunk(1024);
         const float* in[2] = {a.data(), b.data()};
         float* out[2] = {ya.data(), yb.data()};

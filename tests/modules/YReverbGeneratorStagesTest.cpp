@@ -167,6 +167,101 @@ TEST(YReverbGeneratorStagesTest, ModulationSwingsAcrossTheSpan)
     EXPECT_EQ(m.head.modulation[0].buffer.GetPosition(), 0); // 1,024 steps round a ring of 512
 }
 
+// The modulated read sample by sample, as the stage defines it: each input sample is read back at
+// its read point (offset plus base) by cubic Hermite interpolation over the ring, then written.
+void ReadPlainly(YReverbModulationRecord& record, const float* x, float* y, const double* offsets, int32_t n)
+{
+    const int32_t size = record.buffer.GetLength();
+    float* ring = record.buffer.GetData();
+    int32_t write = record.buffer.GetPosition();
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double point = offsets[k] + record.baseReadOffset;
+        const int32_t whole = int32_t(point);
+        const float f = float(point - double(whole));
+        const auto tap = [&](int32_t t) { return ring[(size + write + whole + t) & (size - 1)]; };
+        const float ym1 = tap(-1), y0 = tap(0), y1 = tap(1), y2 = tap(2);
+        const float sample = x[k];
+        y[k] = y0 + f * ((y1 - ym1) * 0.5f +
+                         f * (2.0f * y1 + ym1 + (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1))) * 0.5f));
+        ring[write] = sample;
+        write = (write + 1) & (size - 1);
+    }
+    record.buffer.SetPosition(write);
+}
+
+// Whatever the block sizes, in place or not, at slow and very fast swings (at 192 kHz a fast full
+// swing spreads a block's read points wider than the stage's straight copy of the taps) and with
+// a read base other than Setup's (points ahead of the write point or more than a ring behind), the
+// stage reads exactly what the plain sample-by-sample read gives.
+TEST(YReverbGeneratorStagesTest, ModulationReadsExactlyThePlainReadAtAnyBlockSize)
+{
+    const struct
+    {
+        double sampleRate;
+        double depth;
+        double rate;
+        bool inPlace;
+        double base; // 0: Setup's
+    } cases[] = {
+        {48000.0, 0.147, 0.328, false, 0.0},
+        {48000.0, 1.0, 3.0, true, 0.0},
+        {44100.0, 0.6, 40.0, false, 0.0},
+        {192000.0, 1.0, 150.0, true, 0.0},
+        {48000.0, 1.0, 2.0, false, 600.0},
+        {48000.0, 1.0, 2.0, true, 100.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, depth " << c.depth << ", rate " << c.rate << ", base " << c.base);
+        const int32_t span = int32_t(c.sampleRate * 0.005);
+        YReverbGeneratorHead head, plain;
+        uint64_t seed = 0x27659335, plainSeed = seed;
+        head.Setup(2, span, seed);
+        plain.Setup(2, span, plainSeed);
+        for (int32_t ch = 0; ch < 2 && c.base != 0.0; ++ch)
+        {
+            head.modulation[ch].baseReadOffset = c.base;
+            plain.modulation[ch].baseReadOffset = c.base;
+        }
+        YPercentParameter depth, rate;
+        Set(depth, c.depth);
+        rate.property.SetRange(0.0, 1000.0);
+        rate.property.Write(c.rate);
+        rate.SyncAppliedValue();
+        uint32_t state = 7;
+        for (const int32_t n : {1, 7, 64, 1000, 1024, 300, 256, 257, 13})
+        {
+            SCOPED_TRACE(n);
+            Buffers in(2, n), out(2, n), expected(2, n);
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (float& v : in.data[ch])
+                {
+                    state = state * 1664525u + 1013904223u;
+                    v = float(int32_t(state)) * 4.656613e-10f;
+                }
+            std::vector<double> offsets(n);
+            float* const* outputs = c.inPlace ? in.Pointers() : out.Pointers();
+            for (int32_t ch = 0; ch < 2; ++ch)
+                expected.data[ch] = in.data[ch];
+            bool modulated = false;
+            {
+                test::YRealtimeChecker checker;
+                modulated = Stages::Modulate(head, span, depth, rate, c.sampleRate, in.Pointers(), outputs,
+                                             offsets.data(), 2, n);
+                EXPECT_REALTIME_CLEAN(checker);
+            }
+            ASSERT_TRUE(modulated);
+            for (int32_t ch = 0; ch < 2; ++ch)
+            {
+                ReadPlainly(plain.modulation[ch], expected.data[ch].data(), expected.data[ch].data(), offsets.data(), n);
+                ASSERT_EQ(Signal(outputs[ch], outputs[ch] + n), expected.data[ch]) << ch;
+                ASSERT_EQ(head.modulation[ch].buffer.GetPosition(), plain.modulation[ch].buffer.GetPosition());
+            }
+        }
+    }
+}
+
 TEST(YReverbGeneratorStagesTest, OutputStagePanoramaWideningPredelayAndInvert)
 {
     StagePlugin stereo(2);

@@ -43,6 +43,7 @@ public:
     // Output bus b = input bus b (silence where there is no input bus).
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
     {
+        firstInputSeen = inputs != nullptr ? inputs[0] : nullptr;
         const int32_t stride = GetBusStride();
         for (int32_t bus = 0; bus < GetOutputBusCount(); ++bus)
         {
@@ -138,6 +139,8 @@ public:
     int32_t broadcast = 0;
     int32_t notifications = 0;
     int32_t forwarded = 0;
+    // The first input channel the last block's audio operation read.
+    const float* firstInputSeen = nullptr;
     std::vector<YMIDIEvent> notes;
     std::vector<VoiceCall> voiceCalls;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace corvale
@@ -120,10 +121,10 @@ TEST(YAudioPluginAutomationTest, HostChangesAndMIDIOnTheAudioThreadNeitherWaitNo
     EXPECT_REALTIME_CLEAN(checker);
 }
 
-// A parameter appended after the table was built (as a module added while audio runs) has its
-// queue record too: automating every entry within one block does not allocate on the audio
-// thread.
-TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsInTheQueuesReserve)
+// A parameter appended after the table was built (as a module added while audio runs) is
+// automated like the others: automating every entry within one block does not allocate on the
+// audio thread, and once the spare records cover the grown table every entry is queued.
+TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsAutomatedWithoutAllocating)
 {
     // Declared first: the plug-in's records point at it until the plug-in goes.
     YNumberParameter extra;
@@ -136,6 +137,8 @@ TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsInTheQueuesReserv
         f.plugin.AddParameter(&extra, YString());
     }
     const int32_t entries = f.plugin.GetParameterCount();
+    const int32_t last = entries - 1;
+    ASSERT_EQ(f.plugin.GetParameter(last), &extra);
     f.RunBlock(16);
     {
         test::YRealtimeChecker checker;
@@ -145,13 +148,69 @@ TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsInTheQueuesReserv
             // controllers) queue them.
             f.plugin.EnterBlockLoop();
             for (int32_t index = 0; index < entries; ++index)
-                f.plugin.SetParameterEdited(5 + index, index, (round + index) % 2 == 0 ? 0.25 : 0.75);
+                f.plugin.SetParameterEdited(5, index, (round + index) % 2 == 0 ? 0.25 : 0.75);
             f.plugin.LeaveBlockLoop();
-            EXPECT_EQ(f.plugin.GetAutomationQueue().GetCount(), entries);
+            if (f.plugin.GetAutomationQueue().GetRecordCount() >= entries + YAudioPluginBase::kAutomationRoomRecords)
+                EXPECT_EQ(f.plugin.GetAutomationQueue().GetCount(), entries);
             f.RunBlock(32);
+            EXPECT_DOUBLE_EQ(extra.GetApplied(), (round + last) % 2 == 0 ? 0.25 : 0.75);
         }
         EXPECT_REALTIME_CLEAN(checker);
     }
+}
+
+// A table larger than the spare records: automating every entry inside the block loop allocates
+// nothing; the entries beyond the spares apply at once, and the records added off the audio
+// thread follow what the bursts took, so that after a few every entry is queued. An offline
+// render makes its records in place at once.
+TEST(YAudioPluginAutomationTest, EntriesBeyondTheSpareRecordsApplyAtOnceUntilMoreArrive)
+{
+    constexpr int32_t kCount = 3 * YAudioPluginBase::kAutomationRoomRecords;
+    Fixture f(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(f.plugin.GetParameter(i), &f.plugin.Parameter(i));
+    EXPECT_EQ(f.plugin.GetAutomationQueue().GetRecordCount(), YAudioPluginBase::kAutomationRoomRecords);
+    f.RunBlock(16);
+    int32_t rounds = 0;
+    int32_t queued = 0;
+    {
+        test::YRealtimeChecker checker;
+        // A burst of every P entry to one value inside the block loop: queued, or applied at once
+        // for want of a record; the block then brings the queued ones there.
+        for (; rounds < 1000 && queued < kCount; ++rounds)
+        {
+            const double value = rounds % 2 == 0 ? 0.25 : 0.75;
+            f.plugin.EnterBlockLoop();
+            for (int32_t i = 0; i < kCount; ++i)
+                f.plugin.SetParameterEdited(5, i, value);
+            f.plugin.LeaveBlockLoop();
+            queued = 0;
+            for (int32_t i = 0; i < kCount; ++i)
+            {
+                if (f.plugin.GetAutomationQueue().Find(i) != nullptr)
+                    ++queued;
+                else
+                    EXPECT_DOUBLE_EQ(f.plugin.Applied(i), value) << i;
+            }
+            EXPECT_GE(queued, YAudioPluginBase::kAutomationRoomRecords);
+            f.RunBlock(32);
+            for (int32_t i = 0; i < kCount; ++i)
+                EXPECT_DOUBLE_EQ(f.plugin.Applied(i), value) << i;
+            test::YRealtimeChecker::YPause pause;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(queued, kCount) << "after " << rounds << " bursts";
+
+    Fixture offline(kCount);
+    offline.plugin.SetRenderingOffline(true);
+    offline.RunBlock(16);
+    offline.plugin.EnterBlockLoop();
+    for (int32_t i = 0; i < kCount; ++i)
+        offline.plugin.SetParameterEdited(5, i, 0.25);
+    offline.plugin.LeaveBlockLoop();
+    EXPECT_EQ(offline.plugin.GetAutomationQueue().GetCount(), kCount);
 }
 
 // A plug-in without a host of its own (a processor whose parent forwards the host's changes) gets

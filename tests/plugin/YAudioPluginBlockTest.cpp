@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -324,6 +325,45 @@ TEST(YAudioPluginBlockTest, NaNInfiniteAndHugeValuesNeverReachTheOutputs)
         if (c.throwsAtStart)
         {
             EXPECT_EQ(rig.driver.Output(1)[96], -100000.0f);
+        }
+    }
+}
+
+TEST(YAudioPluginBlockTest, ABypassPassingTheInputThroughBoundsItOnTheWay)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float in[] = {0.25f, std::nanf(""), inf, -inf, 1e30f, -1e30f, 1e-40f, -0.0f, -0.5f};
+    const float out[] = {0.25f, 0.0f, 100000.0f, -100000.0f, 100000.0f, -100000.0f, 0.0f, 0.0f, -0.5f};
+    constexpr int32_t n = int32_t(std::size(in));
+    for (const bool smart : {false, true})
+    {
+        SCOPED_TRACE(smart ? "smart bypass, past its fade" : "plain bypass");
+        Rig rig;
+        BlockPlugin& plugin = *rig.plugin;
+        plugin.smartBypass = smart;
+        plugin.SetBypass(true);
+        rig.Fill(0.25f);
+        rig.driver.RunBlocks(std::vector<int32_t>(100, 480), 1);
+        const int64_t processed = plugin.samplesProcessed;
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(std::begin(in), std::end(in), rig.driver.Input(c));
+        rig.driver.RunBlocks({n}, 0);
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        EXPECT_EQ(plugin.samplesProcessed, processed);
+        // Through the host's buffers, and in place.
+        std::vector<float> left(std::begin(in), std::end(in));
+        std::vector<float> right(std::begin(in), std::end(in));
+        float* inPlace[2] = {left.data(), right.data()};
+        plugin.ProcessBlock(inPlace, inPlace, n, YTransportInfo());
+        for (int32_t i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(i);
+            for (const float x :
+                 {rig.driver.Output(0)[i], rig.driver.Output(1)[i], left[size_t(i)], right[size_t(i)]})
+            {
+                ASSERT_EQ(x, out[i]);
+                ASSERT_EQ(std::signbit(x), std::signbit(out[i]));
+            }
         }
     }
 }

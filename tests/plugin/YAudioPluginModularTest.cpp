@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <new>
@@ -190,27 +191,55 @@ TEST(YAudioPluginModularTest, LatencyOfTheChainIsTheSumOfEachRowsSlowestProcesso
     EXPECT_EQ(rig.product->GetProcessor(2), rig.product->GetCell(1, 3));
 }
 
-TEST(YAudioPluginModularTest, GridsSoundAsComputedByHand)
+TEST(YAudioPluginModularTest, GridsSoundAsComputedByHandAsTheChannelCountChanges)
 {
     constexpr int32_t d = test::FixedLatencyKind::kLatency;
-    // Lane 0: delay; lane 1: delay, then delay again; lane 3 untouched (not mixed).
+    // Lane 0: delay; lane 1: delay, then delay again (on the lanes only); lane 3 untouched (not
+    // mixed).
     ModularRig rig;
     rig.Place(0, 0, test::kFixedLatencyId);
     rig.Place(1, 0, test::kFixedLatencyId);
     rig.Place(1, 1, test::kFixedLatencyId);
     ASSERT_EQ(rig.product->GetProcessingLatency(), 2 * d);
-    for (int32_t block = 0; block < 6; ++block)
+    for (const int32_t channels : {2, 1, 2})
     {
-        const int64_t start = rig.position;
-        rig.Run(48);
-        for (int32_t i = 0; i < 48; ++i)
+        SCOPED_TRACE(channels);
+        rig.driver.Configure(48000.0, channels, 512);
+        rig.position = 0;
+        for (int32_t block = 0; block < 6; ++block)
         {
+            const int64_t start = rig.position;
+            rig.Run(48);
             // Lane 0 is delayed by its processor and then by row 1's alignment; lane 1 by both
-            // of its processors: each carries the input 2d samples late.
-            const float expected = 2.0f * ModularRig::In(start + i - 2 * d);
-            ASSERT_EQ(rig.driver.Output(0)[i], expected) << "sample " << start + i;
-            ASSERT_EQ(rig.driver.Output(1)[i], -expected) << "sample " << start + i;
+            // of its processors: each carries the input 2d samples late (after a set-up, from
+            // the first sample that has this run's input behind it).
+            for (int64_t t = std::max<int64_t>(start, 2 * d); t < start + 48; ++t)
+            {
+                const float expected = 2.0f * ModularRig::In(t - 2 * d);
+                ASSERT_EQ(rig.driver.Output(0)[t - start], expected) << "sample " << t;
+                if (channels == 2)
+                    ASSERT_EQ(rig.driver.Output(1)[t - start], -expected) << "sample " << t;
+            }
         }
+    }
+}
+
+TEST(YAudioPluginModularTest, ProcessorsReadTheirLaneBuffersWithoutACopy)
+{
+    // Every processor's plug-in runs in a child's surround mode with all channels on: it reads
+    // the lane buffers it is handed, which it leaves as they came.
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    rig.Run(64);
+    ASSERT_EQ(rig.product->GetRoutingNodeCount(), 2);
+    const YAudioPluginModular::RoutingNode& second = rig.product->GetRoutingNode(1);
+    EXPECT_EQ(rig.KindAt(0, 1).firstInputSeen, second.inputPointers[0]);
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(second.inputPointers[0][i], ModularRig::In(i));
+        ASSERT_EQ(rig.driver.Output(0)[i], ModularRig::In(i));
+        ASSERT_EQ(rig.driver.Output(1)[i], -ModularRig::In(i));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
         float** in = inputs;
         float** out = outputs;
         PrepareChannelModes(in, out, n);
+        preparedInputs = in;
+        preparedOutputs = out;
         Process(in, out, n);
         CompleteChannelModes(in, out, n);
         EXPECT_EQ(in, inputs);
@@ -116,6 +119,9 @@ public:
         forwardedChannels = channels;
     }
     void SetGainReductionData(const float* const* gains) { gainReductionData = gains; }
+    // The arrays the last channel-mode block processed on.
+    float** preparedInputs = nullptr;
+    float** preparedOutputs = nullptr;
 
     using YAudioPlugin::ApplyOutputLimiter;
     using YAudioPlugin::ClipOversampledOutput;
@@ -412,22 +418,44 @@ TEST(YAudioPluginOutputTest, RightModeDelaysTheUnprocessedLeftChannelByTheLatenc
 
 TEST(YAudioPluginOutputTest, SurroundMasksProcessTheEnabledChannelsAndPassTheOthersDelayedWithTheirGains)
 {
-    OutputPlugin plugin;
-    plugin.mask = {1, 0, 1, 0};
-    plugin.gains = {1.0, 0.5, 2.0, 1.0};
-    plugin.Configure(4, 1, 1, YAudioPlugin::kSurround, 10, 10);
-    ASSERT_EQ(plugin.GetChannelCount(), 2);
-    Buffers in(1, 4, 32), out(1, 4, 32);
-    for (int32_t c = 0; c < 4; ++c)
-        in.Fill(0, c, float(c + 1));
-    plugin.RunChannelModeBlock(in.Get(), out.Get(), 32);
-    for (int32_t i = 0; i < 32; ++i)
+    struct Case
     {
-        const float passed = i < 10 ? 0.0f : 1.0f;
-        ASSERT_FLOAT_EQ(out.Channel(0, 0)[size_t(i)], 2.0f);
-        ASSERT_FLOAT_EQ(out.Channel(0, 1)[size_t(i)], 2.0f * 0.5f * passed);
-        ASSERT_FLOAT_EQ(out.Channel(0, 2)[size_t(i)], 6.0f * 2.0f);
-        ASSERT_FLOAT_EQ(out.Channel(0, 3)[size_t(i)], 4.0f * passed);
+        const char* name;
+        std::vector<uint8_t> mask;
+        int32_t latency;
+    };
+    const Case cases[] = {
+        {"two channels off", {1, 0, 1, 0}, 10},
+        // Every channel on: processed on the given arrays, as they come.
+        {"every channel on", {1, 1, 1, 1}, 0},
+    };
+    const double gains[] = {1.0, 0.5, 2.0, 1.0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OutputPlugin plugin;
+        plugin.mask = c.mask;
+        plugin.gains.assign(std::begin(gains), std::end(gains));
+        plugin.Configure(4, 1, 1, YAudioPlugin::kSurround, c.latency, c.latency);
+        ASSERT_EQ(plugin.GetChannelCount(), int32_t(std::count(c.mask.begin(), c.mask.end(), uint8_t(1))));
+        Buffers in(1, 4, 32), out(1, 4, 32);
+        for (int32_t channel = 0; channel < 4; ++channel)
+            in.Fill(0, channel, float(channel + 1));
+        plugin.RunChannelModeBlock(in.Get(), out.Get(), 32);
+        const bool allOn = plugin.GetChannelCount() == 4;
+        EXPECT_EQ(plugin.preparedInputs == in.Get(), allOn);
+        EXPECT_EQ(plugin.preparedOutputs == out.Get(), allOn);
+        for (int32_t channel = 0; channel < 4; ++channel)
+        {
+            // A processed channel is doubled; one that is off passes, delayed like the processing.
+            const float level = float(channel + 1) * float(gains[channel]);
+            for (int32_t i = 0; i < 32; ++i)
+            {
+                const float expected =
+                    c.mask[size_t(channel)] != 0 ? 2.0f * level : (i < c.latency ? 0.0f : level);
+                ASSERT_FLOAT_EQ(out.Channel(0, channel)[size_t(i)], expected) << channel << " " << i;
+            }
+        }
     }
 }
 

@@ -120,6 +120,11 @@ public:
             throw YException(YString("global settings unreadable"));
         }
     }
+    void SetupProcessing() override
+    {
+        ++setups;
+        YAudioPlugin::SetupProcessing();
+    }
     void OnSettingsLoaded() override
     {
         ++announcements;
@@ -165,6 +170,7 @@ public:
     // The next loads of the global settings that raise.
     int32_t failingGlobalLoads = 0;
     int32_t announcements = 0;
+    int32_t setups = 0;
     int32_t seenSendingCount = -1;
 };
 
@@ -514,6 +520,30 @@ TEST_F(YAudioPluginStateTest, ANestedLoadAnnouncesOnceAndReportsMissingResources
     EXPECT_EQ(child.announcements, 1);
     child.pluginStoreObserver = nullptr;
     parent->subPlugins.clear();
+}
+
+// A load through StoreLock sets the plug-in up once for what it loaded: its announcement finds
+// the set-up made. An announcement of anything else, also after a failed load, still sets up.
+TEST_F(YAudioPluginStateTest, ALoadSetsUpOnceAndOtherAnnouncementsStillSetUp)
+{
+    auto plugin = Make(0, 0);
+    plugin->SetHostSampleRate(48000.0);
+    YXMLNode root("Statesettings");
+    YStoreContext context(0, &root);
+    plugin->setups = 0;
+    EXPECT_TRUE(StoreLock(*plugin, context));
+    EXPECT_EQ(plugin->announcements, 1);
+    EXPECT_EQ(plugin->setups, 1);
+
+    plugin->OnSettingsLoaded();
+    EXPECT_EQ(plugin->setups, 2) << "an announcement outside a load sets up";
+
+    plugin->failingGlobalLoads = 1;
+    YStoreContext failing(0, &root);
+    EXPECT_FALSE(StoreLock(*plugin, failing));
+    const int32_t afterFailure = plugin->setups;
+    plugin->OnSettingsLoaded();
+    EXPECT_EQ(plugin->setups, afterFailure + 1) << "a failed load leaves no set-up to skip behind";
 }
 
 // --- The parameter lock ------------------------------------------------------------------------------------

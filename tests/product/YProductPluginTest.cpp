@@ -260,9 +260,9 @@ TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)
         }
     }
     // The macros' links (those of the saturators only once that kind exists) and the reverbs'
-    // ("Mod speed" reaches all three late generators).
+    // ("Mod speed" reaches all three late generators, "Mod range" their modulation depth and switch).
     const bool saturators = product.FindModuleTypeWithAliases(YString("Saturator"))->HasFactory();
-    EXPECT_EQ(links, (saturators ? 84 : 78) + 3 * 34);
+    EXPECT_EQ(links, (saturators ? 84 : 78) + 3 * 40);
 }
 
 TEST(YProductPluginTest, ModeEnablesOneVoiceAndUnmutesItsMixerInput)

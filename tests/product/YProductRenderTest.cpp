@@ -1,6 +1,7 @@
 #include "ProductTestSupport.h"
 
 #include "hosts/YHostQueryLock.h"
+#include "support/TailMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <complex>
 #include <cstdlib>
 #include <string>
 #include <random>
@@ -70,6 +72,71 @@ std::vector<float> RenderImpulse(ProductRig& rig, double dryWet, int32_t length)
         output.insert(output.end(), driver.Output(0), driver.Output(0) + 480);
     }
     return output;
+}
+
+// Calls check with the normalised value of the named parameter of late generators 1 to 3 in each
+// of the three reverbs ("Modulation - Depth" ...).
+template <typename Check>
+void EachLateGeneratorValue(ProductRig& rig, const char* what, const Check& check)
+{
+    for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
+    {
+        YAudioPlugin* reverb = rig.product->FindModule(YString(voice)).GetPlugin();
+        for (const char* generator : {"1", "2", "3"})
+        {
+            const std::string name = std::string("Late reflections ") + generator + " - " + what;
+            SCOPED_TRACE(std::string(voice) + " - " + name);
+            const int32_t index = reverb->FindParameter(YString(name.c_str()));
+            ASSERT_GE(index, 0);
+            check(reverb->GetParameter(index)->GetNormalizedValue());
+        }
+    }
+}
+
+// Channel 0 of the fully wet product fed a steady 1 kHz tone: the 131,072 samples after a second.
+std::vector<float> RenderWetTone(ProductRig& rig)
+{
+    constexpr int32_t kBlock = 480;
+    constexpr int32_t kSettle = 48000;
+    constexpr int32_t kLength = kSettle + 131072;
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    std::vector<float> output;
+    for (int32_t at = 0; at < kLength; at += kBlock)
+    {
+        for (int32_t i = 0; i < kBlock; ++i)
+        {
+            const float x = 0.25f * float(std::sin(2.0 * 3.141592653589793 * 1000.0 * double(at + i) / 48000.0));
+            driver.Input(0)[i] = x;
+            driver.Input(1)[i] = x;
+        }
+        driver.RunBlockHere(kBlock);
+        if (at >= kSettle)
+            output.insert(output.end(), driver.Output(0), driver.Output(0) + kBlock);
+    }
+    output.resize(131072);
+    return output;
+}
+
+// The share of the energy from 900 to 1,100 Hz that lies within 3 Hz of 1 kHz (Hann window): near
+// 1 for a steady line, less the more its pitch wobbles.
+double ToneLineShare(const std::vector<float>& signal)
+{
+    const size_t n = signal.size();
+    std::vector<std::complex<double>> spectrum(n);
+    for (size_t i = 0; i < n; ++i)
+        spectrum[i] = signal[i] * (0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * double(i) / double(n)));
+    tools::tail_detail::Transform(spectrum);
+    const double binHz = 48000.0 / double(n);
+    double inside = 0.0;
+    double band = 0.0;
+    for (size_t i = size_t(900.0 / binHz); i <= size_t(1100.0 / binHz); ++i)
+    {
+        const double power = std::norm(spectrum[i]);
+        band += power;
+        inside += std::fabs(double(i) * binHz - 1000.0) <= 3.0 ? power : 0.0;
+    }
+    return band > 0.0 ? inside / band : 0.0;
 }
 
 } // namespace
@@ -200,24 +267,13 @@ TEST(YProductRenderTest, ModFrequencyDrivesTheLateGeneratorsModulationRate)
     ProductRig rig;
     ASSERT_EQ(test::Plain(rig.product->GetMultiParameter(8)->name), "Mod Frequency");
     ASSERT_EQ(test::Plain(rig.product->GetMultiParameter(12)->name), "Lush");
-    const auto each = [&](const char* what, const auto& check) {
-        for (const char* voice : {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"})
-        {
-            YAudioPlugin* reverb = rig.product->FindModule(YString(voice)).GetPlugin();
-            for (const char* generator : {"1", "2", "3"})
-            {
-                const std::string name = std::string("Late reflections ") + generator + " - " + what;
-                SCOPED_TRACE(std::string(voice) + " - " + name);
-                const int32_t index = reverb->FindParameter(YString(name.c_str()));
-                ASSERT_GE(index, 0);
-                check(reverb->GetParameter(index)->GetNormalizedValue());
-            }
-        }
-    };
+    const auto each = [&](const char* what, const auto& check) { EachLateGeneratorValue(rig, what, check); };
     rig.SetMacro(12, 1.0);
     each("Modulation - Modulation", [](double v) { EXPECT_GE(v, 0.5); });
+    // At its lowest the rate is the late generators' own default, 0.2 Hz (0.01 Hz, one swing in
+    // 100 s, would leave the modulation standing still at the macro's default).
     rig.SetMacro(8, 0.0);
-    each("Modulation - Rate", [](double v) { EXPECT_EQ(v, 0.0); });
+    each("Modulation - Rate", [](double v) { EXPECT_NEAR(v, std::log10(0.2 / 0.01) / 3.0, 1e-9); });
     const std::vector<float> slow = RenderImpulse(rig, 1.0, 9600);
 
     rig.SetMacro(8, 1.0);
@@ -232,6 +288,68 @@ TEST(YProductRenderTest, ModFrequencyDrivesTheLateGeneratorsModulationRate)
     }
     // Audibly apart: the difference carries more than a hundredth of the tail's energy.
     EXPECT_GT(difference, 0.01 * energy);
+}
+
+// "LR Modulation" and "Lush" both set the late generators' modulation depth, neither overwriting
+// the other whichever moves last: the depth is l + m - l m (Lush l, LR Modulation m), and either
+// above 0 switches the modulation on. Saved and loaded as set.
+TEST(YProductRenderTest, LRModulationAndLushTogetherSetTheLateModulationDepth)
+{
+    ASSERT_EQ(test::Plain(ProductRig().product->GetMultiParameter(7)->name), "LR Modulation");
+    struct Case
+    {
+        double lrModulation;
+        double lush;
+        double depth;
+        bool on;
+    };
+    const Case cases[] = {{0.0, 0.0, 0.0, false}, {1.0, 0.0, 1.0, true},   {0.01, 0.0, 0.01, true},
+                          {0.0, 0.3, 0.3, true},  {0.3, 0.5, 0.65, true}, {0.0, 1.0, 1.0, true}};
+    for (const bool lushFirst : {false, true})
+    {
+        ProductRig rig;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "LR Modulation " << c.lrModulation << ", Lush " << c.lush
+                                            << (lushFirst ? ", Lush set first" : ""));
+            rig.SetMacro(lushFirst ? 12 : 7, lushFirst ? c.lush : c.lrModulation);
+            rig.SetMacro(lushFirst ? 7 : 12, lushFirst ? c.lrModulation : c.lush);
+            EachLateGeneratorValue(rig, "Modulation - Depth", [&](double v) { EXPECT_NEAR(v, c.depth, 1e-9); });
+            EachLateGeneratorValue(rig, "Modulation - Modulation", [&](double v) { EXPECT_EQ(v >= 0.5, c.on); });
+        }
+    }
+
+    ProductRig saved;
+    saved.SetMacro(7, 0.6);
+    saved.SetMacro(12, 0.2);
+    ProductRig loaded;
+    ASSERT_TRUE(loaded.LoadChunk(saved.SaveChunk()));
+    EXPECT_NEAR(loaded.product->GetMultiParameter(7)->value.GetNormalizedValue(), 0.6, 1e-6);
+    EachLateGeneratorValue(loaded, "Modulation - Depth", [](double v) { EXPECT_NEAR(v, 0.68, 1e-6); });
+    EachLateGeneratorValue(loaded, "Modulation - Modulation", [](double v) { EXPECT_GE(v, 0.5); });
+}
+
+// At the default "Mod Frequency" the late modulation is heard: a steady tone through the wet path
+// keeps its line with both macros at 0 and wobbles in pitch with "LR Modulation" or "Lush" up.
+TEST(YProductRenderTest, LRModulationAndLushMoveTheWetToneAtTheDefaultRate)
+{
+    struct Case
+    {
+        int32_t macro;
+        double value;
+        bool moves;
+    };
+    for (const Case& c : {Case{7, 0.0, false}, Case{7, 1.0, true}, Case{12, 1.0, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "macro " << c.macro << " at " << c.value);
+        ProductRig rig;
+        rig.SetMacro(c.macro, c.value);
+        const double share = ToneLineShare(RenderWetTone(rig));
+        if (c.moves)
+            EXPECT_LT(share, 0.9);
+        else
+            EXPECT_GT(share, 0.97);
+    }
 }
 
 } // namespace corvale

@@ -286,11 +286,16 @@ TEST(YSerialTapFBNode, TapsTheChainAndFeedsItsEndBack)
     EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](float v) { return v == 0.0f; }));
 }
 
+// The allpasses keep their coefficient and lose exp(L K) over their line (and children) instead:
+// the response of each sample n is the lossless allpass's times exp(n K), every echo decaying at the
+// set rate, and without a decay the allpass keeps the energy it takes.
 TEST(YAllpassNodes, CoefficientsAndEnergy)
 {
     TreeFixture fixed("allpass(0.7;5)");
     EXPECT_EQ(fixed.root->GetLatency(0), 0);
-    EXPECT_NEAR(dynamic_cast<YAllpassNode*>(fixed.root.get())->GetCoefficient(0), 0.6880, 1e-4);
+    EXPECT_FLOAT_EQ(dynamic_cast<YAllpassNode*>(fixed.root.get())->GetCoefficient(0), 0.7f);
+    const double k = fixed.values[0].decayCoefficient;
+    EXPECT_NEAR(dynamic_cast<YAllpassNode*>(fixed.root.get())->GetLineDecay(0), std::exp(240.0 * k), 1e-6);
 
     TreeFixture fromA("allpass");
     fromA.values[0].aValues[0] = 0.9f;
@@ -302,12 +307,24 @@ TEST(YAllpassNodes, CoefficientsAndEnergy)
 
     for (const char* text : {"allpass(0.7;1)", "allpass(-0.95;0.5)", "allpassn(0.5;1)[lc(1)]"})
     {
-        TreeFixture tree(text);
-        const auto y = tree.Run(Impulse(200000));
+        TreeFixture decaying(text);
+        const double decayCoefficient = decaying.values[0].decayCoefficient;
+        const auto y = decaying.Run(Impulse(200000));
+        TreeFixture lossless(text);
+        lossless.values[0].decayCoefficient = 0.0;
+        lossless.values[0].aCursor = 0;
+        lossless.values[0].delayCursor = 0;
+        lossless.root->AssignValues(0, lossless.values[0]);
+        const auto z = lossless.Run(Impulse(200000));
         double energy = 0.0;
-        for (float v : y)
-            energy += static_cast<double>(v) * v;
+        double worst = 0.0;
+        for (size_t n = 0; n < z.size(); ++n)
+        {
+            energy += static_cast<double>(z[n]) * z[n];
+            worst = std::max(worst, std::fabs(y[n] - z[n] * std::exp(double(n) * decayCoefficient)));
+        }
         EXPECT_NEAR(energy, 1.0, 1e-4) << text;
+        EXPECT_LT(worst, 1e-5) << text;
     }
 }
 
@@ -317,23 +334,26 @@ TEST(YAllpassNodes, MatchSampleBySampleRecursions)
     auto reference = [](float childGain) {
         return [childGain](TreeFixture& tree, const std::vector<float>& x) {
             float a;
+            float decay;
             int32_t length;
             if (auto* plain = dynamic_cast<YAllpassNode*>(tree.root.get()))
             {
                 a = plain->GetCoefficient(0);
+                decay = plain->GetLineDecay(0);
                 length = plain->GetLine(0)->GetLength();
             }
             else
             {
                 auto* nested = dynamic_cast<YAllpassNNode*>(tree.root.get());
                 a = nested->GetCoefficient(0);
+                decay = nested->GetLineDecay(0);
                 length = nested->LineLength(0);
             }
             History line(length);
             std::vector<float> y;
             for (float xi : x)
             {
-                const float d = line.Delayed() * childGain;
+                const float d = line.Delayed() * decay * childGain;
                 const float h = xi - a * d;
                 y.push_back(a * h + d);
                 line.Push(h);

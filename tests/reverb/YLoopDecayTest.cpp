@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 namespace corvale
@@ -100,13 +99,7 @@ TEST(YLoopDecay, DecayTimeIsTheSixtyDecibelTime)
                     const std::vector<double> curve =
                         DecayCurve(text, DecaySettings(seconds, size, shape), 0.75 * seconds + 0.2);
                     const double measured = 60.0 * tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0);
-                    // Known short: the ring with a random second-order all-pass in one line, its
-                    // all-pass gains spread evenly (shape 0), measures 10 to 12 % short at the
-                    // shortest decays of its size (0.3 s at 0.1, 1 s at 0.5), since the loop gain
-                    // does not yet count how that all-pass spreads its delay over frequency.
-                    const bool knownShort = std::string_view(text) == "cc[a;fh;#a;#fa]" && shape == 0.0 &&
-                                            ((size == 0.1 && seconds == 0.3) || (size == 0.5 && seconds == 1.0));
-                    EXPECT_NEAR(measured / seconds, 1.0, knownShort ? 0.12 : 0.1)
+                    EXPECT_NEAR(measured / seconds, 1.0, 0.1)
                         << text << " shape " << shape << " size " << size << " decay " << seconds;
                 }
 }

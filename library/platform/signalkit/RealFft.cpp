@@ -300,6 +300,51 @@ void ReleasePassTable(int32_t size) noexcept
     }
 }
 
+// The plans depend on the size and the planning alone, and FFTW runs a plan on other arrays of
+// the same alignment (every transform's own arrays come from FFTW's allocator) from any thread at
+// once, so every transform of a size, planning and precision in the process shares one pair: per
+// planning and power of two the pair and how many transforms hold it. Planning them again cost
+// each of the hundreds of transforms an instance makes a search of the wisdom. Under the planner
+// lock.
+struct SharedPlans
+{
+    void* forward = nullptr;
+    void* inverse = nullptr;
+    int32_t users = 0;
+};
+
+template <typename T>
+SharedPlans& PlansOf(RealFftPlanning planning, int32_t size) noexcept
+{
+    static SharedPlans plans[2][32];
+    return plans[planning == RealFftPlanning::kMeasured ? 0 : 1][std::countr_zero(static_cast<uint32_t>(size))];
+}
+
+// Lets go of a transform's plans; the last transform to hold them destroys them. Under the
+// planner lock.
+template <typename T>
+void ReleasePlans(int32_t size, void* forward, void* inverse) noexcept
+{
+    for (RealFftPlanning planning : {RealFftPlanning::kMeasured, RealFftPlanning::kEstimated})
+    {
+        SharedPlans& shared = PlansOf<T>(planning, size);
+        if (shared.users > 0 && shared.forward == forward && shared.inverse == inverse)
+        {
+            if (--shared.users == 0)
+            {
+                Fftw<T>::Destroy(shared.forward);
+                Fftw<T>::Destroy(shared.inverse);
+                shared.forward = shared.inverse = nullptr;
+            }
+            return;
+        }
+    }
+    if (forward != nullptr)
+        Fftw<T>::Destroy(forward);
+    if (inverse != nullptr)
+        Fftw<T>::Destroy(inverse);
+}
+
 } // namespace
 
 template <typename T>
@@ -362,6 +407,14 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
             guard.lock();
             newTwiddles = AcquirePassTable<T>(newSize);
         }
+        SharedPlans* shared = newTwiddles != nullptr && !planned ? &PlansOf<T>(planning, newSize) : nullptr;
+        if (shared != nullptr && shared->users > 0)
+        {
+            newForward = shared->forward;
+            newInverse = shared->inverse;
+            ++shared->users;
+            planned = true;
+        }
         if (newTwiddles != nullptr && !planned)
         {
             const uint64_t sizeBit = RealFftSizeBit(newSize);
@@ -401,6 +454,12 @@ bool RealFft<T>::Create(int32_t newSize, RealFftPlanning planning, bool avx2) no
             }
             if (!planned)
                 planned = PlanBoth(newSize, newSamples, newSpectrum, FFTW_ESTIMATE, newForward, newInverse);
+            if (planned)
+            {
+                shared->forward = newForward;
+                shared->inverse = newInverse;
+                shared->users = 1;
+            }
         }
         if (!planned || newSpectrum == nullptr || newSamples == nullptr || newTwiddles == nullptr)
         {
@@ -430,10 +489,8 @@ void RealFft<T>::Destroy() noexcept
     if (forwardPlan != nullptr || inversePlan != nullptr || twiddles != nullptr)
     {
         std::lock_guard<std::mutex> guard(PlannerLock());
-        if (forwardPlan != nullptr)
-            Kit::Destroy(forwardPlan);
-        if (inversePlan != nullptr)
-            Kit::Destroy(inversePlan);
+        if (forwardPlan != nullptr || inversePlan != nullptr)
+            ReleasePlans<T>(size, forwardPlan, inversePlan);
         if (twiddles != nullptr)
             ReleasePassTable<T>(size);
     }

@@ -68,6 +68,13 @@ public:
     int32_t Process(RoutingNode& node, intptr_t argument, YVoiceRecord& subRecord, const YModularBlockContext& context,
                     YModularLaneBuffers& store, bool privateBuffers) noexcept;
 
+    // Sets the node's channel pointers for the block: the host's channels where a map names one
+    // (silence or the scratch for a channel the host left out), the resolved lane buffers
+    // elsewhere; in a mono block the second channel repeats the first (the scratch for a host
+    // output when the plug-in writes two). Audio thread.
+    static void RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
+                                bool wantsTwo) noexcept;
+
     YAudioPluginModular& GetModularHost() const noexcept { return *modularHost; }
     const YModuleType& GetModuleType() const noexcept { return *moduleType; }
     int32_t GetFeedIndex() const noexcept { return routing.GetFeedIndex(); }

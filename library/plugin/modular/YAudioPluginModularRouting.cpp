@@ -295,6 +295,23 @@ void YAudioPluginModular::ResolveRoutingPointers() noexcept
             node->inputPointers[k] = node->lanePointersIn[k];
         for (int32_t k = 0; k < node->outputPointers.Count(); ++k)
             node->outputPointers[k] = node->lanePointersOut[k];
+        // A node on lanes only gets its pointers here once, the second channel of a mono block
+        // repeating the first as the block would set it.
+        bool lanesOnly = true;
+        for (int32_t k = 0; k < node->inputMap.Count(); ++k)
+            lanesOnly = lanesOnly && node->inputMap[k] < 0;
+        for (int32_t k = 0; k < node->outputMap.Count(); ++k)
+            lanesOnly = lanesOnly && node->outputMap[k] < 0;
+        node->lanesOnly = lanesOnly;
+        node->resolvedChannels = channels;
+        node->resolvedStride = stride;
+        if (lanesOnly && channels == 1 && stride > 1)
+        {
+            for (int32_t k = 0; k + 1 < node->inputPointers.Count(); k += stride)
+                node->inputPointers[k + 1] = node->inputPointers[k];
+            for (int32_t k = 0; k + 1 < node->outputPointers.Count(); k += stride)
+                node->outputPointers[k + 1] = node->outputPointers[k];
+        }
         if (node->rowDelay != nullptr)
             node->rowDelay->ResolveChannels(laneBuffers);
     }
@@ -436,6 +453,7 @@ YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float
     context.inputBusCount = inputBuses;
     context.outputBusCount = outputBuses;
     context.metersShown = AreMetersEnabled() && GetTopPlugin().IsEditorShown();
+    context.transport = &GetTopPlugin().GetTransport();
     return context;
 }
 
@@ -492,13 +510,9 @@ void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int
     }
 }
 
-void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBlockContext& context) noexcept
+void YAudioPluginModular::Processor::RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
+                                                     bool wantsTwo) noexcept
 {
-    YAudioPlugin& plugin = *GetPlugin();
-    const bool bypassed = plugin.IsBypassed();
-    if (bypassed && skipWhenBypassed)
-        return;
-    const int32_t n = context.sampleCount;
     const int32_t channels = context.channelCount;
     const int32_t stride = context.stride;
     auto hostInput = [&](int32_t index) -> float* {
@@ -509,9 +523,7 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
         float* channel = index < context.outputBusCount * stride ? context.outputs[index] : nullptr;
         return channel != nullptr ? channel : context.scratch;
     };
-
-    const int32_t inputs = node.GetInputCount();
-    for (int32_t i = 0; i < inputs; ++i)
+    for (int32_t i = 0; i < node.GetInputCount(); ++i)
     {
         const int32_t k = i * stride;
         for (int32_t c = 0; c < stride; ++c)
@@ -519,9 +531,7 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
         if (channels == 1 && stride > 1)
             node.inputPointers[k + 1] = node.inputPointers[k];
     }
-    const int32_t outputs = node.GetOutputCount();
-    const bool wantsTwo = plugin.options.minChannelCount >= 2;
-    for (int32_t j = 0; j < outputs; ++j)
+    for (int32_t j = 0; j < node.GetOutputCount(); ++j)
     {
         const int32_t k = j * stride;
         for (int32_t c = 0; c < stride; ++c)
@@ -530,7 +540,21 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
         if (channels == 1 && stride > 1)
             node.outputPointers[k + 1] = node.outputMap[k] >= 0 && wantsTwo ? context.scratch : node.outputPointers[k];
     }
+}
 
+void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBlockContext& context) noexcept
+{
+    YAudioPlugin& plugin = *GetPlugin();
+    const bool bypassed = plugin.IsBypassed();
+    if (bypassed && skipWhenBypassed)
+        return;
+    const int32_t n = context.sampleCount;
+    const int32_t channels = context.channelCount;
+    const int32_t stride = context.stride;
+    const int32_t inputs = node.GetInputCount();
+    const int32_t outputs = node.GetOutputCount();
+    if (!node.lanesOnly || node.resolvedChannels != channels || node.resolvedStride != stride)
+        RefreshPointers(node, context, plugin.options.minChannelCount >= 2);
     float** inputPointers = inputs > 0 ? node.inputPointers.Data() : nullptr;
     float** outputPointers = node.outputPointers.Data();
     GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
@@ -538,7 +562,7 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
             SkipMeters(n);
         else if (!bypassed && inputs > 0)
             MeasureInput(inputPointers, n, channels);
-        plugin.ProcessBlock(inputPointers, outputPointers, n, context.host->GetTopPlugin().GetTransport());
+        plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
         if (mute)
         {
             for (int32_t j = 0; j < outputs; ++j)
@@ -551,8 +575,8 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
     });
 
     const int32_t feedIndex = GetFeedIndex();
-    YHostSideTable* table = plugin.GetSharedRecord().hostSide.get();
-    if (feedIndex >= 0 && table != nullptr && outputs > 0)
+    YHostSideTable* table = feedIndex >= 0 && outputs > 0 ? plugin.GetSharedRecord().hostSide.get() : nullptr;
+    if (table != nullptr)
     {
         YDisplayFeed& feed = table->feeds[feedIndex];
         if (feed.Fits(n, channels))

@@ -30,11 +30,17 @@ public:
     YArray<int32_t, 6> outputHalves;
     YArray<int32_t, 12> inputMap;
     YArray<int32_t, 12> outputMap;
-    // The lane-buffer pointers as the rebuild resolved them (null where a map is 0 or more): every
-    // block starts the pointers above from these, since a plug-in may rewrite its arrays.
+    // The lane-buffer pointers as the rebuild resolved them (null where a map is 0 or more): a
+    // block with mapped pointers starts the pointers above from these.
     YArray<float*, 12> lanePointersIn;
     YArray<float*, 12> lanePointersOut;
     std::unique_ptr<RowDelay> rowDelay;
+    // No map takes a host channel: the pointers above were set once when the lane buffers were
+    // resolved, for this many channels and this stride (the block's plug-in entry leaves the
+    // arrays as it found them), and a block of the same uses them as they are.
+    bool lanesOnly = false;
+    int32_t resolvedChannels = 0;
+    int32_t resolvedStride = 0;
 
     int32_t GetInputCount() const noexcept { return inputBases.Count(); }
     int32_t GetOutputCount() const noexcept { return outputBases.Count(); }

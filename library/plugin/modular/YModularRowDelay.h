@@ -10,6 +10,7 @@ namespace corvale
 
 class YAudioPlugin;
 class YModularLaneBuffers;
+struct YTransportInfo;
 
 // What the modular host hands every routing node for one block: the host plug-in, its channel
 // pointer arrays (channel c of bus b at b x stride + c; inputs may be null), the sample count,
@@ -30,6 +31,8 @@ struct YModularBlockContext
     float* scratch = nullptr;
     // Whether a view shows the processors' meters this block (else the chain does not measure).
     bool metersShown = false;
+    // The topmost plug-in's transport, which every processor's block follows.
+    const YTransportInfo* transport = nullptr;
 };
 
 // The latency alignment after one row of the modular host: every lane is delayed by the
