@@ -44,7 +44,7 @@ void YSharedExclusiveLock::Unlock(bool exclusive)
             owner.store(0, std::memory_order_release);
         return;
     }
-    YReaderSlot* slot = FindSlot(thread);
+    YReaderSlot* slot = readers.load(std::memory_order_relaxed) != 0 ? FindSlot(thread) : nullptr;
     if (slot == nullptr)
         return;
     const int32_t holds = slot->holds.load(std::memory_order_relaxed);
@@ -81,14 +81,19 @@ bool YSharedExclusiveLock::LockShared(uint64_t thread, bool wait, bool spin)
 {
     // A thread that already reads, and the exclusive holder, add a hold without asking anyone: a
     // thread that already reads is never held back by waiting writers, or it would wait for
-    // itself. Only this thread changes its own slot.
-    if (YReaderSlot* slot = FindSlot(thread))
+    // itself. Only this thread changes its own slot. A thread that reads counted itself in, so
+    // with no readers counted (this thread sees its own count) it has no slot to look for.
+    if (readers.load(std::memory_order_relaxed) != 0)
     {
-        slot->holds.fetch_add(1, std::memory_order_relaxed);
-        return true;
+        if (YReaderSlot* slot = FindSlot(thread))
+        {
+            slot->holds.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
     }
     if (owner.load(std::memory_order_relaxed) == thread)
     {
+        readers.fetch_add(1, std::memory_order_seq_cst);
         ClaimSlot(thread).holds.store(1, std::memory_order_relaxed);
         return true;
     }
@@ -129,6 +134,7 @@ bool YSharedExclusiveLock::TryTakeExclusive(uint64_t thread)
 bool YSharedExclusiveLock::TryTakeFirstShared(uint64_t thread)
 {
     YReaderSlot& slot = ClaimSlot(thread);
+    readers.fetch_add(1, std::memory_order_seq_cst);
     slot.holds.store(1, std::memory_order_seq_cst);
     if (owner.load(std::memory_order_seq_cst) == 0)
         return true;
@@ -138,6 +144,10 @@ bool YSharedExclusiveLock::TryTakeFirstShared(uint64_t thread)
 
 bool YSharedExclusiveLock::OtherThreadsRead(uint64_t thread) const
 {
+    // The answer that counts comes after the writer stored its id: a reader counted in later sees
+    // the id and backs off, so a count of 0 then leaves no reader to find.
+    if (readers.load(std::memory_order_seq_cst) == 0)
+        return false;
     for (const YReaderChunk* chunk = &firstChunk; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
     {
         for (const YReaderSlot& slot : chunk->slots)
@@ -195,6 +205,7 @@ void YSharedExclusiveLock::ReleaseSlot(YReaderSlot& slot)
 {
     slot.holds.store(0, std::memory_order_release);
     slot.threadId.store(0, std::memory_order_release);
+    readers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 } // namespace corvale

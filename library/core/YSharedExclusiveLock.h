@@ -59,9 +59,14 @@ private:
     bool OtherThreadsRead(uint64_t thread) const;
     YReaderSlot* FindSlot(uint64_t thread);
     YReaderSlot& ClaimSlot(uint64_t thread);
-    static void ReleaseSlot(YReaderSlot& slot);
+    // Gives a slot whose thread counted itself a reader back and counts it out.
+    void ReleaseSlot(YReaderSlot& slot);
 
     YReaderChunk firstChunk;
+    // Threads holding shared holds: counted in before a thread's holds show in its slot, counted
+    // out after they are gone, so it is never below the slots with holds. At 0 nobody reads, and
+    // a writer's try or a new reader's look for its own slot need not scan the slots.
+    std::atomic<int32_t> readers{0};
     // The exclusive holder's recursion depth; only the holder touches it.
     std::atomic<int32_t> exclusiveCount{0};
     // Threads currently waiting inside an exclusive Lock.

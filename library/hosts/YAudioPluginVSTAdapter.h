@@ -139,12 +139,13 @@ public:
 
 private:
     // A fixed-room list of MIDI event records guarded by a lock that the audio thread only
-    // tries: filled by one side, swapped out whole by the other.
+    // tries: filled by one side, swapped out whole by the other. The count is written under the
+    // lock; the audio thread reads it first, so that an empty queue costs it no lock.
     struct MidiQueue
     {
         YCriticalSection lock;
         std::unique_ptr<platform::vst2::MidiEvent[]> events;
-        int32_t count = 0;
+        std::atomic<int32_t> count{0};
     };
 
     intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
@@ -158,8 +159,8 @@ private:
     // Takes a queue's lock: tries only on the audio thread, spins briefly elsewhere (the audio
     // thread holds it only to swap two pointers).
     static bool LockQueue(MidiQueue& queue, bool audioThread) noexcept;
-    // On the audio thread: swaps a queue's events with the spare list when its lock is free and
-    // answers how many events the spare list now holds (0 when the lock is busy).
+    // On the audio thread: swaps a queue's events with the spare list when it holds any and its
+    // lock is free, and answers how many events the spare list now holds (0 when the lock is busy).
     static int32_t TakeQueue(MidiQueue& queue, std::unique_ptr<platform::vst2::MidiEvent[]>& spare) noexcept;
     bool IsEcho(int32_t index) const noexcept;
 

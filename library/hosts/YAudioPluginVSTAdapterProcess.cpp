@@ -52,13 +52,15 @@ bool YAudioPluginVSTAdapter::LockQueue(MidiQueue& queue, bool audioThread) noexc
 
 int32_t YAudioPluginVSTAdapter::TakeQueue(MidiQueue& queue, std::unique_ptr<vst2::MidiEvent[]>& spare) noexcept
 {
-    if (!LockQueue(queue, true))
+    // A count of 0 read while another thread fills the queue is what a busy lock would give: the
+    // events come with the next block.
+    if (queue.count.load(std::memory_order_acquire) == 0 || !LockQueue(queue, true))
         return 0;
-    const int32_t count = queue.count;
+    const int32_t count = queue.count.load(std::memory_order_relaxed);
     if (count > 0)
     {
         std::swap(queue.events, spare);
-        queue.count = 0;
+        queue.count.store(0, std::memory_order_relaxed);
     }
     queue.lock.Unlock(true);
     return count;
@@ -206,14 +208,16 @@ int32_t YAudioPluginVSTAdapter::ProcessEvents(const vst2::Events* events)
         LockQueue(midiIn, false);
         const auto* const* list = reinterpret_cast<const vst2::Event* const*>(
             reinterpret_cast<const uint8_t*>(events) + offsetof(vst2::Events, events));
-        for (int32_t i = 0; i < events->numEvents && midiIn.count < kMidiQueueRoom; ++i)
+        int32_t count = midiIn.count.load(std::memory_order_relaxed);
+        for (int32_t i = 0; i < events->numEvents && count < kMidiQueueRoom; ++i)
         {
             const vst2::Event* event = list[i];
             if (event == nullptr || event->type != vst2::kEventMidi)
                 continue;
-            std::memcpy(&midiIn.events[size_t(midiIn.count)], event, sizeof(vst2::MidiEvent));
-            ++midiIn.count;
+            std::memcpy(&midiIn.events[size_t(count)], event, sizeof(vst2::MidiEvent));
+            ++count;
         }
+        midiIn.count.store(count, std::memory_order_release);
         midiIn.lock.Unlock(true);
     });
     return 1;
@@ -223,15 +227,17 @@ void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t samplePosition, const uin
 {
     (void)extra;
     LockQueue(midiOut, false);
-    if (midiOut.count < kMidiQueueRoom)
+    const int32_t count = midiOut.count.load(std::memory_order_relaxed);
+    if (count < kMidiQueueRoom)
     {
-        vst2::MidiEvent& event = midiOut.events[size_t(midiOut.count++)];
+        vst2::MidiEvent& event = midiOut.events[size_t(count)];
         event = {};
         event.type = vst2::kEventMidi;
         event.byteSize = int32_t(sizeof(vst2::MidiEvent));
         event.deltaFrames = samplePosition;
         for (int32_t i = 0; i < 4; ++i)
             event.midiData[i] = char(message[i]);
+        midiOut.count.store(count + 1, std::memory_order_release);
     }
     midiOut.lock.Unlock(true);
 }

@@ -17,6 +17,10 @@ namespace
 
 // The message lock's holds of the message thread inside its tick; 0 on every other thread.
 thread_local int32_t tickHolds = 0;
+// Whether a tick runs holding the lock: raised before its thread counts its holds and lowered
+// after, so a thread that sees it low holds nothing, and the audio thread's host calls skip the
+// look at their own count.
+std::atomic<bool> tickHoldsLock{false};
 // Whether this thread is the message thread inside a host call that gave the lock back.
 thread_local bool inHostCallWindow = false;
 // The same, for other threads to see.
@@ -42,9 +46,11 @@ public:
             // Checked again under the lock: an editor may have opened meanwhile.
             if (tickPauses.load(std::memory_order_acquire) > 0)
                 continue;
+            tickHoldsLock.store(true, std::memory_order_relaxed);
             tickHolds = 1;
             RunGuiTick();
             tickHolds = 0;
+            tickHoldsLock.store(false, std::memory_order_relaxed);
         }
         return 0;
     }
@@ -99,7 +105,7 @@ YLockable& YHostMessageThread::GetLock() noexcept { return GetState().messageLoc
 
 YHostMessageThread::YHostCallWindow::YHostCallWindow() noexcept
 {
-    if (tickHolds <= 0)
+    if (!tickHoldsLock.load(std::memory_order_relaxed) || tickHolds <= 0)
         return;
     // The host may take the lock on this thread again during the call (recursive holds), so the
     // count is kept and restored around it.

@@ -671,11 +671,16 @@ bool YAudioPlugin::AreInputsSilent(float** inputs, int32_t n) const noexcept
 {
     if (inputs == nullptr)
         return true;
-    for (int32_t bus = 0; bus < inputBusCount; ++bus)
+    // The counts in locals: the kernel calls between the tests would make the compiler load them
+    // again.
+    const int32_t buses = inputBusCount;
+    const int32_t stride = busStride.load(std::memory_order_relaxed);
+    const int32_t channels = std::min(processingChannelCount.load(std::memory_order_relaxed), stride);
+    for (int32_t bus = 0; bus < buses; ++bus)
     {
-        for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
+        for (int32_t c = 0; c < channels; ++c)
         {
-            const float* channel = inputs[bus * busStride + c];
+            const float* channel = inputs[bus * stride + c];
             if (channel != nullptr && YVectorKernels::AnyAbsAtLeast(channel, n, kSilenceThreshold))
                 return false;
         }
@@ -722,11 +727,14 @@ void YAudioPlugin::ClearOutputs(float** outputs, int32_t n, int32_t channels) co
 {
     if (outputs == nullptr)
         return;
-    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+    const int32_t buses = outputBusCount;
+    const int32_t stride = busStride.load(std::memory_order_relaxed);
+    const int32_t cleared = std::min(channels, stride);
+    for (int32_t bus = 0; bus < buses; ++bus)
     {
-        for (int32_t c = 0; c < channels && c < busStride; ++c)
+        for (int32_t c = 0; c < cleared; ++c)
         {
-            if (float* channel = outputs[bus * busStride + c])
+            if (float* channel = outputs[bus * stride + c])
                 platform::ZeroFloats(channel, n);
         }
     }

@@ -171,6 +171,19 @@ void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels, 
         return;
     const int32_t stride = audioPlugin->GetBusStride();
     const int32_t pluginChannels = std::min(audioPlugin->GetHostChannelCount(), stride);
+    // Mostly the host gives every channel the plug-in reads: then nothing is filled in.
+    if (hostChannels < 0 || hostChannels >= pluginChannels)
+    {
+        bool complete = true;
+        for (int32_t bus = 0; bus < busCount && complete; ++bus)
+        {
+            float* const* slots = channels + bus * stride;
+            for (int32_t c = 0; c < pluginChannels && complete; ++c)
+                complete = slots[c] != nullptr;
+        }
+        if (complete)
+            return;
+    }
     YFloatArray& spareBuffer = isInput ? inputFill : outputDiscard;
     EnsureSpare(spareBuffer, n, isInput);
     float* spare = spareBuffer.Data();

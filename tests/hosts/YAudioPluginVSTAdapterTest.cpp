@@ -584,8 +584,13 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
     host.giveTime = true;
     host.time.flags = vst2::kTempoValid | vst2::kPpqPosValid | vst2::kTransportPlaying;
     host.time.tempo = 120.0;
+    // Every third block comes without events: a queue left empty costs the block nothing, and
+    // the next event still arrives at its offset.
     bool clean = false;
     std::string report;
+    std::vector<int64_t> expected;
+    expected.reserve(1000);
+    const size_t receivedBefore = plugin.controllers.size();
     std::thread audio([&] {
         for (int32_t warm = 0; warm < 2; ++warm)
             host.Process(inputs, outputs, 512);
@@ -593,9 +598,13 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
         for (int32_t i = 0; i < 1000; ++i)
         {
             const int32_t n = i % 7 == 0 ? 512 : 1 + (i * 37) % 512;
-            first.deltaFrames = n - 1;
-            block.numEvents = 1;
-            host.Dispatch(vst2::kEffProcessEvents, 0, 0, &block);
+            if (i % 3 != 2)
+            {
+                first.deltaFrames = n - 1;
+                block.numEvents = 1;
+                host.Dispatch(vst2::kEffProcessEvents, 0, 0, &block);
+                expected.push_back(plugin.samplesProcessed + n - 1);
+            }
             host.Process(inputs, outputs, n);
             host.time.ppqPos += n / 24000.0;
         }
@@ -606,6 +615,9 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
     audio.join();
     EXPECT_TRUE(clean) << report;
     EXPECT_GE(host.midiOut.size(), sentBefore + 1000);
+    ASSERT_EQ(plugin.controllers.size(), receivedBefore + expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(plugin.controllers[receivedBefore + k].position, expected[k]) << "event " << k;
 }
 
 // Two host threads ask for values and texts all the time while the audio thread automates every

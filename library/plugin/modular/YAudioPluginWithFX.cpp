@@ -174,12 +174,13 @@ int32_t YAudioPluginWithFX::GetSleepTail() const
 
 bool YAudioPluginWithFX::MaySleep() const
 {
-    // The slot's own switch first (a plain read), then whether it is active, then the effect's
-    // answer, which is mostly yes and settles the slot.
+    // The slot's own switch first (a plain read, off in most slots), then the effect's answer,
+    // which is mostly yes and settles the slot; only a no asks whether the slot runs the effect.
     for (const YSubPluginSlot* slot : slots)
     {
         const YAudioPlugin* effect = slot->GetPlugin();
-        if (slot->enabled.IsOn() && slot->IsActive() && !effect->MaySleep() && !effect->IsBypassed())
+        if (slot->enabled.IsOn() && effect != nullptr && !effect->MaySleep() && slot->IsActive() &&
+            !effect->IsBypassed())
             return false;
     }
     return true;

@@ -77,6 +77,10 @@ void YMultiParameterValue::WriteBothValues(double newValue) noexcept
         newValue = std::isnan(newValue) ? property.minimum : property.maximum;
     if (newValue < property.minimum)
         newValue = property.minimum;
+    // A meter writes its reading every block, mostly the one every copy holds already.
+    if (appliedMark != 0 && property.holder.changed && GetApplied() == newValue && property.Get() == newValue &&
+        announcedValue.load(std::memory_order_relaxed) == newValue && setValue.load(std::memory_order_relaxed) == newValue)
+        return;
     WriteApplied(newValue);
     Publish(announcedValue, newValue);
     property.holder.changed = true;
