@@ -21,7 +21,7 @@ bool OnOffStoredValueIsOn(const YXMLAttribute& attribute) noexcept
 bool YOnOffParameter::SetNormalizedValue(double normalized)
 {
     const bool on = normalized >= 0.5;
-    if (on == *value)
+    if (on == IsOn())
         return false;
     Write(on);
     PostChangedLater();
@@ -40,9 +40,9 @@ void YOnOffParameter::StoreValue(YStoreContext& context, bool sectionMode)
 {
     if (context.IsStoring())
     {
-        if (!sectionMode && *value == defaultValue)
+        if (!sectionMode && IsOn() == defaultValue)
             return;
-        context.node->SetAttribute(YHashedName(GetStoreKey(true, sectionMode)), YVariant(int8_t(*value ? 1 : 0)));
+        context.node->SetAttribute(YHashedName(GetStoreKey(true, sectionMode)), YVariant(int8_t(IsOn() ? 1 : 0)));
         return;
     }
     const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(GetStoreKey(context.IsNewFormat(), sectionMode)));
@@ -55,12 +55,13 @@ void YOnOffParameter::StoreValue(YStoreContext& context, const YString& key, boo
         return;
     if (context.IsStoring())
     {
-        if (*value != defaultOn)
-            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(*value ? 1 : 0)));
+        if (IsOn() != defaultOn)
+            context.node->SetAttribute(YHashedName(key), YVariant(int8_t(IsOn() ? 1 : 0)));
         return;
     }
     const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    *value = attribute != nullptr ? OnOffStoredValueIsOn(*attribute) : defaultOn;
+    std::atomic_ref<bool>(*value).store(attribute != nullptr ? OnOffStoredValueIsOn(*attribute) : defaultOn,
+                                        std::memory_order_relaxed);
 }
 
 void YToggleParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,

@@ -2,6 +2,7 @@
 
 #include "plugin/parameters/YParameter.h"
 
+#include <atomic>
 #include <memory>
 
 namespace corvale
@@ -16,19 +17,21 @@ public:
     void Bind(bool* variable) noexcept { value = variable != nullptr ? variable : &localValue; }
     // The variable the value lives in (the parameter's own until bound); editors bind to it.
     bool* GetVariable() const noexcept { return value; }
-    bool IsOn() const noexcept { return *value; }
+    // The value is read and written as a relaxed atomic: a host may switch it from its audio
+    // thread while the GUI reads it (a plain load and store on x86-64).
+    bool IsOn() const noexcept { return std::atomic_ref<bool>(*value).load(std::memory_order_relaxed); }
     void Write(bool on) noexcept
     {
-        *value = on;
+        std::atomic_ref<bool>(*value).store(on, std::memory_order_relaxed);
         changed = true;
     }
 
     // On from 0.5 up; answers whether the value changed (and posts ChangedLater when it did).
     bool SetNormalizedValue(double normalized) override;
-    double GetNormalizedValue() const override { return *value ? 1.0 : 0.0; }
+    double GetNormalizedValue() const override { return IsOn() ? 1.0 : 0.0; }
     double GetDefaultNormalizedValue() const override { return defaultValue ? 1.0 : 0.0; }
     int32_t GetStepCount() const override { return 2; }
-    YString GetValueText() const override { return YString::Literal(*value ? "On" : "Off"); }
+    YString GetValueText() const override { return YString::Literal(IsOn() ? "On" : "Off"); }
     YString NormalizedToText(double normalized) const override
     {
         return YString::Literal(normalized >= 0.5 ? "On" : "Off");
