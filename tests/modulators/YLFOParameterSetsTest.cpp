@@ -357,24 +357,19 @@ TEST(YLFOParameterSetsTest, TheShiftMovesTheDetectedPitch)
         }
         m.ServeDeferredSetup();
     }
+    // Rendered offline: every block reads its own block's analysis, so the modulators compare
+    // exactly whatever their workers' speed (the realtime path is checked where the worker is).
+    plugin.SetRenderingOffline(true);
     std::vector<float> tone(kBlock);
     const float* channels[1] = {tone.data()};
     std::vector<double> results(size_t(plugin.GetModulatorCount()));
-    test::YRealtimeChecker checker;
     for (int32_t block = 0; block < 120; ++block)
     {
         for (int32_t s = 0; s < kBlock; ++s)
             tone[size_t(s)] = float(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * double(block * kBlock + s) / 48000.0));
         for (int32_t i = 0; i < plugin.GetModulatorCount(); ++i)
-        {
-            Modulator& m = plugin.Modulator(i);
-            results[size_t(i)] = m.DetectPitch(channels, kBlock, false);
-            // Each analysis worker is at the same place before the next block.
-            test::YRealtimeChecker::YPause pause;
-            m.pitch.worker.WaitUntilAnalysed();
-        }
+            results[size_t(i)] = plugin.Modulator(i).DetectPitch(channels, kBlock, false);
     }
-    EXPECT_REALTIME_CLEAN(checker);
     ASSERT_NEAR(results[0], -0.10505, 0.01) << "the tone is found";
     for (size_t i = 0; i < std::size(cases); ++i)
     {
