@@ -266,7 +266,9 @@ TEST_F(YTextParameterFilesTest, HostCallsNeitherScanNorWaitWhileTheEditorRescans
     int32_t taken = 0;
     {
         test::YRealtimeChecker checker;
-        for (int32_t i = 0; i < 20000; ++i)
+        // At least 20,000 calls, and on until one was taken: under a slow build (the thread
+        // checker) the editor's scans can hold the lock through the first 20,000 tries.
+        for (int32_t i = 0; i < 20000 || (taken == 0 && i < 4000000); ++i)
         {
             taken += text.SetNormalizedValue((i % 3) * 0.5) ? 1 : 0;
             const double value = text.GetNormalizedValue();
