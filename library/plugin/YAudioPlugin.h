@@ -352,8 +352,7 @@ public:
     void SetModulationContext(YPluginModulationContext* context) noexcept { modulationContext = context; }
     // The processing context of the plug-in's modulated parameters outside voices.
     YModulationContext& GetBlockModulationContext() noexcept { return blockModulationContext; }
-    bool IsRenderingOffline() const noexcept { return offline; }
-    bool IsRenderingOfflineNow() const noexcept override { return offline; }
+    bool IsRenderingOffline() const noexcept override { return offline; }
     void SetRenderingOffline(bool on) noexcept { offline = on; }
 
     // === Block processing, set-up and latency (YAudioPluginBlock.cpp, YAudioPluginSetup.cpp) ====

@@ -93,7 +93,7 @@ void YAudioPluginBase::QueueEdit(int32_t position, int32_t index, double value)
         // make one.
         const bool audioThread =
             IsInBlockLoop() || lastBlockThread.load(std::memory_order_acquire) == std::this_thread::get_id();
-        const bool mayAllocate = !audioThread || IsRenderingOfflineNow();
+        const bool mayAllocate = !audioThread || IsRenderingOffline();
         if (!automation.AddPoint(index, scaled, current, value, (parameter->Flags & YParameter::kSmoothed) != 0,
                                  mayAllocate))
         {

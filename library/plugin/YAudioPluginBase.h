@@ -143,7 +143,7 @@ public:
     virtual int32_t GetAutomatableCount() const { return automatableCount; }
     // Whether the host renders offline: storage then grows inside the block, where no deadline
     // applies, so that a render does not depend on a worker's timing.
-    virtual bool IsRenderingOfflineNow() const noexcept { return false; }
+    virtual bool IsRenderingOffline() const noexcept { return false; }
     // Rewrites a name that was not found; answers whether it rewrote it. The base rewrites
     // nothing.
     virtual bool TranslateParameterName(YString& name) const
