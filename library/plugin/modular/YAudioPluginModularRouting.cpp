@@ -590,7 +590,9 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
             SkipMeters(n);
         else if (!bypassed && inputs > 0)
             MeasureInput(inputPointers, n, channels);
-        plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
+        // A bypassed plug-in that only passes its input through skips the block entry's steps.
+        if (!bypassed || !plugin.PassBypassedBlock(inputPointers, outputPointers, n, *context.transport))
+            plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
         if (mute)
         {
             for (int32_t j = 0; j < outputs; ++j)
