@@ -74,6 +74,9 @@ public:
     // output when the plug-in writes two). Audio thread.
     static void RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
                                 bool wantsTwo) noexcept;
+    // The same for a node whose pointers are as resolved in a block of the resolved channel count
+    // (not a mono block over a wider stride): only the mapped slots take the host's channels.
+    static void TakeHostChannels(RoutingNode& node, const YModularBlockContext& context) noexcept;
 
     YAudioPluginModular& GetModularHost() const noexcept { return *modularHost; }
     const YModuleType& GetModuleType() const noexcept { return *moduleType; }
