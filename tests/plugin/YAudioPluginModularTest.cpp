@@ -520,28 +520,32 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn
         // A plug-in without a parent sleeps on its own unless told not to.
         alone->sleepOnSilence = c.sleepsWithParent;
 
+        // Both run on the rig's audio thread, under the realtime checker from the third block on;
+        // the first block where they part is noted there and reported here.
         uint32_t noise = 1;
         int32_t slept = 0;
-        for (int32_t b = 0; b < blocks; ++b)
-        {
-            SCOPED_TRACE(b);
+        int32_t parted = -1;
+        const char* how = "";
+        const auto before = [&](int32_t b, HostDriver& driver) {
             // On at 10, off at 100, on and off again inside the fade, on from 150 to 1,900.
             const bool bypassed = (b >= 10 && b < 100) || (b >= 130 && b < 135) || (b >= 150 && b < 1900);
             for (YAudioPlugin* plugin : {&chained, static_cast<YAudioPlugin*>(alone)})
                 if (plugin->IsBypassed() != bypassed)
                     plugin->SetBypass(bypassed);
             if (b == 70)
-                rig.driver.transport.flags = YTransportInfo::kPlaying;
+                driver.transport.flags = YTransportInfo::kPlaying;
             if (b == 80)
             {
-                rig.driver.transport.musicalPosition = 64.0;
-                rig.driver.transport.tempo = 100.0;
+                driver.transport.musicalPosition = 64.0;
+                driver.transport.tempo = 100.0;
             }
+            else if (driver.transport.musicalPosition >= 0.0)
+                driver.transport.musicalPosition += 100.0 * n / (48000.0 * 60.0);
             // Silence from 300 to 1,950 lets a processor that may sleep fall asleep.
             const bool silent = b >= 300 && b < 1950;
             for (int32_t ch = 0; ch < 2; ++ch)
             {
-                float* in = rig.driver.Input(ch);
+                float* in = driver.Input(ch);
                 for (int32_t i = 0; i < n; ++i)
                 {
                     noise = noise * 1664525u + 1013904223u;
@@ -552,32 +556,42 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn
                     std::copy(std::begin(bad), std::end(bad), in + 1 + 3 * (b - 60));
                 std::copy(in, in + n, aloneDriver.Input(ch));
             }
-            rig.driver.RunBlockHere(n);
-            if (rig.driver.transport.musicalPosition >= 0.0)
-                rig.driver.transport.musicalPosition += 100.0 * n / (48000.0 * 60.0);
+        };
+        const auto after = [&](int32_t b, HostDriver& driver) {
             aloneDriver.transport = rig.product->GetTransport();
             aloneDriver.RunBlockHere(n);
+            slept += chained.IsSleeping() ? 1 : 0;
+            if (parted >= 0)
+                return;
             const YAudioPluginModular::RoutingNode& next = rig.product->GetRoutingNode(1);
             for (int32_t ch = 0; ch < 2; ++ch)
             {
-                ASSERT_EQ(0, std::memcmp(next.inputPointers[ch], aloneDriver.Output(ch), sizeof(float) * n));
-                ASSERT_EQ(0, std::memcmp(rig.driver.Output(ch), aloneDriver.Output(ch), sizeof(float) * n));
+                if (std::memcmp(next.inputPointers[ch], aloneDriver.Output(ch), sizeof(float) * n) != 0)
+                    how = "the processor's lane";
+                else if (std::memcmp(driver.Output(ch), aloneDriver.Output(ch), sizeof(float) * n) != 0)
+                    how = "the host's output";
             }
-            ASSERT_EQ(chained.IsSleeping(), alone->IsSleeping());
-            ASSERT_EQ(chained.GetTransport().flags, alone->GetTransport().flags);
-            ASSERT_EQ(chained.GetTransport().musicalPosition, alone->GetTransport().musicalPosition);
-            slept += chained.IsSleeping() ? 1 : 0;
-            if (b >= 60 && b < 63)
+            if (chained.IsSleeping() != alone->IsSleeping())
+                how = "sleep";
+            const YTransportInfo& own = chained.GetTransport();
+            const YTransportInfo& lone = alone->GetTransport();
+            if (own.flags != lone.flags || own.musicalPosition != lone.musicalPosition ||
+                own.samplePosition != lone.samplePosition || own.tempo != lone.tempo || own.barStart != lone.barStart)
+                how = "transport";
+            // The bad samples reach the next processor as 0 or inside the bound.
+            for (int32_t i = 0; i < n; ++i)
             {
-                // The bad samples reached the next processor as 0 or inside the bound.
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    const float x = next.inputPointers[0][i];
-                    ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= YAudioPlugin::kOutputBound) << i;
-                    ASSERT_TRUE(x == 0.0f ? !std::signbit(x) : std::fabs(x) >= std::numeric_limits<float>::min()) << i;
-                }
+                const float x = next.inputPointers[0][i];
+                if (!(std::fabs(x) <= YAudioPlugin::kOutputBound) ||
+                    (x == 0.0f ? std::signbit(x) : std::fabs(x) < std::numeric_limits<float>::min()))
+                    how = "bound";
             }
-        }
+            if (*how != '\0')
+                parted = b;
+        };
+        rig.driver.RunBlocks(std::vector<int32_t>(blocks, n), 2, before, after);
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        EXPECT_EQ(parted, -1) << how;
         EXPECT_EQ(slept > 0, c.sleepsWithParent);
     }
 }
