@@ -246,6 +246,26 @@ TEST(YAudioPluginModularTest, ProcessorsReadTheirLaneBuffersWithoutACopy)
     }
 }
 
+TEST(YAudioPluginModularTest, HostChannelsThatMoveBetweenBlocksAreFollowed)
+{
+    // The first processor reads the host's input, the second writes the host's output: each block
+    // takes the host's channels anew, also after the host moved its buffers.
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    rig.Run(64);
+    const float* before = rig.driver.Output(0);
+    rig.driver.capacity = 0;
+    rig.driver.Allocate(1024);
+    ASSERT_NE(rig.driver.Output(0), before);
+    rig.Run(64);
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(rig.driver.Output(0)[i], ModularRig::In(64 + i));
+        ASSERT_EQ(rig.driver.Output(1)[i], -ModularRig::In(64 + i));
+    }
+}
+
 TEST(YAudioPluginModularTest, TwoInputProcessorAddsItsSecondLaneAndMuteSilencesIt)
 {
     ModularRig rig;
