@@ -57,9 +57,10 @@ public:
     void Store(YStoreContext& context);
 
     // The block of the processor's routing node (YAudioPluginModularRouting.cpp): the mapped
-    // pointers refreshed from the host, the input meters, the plug-in's block entry, mute, the
-    // output meters, the display feed and the node's row delay; nothing at all while the plug-in
-    // is bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
+    // pointers refreshed from the host, the input meters, the plug-in's block entry (only its
+    // bounded pass-through while it is bypassed and has nothing else to do), mute, the output
+    // meters, the display feed and the node's row delay; nothing at all while the plug-in is
+    // bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
     // Audio thread.
     void Process(RoutingNode& node, const YModularBlockContext& context) noexcept;
     // One voice's block of the node (YAudioPluginModularVoices.cpp) with the processor's
