@@ -248,14 +248,20 @@ bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n,
 {
     // What ProcessBlock reads before it reaches the pass-through, each at the value for which it
     // does nothing else: the locks held above, no wake request, not asleep, no sleep test, no
-    // latency re-check counting down, set up, and a bypass edge that changes nothing.
-    if (n < 1 || outputs == nullptr || !bypassState || !bypass.IsOn() || (!smartBypass && crossfadePosition != 1.0f) ||
-        !IsBypassPassingThrough() || subOutputPointers.empty() || IsSleeping() ||
-        wakeRequested.load(std::memory_order_acquire) || latencyRecheckCountdown.load(std::memory_order_relaxed) >= 0)
+    // latency re-check counting down, set up, and passing through (as IsBypassPassingThrough
+    // answers) with a bypass edge that changes nothing: a smart bypass past its fade and without a
+    // dry delay, a plain one with its fade at 1.
+    const bool passing = smartBypass ? dryDelayLines.empty() && crossfadePosition >= kCrossfadeComplete
+                                     : crossfadePosition == 1.0f;
+    if (n < 1 || outputs == nullptr || !bypassState || !passing || !bypass.IsOn() || subOutputPointers.empty() ||
+        IsSleeping() || wakeRequested.load(std::memory_order_acquire) ||
+        latencyRecheckCountdown.load(std::memory_order_relaxed) >= 0)
         return false;
+    // ProcessBlock's sleep test, its cheap terms first (a child sleeps only with its parent).
     const uint8_t flags5 = options.editorFlags[4];
-    const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
-                           (flags5 & kSleepArmed) != 0 && ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
+    const bool candidate = sleepOnSilence && (flags5 & kSleepArmed) != 0 &&
+                           ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr) &&
+                           GetPluginSleepOnSilence().load(std::memory_order_relaxed);
     if (candidate || !AreBlockLocksHeldAbove(*this, GetProcessingLock(), GetParameterLock()))
         return false;
     try
