@@ -104,6 +104,8 @@ public:
     void UnsubscribeAll();
 
     int32_t GetSubscribedEventCount() const;
+    // Whether the event is on the list.
+    bool IsSubscribedTo(const YEventBase* event) const;
 
 private:
     YSmallVector<YEventBase*, 5> events;
