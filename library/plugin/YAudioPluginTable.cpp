@@ -240,7 +240,15 @@ void YAudioPluginBase::ClearParameters() noexcept
             if (!records.IsEmpty())
             {
                 DeleteSpareRecords();
-                spareRecords.SetCapacity(records.Count());
+                try
+                {
+                    spareRecords.SetCapacity(records.Count());
+                }
+                catch (...)
+                {
+                    // No room to keep them aside: they go, and the next build makes new ones.
+                    DeleteRecords();
+                }
                 for (YParameterRecord* record : records)
                 {
                     record->inTable = false;
