@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <time.h>
+
 namespace corvale
 {
 namespace generator_bench
@@ -124,11 +126,21 @@ void GeneratorSyncUpdate(benchmark::State& state)
 }
 BENCHMARK(GeneratorSyncUpdate)->ArgName("default0_allops1_harmonics2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The calling thread's processor time: what a block costs itself, whether or not a worker shares
+// its core.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 // A modulator's commit as its block sees it: the commit (the editor's thread, timed apart), then
 // blocks a block's time apart asking for the render and swapping the finished table in. The row's
-// time is one commit until it landed; "audio_us" is the slowest block's own time and
+// time is one commit until it landed; "audio_us" is the slowest block's own processor time and
 // "audio_pct_of_tenth_block" that against a tenth of a 64-sample block at 48 kHz (133 us), the
-// share the audio thread may take; "blocks_to_land" the blocks until the table landed.
+// share the audio thread may take, "audio_mean_us" the mean block; "blocks_to_land" the blocks
+// until the table landed, "commit_us" the commit on the editor's thread (the snapshot).
 void GeneratorUpdate(benchmark::State& state)
 {
     const int64_t variant = state.range(0);
@@ -136,7 +148,15 @@ void GeneratorUpdate(benchmark::State& state)
     generator.RenderOnWorker();
     SetUpGenerator(generator, variant);
     generator.UpdateFromBlock(true);
+    // A few commits first, so that the worker and the event queue are warm.
+    for (int i = 0; i < 5; ++i)
+    {
+        generator.CommitState();
+        while (generator.IsCommitUnrendered())
+            generator.UpdateFromBlock(false);
+    }
     double worstBlock = 0.0;
+    double totalBlock = 0.0;
     double commitSeconds = 0.0;
     int64_t blocks = 0;
     int64_t commits = 0;
@@ -150,10 +170,12 @@ void GeneratorUpdate(benchmark::State& state)
         commitSeconds += std::chrono::duration<double>(landStart - commitStart).count();
         while (true)
         {
-            const auto start = Clock::now();
+            const double start = ThreadSeconds();
             generator.UpdateFromBlock(false);
+            const double spent = ThreadSeconds() - start;
+            worstBlock = std::max(worstBlock, spent);
+            totalBlock += spent;
             const auto end = Clock::now();
-            worstBlock = std::max(worstBlock, std::chrono::duration<double>(end - start).count());
             ++blocks;
             if (!generator.IsCommitUnrendered())
                 break;
@@ -166,6 +188,7 @@ void GeneratorUpdate(benchmark::State& state)
     }
     state.counters["audio_us"] = 1e6 * worstBlock;
     state.counters["audio_pct_of_tenth_block"] = 100.0 * worstBlock / (0.1 * kBlockSeconds);
+    state.counters["audio_mean_us"] = blocks > 0 ? 1e6 * totalBlock / double(blocks) : 0.0;
     state.counters["commit_us"] = commits > 0 ? 1e6 * commitSeconds / double(commits) : 0.0;
     state.counters["blocks_to_land"] = commits > 0 ? double(blocks) / double(commits) : 0.0;
 }
