@@ -19,8 +19,8 @@ namespace
 {
 
 // What a modulator does: its audio thread updates a generator and runs an ADSR voice per block
-// while its GUI side loads settings into both under the owner's lock; the generator renders in
-// the block, or on a worker that the block asks and takes the table from.
+// under the owner's lock (tried) while its GUI side loads settings into both under that lock; the
+// generator renders in the block, or on a worker that the block asks and takes the table from.
 void PlayWhileSettingsLoad(bool onWorker)
 {
     YCriticalSection ownerLock;
@@ -76,6 +76,11 @@ void PlayWhileSettingsLoad(bool onWorker)
         while (loading.load() || blocks < 1000)
         {
             const int32_t size = 1 + (blocks * 37) % 256;
+            ++blocks;
+            // As a plug-in's block: the owner's lock is only tried, and while a load holds it the
+            // block passes.
+            if (!ownerLock.Lock(false, false, false))
+                continue;
             if (onWorker)
                 generator->UpdateFromBlock(false);
             else if (generator->IsUpdatePending())
@@ -93,7 +98,7 @@ void PlayWhileSettingsLoad(bool onWorker)
             if (blocks % 50 == 30)
                 adsr->Release(voice, 0.0);
             finite &= std::isfinite(adsr->StepVoice(voice, size));
-            ++blocks;
+            ownerLock.Unlock(false);
         }
         EXPECT_REALTIME_CLEAN(checker);
     }
