@@ -197,6 +197,10 @@ public:
     // one tries again). A modular host compiles its routing here.
     virtual bool MayReportLatency() { return true; }
     virtual int32_t GetSleepTail() const { return 0; }
+    // Whether the plug-in consents to sleep on silence. A sleeping plug-in keeps the answer while
+    // it does not process and no sleep input change is noted (YSleepInputs.h): an override that
+    // reads more than on/off switches, the effects it holds and what a set-up makes notes the
+    // changes of the rest itself.
     virtual bool MaySleep() const { return true; }
     // Runs the deferred set-up when one is pending.
     virtual void RunDeferredSetup();
@@ -872,6 +876,12 @@ protected:
     // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
     void BoundOutputs(float** outputs, int32_t n) const noexcept;
     bool AreInputsSilent(float** inputs, int32_t n) const noexcept;
+    // Whether a sleeping plug-in may stay asleep for another silent block: the consent of the last
+    // walk (ConsentToSleep) while no sleep input changed since it began and no block was processed
+    // after it (processing moves the effects' own state), else a new walk. Audio thread.
+    bool MayStayAsleep();
+    // MaySleep, with the answer kept for MayStayAsleep. Audio thread.
+    bool ConsentToSleep();
     void Wake() noexcept;
     // The wake of the block path: sleeping cleared, silence countdown restarted.
     void MarkAwake() noexcept;
@@ -905,6 +915,10 @@ protected:
     std::atomic<bool> wakeRequested{false};
     int32_t silenceCountdown = 0;
     bool tailRequested = false;
+    // The consent of the last MaySleep walk while it holds (see MayStayAsleep), and the count of
+    // sleep input changes when that walk began.
+    bool sleepConsentKept = false;
+    uint32_t sleepConsentChanges = 0;
     // Set by the block entry when the latency re-check is due; served on the GUI thread.
     std::atomic<bool> latencyCheckRequested{false};
     int32_t subBlockLimit = 1024;

@@ -2,6 +2,7 @@
 // and automation steps, the transport and the update pass.
 
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
@@ -172,7 +173,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                                    ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
             // A plug-in that makes sound of its own (a generator, an expression without an input
             // term) never stays asleep, also not on the first silent block after a set-up.
-            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MaySleep())
+            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MayStayAsleep())
             {
                 // Asleep: silence out; the transport and the control-rate features still move on.
                 ClearOutputs(outputs, n, std::max(GetBusStride(), GetProcessingChannelCount()));
@@ -196,6 +197,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             {
                 if (IsSleeping())
                     MarkAwake();
+                // The block moves the effects' own state: the next consent is asked anew.
+                sleepConsentKept = false;
                 bound = true;
                 if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
@@ -241,6 +244,7 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     {
         YBlockLock parameterHold(parameterLock, true, heldAbove);
         const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
+        sleepConsentKept = false;
         return ProcessAsProcessor(inputs, outputs, n);
     }
     catch (const YException&)
@@ -715,12 +719,28 @@ bool YAudioPlugin::CheckSilence(float* const* inputs, float* const* outputs, int
         if (silenceCountdown >= 1)
             return false;
     }
-    if (!MaySleep())
+    if (!ConsentToSleep())
         return false;
     silenceCountdown = kSleepMarker;
     sleeping.store(true, std::memory_order_relaxed);
     processingStateChanged = true;
     return true;
+}
+
+bool YAudioPlugin::ConsentToSleep()
+{
+    // The count is read before the walk: a change while it runs makes the next block walk again.
+    const uint32_t changes = GetSleepInputChanges().load(std::memory_order_acquire);
+    sleepConsentKept = MaySleep();
+    sleepConsentChanges = changes;
+    return sleepConsentKept;
+}
+
+bool YAudioPlugin::MayStayAsleep()
+{
+    if (sleepConsentKept && GetSleepInputChanges().load(std::memory_order_acquire) == sleepConsentChanges)
+        return true;
+    return ConsentToSleep();
 }
 
 void YAudioPlugin::ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept

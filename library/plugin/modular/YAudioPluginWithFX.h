@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/modular/YSubPluginSlot.h"
 
 #include <cstdint>
@@ -80,7 +81,11 @@ public:
     int32_t GetSlotCount() const noexcept { return slots.Count(); }
     YSubPluginSlot* GetSlot(int32_t index) const noexcept { return slots[index]; }
     // Appends a slot the host takes over (Initialize with append does this).
-    void AppendSlot(YSubPluginSlot* slot) { slots.Add(slot); }
+    void AppendSlot(YSubPluginSlot* slot)
+    {
+        slots.Add(slot);
+        NoteSleepInputChanged();
+    }
     // Deletes every slot and empties the list.
     void DeleteSlots() noexcept;
 
