@@ -202,6 +202,15 @@ public:
     // reads more than on/off switches, the effects it holds and what a set-up makes notes the
     // changes of the rest itself.
     virtual bool MaySleep() const { return true; }
+    // Whether nothing of the plug-in's own moves the parameter while it sleeps (the chain's
+    // meters, fed only while it processes): a sleeping plug-in's meters that follow such targets
+    // rest. Only the plug-in's set-up, its slots and host changes (all noted as sleep input
+    // changes) make or move these.
+    virtual bool HoldsWhileAsleep(const YParameter& parameter) const
+    {
+        (void)parameter;
+        return false;
+    }
     // Runs the deferred set-up when one is pending.
     virtual void RunDeferredSetup();
     // Appends the plug-in itself (the modular host adds its processors).
@@ -867,6 +876,11 @@ protected:
     // The multiparameters' steps of a block of n samples: each one's meter update and block step
     // when due, in list order.
     void StepMultiParameters(int32_t n);
+    // The same in an asleep block, where the meters mostly rest: once a pass found every meter's
+    // reading unmoved on a target that holds while asleep, the blocks leave the meters alone until
+    // something could move one (a sleep input change, a multiparameter change, an editor shown,
+    // a block step of the multiparameters, an arpeggiator).
+    void StepMultiParametersAsleep(int32_t n);
     void ProcessAudio_Finish();
     // The block under the locks; answers whether the outputs leave already bounded (a bypass
     // passing the input through bounds it on the way).
@@ -919,6 +933,11 @@ protected:
     // sleep input changes when that walk began.
     bool sleepConsentKept = false;
     uint32_t sleepConsentChanges = 0;
+    // Whether the meters rest (see StepMultiParametersAsleep), with the counts of sleep input
+    // and multiparameter changes when the pass that found them so began.
+    bool metersAtRest = false;
+    uint32_t meterRestSleepChanges = 0;
+    uint32_t meterRestMultiParameterChanges = 0;
     // Set by the block entry when the latency re-check is due; served on the GUI thread.
     std::atomic<bool> latencyCheckRequested{false};
     int32_t subBlockLimit = 1024;

@@ -182,7 +182,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 ProcessBypassEdgeAsleep(n);
                 UpdateModulationState();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
-                StepMultiParameters(samples);
+                StepMultiParametersAsleep(samples);
                 if (arpeggiator != nullptr)
                 {
                     // Its notes reach the MIDI handlers, which edit parameters as in a processed
@@ -197,8 +197,10 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             {
                 if (IsSleeping())
                     MarkAwake();
-                // The block moves the effects' own state: the next consent is asked anew.
+                // The block moves the effects' own state and the meters: the next consent is
+                // asked anew, the meters stepped.
                 sleepConsentKept = false;
+                metersAtRest = false;
                 bound = true;
                 if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
@@ -535,6 +537,34 @@ void YAudioPlugin::StepMultiParameters(int32_t n)
     if (meterUpdatesDue)
         for (YMultiParameter* multiParameter : meterMultiParameters)
             multiParameter->UpdateMeter();
+}
+
+void YAudioPlugin::StepMultiParametersAsleep(int32_t n)
+{
+    // An editor's edits and the block steps reach parameters without a note; a meter list without
+    // room for every multiparameter is not complete.
+    if (multiParameterStepsDue || !meterUpdatesDue || arpeggiator != nullptr || IsEditorShown() ||
+        meterMultiParameters.capacity() < size_t(multiParameters.Count()))
+    {
+        metersAtRest = false;
+        StepMultiParameters(n);
+        return;
+    }
+    // The counts are read before the pass: a change while it runs makes the next block step again.
+    const uint32_t sleepChanges = GetSleepInputChanges().load(std::memory_order_acquire);
+    const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
+    if (metersAtRest && sleepChanges == meterRestSleepChanges && changes == meterRestMultiParameterChanges)
+        return;
+    bool rest = true;
+    for (YMultiParameter* meter : meterMultiParameters)
+    {
+        const YParameter* followed = nullptr;
+        if (meter->UpdateMeter(&followed) || followed == nullptr || !HoldsWhileAsleep(*followed))
+            rest = false;
+    }
+    metersAtRest = rest;
+    meterRestSleepChanges = sleepChanges;
+    meterRestMultiParameterChanges = changes;
 }
 
 void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }

@@ -5,6 +5,8 @@
 #include "io/YXMLNode.h"
 #include "plugin/YSleepInputs.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
+#include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/multiparameters/YParameterLink.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,74 @@ TEST(YSleepInputsTest, ASleepingHostStaysAsleepExactlyWhileTheWalkOverItsEffects
             KindOf(rig.awake).SetBypass(true);
             EXPECT_TRUE(rig.FallAsleep());
         }
+    }
+}
+
+// Adds a link from the multiparameter to the target.
+void Link(YMultiParameter& multi, YParameter& target)
+{
+    auto* link = new YParameterLink(multi.GetPlugin());
+    link->targetIndex = multi.GetPlugin()->GetParameterIndex(&target);
+    multi.GetLinks().Add(link);
+    multi.BindLinks();
+}
+
+// A sleeping host's meters rest on the chain's own meters, which hold while it sleeps, and follow
+// whatever moves a target all the same: a host's change of a slot meter, another multiparameter
+// a meter follows.
+TEST(YSleepInputsTest, ASleepingHostsMetersRestYetFollowEveryMovedTarget)
+{
+    test::RegisterTestModuleFactories();
+    auto* product = new TestModularProduct();
+    product->options.multiParameterCount = 3;
+    HostDriver driver(product);
+    driver.Configure(48000.0, 2, 64);
+    Processor* pass = product->CreateProcessorAt(0, 0, *product->FindModuleType(YString(test::kPassThroughId)), true);
+    product->RebuildParameters(false);
+    YMultiParameter& slotMeter = *product->GetMultiParameter(0);
+    YMultiParameter& valueMeter = *product->GetMultiParameter(1);
+    YMultiParameter& macro = *product->GetMultiParameter(2);
+    slotMeter.mode = YMultiParameter::kMeter;
+    Link(slotMeter, pass->outputDecibels);
+    Link(valueMeter, macro.value);
+    product->Setup();
+
+    std::fill(driver.Input(0), driver.Input(0) + 64, 0.0f);
+    std::fill(driver.Input(1), driver.Input(1) + 64, 0.0f);
+    driver.RunBlocks(std::vector<int32_t>(16, 64), 1);
+    ASSERT_TRUE(product->IsSleeping());
+    EXPECT_DOUBLE_EQ(slotMeter.value.GetSetValue(), pass->outputDecibels.GetNormalizedValue());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> move;
+        YMultiParameter& meter;
+        const YParameter& target;
+    };
+    const Case cases[] = {
+        {"a host's change of a slot meter",
+         [&] { driver.Automate(0, product->GetParameterIndex(&pass->outputDecibels), 0.625); }, slotMeter,
+         pass->outputDecibels},
+        {"a multiparameter's value set as an editor sets it, followed by a second meter",
+         [&] {
+             valueMeter.mode = YMultiParameter::kMeter;
+             driver.RunBlocks(std::vector<int32_t>(4, 64), 1);
+             macro.value.SetNormalizedValue(0.375);
+             macro.value.ApplyNormalizedValue(0.375);
+         },
+         valueMeter, macro.value},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double before = c.meter.value.GetSetValue();
+        c.move();
+        ASSERT_NE(c.target.GetNormalizedValue(), before);
+        driver.RunBlocks({64, 64}, 0);
+        EXPECT_TRUE(product->IsSleeping());
+        EXPECT_DOUBLE_EQ(c.meter.value.GetSetValue(), c.target.GetNormalizedValue());
+        EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     }
 }
 

@@ -189,6 +189,16 @@ bool YAudioPluginWithFX::MaySleep() const
     return true;
 }
 
+bool YAudioPluginWithFX::HoldsWhileAsleep(const YParameter& parameter) const
+{
+    for (const YSubPluginSlot* slot : slots)
+    {
+        if (slot->IsMeter(parameter))
+            return true;
+    }
+    return YAudioPlugin::HoldsWhileAsleep(parameter);
+}
+
 void YAudioPluginWithFX::BroadcastValue(int32_t value)
 {
     for (YSubPluginSlot* slot : slots)

@@ -61,6 +61,8 @@ public:
     int32_t GetSleepTail() const override;
     // No sleep while an active, switched-on effect that is not bypassed refuses it.
     bool MaySleep() const override;
+    // The slots' meters hold: the chain feeds them only while it processes.
+    bool HoldsWhileAsleep(const YParameter& parameter) const override;
     void BroadcastValue(int32_t value) override;
     int32_t SumValues(int32_t first, int32_t second) override;
     // Rebuilds every effect's parameter set, then the host's, each with its replacement log.
