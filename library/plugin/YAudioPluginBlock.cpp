@@ -164,8 +164,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         {
             // The parameter lock guards the MIDI queue the sleep test reads.
             YBlockLock parameterHold(parameterLock, true, heldAbove);
-            const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
-            if (wakeRequested.exchange(false, std::memory_order_acq_rel))
+            // Read first: the exchange is a locked instruction, needed only when a wake was asked.
+            if (wakeRequested.load(std::memory_order_relaxed) && wakeRequested.exchange(false, std::memory_order_acq_rel))
                 MarkAwake();
             const uint8_t flags5 = options.editorFlags[4];
             const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
@@ -201,6 +201,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 // asked anew, the meters stepped.
                 sleepConsentKept = false;
                 metersAtRest = false;
+                // Only a processed block runs the children's blocks, which meet the locks here.
+                const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
                 bound = true;
                 if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
