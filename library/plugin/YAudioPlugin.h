@@ -454,6 +454,9 @@ public:
     }
     // Computes the modulation flags, the sub-block limit and the modulation step of the block.
     virtual void UpdateModulationState();
+    // Its part for the multiparameters: whether their block steps and meters are due, with the
+    // meter list; answers whether a block step is.
+    bool UpdateMultiParameterActivity();
     // The block's modulation step and sub-block limit, from whether something moves in it.
     void FinishModulationState(bool busy);
     virtual void ProcessBypassed(float* buffer, int32_t n, bool flag)

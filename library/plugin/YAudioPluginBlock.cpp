@@ -201,7 +201,13 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 UpdateTransport(transport);
                 lastHostBlockLength = n;
                 ProcessBypassEdgeAsleep(n);
-                UpdateModulationState();
+                // Of the modulation state only the multiparameters' activity serves an asleep
+                // block; a processed block computes the rest before it reads it. The arpeggiator's
+                // notes reach the handlers as in a processed block, with the whole state.
+                if (arpeggiator != nullptr)
+                    UpdateModulationState();
+                else
+                    UpdateMultiParameterActivity();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
                 StepMultiParametersAsleep(samples);
                 if (arpeggiator != nullptr)
@@ -629,6 +635,12 @@ void YAudioPlugin::UpdateModulationState()
     for (const YLFOInterface* modulator : modulators)
         anyRunning |= modulator->IsRunning();
     modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
+    const bool stepAsked = UpdateMultiParameterActivity();
+    FinishModulationState(modulationActive || stepAsked);
+}
+
+bool YAudioPlugin::UpdateMultiParameterActivity()
+{
     // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
     // meter the meter flag. A propagation that found a lock busy asks for this once. A walk that
     // found nothing to step holds, with its meter list, until a multiparameter notes a change
@@ -640,10 +652,7 @@ void YAudioPlugin::UpdateModulationState()
     const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
     if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
         changes == walkedMultiParameterChanges && enabled == walkedMultiParametersEnabled)
-    {
-        FinishModulationState(modulationActive);
-        return;
-    }
+        return false;
     multiParameterWalkValid = true;
     walkedMultiParameterChanges = changes;
     walkedMultiParametersEnabled = enabled;
@@ -673,7 +682,7 @@ void YAudioPlugin::UpdateModulationState()
     }
     multiParameterStepsDue = stepAsked;
     meterUpdatesDue = meterAsked;
-    FinishModulationState(modulationActive || stepAsked);
+    return stepAsked;
 }
 
 void YAudioPlugin::FinishModulationState(bool busy)
