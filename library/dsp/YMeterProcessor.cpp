@@ -181,9 +181,15 @@ void YMeterProcessor::SetRingLengths(int32_t length, bool plain)
     total.history.SetLength(length, plain, resetValue);
 }
 
-void YMeterProcessor::StageRings(int32_t length) { total.history.StageCapacity(length); }
+void YMeterProcessor::StageRings(int32_t length)
+{
+    total.history.StageCapacity(length);
+}
 
-bool YMeterProcessor::TakeStagedRings(int32_t length) noexcept { return total.history.TakeStaged(length); }
+bool YMeterProcessor::TakeStagedRings(int32_t length) noexcept
+{
+    return total.history.TakeStaged(length);
+}
 
 void YMeterProcessor::FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept
 {

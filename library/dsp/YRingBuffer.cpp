@@ -31,12 +31,14 @@ YRingBuffer::~YRingBuffer()
 
 float YRingBuffer::Get(int32_t index) const noexcept
 {
-    return std::atomic_ref<float>(cells.load(std::memory_order_acquire)[index]).load(std::memory_order_relaxed);
+    return std::atomic_ref<float>(cells.load(std::memory_order_acquire)[index])
+        .load(std::memory_order_relaxed);
 }
 
 void YRingBuffer::Set(int32_t index, float value) noexcept
 {
-    std::atomic_ref<float>(cells.load(std::memory_order_acquire)[index]).store(value, std::memory_order_relaxed);
+    std::atomic_ref<float>(cells.load(std::memory_order_acquire)[index])
+        .store(value, std::memory_order_relaxed);
 }
 
 void YRingBuffer::Adopt(YFloatArray& block) noexcept

@@ -175,11 +175,20 @@ void YChannelDelay::KeepSparesFor(int32_t samples)
         YChannelDelaySpares::Get().KeepFor(RingSizeFor(samples));
 }
 
-int32_t YChannelDelay::GetSpareCount() noexcept { return YChannelDelaySpares::Get().CountSpares(); }
+int32_t YChannelDelay::GetSpareCount() noexcept
+{
+    return YChannelDelaySpares::Get().CountSpares();
+}
 
-int32_t YChannelDelay::GetSpareRingSize() noexcept { return YChannelDelaySpares::Get().GetRingSize(); }
+int32_t YChannelDelay::GetSpareRingSize() noexcept
+{
+    return YChannelDelaySpares::Get().GetRingSize();
+}
 
-void YChannelDelay::WaitForSpares() { YChannelDelaySpares::Get().WaitForTopUp(); }
+void YChannelDelay::WaitForSpares()
+{
+    YChannelDelaySpares::Get().WaitForTopUp();
+}
 
 void YChannelDelay::SetSpareScheduler(YTaskScheduler* scheduler) noexcept
 {

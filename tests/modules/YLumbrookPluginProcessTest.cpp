@@ -276,7 +276,8 @@ TEST(YLumbrookPluginProcessTest, PredelaysMovedPastTheirRoomSoundAsWithTheRoomFr
     constexpr int32_t kBlocksPerTime = 24;
     // Global and generator predelays in seconds, a stretch of blocks each: jumps across several
     // ring sizes, back to none, and to the longest time.
-    const double times[][2] = {{0.02, 0.03}, {0.5, 0.2}, {0.9, 0.04}, {0.1, 0.7}, {0.0, 0.0}, {1.0, 1.0}, {0.3, 0.6}};
+    const double times[][2] = {{0.02, 0.03}, {0.5, 0.2}, {0.9, 0.04}, {0.1, 0.7},
+                               {0.0, 0.0},   {1.0, 1.0}, {0.3, 0.6}};
     Signal noise(size_t(kBlock * kBlocksPerTime), 0.0f);
     for (size_t k = 0; k < noise.size(); ++k)
         noise[k] = float(std::sin(0.37 * double(k)) * std::cos(0.011 * double(k)));
