@@ -1,7 +1,6 @@
 #include "modules/YChannelDelay.h"
 
-#include "module/YGrowthTask.h"
-#include "module/YSharedResources.h"
+#include "dsp/YSpareArrays.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,149 +22,7 @@ int32_t RingSizeFor(int32_t n)
     return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1u));
 }
 
-using YSpareRing = YArray<float, 0, YHeapKind::Aligned32>;
-
-// The process's spare rings for lines that grow on the audio thread. A line takes a spare and
-// leaves its old ring in a retired slot (the audio thread neither allocates nor frees); the
-// top-up on the main task scheduler frees the retired rings and makes new spares. Slots are
-// atomic pointers taken and filled by exchange, so takers on several audio threads and the
-// top-up never wait for each other.
-class YChannelDelaySpares
-{
-public:
-    // Enough for every line one macro of the product moves at once to jump in the same block.
-    static constexpr int32_t kSpareCount = 8;
-    static constexpr int32_t kRetiredCount = 64;
-
-    static YChannelDelaySpares& Get()
-    {
-        static YChannelDelaySpares spares;
-        return spares;
-    }
-
-    YChannelDelaySpares()
-    {
-        // The scheduler the top-up runs on lives longer than the spares.
-        (void)YSharedResources::Get();
-        topUp = std::make_unique<YGrowthTask>([this] { TopUp(); });
-    }
-    ~YChannelDelaySpares()
-    {
-        topUp.reset();
-        for (std::atomic<YSpareRing*>& slot : spares)
-            delete slot.exchange(nullptr);
-        for (std::atomic<YSpareRing*>& slot : retired)
-        {
-            YSpareRing* ring = slot.exchange(nullptr);
-            if (ring != Claimed())
-                delete ring;
-        }
-    }
-
-    void KeepFor(int32_t ring)
-    {
-        int32_t size = ringSize.load(std::memory_order_relaxed);
-        while (size < ring && !ringSize.compare_exchange_weak(size, ring, std::memory_order_relaxed))
-        {
-        }
-        topUp->Prepare();
-        TopUp();
-    }
-
-    // A spare of at least ring floats, with the retired slot its replaced ring goes to; null
-    // when none is left. Any thread; never waits or allocates.
-    YSpareRing* Take(int32_t ring, int32_t& retiredSlot) noexcept
-    {
-        YSpareRing* found = nullptr;
-        retiredSlot = ClaimRetired();
-        for (std::atomic<YSpareRing*>& slot : spares)
-        {
-            if (retiredSlot < 0)
-                break;
-            YSpareRing* spare = slot.exchange(nullptr, std::memory_order_acq_rel);
-            if (spare == nullptr)
-                continue;
-            if (spare->Capacity() >= ring)
-            {
-                found = spare;
-                break;
-            }
-            // Made before a longer size was asked for: the top-up replaces it.
-            retired[retiredSlot].store(spare, std::memory_order_release);
-            retiredSlot = ClaimRetired();
-        }
-        if (found == nullptr && retiredSlot >= 0)
-            retired[retiredSlot].store(nullptr, std::memory_order_release);
-        topUp->Request();
-        return found;
-    }
-
-    void Retire(int32_t retiredSlot, YSpareRing* ring) noexcept
-    {
-        retired[retiredSlot].store(ring, std::memory_order_release);
-        topUp->Request();
-    }
-
-    int32_t CountSpares() const noexcept
-    {
-        int32_t count = 0;
-        for (const std::atomic<YSpareRing*>& slot : spares)
-            count += slot.load(std::memory_order_acquire) != nullptr ? 1 : 0;
-        return count;
-    }
-    int32_t GetRingSize() const noexcept { return ringSize.load(std::memory_order_relaxed); }
-    void WaitForTopUp() { topUp->WaitUntilIdle(); }
-    void SetScheduler(YTaskScheduler* scheduler) noexcept { topUp->SetScheduler(scheduler); }
-
-private:
-    // Marks a retired slot claimed by a taker before its ring is in.
-    static YSpareRing* Claimed() noexcept
-    {
-        static YSpareRing marker;
-        return &marker;
-    }
-
-    int32_t ClaimRetired() noexcept
-    {
-        for (int32_t i = 0; i < kRetiredCount; ++i)
-        {
-            YSpareRing* expected = nullptr;
-            if (retired[i].compare_exchange_strong(expected, Claimed(), std::memory_order_acq_rel))
-                return i;
-        }
-        return -1;
-    }
-
-    // Frees the retired rings and fills the empty spare slots. Worker or set-up path.
-    void TopUp()
-    {
-        for (std::atomic<YSpareRing*>& slot : retired)
-        {
-            YSpareRing* ring = slot.load(std::memory_order_acquire);
-            if (ring != nullptr && ring != Claimed() &&
-                slot.compare_exchange_strong(ring, nullptr, std::memory_order_acq_rel))
-                delete ring;
-        }
-        const int32_t size = ringSize.load(std::memory_order_relaxed);
-        if (size <= 0)
-            return;
-        for (std::atomic<YSpareRing*>& slot : spares)
-        {
-            if (slot.load(std::memory_order_acquire) != nullptr)
-                continue;
-            auto ring = std::make_unique<YSpareRing>();
-            ring->SetCapacity(size);
-            YSpareRing* expected = nullptr;
-            if (slot.compare_exchange_strong(expected, ring.get(), std::memory_order_acq_rel))
-                ring.release();
-        }
-    }
-
-    std::atomic<YSpareRing*> spares[kSpareCount]{};
-    std::atomic<YSpareRing*> retired[kRetiredCount]{};
-    std::atomic<int32_t> ringSize{0};
-    std::unique_ptr<YGrowthTask> topUp;
-};
+using YChannelDelaySpares = YSpareArrays<YArray<float, 0, YHeapKind::Aligned32>>;
 
 } // namespace
 
@@ -182,7 +39,7 @@ int32_t YChannelDelay::GetSpareCount() noexcept
 
 int32_t YChannelDelay::GetSpareRingSize() noexcept
 {
-    return YChannelDelaySpares::Get().GetRingSize();
+    return YChannelDelaySpares::Get().GetSpareSize();
 }
 
 void YChannelDelay::WaitForSpares()
@@ -197,18 +54,7 @@ void YChannelDelay::SetSpareScheduler(YTaskScheduler* scheduler) noexcept
 
 bool YChannelDelay::TakeSpare(int32_t ring) noexcept
 {
-    YChannelDelaySpares& spares = YChannelDelaySpares::Get();
-    int32_t retiredSlot = -1;
-    YSpareRing* spare = spares.Take(ring, retiredSlot);
-    if (spare == nullptr)
-        return false;
-    const int32_t count = storage.Count();
-    spare->SetCountWithinCapacity(count);
-    if (count > 0)
-        std::memcpy(spare->Data(), storage.Data(), sizeof(float) * static_cast<size_t>(count));
-    std::swap(storage, *spare);
-    spares.Retire(retiredSlot, spare);
-    return true;
+    return YChannelDelaySpares::Get().GrowInto(storage, ring, true);
 }
 
 void YChannelDelay::EnsureSize(int32_t count)
