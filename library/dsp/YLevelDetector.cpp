@@ -40,7 +40,31 @@ bool YPeakHoldWindow::SetLengthWithinReserve(int32_t length) noexcept
     if (length == windowLength)
         return true;
     if (length > values.Capacity() || length > indices.Capacity())
-        return false;
+    {
+        // Both arrays are reset below, so a spare comes in empty.
+        if (growth == YStorageGrowth::Spares)
+        {
+            if (length > values.Capacity() &&
+                !YSpareArrays<YFloatArray>::Get().GrowInto(values, length, false))
+                return false;
+            if (length > indices.Capacity() &&
+                !YSpareArrays<YInt32Array>::Get().GrowInto(indices, length, false))
+                return false;
+        }
+        else if (growth == YStorageGrowth::InPlace)
+        {
+            try
+            {
+                Reserve(length);
+            }
+            catch (...)
+            {
+                return false;
+            }
+        }
+        else
+            return false;
+    }
     values.SetCountWithinCapacity(length);
     indices.SetCountWithinCapacity(length);
     windowLength = length;

@@ -2,6 +2,7 @@
 
 #include "dsp/YMovingAverage.h"
 #include "dsp/YSignalBlockArrays.h"
+#include "dsp/YSpareArrays.h"
 
 #include <cstdint>
 
@@ -22,8 +23,9 @@ public:
     // Room for a window of length values, so that SetLengthWithinReserve up to it allocates
     // nothing. Never shrinks; set-up path.
     void Reserve(int32_t length);
-    // As SetLength(length, false) on the audio thread: a length beyond the reserve changes
-    // nothing and answers false.
+    // As SetLength(length, false) on the audio thread: a length beyond the reserve grows the
+    // storage as growth says (spares or in place); without that it changes nothing and answers
+    // false.
     bool SetLengthWithinReserve(int32_t length) noexcept;
     // Zeroes the values over the length and empties the queue (counters 1 and 0, index[0] = 0,
     // maximum -3.4e38).
@@ -38,6 +40,7 @@ public:
 
     int32_t windowLength = 0;
     int32_t position = 0;
+    YStorageGrowth growth = YStorageGrowth::None;
     YFloatArray values;
     float currentMaximum = kEmptyMaximum;
     int32_t queueFirst = 1;

@@ -61,10 +61,7 @@ void YMeterProcessor::RealignHistory(YRingBuffer& history, int32_t position) noe
 
 YMeterChannel::~YMeterChannel() = default;
 
-YMeterProcessor::YMeterProcessor(YMeterHost* meters, float reset) : host(meters), resetValue(reset)
-{
-    total.history.Reserve(kMaxHistoryLength);
-}
+YMeterProcessor::YMeterProcessor(YMeterHost* meters, float reset) : host(meters), resetValue(reset) {}
 
 YMeterProcessor::~YMeterProcessor() = default;
 
@@ -161,6 +158,13 @@ void YMeterProcessor::ApplyHistoryLength() noexcept
     const int32_t length = requestedHistoryLength.exchange(-1, kRelaxed);
     if (length < 0)
         return;
+    if (!TakeStagedRings(length))
+    {
+        // The storage is not there yet: asked again at the next step, unless a newer length came.
+        int32_t none = -1;
+        requestedHistoryLength.compare_exchange_strong(none, length, kRelaxed);
+        return;
+    }
     const bool inPlace = host != nullptr && host->TakesHistoryPosition();
     // The storage was reserved for every length SetHistoryLength lets through.
     try
@@ -175,6 +179,16 @@ void YMeterProcessor::ApplyHistoryLength() noexcept
 void YMeterProcessor::SetRingLengths(int32_t length, bool plain)
 {
     total.history.SetLength(length, plain, resetValue);
+}
+
+void YMeterProcessor::StageRings(int32_t length)
+{
+    total.history.StageCapacity(length);
+}
+
+bool YMeterProcessor::TakeStagedRings(int32_t length) noexcept
+{
+    return total.history.TakeStaged(length);
 }
 
 void YMeterProcessor::FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept
@@ -244,7 +258,16 @@ YString YMeterProcessor::ValueText(double value, bool decibels) const
 
 void YMeterProcessor::SetHistoryLength(int32_t count) noexcept
 {
-    requestedHistoryLength.store(std::clamp(count, 0, kMaxHistoryLength), kRelaxed);
+    const int32_t length = std::clamp(count, 0, kMaxHistoryLength);
+    try
+    {
+        StageRings(length);
+    }
+    catch (...)
+    {
+        // Without the storage the feeder keeps the length it has.
+    }
+    requestedHistoryLength.store(length, kRelaxed);
 }
 
 double YMeterProcessor::CurrentValue() const noexcept

@@ -89,8 +89,9 @@ public:
 class YMeterProcessor
 {
 public:
-    // The longest history the GUI may ask for; its storage is reserved at set-up so that the
-    // feeder applies new lengths without allocating.
+    // The longest history the GUI may ask for. The histories' storage is made when a view asks
+    // for a length (SetHistoryLength, on the reading thread) and taken over by the feeder, which
+    // applies new lengths without allocating.
     static constexpr int32_t kMaxHistoryLength = 8192;
 
     explicit YMeterProcessor(YMeterHost* meters = nullptr, float resetValue = 0.0f);
@@ -115,7 +116,8 @@ public:
     virtual void FeedChannels(const float* const* pointers, int32_t count, int32_t channels) noexcept;
     // The value as decibels: with " dB" and "silence" when decibels is set, else the number alone.
     virtual YString ValueText(double value, bool decibels) const;
-    // Asks for a history of count values; the feeder applies it at its next step. Any thread.
+    // Asks for a history of count values, making the storage for it; the feeder applies it at its
+    // next step once that storage is there. The thread that reads the histories (the GUI's).
     virtual void SetHistoryLength(int32_t count) noexcept;
     virtual double MapValue(double x) const noexcept { return x; }
     virtual double MapDisplay(double x) const noexcept { return x; }
@@ -159,6 +161,11 @@ protected:
     // Gives the history rings a length asked for by SetHistoryLength (the feeder applies it; plain
     // as YRingBuffer::SetLength takes it). Within the reserved storage nothing allocates.
     virtual void SetRingLengths(int32_t length, bool plain);
+    // Makes storage for histories of length values for the feeder to take (reading thread).
+    virtual void StageRings(int32_t length);
+    // Whether every history has room for length values, taking over the staged storage where it
+    // has not (feeder; allocates nothing).
+    virtual bool TakeStagedRings(int32_t length) noexcept;
     // Rotates a history so that its newest position values come first and position becomes its
     // write position; a history not longer than position is emptied.
     static void RealignHistory(YRingBuffer& history, int32_t position) noexcept;

@@ -36,11 +36,38 @@ void YMovingAverage::Reserve(double length)
         history.SetCapacity(n);
 }
 
+void YMovingAverage::KeepSparesFor(double length)
+{
+    YSpareArrays<YHistory>::Get().KeepFor(LengthFor(length));
+}
+
 bool YMovingAverage::SetLengthWithinReserve(double length) noexcept
 {
     const int32_t n = LengthFor(length);
     if (n == history.Count())
         return true;
+    if (n > history.Capacity())
+    {
+        // The history is zeroed below, so a spare comes in empty.
+        if (growth == YStorageGrowth::Spares)
+        {
+            if (!YSpareArrays<YHistory>::Get().GrowInto(history, n, false))
+                return false;
+        }
+        else if (growth == YStorageGrowth::InPlace)
+        {
+            try
+            {
+                history.SetCapacity(n);
+            }
+            catch (...)
+            {
+                return false;
+            }
+        }
+        else
+            return false;
+    }
     if (!history.SetCountWithinCapacity(n))
         return false;
     sum = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "dsp/YSpareArrays.h"
 
 #include <cstdint>
 
@@ -19,9 +20,14 @@ public:
     // Room for a history of trunc(length) values, so that SetLengthWithinReserve up to it
     // allocates nothing. Never shrinks; set-up path.
     void Reserve(double length);
-    // As SetLength on the audio thread: a length that needs more room than the reserve changes
-    // nothing and answers false.
+    // As SetLength on the audio thread: a length that needs more room than the reserve grows the
+    // history as growth says (spares or in place); without that it changes nothing and answers
+    // false.
     bool SetLengthWithinReserve(double length) noexcept;
+    // How SetLengthWithinReserve meets a length beyond the reserve (set-up path).
+    void SetGrowth(YStorageGrowth how) noexcept { growth = how; }
+    // The process's spare histories for lengths up to length (set-up path).
+    static void KeepSparesFor(double length);
 
     // Sum and position 0, the history zeroed.
     void Reset() noexcept;
@@ -55,9 +61,12 @@ private:
     // trunc(length), at least 1 (NaN too) and at most kMaxLength.
     static int32_t LengthFor(double length) noexcept;
 
+    using YHistory = YArray<float, kInlineLength, YHeapKind::Aligned32>;
+
     int32_t position = 0;
     double sum = 0.0;
-    YArray<float, kInlineLength, YHeapKind::Aligned32> history;
+    YStorageGrowth growth = YStorageGrowth::None;
+    YHistory history;
 };
 
 } // namespace corvale

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <utility>
 
 namespace corvale
 {
@@ -21,26 +23,82 @@ int32_t StorageFor(int32_t length) noexcept
 
 } // namespace
 
+YRingBuffer::~YRingBuffer()
+{
+    delete staged.exchange(nullptr);
+    delete retired.exchange(nullptr);
+}
+
 float YRingBuffer::Get(int32_t index) const noexcept
 {
-    return std::atomic_ref<float>(const_cast<float&>(storage[index])).load(std::memory_order_relaxed);
+    return std::atomic_ref<float>(cells.load(std::memory_order_acquire)[index])
+        .load(std::memory_order_relaxed);
 }
 
 void YRingBuffer::Set(int32_t index, float value) noexcept
 {
-    std::atomic_ref<float>(storage[index]).store(value, std::memory_order_relaxed);
+    std::atomic_ref<float>(cells.load(std::memory_order_acquire)[index])
+        .store(value, std::memory_order_relaxed);
 }
 
-void YRingBuffer::Reserve(int32_t capacity)
+void YRingBuffer::Adopt(YFloatArray& block) noexcept
 {
-    if (capacity <= storage.Count())
+    const int32_t n = std::min(GetLength(), block.Count());
+    for (int32_t i = 0; i < n; ++i)
+        block[i] = Get(i);
+    std::swap(storage, block);
+    // The cells before the capacity, so that a reader who sees the capacity reads the new cells.
+    cells.store(storage.Data(), std::memory_order_release);
+    capacity.store(storage.Count(), std::memory_order_release);
+}
+
+void YRingBuffer::Reserve(int32_t newCapacity)
+{
+    if (newCapacity <= GetCapacity())
         return;
     YFloatArray grown;
-    grown.SetCount(StorageFor(capacity));
-    const int32_t n = GetLength();
-    for (int32_t i = 0; i < n; ++i)
-        grown[i] = Get(i);
-    storage = std::move(grown);
+    grown.SetCount(StorageFor(newCapacity));
+    Adopt(grown);
+}
+
+void YRingBuffer::StageCapacity(int32_t newCapacity)
+{
+    delete retired.exchange(nullptr, std::memory_order_acq_rel);
+    const int32_t size = StorageFor(newCapacity);
+    if (size <= GetCapacity())
+        return;
+    YFloatArray* waiting = staged.exchange(nullptr, std::memory_order_acq_rel);
+    if (waiting != nullptr && waiting->Count() >= size)
+    {
+        staged.store(waiting, std::memory_order_release);
+        return;
+    }
+    delete waiting;
+    auto block = std::make_unique<YFloatArray>();
+    block->SetCount(size);
+    staged.store(block.release(), std::memory_order_release);
+}
+
+bool YRingBuffer::TakeStaged(int32_t count) noexcept
+{
+    if (count <= GetCapacity())
+        return true;
+    // The old storage goes back through the one retired slot, so a take waits until the reading
+    // thread has freed the last one.
+    if (retired.load(std::memory_order_acquire) != nullptr)
+        return false;
+    YFloatArray* block = staged.exchange(nullptr, std::memory_order_acq_rel);
+    if (block == nullptr)
+        return false;
+    if (block->Count() < count)
+    {
+        // Staged for a shorter length: it waits for the reading thread to stage more.
+        retired.store(block, std::memory_order_release);
+        return false;
+    }
+    Adopt(*block);
+    retired.store(block, std::memory_order_release);
+    return true;
 }
 
 void YRingBuffer::Clear() noexcept

@@ -180,6 +180,22 @@ void YDynamicsProcessor::ReserveDetectorWindows(YLevelDetector& state, double ra
     state.peakHold.Reserve(hold + 1);
 }
 
+void YDynamicsProcessor::KeepDetectorSpares(double rate, double rmsLengthSeconds, double peakHoldSeconds)
+{
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return;
+    YMovingAverage::KeepSparesFor(DynamicsWindowSamples(rmsLengthSeconds, rate));
+    const int32_t hold = static_cast<int32_t>(std::nearbyint(DynamicsWindowSamples(peakHoldSeconds, rate)));
+    YSpareArrays<YFloatArray>::Get().KeepFor(hold + 1);
+    YSpareArrays<YInt32Array>::Get().KeepFor(hold + 1);
+}
+
+void YDynamicsProcessor::SetDetectorWindowGrowth(YLevelDetector& state, YStorageGrowth growth) noexcept
+{
+    state.average.SetGrowth(growth);
+    state.peakHold.growth = growth;
+}
+
 int32_t YDynamicsProcessor::BindDetectorState(YLevelDetector& state) noexcept
 {
     if (!averagingOff && trueRms)

@@ -129,12 +129,18 @@ public:
     // Returns the release-time mode.
     int32_t InitDetectorState(YLevelDetector& state);
     // InitDetectorState for the audio thread: the windows change length only within their
-    // reserve (ReserveDetectorWindows); a window that would have to grow keeps its length.
+    // reserve (ReserveDetectorWindows) or by the growth they were given (SetDetectorWindowGrowth);
+    // a window that cannot grow keeps its length.
     int32_t BindDetectorState(YLevelDetector& state) noexcept;
     // Grows a channel state's RMS and peak-hold windows to hold what these times ask for at the
     // rate, so that BindDetectorState up to them allocates nothing. Set-up path.
     static void ReserveDetectorWindows(YLevelDetector& state, double rate, double rmsLengthSeconds,
                                        double peakHoldSeconds);
+    // For owners that size the windows for their current settings instead: keeps the process's
+    // spare windows for these longest times (set-up path), and sets how a channel state's windows
+    // grow when BindDetectorState needs more than they hold (any thread; allocates nothing).
+    static void KeepDetectorSpares(double rate, double rmsLengthSeconds, double peakHoldSeconds);
+    static void SetDetectorWindowGrowth(YLevelDetector& state, YStorageGrowth growth) noexcept;
     // Clears a channel's followers and windows (level -1); InitDetectorState follows.
     void ResetDetectorState(YLevelDetector& state) noexcept;
     // Replaces count detector-input values (power) by envelope values (amplitude). Audio thread.

@@ -15,10 +15,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 } // namespace
 
-YHistoryCurve::YHistoryCurve(YMeterHost* meters) : YMeterProcessor(meters, 0.0f)
-{
-    upper.history.Reserve(kMaxHistoryLength);
-}
+YHistoryCurve::YHistoryCurve(YMeterHost* meters) : YMeterProcessor(meters, 0.0f) {}
 
 YHistoryCurve::~YHistoryCurve() = default;
 
@@ -59,6 +56,19 @@ void YHistoryCurve::SetRingLengths(int32_t length, bool plain)
 {
     YMeterProcessor::SetRingLengths(length, plain);
     upper.history.SetLength(length, plain, resetValue);
+}
+
+void YHistoryCurve::StageRings(int32_t length)
+{
+    YMeterProcessor::StageRings(length);
+    upper.history.StageCapacity(length);
+}
+
+bool YHistoryCurve::TakeStagedRings(int32_t length) noexcept
+{
+    // Both rings take their storage before either length changes.
+    const bool lower = YMeterProcessor::TakeStagedRings(length);
+    return upper.history.TakeStaged(length) && lower;
 }
 
 double YHistoryCurve::GetUpperLevel() const noexcept

@@ -27,6 +27,8 @@ public:
     // Both rings rotated so that their newest position values come first.
     void Realign(int32_t position) noexcept override;
     void SetRingLengths(int32_t length, bool plain) override;
+    void StageRings(int32_t length) override;
+    bool TakeStagedRings(int32_t length) noexcept override;
 
     double GetUpperLevel() const noexcept;
     // Index 0: the lower history (as CopyHistory); 1: the upper one. Answers the write position,

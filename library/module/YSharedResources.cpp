@@ -105,8 +105,32 @@ void YSharedResources::Load()
     SetGlobalCriticalSectionActive(true);
 }
 
+namespace
+{
+
+// Plain atomics, so that nothing is registered to run at exit or at the library's unload (a
+// loader that loads and unloads the library would collect one exit record per unload).
+constinit std::atomic<YSharedResources::YReleaseHook> releaseHooks[YSharedResources::kMaxReleaseHooks]{};
+
+} // namespace
+
+void YSharedResources::AddReleaseHook(YReleaseHook hook) noexcept
+{
+    for (std::atomic<YReleaseHook>& slot : releaseHooks)
+    {
+        YReleaseHook expected = nullptr;
+        if (slot.compare_exchange_strong(expected, hook) || expected == hook)
+            return;
+    }
+}
+
 void YSharedResources::Release()
 {
+    for (std::atomic<YReleaseHook>& slot : releaseHooks)
+    {
+        if (const YReleaseHook hook = slot.load())
+            hook();
+    }
     SetGlobalCriticalSectionActive(false);
     loaded.store(false, std::memory_order_release);
 

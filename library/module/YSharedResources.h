@@ -54,6 +54,13 @@ public:
     // The named texts, a constant table ending with a null name; null unregisters it.
     static void RegisterStringTable(const YSharedTextEntry* table) noexcept;
 
+    // What a subsystem keeps for the whole process and frees when the resources are released
+    // (spare storage): Release runs every hook first. A hook is added once however often it is
+    // named; at most kMaxReleaseHooks of them. Set-up path.
+    using YReleaseHook = void (*)();
+    static constexpr int32_t kMaxReleaseHooks = 16;
+    static void AddReleaseHook(YReleaseHook hook) noexcept;
+
     // --- Life cycle (under the module-map lock) -----------------------------------------------
     // Loads the registered content once while not loaded: the embedded resource library (laid
     // over its block without a copy), the second data block, the string table and the second

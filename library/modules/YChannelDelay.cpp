@@ -1,9 +1,14 @@
 #include "modules/YChannelDelay.h"
 
+#include "dsp/YSpareArrays.h"
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace corvale
 {
@@ -17,7 +22,40 @@ int32_t RingSizeFor(int32_t n)
     return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1u));
 }
 
+using YChannelDelaySpares = YSpareArrays<YArray<float, 0, YHeapKind::Aligned32>>;
+
 } // namespace
+
+void YChannelDelay::KeepSparesFor(int32_t samples)
+{
+    if (samples > 0)
+        YChannelDelaySpares::Get().KeepFor(RingSizeFor(samples));
+}
+
+int32_t YChannelDelay::GetSpareCount() noexcept
+{
+    return YChannelDelaySpares::Get().CountSpares();
+}
+
+int32_t YChannelDelay::GetSpareRingSize() noexcept
+{
+    return YChannelDelaySpares::Get().GetSpareSize();
+}
+
+void YChannelDelay::WaitForSpares()
+{
+    YChannelDelaySpares::Get().WaitForTopUp();
+}
+
+void YChannelDelay::SetSpareScheduler(YTaskScheduler* scheduler) noexcept
+{
+    YChannelDelaySpares::Get().SetScheduler(scheduler);
+}
+
+bool YChannelDelay::TakeSpare(int32_t ring) noexcept
+{
+    return YChannelDelaySpares::Get().GrowInto(storage, ring, true);
+}
 
 void YChannelDelay::EnsureSize(int32_t count)
 {
@@ -52,6 +90,8 @@ bool YChannelDelay::SetLength(int32_t samples)
         return true;
     }
     if (samples == length)
+        return false;
+    if (growFromSpares && storage.Capacity() < RingSizeFor(samples) && !TakeSpare(RingSizeFor(samples)))
         return false;
 
     if (length <= 0)

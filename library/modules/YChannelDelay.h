@@ -7,11 +7,14 @@
 namespace corvale
 {
 
+class YTaskScheduler;
+
 // Delays one channel of float samples by a whole number of samples. A length change while audio
 // runs does not jump: the read position glides to the new delay over as many samples as the new
 // length, reading with linear interpolation. The reverb's predelays use one line per channel.
-// SetLength runs on the owner's parameter path and allocates only when the ring must grow;
-// Process runs on the audio thread and allocates nothing.
+// SetLength runs on the owner's parameter path and allocates only when the ring must grow (or,
+// growing from spares, never: see SetGrowFromSpares); Process runs on the audio thread and
+// allocates nothing.
 class YChannelDelay
 {
 public:
@@ -22,6 +25,25 @@ public:
     bool SetLength(int32_t samples);
     // Room for delays up to samples, so that SetLength up to it allocates nothing. Set-up path.
     void Reserve(int32_t samples);
+    // On: a length beyond the storage takes a ring from the process's spares (see KeepSparesFor)
+    // instead of allocating, so that a line sized for its current delay may follow its parameter
+    // on the audio thread in real time; the live samples move over, so the line sounds as if the
+    // ring had been there from the start. With no spare left the line keeps its length and
+    // SetLength answers false until a spare is back (the spares are topped up on a worker). Off,
+    // the default: the storage grows on the caller's thread. Set-up path; Empty keeps the choice.
+    void SetGrowFromSpares(bool on) noexcept { growFromSpares = on; }
+    bool GrowsFromSpares() const noexcept { return growFromSpares; }
+    // Keeps spare rings for delays up to samples in the process, shared by every line that grows
+    // from spares: a few rings of the longest size asked for, made at once when missing and
+    // topped up on the main task scheduler after each take. Set-up path.
+    static void KeepSparesFor(int32_t samples);
+    // The spares there are now and the floats each holds (tests).
+    static int32_t GetSpareCount() noexcept;
+    static int32_t GetSpareRingSize() noexcept;
+    // Waits until the spares' top-up has run (tests).
+    static void WaitForSpares();
+    // Another scheduler than the main one for the top-up (tests); null goes back to the main one.
+    static void SetSpareScheduler(YTaskScheduler* scheduler) noexcept;
 
     // Delays the block in place. Audio thread.
     void Process(float* samples, int32_t count) noexcept;
@@ -61,6 +83,9 @@ private:
 
     // Makes at least count floats usable; new floats are zero, the capacity a power of two.
     void EnsureSize(int32_t count);
+    // Swaps in a spare ring of at least ring floats holding the live samples; false without one.
+    // Audio thread: neither allocates nor frees.
+    bool TakeSpare(int32_t ring) noexcept;
     // Rotates the ring so that index readIndex becomes index 0 and the live samples no longer
     // cross the end of the ring (before the ring grows).
     void Unwrap(int32_t readIndex);
@@ -78,6 +103,7 @@ private:
     double glidePosition = 0.0;
     double glideStep = 0.0;
     int32_t glideRemaining = 0;
+    bool growFromSpares = false;
 };
 
 } // namespace corvale

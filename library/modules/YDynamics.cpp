@@ -372,19 +372,25 @@ void YDynamics::SetupProcessing()
         graphEnvelope.Reserve(kCurvePointRoom);
     }
     channels.SetCount(count);
+    YDynamicsProcessor::KeepDetectorSpares(rate, kMaxRMSSeconds, kMaxPeakHoldSeconds);
     const int32_t lookAheadRoom = int32_t(std::ceil(rate * kMaxLookAheadSeconds)) + 1;
     for (int32_t c = 0; c < count; ++c)
     {
         YDynamicsChannel& channel = channels[c];
         // Sizes the channel's block buffers and side-chain state for the largest block.
         processor.InitChannelState(channel);
-        YDynamicsProcessor::ReserveDetectorWindows(channel.detector, rate, kMaxRMSSeconds, kMaxPeakHoldSeconds);
+        // Sized for the current times by ApplySettings below, growing in place here; afterwards
+        // from the process's spares, or in place offline.
+        YDynamicsProcessor::SetDetectorWindowGrowth(channel.detector, YStorageGrowth::InPlace);
         channel.lookAhead.Reserve(lookAheadRoom);
         processor.ResetDetectorState(channel.detector);
         processor.sideChain->ResetState(channel.sideChain);
         channel.lookAhead.Empty();
     }
     ApplySettings(rate, rate);
+    const YStorageGrowth later = IsRenderingOffline() ? YStorageGrowth::InPlace : YStorageGrowth::Spares;
+    for (int32_t c = 0; c < count; ++c)
+        YDynamicsProcessor::SetDetectorWindowGrowth(channels[c].detector, later);
 }
 
 void YDynamics::RunDeferredSetup()

@@ -61,7 +61,7 @@ void YLumbrookPlugin::SetupProcessing()
         stage.analyzer.Setup(rate, true);
     }
     // The dynamics channels; the meters take the editor's lock, which the block only tries.
-    dynamics.SetupChannels(channels, rate, &GetParameterLock(), &GetEditorLock());
+    dynamics.SetupChannels(channels, rate, &GetParameterLock(), &GetEditorLock(), IsRenderingOffline());
 
     predelayLines.SetCount(channels);
     for (int32_t c = 0; c < predelayLines.Count(); ++c)

@@ -26,18 +26,26 @@ int32_t DelaySamples(const YPropertyParameter& time, double sampleRate) noexcept
     return std::isfinite(samples) ? int32_t(std::clamp(samples, -1e8, 1e8)) : 0;
 }
 
-// The predelays of a generator or of the output stage: room for the longest time the parameter
-// can take (so that a host automating it allocates nothing), then sized for the parameter now.
-void SizePredelays(YChannelDelay* delays, int32_t count, const YTimeParameter& time, double sampleRate)
+// The predelays of a generator or of the output stage: sized for the parameter now. In real
+// time a longer time takes a spare ring of the longest time the parameter can take (made for the
+// process here), so that a host automating it allocates nothing and sounds as if the room had
+// been there from the start; offline the line grows inside the block, where no deadline applies.
+void SizePredelays(YChannelDelay* delays, int32_t count, const YTimeParameter& time, double sampleRate,
+                   bool offline)
 {
     const double longest = std::nearbyint(std::max(time.property.maximum, 0.0) * sampleRate);
     const int32_t room = std::isfinite(longest) ? int32_t(std::clamp(longest, 0.0, 1e8)) : 0;
     const int32_t samples = DelaySamples(time, sampleRate);
+    if (count > 0 && !offline)
+        YChannelDelay::KeepSparesFor(room);
     for (int32_t c = 0; c < count; ++c)
     {
-        delays[c].Reserve(room);
+        delays[c].SetGrowFromSpares(!offline);
         if (samples > 0)
+        {
+            delays[c].Reserve(samples);
             delays[c].SetLength(samples);
+        }
     }
 }
 
@@ -86,16 +94,17 @@ void YLumbrookPlugin::PrepareBlockProcessing()
     scratchChannels = channels;
 
     const double rate = GetProcessingSampleRate();
+    const bool offline = IsRenderingOffline();
     for (YReverbEarlyGenerator& generator : earlyGenerators)
     {
         YEarlyReflectionRenderer::SizeLines(generator, channels, rate);
         SizePredelays(generator.head.predelays.Data(), std::min(channels, generator.head.predelays.Count()),
-                      generator.predelay, rate);
+                      generator.predelay, rate, offline);
     }
     for (YReverbLateGenerator& generator : lateGenerators)
         SizePredelays(generator.head.predelays.Data(), std::min(channels, generator.head.predelays.Count()),
-                      generator.predelay, rate);
-    SizePredelays(predelayLines.Data(), std::min(channels, predelayLines.Count()), predelay, rate);
+                      generator.predelay, rate, offline);
+    SizePredelays(predelayLines.Data(), std::min(channels, predelayLines.Count()), predelay, rate, offline);
     const double longestRight =
         std::max(std::fabs(rightDelay.property.minimum), std::fabs(rightDelay.property.maximum)) * rate;
     if (std::isfinite(longestRight))

@@ -246,7 +246,10 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
     compressorMarker.shown = compressor.IsOn();
     active = dynamics.IsOn();
     if (!active)
+    {
+        SetWindowGrowth(windowGrowth);
         return;
+    }
     transferCurve.SetLock(parameterLock);
 
     settings.Reset();
@@ -304,13 +307,22 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
         processor.BindDetectorState(channel.detector);
         channel.lookAhead.ResetLength(processor.lookAheadDelay);
     }
+    SetWindowGrowth(windowGrowth);
+}
+
+void YReverbDynamics::SetWindowGrowth(YStorageGrowth growth) noexcept
+{
+    for (YDynamicsChannel& channel : channelRecords)
+        YDynamicsProcessor::SetDetectorWindowGrowth(channel.detector, growth);
 }
 
 void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock,
-                                    YLockable* criticalSection)
+                                    YLockable* criticalSection, bool offline)
 {
     channels = std::max(channels, 0);
     channelRecords.SetCount(channels);
+    windowGrowth = offline ? YStorageGrowth::InPlace : YStorageGrowth::Spares;
+    YDynamicsProcessor::KeepDetectorSpares(sampleRate, kMaxWindowSeconds, kMaxWindowSeconds);
     processor.SetSideChainSampleRate(sampleRate);
     processor.processLock = parameterLock;
     const int32_t lookAheadRoom =
@@ -320,8 +332,9 @@ void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockab
         // Buffers for the largest block, then room for the longest windows and look-ahead, all
         // emptied.
         processor.InitChannelState(channel);
-        YDynamicsProcessor::ReserveDetectorWindows(channel.detector, sampleRate, kMaxWindowSeconds,
-                                                   kMaxWindowSeconds);
+        // The windows are sized for the current times by the Configure that follows the set-up
+        // (growing in place there); afterwards from the process's spares, or in place offline.
+        YDynamicsProcessor::SetDetectorWindowGrowth(channel.detector, YStorageGrowth::InPlace);
         channel.lookAhead.Reserve(lookAheadRoom);
         processor.ResetDetectorState(channel.detector);
         processor.sideChain->ResetState(channel.sideChain);

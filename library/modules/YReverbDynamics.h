@@ -94,10 +94,13 @@ public:
     // SetupChannels it allocates nothing (curves, windows and look-ahead within their room).
     void Configure(double sampleRate, YLockable* parameterLock);
     // Sizes and resets the per-channel records for channels at the rate, with room for the
-    // longest RMS window, peak hold and look-ahead the parameters allow and for the curves that
-    // Configure rebuilds; the engine takes parameterLock, the meters criticalSection. Set-up
-    // path; allocates.
-    void SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock, YLockable* criticalSection);
+    // longest look-ahead the parameters allow and for the curves that Configure rebuilds; the RMS
+    // and peak-hold windows are sized by the Configure that follows for the times set then, and
+    // grow later from the process's spares (kept here for the longest times), or in place when
+    // rendering offline. The engine takes parameterLock, the meters criticalSection. Set-up path;
+    // allocates.
+    void SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock,
+                       YLockable* criticalSection, bool offline = false);
     // One block over channels channels: in to out (they may be the same), listening to dry with
     // "DDrySideChain", else to side when hasSideChain, else to in (the engine uses that source
     // only with its external detector flag). side needs channels entries when hasSideChain. The
@@ -177,6 +180,10 @@ private:
     YDynamicsCurveRoom curveRoom;
     // The copy of the "Dynamics" switch the last Configure took; the block stage runs only while set.
     bool active = false;
+    // How the detector windows grow after the set-up's Configure.
+    YStorageGrowth windowGrowth = YStorageGrowth::Spares;
+
+    void SetWindowGrowth(YStorageGrowth growth) noexcept;
 };
 
 } // namespace corvale

@@ -183,13 +183,42 @@ TEST(YMeterProcessorTest, FeedingIsRealtimeClean)
     {
         const int32_t n = 1 + call * 131 % 2048;
         if (call % 100 == 0)
+        {
+            // The view's thread asks for the length and makes its storage; the feeder takes it.
+            test::YRealtimeChecker::YPause view;
             meter.SetHistoryLength(100 + call % 700);
+        }
         meter.FeedChannel(0, left.data(), n);
         meter.FeedChannel(1, right.data(), n);
     }
     EXPECT_REALTIME_CLEAN(checker);
     meter.CopyHistory(copy);
     EXPECT_EQ(copy.Count(), 100 + 900 % 700);
+}
+
+TEST(YMeterProcessorTest, HistoryStorageComesWithTheFirstLengthAskedFor)
+{
+    TestMeters meters;
+    YLevelMeterProcessor meter(&meters);
+    meter.Setup(1, 48000.0);
+    EXPECT_EQ(meter.GetTotal().history.GetCapacity(), 0);
+    std::vector<float> block(256, 0.5f);
+    meter.FeedChannel(0, block.data(), 256);
+    EXPECT_EQ(meter.GetTotal().history.GetCapacity(), 0);
+
+    // Sized for what the view shows, then grown when it shows more; the feeder applies each
+    // length at its next step without allocating and keeps the newest values.
+    for (const int32_t length : {300, 5000, 40})
+    {
+        SCOPED_TRACE(length);
+        meter.SetHistoryLength(length);
+        test::YRealtimeChecker checker;
+        meter.FeedChannel(0, block.data(), 256);
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_EQ(meter.GetTotal().history.GetLength(), length);
+        EXPECT_GE(meter.GetTotal().history.GetCapacity(), length);
+    }
+    EXPECT_EQ(meter.GetTotal().history.GetCapacity(), 8192);
 }
 
 TEST(YMeterItemTest, FeedsOnlyWithPartsAndWhenDataIsWanted)

@@ -1,5 +1,7 @@
 #include "dsp/YRingBuffer.h"
 
+#include "support/YRealtimeChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,4 +104,36 @@ TEST(YRingBufferTest, AppendValueGrowsToPowersOfTwo)
         for (int32_t i = 0; i < total; ++i)
             EXPECT_EQ(values[i], i < c.before ? 1.0f : 2.5f);
     }
+}
+
+TEST(YRingBufferTest, TheWriterTakesOverStagedStorageWithTheValuesThere)
+{
+    YRingBuffer ring;
+    FillSix(ring);
+    EXPECT_TRUE(ring.TakeStaged(4));
+    EXPECT_FALSE(ring.TakeStaged(100));
+
+    // Staged by the reading thread: taken over by the writer (allocating nothing) with the values
+    // and position it holds; a later, shorter stage changes nothing.
+    ring.StageCapacity(100);
+    ring.StageCapacity(20);
+    {
+        corvale::test::YRealtimeChecker checker;
+        EXPECT_TRUE(ring.TakeStaged(100));
+        ring.SetLength(100, true, -1.0f);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(ring.GetCapacity(), 128);
+    std::vector<float> expected = {5, 6, 3, 4};
+    expected.resize(100, -1.0f);
+    EXPECT_EQ(Values(ring), expected);
+    EXPECT_EQ(ring.GetPosition(), 2);
+
+    // Room enough already: nothing staged. More: the next stage frees the old cells first.
+    ring.StageCapacity(128);
+    EXPECT_FALSE(ring.TakeStaged(129));
+    ring.StageCapacity(1000);
+    EXPECT_TRUE(ring.TakeStaged(1000));
+    EXPECT_EQ(ring.GetCapacity(), 1024);
+    EXPECT_EQ(ring.Get(0), 5.0f);
 }

@@ -1,10 +1,13 @@
 #include "modules/YChannelDelay.h"
 
+#include "module/YTaskScheduler.h"
+#include "support/HoldingTask.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -322,6 +325,121 @@ TEST(YChannelDelayTest, GlideEndingInsideATransferLeavesTheExactNewDelay)
     // After the glide's 200 samples every output is the input of exactly 200 samples before.
     for (int32_t i = 200; i < 500; ++i)
         ASSERT_EQ(output[static_cast<size_t>(i)], 1001.0f + static_cast<float>(i - 200)) << i;
+}
+
+// Noise of a fixed seed, so that two lines fed alike can be compared sample by sample.
+std::vector<float> SpareTestNoise(int32_t count, uint32_t seed)
+{
+    std::vector<float> values(static_cast<size_t>(count));
+    for (float& value : values)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        value = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    return values;
+}
+
+TEST(YChannelDelayTest, GrowingFromSparesSoundsLikeALineWithTheRoomFromTheStart)
+{
+    constexpr int32_t kLongest = 48000;
+    constexpr int32_t kBlock = 64;
+    YChannelDelay::KeepSparesFor(kLongest);
+    // Lengths per stretch of blocks: from an inactive line, glides up across several ring sizes
+    // (unwrapping on the way), a jump from a line at most 2 samples long, back down and up again.
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> lengths;
+    } cases[] = {
+        {"from inactive", {0, 30000, 30000, 47000}},
+        {"gliding up", {100, 900, 5000, 20000, 48000, 700, 40000}},
+        {"jump from 2", {2, 33000, 1}},
+        {"down then up", {4000, 10, 0, 25000}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YChannelDelay roomy;
+        roomy.Reserve(kLongest);
+        YChannelDelay growing;
+        growing.SetGrowFromSpares(true);
+        const std::vector<float> input = SpareTestNoise(kBlock * 40 * int32_t(c.lengths.size()), 11u);
+        std::vector<float> a = input;
+        std::vector<float> b = input;
+        int32_t at = 0;
+        for (const int32_t length : c.lengths)
+        {
+            // Between stretches the top-up has had the time a host's blocks leave it.
+            YChannelDelay::WaitForSpares();
+            test::YRealtimeChecker checker;
+            for (int32_t block = 0; block < 40; ++block, at += kBlock)
+            {
+                roomy.SetLength(length);
+                growing.SetLength(length);
+                roomy.Process(a.data() + at, kBlock);
+                growing.Process(b.data() + at, kBlock);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+            EXPECT_EQ(growing.GetLength(), roomy.GetLength());
+        }
+        ASSERT_EQ(a, b);
+    }
+    YChannelDelay::WaitForSpares();
+    EXPECT_EQ(YChannelDelay::GetSpareCount(), 8);
+    EXPECT_GE(YChannelDelay::GetSpareRingSize(), 65536);
+}
+
+TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)
+{
+    YChannelDelay::KeepSparesFor(48000);
+    YChannelDelay::WaitForSpares();
+    ASSERT_EQ(YChannelDelay::GetSpareCount(), 8);
+    // The top-up comes late: its only worker is busy.
+    YTaskScheduler heldScheduler;
+    heldScheduler.SetThreadCount(1);
+    test::HoldingTask hold;
+    heldScheduler.AddTask(&hold, 4, false);
+    while (!hold.started.load())
+        std::this_thread::yield();
+    YChannelDelay::SetSpareScheduler(&heldScheduler);
+
+    // Twenty lines jump at once: eight take a spare, the others keep their length and allocate
+    // nothing, and take the new one once the top-up has run.
+    std::vector<YChannelDelay> lines(20);
+    std::vector<float> block(64, 0.25f);
+    for (YChannelDelay& line : lines)
+    {
+        line.SetGrowFromSpares(true);
+        line.SetLength(100);
+    }
+    {
+        test::YRealtimeChecker checker;
+        for (YChannelDelay& line : lines)
+        {
+            line.SetLength(40000);
+            line.Process(block.data(), 64);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    int32_t moved = 0;
+    for (const YChannelDelay& line : lines)
+        moved += line.GetLength() == 40000 ? 1 : 0;
+    EXPECT_EQ(moved, 8);
+    EXPECT_EQ(YChannelDelay::GetSpareCount(), 0);
+
+    hold.released.store(true);
+    YChannelDelay::WaitForSpares();
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        for (YChannelDelay& line : lines)
+            line.SetLength(40000);
+        YChannelDelay::WaitForSpares();
+    }
+    for (const YChannelDelay& line : lines)
+        EXPECT_EQ(line.GetLength(), 40000);
+    YChannelDelay::SetSpareScheduler(nullptr);
+    hold.WaitUntilIdle();
+    YChannelDelay::WaitForSpares();
 }
 
 } // namespace

@@ -252,6 +252,76 @@ TEST(YLumbrookPluginProcessTest, LongCallsRunInPieces)
     EXPECT_EQ(whole.Run({noise, noise}, 3000), pieces.Run({noise, noise}, 1024));
 }
 
+// Every predelay line of the reverb with room for the longest predelay (1 s), as if reserved at
+// the set-up.
+void ReserveLongestPredelays(YLumbrookPlugin& reverb)
+{
+    const int32_t longest = int32_t(reverb.GetProcessingSampleRate()) + 1;
+    for (YChannelDelay& line : reverb.predelayLines)
+        line.Reserve(longest);
+    for (YReverbEarlyGenerator& generator : reverb.earlyGenerators)
+        for (YChannelDelay& line : generator.head.predelays)
+            line.Reserve(longest);
+    for (YReverbLateGenerator& generator : reverb.lateGenerators)
+        for (YChannelDelay& line : generator.head.predelays)
+            line.Reserve(longest);
+}
+
+// Predelay lines are sized for the times set now. Moved beyond that in real time they take spare
+// rings on the audio thread (allocating nothing), offline they grow inside the block; either way
+// the output equals, bit for bit, a reverb whose lines had room for the longest time from the start.
+TEST(YLumbrookPluginProcessTest, PredelaysMovedPastTheirRoomSoundAsWithTheRoomFromTheStart)
+{
+    constexpr int32_t kBlock = 64;
+    constexpr int32_t kBlocksPerTime = 24;
+    // Global and generator predelays in seconds, a stretch of blocks each: jumps across several
+    // ring sizes, back to none, and to the longest time.
+    const double times[][2] = {{0.02, 0.03}, {0.5, 0.2}, {0.9, 0.04}, {0.1, 0.7},
+                               {0.0, 0.0},   {1.0, 1.0}, {0.3, 0.6}};
+    Signal noise(size_t(kBlock * kBlocksPerTime), 0.0f);
+    for (size_t k = 0; k < noise.size(); ++k)
+        noise[k] = float(std::sin(0.37 * double(k)) * std::cos(0.011 * double(k)));
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        Reverb sized, roomy;
+        for (Reverb* reverb : {&sized, &roomy})
+        {
+            reverb->DirectTap(0, 40, 0.5);
+            reverb->plugin->SetRenderingOffline(offline);
+            reverb->plugin->SetupProcessing();
+        }
+        ReserveLongestPredelays(*roomy.plugin);
+        EXPECT_LT(sized.plugin->predelayLines[0].GetCapacity(), roomy.plugin->predelayLines[0].GetCapacity());
+        for (const auto& time : times)
+        {
+            SCOPED_TRACE(time[0]);
+            for (Reverb* reverb : {&sized, &roomy})
+            {
+                SetValue(reverb->plugin->predelay, time[0]);
+                SetValue(reverb->plugin->earlyGenerators[0].predelay, time[1]);
+            }
+            const std::vector<Signal> expected = roomy.Run({noise, noise}, kBlock);
+            std::vector<Signal> output(2, Signal(noise.size(), 0.0f));
+            {
+                Signal left = noise;
+                Signal right = noise;
+                test::YRealtimeChecker checker;
+                for (size_t done = 0; done < noise.size(); done += kBlock)
+                {
+                    float* inputs[2] = {left.data() + done, right.data() + done};
+                    float* outputs[2] = {output[0].data() + done, output[1].data() + done};
+                    sized.plugin->ProcessBasicPlugin(inputs, outputs, kBlock);
+                }
+                if (!offline)
+                    EXPECT_REALTIME_CLEAN(checker);
+            }
+            ASSERT_EQ(output, expected);
+        }
+        EXPECT_EQ(sized.plugin->predelayLines[0].GetLength(), roomy.plugin->predelayLines[0].GetLength());
+    }
+}
+
 // Through the host: an impulse into a reverb with one early generator of comb taps (the parameter
 // definitions' defaults aside) gives a finite, decaying stereo tail; a long silence after it has
 // no NaN and no subnormal number; blocks allocate nothing from the first one after the set-up on.

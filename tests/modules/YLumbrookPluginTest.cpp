@@ -156,12 +156,15 @@ TEST(YLumbrookPluginTest, SetupSizesTheModulationSpanAndTheDelayLines)
         EXPECT_EQ(reverb.predelayLines.Count(), c.channels) << name;
         EXPECT_EQ(reverb.predelayLines.Capacity(), c.capacity) << name;
         EXPECT_EQ(reverb.predelayLines.IsInline(), c.inline_) << name;
-        // Empty, with room for the longest predelay (1 s), so that automating it allocates nothing.
+        // Empty and sized for no predelay; a longer one takes one of the process's spare rings,
+        // which have room for the longest (1 s), so that automating it allocates nothing.
         for (const YChannelDelay& line : reverb.predelayLines)
         {
             EXPECT_EQ(line.GetLength(), 0) << name;
-            EXPECT_EQ(line.GetCapacity(), int32_t(std::bit_ceil(uint32_t(c.rate) + 1u))) << name;
+            EXPECT_EQ(line.GetCapacity(), 0) << name;
+            EXPECT_TRUE(line.GrowsFromSpares()) << name;
         }
+        EXPECT_GE(YChannelDelay::GetSpareRingSize(), int32_t(std::bit_ceil(uint32_t(c.rate) + 1u))) << name;
         for (const YReverbEarlyGenerator& generator : reverb.earlyGenerators)
             EXPECT_EQ(generator.head.modulation.Count(), c.channels) << name;
         for (const YReverbLateGenerator& generator : reverb.lateGenerators)
@@ -189,7 +192,7 @@ TEST(YLumbrookPluginTest, EverySetupDrawsTheSamePhasesInGeneratorOrder)
     reverb.predelayLines[0].SetLength(100);
     reverb.SetupProcessing();
     EXPECT_EQ(reverb.predelayLines[0].GetLength(), 0);
-    EXPECT_EQ(reverb.predelayLines[0].GetCapacity(), 65536);
+    EXPECT_EQ(reverb.predelayLines[0].GetCapacity(), 0);
     for (int32_t i = 0; i < YLumbrookPlugin::kEarlyGeneratorCount; ++i)
         EXPECT_EQ(reverb.earlyGenerators[i].head.modulationPhase, first[size_t(i)]);
     for (int32_t i = 0; i < YLumbrookPlugin::kLateGeneratorCount; ++i)

@@ -233,6 +233,64 @@ TEST(YReverbDynamicsTest, GateClosesOnQuietInputAndOpensOnLoudWithoutAllocating)
     EXPECT_NEAR(keyed.Run(0.01f, 40, true, 0.9f), 0.01f, 0.001f);
 }
 
+// The detector windows are sized for the times set at the set-up. Longer RMS windows and peak
+// holds configured later take spare windows in real time (allocating nothing) or grow in place
+// offline; either way the section sounds, bit for bit, like one whose windows had room for the
+// longest times from the start.
+TEST(YReverbDynamicsTest, LongerWindowsLaterSoundAsWithTheRoomFromTheStart)
+{
+    // RMS length and peak hold in seconds, a stretch of blocks each.
+    const double times[][2] = {{0.0, 0.0}, {0.05, 0.3}, {1.0, 0.02}, {0.2, 1.0}, {0.01, 0.01}, {0.7, 0.7}};
+    constexpr int32_t kBlocks = 12;
+    std::vector<float> noise(size_t(kBlock) * kBlocks);
+    uint32_t seed = 5;
+    for (float& value : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        value = float(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        Section sized;
+        Section roomy;
+        sized.dynamics.SetupChannels(2, sized.sampleRate, nullptr, &sized.criticalSection, offline);
+        sized.dynamics.Configure(sized.sampleRate, nullptr);
+        roomy.SetUp();
+        for (YDynamicsChannel& channel : roomy.dynamics.channelRecords)
+            YDynamicsProcessor::ReserveDetectorWindows(channel.detector, roomy.sampleRate, 1.0, 1.0);
+        EXPECT_LT(sized.dynamics.channelRecords[0].detector.peakHold.values.Capacity(),
+                  roomy.dynamics.channelRecords[0].detector.peakHold.values.Capacity());
+        for (const auto& time : times)
+        {
+            SCOPED_TRACE(time[1]);
+            std::vector<std::vector<float>> outputs;
+            for (Section* section : {&sized, &roomy})
+            {
+                section->dynamics.rmsLength.property.Write(time[0]);
+                section->dynamics.peakHold.property.Write(time[1]);
+                std::vector<float> left = noise;
+                std::vector<float> right = noise;
+                float* pointers[2] = {left.data(), right.data()};
+                YRealtimeChecker checker;
+                section->dynamics.Configure(section->sampleRate, nullptr);
+                for (int32_t b = 0; b < kBlocks; ++b)
+                {
+                    float* block[2] = {pointers[0] + b * kBlock, pointers[1] + b * kBlock};
+                    section->dynamics.Process(block, block, block, block, kBlock, 2, false,
+                                              &section->criticalSection);
+                }
+                if (section == &sized && !offline)
+                    EXPECT_REALTIME_CLEAN(checker);
+                outputs.push_back(left);
+            }
+            ASSERT_EQ(outputs[0], outputs[1]);
+        }
+        EXPECT_EQ(sized.dynamics.channelRecords[0].detector.peakHold.windowLength,
+                  roomy.dynamics.channelRecords[0].detector.peakHold.windowLength);
+    }
+}
+
 TEST(YReverbDynamicsTest, ABusyCriticalSectionSkipsOnlyTheMeters)
 {
     Section free;

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "module/YGrowthTask.h"
+#include "module/YSharedResources.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace corvale
+{
+
+class YTaskScheduler;
+
+// How an owner sized for its current settings meets a setting that needs more storage.
+enum class YStorageGrowth : uint8_t
+{
+    // Not at all: the set-up sized it for every setting.
+    None,
+    // From the process's spares (YSpareArrays): the audio thread in real time.
+    Spares,
+    // By allocating on the calling thread: the set-up path, and offline rendering, where no
+    // deadline applies.
+    InPlace,
+};
+
+// The process's spare storage for arrays that grow on the audio thread: a few arrays of the
+// longest count asked for, shared by every owner of one array type. An owner sized for what its
+// settings need now swaps in a spare when a setting needs more (GrowInto) and leaves its old
+// storage in a retired slot; the audio thread neither allocates nor frees. The top-up on the main
+// task scheduler frees the retired storage and makes new spares. Slots are atomic pointers taken
+// and filled by exchange, so owners on several audio threads and the top-up never wait for each
+// other. KeepFor on the set-up path; GrowInto on any thread.
+template <typename Array> class YSpareArrays
+{
+public:
+    // Enough for every line or window one macro of the product moves at once to grow in the same
+    // block.
+    static constexpr int32_t kSpareCount = 8;
+    static constexpr int32_t kRetiredCount = 64;
+
+    // The spares of the process. Constant-initialised and trivially destroyed, so that nothing
+    // is registered to run at exit or unload; YSharedResources::Release frees what they hold.
+    static YSpareArrays& Get() noexcept
+    {
+        static_assert(std::is_trivially_destructible_v<YSpareArrays>);
+        static constinit YSpareArrays spares;
+        return spares;
+    }
+
+    constexpr YSpareArrays() = default;
+    YSpareArrays(const YSpareArrays&) = delete;
+    YSpareArrays& operator=(const YSpareArrays&) = delete;
+
+    // Keeps spares of at least count elements (the largest count asked for so far), made here when
+    // missing. Set-up path.
+    void KeepFor(int32_t count)
+    {
+        if (topUp.load(std::memory_order_acquire) == nullptr)
+        {
+            // The scheduler the top-up runs on lives longer than the spares.
+            (void)YSharedResources::Get();
+            auto task = std::make_unique<YGrowthTask>([this] { TopUp(); });
+            YGrowthTask* expected = nullptr;
+            if (topUp.compare_exchange_strong(expected, task.get(), std::memory_order_acq_rel))
+                task.release();
+            YSharedResources::AddReleaseHook(&ReleaseSpares);
+        }
+        int32_t size = spareCount.load(std::memory_order_relaxed);
+        while (size < count && !spareCount.compare_exchange_weak(size, count, std::memory_order_relaxed))
+        {
+        }
+        topUp.load(std::memory_order_acquire)->Prepare();
+        TopUp();
+    }
+
+    // Gives array the storage of a spare holding at least count elements: with its elements when
+    // keep is set, else empty. False, changing nothing, when no spare is left. Never allocates,
+    // frees or waits.
+    bool GrowInto(Array& array, int32_t count, bool keep) noexcept
+    {
+        int32_t retiredSlot = -1;
+        Array* spare = Take(count, retiredSlot);
+        if (spare == nullptr)
+            return false;
+        if (keep)
+        {
+            const int32_t n = array.Count();
+            spare->SetCountWithinCapacity(n);
+            for (int32_t i = 0; i < n; ++i)
+                (*spare)[i] = array[i];
+        }
+        std::swap(array, *spare);
+        // The old storage goes to the top-up, which frees it.
+        retired[retiredSlot].store(spare, std::memory_order_release);
+        RequestTopUp();
+        return true;
+    }
+
+    // The spares there are now and the elements each holds (tests).
+    int32_t CountSpares() const noexcept
+    {
+        int32_t count = 0;
+        for (const std::atomic<Array*>& slot : spares)
+            count += slot.load(std::memory_order_acquire) != nullptr ? 1 : 0;
+        return count;
+    }
+    int32_t GetSpareSize() const noexcept { return spareCount.load(std::memory_order_relaxed); }
+    // Waits until the top-up has run (tests).
+    void WaitForTopUp()
+    {
+        if (YGrowthTask* task = topUp.load(std::memory_order_acquire))
+            task->WaitUntilIdle();
+    }
+    // Another scheduler than the main one for the top-up (tests); null goes back to the main one.
+    void SetScheduler(YTaskScheduler* scheduler) noexcept
+    {
+        if (YGrowthTask* task = topUp.load(std::memory_order_acquire))
+            task->SetScheduler(scheduler);
+    }
+
+private:
+    // Marks a retired slot claimed by a taker before its storage is in: an address no array has.
+    Array* Claimed() noexcept { return reinterpret_cast<Array*>(this); }
+
+    void RequestTopUp() noexcept
+    {
+        if (YGrowthTask* task = topUp.load(std::memory_order_acquire))
+            task->Request();
+    }
+
+    // Cancels the top-up and frees every spare and retired array (the resources' release).
+    static void ReleaseSpares()
+    {
+        YSpareArrays& pool = Get();
+        delete pool.topUp.exchange(nullptr, std::memory_order_acq_rel);
+        for (std::atomic<Array*>& slot : pool.spares)
+            delete slot.exchange(nullptr);
+        for (std::atomic<Array*>& slot : pool.retired)
+        {
+            Array* array = slot.exchange(nullptr);
+            if (array != pool.Claimed())
+                delete array;
+        }
+        pool.spareCount.store(0, std::memory_order_relaxed);
+    }
+
+    int32_t ClaimRetired() noexcept
+    {
+        for (int32_t i = 0; i < kRetiredCount; ++i)
+        {
+            Array* expected = nullptr;
+            if (retired[i].compare_exchange_strong(expected, Claimed(), std::memory_order_acq_rel))
+                return i;
+        }
+        return -1;
+    }
+
+    // A spare of at least count elements with the retired slot claimed for what it replaces, or
+    // null (the top-up is asked for either way).
+    Array* Take(int32_t count, int32_t& retiredSlot) noexcept
+    {
+        Array* found = nullptr;
+        retiredSlot = ClaimRetired();
+        for (std::atomic<Array*>& slot : spares)
+        {
+            if (retiredSlot < 0)
+                break;
+            Array* spare = slot.exchange(nullptr, std::memory_order_acq_rel);
+            if (spare == nullptr)
+                continue;
+            if (spare->Capacity() >= count)
+            {
+                found = spare;
+                break;
+            }
+            // Made before a longer count was asked for: the top-up replaces it.
+            retired[retiredSlot].store(spare, std::memory_order_release);
+            retiredSlot = ClaimRetired();
+        }
+        if (found == nullptr && retiredSlot >= 0)
+            retired[retiredSlot].store(nullptr, std::memory_order_release);
+        RequestTopUp();
+        return found;
+    }
+
+    // Frees the retired storage, replaces spares made before a longer count was asked for and
+    // fills the empty spare slots. Worker or set-up path.
+    void TopUp()
+    {
+        // The worker's and a set-up's top-up take turns (neither runs on the audio thread).
+        while (toppingUp.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
+        TopUpAlone();
+        toppingUp.store(false, std::memory_order_release);
+    }
+
+    void TopUpAlone()
+    {
+        for (std::atomic<Array*>& slot : retired)
+        {
+            Array* array = slot.load(std::memory_order_acquire);
+            if (array != nullptr && array != Claimed() &&
+                slot.compare_exchange_strong(array, nullptr, std::memory_order_acq_rel))
+                delete array;
+        }
+        const int32_t size = spareCount.load(std::memory_order_relaxed);
+        if (size <= 0)
+            return;
+        for (std::atomic<Array*>& slot : spares)
+        {
+            const size_t index = size_t(&slot - spares);
+            if (Array* spare = slot.load(std::memory_order_acquire))
+            {
+                // Sizes are only written here, one top-up at a time; a taker owns a spare only
+                // once it has exchanged it out, so its storage is never read here.
+                if (spareSizes[index] >= size ||
+                    !slot.compare_exchange_strong(spare, nullptr, std::memory_order_acq_rel))
+                    continue;
+                delete spare;
+            }
+            auto array = std::make_unique<Array>();
+            array->SetCapacity(size);
+            spareSizes[index] = array->Capacity();
+            Array* expected = nullptr;
+            if (slot.compare_exchange_strong(expected, array.get(), std::memory_order_acq_rel))
+                array.release();
+        }
+    }
+
+    std::atomic<Array*> spares[kSpareCount]{};
+    std::atomic<Array*> retired[kRetiredCount]{};
+    std::atomic<int32_t> spareCount{0};
+    std::atomic<YGrowthTask*> topUp{nullptr};
+    // The capacity of each spare slot's array, and the top-up's turn.
+    int32_t spareSizes[kSpareCount]{};
+    std::atomic<bool> toppingUp{false};
+};
+
+} // namespace corvale
