@@ -396,6 +396,12 @@ public:
                                  int64_t runningPosition = -1, bool busy = false);
     int32_t InterpolationProcess(int32_t length, int32_t limit);
     void InterpolationFinish();
+    // The same steps for a block of one sub-block that finds nothing queued, no host change kept
+    // and nothing busy: the block's thread marks, the jump request and the queue's marks as the
+    // steps above leave them, without their walks. A block that queued automation meanwhile
+    // ends with InterpolationProcess and InterpolationFinish instead.
+    void InterpolationPrepareIdle(int64_t runningPosition) noexcept;
+    void InterpolationFinishIdle(int32_t length) noexcept;
     // The block loop's note at the start of every processed block: the block time for the
     // editor's queue-or-apply decision, and the end of the first-block and not-processed marks.
     // A plug-in processed inside the block of a running parent takes that block's time from it

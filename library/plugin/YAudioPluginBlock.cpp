@@ -376,6 +376,12 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     float** out = subOutputPointers.data();
 
     OnBlockStart(in, out, n);
+    lastBlockStraight = straightBlocksAllowed && IsStraightBlock(n);
+    if (lastBlockStraight)
+    {
+        ProcessStraightBlock(in, out, inputs, outputs, n);
+        return;
+    }
     PrepareChannelModes(in, out, n);
 
     int32_t limit = subBlockLimit;
@@ -442,6 +448,40 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     ProcessAuditionDifference(inputs, outputs, n);
 }
 
+bool YAudioPlugin::IsStraightBlock(int32_t n) const noexcept
+{
+    // With nothing queued and nothing busy the interpolation's first sub-block is the whole
+    // block up to the sub-block limit (no grid is kept).
+    return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
+           automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
+}
+
+void YAudioPlugin::ProcessStraightBlock(float** inputs, float** outputs, float** givenInputs, float** givenOutputs,
+                                        int32_t n)
+{
+    const int32_t limit = subBlockLimit;
+    InterpolationPrepareIdle(runningSamplePosition);
+    blockOffset = 0;
+    SetSubBlockStart(0);
+    ProcessAudio(inputs, outputs, n);
+    // The processing may have queued automation (a MIDI controller, the editor on this thread):
+    // the interpolation then moves it on as after any sub-block.
+    if (automation.IsEmpty())
+    {
+        InterpolationFinishIdle(n);
+    }
+    else
+    {
+        InterpolationProcess(n, limit);
+        InterpolationFinish();
+    }
+    runningSamplePosition += n;
+    if (activeChannelMode >= kSurround)
+        ApplySurroundGains(outputs, n);
+    if (auditionDifference)
+        ProcessAuditionDifference(givenInputs, givenOutputs, n);
+}
+
 int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation)
 {
     if (midiQueue.IsEmpty())
@@ -488,26 +528,33 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
 {
     // Per-parameter modulation: a new block of the plug-in's context, and each parameter with a
     // modulator moves its block values on and takes its flags for the block.
-    blockModulationContext.BeginBlock();
-    for (YParameter* parameter : GetModulatedParameters())
-        static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
-    // A new round of the modulators' phase groups: each starts where its leader left it.
-    for (YLFOTempoPhase& group : modulatorPhaseGroups)
+    // Only a modulated parameter reads the block's context.
+    const YArray<YParameter*>& modulated = GetModulatedParameters();
+    if (!modulated.IsEmpty())
     {
-        group.startPhase = group.nextPhase;
-        group.increment = 0.0;
-        group.calls = 0;
-        group.changed = false;
+        blockModulationContext.BeginBlock();
+        for (YParameter* parameter : modulated)
+            static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
     }
     if (modulationActive)
     {
+        // A new round of the modulators' phase groups: each starts where its leader left it. Only
+        // the modulators move a group on, so a round without them would leave it as it is.
+        for (YLFOTempoPhase& group : modulatorPhaseGroups)
+        {
+            group.startPhase = group.nextPhase;
+            group.increment = 0.0;
+            group.calls = 0;
+            group.changed = false;
+        }
         for (YLFOInterface* modulator : modulators)
         {
             if (modulator->IsRunning())
                 modulator->Process(inputs, n, channelCount);
         }
     }
-    StepMultiParameters(n);
+    if (multiParameterStepsDue || meterUpdatesDue)
+        StepMultiParameters(n);
     if (arpeggiator != nullptr)
         arpeggiator->Process(n);
 }
