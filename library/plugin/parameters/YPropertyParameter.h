@@ -267,21 +267,23 @@ protected:
         const double fraction = std::clamp((value - property.minimum) / range, 0.0, 1.0);
         return std::isnan(fraction) ? 0.0 : property.FractionToNormalized(fraction);
     }
-    // The ramp of a gain whose applied value maps to a linear gain through the law.
+    // The ramp of a gain whose applied value maps to a linear gain through the law; the law
+    // gives exactly 1 at the unity value, which a settled gain takes without the law.
     template <typename GainOf>
-    bool RampGain(int32_t length, double& start, double& step, double scale, GainOf&& gainOf)
+    bool RampGain(int32_t length, double& start, double& step, double scale, GainOf&& gainOf, double unity)
     {
         const double applied = *appliedPointer;
+        const auto settledGain = [&] { return applied == unity ? scale : gainOf(applied) * scale; };
         if (rampSpan > 0)
         {
             // Linear in gain from where the ramp is (a running ramp's gain, else the last value's)
             // to the target's gain over the span; the last value is the target once it is reached.
-            const double current = rampLeft > 0 ? rampGain : gainOf(rampStart);
-            if (NoteRampTarget(applied, rampStart))
-                rampGain = current;
+            const bool running = rampLeft > 0;
+            if (NoteRampTarget(applied, rampStart) && !running)
+                rampGain = gainOf(rampStart);
             if (rampLeft <= 0)
             {
-                start = gainOf(applied) * scale;
+                start = settledGain();
                 step = 0.0;
                 return false;
             }
@@ -311,7 +313,7 @@ protected:
             rampStart = applied;
             return true;
         }
-        start = gainOf(applied) * scale;
+        start = settledGain();
         step = 0.0;
         return false;
     }
@@ -407,8 +409,8 @@ public:
     }
     bool GetGainRamp(int32_t length, double& start, double& step, double scale) override
     {
-        return this->RampGain(length, start, step, scale,
-                              [](double decibels) { return std::exp(decibels * 0.11512925464970228); });
+        return this->RampGain(
+            length, start, step, scale, [](double decibels) { return std::exp(decibels * 0.11512925464970228); }, 0.0);
     }
 };
 
@@ -532,7 +534,7 @@ public:
     {
         if constexpr (!kGainSupport)
             return YPropertyParameter::GetGainRamp(length, start, step, scale);
-        return this->RampGain(length, start, step, scale, [](double root) { return root * root; });
+        return this->RampGain(length, start, step, scale, [](double root) { return root * root; }, 1.0);
     }
 };
 
