@@ -859,7 +859,13 @@ protected:
     // automation queued or host change kept, no MIDI queued, no modulator running and no
     // multiparameter step due, no arpeggiator, and channels processed as they come. Read from
     // flags kept where those states change; after OnBlockStart.
-    bool IsStraightBlock(int32_t n) const noexcept;
+    bool IsStraightBlock(int32_t n) const noexcept
+    {
+        // With nothing queued and nothing busy the interpolation's first sub-block is the whole
+        // block up to the sub-block limit (no grid is kept).
+        return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
+               automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
+    }
     // Such a block: only the plug-in's own processing between the interpolation's idle steps,
     // with the same output and state the sub-block loop would leave.
     void ProcessStraightBlock(float** inputs, float** outputs, float** givenInputs, float** givenOutputs, int32_t n);
@@ -1060,6 +1066,10 @@ protected:
     // and only the surround gains remain. Kept by SizeChannelModeBuffers, which every set-up of
     // the mode and the channel switches ends with.
     bool channelsAsTheyCome = true;
+    // Whether a surround channel gain differs from 1; kept by SizeChannelModeBuffers and by a load
+    // of the gains.
+    bool surroundGainsApply = false;
+    void NoteSurroundGains() noexcept;
     // The arrays PrepareChannelModes hands out, and the ones it was given.
     std::vector<float*> channelModeInputs;
     std::vector<float*> channelModeOutputs;

@@ -380,20 +380,4 @@ void YAudioPluginBase::InterpolationFinish()
     blockThread.store(std::thread::id(), std::memory_order_release);
 }
 
-void YAudioPluginBase::InterpolationPrepareIdle(int64_t runningPosition) noexcept
-{
-    const std::thread::id self = std::this_thread::get_id();
-    blockThread.store(self, std::memory_order_release);
-    lastBlockThread.store(self, std::memory_order_release);
-    // A jump applies the queued values at once: with none queued it has nothing to do.
-    stateBitsC &= uint8_t(~kJumpOnNextBlock);
-    automation.PrepareIdle(runningPosition);
-}
-
-void YAudioPluginBase::InterpolationFinishIdle(int32_t length) noexcept
-{
-    automation.FinishIdle(length);
-    blockThread.store(std::thread::id(), std::memory_order_release);
-}
-
 } // namespace corvale

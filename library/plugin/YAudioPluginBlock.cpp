@@ -261,7 +261,9 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     UpdateTransport(transport);
     lastHostBlockLength = n;
     ProcessBypassEdge();
-    ProcessExtraChannels(inputs, outputs, n);
+    // Only host channels beyond the processed ones pass alongside.
+    if (hostChannelCount > processingChannelCount)
+        ProcessExtraChannels(inputs, outputs, n);
     if (IsBypassPassingThrough())
     {
         // Bypassed (a child of a chain, most often): the input is bounded on its way out instead
@@ -347,7 +349,9 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     }
     ApplyGainCompensation(outputs, n);
     ApplyOutputLimiter(outputs, n);
-    ProcessBypassTail(in, outputs, n);
+    // A bypass, its fade or the dry lines kept filled.
+    if (bypassState || crossfadePosition < kCrossfadeComplete || !dryDelayLines.empty())
+        ProcessBypassTail(in, outputs, n);
     return false;
 }
 
@@ -365,13 +369,21 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     } runningMark{blockRunning};
     blockRunning.store(true, std::memory_order_relaxed);
 
+    // The slots of the buses present take the given pointers, the rest none.
     const size_t slots = subOutputPointers.size();
-    const size_t used = size_t(std::max(std::max(inputBusCount, outputBusCount), 0) * busStride);
-    for (size_t slot = 0; slot < slots; ++slot)
-    {
-        subInputPointers[slot] = inputs != nullptr && slot < used && slot < size_t(inputBusCount * busStride) ? inputs[slot] : nullptr;
-        subOutputPointers[slot] = slot < used && slot < size_t(outputBusCount * busStride) ? outputs[slot] : nullptr;
-    }
+    const int32_t stride = GetBusStride();
+    const size_t inputSlots = inputs != nullptr ? std::min(slots, size_t(std::max(inputBusCount * stride, 0))) : 0;
+    const size_t outputSlots = std::min(slots, size_t(std::max(outputBusCount * stride, 0)));
+    float** const subInputs = subInputPointers.data();
+    float** const subOutputs = subOutputPointers.data();
+    for (size_t slot = 0; slot < inputSlots; ++slot)
+        subInputs[slot] = inputs[slot];
+    for (size_t slot = inputSlots; slot < slots; ++slot)
+        subInputs[slot] = nullptr;
+    for (size_t slot = 0; slot < outputSlots; ++slot)
+        subOutputs[slot] = outputs[slot];
+    for (size_t slot = outputSlots; slot < slots; ++slot)
+        subOutputs[slot] = nullptr;
     float** in = inputs != nullptr ? subInputPointers.data() : nullptr;
     float** out = subOutputPointers.data();
 
@@ -448,14 +460,6 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     ProcessAuditionDifference(inputs, outputs, n);
 }
 
-bool YAudioPlugin::IsStraightBlock(int32_t n) const noexcept
-{
-    // With nothing queued and nothing busy the interpolation's first sub-block is the whole
-    // block up to the sub-block limit (no grid is kept).
-    return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
-           automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
-}
-
 void YAudioPlugin::ProcessStraightBlock(float** inputs, float** outputs, float** givenInputs, float** givenOutputs,
                                         int32_t n)
 {
@@ -476,7 +480,7 @@ void YAudioPlugin::ProcessStraightBlock(float** inputs, float** outputs, float**
         InterpolationFinish();
     }
     runningSamplePosition += n;
-    if (activeChannelMode >= kSurround)
+    if (activeChannelMode >= kSurround && surroundGainsApply)
         ApplySurroundGains(outputs, n);
     if (auditionDifference)
         ProcessAuditionDifference(givenInputs, givenOutputs, n);
@@ -516,7 +520,10 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
 
 void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
 {
-    GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
+    // The prepare step has something to do only for these.
+    if (!GetModulatedParameters().IsEmpty() || modulationActive || multiParameterStepsDue || meterUpdatesDue ||
+        arpeggiator != nullptr)
+        GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
     GuardedCall("YAudioPlugin::ProcessAudio", [&] {
         RunDeferredSetup();
         ProcessBasicPlugin(inputs, outputs, n);

@@ -82,6 +82,14 @@ void YAudioPlugin::SizeChannelModeBuffers(int32_t maxProcessingBlock, int32_t sl
     channelsAsTheyCome = IsStereoMode(activeChannelMode)
                              ? processingChannelCount != 2 || activeChannelMode == kLeftRight
                              : activeChannelMode >= kSurround && !IsAnyProcessingChannelDisabled();
+    NoteSurroundGains();
+}
+
+void YAudioPlugin::NoteSurroundGains() noexcept
+{
+    surroundGainsApply = false;
+    for (const double gain : channelGains)
+        surroundGainsApply = surroundGainsApply || std::fabs(gain - 1.0) >= 1e-10;
 }
 
 // --- Bypass ------------------------------------------------------------------------------------
@@ -566,7 +574,7 @@ void YAudioPlugin::CompleteChannelModes(float**& inputs, float**& outputs, int32
                 YVectorKernels::MidSideDecode(left, right, left, right, n);
         }
     }
-    if (n > 0 && outputs != nullptr && activeChannelMode >= kSurround)
+    if (n > 0 && outputs != nullptr && activeChannelMode >= kSurround && surroundGainsApply)
         ApplySurroundGains(outputs, n);
     channelModeCopied = false;
     if (channelModePooled != nullptr)
