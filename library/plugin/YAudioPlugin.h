@@ -858,7 +858,8 @@ protected:
     // Whether the block has nothing for the sub-block loop to cut or step: one sub-block, no
     // automation queued or host change kept, no MIDI queued, no modulator running and no
     // multiparameter step due, no arpeggiator, and channels processed as they come. Read from
-    // flags kept where those states change; after OnBlockStart.
+    // flags kept where those states change; after OnBlockStart. Such a block runs only the
+    // plug-in's processing (ProcessSubBlocks).
     bool IsStraightBlock(int32_t n) const noexcept
     {
         // With nothing queued and nothing busy the interpolation's first sub-block is the whole
@@ -866,9 +867,6 @@ protected:
         return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
                automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
     }
-    // Such a block: only the plug-in's own processing between the interpolation's idle steps,
-    // with the same output and state the sub-block loop would leave.
-    void ProcessStraightBlock(float** inputs, float** outputs, float** givenInputs, float** givenOutputs, int32_t n);
     // Blocks IsStraightBlock passes take the straight path (off: every block runs the whole
     // sub-block loop, which gives the same output); whether the last block took it.
     bool straightBlocksAllowed = true;

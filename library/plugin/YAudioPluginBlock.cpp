@@ -272,7 +272,8 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
         return true;
     }
     UpdateModulationState();
-    MeasureGainCompensationInput(inputs, n);
+    if (agcOn)
+        MeasureGainCompensationInput(inputs, n);
 
     // Inputs that share the outputs' buffers, or that a stereo channel mode rewrites, are copied
     // first; the surround modes only pick channels and leave the inputs as they are.
@@ -347,8 +348,10 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
         }
         ClipOversampledOutput(outputs, n);
     }
-    ApplyGainCompensation(outputs, n);
-    ApplyOutputLimiter(outputs, n);
+    if (agcOn)
+        ApplyGainCompensation(outputs, n);
+    if (limiterEnabled)
+        ApplyOutputLimiter(outputs, n);
     // A bypass, its fade or the dry lines kept filled.
     if (bypassState || crossfadePosition < kCrossfadeComplete || !dryDelayLines.empty())
         ProcessBypassTail(in, outputs, n);
@@ -391,7 +394,29 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     lastBlockStraight = straightBlocksAllowed && IsStraightBlock(n);
     if (lastBlockStraight)
     {
-        ProcessStraightBlock(in, out, inputs, outputs, n);
+        // Only the plug-in's own processing between the interpolation's idle steps, with the
+        // output and state the sub-block loop would leave.
+        const int32_t limit = subBlockLimit;
+        InterpolationPrepareIdle(runningSamplePosition);
+        blockOffset = 0;
+        SetSubBlockStart(0);
+        ProcessAudio(in, out, n);
+        // The processing may have queued automation (a MIDI controller, the editor on this
+        // thread): the interpolation then moves it on as after any sub-block.
+        if (automation.IsEmpty())
+        {
+            InterpolationFinishIdle(n);
+        }
+        else
+        {
+            InterpolationProcess(n, limit);
+            InterpolationFinish();
+        }
+        runningSamplePosition += n;
+        if (activeChannelMode >= kSurround && surroundGainsApply)
+            ApplySurroundGains(out, n);
+        if (auditionDifference)
+            ProcessAuditionDifference(inputs, outputs, n);
         return;
     }
     PrepareChannelModes(in, out, n);
@@ -458,32 +483,6 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     runningSamplePosition += n;
     CompleteChannelModes(in, out, n);
     ProcessAuditionDifference(inputs, outputs, n);
-}
-
-void YAudioPlugin::ProcessStraightBlock(float** inputs, float** outputs, float** givenInputs, float** givenOutputs,
-                                        int32_t n)
-{
-    const int32_t limit = subBlockLimit;
-    InterpolationPrepareIdle(runningSamplePosition);
-    blockOffset = 0;
-    SetSubBlockStart(0);
-    ProcessAudio(inputs, outputs, n);
-    // The processing may have queued automation (a MIDI controller, the editor on this thread):
-    // the interpolation then moves it on as after any sub-block.
-    if (automation.IsEmpty())
-    {
-        InterpolationFinishIdle(n);
-    }
-    else
-    {
-        InterpolationProcess(n, limit);
-        InterpolationFinish();
-    }
-    runningSamplePosition += n;
-    if (activeChannelMode >= kSurround && surroundGainsApply)
-        ApplySurroundGains(outputs, n);
-    if (auditionDifference)
-        ProcessAuditionDifference(givenInputs, givenOutputs, n);
 }
 
 int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation)
