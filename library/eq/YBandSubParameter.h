@@ -52,7 +52,7 @@ public:
         this->property.holder.changed = true;
         if (this->appliedPointer != &applied)
         {
-            this->appliedPointer = &applied;
+            this->BindApplied(&applied);
             this->appliedMark = 1;
         }
     }

@@ -877,6 +877,22 @@ protected:
     // === Block processing, set-up and latency: state =============================================
     // Runs the sub-block loop with the channel-mode steps around it.
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
+    // Whether the block has nothing for the sub-block loop to cut or step: one sub-block, no
+    // automation queued or host change kept, no MIDI queued, no modulator running and no
+    // multiparameter step due, no arpeggiator, and channels processed as they come. Read from
+    // flags kept where those states change; after OnBlockStart. Such a block runs only the
+    // plug-in's processing (ProcessSubBlocks).
+    bool IsStraightBlock(int32_t n) const noexcept
+    {
+        // With nothing queued and nothing busy the interpolation's first sub-block is the whole
+        // block up to the sub-block limit (no grid is kept).
+        return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
+               automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
+    }
+    // Blocks IsStraightBlock passes take the straight path (off: every block runs the whole
+    // sub-block loop, which gives the same output); whether the last block took it.
+    bool straightBlocksAllowed = true;
+    bool lastBlockStraight = false;
     // Dispatches the due MIDI events; answers the length of the next sub-block.
     int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
     // One sub-block: prepare, deferred set-up, the audio operation, finish.
@@ -1036,6 +1052,8 @@ protected:
     void PrepareChannelModes(float**& inputs, float**& outputs, int32_t n);
     // Whether the surround channel switches turn a processed channel off.
     bool IsAnyProcessingChannelDisabled() const noexcept;
+    // The surround modes' channel gains on the outputs (a gain of 1 leaves its channel alone).
+    void ApplySurroundGains(float* const* outputs, int32_t n) noexcept;
     // After the sub-block loop: points inputs and outputs back at the arrays given to
     // PrepareChannelModes and completes on them: the unprocessed channel of the stereo modes
     // (ProcessBypassed on it), mid/side decoding, the surround gains.
@@ -1083,6 +1101,15 @@ protected:
     YScratchBuffer* channelModePooled = nullptr;
     float* channelModeCopies[2] = {};
     bool channelModeCopied = false;
+    // Whether the channel mode processes the channels as they come (left and right, or a
+    // surround mode with every channel on): the channel-mode steps then leave the arrays alone
+    // and only the surround gains remain. Kept by SizeChannelModeBuffers, which every set-up of
+    // the mode and the channel switches ends with.
+    bool channelsAsTheyCome = true;
+    // Whether a surround channel gain differs from 1; kept by SizeChannelModeBuffers and by a load
+    // of the gains.
+    bool surroundGainsApply = false;
+    void NoteSurroundGains() noexcept;
     // The arrays PrepareChannelModes hands out, and the ones it was given.
     std::vector<float*> channelModeInputs;
     std::vector<float*> channelModeOutputs;

@@ -398,6 +398,24 @@ public:
                                  int64_t runningPosition = -1, bool busy = false);
     int32_t InterpolationProcess(int32_t length, int32_t limit);
     void InterpolationFinish();
+    // The same steps for a block of one sub-block that finds nothing queued, no host change kept
+    // and nothing busy: the block's thread marks, the jump request and the queue's marks as the
+    // steps above leave them, without their walks. A block that queued automation meanwhile
+    // ends with InterpolationProcess and InterpolationFinish instead.
+    void InterpolationPrepareIdle(int64_t runningPosition) noexcept
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        blockThread.store(self, std::memory_order_release);
+        lastBlockThread.store(self, std::memory_order_release);
+        // A jump applies the queued values at once: with none queued it has nothing to do.
+        stateBitsC &= uint8_t(~kJumpOnNextBlock);
+        automation.PrepareIdle(runningPosition);
+    }
+    void InterpolationFinishIdle(int32_t length) noexcept
+    {
+        automation.FinishIdle(length);
+        blockThread.store(std::thread::id(), std::memory_order_release);
+    }
     // The block loop's note at the start of every processed block: the block time for the
     // editor's queue-or-apply decision, and the end of the first-block and not-processed marks.
     // A plug-in processed inside the block of a running parent takes that block's time from it

@@ -363,7 +363,9 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     UpdateTransport(transport);
     lastHostBlockLength = n;
     ProcessBypassEdge();
-    ProcessExtraChannels(inputs, outputs, n);
+    // Only host channels beyond the processed ones pass alongside.
+    if (hostChannelCount > processingChannelCount)
+        ProcessExtraChannels(inputs, outputs, n);
     if (IsBypassPassingThrough())
     {
         // Bypassed (a child of a chain, most often): the input is bounded on its way out instead
@@ -372,7 +374,8 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
         return true;
     }
     UpdateModulationState();
-    MeasureGainCompensationInput(inputs, n);
+    if (agcOn)
+        MeasureGainCompensationInput(inputs, n);
 
     // Inputs that share the outputs' buffers, or that a stereo channel mode rewrites, are copied
     // first; the surround modes only pick channels and leave the inputs as they are.
@@ -447,9 +450,13 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
         }
         ClipOversampledOutput(outputs, n);
     }
-    ApplyGainCompensation(outputs, n);
-    ApplyOutputLimiter(outputs, n);
-    ProcessBypassTail(in, outputs, n);
+    if (agcOn)
+        ApplyGainCompensation(outputs, n);
+    if (limiterEnabled)
+        ApplyOutputLimiter(outputs, n);
+    // A bypass, its fade or the dry lines kept filled.
+    if (bypassState || crossfadePosition < kCrossfadeComplete || !dryDelayLines.empty())
+        ProcessBypassTail(in, outputs, n);
     return false;
 }
 
@@ -467,17 +474,53 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     } runningMark{blockRunning};
     blockRunning.store(true, std::memory_order_relaxed);
 
+    // The slots of the buses present take the given pointers, the rest none.
     const size_t slots = subOutputPointers.size();
-    const size_t used = size_t(std::max(std::max(inputBusCount, outputBusCount), 0) * busStride);
-    for (size_t slot = 0; slot < slots; ++slot)
-    {
-        subInputPointers[slot] = inputs != nullptr && slot < used && slot < size_t(inputBusCount * busStride) ? inputs[slot] : nullptr;
-        subOutputPointers[slot] = slot < used && slot < size_t(outputBusCount * busStride) ? outputs[slot] : nullptr;
-    }
+    const int32_t stride = GetBusStride();
+    const size_t inputSlots = inputs != nullptr ? std::min(slots, size_t(std::max(inputBusCount * stride, 0))) : 0;
+    const size_t outputSlots = std::min(slots, size_t(std::max(outputBusCount * stride, 0)));
+    float** const subInputs = subInputPointers.data();
+    float** const subOutputs = subOutputPointers.data();
+    for (size_t slot = 0; slot < inputSlots; ++slot)
+        subInputs[slot] = inputs[slot];
+    for (size_t slot = inputSlots; slot < slots; ++slot)
+        subInputs[slot] = nullptr;
+    for (size_t slot = 0; slot < outputSlots; ++slot)
+        subOutputs[slot] = outputs[slot];
+    for (size_t slot = outputSlots; slot < slots; ++slot)
+        subOutputs[slot] = nullptr;
     float** in = inputs != nullptr ? subInputPointers.data() : nullptr;
     float** out = subOutputPointers.data();
 
     OnBlockStart(in, out, n);
+    lastBlockStraight = straightBlocksAllowed && IsStraightBlock(n);
+    if (lastBlockStraight)
+    {
+        // Only the plug-in's own processing between the interpolation's idle steps, with the
+        // output and state the sub-block loop would leave.
+        const int32_t limit = subBlockLimit;
+        InterpolationPrepareIdle(runningSamplePosition);
+        blockOffset = 0;
+        SetSubBlockStart(0);
+        ProcessAudio(in, out, n);
+        // The processing may have queued automation (a MIDI controller, the editor on this
+        // thread): the interpolation then moves it on as after any sub-block.
+        if (automation.IsEmpty())
+        {
+            InterpolationFinishIdle(n);
+        }
+        else
+        {
+            InterpolationProcess(n, limit);
+            InterpolationFinish();
+        }
+        runningSamplePosition += n;
+        if (activeChannelMode >= kSurround && surroundGainsApply)
+            ApplySurroundGains(out, n);
+        if (auditionDifference)
+            ProcessAuditionDifference(inputs, outputs, n);
+        return;
+    }
     PrepareChannelModes(in, out, n);
 
     int32_t limit = subBlockLimit;
@@ -578,7 +621,10 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
 
 void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
 {
-    GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
+    // The prepare step has something to do only for these.
+    if (!GetModulatedParameters().IsEmpty() || modulationActive || multiParameterStepsDue || meterUpdatesDue ||
+        arpeggiator != nullptr)
+        GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
     GuardedCall("YAudioPlugin::ProcessAudio", [&] {
         RunDeferredSetup();
         ProcessBasicPlugin(inputs, outputs, n);
@@ -590,26 +636,33 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
 {
     // Per-parameter modulation: a new block of the plug-in's context, and each parameter with a
     // modulator moves its block values on and takes its flags for the block.
-    blockModulationContext.BeginBlock();
-    for (YParameter* parameter : GetModulatedParameters())
-        static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
-    // A new round of the modulators' phase groups: each starts where its leader left it.
-    for (YLFOTempoPhase& group : modulatorPhaseGroups)
+    // Only a modulated parameter reads the block's context.
+    const YArray<YParameter*>& modulated = GetModulatedParameters();
+    if (!modulated.IsEmpty())
     {
-        group.startPhase = group.nextPhase;
-        group.increment = 0.0;
-        group.calls = 0;
-        group.changed = false;
+        blockModulationContext.BeginBlock();
+        for (YParameter* parameter : modulated)
+            static_cast<YPropertyParameter*>(parameter)->PrepareModulation();
     }
     if (modulationActive)
     {
+        // A new round of the modulators' phase groups: each starts where its leader left it. Only
+        // the modulators move a group on, so a round without them would leave it as it is.
+        for (YLFOTempoPhase& group : modulatorPhaseGroups)
+        {
+            group.startPhase = group.nextPhase;
+            group.increment = 0.0;
+            group.calls = 0;
+            group.changed = false;
+        }
         for (YLFOInterface* modulator : modulators)
         {
             if (modulator->IsRunning())
                 modulator->Process(inputs, n, channelCount);
         }
     }
-    StepMultiParameters(n);
+    if (multiParameterStepsDue || meterUpdatesDue)
+        StepMultiParameters(n);
     if (arpeggiator != nullptr)
         arpeggiator->Process(n);
 }

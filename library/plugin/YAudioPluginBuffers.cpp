@@ -148,6 +148,14 @@ void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* s
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
     gain.GetGainRamp(count, start, step, scale);
+    if (start == 1.0 && step == 0.0 && !add)
+    {
+        // Unity and settled: only a channel written elsewhere needs its copy.
+        for (int32_t channel = 0; channel < channelCount; ++channel)
+            if (source[channel] != destination[channel])
+                platform::CopyFloats(source[channel], destination[channel], count);
+        return;
+    }
     for (int32_t channel = 0; channel < channelCount; ++channel)
         GainChannel(source[channel], destination[channel], count, start, step, add);
 }

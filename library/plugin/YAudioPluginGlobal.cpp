@@ -165,6 +165,8 @@ void YAudioPlugin::StoreSurroundSettings(YStoreContext& context)
     YXMLNode* volumes = context.node->GetOrAddSubItem("SurroundVolume");
     YStoreContext child = context.ChildContext(volumes);
     StoreDoubleArray(child, channelGains.Data(), channelGains.Count(), "Channel", 0, 1.0);
+    if (context.IsLoading())
+        NoteSurroundGains();
     if (volumes->GetAttributeCount() == 0 && volumes->GetSubItemCount() == 0)
         volumes->Delete();
 }

@@ -76,6 +76,20 @@ void YAudioPlugin::SizeChannelModeBuffers(int32_t maxProcessingBlock, int32_t sl
         channelModeSpare.SetCount(2 * std::max(maxProcessingBlock, 1));
     channelModeInputs.assign(size_t(std::max(slots, 0)), nullptr);
     channelModeOutputs.assign(size_t(std::max(slots, 0)), nullptr);
+    // The stereo modes other than left and right rewrite or complete a channel of a stereo pair
+    // (a single channel has none to complete); a surround mode only moves the channels switched
+    // off.
+    channelsAsTheyCome = IsStereoMode(activeChannelMode)
+                             ? processingChannelCount != 2 || activeChannelMode == kLeftRight
+                             : activeChannelMode >= kSurround && !IsAnyProcessingChannelDisabled();
+    NoteSurroundGains();
+}
+
+void YAudioPlugin::NoteSurroundGains() noexcept
+{
+    surroundGainsApply = false;
+    for (const double gain : channelGains)
+        surroundGainsApply = surroundGainsApply || std::fabs(gain - 1.0) >= 1e-10;
 }
 
 // --- Bypass ------------------------------------------------------------------------------------
@@ -560,23 +574,27 @@ void YAudioPlugin::CompleteChannelModes(float**& inputs, float**& outputs, int32
                 YVectorKernels::MidSideDecode(left, right, left, right, n);
         }
     }
-    if (n > 0 && outputs != nullptr && activeChannelMode >= kSurround)
-    {
-        const int32_t channels = std::min({GetProcessingChannelCount(), GetBusStride(), channelGains.Count()});
-        for (int32_t bus = 0; bus < outputBusCount; ++bus)
-        {
-            for (int32_t channel = 0; channel < channels; ++channel)
-            {
-                const double gain = channelGains[channel];
-                float* output = outputs[bus * busStride + channel];
-                if (output != nullptr && std::fabs(gain - 1.0) >= 1e-10)
-                    platform::MultiplyByConstantInPlace(float(gain), output, n);
-            }
-        }
-    }
+    if (n > 0 && outputs != nullptr && activeChannelMode >= kSurround && surroundGainsApply)
+        ApplySurroundGains(outputs, n);
     channelModeCopied = false;
     if (channelModePooled != nullptr)
         ReleaseScratchBuffer(channelModePooled);
+}
+
+void YAudioPlugin::ApplySurroundGains(float* const* outputs, int32_t n) noexcept
+{
+    const int32_t channels = std::min({GetProcessingChannelCount(), GetBusStride(), channelGains.Count()});
+    const int32_t stride = GetBusStride();
+    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+    {
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            const double gain = channelGains[channel];
+            float* output = outputs[bus * stride + channel];
+            if (output != nullptr && std::fabs(gain - 1.0) >= 1e-10)
+                platform::MultiplyByConstantInPlace(float(gain), output, n);
+        }
+    }
 }
 
 void YAudioPlugin::ProcessAuditionDifference(float** inputs, float** outputs, int32_t n)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -112,6 +113,23 @@ public:
     int32_t Process(YAutomationTarget& target, int32_t length, int32_t limit);
     // After the block.
     void Finish(YAutomationTarget& target);
+    // A block of one sub-block with the queue empty and no grid kept (not busy): what Prepare
+    // leaves before it, and what Process and Finish leave after it when the block queued nothing
+    // meanwhile, without their walks.
+    void PrepareIdle(int64_t runningPosition) noexcept
+    {
+        gridStep = 0;
+        gridPosition = std::max<int64_t>(runningPosition, 0);
+        gridWhileEmpty = false;
+        endOfBlockMarked = false;
+        remainingSpan = 0;
+    }
+    void FinishIdle(int32_t length) noexcept
+    {
+        gridPosition += length;
+        remainingSpan = 0;
+        gridStep = 0;
+    }
 
     bool IsEmpty() const { return queueHead == nullptr; }
     int32_t GetCount() const { return queueCount; }

@@ -42,7 +42,7 @@ bool YLinearGainParameter::ScaleValue(double factor)
 
 bool YLinearGainParameter::GetGainRamp(int32_t length, double& start, double& step, double scale)
 {
-    return RampGain(length, start, step, scale, [](double gain) { return gain; });
+    return RampGain(length, start, step, scale, [](double gain) { return gain; }, 1.0);
 }
 
 } // namespace corvale

@@ -87,13 +87,17 @@ void YPropertyParameter::SetRampSpan(int32_t samples) noexcept
     SettleRamp(GetAppliedValue());
 }
 
-int32_t YPropertyParameter::GetRampSamplesLeft() const noexcept
+int32_t YPropertyParameter::CountRampSamplesLeft() const noexcept
 {
-    if (rampSpan <= 0)
-        return 0;
     const double applied = GetAppliedValue();
-    if (RampMoved(applied, rampTarget) || (rampLeft <= 0 && RampMoved(applied, GetLastValue())))
+    const double last = GetLastValue();
+    if (RampMoved(applied, rampTarget) || (rampLeft <= 0 && RampMoved(applied, last)))
         return rampSpan;
+    if (settleable != 0 && rampLeft <= 0 && applied == rampTarget && applied == last)
+    {
+        rampSettled = 1;
+        settledGainKnown = 0;
+    }
     return rampLeft;
 }
 
@@ -109,6 +113,12 @@ bool YPropertyParameter::NoteRampTarget(double applied, double last) noexcept
 
 bool YPropertyParameter::TakeValueRamp(int32_t length, double& start, double& step) noexcept
 {
+    if (rampSettled != 0)
+    {
+        start = rampTarget;
+        step = 0.0;
+        return false;
+    }
     const double applied = GetAppliedValue();
     const double last = GetLastValue();
     if (rampSpan <= 0)
@@ -117,6 +127,7 @@ bool YPropertyParameter::TakeValueRamp(int32_t length, double& start, double& st
         {
             start = applied;
             step = 0.0;
+            NoteSettled(applied, last);
             return false;
         }
         SetLastValue(applied);
@@ -129,6 +140,7 @@ bool YPropertyParameter::TakeValueRamp(int32_t length, double& start, double& st
     {
         start = applied;
         step = 0.0;
+        NoteSettled(applied, last);
         return false;
     }
     const int32_t taken = std::max(length, 1);

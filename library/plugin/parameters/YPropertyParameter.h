@@ -67,7 +67,10 @@ public:
     int32_t GetRampSpan() const noexcept { return rampSpan; }
     // Samples to the end of the ramp in progress, a whole span for a change not yet seen; 0 when
     // settled or without a span. Audio thread.
-    int32_t GetRampSamplesLeft() const noexcept;
+    int32_t GetRampSamplesLeft() const noexcept
+    {
+        return rampSpan <= 0 || rampSettled != 0 ? 0 : CountRampSamplesLeft();
+    }
     // The ramp of the applied value over the next length samples: the start (the last value) and
     // the per-sample step, answering whether it moves; the last value moves on by the length.
     // Audio thread; the block helpers' value ramps (balance, panorama, mix, width).
@@ -97,6 +100,19 @@ public:
     uint8_t modulatedFlag = 0;
     // Read by the callers: one value per block even with a modulator.
     uint8_t perBlockFlag = 0;
+
+protected:
+    // Set once a ramp query found the ramp state settled exactly: the applied value, the last
+    // value and the ramp target one value, no ramp left. The queries then answer from it without
+    // reading the applied value or the law again (rampGain holds the law's gain of the value once
+    // settledGainKnown is set); every write of the applied value, the last value or the ramp
+    // clears it. Only kinds whose applied value lives in their own storage, written through their
+    // apply steps alone, are settleable.
+    mutable uint8_t rampSettled = 0;
+    mutable uint8_t settledGainKnown = 0;
+    uint8_t settleable = 0;
+
+public:
     double previousValue = 0.0;
     double currentValue = 0.0;
     double upperLimit = kNoUpperLimit;
@@ -126,10 +142,22 @@ protected:
     {
         rampTarget = value;
         rampLeft = 0;
+        rampSettled = 0;
+    }
+    // After a query that found no move: marks the state settled when it is so exactly.
+    void NoteSettled(double applied, double last) noexcept
+    {
+        if (settleable == 0 || applied != last || rampLeft > 0 || (rampSpan > 0 && applied != rampTarget))
+            return;
+        rampTarget = applied;
+        rampSettled = 1;
+        settledGainKnown = 0;
     }
     int32_t rampSpan = 0;
     int32_t rampLeft = 0;
     double rampTarget = 0.0;
+    // GetRampSamplesLeft with a span and not marked settled.
+    int32_t CountRampSamplesLeft() const noexcept;
     // Where a gain ramp of a span has got to (linear gain, unscaled) while rampLeft is above 0.
     double rampGain = 1.0;
 };
@@ -142,15 +170,25 @@ class YPropertyParameterOf : public YPropertyParameter
     static_assert(std::is_base_of_v<YNumberProperty, Property>, "property parameters carry number properties");
 
 public:
-    YPropertyParameterOf() = default;
+    YPropertyParameterOf() { settleable = 1; }
 
-    // Where the applied value is written (null: the parameter's own storage).
-    void BindApplied(double* variable) noexcept { appliedPointer = variable != nullptr ? variable : &appliedStorage; }
+    // Where the applied value is written (null: the parameter's own storage). A bound variable
+    // may be written by its owner directly, so its ramp state is never taken as settled.
+    void BindApplied(double* variable) noexcept
+    {
+        appliedPointer = variable != nullptr ? variable : &appliedStorage;
+        settleable = variable == nullptr ? 1 : 0;
+        rampSettled = 0;
+    }
     double GetApplied() const noexcept { return *appliedPointer; }
     double GetRampStart() const noexcept { return rampStart; }
     double GetAppliedValue() const noexcept override { return *appliedPointer; }
     double GetLastValue() const noexcept override { return rampStart; }
-    void SetLastValue(double value) noexcept override { rampStart = value; }
+    void SetLastValue(double value) noexcept override
+    {
+        rampStart = value;
+        rampSettled = 0;
+    }
     double GetPropertyValue() const noexcept override { return property.Get(); }
     void WriteMeterValue(double value) noexcept override
     {
@@ -255,6 +293,7 @@ protected:
     {
         *appliedPointer = value;
         appliedMark = 1;
+        rampSettled = 0;
     }
     // The value of a position through the law (the inverse of PositionOfValue).
     virtual double ValueOfPosition(double position) const { return property.NormalizedToValue(position); }
@@ -267,21 +306,43 @@ protected:
         const double fraction = std::clamp((value - property.minimum) / range, 0.0, 1.0);
         return std::isnan(fraction) ? 0.0 : property.FractionToNormalized(fraction);
     }
-    // The ramp of a gain whose applied value maps to a linear gain through the law.
+    // The ramp of a gain whose applied value maps to a linear gain through the law; the law
+    // gives exactly 1 at the unity value, which a settled gain takes without the law.
     template <typename GainOf>
-    bool RampGain(int32_t length, double& start, double& step, double scale, GainOf&& gainOf)
+    bool RampGain(int32_t length, double& start, double& step, double scale, GainOf&& gainOf, double unity)
     {
+        if (rampSettled != 0)
+        {
+            if (settledGainKnown == 0)
+            {
+                rampGain = rampTarget == unity ? 1.0 : gainOf(rampTarget);
+                settledGainKnown = 1;
+            }
+            start = rampGain * scale;
+            step = 0.0;
+            return false;
+        }
         const double applied = *appliedPointer;
+        const auto settledGain = [&] {
+            const double gain = applied == unity ? 1.0 : gainOf(applied);
+            NoteSettled(applied, rampStart);
+            if (rampSettled != 0)
+            {
+                rampGain = gain;
+                settledGainKnown = 1;
+            }
+            return gain * scale;
+        };
         if (rampSpan > 0)
         {
             // Linear in gain from where the ramp is (a running ramp's gain, else the last value's)
             // to the target's gain over the span; the last value is the target once it is reached.
-            const double current = rampLeft > 0 ? rampGain : gainOf(rampStart);
-            if (NoteRampTarget(applied, rampStart))
-                rampGain = current;
+            const bool running = rampLeft > 0;
+            if (NoteRampTarget(applied, rampStart) && !running)
+                rampGain = gainOf(rampStart);
             if (rampLeft <= 0)
             {
-                start = gainOf(applied) * scale;
+                start = settledGain();
                 step = 0.0;
                 return false;
             }
@@ -311,7 +372,7 @@ protected:
             rampStart = applied;
             return true;
         }
-        start = gainOf(applied) * scale;
+        start = settledGain();
         step = 0.0;
         return false;
     }
@@ -407,8 +468,8 @@ public:
     }
     bool GetGainRamp(int32_t length, double& start, double& step, double scale) override
     {
-        return this->RampGain(length, start, step, scale,
-                              [](double decibels) { return std::exp(decibels * 0.11512925464970228); });
+        return this->RampGain(
+            length, start, step, scale, [](double decibels) { return std::exp(decibels * 0.11512925464970228); }, 0.0);
     }
 };
 
@@ -532,7 +593,7 @@ public:
     {
         if constexpr (!kGainSupport)
             return YPropertyParameter::GetGainRamp(length, start, step, scale);
-        return this->RampGain(length, start, step, scale, [](double root) { return root * root; });
+        return this->RampGain(length, start, step, scale, [](double root) { return root * root; }, 1.0);
     }
 };
 
