@@ -50,6 +50,25 @@ public:
     void ReadBlock(float* destination, int32_t count) const noexcept;
     void WriteBlock(const float* source, int32_t count) noexcept;
 
+    // The block through the ring where it lies, for owners that read each delayed sample and
+    // store the one entering in its place (ReadBlock, then WriteBlock of the same count, without
+    // the copies): work(ring, offset, n) for the one or two stretches of count <= length samples
+    // from the position on (offset: where the stretch starts in the block), then the position
+    // advances. Audio thread; a ring of length 0 must not be used.
+    template <typename Work>
+    void ProcessInRing(int32_t count, Work&& work) noexcept
+    {
+        float* ring = storage.Data();
+        const int32_t first = length - position < count ? length - position : count;
+        if (first > 0)
+            work(ring + position, 0, first);
+        if (first < count)
+            work(ring, first, count - first);
+        position += count;
+        if (position >= length)
+            position -= length;
+    }
+
     // The delay in samples (0 before the first SetLength).
     int32_t GetLength() const noexcept { return length; }
     int32_t GetRequestedLength() const noexcept { return requestedLength; }

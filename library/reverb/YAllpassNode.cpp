@@ -80,11 +80,11 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
     YDelayLine& line = lines[channel];
     const float a = coefficients[channel];
     const float g = lineDecays[channel];
-    alignas(32) float delayed[kNodeBlockSamples];
+    // Each delayed sample is read and replaced where it lies in the line.
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
-        line.ReadBlock(delayed, k);
-        RunAllpassChunk(delayed, input + done, output + done, k, a, g);
-        line.WriteBlock(delayed, k);
+        line.ProcessInRing(k, [&](float* delayed, int32_t offset, int32_t n) {
+            RunAllpassChunk(delayed, input + done + offset, output + done + offset, n, a, g);
+        });
     });
 }
 

@@ -198,9 +198,17 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
     // The last link signal, on its way into the next line, and a free block.
     float* link = lanes.r[0];
     float* free = spare;
+    // A line's delayed samples times its feedback gain plus the input times its input gain, read
+    // where they lie in the line (the roundings of a copy and WeightedSumInPlace).
+    const auto read = [&](int32_t i, float* block) {
+        const float g = feedbackGains[c][i];
+        const float a = inputGains[c][i];
+        ring[i].ReadInPlace(k, [&](const float* delayed, int32_t offset, int32_t n) {
+            YVectorKernels::WeightedSum(block + offset, delayed, x + offset, n, g, a);
+        });
+    };
     const auto enter = [&](int32_t i, float* block) {
-        ring[i].Read(block, k);
-        YVectorKernels::WeightedSumInPlace(block, x, k, feedbackGains[c][i], inputGains[c][i]);
+        read(i, block);
         // The previous line's link signal enters this line.
         if (i > 0)
         {
@@ -220,8 +228,7 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
     {
         // Line i + 1 is read before line i's link signal, made below, enters it.
         enter(i, m);
-        ring[i + 1].Read(second, k);
-        YVectorKernels::WeightedSumInPlace(second, x, k, feedbackGains[c][i + 1], inputGains[c][i + 1]);
+        read(i + 1, second);
         RunChildPair(i, i + 1, c, m, m, second, second, k);
         sum(i, m);
         sum(i + 1, second);

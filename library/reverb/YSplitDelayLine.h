@@ -22,6 +22,22 @@ public:
     bool SetLength(int32_t length);
     // Copies count <= length delayed samples into destination and advances the read position.
     void Read(float* destination, int32_t count) noexcept;
+    // The count <= length delayed samples Read would copy, where they lie: reader(delayed, offset,
+    // n) for the one or two stretches of the ring (offset: where the stretch starts in the block);
+    // advances the read position as Read does.
+    template <typename Reader>
+    void ReadInPlace(int32_t count, Reader&& reader) noexcept
+    {
+        const float* data = storage.Data();
+        const int32_t first = length - readPosition < count ? length - readPosition : count;
+        if (first > 0)
+            reader(data + readPosition, 0, first);
+        if (first < count)
+            reader(data, first, count - first);
+        readPosition += count;
+        if (readPosition >= length)
+            readPosition -= length;
+    }
     // Stores count <= length samples and advances the write position.
     void Write(const float* source, int32_t count) noexcept;
     // Length, positions and storage back to nothing.
