@@ -151,6 +151,16 @@ void RegisterKernels()
     // Gains, products and two destinations.
     CORVALE_BENCH_KERNEL("AddScaled", 12, for (int32_t i = 0; i < n; ++i) y[i] += x[i] * 1e-3f,
                          K::AddScaled.BodyForLevel(level)(y, x, n, 1e-3f));
+    // Four sources at once (the early taps' pass), against four AddScaled loops.
+    CORVALE_BENCH_KERNEL("AddScaledSources4", 24, {
+        for (const float* source : {x, y, u, v})
+            for (int32_t i = 0; i < n; ++i)
+                d[i] += source[i] * 1e-3f;
+    }, {
+        const float* sources[4] = {x, y, u, v};
+        const float gains[4] = {1e-3f, -2e-3f, 3e-3f, 5e-4f};
+        K::AddScaledSources.BodyForLevel(level)(d, sources, gains, 4, n);
+    });
     CORVALE_BENCH_KERNEL("ScaleIntoTwo", 12, for (int32_t i = 0; i < n; ++i) d[i] = u[i] = x[i] * 0.5f,
                          K::ScaleIntoTwo.BodyForLevel(level)(d, u, x, n, 0.5f));
     CORVALE_BENCH_KERNEL("AddScaledIntoTwo", 20, {

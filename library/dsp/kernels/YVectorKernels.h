@@ -149,6 +149,10 @@ public:
 
     // Gains, products and two destinations.
     using AddScaledKernel = void(float* dst, const float* src, int32_t count, float gain);
+    // dst += sources[j] x gains[j] for j = 0 .. sourceCount - 1 in turn, each step rounded as
+    // AddScaled rounds it (the result of sourceCount AddScaled calls), in one pass over dst.
+    using AddScaledSourcesKernel = void(float* dst, const float* const* sources, const float* gains,
+                                        int32_t sourceCount, int32_t count);
     using ScaleIntoTwoKernel = void(float* first, float* second, const float* src, int32_t count, float gain);
     using MultiplyIntoTwoKernel = void(float* first, float* second, const float* a, const float* b, int32_t count);
     using MultiplyScaledKernel = void(float* dst, const float* a, const float* b, int32_t count, float gain);
@@ -248,6 +252,7 @@ public:
     static YKernelEntry<StridedKernel> AccumulateStrided;
     static YKernelEntry<MultiplyByRampKernel> MultiplyByRamp;
     static YKernelEntry<AddScaledKernel> AddScaled;
+    static YKernelEntry<AddScaledSourcesKernel> AddScaledSources;
     static YKernelEntry<AddScaledByRampKernel> AddScaledByRamp;
     static YKernelEntry<OffsetThenScaleKernel> OffsetThenScale;
     static YKernelEntry<OffsetScaleClampKernel> OffsetScaleClamp;
