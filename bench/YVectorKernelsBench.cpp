@@ -208,6 +208,16 @@ void RegisterKernels()
     }, K::WeightedSumRamped.BodyForLevel(level)(d, x, y, n, 1.0, -1e-4, 0.0, 1e-4));
     CORVALE_BENCH_KERNEL("InterpolatePerSample", 16, for (int32_t i = 0; i < n; ++i) d[i] = x[i] + (y[i] - x[i]) * u[i],
                          K::InterpolatePerSample.BodyForLevel(level)(d, x, y, n, u));
+    // The reverb allpass's step over its line (x the line, y the input, d the output).
+    CORVALE_BENCH_KERNEL("AllpassLine", 16, {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float delayed = x[i] * 0.5f;
+            const float h = y[i] - 0.6f * delayed;
+            d[i] = 0.6f * h + delayed;
+            x[i] = h;
+        }
+    }, K::AllpassLine.BodyForLevel(level)(x, y, d, n, 0.6f, 0.5f));
     CORVALE_BENCH_KERNEL("AddInPlace", 12, for (int32_t i = 0; i < n; ++i) d[i] += x[i],
                          K::AddInPlace.BodyForLevel(level)(d, x, n));
 

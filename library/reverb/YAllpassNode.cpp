@@ -1,5 +1,7 @@
 #include "reverb/YAllpassNode.h"
 
+#include "dsp/kernels/YVectorKernels.h"
+
 #include <cmath>
 
 namespace corvale
@@ -28,13 +30,7 @@ float YAllpassArguments::DrawGain(YNodeValues& values) const noexcept
 void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient,
                      float lineDecay) noexcept
 {
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const float d = line[i] * lineDecay;
-        const float h = input[i] - coefficient * d;
-        output[i] = coefficient * h + d;
-        line[i] = h;
-    }
+    YVectorKernels::AllpassLine(line, input, output, count, coefficient, lineDecay);
 }
 
 // --- YAllpassNode --------------------------------------------------------------------------------
