@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/YDelayLine.h"
 #include "dsp/YSignalBlockArrays.h"
 
 #include <cstdint>
@@ -28,15 +29,8 @@ public:
     template <typename Reader>
     void ReadInPlace(int32_t count, Reader&& reader) noexcept
     {
-        const float* data = storage.Data();
-        const int32_t first = length - readPosition < count ? length - readPosition : count;
-        if (first > 0)
-            reader(data + readPosition, 0, first);
-        if (first < count)
-            reader(data, first, count - first);
-        readPosition += count;
-        if (readPosition >= length)
-            readPosition -= length;
+        readPosition = ForEachRingStretch(static_cast<const float*>(storage.Data()), length, readPosition, count,
+                                          reader);
     }
     // Stores count <= length samples and advances the write position.
     void Write(const float* source, int32_t count) noexcept;
