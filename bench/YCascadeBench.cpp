@@ -1,7 +1,8 @@
 // Speed of the biquad cascades: nanoseconds per sample and section of a ten-section cascade
 // over blocks of 512 samples, for each runnable level, plain (every section on its own) and
 // paired (fourth-order pairs in double precision), through the float and double runners; and
-// one section through the float section kernel. Every block filters the same noise into a
+// one section through the float section kernel, and two sections over blocks of 64 as two calls
+// and through the pair kernel. Every block filters the same noise into a
 // separate output, so the timed loops never run into the output limit. Short blocks of 1 to 16
 // samples (the per-call cost) run the dispatched cascade beside a plain transposed-form loop over
 // the same sections, each block taking the next stretch of the noise.
@@ -160,6 +161,42 @@ void RegisterAll()
                         benchmark::ClobberMemory();
                     }
                     ReportPerSampleAndSection(state, kSections);
+                });
+        }
+        // Two sections over blocks of 64 (the reverb rings' link filters at the product's block):
+        // two calls of the section kernel, then the pair kernel that runs them side by side.
+        for (bool pair : {false, true})
+        {
+            benchmark::RegisterBenchmark(
+                ("BiquadSectionPairFloat/" + std::string(levelName) + (pair ? "/pair" : "/two-calls")).c_str(),
+                [level, pair](benchmark::State& state) {
+                    if (!bench::LevelRunnable(state, level))
+                        return;
+                    platform::SetFlushDenormalsToZero(true);
+                    CascadeSetup setup(false);
+                    constexpr int32_t kBlock = 64;
+                    const auto single = YCascadeKernels::BiquadProcessFloat.BodyForLevel(level);
+                    const auto both = YCascadeKernels::BiquadProcessFloatPair.BodyForLevel(level);
+                    int32_t position = 0;
+                    for (auto _ : state)
+                    {
+                        const float* in = setup.floats + position;
+                        float* first = setup.floatOutput + position;
+                        float* second = setup.floatOutput + (position + kBlockSamples / 2) % kBlockSamples;
+                        if (pair)
+                            both(setup.cascade[0], setup.states[0], in, first, setup.cascade[1], setup.states[1],
+                                 in + 1, second, kBlock);
+                        else
+                        {
+                            single(setup.cascade[0], setup.states[0], in, first, kBlock);
+                            single(setup.cascade[1], setup.states[1], in + 1, second, kBlock);
+                        }
+                        position = (position + kBlock) % (kBlockSamples / 2);
+                        benchmark::ClobberMemory();
+                    }
+                    state.counters["time/sample/section"] =
+                        benchmark::Counter(2.0 * kBlock, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
                 });
         }
         benchmark::RegisterBenchmark(("BiquadSectionFloat/" + std::string(levelName)).c_str(),

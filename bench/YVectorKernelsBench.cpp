@@ -78,6 +78,23 @@ void RegisterMemcpy()
     }
 }
 
+const float kFourGains[4] = {1e-3f, -2e-3f, 3e-3f, 5e-4f};
+
+void AddFourScaledLoops(float* d, const float* x, const float* y, const float* u, const float* v, int32_t n)
+{
+    const float* sources[4] = {x, y, u, v};
+    for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < n; ++i)
+            d[i] += sources[j][i] * kFourGains[j];
+}
+
+void AddFourScaledSources(int32_t level, float* d, const float* x, const float* y, const float* u, const float* v,
+                          int32_t n)
+{
+    const float* sources[4] = {x, y, u, v};
+    YVectorKernels::AddScaledSources.BodyForLevel(level)(d, sources, kFourGains, 4, n);
+}
+
 // b[0] is the destination, b[1] to b[5] sources; per-sample weights come from b[4] and b[5].
 #define CORVALE_BENCH_KERNEL(name, bytes, scalarLoop, bodyCall)                                              \
     RegisterKernel(                                                                                          \
@@ -151,6 +168,9 @@ void RegisterKernels()
     // Gains, products and two destinations.
     CORVALE_BENCH_KERNEL("AddScaled", 12, for (int32_t i = 0; i < n; ++i) y[i] += x[i] * 1e-3f,
                          K::AddScaled.BodyForLevel(level)(y, x, n, 1e-3f));
+    // Four sources at once (the early taps' pass), against four AddScaled loops.
+    CORVALE_BENCH_KERNEL("AddScaledSources4", 24, AddFourScaledLoops(d, x, y, u, v, n),
+                         AddFourScaledSources(level, d, x, y, u, v, n));
     CORVALE_BENCH_KERNEL("ScaleIntoTwo", 12, for (int32_t i = 0; i < n; ++i) d[i] = u[i] = x[i] * 0.5f,
                          K::ScaleIntoTwo.BodyForLevel(level)(d, u, x, n, 0.5f));
     CORVALE_BENCH_KERNEL("AddScaledIntoTwo", 20, {
@@ -198,6 +218,16 @@ void RegisterKernels()
     }, K::WeightedSumRamped.BodyForLevel(level)(d, x, y, n, 1.0, -1e-4, 0.0, 1e-4));
     CORVALE_BENCH_KERNEL("InterpolatePerSample", 16, for (int32_t i = 0; i < n; ++i) d[i] = x[i] + (y[i] - x[i]) * u[i],
                          K::InterpolatePerSample.BodyForLevel(level)(d, x, y, n, u));
+    // The reverb allpass's step over its line (v the line, y the input, d the output).
+    CORVALE_BENCH_KERNEL("AllpassLine", 16, {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float delayed = v[i] * 0.5f;
+            const float h = y[i] - 0.6f * delayed;
+            d[i] = 0.6f * h + delayed;
+            v[i] = h;
+        }
+    }, K::AllpassLine.BodyForLevel(level)(v, y, d, n, 0.6f, 0.5f));
     CORVALE_BENCH_KERNEL("AddInPlace", 12, for (int32_t i = 0; i < n; ++i) d[i] += x[i],
                          K::AddInPlace.BodyForLevel(level)(d, x, n));
 

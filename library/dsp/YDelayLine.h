@@ -7,6 +7,21 @@
 namespace corvale
 {
 
+// The count <= length samples of a ring of length samples from position on, where they lie:
+// work(stretch, offset, n) for the one or two stretches (offset: where the stretch starts in the
+// block). Answers the position after the block.
+template <typename Sample, typename Work>
+int32_t ForEachRingStretch(Sample* ring, int32_t length, int32_t position, int32_t count, Work&& work) noexcept
+{
+    const int32_t first = length - position < count ? length - position : count;
+    if (first > 0)
+        work(ring + position, 0, first);
+    if (first < count)
+        work(ring, first, count - first);
+    position += count;
+    return position >= length ? position - length : position;
+}
+
 // A ring-buffer delay of a whole number of samples whose length can change while keeping its
 // content, stretched to the new length: the reverb's pre-delay and right-channel delay, the band
 // dynamics' look-ahead, module delays. SetLength runs on the owner's set-up or parameter path
@@ -49,6 +64,17 @@ public:
     // at 0). Audio thread; a ring of length 0 must not be used.
     void ReadBlock(float* destination, int32_t count) const noexcept;
     void WriteBlock(const float* source, int32_t count) noexcept;
+
+    // The block through the ring where it lies, for owners that read each delayed sample and
+    // store the one entering in its place (ReadBlock, then WriteBlock of the same count, without
+    // the copies): work(ring, offset, n) for the one or two stretches of count <= length samples
+    // from the position on (offset: where the stretch starts in the block), then the position
+    // advances. Audio thread; a ring of length 0 must not be used.
+    template <typename Work>
+    void ProcessInRing(int32_t count, Work&& work) noexcept
+    {
+        position = ForEachRingStretch(storage.Data(), length, position, count, work);
+    }
 
     // The delay in samples (0 before the first SetLength).
     int32_t GetLength() const noexcept { return length; }

@@ -17,6 +17,8 @@ namespace
 constexpr double kDecibelToNeper = 0.11512925464970228; // ln 10 / 20
 // Samples per step of the coupled structures, whose lines are read and written together.
 constexpr int32_t kCoupledChunk = 64;
+// Taps of the "Direct" mode added in one pass over the output.
+constexpr int32_t kDirectTapsPerPass = 8;
 
 int32_t CurrentMode(const YReverbEarlyGenerator& generator) noexcept
 {
@@ -71,6 +73,16 @@ void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps,
         const int32_t end = ring.GetPosition();
         float* out = y + done;
         platform::ZeroFloats(out, piece);
+        // Taps whose stretch of the ring does not wrap are added a group at a time in one pass
+        // over the output, in tap order (the roundings of one addition per tap).
+        const float* sources[kDirectTapsPerPass];
+        float gains[kDirectTapsPerPass];
+        int32_t pending = 0;
+        const auto addPending = [&] {
+            if (pending > 0)
+                YVectorKernels::AddScaledSources(out, sources, gains, pending, piece);
+            pending = 0;
+        };
         for (int32_t i = 0; i < taps.count; ++i)
         {
             // A tap reaches at most one ring length back (the ring is sized for the longest), so
@@ -85,10 +97,19 @@ void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps,
                     start += length;
             }
             const int32_t first = std::min(piece, length - start);
+            if (first == piece)
+            {
+                sources[pending] = ring.GetData() + start;
+                gains[pending] = taps.gains[i];
+                if (++pending == kDirectTapsPerPass)
+                    addPending();
+                continue;
+            }
+            addPending();
             YVectorKernels::AddScaled(out, ring.GetData() + start, first, taps.gains[i]);
-            if (first < piece)
-                YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
+            YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
         }
+        addPending();
         done += piece;
     }
 }

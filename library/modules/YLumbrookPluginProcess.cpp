@@ -284,10 +284,12 @@ void YLumbrookPlugin::ProcessEarlyGenerator(int32_t index, const float* const* s
                                           channels, n, rate);
     if (generator.highPass.IsOn())
         YReverbGeneratorStages::ProcessFilter(generator.highPassFrequency, generator.highPassQ, kBiquadHighPass,
-                                              generated, channels, n, rate, generator.head.highPassStates.Data());
+                                              generated, channels, n, rate, generator.head.highPassStates.Data(),
+                                              generator.head.highPassDesign);
     if (generator.lowPass.IsOn())
         YReverbGeneratorStages::ProcessFilter(generator.lowPassFrequency, generator.lowPassQ, kBiquadLowPass,
-                                              generated, channels, n, rate, generator.head.lowPassStates.Data());
+                                              generated, channels, n, rate, generator.head.lowPassStates.Data(),
+                                              generator.head.lowPassDesign);
     if (levels.parallel)
     {
         ApplyGain(generator.volume, generated, outputs, count, normalisation * levels.earlyGain, index > 0);
@@ -329,10 +331,12 @@ void YLumbrookPlugin::ProcessLateGenerator(int32_t index, const float* const* so
                                           channels, n, rate);
     if (generator.highPass.IsOn())
         YReverbGeneratorStages::ProcessFilter(generator.highPassFrequency, generator.highPassQ, kBiquadHighPass,
-                                              generated, channels, n, rate, generator.head.highPassStates.Data());
+                                              generated, channels, n, rate, generator.head.highPassStates.Data(),
+                                              generator.head.highPassDesign);
     if (generator.lowPass.IsOn())
         YReverbGeneratorStages::ProcessFilter(generator.lowPassFrequency, generator.lowPassQ, kBiquadLowPass,
-                                              generated, channels, n, rate, generator.head.lowPassStates.Data());
+                                              generated, channels, n, rate, generator.head.lowPassStates.Data(),
+                                              generator.head.lowPassDesign);
     const bool early = generator.early.IsOn();
     const double gain = early ? levels.earlyGain : levels.lateGain;
     if (levels.parallel)

@@ -22,8 +22,21 @@ struct YReverbModulationRecord
     double baseReadOffset = 0.0;
 };
 
+// A generator filter's section as last designed, with what it was designed from (a type of -1:
+// nothing yet), so that a block whose cut-off and Q stand still runs it without a new design.
+// Written and read by the block processing only.
+struct YReverbFilterDesign
+{
+    YBiquadSection section;
+    int32_t type = -1;
+    double logFrequency = 0.0;
+    double quality = 0.0;
+    double sampleRate = 0.0;
+};
+
 // The part every reverb generator (early and late) starts with: the active flag, the per-channel
-// input-modulation records, the modulation phase, the per-channel filter states and predelays.
+// input-modulation records, the modulation phase, the per-channel filter states, the filters'
+// designs and the predelays.
 // Setup runs inside the plug-in's set-up (never during a block) and may allocate; the block
 // processing reads and writes the state on the audio thread.
 class YReverbGeneratorHead
@@ -44,6 +57,8 @@ public:
     double modulationPhase = 0.0;
     YArray<YBiquadState, 2, YHeapKind::Aligned32> highPassStates;
     YArray<YBiquadState, 2, YHeapKind::Aligned32> lowPassStates;
+    YReverbFilterDesign highPassDesign;
+    YReverbFilterDesign lowPassDesign;
     YArray<YChannelDelay, 2> predelays;
 };
 

@@ -358,21 +358,32 @@ void YReverbGeneratorStages::ProcessOutput(const YAudioPluginBase& plugin, YProp
 
 void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency, YPropertyParameter& quality, int32_t type,
                                            float* const* buffers, int32_t channelCount, int32_t n,
-                                           double sampleRate, YBiquadState* states) noexcept
+                                           double sampleRate, YBiquadState* states,
+                                           YReverbFilterDesign& design) noexcept
 {
     if (n <= 0 || type < 0 || type > 15 || !(sampleRate > 0.0))
         return;
     double frequencyValue = 0.0, frequencyStep = 0.0, qualityValue = 0.0, qualityStep = 0.0;
     const bool frequencyMoves = TakeStep(frequency, n, frequencyValue, frequencyStep);
     const bool qualityMoves = TakeStep(quality, n, qualityValue, qualityStep);
-    YBiquadSection section;
     if (!frequencyMoves && !qualityMoves)
     {
-        Design(section, type, frequencyValue, qualityValue, sampleRate);
+        // The same values give the same design (a NaN never compares equal: designed again).
+        if (!(design.type == type && design.logFrequency == frequencyValue && design.quality == qualityValue &&
+              design.sampleRate == sampleRate))
+        {
+            Design(design.section, type, frequencyValue, qualityValue, sampleRate);
+            design.type = type;
+            design.logFrequency = frequencyValue;
+            design.quality = qualityValue;
+            design.sampleRate = sampleRate;
+        }
         for (int32_t c = 0; c < channelCount; ++c)
-            YCascadeKernels::BiquadProcessFloat(section, states[c], buffers[c], buffers[c], n);
+            YCascadeKernels::BiquadProcessFloat(design.section, states[c], buffers[c], buffers[c], n);
         return;
     }
+    design.type = -1;
+    YBiquadSection section;
     for (int32_t done = 0; done < n; done += kFilterChunk)
     {
         const int32_t count = std::min(kFilterChunk, n - done);

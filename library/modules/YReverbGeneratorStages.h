@@ -54,10 +54,11 @@ public:
     // In place on the buffers through one second-order section of the type (4 low-pass, 5
     // high-pass) at the cut-off 10^frequency (capped at 0.499 of the rate) and the Q, each channel
     // with its state. When either value moved since the previous block, the change is spread
-    // over the block in designs of 32 samples, starting from the old value.
+    // over the block in designs of 32 samples, starting from the old value. design keeps the
+    // section of a block whose values stand still for the next such block.
     static void ProcessFilter(YPropertyParameter& frequency, YPropertyParameter& quality, int32_t type,
                               float* const* buffers, int32_t channelCount, int32_t n, double sampleRate,
-                              YBiquadState* states) noexcept;
+                              YBiquadState* states, YReverbFilterDesign& design) noexcept;
 };
 
 } // namespace corvale

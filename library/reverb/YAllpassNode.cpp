@@ -1,5 +1,7 @@
 #include "reverb/YAllpassNode.h"
 
+#include "dsp/kernels/YVectorKernels.h"
+
 #include <cmath>
 
 namespace corvale
@@ -28,13 +30,7 @@ float YAllpassArguments::DrawGain(YNodeValues& values) const noexcept
 void RunAllpassChunk(float* line, const float* input, float* output, int32_t count, float coefficient,
                      float lineDecay) noexcept
 {
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const float d = line[i] * lineDecay;
-        const float h = input[i] - coefficient * d;
-        output[i] = coefficient * h + d;
-        line[i] = h;
-    }
+    YVectorKernels::AllpassLine(line, input, output, count, coefficient, lineDecay);
 }
 
 // --- YAllpassNode --------------------------------------------------------------------------------
@@ -80,11 +76,11 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
     YDelayLine& line = lines[channel];
     const float a = coefficients[channel];
     const float g = lineDecays[channel];
-    alignas(32) float delayed[kNodeBlockSamples];
+    // Each delayed sample is read and replaced where it lies in the line.
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
-        line.ReadBlock(delayed, k);
-        RunAllpassChunk(delayed, input + done, output + done, k, a, g);
-        line.WriteBlock(delayed, k);
+        line.ProcessInRing(k, [&](float* delayed, int32_t offset, int32_t n) {
+            RunAllpassChunk(delayed, input + done + offset, output + done + offset, n, a, g);
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
+#include <utility>
 
 namespace corvale
 {
@@ -72,6 +73,13 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
     const int32_t t = GetLineCount();
     if (t == 0)
         return;
+    // Not in Prepare: a tree that takes its counts from an earlier one skips Prepare.
+    sectionChildren.SetCount(2 * t);
+    for (int32_t i = 0; i < 2 * t; ++i)
+    {
+        auto* section = dynamic_cast<YBiquadNode*>(children[i]);
+        sectionChildren[i] = section != nullptr && section->RunsFixedSection() ? section : nullptr;
+    }
     GrowForChannel(lines, channel);
     GrowForChannel(inputGains, channel);
     GrowForChannel(outputGains, channel);
@@ -165,6 +173,82 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
+void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst,
+                                     float* outputFirst, const float* inputNext, float* outputNext, int32_t k) noexcept
+{
+    YBiquadNode* a = first < sectionChildren.Count() ? sectionChildren[first] : nullptr;
+    YBiquadNode* b = next < sectionChildren.Count() ? sectionChildren[next] : nullptr;
+    if (a != nullptr && b != nullptr)
+    {
+        YBiquadNode::ProcessChannelPair(*a, *b, channel, inputFirst, outputFirst, inputNext, outputNext, k);
+        return;
+    }
+    children[first]->ProcessChannel(channel, inputFirst, outputFirst, k);
+    children[next]->ProcessChannel(channel, inputNext, outputNext, k);
+}
+
+void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, int32_t k) noexcept
+{
+    const int32_t t = GetLineCount();
+    const int32_t c = lanes.channel;
+    YArray<YSplitDelayLine>& ring = lines[c];
+    const float* x = lanes.x[0];
+    float* m = lanes.m[0];
+    float* s = lanes.s[0];
+    // The last link signal, on its way into the next line, and a free block.
+    float* link = lanes.r[0];
+    float* free = spare;
+    // A line's delayed samples times its feedback gain plus the input times its input gain, read
+    // where they lie in the line (the roundings of a copy and WeightedSumInPlace).
+    const auto read = [&](int32_t i, float* block) {
+        const float g = feedbackGains[c][i];
+        const float a = inputGains[c][i];
+        ring[i].ReadInPlace(k, [&](const float* delayed, int32_t offset, int32_t n) {
+            YVectorKernels::WeightedSum(block + offset, delayed, x + offset, n, g, a);
+        });
+    };
+    const auto enter = [&](int32_t i, float* block) {
+        read(i, block);
+        // The previous line's link signal enters this line.
+        if (i > 0)
+        {
+            ring[i].Write(link, k);
+            std::swap(link, free);
+        }
+    };
+    const auto sum = [&](int32_t i, const float* block) {
+        const float o = outputGains[c][i];
+        if (i == 0)
+            platform::MultiplyByConstant(block, o, s, k);
+        else
+            YVectorKernels::AddScaled(s, block, k, o);
+    };
+    int32_t i = 0;
+    for (; i + 1 < t; i += 2)
+    {
+        // Line i + 1 is read before line i's link signal, made below, enters it.
+        enter(i, m);
+        read(i + 1, second);
+        RunChildPair(i, i + 1, c, m, m, second, second, k);
+        sum(i, m);
+        sum(i + 1, second);
+        // Both link signals: line i's into the free block, which then enters line i + 1; line
+        // i + 1's stays the last one.
+        RunChildPair(t + i, t + i + 1, c, m, free, second, link, k);
+        ring[i + 1].Write(free, k);
+    }
+    if (i < t)
+    {
+        enter(i, m);
+        children[i]->ProcessChannel(c, m, m, k);
+        sum(i, m);
+        children[t + i]->ProcessChannel(c, m, free, k);
+        std::swap(link, free);
+    }
+    // The last line's link signal closes the ring.
+    ring[0].Write(link, k);
+}
+
 void YCircularCombNode::RunAllpassChunk(Lanes& lanes, int32_t k) noexcept
 {
     const int32_t t = GetLineCount();
@@ -214,6 +298,8 @@ void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const 
     alignas(32) float m[kNodeBlockSamples];
     alignas(32) float r[kNodeBlockSamples];
     alignas(32) float s[kNodeBlockSamples];
+    alignas(32) float second[kNodeBlockSamples];
+    alignas(32) float spare[kNodeBlockSamples];
     float* const mBlocks[1] = {m};
     float* const rBlocks[1] = {r};
     float* const sBlocks[1] = {s};
@@ -223,7 +309,7 @@ void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const 
         if (allpass)
             RunAllpassChunk(lanes, k);
         else
-            RunCombChunk(lanes, k);
+            RunCombChunkInPairs(lanes, second, spare, k);
         platform::CopyFloats(s, output + done, k);
     });
 }

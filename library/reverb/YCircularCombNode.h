@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reverb/YFilterNode.h"
 #include "reverb/YSerialNode.h"
 #include "reverb/YSplitDelayLine.h"
 
@@ -57,6 +58,15 @@ protected:
     struct Lanes;
     // One chunk of k samples of the comb ring, or of the allpass ring.
     void RunCombChunk(Lanes& lanes, int32_t k) noexcept;
+    // The comb ring's chunk for one channel, two lines at a time: the second line is read before
+    // the first line's link signal enters it, so the two line children, and the two link
+    // children, run side by side (two filter sections at once). Each line sees what RunCombChunk
+    // gives it. second and spare are two more work blocks of k samples.
+    void RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, int32_t k) noexcept;
+    // Children first and next of the channel from their inputs to their outputs, side by side
+    // when both are filter nodes running a fixed section.
+    void RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst, float* outputFirst,
+                      const float* inputNext, float* outputNext, int32_t k) noexcept;
     void RunAllpassChunk(Lanes& lanes, int32_t k) noexcept;
     // Processing shared by both rings: allpass picks the chunk body.
     void ProcessRingChannel(bool allpass, int32_t channel, const float* input, float* output,
@@ -69,6 +79,8 @@ protected:
     YArray<YFloatArray, 2> outputGains;
     YArray<YFloatArray, 2> feedbackGains;
     YArray<int32_t, 2> chunkLimits;
+    // Child i as a filter node running a fixed section, else null: set up in AssignValues.
+    YArray<YBiquadNode*> sectionChildren;
     int32_t jointChunkLimit = 0;
     YJointBlocks jointBlocks;
 

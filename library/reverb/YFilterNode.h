@@ -17,6 +17,16 @@ public:
     void Reset() override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
 
+    // Audio thread. The channel through a from inputA to outputA and through b from inputB to
+    // outputB, as a.ProcessChannel and b.ProcessChannel would run them, with the two sections
+    // side by side when both run a fixed section (the two recurrences overlap). Each input may be
+    // its own output; a's blocks must not overlap b's.
+    static void ProcessChannelPair(YBiquadNode& a, YBiquadNode& b, int32_t channel, const float* inputA,
+                                   float* outputA, const float* inputB, float* outputB, int32_t count) noexcept;
+    // Whether ProcessChannel runs the channel's section as designed (not a node that redesigns
+    // it while it runs).
+    bool RunsFixedSection() const noexcept { return fixedSection; }
+
     bool IsActive() const noexcept { return active; }
     int32_t GetSectionCount() const noexcept { return sections.Count(); }
     const YBiquadSection& GetSection(int32_t channel) const noexcept { return sections[channel]; }
@@ -30,6 +40,7 @@ protected:
                        double quality);
 
     bool active = true;
+    bool fixedSection = true;
     YArray<YBiquadSection, 2> sections;
     YArray<YBiquadState, 2> states;
     double frequency = 0.0; // Hz, or the frequency spread in octaves of the shelving forms

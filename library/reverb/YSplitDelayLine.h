@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/YDelayLine.h"
 #include "dsp/YSignalBlockArrays.h"
 
 #include <cstdint>
@@ -22,6 +23,15 @@ public:
     bool SetLength(int32_t length);
     // Copies count <= length delayed samples into destination and advances the read position.
     void Read(float* destination, int32_t count) noexcept;
+    // The count <= length delayed samples Read would copy, where they lie: reader(delayed, offset,
+    // n) for the one or two stretches of the ring (offset: where the stretch starts in the block);
+    // advances the read position as Read does.
+    template <typename Reader>
+    void ReadInPlace(int32_t count, Reader&& reader) noexcept
+    {
+        readPosition = ForEachRingStretch(static_cast<const float*>(storage.Data()), length, readPosition, count,
+                                          reader);
+    }
     // Stores count <= length samples and advances the write position.
     void Write(const float* source, int32_t count) noexcept;
     // Length, positions and storage back to nothing.

@@ -366,6 +366,58 @@ TEST_P(CascadeKernels, PairOfTwoSectionsEqualsTheSectionsInSeries)
     }
 }
 
+// The pair kernel gives, bit for bit, the outputs and states of two calls of the section kernel:
+// short and long counts, counts off the groups of four, in place and out of place, unaligned, and
+// a limited sample in one of the two.
+TEST_P(CascadeKernels, SectionPairEqualsTwoSectionCallsBitForBit)
+{
+    const auto single = Body(YCascadeKernels::BiquadProcessFloat);
+    const auto both = Body(YCascadeKernels::BiquadProcessFloatPair);
+    std::mt19937 generator(31);
+    const int32_t counts[] = {0, 1, 3, 7, 8, 9, 64, 255, 1030};
+    for (int32_t count : counts)
+    {
+        for (bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "count " << count << (inPlace ? ", in place" : ""));
+            YBiquadSection sections[2] = {RandomSection(generator), RandomSection(generator)};
+            YBiquadSection copies[2] = {sections[0], sections[1]};
+            const YBiquadState start[2] = {{0.2, -0.1, 0.05, 0.3}, {-0.4, 0.25, 0.1, -0.2}};
+            std::vector<float> inputs[2];
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                const std::vector<double> signal = RandomSignal(count, uint32_t(count * 2 + c));
+                inputs[c].assign(signal.begin(), signal.end());
+            }
+            if (count > 5)
+                inputs[1][5] = 3.0e6f;
+            GuardedBuffer want[2] = {GuardedBuffer(count, 0), GuardedBuffer(count, 3)};
+            GuardedBuffer got[2] = {GuardedBuffer(count, 1), GuardedBuffer(count, 2)};
+            YBiquadState wantStates[2] = {start[0], start[1]};
+            YBiquadState gotStates[2] = {start[0], start[1]};
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                single(copies[c], wantStates[c], inputs[c].data(), want[c].data(), count);
+                std::copy(inputs[c].begin(), inputs[c].end(), got[c].data());
+            }
+            const float* in[2] = {inPlace ? got[0].data() : inputs[0].data(),
+                                  inPlace ? got[1].data() : inputs[1].data()};
+            both(sections[0], gotStates[0], in[0], got[0].data(), sections[1], gotStates[1], in[1], got[1].data(),
+                 count);
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                EXPECT_TRUE(got[c].GuardsIntact());
+                for (int32_t i = 0; i < count; ++i)
+                    ASSERT_EQ(got[c][i], want[c][i]) << "section " << c << " sample " << i;
+                EXPECT_EQ(gotStates[c].y1, wantStates[c].y1);
+                EXPECT_EQ(gotStates[c].x1, wantStates[c].x1);
+                EXPECT_EQ(gotStates[c].y2, wantStates[c].y2);
+                EXPECT_EQ(gotStates[c].x2, wantStates[c].x2);
+            }
+        }
+    }
+}
+
 // The look-ahead blocks lie at aligned addresses inside their records wherever the records lie.
 TEST(CascadeKernelsLookAhead, BlocksStayInsideTheirRecordsAtAnyPlacement)
 {

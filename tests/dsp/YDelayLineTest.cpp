@@ -70,6 +70,52 @@ TEST(YDelayLineTest, EveryPathDelaysByExactlyTheLength)
     }
 }
 
+// Working in the ring gives what a ReadBlock of the block and a WriteBlock of what replaces it
+// give, with the stretches split at the ring's end, whole rings among them (where WriteBlock
+// starts the ring over at index 0, the ring keeps its position: the same samples in turn).
+TEST(YDelayLineTest, WorkInTheRingEqualsReadThenWrite)
+{
+    const std::vector<float> input = RandomSignal(2000, 5);
+    for (int32_t length : {1, 7, 64, 100})
+    {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        YDelayLine copied;
+        YDelayLine inRing;
+        copied.SetLength(length);
+        inRing.SetLength(length);
+        std::vector<float> want(input.size());
+        std::vector<float> got(input.size());
+        const int32_t sizes[] = {1, length, 3, 64, length - 1 > 0 ? length - 1 : 1, 17};
+        size_t done = 0;
+        for (int32_t b = 0; done < input.size(); ++b)
+        {
+            const int32_t k = static_cast<int32_t>(std::min<size_t>(std::min(sizes[b % 6], length), input.size() - done));
+            // A step that depends on the delayed sample and the input, as the feedback nodes' do.
+            std::vector<float> chunk(static_cast<size_t>(k));
+            copied.ReadBlock(chunk.data(), k);
+            for (int32_t i = 0; i < k; ++i)
+            {
+                want[done + i] = chunk[i] * 0.5f;
+                chunk[i] = input[done + i] - chunk[i] * 0.25f;
+            }
+            copied.WriteBlock(chunk.data(), k);
+            int32_t covered = 0;
+            inRing.ProcessInRing(k, [&](float* delayed, int32_t offset, int32_t n) {
+                EXPECT_EQ(offset, covered);
+                covered += n;
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    got[done + offset + i] = delayed[i] * 0.5f;
+                    delayed[i] = input[done + offset + i] - delayed[i] * 0.25f;
+                }
+            });
+            EXPECT_EQ(covered, k);
+            done += k;
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(YDelayLineTest, RequestedLengthZeroPassesAudioThroughAndOneDelaysOneSample)
 {
     const std::vector<float> input = RandomSignal(50, 2);

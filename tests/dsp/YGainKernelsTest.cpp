@@ -3,6 +3,7 @@
 #include "KernelTestSupport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace corvale::test
 {
@@ -43,6 +44,53 @@ TEST_P(GainKernels, AddScaledMatchesReferenceInAndOutOfPlace)
         ExpectMatches(src.data(), want, !Fused(), scale);
         EXPECT_TRUE(src.GuardsIntact());
     });
+}
+
+// Several sources in one pass give, bit for bit, what AddScaled of each in turn gives, across the
+// four-vector rounds, single vectors and elements left, unaligned and with the destination among
+// the sources.
+TEST_P(GainKernels, AddScaledSourcesEqualsAddScaledOfEachInTurn)
+{
+    const auto single = Body(YVectorKernels::AddScaled);
+    const auto sources = Body(YVectorKernels::AddScaledSources);
+    const float gains[8] = {-0.7f, 0.3f, 1.5f, -0.01f, 0.9f, -1.2f, 0.25f, 2.0f};
+    for (int32_t sourceCount : {1, 3, 8})
+    {
+        ForEachShape([&](int32_t count, int32_t offset) {
+            SCOPED_TRACE(testing::Message() << sourceCount << " sources");
+            std::vector<GuardedBuffer> inputs;
+            for (int32_t j = 0; j < sourceCount; ++j)
+            {
+                inputs.emplace_back(count, (offset + j) % 4);
+                inputs.back().Random(uint32_t(10 + j));
+            }
+            GuardedBuffer want(count, offset);
+            GuardedBuffer got(count, offset);
+            want.Random(3);
+            got.Random(3);
+            const float* pointers[8];
+            for (int32_t j = 0; j < sourceCount; ++j)
+            {
+                single(want.data(), inputs[size_t(j)].data(), count, gains[j]);
+                pointers[j] = inputs[size_t(j)].data();
+            }
+            sources(got.data(), pointers, gains, sourceCount, count);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(got[i], want[i]) << i;
+            EXPECT_TRUE(got.GuardsIntact());
+
+            // The destination as one of the sources reads its value before this pass.
+            GuardedBuffer self(count, offset);
+            self.Random(4);
+            std::vector<float> before(self.data(), self.data() + count);
+            std::vector<float> expected = before;
+            single(expected.data(), before.data(), count, gains[0]);
+            const float* own[1] = {self.data()};
+            sources(self.data(), own, gains, 1, count);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(self[i], expected[i]) << i;
+        });
+    }
 }
 
 // The product is rounded once and the same value reaches both destinations at every level.

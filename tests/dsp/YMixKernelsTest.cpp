@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace corvale::test
 {
@@ -112,6 +113,42 @@ TEST_P(MixKernels, MatchReferenceWithEveryAliasing)
         if (HasFatalFailure())
             return;
     }
+}
+
+// The allpass step gives the plain loop's bits at every level (no fused steps), in place on the
+// input and out of place, across the vector widths and the elements left.
+TEST_P(MixKernels, AllpassLineEqualsThePlainLoopBitForBit)
+{
+    const auto body = Body(YVectorKernels::AllpassLine);
+    const float coefficient = -0.61f;
+    const float decay = 0.937f;
+    ForEachShape([&](int32_t count, int32_t offset) {
+        for (bool inPlace : {false, true})
+        {
+            GuardedBuffer line(count, offset);
+            GuardedBuffer input(count, (offset + 1) % 4);
+            GuardedBuffer output(count, offset);
+            line.Random(5);
+            input.Random(6);
+            std::vector<float> wantLine(static_cast<size_t>(count));
+            std::vector<float> wantOutput(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float d = line[i] * decay;
+                const float h = input[i] - coefficient * d;
+                wantOutput[size_t(i)] = coefficient * h + d;
+                wantLine[size_t(i)] = h;
+            }
+            float* out = inPlace ? input.data() : output.data();
+            body(line.data(), input.data(), out, count, coefficient, decay);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(out[i], wantOutput[size_t(i)]) << i;
+                ASSERT_EQ(line[i], wantLine[size_t(i)]) << i;
+            }
+            EXPECT_TRUE(line.GuardsIntact() && input.GuardsIntact() && output.GuardsIntact());
+        }
+    });
 }
 
 TEST_P(MixKernels, WeightedSumRampedMatchesReference)

@@ -362,8 +362,19 @@ TEST(YReverbGeneratorStagesTest, FilterCapsTheCutoffAndSpreadsAChangeOverTheBloc
     Buffers buffers(1, 100);
     buffers.data[0] = noise;
     YBiquadState state{}, reference{};
-    Stages::ProcessFilter(frequency, q, 4, buffers.Pointers(), 1, 100, 32000.0, &state);
+    YReverbFilterDesign design;
+    Stages::ProcessFilter(frequency, q, 4, buffers.Pointers(), 1, 100, 32000.0, &state, design);
     EXPECT_EQ(buffers.data[0], Filtered(noise, 4, {std::log10(15968.0)}, 0.7, 32000.0, reference));
+    // The next block with the same values runs the kept design: the same as a fresh one.
+    buffers.data[0] = noise;
+    Stages::ProcessFilter(frequency, q, 4, buffers.Pointers(), 1, 100, 32000.0, &state, design);
+    EXPECT_EQ(buffers.data[0], Filtered(noise, 4, {std::log10(15968.0)}, 0.7, 32000.0, reference));
+    // Another type or rate with the same values is designed anew.
+    state = {};
+    reference = {};
+    buffers.data[0] = noise;
+    Stages::ProcessFilter(frequency, q, 5, buffers.Pointers(), 1, 100, 44100.0, &state, design);
+    EXPECT_EQ(buffers.data[0], Filtered(noise, 5, {std::log10(20000.0)}, 0.7, 44100.0, reference));
 
     // From 1 kHz to 10^3.5: designs at 3, 3.16, 3.32 and 3.48 over chunks of 32, 32, 32 and 4;
     // the next block uses the new value throughout.
@@ -372,14 +383,14 @@ TEST(YReverbGeneratorStagesTest, FilterCapsTheCutoffAndSpreadsAChangeOverTheBloc
     state = {};
     reference = {};
     buffers.data[0] = noise;
-    Stages::ProcessFilter(frequency, q, 5, buffers.Pointers(), 1, 100, 48000.0, &state);
+    Stages::ProcessFilter(frequency, q, 5, buffers.Pointers(), 1, 100, 48000.0, &state, design);
     const double step = 0.5 * 32.0 / 100.0;
     EXPECT_EQ(buffers.data[0],
               Filtered(noise, 5, {3.0, 3.0 + step, 3.0 + step + step, 3.0 + step + step + step}, 0.7, 48000.0,
                        reference));
     EXPECT_EQ(frequency.GetLastValue(), 3.5);
     buffers.data[0] = noise;
-    Stages::ProcessFilter(frequency, q, 5, buffers.Pointers(), 1, 100, 48000.0, &state);
+    Stages::ProcessFilter(frequency, q, 5, buffers.Pointers(), 1, 100, 48000.0, &state, design);
     EXPECT_EQ(buffers.data[0], Filtered(noise, 5, {3.5}, 0.7, 48000.0, reference));
 }
 

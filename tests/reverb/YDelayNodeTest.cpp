@@ -30,6 +30,29 @@ TEST(YSplitDelayLine, ReadsWhatWasWrittenOneLengthEarlier)
     EXPECT_EQ(out, std::vector<float>({2, 3, 4}));
 }
 
+TEST(YSplitDelayLine, ReadingInPlaceSeesWhatReadCopies)
+{
+    YSplitDelayLine copied;
+    YSplitDelayLine inPlace;
+    copied.SetLength(10);
+    inPlace.SetLength(10);
+    const auto x = Noise(200, 7);
+    size_t done = 0;
+    for (int32_t k : {3, 10, 7, 1, 9, 10, 4, 6, 10, 2})
+    {
+        std::vector<float> want(static_cast<size_t>(k));
+        std::vector<float> got(static_cast<size_t>(k), -1.0f);
+        copied.Read(want.data(), k);
+        inPlace.ReadInPlace(k, [&](const float* delayed, int32_t offset, int32_t n) {
+            std::copy(delayed, delayed + n, got.begin() + offset);
+        });
+        EXPECT_EQ(got, want) << "after " << done;
+        copied.Write(x.data() + done, k);
+        inPlace.Write(x.data() + done, k);
+        done += static_cast<size_t>(k);
+    }
+}
+
 TEST(YSplitDelayLine, LengthChangesStretchTheContentOldestFirst)
 {
     YSplitDelayLine line;

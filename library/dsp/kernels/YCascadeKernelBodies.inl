@@ -213,7 +213,12 @@ struct SectionGroups
     // which just wrote the buffer, which the processor cannot forward and would wait for.
     __m256d Run(const double* x, __m256d& previous, __m256d& y2, __m256d& y1) const
     {
-        const __m256d now = _mm256_loadu_pd(x);
+        return RunValues(_mm256_loadu_pd(x), previous, y2, y1);
+    }
+
+    // The same from four inputs already in a register.
+    [[gnu::always_inline]] __m256d RunValues(__m256d now, __m256d& previous, __m256d& y2, __m256d& y1) const
+    {
         const __m256d back2 = _mm256_permute2f128_pd(previous, now, 0x21);
         const __m256d back1 = _mm256_shuffle_pd(back2, now, 0x5);
         previous = now;
@@ -320,6 +325,51 @@ void SectionWide(YBiquadSection& s, YBiquadState& state, const Sample* input, Sa
     state.y1 = _mm256_cvtsd_f64(y1);
     PlainRun(s, state, input + grouped, output + grouped, count - grouped);
     FlushState(state);
+}
+
+// Two sections over their own blocks of one length at once, each step for step as SectionWide
+// runs it (so each output is the one a call of its own gives): the two recurrences are
+// independent, so the processor works on one while the other waits for its last group. The
+// inputs are widened as they are read, group by group, and the two histories stay in registers.
+void SectionPairWide(YBiquadSection& sa, YBiquadState& stateA, const float* inputA, float* outputA,
+                     YBiquadSection& sb, YBiquadState& stateB, const float* inputB, float* outputB, int32_t count)
+{
+    if (count < kBlockThreshold)
+    {
+        SectionWide(sa, stateA, inputA, outputA, count);
+        SectionWide(sb, stateB, inputB, outputB, count);
+        return;
+    }
+    EnsureLookAhead(sa);
+    EnsureLookAhead(sb);
+    const SectionGroups groupsA(sa);
+    const SectionGroups groupsB(sb);
+    const int32_t grouped = count & ~3;
+    __m256d previousA = _mm256_setr_pd(0.0, 0.0, stateA.x2, stateA.x1);
+    __m256d y2A = _mm256_set1_pd(stateA.y2);
+    __m256d y1A = _mm256_set1_pd(stateA.y1);
+    __m256d previousB = _mm256_setr_pd(0.0, 0.0, stateB.x2, stateB.x1);
+    __m256d y2B = _mm256_set1_pd(stateB.y2);
+    __m256d y1B = _mm256_set1_pd(stateB.y1);
+    for (int32_t i = 0; i < grouped; i += 4)
+    {
+        const __m256d nowA = _mm256_cvtps_pd(_mm_loadu_ps(inputA + i));
+        const __m256d nowB = _mm256_cvtps_pd(_mm_loadu_ps(inputB + i));
+        const __m256d yA = groupsA.RunValues(nowA, previousA, y2A, y1A);
+        const __m256d yB = groupsB.RunValues(nowB, previousB, y2B, y1B);
+        Store4(outputA + i, yA);
+        Store4(outputB + i, yB);
+    }
+    StoreInputHistory(previousA, stateA);
+    stateA.y2 = _mm256_cvtsd_f64(y2A);
+    stateA.y1 = _mm256_cvtsd_f64(y1A);
+    PlainRun(sa, stateA, inputA + grouped, outputA + grouped, count - grouped);
+    FlushState(stateA);
+    StoreInputHistory(previousB, stateB);
+    stateB.y2 = _mm256_cvtsd_f64(y2B);
+    stateB.y1 = _mm256_cvtsd_f64(y1B);
+    PlainRun(sb, stateB, inputB + grouped, outputB + grouped, count - grouped);
+    FlushState(stateB);
 }
 
 #else
@@ -442,6 +492,16 @@ void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const floa
                         int32_t count)
 {
     SectionWide(section, state, input, output, count);
+}
+
+void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
+                            float* firstOutput, YBiquadSection& second, YBiquadState& secondState,
+                            const float* secondInput, float* secondOutput, int32_t count)
+{
+    if (count <= 0)
+        return;
+    SectionPairWide(first, firstState, firstInput, firstOutput, second, secondState, secondInput, secondOutput,
+                    count);
 }
 
 void BiquadProcessDoubleStaged(YBiquadSection& section, YBiquadState& state, double* input, double* output,
@@ -591,6 +651,14 @@ void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const floa
                         int32_t count)
 {
     SectionTwoAtATime(section, state, input, output, count);
+}
+
+void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
+                            float* firstOutput, YBiquadSection& second, YBiquadState& secondState,
+                            const float* secondInput, float* secondOutput, int32_t count)
+{
+    SectionTwoAtATime(first, firstState, firstInput, firstOutput, count);
+    SectionTwoAtATime(second, secondState, secondInput, secondOutput, count);
 }
 
 // The plain double body: it neither writes before its input nor needs a multiple of four.

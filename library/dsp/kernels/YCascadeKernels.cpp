@@ -10,6 +10,7 @@ namespace kernels::sse2
 YCascadeKernels::BiquadProcessDoubleKernel BiquadProcessDouble;
 YCascadeKernels::BiquadProcessDoubleStagedKernel BiquadProcessDoubleStaged;
 YCascadeKernels::BiquadProcessFloatKernel BiquadProcessFloat;
+YCascadeKernels::BiquadProcessFloatPairKernel BiquadProcessFloatPair;
 YCascadeKernels::BiquadProcessFloatSaturatingKernel BiquadProcessFloatSaturating;
 YCascadeKernels::OnePoleProcessFloatKernel OnePoleProcessFloat;
 YCascadeKernels::BiquadPairProcessKernel BiquadPairProcess;
@@ -27,6 +28,7 @@ namespace kernels::avx2
 YCascadeKernels::BiquadProcessDoubleKernel BiquadProcessDouble;
 YCascadeKernels::BiquadProcessDoubleStagedKernel BiquadProcessDoubleStaged;
 YCascadeKernels::BiquadProcessFloatKernel BiquadProcessFloat;
+YCascadeKernels::BiquadProcessFloatPairKernel BiquadProcessFloatPair;
 YCascadeKernels::BiquadProcessFloatSaturatingKernel BiquadProcessFloatSaturating;
 YCascadeKernels::OnePoleProcessFloatKernel OnePoleProcessFloat;
 YCascadeKernels::BiquadPairProcessKernel BiquadPairProcess;
@@ -44,6 +46,7 @@ namespace kernels::avx512
 YCascadeKernels::BiquadProcessDoubleKernel BiquadProcessDouble;
 YCascadeKernels::BiquadProcessDoubleStagedKernel BiquadProcessDoubleStaged;
 YCascadeKernels::BiquadProcessFloatKernel BiquadProcessFloat;
+YCascadeKernels::BiquadProcessFloatPairKernel BiquadProcessFloatPair;
 YCascadeKernels::BiquadProcessFloatSaturatingKernel BiquadProcessFloatSaturating;
 YCascadeKernels::OnePoleProcessFloatKernel OnePoleProcessFloat;
 YCascadeKernels::BiquadPairProcessKernel BiquadPairProcess;
@@ -66,6 +69,9 @@ constinit YKernelEntry<YCascadeKernels::BiquadProcessDoubleStagedKernel> YCascad
 constinit YKernelEntry<YCascadeKernels::BiquadProcessFloatKernel> YCascadeKernels::BiquadProcessFloat{
     YKernelDispatcher<BiquadProcessFloat>::Call, kernels::sse2::BiquadProcessFloat,
     kernels::avx2::BiquadProcessFloat, kernels::avx512::BiquadProcessFloat};
+constinit YKernelEntry<YCascadeKernels::BiquadProcessFloatPairKernel> YCascadeKernels::BiquadProcessFloatPair{
+    YKernelDispatcher<BiquadProcessFloatPair>::Call, kernels::sse2::BiquadProcessFloatPair,
+    kernels::avx2::BiquadProcessFloatPair, kernels::avx512::BiquadProcessFloatPair};
 constinit YKernelEntry<YCascadeKernels::BiquadProcessFloatSaturatingKernel> YCascadeKernels::BiquadProcessFloatSaturating{
     YKernelDispatcher<BiquadProcessFloatSaturating>::Call, kernels::sse2::BiquadProcessFloatSaturating,
     kernels::avx2::BiquadProcessFloatSaturating, kernels::avx512::BiquadProcessFloatSaturating};

@@ -65,6 +65,14 @@ public:
                                                  double* output, int32_t count);
     using BiquadProcessFloatKernel = void(YBiquadSection& section, YBiquadState& state, const float* input,
                                           float* output, int32_t count);
+    // Two sections, each over its own block of count samples, as two BiquadProcessFloat calls
+    // would run them (the same outputs and states), at once: (first, its state, input, output,
+    // second, its state, input, output, count). Each input may be its own output; the two blocks
+    // must not overlap.
+    using BiquadProcessFloatPairKernel = void(YBiquadSection& first, YBiquadState& firstState,
+                                              const float* firstInput, float* firstOutput,
+                                              YBiquadSection& second, YBiquadState& secondState,
+                                              const float* secondInput, float* secondOutput, int32_t count);
     // As BiquadProcessFloat, the feedback history saturated by amount (0 .. 1).
     using BiquadProcessFloatSaturatingKernel = void(YBiquadSection& section, YBiquadState& state,
                                                     const float* input, float* output, int32_t count,
@@ -84,6 +92,7 @@ public:
     static YKernelEntry<BiquadProcessDoubleKernel> BiquadProcessDouble;
     static YKernelEntry<BiquadProcessDoubleStagedKernel> BiquadProcessDoubleStaged;
     static YKernelEntry<BiquadProcessFloatKernel> BiquadProcessFloat;
+    static YKernelEntry<BiquadProcessFloatPairKernel> BiquadProcessFloatPair;
     static YKernelEntry<BiquadProcessFloatSaturatingKernel> BiquadProcessFloatSaturating;
     static YKernelEntry<OnePoleProcessFloatKernel> OnePoleProcessFloat;
     static YKernelEntry<BiquadPairProcessKernel> BiquadPairProcess;

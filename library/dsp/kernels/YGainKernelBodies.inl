@@ -13,6 +13,43 @@ void AddScaled(float* dst, const float* src, int32_t count, float gain)
     });
 }
 
+// Four vectors of sums stay in registers while every source adds to them; the elements left
+// take the per-vector and per-element forms of the same steps.
+void AddScaledSources(float* dst, const float* const* sources, const float* gains, int32_t sourceCount,
+                      int32_t count)
+{
+    constexpr int32_t kWidth = Wide::kWidth;
+    int32_t i = 0;
+    for (; count - i >= 4 * kWidth; i += 4 * kWidth)
+    {
+        auto sum0 = Wide::Load(dst + i);
+        auto sum1 = Wide::Load(dst + i + kWidth);
+        auto sum2 = Wide::Load(dst + i + 2 * kWidth);
+        auto sum3 = Wide::Load(dst + i + 3 * kWidth);
+        for (int32_t j = 0; j < sourceCount; ++j)
+        {
+            const auto gain = Wide::Set(gains[j]);
+            const float* source = sources[j] + i;
+            sum0 = Wide::MulAdd(Wide::Load(source), gain, sum0);
+            sum1 = Wide::MulAdd(Wide::Load(source + kWidth), gain, sum1);
+            sum2 = Wide::MulAdd(Wide::Load(source + 2 * kWidth), gain, sum2);
+            sum3 = Wide::MulAdd(Wide::Load(source + 3 * kWidth), gain, sum3);
+        }
+        Wide::Store(dst + i, sum0);
+        Wide::Store(dst + i + kWidth, sum1);
+        Wide::Store(dst + i + 2 * kWidth, sum2);
+        Wide::Store(dst + i + 3 * kWidth, sum3);
+    }
+    const int32_t done = i;
+    ForEach(count - done, [=](auto lanes, int32_t k) {
+        using L = decltype(lanes);
+        auto sum = L::Load(dst + done + k);
+        for (int32_t j = 0; j < sourceCount; ++j)
+            sum = L::MulAdd(L::Load(sources[j] + done + k), L::Set(gains[j]), sum);
+        L::Store(dst + done + k, sum);
+    });
+}
+
 // The product is formed once and rounded, then stored into (or added to) both destinations, so
 // both receive the same value at every level; a source may be one of the destinations.
 void ScaleIntoTwo(float* first, float* second, const float* src, int32_t count, float gain)

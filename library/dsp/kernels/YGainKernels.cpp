@@ -7,6 +7,7 @@ namespace corvale
 namespace kernels::sse2
 {
 YVectorKernels::AddScaledKernel AddScaled;
+YVectorKernels::AddScaledSourcesKernel AddScaledSources;
 YVectorKernels::ScaleIntoTwoKernel ScaleIntoTwo;
 YVectorKernels::ScaleIntoTwoKernel AddScaledIntoTwo;
 YVectorKernels::MultiplyIntoTwoKernel MultiplyIntoTwo;
@@ -17,6 +18,7 @@ YVectorKernels::MultiplyScaledKernel MultiplyScaled;
 namespace kernels::avx2
 {
 YVectorKernels::AddScaledKernel AddScaled;
+YVectorKernels::AddScaledSourcesKernel AddScaledSources;
 YVectorKernels::ScaleIntoTwoKernel ScaleIntoTwo;
 YVectorKernels::ScaleIntoTwoKernel AddScaledIntoTwo;
 YVectorKernels::MultiplyIntoTwoKernel MultiplyIntoTwo;
@@ -27,6 +29,7 @@ YVectorKernels::MultiplyScaledKernel MultiplyScaled;
 namespace kernels::avx512
 {
 YVectorKernels::AddScaledKernel AddScaled;
+YVectorKernels::AddScaledSourcesKernel AddScaledSources;
 YVectorKernels::ScaleIntoTwoKernel ScaleIntoTwo;
 YVectorKernels::ScaleIntoTwoKernel AddScaledIntoTwo;
 YVectorKernels::MultiplyIntoTwoKernel MultiplyIntoTwo;
@@ -37,6 +40,9 @@ YVectorKernels::MultiplyScaledKernel MultiplyScaled;
 // AddScaled's bodies also serve CombineAddBuffer (the same operation).
 constinit YKernelEntry<YVectorKernels::AddScaledKernel> YVectorKernels::AddScaled{
     YKernelDispatcher<AddScaled>::Call, kernels::sse2::AddScaled, kernels::avx2::AddScaled, kernels::avx512::AddScaled};
+constinit YKernelEntry<YVectorKernels::AddScaledSourcesKernel> YVectorKernels::AddScaledSources{
+    YKernelDispatcher<AddScaledSources>::Call, kernels::sse2::AddScaledSources, kernels::avx2::AddScaledSources,
+    kernels::avx512::AddScaledSources};
 constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::ScaleIntoTwo{
     YKernelDispatcher<ScaleIntoTwo>::Call, kernels::sse2::ScaleIntoTwo, kernels::avx2::ScaleIntoTwo, kernels::avx512::ScaleIntoTwo};
 constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::AddScaledIntoTwo{

@@ -68,6 +68,18 @@ void InterpolatePerSample(float* dst, const float* a, const float* b, int32_t co
     });
 }
 
+void AllpassLine(float* line, const float* input, float* output, int32_t count, float coefficient, float lineDecay)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto a = L::Set(coefficient);
+        const auto d = L::Mul(L::Load(line + i), L::Set(lineDecay));
+        const auto h = L::Sub(L::Load(input + i), L::Mul(a, d));
+        L::Store(output + i, L::Add(L::Mul(a, h), d));
+        L::Store(line + i, h);
+    });
+}
+
 void AddInPlace(float* dst, const float* src, int32_t count)
 {
     ForEach(count, [=](auto lanes, int32_t i) {

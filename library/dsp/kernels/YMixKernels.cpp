@@ -14,6 +14,7 @@ YVectorKernels::WeightedSumPerSampleInPlaceKernel WeightedSumPerSampleInPlace;
 YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
 YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
 YVectorKernels::AddInPlaceKernel AddInPlace;
+YVectorKernels::AllpassLineKernel AllpassLine;
 } // namespace kernels::sse2
 
 namespace kernels::avx2
@@ -26,6 +27,7 @@ YVectorKernels::WeightedSumPerSampleInPlaceKernel WeightedSumPerSampleInPlace;
 YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
 YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
 YVectorKernels::AddInPlaceKernel AddInPlace;
+YVectorKernels::AllpassLineKernel AllpassLine;
 } // namespace kernels::avx2
 
 namespace kernels::avx512
@@ -38,6 +40,7 @@ YVectorKernels::WeightedSumPerSampleInPlaceKernel WeightedSumPerSampleInPlace;
 YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
 YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
 YVectorKernels::AddInPlaceKernel AddInPlace;
+YVectorKernels::AllpassLineKernel AllpassLine;
 } // namespace kernels::avx512
 
 constinit YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::AddScaledProduct{
@@ -56,5 +59,9 @@ constinit YKernelEntry<YVectorKernels::InterpolatePerSampleKernel> YVectorKernel
     YKernelDispatcher<InterpolatePerSample>::Call, kernels::sse2::InterpolatePerSample, kernels::avx2::InterpolatePerSample, kernels::avx512::InterpolatePerSample};
 constinit YKernelEntry<YVectorKernels::AddInPlaceKernel> YVectorKernels::AddInPlace{
     YKernelDispatcher<AddInPlace>::Call, kernels::sse2::AddInPlace, kernels::avx2::AddInPlace, kernels::avx512::AddInPlace};
+
+constinit YKernelEntry<YVectorKernels::AllpassLineKernel> YVectorKernels::AllpassLine{
+    YKernelDispatcher<AllpassLine>::Call, kernels::sse2::AllpassLine, kernels::avx2::AllpassLine,
+    kernels::avx512::AllpassLine};
 
 } // namespace corvale

@@ -149,6 +149,10 @@ public:
 
     // Gains, products and two destinations.
     using AddScaledKernel = void(float* dst, const float* src, int32_t count, float gain);
+    // dst += sources[j] x gains[j] for j = 0 .. sourceCount - 1 in turn, each step rounded as
+    // AddScaled rounds it (the result of sourceCount AddScaled calls), in one pass over dst.
+    using AddScaledSourcesKernel = void(float* dst, const float* const* sources, const float* gains,
+                                        int32_t sourceCount, int32_t count);
     using ScaleIntoTwoKernel = void(float* first, float* second, const float* src, int32_t count, float gain);
     using MultiplyIntoTwoKernel = void(float* first, float* second, const float* a, const float* b, int32_t count);
     using MultiplyScaledKernel = void(float* dst, const float* a, const float* b, int32_t count, float gain);
@@ -167,6 +171,12 @@ public:
     using InterpolatePerSampleKernel = void(float* dst, const float* a, const float* b, int32_t count,
                                             const float* position);
     using AddInPlaceKernel = void(float* dst, const float* src, int32_t count);
+    // The allpass step over a delay line's stretch, in place on the line: d = line x lineDecay,
+    // h = input - coefficient x d, output = coefficient x h + d, line = h. Each product and sum is
+    // rounded on its own (no fused steps), so every level gives the same bits as the plain loop.
+    // output may be input; the line overlaps neither.
+    using AllpassLineKernel = void(float* line, const float* input, float* output, int32_t count, float coefficient,
+                                   float lineDecay);
 
     // Powers, channel sums, mid/side and complex products.
     using MultiplyConjugateKernel = void(float* dst, const float* x, const float* y, int32_t pairCount);
@@ -248,6 +258,8 @@ public:
     static YKernelEntry<StridedKernel> AccumulateStrided;
     static YKernelEntry<MultiplyByRampKernel> MultiplyByRamp;
     static YKernelEntry<AddScaledKernel> AddScaled;
+    static YKernelEntry<AddScaledSourcesKernel> AddScaledSources;
+    static YKernelEntry<AllpassLineKernel> AllpassLine;
     static YKernelEntry<AddScaledByRampKernel> AddScaledByRamp;
     static YKernelEntry<OffsetThenScaleKernel> OffsetThenScale;
     static YKernelEntry<OffsetScaleClampKernel> OffsetScaleClamp;
