@@ -9,7 +9,7 @@ set(CORVALE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity bui
 # Test and benchmark files compile without optimisation, where parsing the shared headers (GoogleTest,
 # the framework's) and emitting the inline functions that every file uses (GoogleTest's, the
 # containers', the framework's) are a larger share of each batch than in the optimised libraries:
-# batches of 32 take about a fifth less time than two of 16.
+# batches of 32 take about a fifth less time than two of 16 (the cold CI run, .ci/run, uses 64).
 set(CORVALE_TEST_BATCH 32 CACHE STRING "Source files in one batch of a test or benchmark unity build")
 
 # The opening of a batch of files that include Xlib: every header those files name, in their order,
