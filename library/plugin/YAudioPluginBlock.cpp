@@ -5,6 +5,7 @@
 #include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
+#include "core/YSpinWait.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace corvale
 {
@@ -28,17 +30,28 @@ struct YHeldBlockLocks
 };
 thread_local YHeldBlockLocks tHeldBlockLocks;
 
-// A lock held for the scope; taken without waiting when asked, else tried first and waited for
-// only when busy, so that an uncontended block never waits. One held further up (heldAbove) is
-// neither taken nor given back.
+// How a block lock that is busy is waited for.
+enum class YBusyLock
+{
+    kGiveUp, // tried once
+    kSpin, // probed in stages without calling the system (the holders' holds are short)
+    kWait // waited for: only where no deadline applies (an offline render)
+};
+
+// A lock held for the scope; tried first, then, while busy, handled as asked. One held further up
+// (heldAbove) is neither taken nor given back.
 class YBlockLock
 {
 public:
-    YBlockLock(YLockable& lock, bool waitWhenBusy, bool heldAbove) : lock(lock), owned(!heldAbove)
+    YBlockLock(YLockable& lock, YBusyLock busy, bool heldAbove) : lock(lock), owned(!heldAbove)
     {
         held = heldAbove || lock.Lock(false, false, false);
-        if (!held && waitWhenBusy)
+        if (held || busy == YBusyLock::kGiveUp)
+            return;
+        if (busy == YBusyLock::kWait)
             held = lock.Lock(true, false, false);
+        else
+            held = SpinInStages(true, [&] { return lock.Lock(false, false, false); });
     }
     ~YBlockLock()
     {
@@ -137,11 +150,9 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
     YLockable& processingLock = GetProcessingLock();
     YLockable& parameterLock = GetParameterLock();
     const bool heldAbove = AreBlockLocksHeldAbove(*this, processingLock, parameterLock);
-    YBlockLock processingHold(processingLock, false, heldAbove);
-    if (!processingHold.IsHeld())
-    {
-        // Set-up, a load or the editor holds the plug-in: pass through, never wait. The channel
-        // counts read here are atomics for that reason.
+    // Set-up, a load or the editor holds the plug-in: pass through, never wait. The channel counts
+    // read here are atomics for that reason.
+    const auto passWhileBusy = [&] {
         if (outputs == nullptr || outputs[0] == nullptr)
             return;
         if (inputBusCount <= 0 || inputs == nullptr)
@@ -155,15 +166,25 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             ProcessPassThrough(inputs, outputs, n, false);
             BoundOutputs(outputs, n);
         }
+    };
+    YBlockLock processingHold(processingLock, YBusyLock::kGiveUp, heldAbove);
+    // The parameter lock guards the MIDI queue the sleep test reads. Its holders on other threads
+    // hold it briefly (an edit queued, a value applied): a busy one is probed for a while without
+    // calling the system, and a block that still finds it held passes through like one that finds
+    // the processing lock held. Only an offline render, with no deadline, waits for it.
+    std::optional<YBlockLock> parameterHold;
+    if (processingHold.IsHeld())
+        parameterHold.emplace(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
+    if (!parameterHold || !parameterHold->IsHeld())
+    {
+        passWhileBusy();
     }
     else
     {
         bool bound = false;
         try
         {
-            // The parameter lock guards the MIDI queue the sleep test reads.
-            YBlockLock parameterHold(parameterLock, true, heldAbove);
-            const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
+            const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
             if (wakeRequested.exchange(false, std::memory_order_acq_rel))
                 MarkAwake();
             const uint8_t flags5 = options.editorFlags[4];
@@ -231,16 +252,22 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     YLockable& processingLock = GetProcessingLock();
     YLockable& parameterLock = GetParameterLock();
     const bool heldAbove = AreBlockLocksHeldAbove(*this, processingLock, parameterLock);
-    YBlockLock processingHold(processingLock, false, heldAbove);
+    YBlockLock processingHold(processingLock, YBusyLock::kGiveUp, heldAbove);
     if (!processingHold.IsHeld())
+    {
+        ClearOutputs(outputs, n, processingChannelCount);
+        return 0;
+    }
+    // As in ProcessBlock: a parameter lock still busy after the probes sits the block out.
+    YBlockLock parameterHold(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
+    if (!parameterHold.IsHeld())
     {
         ClearOutputs(outputs, n, processingChannelCount);
         return 0;
     }
     try
     {
-        YBlockLock parameterHold(parameterLock, true, heldAbove);
-        const YBlockLockMark mark(processingLock, parameterLock, parameterHold.IsHeld() && !children.IsEmpty());
+        const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
         return ProcessAsProcessor(inputs, outputs, n);
     }
     catch (const YException&)

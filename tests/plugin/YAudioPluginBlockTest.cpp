@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -388,21 +391,56 @@ TEST(YAudioPluginBlockTest, APluginThatWasNeverSetUpOutputsSilence)
 
 TEST(YAudioPluginBlockTest, ABusyPluginPassesItsInputThroughWithoutWaiting)
 {
+    // Either block lock held by another thread (set-up or a load holds the processing lock, an
+    // edit from the GUI the parameter lock): the block passes its input through and never waits.
+    for (const bool parameterLock : {false, true})
+    {
+        SCOPED_TRACE(parameterLock ? "parameter lock" : "processing lock");
+        Rig rig;
+        BlockPlugin& plugin = *rig.plugin;
+        plugin.gain = 0.5f;
+        rig.Fill(0.25f);
+        rig.RunOnce(256);
+        EXPECT_EQ(rig.driver.Output(0)[10], 0.125f);
+        plugin.ClearRecords();
+        {
+            test::LockHeldElsewhere busy(parameterLock ? plugin.GetParameterLock() : plugin.GetProcessingLock());
+            rig.driver.RunBlocks({256, 256}, 0);
+        }
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        EXPECT_EQ(plugin.samplesProcessed, 0);
+        EXPECT_EQ(rig.driver.Output(0)[10], 0.25f);
+        EXPECT_EQ(rig.driver.Output(1)[255], 0.25f);
+        // Free again: processed.
+        rig.RunOnce(256);
+        EXPECT_EQ(plugin.samplesProcessed, 256);
+        EXPECT_EQ(rig.driver.Output(0)[10], 0.125f);
+    }
+}
+
+TEST(YAudioPluginBlockTest, AnOfflineRenderWaitsForTheParameterLock)
+{
+    // No deadline applies offline: the block waits for an edit to finish rather than leave the
+    // render's sound to the timing of another thread.
     Rig rig;
     BlockPlugin& plugin = *rig.plugin;
     plugin.gain = 0.5f;
+    plugin.SetRenderingOffline(true);
     rig.Fill(0.25f);
     rig.RunOnce(256);
-    EXPECT_EQ(rig.driver.Output(0)[10], 0.125f);
     plugin.ClearRecords();
-    {
-        test::LockHeldElsewhere busy(plugin.GetProcessingLock());
-        rig.driver.RunBlocks({256, 256}, 0);
-    }
-    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
-    EXPECT_EQ(plugin.samplesProcessed, 0);
-    EXPECT_EQ(rig.driver.Output(0)[10], 0.25f);
-    EXPECT_EQ(rig.driver.Output(1)[255], 0.25f);
+    std::atomic<bool> holding{false};
+    std::thread edit([&] {
+        YScopedLock hold(plugin.GetParameterLock());
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    rig.RunOnce(256);
+    edit.join();
+    EXPECT_EQ(plugin.samplesProcessed, 256);
+    EXPECT_EQ(rig.driver.Output(0)[10], 0.125f);
 }
 
 TEST(YAudioPluginBlockTest, BlocksOfEverySizeWithAutomationAndMidiNeitherAllocateNorWait)
