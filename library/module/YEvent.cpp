@@ -29,6 +29,10 @@ void YEventSubscriber::RemoveEvent(YEventBase* event)
 
 void YEventSubscriber::UnsubscribeAll()
 {
+    // Subscriptions change on the GUI thread, as the subscriber's destruction does: a subscriber
+    // that subscribed to nothing (most parameters) has nothing to lock for.
+    if (events.IsEmpty())
+        return;
     detail::YGlobalSectionHold hold;
     while (!events.IsEmpty())
     {
@@ -45,6 +49,17 @@ int32_t YEventSubscriber::GetSubscribedEventCount() const
 {
     detail::YGlobalSectionHold hold;
     return events.Count();
+}
+
+bool YEventSubscriber::IsSubscribedTo(const YEventBase* event) const
+{
+    detail::YGlobalSectionHold hold;
+    for (const YEventBase* listed : events)
+    {
+        if (listed == event)
+            return true;
+    }
+    return false;
 }
 
 YEventQueue::~YEventQueue()

@@ -4,6 +4,7 @@
 #include "core/YGlobalCriticalSection.h"
 #include "core/YSmallVector.h"
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,8 @@ public:
     void UnsubscribeAll();
 
     int32_t GetSubscribedEventCount() const;
+    // Whether the event is on the list.
+    bool IsSubscribedTo(const YEventBase* event) const;
 
 private:
     YSmallVector<YEventBase*, 5> events;
@@ -328,6 +331,86 @@ private:
     YSmallVector<Record, 0> records;
     YAlignedSmallVector<Payload, 1> pending;
     uint32_t nextSerial = 1;
+};
+
+// An event made on its first subscription, for owners of many events that mostly never get a
+// subscriber (a parameter has six, and thousands of parameters have none): it holds a pointer
+// until then. Without the event, firing and posting do what they do for an event without
+// subscribers. Subscribe, unsubscribe and destroy on the GUI thread; fire and post from the
+// threads YEvent allows (the audio thread reads the pointer without waiting).
+template <YEventPayloadRecord Payload, typename Filter = YEventAcceptAll>
+class YOnDemandEvent
+{
+public:
+    using Event = YEvent<Payload, Filter>;
+
+    YOnDemandEvent() = default;
+    YOnDemandEvent(const YOnDemandEvent&) = delete;
+    YOnDemandEvent& operator=(const YOnDemandEvent&) = delete;
+    ~YOnDemandEvent() { delete event.load(std::memory_order_relaxed); }
+
+    // The forms of YEvent::Subscribe and SubscribeOnce; the first one makes the event.
+    template <typename... Arguments>
+    void Subscribe(Arguments&&... arguments)
+    {
+        Make().Subscribe(std::forward<Arguments>(arguments)...);
+    }
+    template <typename... Arguments>
+    void SubscribeOnce(Arguments&&... arguments)
+    {
+        Make().SubscribeOnce(std::forward<Arguments>(arguments)...);
+    }
+
+    bool ExecuteImmediately(const Payload& payload)
+    {
+        Event* made = Find();
+        return made != nullptr && made->ExecuteImmediately(payload);
+    }
+    bool ExecuteLater(YEventQueue* queue, const Payload& payload)
+    {
+        Event* made = Find();
+        return made != nullptr && made->ExecuteLater(queue, payload);
+    }
+    YEventPostResult PostOnceWithoutWaiting(YEventQueue* queue, const Payload& payload)
+    {
+        Event* made = Find();
+        return made != nullptr ? made->PostOnceWithoutWaiting(queue, payload) : YEventPostResult::Skipped;
+    }
+    void RemoveSubscriber(YEventSubscriber* subscriber)
+    {
+        if (Event* made = Find())
+            made->RemoveSubscriber(subscriber);
+    }
+    bool HasSubscribers() const
+    {
+        const Event* made = Find();
+        return made != nullptr && made->HasSubscribers();
+    }
+    int32_t GetSubscriptionCount() const
+    {
+        const Event* made = Find();
+        return made != nullptr ? made->GetSubscriptionCount() : 0;
+    }
+    int32_t GetPendingCount() const
+    {
+        const Event* made = Find();
+        return made != nullptr ? made->GetPendingCount() : 0;
+    }
+
+    // The event once made; null before the first subscription.
+    Event* Find() const noexcept { return event.load(std::memory_order_acquire); }
+
+private:
+    Event& Make()
+    {
+        if (Event* made = Find())
+            return *made;
+        auto* made = new Event();
+        event.store(made, std::memory_order_release);
+        return *made;
+    }
+
+    std::atomic<Event*> event{nullptr};
 };
 
 // ---------------------------------------------------------------------------------------------

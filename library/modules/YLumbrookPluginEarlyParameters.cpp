@@ -1,12 +1,13 @@
 #include "modules/YLumbrookPlugin.h"
 #include "modules/YLumbrookDefinitions.h"
 
-#include "core/YFormatter.h"
 #include "core/YRandomGenerator.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace corvale
 {
@@ -74,28 +75,62 @@ constexpr const char* kLowPassHelp =
 constexpr const char* kFrequencyHelp = "<name>Frequency</name> controls the cut-off frequency of the filter.";
 constexpr const char* kQHelp = "<name>Q</name> controls the resonance of the filter.";
 
-// "Early {0} Channel {1} Tap {2} " with the 0-based generator, channel and tap.
-YString TapCaptionStem(int32_t generator, int32_t channel, int32_t tap)
+// The captions and identifiers of every early generator's taps ("Early 0 Channel 1 Tap 5 Time" and
+// "Early0Channel1Tap5Time", with the 0-based generator, channel and tap), made once per process:
+// the taps of every instance view the same texts instead of holding copies.
+class YEarlyTapNames
 {
-    YFormatter formatter("Early {0} Channel {1} Tap {2} ");
-    formatter.AddInteger(generator);
-    formatter.AddInteger(channel);
-    formatter.AddInteger(tap);
-    return formatter.GetResult();
-}
-
-// The caption without its blanks and control characters.
-YString IdentifierOf(const YString& caption)
-{
-    YString identifier;
-    for (int32_t i = 0; i < caption.GetLength(); ++i)
+public:
+    static const YEarlyTapNames& Get()
     {
-        const char16_t unit = caption.GetAt(i);
-        if (unit > 32)
-            identifier.Append(YTextRef::FromUnits(std::u16string_view(&unit, 1)));
+        static const YEarlyTapNames names;
+        return names;
     }
-    return identifier;
-}
+
+    // kind 0 is the time, 1 the level.
+    YString Caption(int32_t generator, int32_t channel, int32_t tap, int32_t kind) const
+    {
+        return YString::Literal(captions[size_t(Position(generator, channel, tap, kind))].c_str());
+    }
+    YString Identifier(int32_t generator, int32_t channel, int32_t tap, int32_t kind) const
+    {
+        return YString::Literal(identifiers[size_t(Position(generator, channel, tap, kind))].c_str());
+    }
+
+private:
+    static constexpr int32_t kKinds = 2;
+
+    YEarlyTapNames()
+    {
+        const char* const suffixes[kKinds] = {"Time", "Level"};
+        const size_t count = size_t(YLumbrookPlugin::kEarlyGeneratorCount) * YReverbEarlyGenerator::kTapSets *
+                             YReverbEarlyGenerator::kTapsPerSet * kKinds;
+        captions.resize(count);
+        identifiers.resize(count);
+        for (int32_t g = 0; g < YLumbrookPlugin::kEarlyGeneratorCount; ++g)
+            for (int32_t c = 0; c < YReverbEarlyGenerator::kTapSets; ++c)
+                for (int32_t t = 0; t < YReverbEarlyGenerator::kTapsPerSet; ++t)
+                    for (int32_t kind = 0; kind < kKinds; ++kind)
+                    {
+                        const std::string stem =
+                            "Early " + std::to_string(g) + " Channel " + std::to_string(c) + " Tap " + std::to_string(t);
+                        const size_t position = size_t(Position(g, c, t, kind));
+                        captions[position] = stem + " " + suffixes[kind];
+                        for (const char unit : captions[position])
+                            if (static_cast<unsigned char>(unit) > 32)
+                                identifiers[position].push_back(unit);
+                    }
+    }
+    static int32_t Position(int32_t generator, int32_t channel, int32_t tap, int32_t kind) noexcept
+    {
+        return ((generator * YReverbEarlyGenerator::kTapSets + channel) * YReverbEarlyGenerator::kTapsPerSet + tap) *
+                   kKinds +
+               kind;
+    }
+
+    std::vector<std::string> captions;
+    std::vector<std::string> identifiers;
+};
 
 // The seed of the default taps of the first early generator; each later one adds its index. The
 // taps are drawn from a sequence of their own, so that every instance starts with the same early
@@ -110,21 +145,15 @@ uint32_t DrawEarlyTap(uint64_t& state) noexcept
 }
 
 template <typename Parameter>
-void DefineTap(YLumbrookPlugin& plugin, Parameter& parameter, const YString& captionStem,
-               const YString& identifierStem, const char* suffix, double minimum, double maximum,
-               double defaultValue, bool automateTaps)
+void DefineTap(YLumbrookPlugin& plugin, Parameter& parameter, const YString& caption, const YString& identifier,
+               double minimum, double maximum, double defaultValue, bool automateTaps)
 {
     SetRange(parameter, minimum, maximum, defaultValue);
-    YString caption = captionStem;
-    caption.Append(YTextRef::FromBytes(suffix));
-    YString identifier = identifierStem;
-    identifier.Append(YTextRef::FromBytes(suffix));
     parameter.Setup(&plugin, caption, identifier, YTinyString());
     parameter.ViewFlags |= kView01;
     parameter.Flags &= ~uint32_t(YParameter::kListed | YParameter::kAutomatable | YParameter::kStored);
     if (automateTaps)
         parameter.Flags |= YParameter::kListed;
-    parameter.ChangedLater.Subscribe(&plugin, &YLumbrookPlugin::InvalidateEarlyGraphs);
 }
 
 void DefineEarlyGenerator(YLumbrookPlugin& plugin, int32_t index, bool automateTaps)
@@ -243,12 +272,11 @@ void DefineEarlyGenerator(YLumbrookPlugin& plugin, int32_t index, bool automateT
             point.y = &g.Level(c, t);
             point.colour = YTapRecords::kSetColours[c];
 
-            const YString captionStem = TapCaptionStem(index, c, t);
-            const YString identifierStem = IdentifierOf(captionStem);
-            DefineTap(plugin, g.Time(c, t), captionStem, identifierStem, "Time", 0.0, 1.0,
+            const YEarlyTapNames& names = YEarlyTapNames::Get();
+            DefineTap(plugin, g.Time(c, t), names.Caption(index, c, t, 0), names.Identifier(index, c, t, 0), 0.0, 1.0,
                       YEarlyTapParameters::TimeFromDraw(DrawEarlyTap(tapState)), automateTaps);
-            DefineTap(plugin, g.Level(c, t), captionStem, identifierStem, "Level", -1.0, 1.0,
-                      YEarlyTapParameters::LevelFromDraw(DrawEarlyTap(tapState)), automateTaps);
+            DefineTap(plugin, g.Level(c, t), names.Caption(index, c, t, 1), names.Identifier(index, c, t, 1), -1.0,
+                      1.0, YEarlyTapParameters::LevelFromDraw(DrawEarlyTap(tapState)), automateTaps);
         }
     }
     g.tapsGraph.firstOptions |= 0x80;
@@ -279,8 +307,19 @@ void YLumbrookPlugin::UpdateTapsGraphs()
                 t < shown && !monophonic ? 1 : 0;
         }
         if (g.tapsDisplay == nullptr)
+        {
             if (const YTapsGraphDisplayFactory factory = GetTapsGraphDisplayFactory())
+            {
                 g.tapsDisplay.reset(factory(g.tapsGraph.points, YTapRecords::kPoints, g.tapsGraph.radiusSetting));
+                // A moved tap repaints the graphs; with no graph there is nothing to tell.
+                for (int32_t c = 0; c < YReverbEarlyGenerator::kTapSets; ++c)
+                    for (int32_t t = 0; t < YReverbEarlyGenerator::kTapsPerSet; ++t)
+                    {
+                        g.Time(c, t).ChangedLater.SubscribeOnce(this, &YLumbrookPlugin::InvalidateEarlyGraphs);
+                        g.Level(c, t).ChangedLater.SubscribeOnce(this, &YLumbrookPlugin::InvalidateEarlyGraphs);
+                    }
+            }
+        }
         if (g.tapsDisplay != nullptr)
             g.tapsDisplay->SetTimeRange(g.length.GetApplied());
     }

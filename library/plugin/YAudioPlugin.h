@@ -397,6 +397,12 @@ public:
     // latency re-check. Pointer arrays are indexed bus x stride + channel and may be rewritten.
     // Inputs may be null. Exceptions other than YException reach the caller.
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
+    // The block of a bypassed child inside its parent's block (the locks they share held above)
+    // while ProcessBlock would do nothing but follow the transport and pass the input through,
+    // bounded: no bypass edge or fade step, no wake, sleep or latency step due. Does that part
+    // alone and answers true; answers false, having done nothing, when the full block is needed.
+    // Audio thread.
+    bool PassBypassedBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // The entry through which a processor host runs this plug-in as one processor: silence when
     // the processing lock is busy (answers 0), else ProcessAsProcessor under both locks. Audio
     // thread.

@@ -37,6 +37,7 @@ YAudioPluginBase::~YAudioPluginBase()
 {
     GetGlobalEventQueue().Release(1);
     ClearParameters();
+    DeleteRecords();
     undoHistory.Clear(false, true);
 }
 
@@ -50,6 +51,7 @@ void YAudioPluginBase::Shutdown()
 {
     FreeParameterList();
     ClearParameters();
+    DeleteRecords();
 }
 
 YString YAudioPluginBase::GetInputName(int32_t index) const

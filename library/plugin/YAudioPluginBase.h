@@ -225,7 +225,9 @@ public:
     // numbered and subscribed, cached values taken; notify also re-resolves the references.
     void UpdateParameterList(bool notify);
     // Empties the table, the hashes, the word lists, the queued automation and the name set.
-    // Guarded: nothing leaves it.
+    // Guarded: nothing leaves it. The records stand aside, deaf, until the next build takes back
+    // those of the same parameters with their subscriptions (a load rebuilds the table from the
+    // parameters it had); the build deletes the rest.
     void ClearParameters() noexcept;
 
     int32_t GetParameterCount() const noexcept { return records.Count(); }
@@ -516,6 +518,14 @@ protected:
     // --- Table ---------------------------------------------------------------------------------
     // Owned records; pointers, so that subscriptions survive the array's growth.
     YArray<YParameterRecord*> records;
+    // The records of the table last cleared, in the order of their parameters' addresses; a
+    // record taken back leaves its slot empty.
+    struct YSpareRecord
+    {
+        const YParameter* parameter = nullptr;
+        YParameterRecord* record = nullptr;
+    };
+    YArray<YSpareRecord> spareRecords;
     YStringSet nameSet;
     YParameterNameHash nameHash;
     YParameterPointerHash pointerHash;
@@ -589,6 +599,10 @@ private:
     int32_t FindBySimilarity(const YString& name, bool& bySimilarity);
     void EnterInHashes(const YParameterRecord& record);
     void DeleteRecords() noexcept;
+    // A spare record of the parameter with the same borrowed mark, taken off the spares; null
+    // when there is none.
+    YParameterRecord* TakeSpareRecord(const YParameter* parameter, bool borrowed) noexcept;
+    void DeleteSpareRecords() noexcept;
 };
 
 // Raised while any plug-in of the process applies an undo step: no plug-in records one meanwhile.

@@ -244,6 +244,67 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
     }
 }
 
+bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+{
+    // What ProcessBlock reads before it reaches the pass-through, each at the value for which it
+    // does nothing else: the locks held above, no wake request, not asleep, no sleep test, no
+    // latency re-check counting down, set up, and passing through (as IsBypassPassingThrough
+    // answers) with a bypass edge that changes nothing: a smart bypass past its fade and without a
+    // dry delay, a plain one with its fade at 1.
+    const bool passing = smartBypass ? dryDelayLines.empty() && crossfadePosition >= kCrossfadeComplete
+                                     : crossfadePosition == 1.0f;
+    if (n < 1 || outputs == nullptr || !bypassState || !passing || !bypass.IsOn() || subOutputPointers.empty() ||
+        IsSleeping() || wakeRequested.load(std::memory_order_acquire) ||
+        latencyRecheckCountdown.load(std::memory_order_relaxed) >= 0)
+        return false;
+    // ProcessBlock's sleep test, its cheap terms first (a child sleeps only with its parent).
+    const uint8_t flags5 = options.editorFlags[4];
+    const bool candidate = sleepOnSilence && (flags5 & kSleepArmed) != 0 &&
+                           ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr) &&
+                           GetPluginSleepOnSilence().load(std::memory_order_relaxed);
+    if (candidate || !AreBlockLocksHeldAbove(*this, GetProcessingLock(), GetParameterLock()))
+        return false;
+    try
+    {
+        UpdateTransport(transport);
+        lastHostBlockLength = n;
+        const int32_t stride = GetBusStride();
+        if (std::min(hostChannelCount, stride) > GetProcessingChannelCount())
+            ProcessExtraChannels(inputs, outputs, n);
+        if (!dryDelayLines.empty() || gainReductionData != nullptr)
+        {
+            ProcessPassThrough(inputs, outputs, n, true, true);
+            return true;
+        }
+        // The plain pass: each input bounded into its output (a missing input leaves the output
+        // bounded in place), outputs without an input bus silent.
+        const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+        const int32_t pairs = inputs != nullptr ? std::min(inputBusCount, outputBusCount) : 0;
+        const auto bound = YVectorKernels::BoundSamples.Get();
+        for (int32_t bus = 0; bus < outputBusCount; ++bus)
+        {
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                float* output = outputs[bus * stride + c];
+                if (output == nullptr)
+                    continue;
+                if (bus >= pairs)
+                {
+                    platform::ZeroFloats(output, n);
+                    continue;
+                }
+                const float* input = inputs[bus * stride + c];
+                bound(output, input != nullptr ? input : output, n, kOutputBound);
+            }
+        }
+    }
+    catch (const YException&)
+    {
+        BoundOutputs(outputs, n);
+    }
+    return true;
+}
+
 int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, bool countAsWaitingReader)
 {
     // The framework's shared/exclusive lock keeps no count of waiting readers; the flag is kept

@@ -11,6 +11,7 @@
 #include "plugin/parameters/YSwitchParameter.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -29,7 +30,9 @@ constexpr uint8_t kClosesGroup = 0x08;
 
 YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed)
 {
-    auto record = std::make_unique<YParameterRecord>();
+    std::unique_ptr<YParameterRecord> record(TakeSpareRecord(parameter, borrowed));
+    if (record == nullptr)
+        record = std::make_unique<YParameterRecord>();
     record->parameter = parameter;
     record->plugin = this;
     record->borrowed = borrowed;
@@ -183,16 +186,27 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     tableHold.emplace(tableLock);
     const bool withAutomationRequests = pluginInterface != nullptr;
     int32_t automatable = 0;
-    for (int32_t i = 0; i < records.Count(); ++i)
     {
-        YParameterRecord& record = *records[i];
-        record.index = i;
-        if (record.parameter->Owner == this)
-            record.parameter->Index = uint32_t(i);
-        record.parameter->Flags |= YParameter::kInTable;
-        record.SubscribeToParameter(withAutomationRequests);
-        if ((record.parameter->Flags & YParameter::kAutomatable) != 0)
-            ++automatable;
+        // One hold of the event lock for every subscription of the table.
+        detail::YGlobalSectionHold eventHold;
+        for (int32_t i = 0; i < records.Count(); ++i)
+        {
+            YParameterRecord& record = *records[i];
+            record.index = i;
+            if (record.parameter->Owner == this)
+                record.parameter->Index = uint32_t(i);
+            record.parameter->Flags |= YParameter::kInTable;
+            if (!record.HoldsSubscriptions(withAutomationRequests))
+            {
+                record.UnsubscribeAll();
+                record.SubscribeToParameter(withAutomationRequests);
+            }
+            record.inTable = true;
+            if ((record.parameter->Flags & YParameter::kAutomatable) != 0)
+                ++automatable;
+        }
+        // Spares of parameters the table no longer holds.
+        DeleteSpareRecords();
     }
     automatableCount = automatable;
     // Each parameter may post its late change once per GUI tick from the audio thread; the queue
@@ -221,7 +235,31 @@ void YAudioPluginBase::ClearParameters() noexcept
             nameHash.Clear();
             pointerHash.Clear();
             cachedWordLists.Clear(false, true);
-            DeleteRecords();
+            // The records stand aside for the next build; spares of an earlier clear that no
+            // build took go now.
+            if (!records.IsEmpty())
+            {
+                DeleteSpareRecords();
+                try
+                {
+                    spareRecords.SetCapacity(records.Count());
+                }
+                catch (...)
+                {
+                    // No room to keep them aside: they go, and the next build makes new ones.
+                    DeleteRecords();
+                }
+                for (YParameterRecord* record : records)
+                {
+                    record->inTable = false;
+                    record->name = "";
+                    spareRecords.Add({record->parameter, record});
+                }
+                records.Clear(false, true);
+                std::sort(spareRecords.begin(), spareRecords.end(), [](const YSpareRecord& a, const YSpareRecord& b) {
+                    return std::less<const YParameter*>()(a.parameter, b.parameter);
+                });
+            }
             nameSet.Clear();
         }
         // After the table lock is given back: the parameter lock comes before it (see
@@ -313,9 +351,35 @@ YString YAudioPluginBase::GetModulePath() const
 
 void YAudioPluginBase::DeleteRecords() noexcept
 {
+    detail::YGlobalSectionHold eventHold;
     for (YParameterRecord* record : records)
         delete record;
     records.Clear(false, true);
+    DeleteSpareRecords();
+}
+
+YParameterRecord* YAudioPluginBase::TakeSpareRecord(const YParameter* parameter, bool borrowed) noexcept
+{
+    YSpareRecord* found = std::lower_bound(spareRecords.begin(), spareRecords.end(), parameter,
+                                           [](const YSpareRecord& spare, const YParameter* key) {
+                                               return std::less<const YParameter*>()(spare.parameter, key);
+                                           });
+    for (; found != spareRecords.end() && found->parameter == parameter; ++found)
+    {
+        if (found->record != nullptr && found->record->borrowed == borrowed)
+            return std::exchange(found->record, nullptr);
+    }
+    return nullptr;
+}
+
+void YAudioPluginBase::DeleteSpareRecords() noexcept
+{
+    if (spareRecords.IsEmpty())
+        return;
+    detail::YGlobalSectionHold eventHold;
+    for (const YSpareRecord& spare : spareRecords)
+        delete spare.record;
+    spareRecords.Clear(false, true);
 }
 
 } // namespace corvale

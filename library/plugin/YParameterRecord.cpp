@@ -15,18 +15,49 @@ void YParameterRecord::SubscribeToParameter(bool withAutomationRequests)
         parameter->EditRequested.Subscribe(this, &YParameterRecord::OnEditRequested);
 }
 
-void YParameterRecord::OnChanged(const YParameterEventPayload&) { plugin->OnParameterChanged(*this); }
+bool YParameterRecord::HoldsSubscriptions(bool withAutomationRequests) const
+{
+    const YEventBase* const wanted[] = {
+        parameter->Changed.Find(),
+        parameter->GestureRequested.Find(),
+        withAutomationRequests ? parameter->AutomationRequested.Find() : nullptr,
+        borrowed ? nullptr : parameter->EditRequested.Find(),
+    };
+    const bool used[] = {true, true, withAutomationRequests, !borrowed};
+    int32_t count = 0;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (!used[i])
+            continue;
+        if (wanted[i] == nullptr || !IsSubscribedTo(wanted[i]))
+            return false;
+        ++count;
+    }
+    return GetSubscribedEventCount() == count;
+}
+
+void YParameterRecord::OnChanged(const YParameterEventPayload&)
+{
+    if (inTable)
+        plugin->OnParameterChanged(*this);
+}
 
 void YParameterRecord::OnGesture(const YParameterGesturePayload& payload)
 {
-    plugin->OnParameterGesture(*this, payload);
+    if (inTable)
+        plugin->OnParameterGesture(*this, payload);
 }
 
 void YParameterRecord::OnAutomationRequested(const YParameterEventPayload&)
 {
-    plugin->OnParameterAutomationRequested(*this);
+    if (inTable)
+        plugin->OnParameterAutomationRequested(*this);
 }
 
-void YParameterRecord::OnEditRequested(const YParameterEventPayload&) { plugin->OnParameterEditRequested(*this); }
+void YParameterRecord::OnEditRequested(const YParameterEventPayload&)
+{
+    if (inTable)
+        plugin->OnParameterEditRequested(*this);
+}
 
 } // namespace corvale

@@ -14,8 +14,9 @@ class YAudioPluginBase;
 // holds it, the full name (8-bit, kept in the plug-in's name set until the table is cleared), the
 // value last known to the host and the undo history, and its index. A borrowed record was copied
 // from another plug-in's table. When the table is built the record subscribes to its parameter's
-// events; destroying the record leaves them. Read by the audio thread without the table lock
-// while the table is not rebuilt.
+// events; destroying the record leaves them. A record out of its table (set aside for the next
+// build) keeps its subscriptions but ignores the events. Read by the audio thread without the
+// table lock while the table is not rebuilt.
 class YParameterRecord : public YEventSubscriber
 {
 public:
@@ -24,6 +25,9 @@ public:
     // Subscribes the handlers to the parameter's events: changes, gestures, edit requests
     // (unless borrowed) and, when the plug-in has a host interface, automation requests.
     void SubscribeToParameter(bool withAutomationRequests);
+    // Whether the record holds exactly the subscriptions SubscribeToParameter makes, to the
+    // parameter's events as they are now.
+    bool HoldsSubscriptions(bool withAutomationRequests) const;
 
     YParameter* parameter = nullptr;
     YAudioPluginBase* plugin = nullptr;
@@ -31,6 +35,8 @@ public:
     double cachedValue = 0.0;
     int32_t index = -1;
     bool borrowed = false;
+    // Set while the record is in its plug-in's table; the handlers do nothing otherwise.
+    bool inTable = false;
 
 private:
     void OnChanged(const YParameterEventPayload& payload);

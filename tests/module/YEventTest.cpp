@@ -2,6 +2,7 @@
 #include "core/YGlobalCriticalSection.h"
 #include "module/YEvent.h"
 #include "support/YGlobalSectionHolder.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,58 @@ TEST_F(YEventTest, WorkerThreadsDeliverThroughTheGlobalQueueInTheirOrder)
         for (int i = 0; i < kPerThread; ++i)
             EXPECT_EQ(heardBySender[t][i], i);
     }
+}
+
+// Before its first subscription an on-demand event holds nothing: firing, posting and unsubscribing
+// do nothing and allocate nothing (the audio thread fires a parameter's events); afterwards it is
+// the event, queue entries and both orders of destruction included.
+TEST_F(YEventTest, AnOnDemandEventIsMadeByItsFirstSubscriptionAndOtherwiseSilent)
+{
+    YEventQueue queue;
+    Listener listener;
+    {
+        YOnDemandEvent<Payload3> event;
+        {
+            test::YRealtimeChecker checker;
+            EXPECT_FALSE(event.ExecuteImmediately({nullptr, nullptr, 1}));
+            EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 1}), YEventPostResult::Skipped);
+            EXPECT_FALSE(event.ExecuteLater(&queue, {nullptr, nullptr, 1}));
+            event.RemoveSubscriber(&listener);
+            EXPECT_FALSE(event.HasSubscribers());
+            EXPECT_EQ(event.GetSubscriptionCount(), 0);
+            EXPECT_EQ(event.GetPendingCount(), 0);
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_EQ(event.Find(), nullptr);
+        EXPECT_EQ(queue.GetCount(), 0);
+
+        event.Subscribe(&listener, &Listener::OnEvent);
+        event.SubscribeOnce(&listener, &Listener::OnEvent);
+        event.Subscribe(&listener, [&listener](const Payload3& payload) { listener.heard.push_back(-payload.value); });
+        ASSERT_NE(event.Find(), nullptr);
+        EXPECT_EQ(event.GetSubscriptionCount(), 2);
+        EXPECT_EQ(listener.GetSubscribedEventCount(), 1);
+        EXPECT_TRUE(event.ExecuteImmediately({nullptr, nullptr, 2}));
+        EXPECT_EQ(event.PostOnceWithoutWaiting(&queue, {nullptr, nullptr, 3}), YEventPostResult::Posted);
+        EXPECT_EQ(event.GetPendingCount(), 1);
+        queue.ExecutePending();
+        EXPECT_EQ(listener.heard, (std::vector<intptr_t>{2, -2, 3, -3}));
+        EXPECT_TRUE(event.ExecuteLater(&queue, {nullptr, nullptr, 4}));
+    }
+    // The holder took its event with it: off the queue and off the subscriber's list.
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(listener.GetSubscribedEventCount(), 0);
+
+    YOnDemandEvent<Payload3> event;
+    {
+        Listener leaving;
+        event.Subscribe(&leaving, &Listener::OnEvent);
+        event.Subscribe(&listener, &Listener::OnOther);
+    }
+    EXPECT_EQ(event.GetSubscriptionCount(), 1);
+    event.RemoveSubscriber(&listener);
+    EXPECT_FALSE(event.HasSubscribers());
+    EXPECT_EQ(listener.GetSubscribedEventCount(), 0);
 }
 
 } // namespace

@@ -263,7 +263,6 @@ TEST(YLumbrookPluginEarlyParametersTest, TapsGraphsShowTheTapsInUse)
     YReverbEarlyGenerator& g = plugin.earlyGenerators[1];
     EXPECT_GT(g.complexity.ChangedLater.GetSubscriptionCount(), 0);
     EXPECT_GT(g.monophonic.ChangedLater.GetSubscriptionCount(), 0);
-    EXPECT_GT(g.Level(1, 63).ChangedLater.GetSubscriptionCount(), 0);
     const struct
     {
         double complexity;
@@ -311,6 +310,8 @@ TEST(YLumbrookPluginEarlyParametersTest, TheGuiFactoryMakesEachTapsDisplayOnceAn
         reverb.plugin->UpdateTapsGraphs();
         EXPECT_EQ(g.tapsDisplay, nullptr);
         EXPECT_EQ(g.tapsGraph.points[2].enabled, 0);
+        // Nothing listens to the taps then: a moved tap posts nothing.
+        EXPECT_EQ(g.Level(1, 63).ChangedLater.GetSubscriptionCount(), 0);
     }
     const YTapsGraphDisplayFactory before = SetTapsGraphDisplayFactory(&MakeRecordingTapsDisplay);
     {
@@ -327,6 +328,18 @@ TEST(YLumbrookPluginEarlyParametersTest, TheGuiFactoryMakesEachTapsDisplayOnceAn
         EXPECT_EQ(displayLog[8], range) << "the second pass makes no new display";
         displayLog.clear();
         plugin.InvalidateEarlyGraphs(YParameterEventPayload{});
+        EXPECT_EQ(displayLog, std::vector<std::string>(4, "invalidate"));
+
+        // With the displays made, every tap of every generator repaints them once it moved.
+        for (YReverbEarlyGenerator& g : plugin.earlyGenerators)
+        {
+            EXPECT_EQ(g.Time(0, 0).ChangedLater.GetSubscriptionCount(), 1);
+            EXPECT_EQ(g.Level(1, 63).ChangedLater.GetSubscriptionCount(), 1);
+        }
+        GetGlobalEventQueue().ExecutePending();
+        displayLog.clear();
+        plugin.earlyGenerators[3].Level(1, 63).SetNormalizedValue(0.25);
+        GetGlobalEventQueue().ExecutePending();
         EXPECT_EQ(displayLog, std::vector<std::string>(4, "invalidate"));
     }
     SetTapsGraphDisplayFactory(before);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -450,6 +451,57 @@ TEST(YAudioPluginAutomationTest, MIDIEventsAreScaledAndNeverWaitOnTheBlockThread
         EXPECT_REALTIME_CLEAN(checker);
     }
     EXPECT_EQ(f.plugin.GetMIDIQueue().GetCount(), 1);
+}
+
+// A cleared table's records hear nothing until the next build; the build takes back the records
+// of the parameters it had, a parameter that went meanwhile loses its record safely and one that
+// came gets a new one, and every parameter reaches the host once, under its new index.
+TEST(YAudioPluginAutomationTest, ARebuiltTableHearsEachParameterOnceAndAClearedOneHearsNothing)
+{
+    Fixture f;
+    const auto change = [&](YParameter& parameter, double value) {
+        parameter.SetNormalizedValue(value);
+        parameter.NotifyValueChanged(true, true, false);
+    };
+    const auto performedOn = [&](int32_t index) {
+        return std::count(f.host.calls.begin(), f.host.calls.end(), "perform " + std::to_string(index));
+    };
+    f.plugin.ClearParameters();
+    change(f.plugin.Parameter(1), 0.8);
+    EXPECT_TRUE(f.host.calls.empty());
+
+    // "P0" goes and a new "P3" comes while the table is cleared.
+    f.plugin.RemoveOwnedParameter(&f.plugin.Parameter(0));
+    f.plugin.parameters[0].reset();
+    auto added = std::make_unique<YNumberParameter>();
+    added->property.SetRange(0.0, 1.0);
+    added->Setup(&f.plugin, YString("P3"), YString("P3"), YTinyString());
+    f.plugin.parameters[0] = std::move(added);
+
+    int32_t tableSize = 0;
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        f.plugin.UpdateParameterList(true);
+        if (round == 0)
+            tableSize = f.plugin.GetParameterCount();
+        EXPECT_EQ(f.plugin.GetParameterCount(), tableSize);
+        for (const std::unique_ptr<YNumberParameter>& parameter : f.plugin.parameters)
+        {
+            const int32_t index = f.plugin.GetParameterIndex(parameter.get());
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(f.plugin.GetRecord(index).parameter, parameter.get());
+            EXPECT_EQ(parameter->Changed.GetSubscriptionCount(), 1) << index;
+            f.host.calls.clear();
+            change(*parameter, 0.1 + 0.2 * index / tableSize + 0.05 * round);
+            EXPECT_EQ(performedOn(index), 1) << index;
+            EXPECT_EQ(std::count_if(f.host.calls.begin(), f.host.calls.end(),
+                                    [](const std::string& call) { return call.rfind("perform", 0) == 0; }),
+                      1)
+                << index;
+        }
+        f.plugin.ClearParameters();
+    }
 }
 
 } // namespace

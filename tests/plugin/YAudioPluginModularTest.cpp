@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <new>
 #include <cmath>
 #include <thread>
@@ -243,6 +246,26 @@ TEST(YAudioPluginModularTest, ProcessorsReadTheirLaneBuffersWithoutACopy)
     }
 }
 
+TEST(YAudioPluginModularTest, HostChannelsThatMoveBetweenBlocksAreFollowed)
+{
+    // The first processor reads the host's input, the second writes the host's output: each block
+    // takes the host's channels anew, also after the host moved its buffers.
+    ModularRig rig;
+    rig.Place(0, 0, test::kPassThroughId);
+    rig.Place(0, 1, test::kPassThroughId);
+    rig.Run(64);
+    const float* before = rig.driver.Output(0);
+    rig.driver.capacity = 0;
+    rig.driver.Allocate(1024);
+    ASSERT_NE(rig.driver.Output(0), before);
+    rig.Run(64);
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(rig.driver.Output(0)[i], ModularRig::In(64 + i));
+        ASSERT_EQ(rig.driver.Output(1)[i], -ModularRig::In(64 + i));
+    }
+}
+
 TEST(YAudioPluginModularTest, TwoInputProcessorAddsItsSecondLaneAndMuteSilencesIt)
 {
     ModularRig rig;
@@ -447,6 +470,150 @@ TEST(YAudioPluginModularTest, ARecordStoppedAtABusyProcessorIsStaleButDestroyabl
     std::vector<float> buffer(16);
     float* pointers[2] = {buffer.data(), buffer.data()};
     EXPECT_EQ(host.ProcessVoice(0, *voice.record, pointers, pointers, 16, true), 3);
+}
+
+// A one-pole smoother per channel whose output also marks every block its transport reports as
+// jumped or with a changed play state: a block whose bookkeeping it missed shows in its sound.
+class SmootherKind final : public test::ModularTestKind
+{
+public:
+    explicit SmootherKind(const YPluginCreateInfo& record) : ModularTestKind(record, "Smoother") {}
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        const uint8_t flags = GetTransport().flags;
+        const float mark =
+            (flags & (YTransportInfo::kPositionJumped | YTransportInfo::kPlayStateChanged)) != 0 ? 0.5f : 0.0f;
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                state[c] += 0.25f * (inputs[c][i] - state[c]);
+                outputs[c][i] = state[c] + mark;
+            }
+        }
+    }
+    float state[2] = {};
+};
+
+TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn)
+{
+    // The processor feeds a pass-through; the same kind on its own, handed the transport the
+    // chain's processors got, runs every block through the full block entry. Bypass goes on and
+    // off mid-stream (also inside a fade), bad samples arrive while bypassed, the transport
+    // starts and jumps while bypassed, and a processor that sleeps with its parent falls asleep
+    // bypassed and wakes again. What the processor wrote into its lane, and so the host's output,
+    // equals what the lone one wrote, bit for bit.
+    struct Case
+    {
+        const char* name;
+        bool smart;
+        bool sleepsWithParent;
+    };
+    const Case cases[] = {{"plain bypass", false, false}, {"smart bypass", true, false},
+                          {"smart bypass, sleeps with its parent", true, true}};
+    constexpr int32_t n = 64;
+    constexpr int32_t blocks = 2400;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float bad[] = {std::nanf(""), inf, -inf, 1e30f, -1e30f, 1e-40f, -0.0f};
+    SetModuleFactory(YString("TestSmoother"), &test::CreateTestKind<SmootherKind>);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModularRig rig(n);
+        rig.product->AddModuleType(new YModuleType(YString("TestSmoother"), YString("Smoother"), YString(),
+                                                   YString("Test"), nullptr, 1, 1, false, true));
+        // The host itself stays awake: its processors run every block.
+        rig.product->sleepOnSilence = false;
+        YAudioPlugin& chained = *rig.Place(0, 0, "TestSmoother").GetPlugin();
+        rig.Place(0, 1, test::kPassThroughId);
+        rig.product->RebuildRouting();
+        ASSERT_EQ(rig.product->GetRoutingNodeCount(), 2);
+        auto* alone = new SmootherKind(YPluginCreateInfo{nullptr, YString("Alone"), YString::Literal("Reverb")});
+        HostDriver aloneDriver(alone);
+        aloneDriver.Configure(48000.0, 2, n);
+        for (YAudioPlugin* plugin : {&chained, static_cast<YAudioPlugin*>(alone)})
+        {
+            plugin->smartBypass = c.smart;
+            if (c.sleepsWithParent)
+                plugin->options.editorFlags[4] |= YAudioPlugin::kSleepWithParent;
+        }
+        // A plug-in without a parent sleeps on its own unless told not to.
+        alone->sleepOnSilence = c.sleepsWithParent;
+
+        // Both run on the rig's audio thread, under the realtime checker from the third block on;
+        // the first block where they part is noted there and reported here.
+        uint32_t noise = 1;
+        int32_t slept = 0;
+        int32_t parted = -1;
+        const char* how = "";
+        const auto before = [&](int32_t b, HostDriver& driver) {
+            // On at 10, off at 100, on and off again inside the fade, on from 150 to 1,900.
+            const bool bypassed = (b >= 10 && b < 100) || (b >= 130 && b < 135) || (b >= 150 && b < 1900);
+            for (YAudioPlugin* plugin : {&chained, static_cast<YAudioPlugin*>(alone)})
+                if (plugin->IsBypassed() != bypassed)
+                    plugin->SetBypass(bypassed);
+            if (b == 70)
+                driver.transport.flags = YTransportInfo::kPlaying;
+            if (b == 80)
+            {
+                driver.transport.musicalPosition = 64.0;
+                driver.transport.tempo = 100.0;
+            }
+            else if (driver.transport.musicalPosition >= 0.0)
+                driver.transport.musicalPosition += 100.0 * n / (48000.0 * 60.0);
+            // Silence from 300 to 1,950 lets a processor that may sleep fall asleep.
+            const bool silent = b >= 300 && b < 1950;
+            for (int32_t ch = 0; ch < 2; ++ch)
+            {
+                float* in = driver.Input(ch);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    noise = noise * 1664525u + 1013904223u;
+                    in[i] = silent ? 0.0f : float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
+                }
+                // Past the first sample, which the host interface tests for the whole block.
+                if (b >= 60 && b < 63)
+                    std::copy(std::begin(bad), std::end(bad), in + 1 + 3 * (b - 60));
+                std::copy(in, in + n, aloneDriver.Input(ch));
+            }
+        };
+        const auto after = [&](int32_t b, HostDriver& driver) {
+            aloneDriver.transport = rig.product->GetTransport();
+            aloneDriver.RunBlockHere(n);
+            slept += chained.IsSleeping() ? 1 : 0;
+            if (parted >= 0)
+                return;
+            const YAudioPluginModular::RoutingNode& next = rig.product->GetRoutingNode(1);
+            for (int32_t ch = 0; ch < 2; ++ch)
+            {
+                if (std::memcmp(next.inputPointers[ch], aloneDriver.Output(ch), sizeof(float) * n) != 0)
+                    how = "the processor's lane";
+                else if (std::memcmp(driver.Output(ch), aloneDriver.Output(ch), sizeof(float) * n) != 0)
+                    how = "the host's output";
+            }
+            if (chained.IsSleeping() != alone->IsSleeping())
+                how = "sleep";
+            const YTransportInfo& own = chained.GetTransport();
+            const YTransportInfo& lone = alone->GetTransport();
+            if (own.flags != lone.flags || own.musicalPosition != lone.musicalPosition ||
+                own.samplePosition != lone.samplePosition || own.tempo != lone.tempo || own.barStart != lone.barStart)
+                how = "transport";
+            // The bad samples reach the next processor as 0 or inside the bound.
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const float x = next.inputPointers[0][i];
+                if (!(std::fabs(x) <= YAudioPlugin::kOutputBound) ||
+                    (x == 0.0f ? std::signbit(x) : std::fabs(x) < std::numeric_limits<float>::min()))
+                    how = "bound";
+            }
+            if (*how != '\0')
+                parted = b;
+        };
+        rig.driver.RunBlocks(std::vector<int32_t>(blocks, n), 2, before, after);
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        EXPECT_EQ(parted, -1) << how;
+        EXPECT_EQ(slept > 0, c.sleepsWithParent);
+    }
 }
 
 TEST(YAudioPluginModularTest, ForwardedValuesReachTheRoutedPlugIns)

@@ -57,9 +57,10 @@ public:
     void Store(YStoreContext& context);
 
     // The block of the processor's routing node (YAudioPluginModularRouting.cpp): the mapped
-    // pointers refreshed from the host, the input meters, the plug-in's block entry, mute, the
-    // output meters, the display feed and the node's row delay; nothing at all while the plug-in
-    // is bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
+    // pointers refreshed from the host, the input meters, the plug-in's block entry (only its
+    // bounded pass-through while it is bypassed and has nothing else to do), mute, the output
+    // meters, the display feed and the node's row delay; nothing at all while the plug-in is
+    // bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
     // Audio thread.
     void Process(RoutingNode& node, const YModularBlockContext& context) noexcept;
     // One voice's block of the node (YAudioPluginModularVoices.cpp) with the processor's
@@ -74,6 +75,9 @@ public:
     // output when the plug-in writes two). Audio thread.
     static void RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
                                 bool wantsTwo) noexcept;
+    // The same for a node whose pointers are as resolved in a block of the resolved channel count
+    // (not a mono block over a wider stride): only the mapped slots take the host's channels.
+    static void TakeHostChannels(RoutingNode& node, const YModularBlockContext& context) noexcept;
 
     YAudioPluginModular& GetModularHost() const noexcept { return *modularHost; }
     const YModuleType& GetModuleType() const noexcept { return *moduleType; }

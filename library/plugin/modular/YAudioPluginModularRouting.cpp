@@ -233,6 +233,13 @@ void YAudioPluginModular::UpdateRouting(bool notify)
         node->lanePointersOut.SetCount(compiled.outputCount * stride);
         for (int32_t k = 0; k < compiled.outputCount * stride; ++k)
             node->outputMap[k] = compiled.outputMap[size_t(k)];
+        for (int32_t k = 0; k < node->inputMap.Count(); ++k)
+            if (node->inputMap[k] >= 0)
+                node->mappedInputSlots.Add(k);
+        for (int32_t k = 0; k < node->outputMap.Count(); ++k)
+            if (node->outputMap[k] >= 0)
+                node->mappedOutputSlots.Add(k);
+        node->lanesOnly = node->mappedInputSlots.IsEmpty() && node->mappedOutputSlots.IsEmpty();
         for (int32_t i = 0; i < compiled.inputCount; ++i)
         {
             node->inputBases.Add(compiled.inputBases[size_t(i)]);
@@ -296,16 +303,12 @@ void YAudioPluginModular::ResolveRoutingPointers() noexcept
         for (int32_t k = 0; k < node->outputPointers.Count(); ++k)
             node->outputPointers[k] = node->lanePointersOut[k];
         // A node on lanes only gets its pointers here once, the second channel of a mono block
-        // repeating the first as the block would set it.
-        bool lanesOnly = true;
-        for (int32_t k = 0; k < node->inputMap.Count(); ++k)
-            lanesOnly = lanesOnly && node->inputMap[k] < 0;
-        for (int32_t k = 0; k < node->outputMap.Count(); ++k)
-            lanesOnly = lanesOnly && node->outputMap[k] < 0;
-        node->lanesOnly = lanesOnly;
+        // repeating the first as the block would set it; a node with mapped slots takes only
+        // those from the host in each block.
+        node->pointersAsResolved = true;
         node->resolvedChannels = channels;
         node->resolvedStride = stride;
-        if (lanesOnly && channels == 1 && stride > 1)
+        if (node->lanesOnly && channels == 1 && stride > 1)
         {
             for (int32_t k = 0; k + 1 < node->inputPointers.Count(); k += stride)
                 node->inputPointers[k + 1] = node->inputPointers[k];
@@ -570,6 +573,24 @@ void YAudioPluginModular::Processor::RefreshPointers(RoutingNode& node, const YM
     }
 }
 
+void YAudioPluginModular::Processor::TakeHostChannels(RoutingNode& node, const YModularBlockContext& context) noexcept
+{
+    const int32_t inputSlots = context.inputs != nullptr ? context.inputBusCount * context.stride : 0;
+    for (const int32_t k : node.mappedInputSlots)
+    {
+        const int32_t index = node.inputMap[k];
+        float* channel = index < inputSlots ? context.inputs[index] : nullptr;
+        node.inputPointers[k] = channel != nullptr ? channel : const_cast<float*>(context.silence);
+    }
+    const int32_t outputSlots = context.outputBusCount * context.stride;
+    for (const int32_t k : node.mappedOutputSlots)
+    {
+        const int32_t index = node.outputMap[k];
+        float* channel = index < outputSlots ? context.outputs[index] : nullptr;
+        node.outputPointers[k] = channel != nullptr ? channel : context.scratch;
+    }
+}
+
 void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBlockContext& context) noexcept
 {
     YAudioPlugin& plugin = *GetPlugin();
@@ -581,8 +602,15 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
     const int32_t stride = context.stride;
     const int32_t inputs = node.GetInputCount();
     const int32_t outputs = node.GetOutputCount();
-    if (!node.lanesOnly || node.resolvedChannels != channels || node.resolvedStride != stride)
+    const bool repeatsChannel = channels == 1 && stride > 1;
+    if (!node.pointersAsResolved || node.resolvedChannels != channels || node.resolvedStride != stride ||
+        (repeatsChannel && !node.lanesOnly))
+    {
         RefreshPointers(node, context, plugin.options.minChannelCount >= 2);
+        node.pointersAsResolved = false;
+    }
+    else if (!node.lanesOnly)
+        TakeHostChannels(node, context);
     float** inputPointers = inputs > 0 ? node.inputPointers.Data() : nullptr;
     float** outputPointers = node.outputPointers.Data();
     GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
@@ -590,7 +618,9 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
             SkipMeters(n);
         else if (!bypassed && inputs > 0)
             MeasureInput(inputPointers, n, channels);
-        plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
+        // A bypassed plug-in that only passes its input through skips the block entry's steps.
+        if (!bypassed || !plugin.PassBypassedBlock(inputPointers, outputPointers, n, *context.transport))
+            plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
         if (mute)
         {
             for (int32_t j = 0; j < outputs; ++j)

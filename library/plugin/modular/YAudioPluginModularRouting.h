@@ -35,12 +35,17 @@ public:
     YArray<float*, 12> lanePointersIn;
     YArray<float*, 12> lanePointersOut;
     std::unique_ptr<RowDelay> rowDelay;
-    // No map takes a host channel: the pointers above were set once when the lane buffers were
-    // resolved, for this many channels and this stride (the block's plug-in entry leaves the
-    // arrays as it found them), and a block of the same uses them as they are.
+    // The pointers above hold what the lane buffers were resolved to, for this many channels and
+    // this stride (the block's plug-in entry leaves the arrays as it found them): a block of the
+    // same only takes the host's channels into the mapped slots listed here (none when lanesOnly).
+    // A block that sets every pointer anew (another channel count, or a mono block's repeated
+    // channel) clears pointersAsResolved until the lane buffers are resolved again.
     bool lanesOnly = false;
+    bool pointersAsResolved = false;
     int32_t resolvedChannels = 0;
     int32_t resolvedStride = 0;
+    YArray<int32_t, 12> mappedInputSlots;
+    YArray<int32_t, 12> mappedOutputSlots;
 
     int32_t GetInputCount() const noexcept { return inputBases.Count(); }
     int32_t GetOutputCount() const noexcept { return outputBases.Count(); }

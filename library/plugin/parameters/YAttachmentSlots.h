@@ -3,13 +3,15 @@
 #include "plugin/parameters/YProperty.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
 
 // Eight tagged slots for objects that other subsystems hang on a parameter or a plug-in (a
 // modulation link, a controller's entry). An owned object is deleted when its slot is cleared or
-// the slots are destroyed. Same thread as the holder.
+// the slots are destroyed. The slots are made with the first object set: most holders never get
+// one. Same thread as the holder.
 class YAttachmentSlots
 {
 public:
@@ -20,6 +22,8 @@ public:
     YAttachmentSlots& operator=(const YAttachmentSlots&) = delete;
     ~YAttachmentSlots()
     {
+        if (slots == nullptr)
+            return;
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
             Clear(slot);
     }
@@ -30,20 +34,22 @@ public:
         if (slot < 0 || slot >= kSlotCount)
             return;
         Clear(slot);
+        if (slots == nullptr)
+            slots = std::make_unique<Slot[]>(kSlotCount);
         slots[slot] = {tag, owned ? kOwnedKind : 0u, object};
     }
     // Empties the slot: tag -1, no object; an owned object is deleted.
     void Clear(int32_t slot)
     {
-        if (slot < 0 || slot >= kSlotCount)
+        if (slot < 0 || slot >= kSlotCount || slots == nullptr)
             return;
         Slot& entry = slots[slot];
         if (entry.storageKind == kOwnedKind)
             delete entry.object;
         entry = Slot();
     }
-    int32_t GetTag(int32_t slot) const noexcept { return slots[slot].tag; }
-    YAttachedObject* Get(int32_t slot) const noexcept { return slots[slot].object; }
+    int32_t GetTag(int32_t slot) const noexcept { return slots != nullptr ? slots[slot].tag : -1; }
+    YAttachedObject* Get(int32_t slot) const noexcept { return slots != nullptr ? slots[slot].object : nullptr; }
 
 private:
     static constexpr uint32_t kOwnedKind = 2;
@@ -54,7 +60,7 @@ private:
         uint32_t storageKind = 0;
         YAttachedObject* object = nullptr;
     };
-    Slot slots[kSlotCount];
+    std::unique_ptr<Slot[]> slots;
 };
 
 } // namespace corvale

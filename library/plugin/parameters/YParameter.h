@@ -37,6 +37,10 @@ struct YParameterGesturePayload
 
 using YParameterEvent = YEvent<YParameterEventPayload>;
 using YParameterGestureEvent = YEvent<YParameterGesturePayload>;
+// A parameter's own events exist from their first subscription: most parameters never get one
+// for most of their six events.
+using YParameterOnDemandEvent = YOnDemandEvent<YParameterEventPayload>;
+using YParameterGestureOnDemandEvent = YOnDemandEvent<YParameterGesturePayload>;
 
 // The event-carrying value interface of every parameter: a normalised value (0 to 1) that the
 // host, the editor, presets and undo read and write, an applied value that processing reads, and
@@ -125,12 +129,12 @@ public:
 
     uint32_t AddNumber = 0;
     uint32_t Flags = kDefaultFlags;
-    YParameterEvent ChangedLater;
-    YParameterEvent Applied;
-    YParameterEvent Changed;
-    YParameterEvent EditRequested;
-    YParameterEvent AutomationRequested;
-    YParameterGestureEvent GestureRequested;
+    YParameterOnDemandEvent ChangedLater;
+    YParameterOnDemandEvent Applied;
+    YParameterOnDemandEvent Changed;
+    YParameterOnDemandEvent EditRequested;
+    YParameterOnDemandEvent AutomationRequested;
+    YParameterGestureOnDemandEvent GestureRequested;
     YParameterOwner* Owner = nullptr;
     uint32_t Index = 0;
     YTinyString ShortName;
