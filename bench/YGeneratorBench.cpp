@@ -1,8 +1,9 @@
 // Speed of the signal generator and the ADSR envelope. Update rows render the default shape, the
 // shape with every operation (smoothness 1), and harmonics mode with 256 harmonics regenerated
-// each time; beside each stands "fftw_ratio", the render against one 8,192-point FFTW r2c plus c2r
-// timed in the same run, "worst_block_pct", the slowest of 1,000 Updates as a share of a
-// 64-sample block at 48 kHz (1.333 ms), and "mean_pct_of_tenth_block", the mean Update against a
+// each time. GeneratorSyncUpdate times the render itself: "fftw_ratio", the render against one
+// 8,192-point FFTW r2c plus c2r timed in the same run, and "worst_block_pct", the slowest of 1,000
+// Updates as a share of a 64-sample block at 48 kHz (1.333 ms). GeneratorUpdate is what a
+// modulator's audio thread does for a commit, rendered by a worker: its slowest block against a
 // tenth of that block. StepVoice rows step one voice per 64-sample block in the
 // sustain with tremolo and in the release, with "lookup_ratio" against one evaluator lookup.
 // BuildEnvelope rebuilds the default curve; the FLAC row encodes and decodes one 8,192-sample
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+
+#include <time.h>
 
 namespace corvale
 {
@@ -90,7 +93,8 @@ void SetUpGenerator(YSignalGenerator& generator, int64_t variant)
     generator.CommitState();
 }
 
-void GeneratorUpdate(benchmark::State& state)
+// The synchronous Update (the editor of a stand-alone generator, loads): the render itself.
+void GeneratorSyncUpdate(benchmark::State& state)
 {
     const int64_t variant = state.range(0);
     YSignalGenerator generator;
@@ -119,11 +123,82 @@ void GeneratorUpdate(benchmark::State& state)
     }
     state.counters["fftw_ratio"] = runs > 0 ? total / runs / fftw : 0.0;
     state.counters["worst_block_pct"] = 100.0 * worst / kBlockSeconds;
-    // The audio thread renders an LFO's table in the block after an edit: against the tenth of a
-    // block that work on the audio thread may take.
-    state.counters["mean_pct_of_tenth_block"] = runs > 0 ? 100.0 * total / runs / (0.1 * kBlockSeconds) : 0.0;
 }
-BENCHMARK(GeneratorUpdate)->ArgName("default0_allops1_harmonics2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GeneratorSyncUpdate)->ArgName("default0_allops1_harmonics2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The calling thread's processor time: what a block costs itself, whether or not a worker shares
+// its core.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// A modulator's commit as its block sees it: the commit (the editor's thread, timed apart), then
+// blocks a block's time apart asking for the render and swapping the finished table in. The row's
+// time is one commit until it landed; "audio_us" is the slowest block's own processor time and
+// "audio_pct_of_tenth_block" that against a tenth of a 64-sample block at 48 kHz (133 us), the
+// share the audio thread may take, "audio_mean_us" the mean block; "blocks_to_land" the blocks
+// until the table landed, "commit_us" the commit on the editor's thread (the snapshot).
+void GeneratorUpdate(benchmark::State& state)
+{
+    const int64_t variant = state.range(0);
+    YSignalGenerator generator;
+    generator.RenderOnWorker();
+    SetUpGenerator(generator, variant);
+    generator.UpdateFromBlock(true);
+    // A few commits first, so that the worker and the event queue are warm.
+    for (int i = 0; i < 5; ++i)
+    {
+        generator.CommitState();
+        while (generator.IsCommitUnrendered())
+            generator.UpdateFromBlock(false);
+    }
+    double worstBlock = 0.0;
+    double totalBlock = 0.0;
+    double commitSeconds = 0.0;
+    int64_t blocks = 0;
+    int64_t commits = 0;
+    for (auto _ : state)
+    {
+        if (variant == 2)
+            generator.harmonicsDirty.store(true);
+        const auto commitStart = Clock::now();
+        generator.CommitState();
+        const auto landStart = Clock::now();
+        commitSeconds += std::chrono::duration<double>(landStart - commitStart).count();
+        while (true)
+        {
+            const double start = ThreadSeconds();
+            generator.UpdateFromBlock(false);
+            const double spent = ThreadSeconds() - start;
+            worstBlock = std::max(worstBlock, spent);
+            totalBlock += spent;
+            const auto end = Clock::now();
+            ++blocks;
+            if (!generator.IsCommitUnrendered())
+                break;
+            while (Clock::now() - end < std::chrono::duration<double>(kBlockSeconds))
+            {
+            }
+        }
+        ++commits;
+        benchmark::DoNotOptimize(generator.GetTable());
+    }
+    state.counters["audio_us"] = 1e6 * worstBlock;
+    state.counters["audio_pct_of_tenth_block"] = 100.0 * worstBlock / (0.1 * kBlockSeconds);
+    state.counters["audio_mean_us"] = blocks > 0 ? 1e6 * totalBlock / double(blocks) : 0.0;
+    state.counters["commit_us"] = commits > 0 ? 1e6 * commitSeconds / double(commits) : 0.0;
+    state.counters["blocks_to_land"] = commits > 0 ? double(blocks) / double(commits) : 0.0;
+}
+BENCHMARK(GeneratorUpdate)
+    ->ArgName("default0_allops1_harmonics2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 void ADSRStepVoice(benchmark::State& state)
 {

@@ -8,6 +8,8 @@
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/YStoreContext.h"
 #include "generators/YSignalShapeTables.h"
+#include "module/YSharedResources.h"
+#include "module/YTaskScheduler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,8 @@ constexpr int32_t kTableBlock = N + 3;
 constexpr double kMaxSmoothingWidth = 256.0;
 // Evaluators are reserved for curves of this many points at construction.
 constexpr int32_t kReservedCurvePoints = 64;
+// A commit's render waits behind growth work, above waveforms and resource writing.
+constexpr int32_t kRenderPriority = 3;
 
 constexpr double kConsonance[12] = {1.0, 0.1, 0.6, 0.3, 0.3, 0.5, 0.15, 0.8, 0.15, 0.4, 0.45, 0.2};
 
@@ -211,13 +215,21 @@ YSignalGenerator::YSignalGenerator()
     Interpolate10 = true;
     Assignable = true;
     mode = kShapeMode;
-    table.store(tableMemory.get() + 1, std::memory_order_release);
     Reset(true);
     presetManager.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
     presetManager.PresetLoaded.Subscribe(this, &YSignalGenerator::OnPresetLoaded);
 }
 
-YSignalGenerator::~YSignalGenerator() { UnsubscribeAll(); }
+YSignalGenerator::~YSignalGenerator()
+{
+    if (worker != nullptr)
+    {
+        // A queued render is dropped; a running one ends before the memory it renders goes.
+        worker->scheduler.CancelTask(&worker->task, 0);
+        worker->task.WaitUntilIdle();
+    }
+    UnsubscribeAll();
+}
 
 void YSignalGenerator::ResetCustomShape()
 {
@@ -278,6 +290,15 @@ void YSignalGenerator::CommitState()
 {
     renderingShape = editedShape;
     renderingHarmonics = editedHarmonics;
+    if (worker != nullptr)
+    {
+        YScopedLock hold(renderLock);
+        TakeSnapshot();
+    }
+    else
+    {
+        committedGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
     updatePending.store(true, std::memory_order_release);
 }
 
@@ -286,7 +307,10 @@ void YSignalGenerator::ReserveEvaluators()
     const int32_t custom = std::max(customShape.GetPointCount(), kReservedCurvePoints);
     const int32_t transform = std::max(transformCurve.GetPointCount(), kReservedCurvePoints);
     const int32_t amplitude = std::max(amplitudeCurve.GetPointCount(), kReservedCurvePoints);
-    updateSet->Reserve(custom, transform, amplitude);
+    {
+        YScopedLock render(renderLock);
+        updateSet->Reserve(custom, transform, amplitude);
+    }
     YScopedLock hold(renderToLock);
     editorReserve[0] = custom;
     editorReserve[1] = transform;
@@ -320,43 +344,274 @@ bool YSignalGenerator::Update(bool noWait)
         YLockable* lock;
         ~Unlock() { lock->Unlock(true); }
     } unlock{held};
+    // A worker's render in progress ends first: it shares Update's set.
+    if (!renderLock.Lock(!noWait, true, false))
+        return false;
+    Unlock unlockRender{&renderLock};
 
     updatePending.store(false, std::memory_order_release);
-    float* current = table.load(std::memory_order_relaxed);
-    float* idle = current == tableMemory.get() + 1 ? tableMemory.get() + kTableBlock + 1 : tableMemory.get() + 1;
+    // The live settings hold every commit made so far.
+    const uint64_t generation = committedGeneration.load(std::memory_order_acquire);
+    const float* current = GetTable();
+    const int32_t slot = TakeIdleSlot();
+    float* idle = SlotTable(slot);
+    const RenderInputs inputs = LiveInputs(*updateSet);
     if (mode == kHarmonicsMode)
     {
         if (harmonicsDirty.exchange(false))
             GenerateHarmonicsLocked(renderingHarmonics);
-        RenderHarmonicsWith(*updateSet, renderingHarmonics, idle);
+        RenderHarmonicsWith(*updateSet, inputs, renderingHarmonics, idle);
     }
     else if (mode == kShapeMode)
     {
         harmonicsDirty.store(false);
-        RenderShapeWith(*updateSet, renderingShape, idle);
+        morphFraction.store(RenderShapeWith(*updateSet, inputs, renderingShape, idle), std::memory_order_relaxed);
     }
     else
     {
         std::memcpy(idle, current, sizeof(float) * N);
     }
-    if (Interpolate10)
-    {
-        idle[-1] = idle[N - 1];
-        idle[N] = idle[0];
-        idle[N + 1] = idle[1];
-    }
-    else
-    {
-        idle[-1] = idle[0];
-        idle[N] = idle[N - 1];
-        idle[N + 1] = idle[N - 1];
-    }
-    table.store(idle, std::memory_order_release);
+    FillGuards(idle, Interpolate10);
+    tableSlots.store(uint32_t(slot), std::memory_order_release);
+    RaisePublishedGeneration(generation);
     // c0 = c1 = 1: kept for the table's readers.
     tableScale = 1.0;
     tableLength = 8192.0;
     changedEvent.PostOnceWithoutWaiting(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
     return true;
+}
+
+void YSignalGenerator::FillGuards(float* out, bool interpolate) noexcept
+{
+    if (interpolate)
+    {
+        out[-1] = out[N - 1];
+        out[N] = out[0];
+        out[N + 1] = out[1];
+    }
+    else
+    {
+        out[-1] = out[0];
+        out[N] = out[N - 1];
+        out[N + 1] = out[N - 1];
+    }
+}
+
+int32_t YSignalGenerator::TakeIdleSlot() noexcept
+{
+    // With the ready bit cleared the block cannot swap, so the unpublished table stays idle.
+    const uint32_t word = tableSlots.fetch_and(~kReadyBit, std::memory_order_acq_rel);
+    return int32_t((word & kPublishedBit) ^ kPublishedBit);
+}
+
+void YSignalGenerator::RaisePublishedGeneration(uint64_t generation) noexcept
+{
+    uint64_t seen = publishedGeneration.load(std::memory_order_relaxed);
+    while (seen < generation &&
+           !publishedGeneration.compare_exchange_weak(seen, generation, std::memory_order_acq_rel, std::memory_order_relaxed))
+    {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering on a worker
+
+void YSignalGenerator::RenderOnWorker(YTaskScheduler* scheduler)
+{
+    if (worker != nullptr)
+        return;
+    YTaskScheduler* chosen = scheduler;
+    if (chosen == nullptr)
+    {
+        chosen = &YSharedResources::Get().GetMainScheduler();
+        if (chosen->GetThreadCount() == 0)
+            chosen->SetThreadCount(-1);
+    }
+    auto state = std::make_unique<WorkerState>(*this, *chosen);
+    YScopedLock hold(renderLock);
+    worker = std::move(state);
+    if (IsUpdatePending())
+        TakeSnapshot();
+}
+
+bool YSignalGenerator::IsWorkerRenderBusy() const noexcept
+{
+    return worker != nullptr && worker->task.GetState() != YTask::kStateIdle;
+}
+
+void YSignalGenerator::TakeSnapshot()
+{
+    Snapshot& s = worker->snapshot;
+    // What Update writes into the settings it renders, written here, where the settings change.
+    if (mode == kHarmonicsMode)
+    {
+        if (harmonicsDirty.exchange(false))
+            GenerateHarmonicsLocked(renderingHarmonics);
+        s.harmonics = renderingHarmonics;
+    }
+    else if (mode == kShapeMode)
+    {
+        harmonicsDirty.store(false);
+        LimitShapeSettings(renderingShape, hasCustomSample);
+        s.shape = renderingShape;
+        const auto prepare = [](YEnvelopeEvaluator& evaluator, YEnvelope& curve, std::exception_ptr& error, bool used) {
+            error = nullptr;
+            if (!used)
+                return;
+            try
+            {
+                evaluator.Prepare(curve, false, false);
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+        };
+        prepare(s.customEvaluator, customShape, s.curveErrors[0], renderingShape.envelopeDepth >= 1e-5);
+        prepare(s.transformEvaluator, transformCurve, s.curveErrors[1], TransformEnable);
+        prepare(s.amplitudeEvaluator, amplitudeCurve, s.curveErrors[2], AmplitudeTransformEnable);
+    }
+    s.mode = mode;
+    s.normalize = Normalize;
+    s.invert = Invert;
+    s.interpolate10 = Interpolate10;
+    s.hasCustomSample = hasCustomSample;
+    if (hasCustomSample)
+    {
+        if (s.customSample == nullptr)
+            s.customSample = std::make_unique<float[]>(N);
+        std::memcpy(s.customSample.get(), customSample, sizeof(customSample));
+    }
+    s.stepCount = StepCount;
+    std::memcpy(s.stepTypes, StepTypes, sizeof(StepTypes));
+    s.stepBaseLowest = StepBaseLowest;
+    s.fundamental = Fundamental;
+    s.transformEnable = TransformEnable;
+    s.amplitudeTransformEnable = AmplitudeTransformEnable;
+    s.harmonicCount = HarmonicCount;
+    s.generation = committedGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
+    s.fresh = true;
+}
+
+void YSignalGenerator::RenderTask::Execute(YTaskScheduler&, YThread&) { generator.RenderSnapshot(); }
+
+void YSignalGenerator::RenderSnapshot() noexcept
+{
+    YScopedLock hold(renderLock);
+    Snapshot& s = worker->snapshot;
+    if (!s.fresh)
+        return;
+    s.fresh = false;
+    // Update rendered the live settings since: they hold this commit.
+    if (s.generation <= publishedGeneration.load(std::memory_order_acquire))
+        return;
+    const int32_t slot = TakeIdleSlot();
+    float* out = SlotTable(slot);
+    double fraction = morphFraction.load(std::memory_order_relaxed);
+    try
+    {
+        const RenderInputs inputs = SnapshotInputs(s);
+        if (s.mode == kHarmonicsMode)
+            RenderHarmonicsWith(*updateSet, inputs, s.harmonics, out);
+        else if (s.mode == kShapeMode)
+            fraction = RenderShapeWith(*updateSet, inputs, s.shape, out);
+        else
+            std::memcpy(out, GetTable(), sizeof(float) * N);
+    }
+    catch (...)
+    {
+        // As an Update that throws: the table keeps the previous render.
+        return;
+    }
+    FillGuards(out, s.interpolate10);
+    slotGeneration[slot] = s.generation;
+    slotMorphFraction[slot] = fraction;
+    tableSlots.fetch_or(kReadyBit, std::memory_order_release);
+}
+
+void YSignalGenerator::SwapInRender() noexcept
+{
+    uint32_t word = tableSlots.load(std::memory_order_acquire);
+    while ((word & kReadyBit) != 0)
+    {
+        const uint32_t swapped = (word & kPublishedBit) ^ kPublishedBit;
+        if (tableSlots.compare_exchange_weak(word, swapped, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            RaisePublishedGeneration(slotGeneration[swapped]);
+            morphFraction.store(slotMorphFraction[swapped], std::memory_order_relaxed);
+            changedEvent.PostOnceWithoutWaiting(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
+            return;
+        }
+    }
+}
+
+void YSignalGenerator::UpdateFromBlock(bool offline)
+{
+    WorkerState* state = worker.get();
+    if (state == nullptr)
+    {
+        if (IsUpdatePending())
+            Update(true);
+        return;
+    }
+    const bool requested =
+        updatePending.load(std::memory_order_acquire) && updatePending.exchange(false, std::memory_order_acq_rel);
+    if (offline)
+    {
+        if (IsCommitUnrendered())
+            RenderSnapshot();
+    }
+    else if (requested)
+    {
+        // Refused while queued (that run takes the newest snapshot); a running render runs once
+        // more. The task has no other follow-up, so this never throws; no lock, no allocation.
+        state->scheduler.AddTask(&state->task, kRenderPriority, true);
+    }
+    SwapInRender();
+}
+
+YSignalGenerator::RenderInputs YSignalGenerator::LiveInputs(RenderSet& set) noexcept
+{
+    return RenderInputs{Normalize,
+                        Invert,
+                        hasCustomSample,
+                        customSample,
+                        StepCount,
+                        StepTypes,
+                        StepBaseLowest,
+                        Fundamental,
+                        TransformEnable,
+                        AmplitudeTransformEnable,
+                        HarmonicCount,
+                        &set.customEvaluator,
+                        &set.transformEvaluator,
+                        &set.amplitudeEvaluator,
+                        &customShape,
+                        &transformCurve,
+                        &amplitudeCurve,
+                        nullptr};
+}
+
+YSignalGenerator::RenderInputs YSignalGenerator::SnapshotInputs(Snapshot& s) noexcept
+{
+    return RenderInputs{s.normalize,
+                        s.invert,
+                        s.hasCustomSample,
+                        s.customSample.get(),
+                        s.stepCount,
+                        s.stepTypes,
+                        s.stepBaseLowest,
+                        s.fundamental,
+                        s.transformEnable,
+                        s.amplitudeTransformEnable,
+                        s.harmonicCount,
+                        &s.customEvaluator,
+                        &s.transformEvaluator,
+                        &s.amplitudeEvaluator,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        s.curveErrors};
 }
 
 void YSignalGenerator::RenderTo(float* out)
@@ -366,11 +621,13 @@ void YSignalGenerator::RenderTo(float* out)
     {
         if (harmonicsDirty.exchange(false))
             GenerateHarmonics(editedHarmonics);
-        RenderHarmonicsWith(EditorSet(), editedHarmonics, out);
+        RenderSet& set = EditorSet();
+        RenderHarmonicsWith(set, LiveInputs(set), editedHarmonics, out);
     }
     else if (mode == kShapeMode)
     {
-        RenderShapeWith(EditorSet(), editedShape, out);
+        RenderSet& set = EditorSet();
+        morphFraction.store(RenderShapeWith(set, LiveInputs(set), editedShape, out), std::memory_order_relaxed);
     }
 }
 
@@ -387,20 +644,27 @@ void YSignalGenerator::SetDisplayPosition(double position) noexcept
 void YSignalGenerator::RenderShape(ShapeSettings& settings, float* out)
 {
     YScopedLock hold(renderToLock);
-    RenderShapeWith(EditorSet(), settings, out);
+    RenderSet& set = EditorSet();
+    morphFraction.store(RenderShapeWith(set, LiveInputs(set), settings, out), std::memory_order_relaxed);
 }
 
 void YSignalGenerator::RenderSteps(const ShapeSettings& settings, float* out, double depth) const
 {
+    RenderStepsWith(StepCount, StepTypes, StepBaseLowest, settings, out, depth);
+}
+
+void YSignalGenerator::RenderStepsWith(int32_t stepCount, const int32_t* stepTypes, bool stepBaseLowest,
+                                       const ShapeSettings& settings, float* out, double depth)
+{
     const YSignalShapeTables& shapes = InitSignalShapeTables();
-    const int32_t count = std::clamp(StepCount, 1, kMaxSteps);
+    const int32_t count = std::clamp(stepCount, 1, kMaxSteps);
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t start = static_cast<int32_t>(std::floor(static_cast<double>(k) * N / count));
         const int32_t end = static_cast<int32_t>(std::floor(static_cast<double>(k + 1) * N / count));
         const int32_t length = end - start;
         const double d = settings.steps[k] * depth;
-        int32_t type = StepTypes[k];
+        int32_t type = stepTypes[k];
         if (type < 0 || type >= YSignalShapeTables::kStepShapeCount)
             type = 0;
         if (type == 0)
@@ -413,19 +677,43 @@ void YSignalGenerator::RenderSteps(const ShapeSettings& settings, float* out, do
         for (int32_t j = 0; j < length; ++j)
         {
             const double v = shape[j * YSignalShapeTables::kStepSize / length];
-            out[start + j] = static_cast<float>(StepBaseLowest ? v * (d + 1.0) - 1.0 : v * d);
+            out[start + j] = static_cast<float>(stepBaseLowest ? v * (d + 1.0) - 1.0 : v * d);
         }
     }
 }
 
-void YSignalGenerator::RenderShapeWith(RenderSet& set, ShapeSettings& settings, float* out)
+namespace
 {
-    const YSignalShapeTables& shapes = InitSignalShapeTables();
+
+// The evaluator of a curve as a render uses it: prepared from the live curve, or a snapshot's
+// prepared one (its preparation's exception thrown again).
+YEnvelopeEvaluator& PreparedCurve(YEnvelopeEvaluator& evaluator, YEnvelope* curve, const std::exception_ptr* errors,
+                                  int32_t which)
+{
+    if (curve != nullptr)
+        evaluator.Prepare(*curve, false, false);
+    else if (errors != nullptr && errors[which] != nullptr)
+        std::rethrow_exception(errors[which]);
+    return evaluator;
+}
+
+} // namespace
+
+void YSignalGenerator::LimitShapeSettings(ShapeSettings& settings, bool customSampleLoaded) noexcept
+{
     double p = settings.position;
     if (!std::isfinite(p))
         p = YSignalShapeTables::kSinePosition;
-    p = std::clamp(p, 0.0, 15.0);
-    settings.position = p;
+    settings.position = std::clamp(p, 0.0, 15.0);
+    if (!customSampleLoaded)
+        settings.sampleDepth = 0.0;
+}
+
+double YSignalGenerator::RenderShapeWith(RenderSet& set, const RenderInputs& inputs, ShapeSettings& settings, float* out)
+{
+    const YSignalShapeTables& shapes = InitSignalShapeTables();
+    LimitShapeSettings(settings, inputs.hasCustomSample);
+    const double p = settings.position;
     int32_t index = static_cast<int32_t>(p);
     double f = p - index;
     if (index >= 15)
@@ -433,37 +721,37 @@ void YSignalGenerator::RenderShapeWith(RenderSet& set, ShapeSettings& settings, 
         index = 14;
         f = 1.0;
     }
-    morphFraction = f;
-    if (!hasCustomSample)
-        settings.sampleDepth = 0.0;
     const double E = settings.envelopeDepth;
     const double S = settings.stepDepth;
     const double C = settings.sampleDepth;
-    const bool sampleLayer = hasCustomSample && C >= 1e-5;
+    const bool sampleLayer = inputs.hasCustomSample && C >= 1e-5;
     const bool envelopeOn = E >= 1e-5;
     const bool stepsOn = S >= 1e-5;
     float* w0 = set.w0;
     float* w2 = set.w2;
 
     const auto renderCustom = [&](float* target) {
-        set.customEvaluator.Prepare(customShape, false, false);
-        set.customEvaluator.EvaluateRamp(target, 0.0, 1.0 / N, N);
+        PreparedCurve(*inputs.customEvaluator, inputs.customCurve, inputs.curveErrors, 0)
+            .EvaluateRamp(target, 0.0, 1.0 / N, N);
+    };
+    const auto renderSteps = [&](float* target) {
+        RenderStepsWith(inputs.stepCount, inputs.stepTypes, inputs.stepBaseLowest, settings, target, S);
     };
 
-    if (hasCustomSample && C >= 0.99999)
+    if (inputs.hasCustomSample && C >= 0.99999)
     {
-        std::memcpy(w0, customSample, sizeof(float) * N);
+        std::memcpy(w0, inputs.customSample, sizeof(float) * N);
     }
     else if (stepsOn && S >= 0.99999 && !sampleLayer)
     {
-        RenderSteps(settings, w0, S);
+        renderSteps(w0);
     }
     else if (envelopeOn && E >= 0.99999 && !sampleLayer)
     {
         renderCustom(w0);
         if (stepsOn)
         {
-            RenderSteps(settings, w2, S);
+            renderSteps(w2);
             YVectorKernels::WeightedSum(w0, w2, w0, N, static_cast<float>(S), static_cast<float>(1.0 - S));
         }
     }
@@ -478,16 +766,18 @@ void YSignalGenerator::RenderShapeWith(RenderSet& set, ShapeSettings& settings, 
         }
         if (stepsOn)
         {
-            RenderSteps(settings, w2, S);
+            renderSteps(w2);
             YVectorKernels::WeightedSum(w0, w0, w2, N, static_cast<float>(1.0 - S), static_cast<float>(S));
         }
         if (sampleLayer)
-            YVectorKernels::WeightedSum(w0, w0, customSample, N, static_cast<float>(1.0 - C), static_cast<float>(C));
+            YVectorKernels::WeightedSum(w0, w0, inputs.customSample, N, static_cast<float>(1.0 - C), static_cast<float>(C));
     }
-    ApplyOperations(set, settings, out);
+    ApplyOperations(set, inputs, settings, out);
+    return f;
 }
 
-void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& settings, float* out)
+void YSignalGenerator::ApplyOperations(RenderSet& set, const RenderInputs& inputs, const ShapeSettings& settings,
+                                       float* out)
 {
     float* w0 = set.w0;
     float* w1 = set.w1;
@@ -566,9 +856,9 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
     if (anyHarmonic)
     {
         copyToW1();
-        if (std::abs(Fundamental - 1.0) >= 1e-10)
+        if (std::abs(inputs.fundamental - 1.0) >= 1e-10)
         {
-            const float gain = static_cast<float>(Fundamental);
+            const float gain = static_cast<float>(inputs.fundamental);
             for (int32_t n = 0; n < N; ++n)
                 w0[n] *= gain;
         }
@@ -596,11 +886,11 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
         }
     }
     // 6. Transform: reads the wave at positions given by the transform curve.
-    if (TransformEnable)
+    if (inputs.transformEnable)
     {
         copyToW1();
-        set.transformEvaluator.Prepare(transformCurve, false, false);
-        set.transformEvaluator.EvaluateRamp(w2, 0.0, 1.0 / 8191.0, N);
+        PreparedCurve(*inputs.transformEvaluator, inputs.transformCurve, inputs.curveErrors, 1)
+            .EvaluateRamp(w2, 0.0, 1.0 / 8191.0, N);
         for (int32_t n = 0; n < N; ++n)
         {
             const float x = std::clamp(w2[n], 0.0f, 1.0f);
@@ -614,7 +904,7 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
         set.smoothing.Apply(w0, w0, N, true);
     }
     // 8. Normalisation, with at most a gain of 10.
-    if (Normalize)
+    if (inputs.normalize)
     {
         const float gain = 1.0f / std::max(PeakOf(w0, N), 0.1f);
         for (int32_t n = 0; n < N; ++n)
@@ -625,10 +915,10 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
         std::memcpy(out, w0, sizeof(float) * N);
     }
     // 9. Amplitude transform.
-    if (AmplitudeTransformEnable)
+    if (inputs.amplitudeTransformEnable)
     {
-        set.amplitudeEvaluator.Prepare(amplitudeCurve, false, false);
-        set.amplitudeEvaluator.EvaluateBuffer(out, out, N);
+        PreparedCurve(*inputs.amplitudeEvaluator, inputs.amplitudeCurve, inputs.curveErrors, 2)
+            .EvaluateBuffer(out, out, N);
     }
     // 10. Post scaling, then wrap or clamp into [-1, 1].
     if (settings.PostEnable)
@@ -647,7 +937,7 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
         }
     }
     // 11. Invert.
-    if (Invert)
+    if (inputs.invert)
         YVectorKernels::NegateInPlace(out, N);
     // Nothing non-finite leaves a render.
     for (int32_t n = 0; n < N; ++n)
@@ -663,14 +953,16 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const ShapeSettings& sett
 void YSignalGenerator::RenderHarmonics(const HarmonicsSettings& settings, float* out)
 {
     YScopedLock hold(renderToLock);
-    RenderHarmonicsWith(EditorSet(), settings, out);
+    RenderSet& set = EditorSet();
+    RenderHarmonicsWith(set, LiveInputs(set), settings, out);
 }
 
-void YSignalGenerator::RenderHarmonicsWith(RenderSet& set, const HarmonicsSettings& settings, float* out)
+void YSignalGenerator::RenderHarmonicsWith(RenderSet& set, const RenderInputs& inputs, const HarmonicsSettings& settings,
+                                           float* out)
 {
     float* spectrum = set.w0;
     std::memset(spectrum, 0, sizeof(float) * N);
-    const int32_t count = std::clamp(HarmonicCount, 1, kHarmonicCount);
+    const int32_t count = std::clamp(inputs.harmonicCount, 1, kHarmonicCount);
     for (int32_t k = 0; k < count; ++k)
     {
         const float m = settings.magnitudes[k];
@@ -689,13 +981,13 @@ void YSignalGenerator::RenderHarmonicsWith(RenderSet& set, const HarmonicsSettin
     }
     const float peak = PeakOf(spectrum, N);
     float gain = 1.0f;
-    if (Normalize)
+    if (inputs.normalize)
         gain = peak > 1e-10f ? 1.0f / peak : 1.0f;
     else
         gain = 4096.0f * peak > 1.0f ? 1.0f / peak : 4096.0f;
     for (int32_t n = 0; n < N; ++n)
         out[n] = spectrum[n] * gain;
-    if (Invert)
+    if (inputs.invert)
         YVectorKernels::NegateInPlace(out, N);
 }
 
@@ -838,6 +1130,7 @@ void YSignalGenerator::AnalyzeHarmonics(const float* source, float* magnitudes, 
     float angle[kHarmonicCount];
     {
         YScopedLock hold(lock);
+        YScopedLock render(renderLock);
         float* work = updateSet->w2;
         std::memcpy(work, source, sizeof(float) * N);
         updateSet->fft.Forward(work);

@@ -8,11 +8,13 @@
 #include "dsp/YFFT.h"
 #include "dsp/YSmoothingFilter.h"
 #include "module/YEvent.h"
+#include "module/YTask.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 namespace corvale
@@ -21,6 +23,7 @@ namespace corvale
 class YSignalGenerator;
 class YSampleBuffer;
 class YStoreContext;
+class YTaskScheduler;
 
 // What the generator's events carry: the generator that changed.
 struct YSignalGeneratorEventPayload
@@ -50,9 +53,12 @@ class YLFOShape;
 //
 // Threads: the editor (GUI thread) changes the edited copies of the settings and commits them;
 // Update renders the committed copy under the generator lock into the idle one of two tables and
-// publishes it through an atomic pointer, so readers on any thread take GetTable() once per block.
-// After construction Update allocates nothing and, with noWait, waits on nothing: it may run on
-// the audio thread. RenderTo (GUI) has its own work memory.
+// publishes it through an atomic word, so readers on any thread take GetTable() once per block.
+// After construction Update allocates nothing and, with noWait, waits on nothing. An owner whose
+// block plays the table (the LFO) turns on RenderOnWorker: each commit then takes a snapshot of
+// what a render reads on the committing thread, a worker of the task scheduler renders it into
+// the idle table, and the block only asks for the render and swaps the finished table in
+// (UpdateFromBlock). RenderTo (GUI) has its own work memory.
 class YSignalGenerator : public YPresetTarget
 {
 public:
@@ -163,23 +169,49 @@ public:
     // Restores every default; with commitAndUpdate it then commits and updates.
     void Reset(bool commitAndUpdate);
     // Copies the edited shape settings, harmonics and harmonics-generator settings over the
-    // rendering copies and marks the table for the next Update. No lock, no render.
+    // rendering copies and marks the table for the next Update. No render; on a generator that
+    // renders on a worker it also takes the snapshot the worker renders (under the render lock,
+    // allocating where a custom sample or a curve needs room). Not on the audio thread.
     void CommitState();
     // Renders the rendering copy into the idle table, fills its guard samples, publishes it and
     // posts the changed event. Waits for the generator lock, or with noWait only tries it and
-    // answers false when it is busy (the table stays due). Audio thread with noWait.
+    // answers false when it is busy (the table stays due). Not on the audio thread of a generator
+    // that renders on a worker (it shares the render memory with the worker).
     bool Update(bool noWait = false);
-    // Whether a commit or load is waiting for Update.
+    // Whether a commit or load is waiting for Update (or, rendering on a worker, for a block to
+    // ask for its render).
     bool IsUpdatePending() const noexcept { return updatePending.load(std::memory_order_acquire); }
+
+    // From now on commits are rendered by a worker of the scheduler (null: the process's main
+    // one, its workers started when none run) when a block asks for them. Once, on a set-up path
+    // before the first block; a commit still due is taken at once.
+    void RenderOnWorker(YTaskScheduler* scheduler = nullptr);
+    bool IsRenderingOnWorker() const noexcept { return worker != nullptr; }
+    // The block's update. Rendering on a worker: asks for the render of a new commit and swaps a
+    // finished table in; until it lands the previous table stays. Realtime this takes no lock and
+    // allocates nothing; offline (no deadline, and a bounce must not depend on a worker's speed)
+    // it renders a commit that has not landed inside the block, waiting for a render in progress.
+    // Otherwise an Update(true) when one is due. Audio thread.
+    void UpdateFromBlock(bool offline);
+    // Whether a commit has not reached the table yet. Any thread.
+    bool IsCommitUnrendered() const noexcept
+    {
+        return committedGeneration.load(std::memory_order_acquire) > publishedGeneration.load(std::memory_order_acquire);
+    }
+    // Whether the worker's render task is queued or running (tests and benchmarks).
+    bool IsWorkerRenderBusy() const noexcept;
     // Renders the edited copy into a caller's 8192 floats: no lock, no guards, no event. GUI.
     void RenderTo(float* out);
 
     // The published table: 8192 samples with guard samples at -1, 8192 and 8193. Any thread.
-    const float* GetTable() const noexcept { return table.load(std::memory_order_acquire); }
+    const float* GetTable() const noexcept
+    {
+        return SlotTable(int32_t(tableSlots.load(std::memory_order_acquire) & kPublishedBit));
+    }
     // The two derived values kept beside the table pointer (1 and 8192).
     double GetTableScale() const noexcept { return tableScale; }
     double GetTableLength() const noexcept { return tableLength; }
-    double GetMorphFraction() const noexcept { return morphFraction; }
+    double GetMorphFraction() const noexcept { return morphFraction.load(std::memory_order_relaxed); }
 
     // The lock every render into the table runs under: the generator's own unless an owner
     // points it at one of its own (null restores the own lock).
@@ -311,10 +343,115 @@ private:
         void Reserve(int32_t customPoints, int32_t transformPoints, int32_t amplitudePoints);
     };
 
-    void RenderShapeWith(RenderSet& set, ShapeSettings& settings, float* out);
-    void RenderHarmonicsWith(RenderSet& set, const HarmonicsSettings& settings, float* out);
+    // What one render reads besides its shape or harmonics settings: the generator's own members
+    // (Update and the editor's renders) or a commit's snapshot (the worker).
+    struct RenderInputs
+    {
+        bool normalize;
+        bool invert;
+        bool hasCustomSample;
+        const float* customSample;
+        int32_t stepCount;
+        const int32_t* stepTypes;
+        bool stepBaseLowest;
+        double fundamental;
+        bool transformEnable;
+        bool amplitudeTransformEnable;
+        int32_t harmonicCount;
+        // The evaluators of the three curves. With the curves given they are prepared from them
+        // where the render uses them (a live render); without, they are prepared already (a
+        // snapshot's), and what preparing one threw is thrown again where the render uses it.
+        YEnvelopeEvaluator* customEvaluator;
+        YEnvelopeEvaluator* transformEvaluator;
+        YEnvelopeEvaluator* amplitudeEvaluator;
+        YEnvelope* customCurve;
+        YEnvelope* transformCurve;
+        YEnvelope* amplitudeCurve;
+        const std::exception_ptr* curveErrors;
+    };
+
+    // What the render of one commit reads, taken by the committing thread; the render lock
+    // guards it.
+    struct Snapshot
+    {
+        uint64_t generation = 0;
+        // Taken and not rendered yet.
+        bool fresh = false;
+        int32_t mode = kShapeMode;
+        bool normalize = true;
+        bool invert = false;
+        bool interpolate10 = true;
+        bool hasCustomSample = false;
+        bool stepBaseLowest = true;
+        bool transformEnable = false;
+        bool amplitudeTransformEnable = false;
+        int32_t stepCount = 8;
+        int32_t harmonicCount = 32;
+        double fundamental = 1.0;
+        int32_t stepTypes[kMaxSteps] = {};
+        ShapeSettings shape;
+        HarmonicsSettings harmonics;
+        // Made at the first commit with a custom sample.
+        std::unique_ptr<float[]> customSample;
+        YEnvelopeEvaluator customEvaluator;
+        YEnvelopeEvaluator transformEvaluator;
+        YEnvelopeEvaluator amplitudeEvaluator;
+        std::exception_ptr curveErrors[3];
+    };
+
+    // The worker's run: renders the snapshot.
+    class RenderTask final : public YTask
+    {
+    public:
+        explicit RenderTask(YSignalGenerator& owner) noexcept : generator(owner) {}
+        void Execute(YTaskScheduler& scheduler, YThread& worker) override;
+
+    private:
+        YSignalGenerator& generator;
+    };
+
+    struct WorkerState
+    {
+        WorkerState(YSignalGenerator& owner, YTaskScheduler& taskScheduler) : task(owner), scheduler(taskScheduler) {}
+        Snapshot snapshot;
+        RenderTask task;
+        YTaskScheduler& scheduler;
+    };
+
+    // The table word: bit 0 the published table, bit 1 set while the other table holds a
+    // finished render the block has not swapped in yet.
+    static constexpr uint32_t kPublishedBit = 1;
+    static constexpr uint32_t kReadyBit = 2;
+
+    const float* SlotTable(int32_t slot) const noexcept { return tableMemory.get() + 1 + slot * (kTableSize + 3); }
+    float* SlotTable(int32_t slot) noexcept { return tableMemory.get() + 1 + slot * (kTableSize + 3); }
+    // The table a render may write: the unpublished one, a finished render waiting there taken
+    // back. Under the render lock.
+    int32_t TakeIdleSlot() noexcept;
+    // The generation of the published table only grows.
+    void RaisePublishedGeneration(uint64_t generation) noexcept;
+    // The block's swap of a finished render.
+    void SwapInRender() noexcept;
+    // The worker's render (or the offline block's): the snapshot, when it is newer than the table,
+    // into the idle table, marked finished for the block.
+    void RenderSnapshot() noexcept;
+    // The snapshot of the rendering copies and the members a render reads; the settings that
+    // Update writes back (the limited morph position, generated harmonics) are written back here.
+    // Under the render lock.
+    void TakeSnapshot();
+
+    RenderInputs LiveInputs(RenderSet& set) noexcept;
+    static RenderInputs SnapshotInputs(Snapshot& snapshot) noexcept;
+    static void LimitShapeSettings(ShapeSettings& settings, bool customSampleLoaded) noexcept;
+    static void RenderStepsWith(int32_t stepCount, const int32_t* stepTypes, bool stepBaseLowest,
+                                const ShapeSettings& settings, float* out, double depth);
+    // Answers the morph fraction of the render.
+    static double RenderShapeWith(RenderSet& set, const RenderInputs& inputs, ShapeSettings& settings, float* out);
+    static void RenderHarmonicsWith(RenderSet& set, const RenderInputs& inputs, const HarmonicsSettings& settings,
+                                    float* out);
+    static void ApplyOperations(RenderSet& set, const RenderInputs& inputs, const ShapeSettings& settings, float* out);
+    static void FillGuards(float* out, bool interpolate) noexcept;
     void GenerateHarmonicsLocked(HarmonicsSettings& settings);
-    void ApplyOperations(RenderSet& set, const ShapeSettings& settings, float* out);
     void ReserveEvaluators();
     void OnPresetLoaded(const YPresetManagerEventPayload& payload);
     void PostSettingsChanged();
@@ -322,13 +459,19 @@ private:
 
     YSharedExclusiveLock ownLock;
     YLockable* lock = &ownLock;
-    // Two tables of 8195 floats; the published one is the one table points into.
+    // Two tables of 8195 floats; tableSlots names the published one.
     std::unique_ptr<float[]> tableMemory;
-    std::atomic<float*> table{nullptr};
+    std::atomic<uint32_t> tableSlots{0};
     std::atomic<bool> updatePending{false};
+    // Commits counted, and the commit the published table renders.
+    std::atomic<uint64_t> committedGeneration{0};
+    std::atomic<uint64_t> publishedGeneration{0};
+    // What a worker's finished render in each table renders; written before the ready bit.
+    uint64_t slotGeneration[2] = {};
+    double slotMorphFraction[2] = {};
     double tableScale = 1.0;
     double tableLength = 8192.0;
-    double morphFraction = 0.0;
+    std::atomic<double> morphFraction{0.0};
     std::atomic<double> displayPosition{-1.0};
 
     // The editor's set, made at the first editor render (a generator nobody looks at needs only
@@ -342,6 +485,10 @@ private:
     std::unique_ptr<RenderSet> editorSet;
     int32_t editorReserve[3] = {};
     YCriticalSection renderToLock;
+    // Guards Update's set and the snapshot between Update, the commits and the worker; never
+    // taken by a realtime block. Inside the generator lock where both are held.
+    YCriticalSection renderLock;
+    std::unique_ptr<WorkerState> worker;
 
     YPresetManager presetManager;
     YString statusText;

@@ -117,6 +117,9 @@ YAudioPlugin::YLFO::YLFO(YAudioPlugin* owner) : YParameterLinkOwner(owner)
     tempoSync.UpdateLength();
     Subscribe();
     CreateMeters();
+    // The shape's renders with every operation take several blocks' share of the audio thread:
+    // the block only asks for them and swaps the finished table in.
+    generator.RenderOnWorker();
 }
 
 YAudioPlugin::YLFO::~YLFO()

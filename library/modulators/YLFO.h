@@ -203,7 +203,8 @@ struct YLFOPitch
 // the GUI or loading thread; Process, ProcessNote and the MIDI reset run on the audio thread,
 // where nothing allocates or waits: the detector and the pitch analyser are made and sized on the
 // set-up, mode-change and load paths, the link lock is only tried (busy: the targets move at the
-// next block).
+// next block), a committed shape is rendered by a worker and swapped in by the block (offline
+// rendered inside the block).
 class YAudioPlugin::YLFO : public YParameterLinkOwner, public YMIDITrigger, public YAudioPlugin::YLFOInterface
 {
 public:

@@ -90,8 +90,9 @@ void YAudioPlugin::YLFO::Process(const float* const* inputs, int32_t n, int32_t 
         phase = 0.0;
     if (!std::isfinite(increment))
         increment = 0.0;
-    if (generator.IsUpdatePending())
-        generator.Update(true);
+    // A committed shape is rendered off the audio thread (offline inside this block) and played
+    // from the block it lands in.
+    generator.UpdateFromBlock(plugin->IsRenderingOffline());
     double position;
     if (triggerEnabled && singleShot)
         position = std::clamp(phase, 0.0, singleShotReset ? 1.0 : 0.9998779296875);

@@ -9,6 +9,7 @@
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "plugin/YPluginConfiguration.h"
+#include "plugin/YSleepInputs.h"
 
 #include <algorithm>
 #include <array>
@@ -580,6 +581,8 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
 
     const int32_t count = channels.Count();
     const bool anyStage = gatePanel.IsOn() || stagePanel[0].IsOn() || stagePanel[1].IsOn() || customShapeEnabled;
+    // Whether the processor runs decides the consent to sleep.
+    const bool wasBypassed = processor.bypassed;
     if (!anyStage)
     {
         processor.bypassed = true;
@@ -713,6 +716,8 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
     appliedShapeCounter = graphEnvelope.GetChangeCounter();
     processor.Setup(settings);
     latencySamples.store(processor.bypassed ? 0 : processor.lookAheadDelay, std::memory_order_relaxed);
+    if (processor.bypassed != wasBypassed)
+        NoteSleepInputChanged();
     for (int32_t c = 0; c < count; ++c)
     {
         YDynamicsChannel& channel = channels[c];

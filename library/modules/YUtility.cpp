@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "module/YSharedResources.h"
+#include "plugin/YSleepInputs.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -343,8 +344,13 @@ void YUtility::DeferredSetup()
             RequestDeferredSetup();
         }
     }
-    expressionActive.store(expressionPanel.IsOn() && activeExpression != nullptr && activeExpression->root != nullptr,
-                           std::memory_order_release);
+    // Whether an expression sounds decides the consent to sleep.
+    const bool active = expressionPanel.IsOn() && activeExpression != nullptr && activeExpression->root != nullptr;
+    if (expressionActive.load(std::memory_order_relaxed) != active)
+    {
+        expressionActive.store(active, std::memory_order_release);
+        NoteSleepInputChanged();
+    }
 }
 
 // --- Latency and tail ---

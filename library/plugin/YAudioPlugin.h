@@ -197,7 +197,20 @@ public:
     // one tries again). A modular host compiles its routing here.
     virtual bool MayReportLatency() { return true; }
     virtual int32_t GetSleepTail() const { return 0; }
+    // Whether the plug-in consents to sleep on silence. A sleeping plug-in keeps the answer while
+    // it does not process and no sleep input change is noted (YSleepInputs.h): an override that
+    // reads more than on/off switches, the effects it holds and what a set-up makes notes the
+    // changes of the rest itself.
     virtual bool MaySleep() const { return true; }
+    // Whether nothing of the plug-in's own moves the parameter while it sleeps (the chain's
+    // meters, fed only while it processes): a sleeping plug-in's meters that follow such targets
+    // rest. Only the plug-in's set-up, its slots and host changes (all noted as sleep input
+    // changes) make or move these.
+    virtual bool HoldsWhileAsleep(const YParameter& parameter) const
+    {
+        (void)parameter;
+        return false;
+    }
     // Runs the deferred set-up when one is pending.
     virtual void RunDeferredSetup();
     // Appends the plug-in itself (the modular host adds its processors).
@@ -447,6 +460,9 @@ public:
     }
     // Computes the modulation flags, the sub-block limit and the modulation step of the block.
     virtual void UpdateModulationState();
+    // Its part for the multiparameters: whether their block steps and meters are due, with the
+    // meter list; answers whether a block step is.
+    bool UpdateMultiParameterActivity();
     // The block's modulation step and sub-block limit, from whether something moves in it.
     void FinishModulationState(bool busy);
     virtual void ProcessBypassed(float* buffer, int32_t n, bool flag)
@@ -869,6 +885,11 @@ protected:
     // The multiparameters' steps of a block of n samples: each one's meter update and block step
     // when due, in list order.
     void StepMultiParameters(int32_t n);
+    // The same in an asleep block, where the meters mostly rest: once a pass found every meter's
+    // reading unmoved on a target that holds while asleep, the blocks leave the meters alone until
+    // something could move one (a sleep input change, a multiparameter change, an editor shown,
+    // a block step of the multiparameters, an arpeggiator).
+    void StepMultiParametersAsleep(int32_t n);
     void ProcessAudio_Finish();
     // The block under the locks; answers whether the outputs leave already bounded (a bypass
     // passing the input through bounds it on the way).
@@ -878,6 +899,12 @@ protected:
     // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
     void BoundOutputs(float** outputs, int32_t n) const noexcept;
     bool AreInputsSilent(float** inputs, int32_t n) const noexcept;
+    // Whether a sleeping plug-in may stay asleep for another silent block: the consent of the last
+    // walk (ConsentToSleep) while no sleep input changed since it began and no block was processed
+    // after it (processing moves the effects' own state), else a new walk. Audio thread.
+    bool MayStayAsleep();
+    // MaySleep, with the answer kept for MayStayAsleep. Audio thread.
+    bool ConsentToSleep();
     void Wake() noexcept;
     // The wake of the block path: sleeping cleared, silence countdown restarted.
     void MarkAwake() noexcept;
@@ -911,6 +938,15 @@ protected:
     std::atomic<bool> wakeRequested{false};
     int32_t silenceCountdown = 0;
     bool tailRequested = false;
+    // The consent of the last MaySleep walk while it holds (see MayStayAsleep), and the count of
+    // sleep input changes when that walk began.
+    bool sleepConsentKept = false;
+    uint32_t sleepConsentChanges = 0;
+    // Whether the meters rest (see StepMultiParametersAsleep), with the counts of sleep input
+    // and multiparameter changes when the pass that found them so began.
+    bool metersAtRest = false;
+    uint32_t meterRestSleepChanges = 0;
+    uint32_t meterRestMultiParameterChanges = 0;
     // Set by the block entry when the latency re-check is due; served on the GUI thread.
     std::atomic<bool> latencyCheckRequested{false};
     int32_t subBlockLimit = 1024;

@@ -1,6 +1,7 @@
 // Edits, automation, gestures and the interpolation of YAudioPluginBase.
 
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
@@ -171,6 +172,8 @@ void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double v
     }
     if (!parameter->SetNormalizedValue(value))
         return;
+    // A sleeping plug-in's meters may follow the parameter.
+    NoteSleepInputChanged();
     if ((parameter->Flags & YParameter::kImmediate) == 0 && !notProcessedSinceSetup)
     {
         QueueEdit(position, index, value);

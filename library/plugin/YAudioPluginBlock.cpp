@@ -2,6 +2,7 @@
 // and automation steps, the transport and the update pass.
 
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
@@ -184,8 +185,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         bool bound = false;
         try
         {
-            const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
-            if (wakeRequested.exchange(false, std::memory_order_acq_rel))
+            // Read first: the exchange is a locked instruction, needed only when a wake was asked.
+            if (wakeRequested.load(std::memory_order_relaxed) && wakeRequested.exchange(false, std::memory_order_acq_rel))
                 MarkAwake();
             const uint8_t flags5 = options.editorFlags[4];
             const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
@@ -193,16 +194,22 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                                    ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
             // A plug-in that makes sound of its own (a generator, an expression without an input
             // term) never stays asleep, also not on the first silent block after a set-up.
-            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MaySleep())
+            if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MayStayAsleep())
             {
                 // Asleep: silence out; the transport and the control-rate features still move on.
                 ClearOutputs(outputs, n, std::max(GetBusStride(), GetProcessingChannelCount()));
                 UpdateTransport(transport);
                 lastHostBlockLength = n;
                 ProcessBypassEdgeAsleep(n);
-                UpdateModulationState();
+                // Of the modulation state only the multiparameters' activity serves an asleep
+                // block; a processed block computes the rest before it reads it. The arpeggiator's
+                // notes reach the handlers as in a processed block, with the whole state.
+                if (arpeggiator != nullptr)
+                    UpdateModulationState();
+                else
+                    UpdateMultiParameterActivity();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
-                StepMultiParameters(samples);
+                StepMultiParametersAsleep(samples);
                 if (arpeggiator != nullptr)
                 {
                     // Its notes reach the MIDI handlers, which edit parameters as in a processed
@@ -217,6 +224,12 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             {
                 if (IsSleeping())
                     MarkAwake();
+                // The block moves the effects' own state and the meters: the next consent is
+                // asked anew, the meters stepped.
+                sleepConsentKept = false;
+                metersAtRest = false;
+                // Only a processed block runs the children's blocks, which meet the locks here.
+                const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
                 bound = true;
                 if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
@@ -329,6 +342,7 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     try
     {
         const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
+        sleepConsentKept = false;
         return ProcessAsProcessor(inputs, outputs, n);
     }
     catch (const YException&)
@@ -621,6 +635,34 @@ void YAudioPlugin::StepMultiParameters(int32_t n)
             multiParameter->UpdateMeter();
 }
 
+void YAudioPlugin::StepMultiParametersAsleep(int32_t n)
+{
+    // An editor's edits and the block steps reach parameters without a note; a meter list without
+    // room for every multiparameter is not complete.
+    if (multiParameterStepsDue || !meterUpdatesDue || arpeggiator != nullptr || IsEditorShown() ||
+        meterMultiParameters.capacity() < size_t(multiParameters.Count()))
+    {
+        metersAtRest = false;
+        StepMultiParameters(n);
+        return;
+    }
+    // The counts are read before the pass: a change while it runs makes the next block step again.
+    const uint32_t sleepChanges = GetSleepInputChanges().load(std::memory_order_acquire);
+    const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
+    if (metersAtRest && sleepChanges == meterRestSleepChanges && changes == meterRestMultiParameterChanges)
+        return;
+    bool rest = true;
+    for (YMultiParameter* meter : meterMultiParameters)
+    {
+        const YParameter* followed = nullptr;
+        if (meter->UpdateMeter(&followed) || followed == nullptr || !HoldsWhileAsleep(*followed))
+            rest = false;
+    }
+    metersAtRest = rest;
+    meterRestSleepChanges = sleepChanges;
+    meterRestMultiParameterChanges = changes;
+}
+
 void YAudioPlugin::ProcessAudio_Finish() { FeedDisplays(); }
 
 bool YAudioPlugin::SyncModulatorPhase(int32_t group, double& phase, double& increment, int32_t n) noexcept
@@ -654,6 +696,12 @@ void YAudioPlugin::UpdateModulationState()
     for (const YLFOInterface* modulator : modulators)
         anyRunning |= modulator->IsRunning();
     modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
+    const bool stepAsked = UpdateMultiParameterActivity();
+    FinishModulationState(modulationActive || stepAsked);
+}
+
+bool YAudioPlugin::UpdateMultiParameterActivity()
+{
     // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
     // meter the meter flag. A propagation that found a lock busy asks for this once. A walk that
     // found nothing to step holds, with its meter list, until a multiparameter notes a change
@@ -665,10 +713,7 @@ void YAudioPlugin::UpdateModulationState()
     const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
     if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
         changes == walkedMultiParameterChanges && enabled == walkedMultiParametersEnabled)
-    {
-        FinishModulationState(modulationActive);
-        return;
-    }
+        return false;
     multiParameterWalkValid = true;
     walkedMultiParameterChanges = changes;
     walkedMultiParametersEnabled = enabled;
@@ -698,7 +743,7 @@ void YAudioPlugin::UpdateModulationState()
     }
     multiParameterStepsDue = stepAsked;
     meterUpdatesDue = meterAsked;
-    FinishModulationState(modulationActive || stepAsked);
+    return stepAsked;
 }
 
 void YAudioPlugin::FinishModulationState(bool busy)
@@ -803,12 +848,28 @@ bool YAudioPlugin::CheckSilence(float* const* inputs, float* const* outputs, int
         if (silenceCountdown >= 1)
             return false;
     }
-    if (!MaySleep())
+    if (!ConsentToSleep())
         return false;
     silenceCountdown = kSleepMarker;
     sleeping.store(true, std::memory_order_relaxed);
     processingStateChanged = true;
     return true;
+}
+
+bool YAudioPlugin::ConsentToSleep()
+{
+    // The count is read before the walk: a change while it runs makes the next block walk again.
+    const uint32_t changes = GetSleepInputChanges().load(std::memory_order_acquire);
+    sleepConsentKept = MaySleep();
+    sleepConsentChanges = changes;
+    return sleepConsentKept;
+}
+
+bool YAudioPlugin::MayStayAsleep()
+{
+    if (sleepConsentKept && GetSleepInputChanges().load(std::memory_order_acquire) == sleepConsentChanges)
+        return true;
+    return ConsentToSleep();
 }
 
 void YAudioPlugin::ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept

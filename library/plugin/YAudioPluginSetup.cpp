@@ -1,6 +1,7 @@
 // Set-up, oversampling, latency and sleep of YAudioPlugin.
 
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
@@ -214,7 +215,9 @@ void YAudioPlugin::Setup_Locked()
         stateBitsB &= uint8_t(~kDeferredSetupPending);
         ApplyLatency();
 
-        // 14. Sleep: the first silent block after a set-up sleeps at once.
+        // 14. Sleep: the first silent block after a set-up sleeps at once. What the consent to
+        // sleep reads may be new: a sleeping host asks it again.
+        NoteSleepInputChanged();
         if ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr)
             WakeUp();
         silenceCountdown = kSleepMarker;

@@ -19,13 +19,16 @@ namespace
 {
 
 // What a modulator does: its audio thread updates a generator and runs an ADSR voice per block
-// while its GUI side loads settings into both under the owner's lock.
-TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoad)
+// under the owner's lock (tried) while its GUI side loads settings into both under that lock; the
+// generator renders in the block, or on a worker that the block asks and takes the table from.
+void PlayWhileSettingsLoad(bool onWorker)
 {
     YCriticalSection ownerLock;
     auto generator = std::make_unique<YSignalGenerator>();
     auto adsr = std::make_unique<YADSR>();
     generator->SetLock(&ownerLock);
+    if (onWorker)
+        generator->RenderOnWorker();
     adsr->SetLock(&ownerLock);
     adsr->SetSampleRate(48000.0);
     adsr->Update();
@@ -73,7 +76,14 @@ TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoad)
         while (loading.load() || blocks < 1000)
         {
             const int32_t size = 1 + (blocks * 37) % 256;
-            if (generator->IsUpdatePending())
+            ++blocks;
+            // As a plug-in's block: the owner's lock is only tried, and while a load holds it the
+            // block passes.
+            if (!ownerLock.Lock(false, false, false))
+                continue;
+            if (onWorker)
+                generator->UpdateFromBlock(false);
+            else if (generator->IsUpdatePending())
                 generator->Update(true);
             const float* table = generator->GetTable();
             finite &= std::isfinite(table[(blocks * 131) & 8191]);
@@ -88,16 +98,31 @@ TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoad)
             if (blocks % 50 == 30)
                 adsr->Release(voice, 0.0);
             finite &= std::isfinite(adsr->StepVoice(voice, size));
-            ++blocks;
+            ownerLock.Unlock(false);
         }
         EXPECT_REALTIME_CLEAN(checker);
     }
     loader.join();
     EXPECT_TRUE(finite);
     // The last load (harmonics) reaches the table once the audio side updates.
-    while (generator->IsUpdatePending())
-        generator->Update(true);
+    while (generator->IsUpdatePending() || generator->IsCommitUnrendered())
+    {
+        if (onWorker)
+            generator->UpdateFromBlock(false);
+        else
+            generator->Update(true);
+    }
     EXPECT_EQ(generator->mode, YSignalGenerator::kHarmonicsMode);
+}
+
+TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoad)
+{
+    PlayWhileSettingsLoad(false);
+}
+
+TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoadAndAWorkerRenders)
+{
+    PlayWhileSettingsLoad(true);
 }
 
 } // namespace

@@ -214,6 +214,51 @@ TEST(YLFOTest, AnOfflineRenderReadsEachBlocksOwnAnalysis)
     EXPECT_EQ(differing, 0);
 }
 
+// A shape the editor commits is rendered by a worker: realtime the blocks play the previous shape
+// until it lands (within a bounded number of blocks, none allocating or waiting), then the new one
+// as a synchronous render gives it; offline it plays from the block of the commit.
+TEST(YLFOTest, ACommittedShapeIsRenderedByAWorkerAndPlayedOnceItLands)
+{
+    constexpr int32_t kBlock = 64;
+    ModulatorPlugin realtime(0), offline(0), unchanged(0), rendered(0);
+    for (ModulatorPlugin* plugin : {&realtime, &offline, &unchanged, &rendered})
+    {
+        plugin->Start(48000.0, kBlock);
+        plugin->Modulator().frequency.property.Write(3.0);
+    }
+    offline.SetRenderingOffline(true);
+    ASSERT_TRUE(realtime.Modulator().generator.IsRenderingOnWorker());
+    for (ModulatorPlugin* plugin : {&realtime, &offline, &rendered})
+    {
+        YSignalGenerator& g = plugin->Modulator().generator;
+        g.editedShape.position = 9.5;
+        g.editedShape.Skew = 0.4;
+        g.editedShape.smoothness = 0.5;
+        g.CommitState();
+    }
+    ASSERT_TRUE(rendered.Modulator().generator.Update());
+
+    int32_t landedAt = -1;
+    for (int32_t block = 0; block < 4000 && (landedAt < 0 || block < landedAt + 50); ++block)
+    {
+        {
+            test::YRealtimeChecker checker;
+            realtime.Modulator().Process(nullptr, kBlock, 2);
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (ModulatorPlugin* plugin : {&offline, &unchanged, &rendered})
+            plugin->Modulator().Process(nullptr, kBlock, 2);
+        ASSERT_EQ(offline.Modulator().lastValue, rendered.Modulator().lastValue) << block;
+        if (landedAt < 0 && !realtime.Modulator().generator.IsCommitUnrendered())
+            landedAt = block;
+        const double expected = (landedAt >= 0 ? rendered : unchanged).Modulator().lastValue;
+        ASSERT_EQ(realtime.Modulator().lastValue, expected) << block;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_GE(landedAt, 0);
+    EXPECT_NE(unchanged.Modulator().lastValue, rendered.Modulator().lastValue);
+}
+
 TEST(YLFOTest, TheAnalyserSizeFollowsTheRateAndTheAccuracyTheOverlap)
 {
     struct Case

@@ -427,6 +427,7 @@ void YAudioPluginModular::RemoveProcessor(Processor* processor)
         {
             slots.RemoveAt(i);
             delete processor;
+            NoteSleepInputChanged();
             return;
         }
     }

@@ -22,6 +22,7 @@ void YAudioPluginWithFX::DeleteSlots() noexcept
     for (int32_t i = slots.Count() - 1; i >= 0; --i)
         delete slots[i];
     slots.Clear(false, true);
+    NoteSleepInputChanged();
 }
 
 YPluginCreateInfo YAudioPluginWithFX::GetCreationRecord() const
@@ -174,6 +175,8 @@ int32_t YAudioPluginWithFX::GetSleepTail() const
 
 bool YAudioPluginWithFX::MaySleep() const
 {
+    // What this reads changes only where a sleep input change is noted (the switches, the slots,
+    // their effects, set-ups), so that a sleeping host can keep the answer (MayStayAsleep).
     // The slot's own switch first (a plain read, off in most slots), then the effect's answer,
     // which is mostly yes and settles the slot; only a no asks whether the slot runs the effect.
     for (const YSubPluginSlot* slot : slots)
@@ -184,6 +187,16 @@ bool YAudioPluginWithFX::MaySleep() const
             return false;
     }
     return true;
+}
+
+bool YAudioPluginWithFX::HoldsWhileAsleep(const YParameter& parameter) const
+{
+    for (const YSubPluginSlot* slot : slots)
+    {
+        if (slot->IsMeter(parameter))
+            return true;
+    }
+    return YAudioPlugin::HoldsWhileAsleep(parameter);
 }
 
 void YAudioPluginWithFX::BroadcastValue(int32_t value)

@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/modular/YSubPluginSlot.h"
 
 #include <cstdint>
@@ -60,6 +61,8 @@ public:
     int32_t GetSleepTail() const override;
     // No sleep while an active, switched-on effect that is not bypassed refuses it.
     bool MaySleep() const override;
+    // The slots' meters hold: the chain feeds them only while it processes.
+    bool HoldsWhileAsleep(const YParameter& parameter) const override;
     void BroadcastValue(int32_t value) override;
     int32_t SumValues(int32_t first, int32_t second) override;
     // Rebuilds every effect's parameter set, then the host's, each with its replacement log.
@@ -80,7 +83,11 @@ public:
     int32_t GetSlotCount() const noexcept { return slots.Count(); }
     YSubPluginSlot* GetSlot(int32_t index) const noexcept { return slots[index]; }
     // Appends a slot the host takes over (Initialize with append does this).
-    void AppendSlot(YSubPluginSlot* slot) { slots.Add(slot); }
+    void AppendSlot(YSubPluginSlot* slot)
+    {
+        slots.Add(slot);
+        NoteSleepInputChanged();
+    }
     // Deletes every slot and empties the list.
     void DeleteSlots() noexcept;
 

@@ -98,6 +98,8 @@ void YSubPluginSlot::InitializeWith(YAudioPluginWithFX& owner, const YString& ne
     owner.AttachChildPlugin(*effect, (owner.fxOptions & YAudioPluginWithFX::kRelayEffectSetupChanges) != 0);
     if (append)
         owner.AppendSlot(this);
+    // The host's consent to sleep asks the effect: a new one is a change of what it reads.
+    NoteSleepInputChanged();
 
     if (!owner.IsPassive())
     {

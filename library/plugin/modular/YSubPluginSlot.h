@@ -73,6 +73,18 @@ public:
     void FeedGainReduction(const float* const* gains, int32_t n, int32_t channels) noexcept;
     void FeedDetectorLevel(const float* const* levels, int32_t n, int32_t channels) noexcept;
 
+    // Whether the parameter is one of the slot's six meters.
+    bool IsMeter(const YParameter& parameter) const noexcept
+    {
+        for (const YNumberParameter* meter :
+             {&inputLevel, &outputLevel, &detectorLevel, &inputDecibels, &outputDecibels, &gainReduction})
+        {
+            if (&parameter == meter)
+                return true;
+        }
+        return false;
+    }
+
     YAudioPluginWithFX* GetHost() const noexcept { return host; }
     YAudioPlugin* GetPlugin() const noexcept { return effect.get(); }
     const YString& GetKindId() const noexcept { return kindId; }

@@ -690,10 +690,12 @@ void YMultiParameter::ProcessBlock(int32_t n)
         PostValueChanged();
 }
 
-void YMultiParameter::UpdateMeter()
+bool YMultiParameter::UpdateMeter(const YParameter** followed)
 {
+    if (followed != nullptr)
+        *followed = nullptr;
     if (mode != kMeter || plugin == nullptr)
-        return;
+        return false;
     YParameterLink* source = nullptr;
     for (YParameterLink* link : links)
     {
@@ -704,17 +706,19 @@ void YMultiParameter::UpdateMeter()
         }
     }
     if (source == nullptr)
-        return;
+        return false;
     // A busy expression lock leaves the meter where it is until the next block. A link that never
     // made an expression has nothing under that lock.
     const bool made = source->expressionMade.load(std::memory_order_acquire);
     YTriedLock hold(made ? &source->expressionLock : nullptr, true);
     if (!hold.IsHeld())
-        return;
+        return true;
     YLinkExpression* expression = made && source->HasActiveExpression() ? source->expression.get() : nullptr;
     if (expression != nullptr)
         RefreshReferences(*expression);
     const YParameter* target = source->GetTarget();
+    if (followed != nullptr && expression == nullptr)
+        *followed = target;
     double b = target != nullptr ? target->GetNormalizedValue() : 0.0;
     if (expression != nullptr && !source->expressionPostProcess)
         b = expression->Evaluate(b);
@@ -732,8 +736,10 @@ void YMultiParameter::UpdateMeter()
     // A reading that did not move has nothing new for the editor: no change event every block.
     const double before = value.GetAnnouncedValue();
     value.WriteBothValues(d);
-    if (value.GetAnnouncedValue() != before)
-        PostValueChanged();
+    if (value.GetAnnouncedValue() == before)
+        return false;
+    PostValueChanged();
+    return true;
 }
 
 // --- Randomizing ------------------------------------------------------------------------------------

@@ -128,7 +128,9 @@ public:
     // transitions; answers whether the value moves in this block.
     bool PrepareBlock();
     // Once per sub-block while a meter runs: a meter follows its first enabled link's target.
-    void UpdateMeter();
+    // Answers whether the reading moved (or could not be taken this time); followed receives the
+    // target when the reading is the target's value alone (no expression), else null.
+    bool UpdateMeter(const YParameter** followed = nullptr);
     // Once per sub-block while something moves: moves the transition or the glide by n samples at
     // the internal rate and propagates.
     void ProcessBlock(int32_t n);

@@ -60,8 +60,7 @@ void YOnOffParameter::StoreValue(YStoreContext& context, const YString& key, boo
         return;
     }
     const YXMLAttribute* attribute = context.node->FindAttribute(YHashedName(key));
-    std::atomic_ref<bool>(*value).store(attribute != nullptr ? OnOffStoredValueIsOn(*attribute) : defaultOn,
-                                        std::memory_order_relaxed);
+    StoreBound(attribute != nullptr ? OnOffStoredValueIsOn(*attribute) : defaultOn);
 }
 
 void YToggleParameter::Setup(YParameterOwner* owner, const YString& name, const YString& shortName,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/YSleepInputs.h"
 #include "plugin/parameters/YParameter.h"
 
 #include <atomic>
@@ -14,7 +15,11 @@ class YOnOffParameter : public YParameter
 {
 public:
     // Binds the value to a variable of the owner (null: the parameter's own).
-    void Bind(bool* variable) noexcept { value = variable != nullptr ? variable : &localValue; }
+    void Bind(bool* variable) noexcept
+    {
+        value = variable != nullptr ? variable : &localValue;
+        NoteSleepInputChanged();
+    }
     // The variable the value lives in (the parameter's own until bound); editors bind to it.
     bool* GetVariable() const noexcept { return value; }
     // The value is read and written as a relaxed atomic: a host may switch it from its audio
@@ -22,7 +27,7 @@ public:
     bool IsOn() const noexcept { return std::atomic_ref<bool>(*value).load(std::memory_order_relaxed); }
     void Write(bool on) noexcept
     {
-        std::atomic_ref<bool>(*value).store(on, std::memory_order_relaxed);
+        StoreBound(on);
         changed = true;
     }
 
@@ -54,6 +59,17 @@ protected:
     void StoreValue(YStoreContext& context, bool sectionMode);
 
 private:
+    // A switch is one of the things a sleeping plug-in's consent reads (an effect's bypass, a
+    // slot's switch): a new value is noted as a change of them.
+    void StoreBound(bool on) noexcept
+    {
+        std::atomic_ref<bool> bound(*value);
+        if (bound.load(std::memory_order_relaxed) == on)
+            return;
+        bound.store(on, std::memory_order_relaxed);
+        NoteSleepInputChanged();
+    }
+
     bool localValue = false;
     bool* value = &localValue;
 };
