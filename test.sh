@@ -31,9 +31,11 @@ fi
 
 build="$root/build/test"
 t0=$(date +%s)
+# CORVALE_TEST_BATCH: test files in one batch (32; the cold CI run, .ci/run, sets 64).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON -DCORVALE_REALTIME_CHECK=ON >/dev/null
+  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON -DCORVALE_REALTIME_CHECK=ON \
+  -DCORVALE_TEST_BATCH="${CORVALE_TEST_BATCH:-32}" >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)

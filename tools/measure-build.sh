@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Measures a cold ./test.sh the way a small CI machine sees it: a fresh clone of HEAD, an empty
-# compiler cache, two cores. Prints the whole time, compile time per area, link time per test
-# executable, run time per test executable and the 20 slowest tests.
+# Measures a cold CI run (.ci/run, which runs ./test.sh) the way a small CI machine sees it: a fresh
+# clone of HEAD, an empty compiler cache, two cores. Prints the whole time, compile time per area,
+# link time per test executable, run time per test executable and the 20 slowest tests.
 #   tools/measure-build.sh [CORES] [WORK]      defaults: CORES=0,1, WORK=/tmp/corvale-measure
 #   tools/measure-build.sh --report WORK       the tables again from an earlier measurement
 set -euo pipefail
@@ -46,7 +46,7 @@ mkdir -p "$work/xml"
 git clone -q "$root" "$work/clone"
 start=$(date +%s)
 set +e
-CCACHE_DIR="$work/ccache" GTEST_OUTPUT="xml:$work/xml/" taskset -c "$cores" "$work/clone/test.sh" \
+CCACHE_DIR="$work/ccache" GTEST_OUTPUT="xml:$work/xml/" taskset -c "$cores" "$work/clone/.ci/run" \
   >"$work/out.txt" 2>&1
 status=$?
 set -e
