@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -732,11 +733,18 @@ TEST(YSpectrumAnalyzerTest, ListenersComeAndGoWhileTheFeedRuns)
         std::atomic<int32_t> frames{0};
     };
     std::atomic<bool> stop{false};
+    // The feed runs in blocks of 256 with a short gap between them, as an audio thread does: a
+    // feed that never paused could take the source's lock again before a waiting display woke.
     std::thread feed([&] {
         const std::vector<float> noise = Noise(4096, 7);
-        const float* channels[1] = {noise.data()};
+        size_t position = 0;
         while (!stop.load())
-            analyzer->Feed(channels, 4096, 1);
+        {
+            const float* channels[1] = {noise.data() + position};
+            analyzer->Feed(channels, 256, 1);
+            position = (position + 256) % noise.size();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     });
     int32_t heardAfterRemoval = 0;
     for (int32_t round = 0; round < 300; ++round)
