@@ -326,15 +326,12 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     YLockable& processingLock = GetProcessingLock();
     YLockable& parameterLock = GetParameterLock();
     const bool heldAbove = AreBlockLocksHeldAbove(*this, processingLock, parameterLock);
+    // As in ProcessBlock: either lock still busy sits the block out.
     YBlockLock processingHold(processingLock, YBusyLock::kGiveUp, heldAbove);
-    if (!processingHold.IsHeld())
-    {
-        ClearOutputs(outputs, n, processingChannelCount);
-        return 0;
-    }
-    // As in ProcessBlock: a parameter lock still busy after the probes sits the block out.
-    YBlockLock parameterHold(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
-    if (!parameterHold.IsHeld())
+    std::optional<YBlockLock> parameterHold;
+    if (processingHold.IsHeld())
+        parameterHold.emplace(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
+    if (!parameterHold || !parameterHold->IsHeld())
     {
         ClearOutputs(outputs, n, processingChannelCount);
         return 0;
