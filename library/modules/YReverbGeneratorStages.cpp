@@ -189,16 +189,15 @@ void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* 
         CopyFromRing(ring, size, (write + uint32_t(first)) & mask, taps, older);
         platform::CopyFloats(x, taps + older, length - older);
         CopyIntoRing(x, ring, size, write, count);
-        alignas(32) float result[kModulationChunk];
+        // x is read no more: the results go straight to y, also where it is x.
         for (int32_t i = 0; i < points.stretches; ++i)
         {
             // A stretch of one whole part reads neighbouring taps.
             const int32_t end = points.starts[i + 1];
             const float* t = taps + (wholes[points.starts[i]] - size - 1 - first);
             for (int32_t k = points.starts[i]; k < end; ++k)
-                result[k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[k]);
+                y[k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[k]);
         }
-        platform::CopyFloats(result, y, count);
     }
     else
     {
