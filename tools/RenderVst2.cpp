@@ -267,11 +267,27 @@ void PrintTailRows(Instance& instance, const std::string& name)
     instance.SetParameter(decay, before);
 }
 
-// The load of blocks of noise (or of silence, after enough silent blocks to let the instance fall
-// asleep when it sleeps on silence) over kLoadSeconds, the first block after the start included,
-// in kLoadPasses passes of the same input, each from a start of its own; the thread pinned.
-Load MeasureLoad(Instance& instance, int32_t block, bool silent = false)
+// What the input of a load measurement is: noise; noise while the host moves the parameters, one
+// a second in turn, each to a value of its own (the same in every pass, each pass from the values
+// before the first); or silence, after enough silent blocks to let the instance fall asleep when
+// it sleeps on silence.
+enum class LoadInput
 {
+    Noise,
+    NoiseWithMoves,
+    Silence
+};
+
+// The load of blocks of the input over kLoadSeconds, the first block after the start included, in
+// kLoadPasses passes of the same input, each from a start of its own; the thread pinned.
+Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput::Noise)
+{
+    const bool silent = input == LoadInput::Silence;
+    const bool moves = input == LoadInput::NoiseWithMoves;
+    const int32_t blocksPerSecond = int32_t(kRate) / block;
+    std::vector<float> before;
+    for (int32_t i = 0; moves && i < instance.ParameterCount(); ++i)
+        before.push_back(instance.GetParameter(i));
     const PinnedThread pinned;
     const double clockCost = ThreadCpuClockCost();
     const int32_t blocks = int32_t(kLoadSeconds * kRate / block);
@@ -283,6 +299,8 @@ Load MeasureLoad(Instance& instance, int32_t block, bool silent = false)
     uint64_t firstHash = 0;
     for (int32_t pass = 0; pass < kLoadPasses; ++pass)
     {
+        for (size_t i = 0; i < before.size(); ++i)
+            instance.SetParameter(int32_t(i), before[i]);
         instance.Start(block);
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
@@ -297,6 +315,11 @@ Load MeasureLoad(Instance& instance, int32_t block, bool silent = false)
         uint64_t hash = 14695981039346656037ull;
         for (int32_t i = 0; i < blocks; ++i)
         {
+            if (moves && !before.empty() && i > 0 && i % blocksPerSecond == 0)
+            {
+                const int32_t move = i / blocksPerSecond;
+                instance.SetParameter(move % int32_t(before.size()), float((move * 37) % 10) / 9.0f);
+            }
             if (!silent)
                 for (int32_t c = 0; c < 2; ++c)
                     for (int32_t s = 0; s < block; ++s)
@@ -325,6 +348,8 @@ Load MeasureLoad(Instance& instance, int32_t block, bool silent = false)
             firstHash = hash;
         load.passesAgree = load.passesAgree && hash == firstHash;
     }
+    for (size_t i = 0; i < before.size(); ++i)
+        instance.SetParameter(int32_t(i), before[i]);
     load.meanPercent = 100.0 * total / (double(kLoadPasses) * blocks * blockSeconds);
     load.worstPercent = 100.0 * worst / blockSeconds;
     double sum = 0.0;
@@ -501,6 +526,17 @@ int main(int argc, char** argv)
             std::printf(" %26s %10s %11s %11s", "-", "-", "-", "-");
         std::printf("\n");
     }
+    // The same with the host moving the parameters: the work a change brings lands in some block.
+    const Load mineMoved = MeasureLoad(product, 64, LoadInput::NoiseWithMoves);
+    const Load theirsMoved = other ? MeasureLoad(*other, 64, LoadInput::NoiseWithMoves) : Load();
+    std::printf("The host moving one parameter a second in turn, each to a value of its own, blocks of 64:\n");
+    std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx", 64, mineMoved.ownMeanMicroseconds,
+                mineMoved.ownWorstMicroseconds, mineMoved.OwnWorstOverMean(), mineMoved.OwnFirstOverMean());
+    if (other)
+        std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx\n", theirsMoved.ownMeanMicroseconds,
+                    theirsMoved.ownWorstMicroseconds, theirsMoved.OwnWorstOverMean(), theirsMoved.OwnFirstOverMean());
+    else
+        std::printf(" %26s %10s %11s %11s\n", "-", "-", "-", "-");
     for (int32_t k = 0; k < 3; ++k)
     {
         if (!mine[k].passesAgree)
@@ -510,15 +546,20 @@ int main(int argc, char** argv)
             std::printf("(%s's passes at %d gave different output: a block's least may mix different work)\n",
                         otherName.c_str(), blocks[k]);
     }
+    if (!mineMoved.passesAgree)
+        std::printf("(Corvale's passes with moves gave different output: a block's least may mix different work)\n");
+    if (other && !theirsMoved.passesAgree)
+        std::printf("(%s's passes with moves gave different output: a block's least may mix different work)\n",
+                    otherName.c_str());
 
-    const Load asleep = MeasureLoad(product, 64, true);
+    const Load asleep = MeasureLoad(product, 64, LoadInput::Silence);
     std::printf("\n%-6s %12.4f%% %6.2f%% %13.2f%%   an instance asleep on silence, blocks of 64, after %.0f s of silence:\n"
                 "%8s %.2fx the goal; 100 such instances %.2f%% of a core (goal 2%%); own work %.2f us a block\n",
                 "asleep", asleep.meanPercent, kGoalAsleepPercent, asleep.worstPercent, kSleepSeconds, "",
                 ratio(asleep.meanPercent, kGoalAsleepPercent), 100.0 * asleep.meanPercent, asleep.ownMeanMicroseconds);
     if (other)
     {
-        const Load silent = MeasureLoad(*other, 64, true);
+        const Load silent = MeasureLoad(*other, 64, LoadInput::Silence);
         std::printf("%8s %s on the same silence: %.3f%% (ratio %.3fx)\n", "", otherName.c_str(), silent.meanPercent,
                     ratio(asleep.meanPercent, silent.meanPercent));
     }
