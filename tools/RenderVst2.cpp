@@ -8,10 +8,12 @@
 // shown twice: by the wall clock, and by the thread's own CPU clock per block, each block taken
 // at its least over three passes of the same 60 s (every pass starts from a resume with the same
 // input: the plug-in does the same work in each, an interrupt rarely hits one block in all
-// three). Then the load of an instance asleep on silence, the time to create one and the heap one
-// more instance takes (beside the third-party reverb's), each beside its goal; then the tail rows
-// of both at decay settings of 3 and 10 s (TailMeasures.h): how far the strongest spectral line
-// stands out (ringing) and how soon the echoes become dense.
+// three); and that own work at 64 with the host moving one parameter a second in turn (each pass
+// from the state before, taken back as a whole). Then the load of an instance asleep on silence,
+// the time to create one and the heap one more instance takes (beside the third-party reverb's),
+// each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
+// (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
+// echoes become dense.
 //
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
@@ -170,6 +172,16 @@ public:
     double DisplayedSeconds(int32_t index) { return host.DisplayedSeconds(index); }
     double SetSeconds(int32_t index, double seconds) { return host.SetSeconds(index, seconds); }
     void Stop() { host.Dispatch(vst2::kEffMainsChanged, 0, 0); }
+    // The plug-in's whole state as the host stores it with a project (empty when it keeps none).
+    std::vector<uint8_t> GetState()
+    {
+        return (host.effect->flags & vst2::kFlagProgramChunks) != 0 ? host.GetChunk() : std::vector<uint8_t>();
+    }
+    void SetState(const std::vector<uint8_t>& state)
+    {
+        if (!state.empty())
+            host.SetChunk(state);
+    }
     void Process(int32_t n)
     {
         float* inputs[2] = {in[0].data(), in[1].data()};
@@ -285,9 +297,17 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     const bool silent = input == LoadInput::Silence;
     const bool moves = input == LoadInput::NoiseWithMoves;
     const int32_t blocksPerSecond = int32_t(kRate) / block;
+    // A move may change more than its parameter (a mode, a linked setting): the state before is
+    // taken back as a whole, with the values too for a plug-in that keeps no state of its own.
     std::vector<float> before;
     for (int32_t i = 0; moves && i < instance.ParameterCount(); ++i)
         before.push_back(instance.GetParameter(i));
+    const std::vector<uint8_t> stateBefore = moves ? instance.GetState() : std::vector<uint8_t>();
+    const auto restore = [&] {
+        instance.SetState(stateBefore);
+        for (size_t i = 0; i < before.size(); ++i)
+            instance.SetParameter(int32_t(i), before[i]);
+    };
     const PinnedThread pinned;
     const double clockCost = ThreadCpuClockCost();
     const int32_t blocks = int32_t(kLoadSeconds * kRate / block);
@@ -299,8 +319,18 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     uint64_t firstHash = 0;
     for (int32_t pass = 0; pass < kLoadPasses; ++pass)
     {
-        for (size_t i = 0; i < before.size(); ++i)
-            instance.SetParameter(int32_t(i), before[i]);
+        if (moves)
+        {
+            // The values before, settled by half a second of silence (the work their change brings
+            // lands in a block), so that every pass starts alike.
+            restore();
+            instance.Start(block);
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(instance.in[c].begin(), instance.in[c].end(), 0.0f);
+            for (int32_t i = 0; i < blocksPerSecond / 2; ++i)
+                instance.Process(block);
+            instance.Stop();
+        }
         instance.Start(block);
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
@@ -348,8 +378,8 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
             firstHash = hash;
         load.passesAgree = load.passesAgree && hash == firstHash;
     }
-    for (size_t i = 0; i < before.size(); ++i)
-        instance.SetParameter(int32_t(i), before[i]);
+    if (moves)
+        restore();
     load.meanPercent = 100.0 * total / (double(kLoadPasses) * blocks * blockSeconds);
     load.worstPercent = 100.0 * worst / blockSeconds;
     double sum = 0.0;
