@@ -19,12 +19,49 @@ constexpr int32_t kShortPieceSamples = 16;
 // Rings up to this length run blocks longer than the ring sample by sample.
 constexpr int32_t kShortRingSamples = 15;
 
+// Whether every sample holds the bits of +0.0, looked at in pieces so that live audio answers at
+// its first piece.
+bool HoldsOnlyPositiveZeros(const float* buffer, int32_t count) noexcept
+{
+    constexpr int32_t kPiece = 64;
+    int32_t i = 0;
+    for (; i + kPiece <= count; i += kPiece)
+    {
+        uint32_t bits = 0;
+        for (int32_t k = 0; k < kPiece; ++k)
+        {
+            uint32_t word = 0;
+            std::memcpy(&word, buffer + i + k, sizeof(word));
+            bits |= word;
+        }
+        if (bits != 0)
+            return false;
+    }
+    uint32_t bits = 0;
+    for (; i < count; ++i)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, buffer + i, sizeof(word));
+        bits |= word;
+    }
+    return bits == 0;
+}
+
 } // namespace
 
 void StretchBufferLinear(float* buffer, int32_t n, int32_t m) noexcept
 {
     if (m < 2 || n == m || n <= 0)
         return;
+    // A silent buffer (a ring cleared by a resume and not yet written, a tail decayed to zero)
+    // stretches to zeros: every value the walk below writes is +0.0 then. Only the room it grows
+    // into needs them. (A -0.0 takes the walk, which writes +0.0 over it.)
+    if (HoldsOnlyPositiveZeros(buffer, n))
+    {
+        if (m > n)
+            platform::ZeroFloats(buffer + n, m - n);
+        return;
+    }
     if (n == 1)
     {
         std::fill(buffer + 1, buffer + m, buffer[0]);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -197,6 +198,58 @@ TEST(YDelayLineTest, StretchBufferLinearCases)
         for (size_t i = 0; i < c.want.size(); ++i)
             EXPECT_NEAR(values[i], c.want[i], 1e-5) << i;
     }
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+TEST(YDelayLineTest, SilenceStretchesToPositiveZerosAndTheNewRoomIsCleared)
+{
+    // Buffers of zeros, past the first 64 samples too, with stale samples in the room after n.
+    struct Case
+    {
+        int32_t n;
+        int32_t m;
+        int32_t negativeZeroAt; // -1: none
+    };
+    const Case cases[] = {{1, 9, -1}, {100, 130, -1}, {130, 100, -1}, {100, 130, 1}, {100, 130, 90}, {130, 80, 70}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.n << " -> " << c.m << ", -0 at " << c.negativeZeroAt);
+        std::vector<float> values(size_t(std::max(c.n, c.m)), 0.5f);
+        std::fill(values.begin(), values.begin() + c.n, 0.0f);
+        if (c.negativeZeroAt >= 0)
+            values[size_t(c.negativeZeroAt)] = -0.0f;
+        StretchBufferLinear(values.data(), c.n, c.m);
+        for (int32_t i = 0; i < c.m; ++i)
+            ASSERT_EQ(Bits(values[size_t(i)]), 0u) << i;
+    }
+
+    // A ring cleared to a shorter length and grown again: what the longer ring held stays gone.
+    YDelayLine line;
+    line.SetLength(200);
+    const std::vector<float> signal = RandomSignal(200, 7);
+    std::vector<float> output(200);
+    line.Process(signal.data(), output.data(), 200);
+    line.ResetLength(40);
+    line.SetLength(200);
+    const std::vector<float> zeros(200, 0.0f);
+    line.Process(zeros.data(), output.data(), 200);
+    for (int32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(Bits(output[size_t(i)]), 0u) << i;
+
+    // A ring holding one sample past its first 64 still stretches it.
+    line.ResetLength(100);
+    std::vector<float> impulse(100, 0.0f);
+    impulse[80] = 1.0f;
+    line.Process(impulse.data(), output.data(), 100);
+    line.SetLength(199);
+    line.Process(zeros.data(), output.data(), 199);
+    EXPECT_FLOAT_EQ(output[160], 1.0f);
 }
 
 TEST(YDelayLineTest, LongRingsGiveTheirStorageBackWhenShrinking)
