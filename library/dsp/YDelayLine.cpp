@@ -105,10 +105,44 @@ void YDelayLine::Reserve(int32_t newLength)
     reservedLength = std::max(reservedLength, newLength);
 }
 
+bool YDelayLine::MakeRoom(int32_t newLength) noexcept
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if (ringLength <= storage.Count())
+        return true;
+    if (growth == YStorageGrowth::Spares)
+    {
+        if (storage.Capacity() < ringLength &&
+            !YSpareArrays<YFloatArray>::Get().GrowInto(storage, ringLength, false))
+            return false;
+        // The spare's floats are value-initialised here: the ring is zeroed anyway.
+        return storage.SetCountWithinCapacity(ringLength);
+    }
+    if (growth == YStorageGrowth::InPlace)
+    {
+        try
+        {
+            storage.SetCount(ringLength);
+        }
+        catch (...)
+        {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void YDelayLine::KeepSparesFor(int32_t newLength)
+{
+    if (newLength > 0)
+        YSpareArrays<YFloatArray>::Get().KeepFor(newLength);
+}
+
 bool YDelayLine::ResetLength(int32_t newLength) noexcept
 {
     const int32_t ringLength = newLength >= 2 ? newLength : 1;
-    if ((newLength == requestedLength && length > 0) || ringLength > storage.Count())
+    if ((newLength == requestedLength && length > 0) || !MakeRoom(ringLength))
         return false;
     requestedLength = newLength;
     length = ringLength;
