@@ -86,6 +86,13 @@ bool YDelayLine::SetLengthWithinStorage(int32_t newLength) noexcept
 
 void YDelayLine::StretchRing(int32_t ringLength) noexcept
 {
+    if (silent)
+    {
+        // Zeros stretch to zeros.
+        position = 0;
+        length = ringLength;
+        return;
+    }
     const int32_t oldLength = length;
     float* data = storage.Data();
     if (position > 0)
@@ -112,10 +119,10 @@ bool YDelayLine::MakeRoom(int32_t newLength) noexcept
         return true;
     if (growth == YStorageGrowth::Spares)
     {
+        // The stored samples move over: the ring in use stays as it is until its length changes.
         if (storage.Capacity() < ringLength &&
-            !YSpareArrays<YFloatArray>::Get().GrowInto(storage, ringLength, false))
+            !YSpareArrays<YFloatArray>::Get().GrowInto(storage, ringLength, true))
             return false;
-        // The spare's floats are value-initialised here: the ring is zeroed anyway.
         return storage.SetCountWithinCapacity(ringLength);
     }
     if (growth == YStorageGrowth::InPlace)
@@ -153,7 +160,9 @@ bool YDelayLine::ResetLength(int32_t newLength) noexcept
 
 void YDelayLine::Empty() noexcept
 {
-    platform::ZeroFloats(storage.Data(), storage.Count());
+    if (!silent)
+        platform::ZeroFloats(storage.Data(), storage.Count());
+    silent = true;
     length = 0;
     requestedLength = 0;
     position = 0;
@@ -187,6 +196,7 @@ void YDelayLine::ReadBlock(float* destination, int32_t count) const noexcept
 
 void YDelayLine::WriteBlock(const float* source, int32_t count) noexcept
 {
+    silent = false;
     if (count == length)
     {
         platform::CopyFloats(source, storage.Data(), count);
@@ -228,6 +238,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t count) noexc
             ProcessPiece(input + done, output + done, std::min(length, count - done));
         return;
     }
+    silent = false;
     float* ring = storage.Data();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -241,6 +252,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t count) noexc
 void YDelayLine::ProcessInPlaceThrough(float* buffer, int32_t count, int32_t piece) noexcept
 {
     alignas(64) float scratch[kLongPieceSamples];
+    silent = false;
     float* ring = storage.Data();
     for (int32_t done = 0; done < count;)
     {
@@ -269,6 +281,7 @@ void YDelayLine::ProcessInPlace(float* buffer, int32_t count) noexcept
         ProcessInPlaceThrough(buffer, count, kShortPieceSamples);
         return;
     }
+    silent = false;
     float* ring = storage.Data();
     for (int32_t i = 0; i < count; ++i)
     {

@@ -55,9 +55,9 @@ public:
     // path; a line assigned anew has none.
     void SetGrowth(YStorageGrowth newGrowth) noexcept { growth = newGrowth; }
     YStorageGrowth GetGrowth() const noexcept { return growth; }
-    // Whether the storage holds a ring of length samples, growing it as the growth allows (a
-    // spare comes in with its samples unset: ResetLength silences the ring). False, changing
-    // nothing, without growth or with no spare left.
+    // Whether the storage holds a ring of length samples, growing it as the growth allows (the
+    // stored samples stay, the new room is zero). False, changing nothing, without growth or with
+    // no spare left.
     bool MakeRoom(int32_t length) noexcept;
     // Keeps spare rings of at least length samples in the process for lines growing from spares
     // (shared with the other float windows of that size). Set-up path.
@@ -88,6 +88,7 @@ public:
     void ProcessInRing(int32_t count, Work&& work) noexcept
     {
         position = ForEachRingStretch(storage.Data(), length, position, count, work);
+        silent = false;
     }
 
     // The delay in samples (0 before the first SetLength).
@@ -115,6 +116,9 @@ private:
     int32_t position = 0;
     int32_t reservedLength = 0;
     YStorageGrowth growth = YStorageGrowth::None;
+    // True while every stored sample is 0 (nothing written since the line was made or emptied):
+    // a length change then needs no pass over the ring.
+    bool silent = true;
 };
 
 // Block copies out of and into a ring of length samples starting at position, wrapping at the
