@@ -360,12 +360,14 @@ void YDynamics::SetupProcessing()
         pointPool.Add(new YEnvelopePoint());
     settings.firstCurve.Reserve(kCurvePointRoom);
     settings.secondCurve.Reserve(kCurvePointRoom);
-    breakpoints.SetCapacity(std::max(breakpoints.Capacity(), 64));
-    curvePoints.SetCapacity(std::max(curvePoints.Capacity(), 64));
-    for (YEnvelopeEvaluator& evaluator : processor.transfer)
-        evaluator.Reserve(kCurvePointRoom);
-    graphEvaluator.Reserve(kCurvePointRoom);
-    curveEvaluator.Reserve(kCurvePointRoom);
+    breakpoints.SetCapacity(std::max(breakpoints.Capacity(), kBuiltCurvePointRoom));
+    curvePoints.SetCapacity(std::max(curvePoints.Capacity(), kBuiltCurvePointRoom));
+    // The module hands the processor one curve (settings.useSecondCurve stays off), so the second
+    // evaluator is never prepared. The graph's and the maximize evaluators read only built
+    // curves, which fit the builder's lists.
+    processor.transfer[0].Reserve(kCurvePointRoom);
+    graphEvaluator.Reserve(kBuiltCurvePointRoom);
+    curveEvaluator.Reserve(kBuiltCurvePointRoom);
     processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
     processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
     {

@@ -44,6 +44,8 @@ public:
     // Points a curve may hold without allocating when it is rebuilt; a drawn shape with more
     // allocates for the rest.
     static constexpr int32_t kCurvePointRoom = 256;
+    // Points a curve built from the stages and the gate holds at most (the builder's lists).
+    static constexpr int32_t kBuiltCurvePointRoom = 64;
     // The longest look-ahead, RMS window and peak hold in seconds.
     static constexpr double kMaxLookAheadSeconds = 1.0;
     static constexpr double kMaxRMSSeconds = 0.1;
