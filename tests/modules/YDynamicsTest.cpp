@@ -7,7 +7,6 @@
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 #include "modules/YProcessorModules.h"
-#include "module/YTaskScheduler.h"
 #include "plugin/TestHost.h"
 #include "plugin/YPluginConfiguration.h"
 #include "support/HoldingTask.h"
@@ -854,13 +853,8 @@ TEST(YDynamicsTest, WithoutASpareLineTheLookAheadWaitsForTheTopUp)
     ASSERT_LT(m.GetChannels()[0].lookAhead.GetStorageCount(), 24000);
     YSpareArrays<YFloatArray>& spares = YSpareArrays<YFloatArray>::Get();
     spares.WaitForTopUp();
-    YTaskScheduler heldScheduler;
-    heldScheduler.SetThreadCount(1);
-    test::HoldingTask hold;
-    heldScheduler.AddTask(&hold, 4, false);
-    while (!hold.started.load())
-        std::this_thread::yield();
-    spares.SetScheduler(&heldScheduler);
+    test::HeldScheduler held;
+    spares.SetScheduler(&held.scheduler);
     std::vector<YFloatArray> taken(YSpareArrays<YFloatArray>::kSpareCount);
     for (YFloatArray& array : taken)
         spares.GrowInto(array, 1000, false);
@@ -873,7 +867,7 @@ TEST(YDynamicsTest, WithoutASpareLineTheLookAheadWaitsForTheTopUp)
     EXPECT_EQ(m.GetProcessor().lookAheadDelay, 48);
     EXPECT_DOUBLE_EQ(m.GetProcessor().outputGain, 1.0);
 
-    hold.released.store(true);
+    held.Release();
     spares.WaitForTopUp();
     spares.SetScheduler(nullptr);
     EXPECT_TRUE(m.ApplySettings(48000.0, 48000.0));
