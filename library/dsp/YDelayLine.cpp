@@ -123,6 +123,13 @@ bool YDelayLine::SetLengthWithinStorage(int32_t newLength) noexcept
 
 void YDelayLine::StretchRing(int32_t ringLength) noexcept
 {
+    if (silent)
+    {
+        // Zeros stretch to zeros.
+        position = 0;
+        length = ringLength;
+        return;
+    }
     const int32_t oldLength = length;
     float* data = storage.Data();
     if (position > 0)
@@ -142,10 +149,44 @@ void YDelayLine::Reserve(int32_t newLength)
     reservedLength = std::max(reservedLength, newLength);
 }
 
+bool YDelayLine::MakeRoom(int32_t newLength) noexcept
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if (ringLength <= storage.Count())
+        return true;
+    if (growth == YStorageGrowth::Spares)
+    {
+        // The stored samples move over: the ring in use stays as it is until its length changes.
+        if (storage.Capacity() < ringLength &&
+            !YSpareArrays<YFloatArray>::Get().GrowInto(storage, ringLength, true))
+            return false;
+        return storage.SetCountWithinCapacity(ringLength);
+    }
+    if (growth == YStorageGrowth::InPlace)
+    {
+        try
+        {
+            storage.SetCount(ringLength);
+        }
+        catch (...)
+        {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void YDelayLine::KeepSparesFor(int32_t newLength)
+{
+    if (newLength > 0)
+        YSpareArrays<YFloatArray>::Get().KeepFor(newLength);
+}
+
 bool YDelayLine::ResetLength(int32_t newLength) noexcept
 {
     const int32_t ringLength = newLength >= 2 ? newLength : 1;
-    if ((newLength == requestedLength && length > 0) || ringLength > storage.Count())
+    if ((newLength == requestedLength && length > 0) || !MakeRoom(ringLength))
         return false;
     requestedLength = newLength;
     length = ringLength;
@@ -156,7 +197,9 @@ bool YDelayLine::ResetLength(int32_t newLength) noexcept
 
 void YDelayLine::Empty() noexcept
 {
-    platform::ZeroFloats(storage.Data(), storage.Count());
+    if (!silent)
+        platform::ZeroFloats(storage.Data(), storage.Count());
+    silent = true;
     length = 0;
     requestedLength = 0;
     position = 0;
@@ -190,6 +233,7 @@ void YDelayLine::ReadBlock(float* destination, int32_t count) const noexcept
 
 void YDelayLine::WriteBlock(const float* source, int32_t count) noexcept
 {
+    silent = false;
     if (count == length)
     {
         platform::CopyFloats(source, storage.Data(), count);
@@ -231,6 +275,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t count) noexc
             ProcessPiece(input + done, output + done, std::min(length, count - done));
         return;
     }
+    silent = false;
     float* ring = storage.Data();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -244,6 +289,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t count) noexc
 void YDelayLine::ProcessInPlaceThrough(float* buffer, int32_t count, int32_t piece) noexcept
 {
     alignas(64) float scratch[kLongPieceSamples];
+    silent = false;
     float* ring = storage.Data();
     for (int32_t done = 0; done < count;)
     {
@@ -272,6 +318,7 @@ void YDelayLine::ProcessInPlace(float* buffer, int32_t count) noexcept
         ProcessInPlaceThrough(buffer, count, kShortPieceSamples);
         return;
     }
+    silent = false;
     float* ring = storage.Data();
     for (int32_t i = 0; i < count; ++i)
     {

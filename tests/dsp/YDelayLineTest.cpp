@@ -172,6 +172,79 @@ TEST(YDelayLineTest, LengthChangeStretchesTheContentOldestFirst)
     EXPECT_EQ(line.GetStorageCount(), 7);
 }
 
+// A line keeps no pass over its ring for a length change while nothing was written since it was
+// made or emptied; every way of writing it ends that, so the written content is stretched.
+TEST(YDelayLineTest, EveryWayOfWritingKeepsTheContentThroughALengthChange)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t length;
+        void (*write)(YDelayLine& line, std::vector<float>& block);
+    };
+    const Case cases[] = {
+        {"Process within the length", 64,
+         [](YDelayLine& line, std::vector<float>& block) { line.Process(block.data(), block.data() + 64, 32); }},
+        {"Process longer than the ring", 20,
+         [](YDelayLine& line, std::vector<float>& block) { line.Process(block.data(), block.data() + 64, 50); }},
+        {"Process sample by sample", 5,
+         [](YDelayLine& line, std::vector<float>& block) { line.Process(block.data(), block.data() + 64, 12); }},
+        {"ProcessInPlace in long pieces", 300,
+         [](YDelayLine& line, std::vector<float>& block) { line.ProcessInPlace(block.data(), 200); }},
+        {"ProcessInPlace in short pieces", 40,
+         [](YDelayLine& line, std::vector<float>& block) { line.ProcessInPlace(block.data(), 20); }},
+        {"ProcessInPlace sample by sample", 6,
+         [](YDelayLine& line, std::vector<float>& block) { line.ProcessInPlace(block.data(), 4); }},
+        {"WriteBlock", 16, [](YDelayLine& line, std::vector<float>& block) { line.WriteBlock(block.data(), 10); }},
+        {"ProcessInRing", 16,
+         [](YDelayLine& line, std::vector<float>& block) {
+             line.ProcessInRing(10, [&](float* ring, int32_t offset, int32_t n) {
+                 std::copy(block.begin() + offset, block.begin() + offset + n, ring);
+             });
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool emptiedFirst : {false, true})
+        {
+            YDelayLine line;
+            line.SetLength(c.length);
+            if (emptiedFirst)
+            {
+                std::vector<float> noise = RandomSignal(size_t(c.length), 3);
+                line.Process(noise.data(), noise.data(), c.length);
+                line.Empty();
+                line.SetLength(c.length);
+            }
+            std::vector<float> block = RandomSignal(512, 9);
+            c.write(line, block);
+            // The ring oldest first, stretched as the length change must.
+            std::vector<float> expected(size_t(2 * c.length));
+            for (int32_t i = 0; i < c.length; ++i)
+                expected[size_t(i)] = line.GetData()[(line.GetPosition() + i) % c.length];
+            StretchBufferLinear(expected.data(), c.length, 2 * c.length);
+            EXPECT_TRUE(line.SetLength(2 * c.length));
+            std::vector<float> zeros(size_t(2 * c.length), 0.0f);
+            std::vector<float> output(zeros.size(), 0.0f);
+            line.Process(zeros.data(), output.data(), 2 * c.length);
+            EXPECT_EQ(output, expected);
+            EXPECT_NE(std::count(output.begin(), output.end(), 0.0f), std::ptrdiff_t(output.size()));
+        }
+    }
+    // Emptied after writing, the line is silent at any length.
+    YDelayLine line;
+    line.SetLength(8);
+    std::vector<float> noise = RandomSignal(8, 4);
+    line.Process(noise.data(), noise.data(), 8);
+    line.Empty();
+    line.SetLength(8);
+    line.SetLength(20);
+    std::vector<float> output(20, 1.0f);
+    line.ProcessInPlace(output.data(), 20);
+    EXPECT_EQ(std::count(output.begin(), output.end(), 0.0f), 20);
+}
+
 TEST(YDelayLineTest, StretchBufferLinearCases)
 {
     struct Case
