@@ -72,6 +72,9 @@ void YAudioPlugin::Setup()
 {
     if (!(hostSampleRate >= 1.0))
         return;
+    setupMissed = setupSwitch != nullptr && !setupSwitch->IsOn();
+    if (setupMissed)
+        return;
     GuardedCall("YAudioPlugin::Setup", [&] {
         YScopedLock processingHold(GetProcessingLock());
         YScopedLock parameterHold(GetParameterLock());
