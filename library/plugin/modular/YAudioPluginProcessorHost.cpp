@@ -69,18 +69,11 @@ bool YAudioPluginProcessorHost::StartVoice(const YMIDIEvent& note, YVoiceRecord&
     const int32_t count = std::min(GetProcessorCount(), composite->count);
     for (int32_t i = 0; i < count; ++i)
     {
-        YSubPluginSlot& processor = *GetProcessor(i);
-        YVoiceRecord& sub = *composite->GetSubRecord(i);
-        // A processor that is not set up plays no voice.
-        if (processor.IsSetupDeferred())
-        {
-            sub.active = 0;
-            continue;
-        }
-        YAudioPlugin& plugin = *processor.GetPlugin();
+        YAudioPlugin& plugin = *GetProcessor(i)->GetPlugin();
         YProcessorVoiceHold hold(plugin);
         if (!hold.IsHeld())
             return false;
+        YVoiceRecord& sub = *composite->GetSubRecord(i);
         if (AcceptsNote(i, note, voice))
         {
             sub.active = 1;
@@ -104,10 +97,7 @@ void YAudioPluginProcessorHost::ForwardVoiceOperation(YVoiceRecord& voice, Opera
     const int32_t count = std::min(GetProcessorCount(), composite->count);
     for (int32_t i = 0; i < count; ++i)
     {
-        YSubPluginSlot& processor = *GetProcessor(i);
-        if (processor.IsSetupDeferred())
-            continue;
-        YAudioPlugin& plugin = *processor.GetPlugin();
+        YAudioPlugin& plugin = *GetProcessor(i)->GetPlugin();
         YProcessorVoiceHold hold(plugin);
         if (!hold.IsHeld())
             continue;
@@ -143,12 +133,7 @@ void YAudioPluginProcessorHost::RunDeferredSetup()
     UpdateModulationState();
     const int32_t count = GetProcessorCount();
     for (int32_t i = 0; i < count; ++i)
-    {
-        // A processor whose set-up waits for its switch runs it whole when switched on.
-        YSubPluginSlot* processor = GetProcessor(i);
-        if (!processor->IsSetupDeferred())
-            processor->GetPlugin()->RunDeferredSetup();
-    }
+        GetProcessor(i)->GetPlugin()->RunDeferredSetup();
 }
 
 // --- Module registry ------------------------------------------------------------------------------------
