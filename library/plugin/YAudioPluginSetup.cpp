@@ -72,12 +72,13 @@ void YAudioPlugin::Setup()
 {
     if (!(hostSampleRate >= 1.0))
         return;
-    setupMissed = setupSwitch != nullptr && !setupSwitch->IsOn();
-    if (setupMissed)
-        return;
     GuardedCall("YAudioPlugin::Setup", [&] {
         YScopedLock processingHold(GetProcessingLock());
         YScopedLock parameterHold(GetParameterLock());
+        const bool held = setupSwitch != nullptr && !setupSwitch->IsOn();
+        setupMissed.store(held, std::memory_order_relaxed);
+        if (held)
+            return;
         setupInProgress = true;
         struct YLowerFlag
         {
