@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,6 +136,49 @@ TEST(YProductVoiceSetupTest, AVoiceSwitchedOnSoundsAsOneSetUpAllAlong)
         }
         EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
     }
+}
+
+TEST(YProductVoiceSetupTest, VoicesSetUpByTheGuiTickWhileBlocksRunLeaveTheAudioThreadClean)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < driver.capacity; ++i)
+            driver.Input(c)[i] = noise(random);
+    // A GUI thread ticks all along; the host moves "Mode" through the banks from the audio thread.
+    std::atomic<bool> done{false};
+    std::atomic<bool> sawVoiceSetUp{false};
+    std::thread gui([&] {
+        while (!done.load())
+        {
+            driver.Tick();
+            if (!IsDeferred(rig, "Lumbrook 2") || !IsDeferred(rig, "Lumbrook 3"))
+                sawVoiceSetUp.store(true);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    const std::vector<int32_t> sizes(400, 128);
+    bool finite = true;
+    driver.RunBlocks(
+        sizes, 2,
+        [](int32_t block, test::HostDriver& host) {
+            if (block % 60 == 20)
+                host.Automate(50, 16, double((block / 60 + 1) % 3) / 2.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        },
+        [&](int32_t, test::HostDriver& host) {
+            for (int32_t i = 0; i < 128; ++i)
+                finite = finite && std::isfinite(host.Output(0)[i]) && std::isfinite(host.Output(1)[i]);
+        });
+    done.store(true);
+    gui.join();
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(finite);
+    // Voice 2 or 3 came on and was set up while the blocks ran.
+    EXPECT_TRUE(sawVoiceSetUp.load());
 }
 
 TEST(YProductVoiceSetupTest, ALoadThatSwitchesAVoiceOnSetsItUp)
