@@ -27,7 +27,7 @@ class YAudioPluginModular::Processor : public YSubPluginSlot
 public:
     // Builds the slot (its plug-in from the kind's factory, attached to the host and appended to
     // its processor list), sizes the lane lists to the host's lanes, sets "Enabled" up (a change
-    // rebuilds the host's routing), relays the plug-in's latency changes to the host and installs
+    // rebuilds the host's routing; while it is off the plug-in's set-ups wait), relays the plug-in's latency changes to the host and installs
     // the MIDI hook. A kind without a factory raises YException "Module not found: " and the name,
     // and nothing is appended.
     Processor(YAudioPluginModular& host, const YModuleType& type, const YString& instanceId);
