@@ -148,13 +148,14 @@ TEST(YProductVoiceSetupTest, VoicesSetUpByTheGuiTickWhileBlocksRunLeaveTheAudioT
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < driver.capacity; ++i)
             driver.Input(c)[i] = noise(random);
-    // A GUI thread ticks all along; the host moves "Mode" through the banks from the audio thread.
+    // A GUI thread ticks all along (its clock left alone: the blocks read it); the host moves
+    // "Mode" through the banks from the audio thread.
     std::atomic<bool> done{false};
     std::atomic<bool> sawVoiceSetUp{false};
     std::thread gui([&] {
         while (!done.load())
         {
-            driver.Tick();
+            RunGuiTick();
             if (!IsDeferred(rig, "Lumbrook 2") || !IsDeferred(rig, "Lumbrook 3"))
                 sawVoiceSetUp.store(true);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
