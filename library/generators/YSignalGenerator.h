@@ -54,11 +54,12 @@ class YLFOShape;
 // Threads: the editor (GUI thread) changes the edited copies of the settings and commits them;
 // Update renders the committed copy under the generator lock into the idle one of two tables and
 // publishes it through an atomic word, so readers on any thread take GetTable() once per block.
-// After construction Update allocates nothing and, with noWait, waits on nothing. An owner whose
+// The work memory of a render is borrowed from a pool the process's generators share, made when
+// no idle set is left. With noWait Update allocates nothing and waits on nothing. An owner whose
 // block plays the table (the LFO) turns on RenderOnWorker: each commit then takes a snapshot of
 // what a render reads on the committing thread, a worker of the task scheduler renders it into
 // the idle table, and the block only asks for the render and swaps the finished table in
-// (UpdateFromBlock). RenderTo (GUI) has its own work memory.
+// (UpdateFromBlock).
 class YSignalGenerator : public YPresetTarget
 {
 public:
@@ -174,9 +175,10 @@ public:
     // allocating where a custom sample or a curve needs room). Not on the audio thread.
     void CommitState();
     // Renders the rendering copy into the idle table, fills its guard samples, publishes it and
-    // posts the changed event. Waits for the generator lock, or with noWait only tries it and
-    // answers false when it is busy (the table stays due). Not on the audio thread of a generator
-    // that renders on a worker (it shares the render memory with the worker).
+    // posts the changed event. Waits for the generator lock, or with noWait only tries it and a
+    // set of the shared pool and answers false when either is busy (the table stays due). Not on
+    // the audio thread of a generator that renders on a worker (it shares the render lock with
+    // the worker).
     bool Update(bool noWait = false);
     // Whether a commit or load is waiting for Update (or, rendering on a worker, for a block to
     // ask for its render).
@@ -326,8 +328,9 @@ public:
     void AnnounceSettings();
 
 private:
-    // The work memory of one rendering path: three 8192-float buffers, an FFT, a smoothing
-    // filter and the curve evaluators, made at construction.
+    // The work memory of one render: three 8192-float buffers, an FFT, a smoothing filter and the
+    // curve evaluators. Renders are short and few run at once, so every generator of the process
+    // borrows one from a shared pool for each render and keeps none of its own.
     struct RenderSet
     {
         RenderSet();
@@ -340,7 +343,27 @@ private:
         YEnvelopeEvaluator customEvaluator;
         YEnvelopeEvaluator transformEvaluator;
         YEnvelopeEvaluator amplitudeEvaluator;
+        // The generator whose curve each evaluator was prepared from last (0: none).
+        uint64_t curveUsers[3] = {};
         void Reserve(int32_t customPoints, int32_t transformPoints, int32_t amplitudePoints);
+    };
+    struct RenderSetPool;
+
+    // A set borrowed from the pool for one scope. With mayMake a missing set is made (and an idle
+    // one's evaluators grown to the room generators asked for); without, it never allocates or
+    // waits and may come back empty (every set busy).
+    class BorrowedSet
+    {
+    public:
+        explicit BorrowedSet(bool mayMake);
+        ~BorrowedSet();
+        BorrowedSet(const BorrowedSet&) = delete;
+        BorrowedSet& operator=(const BorrowedSet&) = delete;
+        explicit operator bool() const noexcept { return set != nullptr; }
+        RenderSet& operator*() const noexcept { return *set; }
+
+    private:
+        RenderSet* set;
     };
 
     // What one render reads besides its shape or harmonics settings: the generator's own members
@@ -368,6 +391,11 @@ private:
         YEnvelope* transformCurve;
         YEnvelope* amplitudeCurve;
         const std::exception_ptr* curveErrors;
+        // A live render's set marks and the generator rendering (see RenderSet::curveUsers).
+        uint64_t* curveUsers;
+        uint64_t user;
+        // The smoothing width this generator's renders of this kind hold (see smoothingWidths).
+        double* smoothingWidth;
     };
 
     // What the render of one commit reads, taken by the committing thread; the render lock
@@ -440,8 +468,11 @@ private:
     // Under the render lock.
     void TakeSnapshot();
 
-    RenderInputs LiveInputs(RenderSet& set) noexcept;
-    static RenderInputs SnapshotInputs(Snapshot& snapshot) noexcept;
+    // A live render's inputs in a borrowed set: the set's evaluators, rebuilt from this
+    // generator's curves where another generator prepared them last. renderKind 0 renders the
+    // table (Update, the worker), 1 the editor's previews.
+    RenderInputs LiveInputs(RenderSet& set, int32_t renderKind) noexcept;
+    RenderInputs SnapshotInputs(Snapshot& snapshot) noexcept;
     static void LimitShapeSettings(ShapeSettings& settings, bool customSampleLoaded) noexcept;
     static void RenderStepsWith(int32_t stepCount, const int32_t* stepTypes, bool stepBaseLowest,
                                 const ShapeSettings& settings, float* out, double depth);
@@ -474,18 +505,15 @@ private:
     std::atomic<double> morphFraction{0.0};
     std::atomic<double> displayPosition{-1.0};
 
-    // The editor's set, made at the first editor render (a generator nobody looks at needs only
-    // Update's); the caller holds renderToLock.
-    RenderSet& EditorSet();
-
-    // Update's set (under the generator lock), made at construction: Update runs on the audio
-    // thread. The editor's (under renderToLock), made when first used, with the evaluators'
-    // room of the last ReserveEvaluators.
-    std::unique_ptr<RenderSet> updateSet;
-    std::unique_ptr<RenderSet> editorSet;
-    int32_t editorReserve[3] = {};
+    // Every generator's own number, which tells a borrowed set's evaluators whose curves they hold.
+    const uint64_t renderUser;
+    // The smoothing width each kind of render holds, kept per generator as its own filter would
+    // keep it (a width within 1e-10 of the held one keeps it), so that a shared filter smooths
+    // exactly as that one did: [0] under renderLock, [1] under renderToLock.
+    double smoothingWidths[2];
+    // Guards the editor's renders.
     YCriticalSection renderToLock;
-    // Guards Update's set and the snapshot between Update, the commits and the worker; never
+    // Guards the table renders and the snapshot between Update, the commits and the worker; never
     // taken by a realtime block. Inside the generator lock where both are held.
     YCriticalSection renderLock;
     std::unique_ptr<WorkerState> worker;
