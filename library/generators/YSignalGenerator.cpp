@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
+#include <type_traits>
 
 namespace corvale
 {
@@ -34,6 +36,14 @@ constexpr int32_t kReservedCurvePoints = 64;
 constexpr int32_t kRenderPriority = 3;
 // Numbers the generators for the shared render sets' evaluators.
 constinit std::atomic<uint64_t> renderUsers{0};
+
+// The table of the default settings with its guards, shared by the generators that hold a share
+// (every one made while it exists); the last share frees it. Nothing registered at exit.
+constinit std::mutex defaultTableLock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+float* defaultTable = nullptr;
+double defaultMorphFraction = 0.0;
+int32_t defaultTableShares = 0;
 
 constexpr double kConsonance[12] = {1.0, 0.1, 0.6, 0.3, 0.3, 0.5, 0.15, 0.8, 0.15, 0.4, 0.45, 0.2};
 
@@ -321,8 +331,7 @@ YSignalGenerator::BorrowedSet::~BorrowedSet()
 }
 
 YSignalGenerator::YSignalGenerator()
-    : tableMemory(new float[2 * kTableBlock]()),
-      renderUser(renderUsers.fetch_add(1, std::memory_order_relaxed) + 1),
+    : renderUser(renderUsers.fetch_add(1, std::memory_order_relaxed) + 1),
       smoothingWidths{kMaxSmoothingWidth, kMaxSmoothingWidth}, loadedSample(std::make_unique<YSampleBuffer>()),
       extractedPeriod(std::make_unique<YSampleBuffer>())
 {
@@ -331,7 +340,8 @@ YSignalGenerator::YSignalGenerator()
     Interpolate10 = true;
     Assignable = true;
     mode = kShapeMode;
-    Reset(true);
+    Reset(false);
+    PublishDefaultTable();
     presetManager.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
     presetManager.PresetLoaded.Subscribe(this, &YSignalGenerator::OnPresetLoaded);
 }
@@ -345,6 +355,52 @@ YSignalGenerator::~YSignalGenerator()
         worker->task.WaitUntilIdle();
     }
     UnsubscribeAll();
+    if (sharedTable != nullptr)
+    {
+        std::lock_guard hold(defaultTableLock);
+        if (--defaultTableShares == 0)
+        {
+            delete[] (defaultTable - 1);
+            defaultTable = nullptr;
+        }
+    }
+}
+
+void YSignalGenerator::PublishDefaultTable()
+{
+    std::lock_guard hold(defaultTableLock);
+    if (defaultTable == nullptr)
+    {
+        // The first generator renders the defaults itself and lends the result to the others.
+        CommitState();
+        Update();
+        auto copy = std::make_unique<float[]>(kTableBlock);
+        std::memcpy(copy.get(), GetTable() - 1, sizeof(float) * kTableBlock);
+        defaultTable = copy.release() + 1;
+        defaultMorphFraction = morphFraction.load(std::memory_order_relaxed);
+    }
+    else
+    {
+        // What CommitState and Update leave after the default settings, with the shared table.
+        renderingShape = editedShape;
+        renderingHarmonics = editedHarmonics;
+        harmonicsDirty.store(false);
+        morphFraction.store(defaultMorphFraction, std::memory_order_relaxed);
+        const uint64_t generation = committedGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
+        tableSlots.store(kSharedBit, std::memory_order_release);
+        RaisePublishedGeneration(generation);
+        tableScale = 1.0;
+        tableLength = 8192.0;
+        changedEvent.PostOnceWithoutWaiting(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
+    }
+    sharedTable = defaultTable;
+    ++defaultTableShares;
+}
+
+void YSignalGenerator::MakeOwnTables()
+{
+    if (tableMemory == nullptr)
+        tableMemory.reset(new float[2 * kTableBlock]());
 }
 
 void YSignalGenerator::ResetCustomShape()
@@ -406,15 +462,12 @@ void YSignalGenerator::CommitState()
 {
     renderingShape = editedShape;
     renderingHarmonics = editedHarmonics;
+    YScopedLock hold(renderLock);
+    MakeOwnTables();
     if (worker != nullptr)
-    {
-        YScopedLock hold(renderLock);
         TakeSnapshot();
-    }
     else
-    {
         committedGeneration.fetch_add(1, std::memory_order_acq_rel);
-    }
     updatePending.store(true, std::memory_order_release);
 }
 
@@ -443,6 +496,13 @@ bool YSignalGenerator::Update(bool noWait)
     if (!renderLock.Lock(!noWait, true, false))
         return false;
     Unlock unlockRender{&renderLock};
+    // Without a commit since construction the generator may have no tables of its own yet.
+    if (tableMemory == nullptr)
+    {
+        if (noWait)
+            return false;
+        MakeOwnTables();
+    }
     const BorrowedSet set(!noWait);
     if (!set)
         return false;

@@ -205,10 +205,13 @@ public:
     // Renders the edited copy into a caller's 8192 floats: no lock, no guards, no event. GUI.
     void RenderTo(float* out);
 
-    // The published table: 8192 samples with guard samples at -1, 8192 and 8193. Any thread.
+    // The published table: 8192 samples with guard samples at -1, 8192 and 8193. Until its first
+    // render of its own a new generator publishes the default table every generator shares.
+    // Any thread.
     const float* GetTable() const noexcept
     {
-        return SlotTable(int32_t(tableSlots.load(std::memory_order_acquire) & kPublishedBit));
+        const uint32_t word = tableSlots.load(std::memory_order_acquire);
+        return (word & kSharedBit) != 0 ? sharedTable : SlotTable(int32_t(word & kPublishedBit));
     }
     // The two derived values kept beside the table pointer (1 and 8192).
     double GetTableScale() const noexcept { return tableScale; }
@@ -447,15 +450,23 @@ private:
     };
 
     // The table word: bit 0 the published table, bit 1 set while the other table holds a
-    // finished render the block has not swapped in yet.
+    // finished render the block has not swapped in yet, bit 2 while the shared default table is
+    // published in place of both (every publish of a render clears it).
     static constexpr uint32_t kPublishedBit = 1;
     static constexpr uint32_t kReadyBit = 2;
+    static constexpr uint32_t kSharedBit = 4;
 
     const float* SlotTable(int32_t slot) const noexcept { return tableMemory.get() + 1 + slot * (kTableSize + 3); }
     float* SlotTable(int32_t slot) noexcept { return tableMemory.get() + 1 + slot * (kTableSize + 3); }
     // The table a render may write: the unpublished one, a finished render waiting there taken
     // back. Under the render lock.
     int32_t TakeIdleSlot() noexcept;
+    // The construction's commit and update of the default settings: the table every generator
+    // shares (rendered by the first one made) published.
+    void PublishDefaultTable();
+    // Makes the two tables of this generator's own renders (committing thread, set-up path);
+    // under the render lock.
+    void MakeOwnTables();
     // The generation of the published table only grows.
     void RaisePublishedGeneration(uint64_t generation) noexcept;
     // The block's swap of a finished render.
@@ -490,8 +501,10 @@ private:
 
     YSharedExclusiveLock ownLock;
     YLockable* lock = &ownLock;
-    // Two tables of 8195 floats; tableSlots names the published one.
+    // Two tables of 8195 floats, made at the first render of this generator's own; tableSlots
+    // names the published one. sharedTable: the default table this generator holds a share of.
     std::unique_ptr<float[]> tableMemory;
+    const float* sharedTable = nullptr;
     std::atomic<uint32_t> tableSlots{0};
     std::atomic<bool> updatePending{false};
     // Commits counted, and the commit the published table renders.

@@ -351,6 +351,43 @@ TEST(YSignalGeneratorTest, GeneratorsSharingRenderMemoryRenderAsAlone)
     }
 }
 
+// New generators publish one default table they share until they render one of their own; it
+// must be the table a render of the defaults gives, guards included, and no render of one
+// generator may reach the others' table.
+TEST(YSignalGeneratorTest, NewGeneratorsShareTheDefaultTableUntilTheyRenderTheirOwn)
+{
+    YSignalGenerator rendered;
+    rendered.Reset(true);
+    const std::vector<float> defaults(rendered.GetTable() - 1, rendered.GetTable() + N + 2);
+    const auto table = [](const YSignalGenerator& generator) {
+        return std::vector<float>(generator.GetTable() - 1, generator.GetTable() + N + 2);
+    };
+
+    auto first = std::make_unique<YSignalGenerator>();
+    auto second = std::make_unique<YSignalGenerator>();
+    EXPECT_EQ(first->GetTable(), second->GetTable());
+    EXPECT_EQ(table(*second), defaults);
+    EXPECT_FALSE(second->IsUpdatePending());
+    EXPECT_FALSE(second->IsCommitUnrendered());
+    EXPECT_EQ(second->GetMorphFraction(), rendered.GetMorphFraction());
+
+    // A render of the first one's own, directly and through a worker.
+    first->editedShape.position = 5.5;
+    Render(*first);
+    EXPECT_NE(first->GetTable(), second->GetTable());
+    EXPECT_NE(table(*first), defaults);
+    EXPECT_EQ(table(*second), defaults);
+    second->RenderOnWorker();
+    second->editedShape.Skew = 0.4;
+    second->CommitState();
+    second->UpdateFromBlock(true);
+    EXPECT_NE(table(*second), defaults);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(table(YSignalGenerator()), defaults);
+    EXPECT_EQ(table(rendered), defaults);
+}
+
 TEST(YSignalGeneratorTest, StepsFollowTheirTypesAndBase)
 {
     YSignalGenerator& generator = Shared();
