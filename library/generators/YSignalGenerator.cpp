@@ -397,6 +397,19 @@ void YSignalGenerator::PublishDefaultTable()
     ++defaultTableShares;
 }
 
+const float* YSignalGenerator::GetCustomSample() const noexcept
+{
+    static constinit const float zeros[N] = {};
+    return customSampleMemory != nullptr ? customSampleMemory.get() : zeros;
+}
+
+float* YSignalGenerator::CustomSampleForWriting()
+{
+    if (customSampleMemory == nullptr)
+        customSampleMemory = std::make_unique<float[]>(N);
+    return customSampleMemory.get();
+}
+
 void YSignalGenerator::MakeOwnTables()
 {
     if (tableMemory == nullptr)
@@ -424,7 +437,8 @@ void YSignalGenerator::Reset(bool commitAndUpdate)
     Invert = false;
     ResetCustomShape();
     hasCustomSample = false;
-    std::memset(customSample, 0, sizeof(customSample));
+    if (customSampleMemory != nullptr)
+        std::memset(customSampleMemory.get(), 0, sizeof(float) * N);
     StepCount = 8;
     for (int32_t& type : StepTypes)
         type = 0;
@@ -638,7 +652,7 @@ void YSignalGenerator::TakeSnapshot()
     {
         if (s.customSample == nullptr)
             s.customSample = std::make_unique<float[]>(N);
-        std::memcpy(s.customSample.get(), customSample, sizeof(customSample));
+        std::memcpy(s.customSample.get(), GetCustomSample(), sizeof(float) * N);
     }
     s.stepCount = StepCount;
     std::memcpy(s.stepTypes, StepTypes, sizeof(StepTypes));
@@ -734,7 +748,7 @@ YSignalGenerator::RenderInputs YSignalGenerator::LiveInputs(RenderSet& set, int3
     return RenderInputs{Normalize,
                         Invert,
                         hasCustomSample,
-                        customSample,
+                        GetCustomSample(),
                         StepCount,
                         StepTypes,
                         StepBaseLowest,

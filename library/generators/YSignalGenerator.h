@@ -291,7 +291,10 @@ public:
     YEnvelope transformCurve;
     YEnvelope amplitudeCurve;
     bool hasCustomSample = false;
-    float customSample[kTableSize];
+    // The custom sample's 8192 values: zeros until the first write, which makes its storage
+    // (committing or loading thread).
+    const float* GetCustomSample() const noexcept;
+    float* CustomSampleForWriting();
     int32_t StepCount = 8;
     int32_t StepTypes[kMaxSteps];
     bool StepBaseLowest = true;
@@ -505,6 +508,7 @@ private:
     // names the published one. sharedTable: the default table this generator holds a share of.
     std::unique_ptr<float[]> tableMemory;
     const float* sharedTable = nullptr;
+    std::unique_ptr<float[]> customSampleMemory;
     std::atomic<uint32_t> tableSlots{0};
     std::atomic<bool> updatePending{false};
     // Commits counted, and the commit the published table renders.
