@@ -613,7 +613,9 @@ bool YSignalGenerator::IsWorkerRenderBusy() const noexcept
 
 void YSignalGenerator::TakeSnapshot()
 {
-    Snapshot& s = worker->snapshot;
+    if (worker->snapshot == nullptr)
+        worker->snapshot = std::make_unique<Snapshot>();
+    Snapshot& s = *worker->snapshot;
     // What Update writes into the settings it renders, written here, where the settings change.
     if (mode == kHarmonicsMode)
     {
@@ -670,9 +672,9 @@ void YSignalGenerator::RenderTask::Execute(YTaskScheduler&, YThread&) { generato
 void YSignalGenerator::RenderSnapshot() noexcept
 {
     YScopedLock hold(renderLock);
-    Snapshot& s = worker->snapshot;
-    if (!s.fresh)
+    if (worker->snapshot == nullptr || !worker->snapshot->fresh)
         return;
+    Snapshot& s = *worker->snapshot;
     s.fresh = false;
     // Update rendered the live settings since: they hold this commit.
     if (s.generation <= publishedGeneration.load(std::memory_order_acquire))

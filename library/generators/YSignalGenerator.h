@@ -447,7 +447,8 @@ private:
     struct WorkerState
     {
         WorkerState(YSignalGenerator& owner, YTaskScheduler& taskScheduler) : task(owner), scheduler(taskScheduler) {}
-        Snapshot snapshot;
+        // Made at the first commit taken.
+        std::unique_ptr<Snapshot> snapshot;
         RenderTask task;
         YTaskScheduler& scheduler;
     };
