@@ -28,6 +28,19 @@ int32_t Count(uint32_t n) noexcept
 
 bool Differs(double x, double y) noexcept { return std::fabs(x - y) >= kChanged; }
 
+// The gain's ramp over n samples: a settled gain answers inline, as GetGainRamp would.
+bool AskGainRamp(YPropertyParameter& gain, int32_t n, double& start, double& step, double scale)
+{
+    double settled = 0.0;
+    if (gain.GetSettledGain(settled))
+    {
+        start = settled * scale;
+        step = 0.0;
+        return false;
+    }
+    return gain.GetGainRamp(n, start, step, scale);
+}
+
 // The balance ramp of a changed balance: from the clamped old position, limited so that the end
 // stays in [-1, 1].
 void LimitedBalanceRamp(double from, double to, int32_t n, double& start, double& step) noexcept
@@ -147,7 +160,7 @@ void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* s
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    gain.GetGainRamp(count, start, step, scale);
+    AskGainRamp(gain, count, start, step, scale);
     if (start == 1.0 && step == 0.0 && !add)
     {
         // Unity and settled: only a channel written elsewhere needs its copy.
@@ -165,7 +178,7 @@ void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float*
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    gain.GetGainRamp(count, start, step, scale);
+    AskGainRamp(gain, count, start, step, scale);
     GainChannel(source, destination, count, start, step, add);
 }
 
@@ -174,7 +187,7 @@ void YAudioPluginBase::ApplyGainPower(YPropertyParameter& gain, float* const* bu
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    const bool ramps = gain.GetGainRamp(count, start, step, scale);
+    const bool ramps = AskGainRamp(gain, count, start, step, scale);
     const auto power = [exponent](double x) { return std::exp(exponent * std::log(x)); };
     if (ramps && std::fabs(step) >= kChanged)
     {
@@ -206,7 +219,7 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
     if (balance.TakeValueRamp(count, from, by))
     {
         double gainStart = 0.0, gainStep = 0.0;
-        gain.GetGainRamp(count, gainStart, gainStep, scale);
+        AskGainRamp(gain, count, gainStart, gainStep, scale);
         double start = 0.0, step = 0.0;
         LimitedBalanceRamp(from + balanceOffset, from + by * double(count) + balanceOffset, count, start, step);
         YVectorKernels::PanStereoRamp(destination[0], destination[1], source[0], source[1], count, float(gainStart),
@@ -220,7 +233,7 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
         return;
     }
     double gainStart = 0.0, gainStep = 0.0;
-    if (!gain.GetGainRamp(count, gainStart, gainStep, scale))
+    if (!AskGainRamp(gain, count, gainStart, gainStep, scale))
         YVectorKernels::PanStereo(destination[0], destination[1], source[0], source[1], count, float(gainStart),
                                   float(position), add, nullptr);
     else
