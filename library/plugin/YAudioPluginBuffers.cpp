@@ -28,6 +28,14 @@ int32_t Count(uint32_t n) noexcept
 
 bool Differs(double x, double y) noexcept { return std::fabs(x - y) >= kChanged; }
 
+// Whether the gain is settled at exactly 1 (with the scale): in place it leaves every sample as
+// it is.
+bool IsSettledAtUnity(const YPropertyParameter& gain, double scale) noexcept
+{
+    double settled = 0.0;
+    return gain.GetSettledGain(settled) && settled * scale == 1.0;
+}
+
 // The gain's ramp over n samples: a settled gain answers inline, as GetGainRamp would.
 bool AskGainRamp(YPropertyParameter& gain, int32_t n, double& start, double& step, double scale)
 {
@@ -122,7 +130,8 @@ void YAudioPluginBase::ScaleBuffers(float* const* buffers, uint32_t n, float fac
 void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, float* const* buffers, uint32_t n,
                                  double scale) const noexcept
 {
-    ApplyGain(gain, buffers, buffers, n, scale, false);
+    if (!IsSettledAtUnity(gain, scale))
+        ApplyGain(gain, buffers, buffers, n, scale, false);
 }
 
 namespace
@@ -176,6 +185,8 @@ void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* s
 void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source, float* destination,
                                           uint32_t n, double scale, bool add) noexcept
 {
+    if (source == destination && !add && IsSettledAtUnity(gain, scale))
+        return;
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
     AskGainRamp(gain, count, start, step, scale);
