@@ -74,14 +74,21 @@ void CopyPair(const float* sourceLeft, const float* sourceRight, float* destinat
         platform::CopyFloats(sourceRight, destinationRight, n);
 }
 
-// The balance of a pair with gain 1 and law factor q (1: no law).
-void BalancePair(YPropertyParameter& balance, double law, const float* sourceLeft, const float* sourceRight,
-                 float* destinationLeft, float* destinationRight, int32_t n) noexcept
+// The balance of a pair with gain 1 and the law's factor (none: factor 1). The factor is worked
+// out only for a balance away from the centre, where it is used.
+void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels, const float* sourceLeft,
+                 const float* sourceRight, float* destinationLeft, float* destinationRight, int32_t n) noexcept
 {
-    const bool withLaw = std::fabs(law - 1.0) >= 1e-5;
+    double law = 1.0;
+    bool withLaw = false;
+    const auto takeLaw = [&] {
+        law = lawDecibels != nullptr ? PanLawFactor(lawDecibels->GetAppliedValue()) : 1.0;
+        withLaw = std::fabs(law - 1.0) >= 1e-5;
+    };
     double from = 0.0, by = 0.0;
     if (balance.TakeValueRamp(n, from, by))
     {
+        takeLaw();
         double start = 0.0, step = 0.0;
         LimitedBalanceRamp(from, from + by * double(n), n, start, step);
         if (withLaw)
@@ -98,6 +105,7 @@ void BalancePair(YPropertyParameter& balance, double law, const float* sourceLef
         CopyPair(sourceLeft, sourceRight, destinationLeft, destinationRight, n);
         return;
     }
+    takeLaw();
     if (withLaw)
         YVectorKernels::PanStereoLaw(destinationLeft, destinationRight, sourceLeft, sourceRight, n, 1.0f,
                                      float(position), float(law), false, nullptr);
@@ -255,15 +263,14 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
 void YAudioPluginBase::ApplyBalance(YPropertyParameter& balance, const float* sourceLeft, const float* sourceRight,
                                     float* destinationLeft, float* destinationRight, uint32_t n) noexcept
 {
-    BalancePair(balance, 1.0, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
+    BalancePair(balance, nullptr, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
 }
 
 void YAudioPluginBase::ApplyBalanceWithLaw(YPropertyParameter& balance, YPropertyParameter& law,
                                            const float* sourceLeft, const float* sourceRight, float* destinationLeft,
                                            float* destinationRight, uint32_t n) noexcept
 {
-    BalancePair(balance, PanLawFactor(law.GetAppliedValue()), sourceLeft, sourceRight, destinationLeft,
-                destinationRight, Count(n));
+    BalancePair(balance, &law, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
 }
 
 void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YPropertyParameter& rightPanorama,

@@ -217,6 +217,12 @@ TEST_F(YAudioPluginBuffersTest, BalanceLawAndRampLimits)
     const double factor = (std::pow(10.0, 3.0 / 20.0) - 1.0) * 0.5 + 1.0;
     EXPECT_NEAR(destination.right[3], 0.5 * factor * source.right[3], 1e-5);
     EXPECT_NEAR(destination.left[3], factor * (source.left[3] + 0.5 * source.right[3]), 1e-5);
+    // A ramp takes the law too: its first sample sits at the ramp's start.
+    Move(balance, -0.5, 0.5);
+    YAudioPluginBase::ApplyBalanceWithLaw(balance, law, source.left.data(), source.right.data(),
+                                          destination.left.data(), destination.right.data(), n);
+    EXPECT_NEAR(destination.right[0], 0.5 * factor * source.right[0], 1e-5);
+    EXPECT_NEAR(destination.left[0], factor * (source.left[0] + 0.5 * source.right[0]), 1e-5);
 
     // Gain and balance together: gain 0.25, balance 0.25 plus an offset of 0.25.
     YGainParameter gain;
