@@ -482,14 +482,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     const size_t outputSlots = std::min(slots, size_t(std::max(outputBusCount * stride, 0)));
     float** const subInputs = subInputPointers.data();
     float** const subOutputs = subOutputPointers.data();
-    for (size_t slot = 0; slot < inputSlots; ++slot)
-        subInputs[slot] = inputs[slot];
-    for (size_t slot = inputSlots; slot < slots; ++slot)
-        subInputs[slot] = nullptr;
-    for (size_t slot = 0; slot < outputSlots; ++slot)
-        subOutputs[slot] = outputs[slot];
-    for (size_t slot = outputSlots; slot < slots; ++slot)
-        subOutputs[slot] = nullptr;
+    // One pass over the few slots: separate copy and clear loops cost more in their set-up than
+    // in their work.
+    for (size_t slot = 0; slot < slots; ++slot)
+    {
+        subInputs[slot] = slot < inputSlots ? inputs[slot] : nullptr;
+        subOutputs[slot] = slot < outputSlots ? outputs[slot] : nullptr;
+    }
     float** in = inputs != nullptr ? subInputPointers.data() : nullptr;
     float** out = subOutputPointers.data();
 
