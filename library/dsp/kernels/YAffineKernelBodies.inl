@@ -80,11 +80,10 @@ void BoundSamples(float* dst, const float* src, int32_t count, float bound)
 {
     constexpr float kSmallestNormal = 0x1p-126f;
     const auto smallest = Wide::Set(kSmallestNormal);
-    const auto zero = Wide::Set(0.0f);
     const auto bounded = [&](int32_t at) {
         const auto x = Wide::Load(src + at);
         const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
-        Wide::Store(dst + at, Wide::Select(kept, ClampValue<Wide>(x, -bound, bound), zero));
+        Wide::Store(dst + at, Wide::KeepWhere(kept, ClampValue<Wide>(x, -bound, bound)));
     };
     int32_t i = 0;
     // Two vectors a step: every processor of a chain bounds its outputs each block.
