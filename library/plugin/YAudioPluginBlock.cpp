@@ -130,6 +130,36 @@ void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t off
     }
 }
 
+// The channel arrays of one plug-in's outputs as its bound covers them: buses x count channels,
+// indexed bus x stride + channel.
+struct YBoundChannels
+{
+    float* const* channels;
+    int32_t buses;
+    int32_t stride;
+    int32_t count;
+};
+
+// Whether every non-null channel of the first set is one of the second's. Kept out of line: it
+// serves only layouts that differ.
+[[gnu::noinline]] bool HoldsChannels(const YBoundChannels& set, const YBoundChannels& other) noexcept
+{
+    for (int32_t bus = 0; bus < set.buses; ++bus)
+    {
+        for (int32_t c = 0; c < set.count; ++c)
+        {
+            const float* channel = set.channels[bus * set.stride + c];
+            bool found = channel == nullptr;
+            for (int32_t otherBus = 0; otherBus < other.buses && !found; ++otherBus)
+                for (int32_t k = 0; k < other.count && !found; ++k)
+                    found = other.channels[otherBus * other.stride + k] == channel;
+            if (!found)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::atomic<double>& GetPublishedTempo() noexcept
@@ -142,10 +172,10 @@ const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts !=
 
 // --- Block entry ----------------------------------------------------------------------------------
 
-void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
 {
     if (n < 1)
-        return;
+        return false;
     // Everything a set-up writes (the wake state, the sleep switches, the MIDI queue, the channel
     // layout) is read under the processing lock; the lock is only tried, never waited for.
     YLockable& processingLock = GetProcessingLock();
@@ -176,6 +206,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
     std::optional<YBlockLock> parameterHold;
     if (processingHold.IsHeld())
         parameterHold.emplace(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
+    // Only a processed block answers that its outputs left bounded.
+    bool leftBounded = false;
     if (!parameterHold || !parameterHold->IsHeld())
     {
         passWhileBusy();
@@ -234,6 +266,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
                 bound = false;
+                leftBounded = true;
                 if (candidate)
                     CheckSilence(inputs, outputs, n);
             }
@@ -243,6 +276,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             // Whatever the processing left in the outputs still leaves inside the bound.
             if (bound)
                 BoundOutputs(outputs, n);
+            leftBounded = bound;
         }
     }
 
@@ -255,6 +289,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         if (latencyRecheckCountdown.compare_exchange_strong(countdown, next, std::memory_order_relaxed) && next < 0)
             latencyCheckRequested.store(true, std::memory_order_release);
     }
+    return leftBounded;
 }
 
 bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
@@ -406,7 +441,9 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     }
 
     const int32_t factor = std::max(options.oversamplingFactor, 1);
-    if (factor < 2 || oversampler == nullptr)
+    const bool direct = factor < 2 || oversampler == nullptr;
+    outputsLeftBounded = false;
+    if (direct)
     {
         ProcessSubBlocks(in, outputs, n);
     }
@@ -454,7 +491,11 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     // A bypass, its fade or the dry lines kept filled.
     if (bypassState || crossfadePosition < kCrossfadeComplete || !dryDelayLines.empty())
         ProcessBypassTail(in, outputs, n);
-    return false;
+    // Processing that left its outputs bounded (a modular host's last processor bounds the host's
+    // channels) needs no second bound, unless a step after it here wrote them again.
+    return outputsLeftBounded && direct && lastBlockStraight && !agcOn && !limiterEnabled && !bypassState &&
+           crossfadePosition >= kCrossfadeComplete && dryDelayLines.empty() && !auditionDifference &&
+           !(activeChannelMode >= kSurround && surroundGainsApply);
 }
 
 // --- Sub-blocks -----------------------------------------------------------------------------------
@@ -960,6 +1001,32 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
             bound(channel, channel, n, kOutputBound);
         }
     }
+}
+
+bool YAudioPlugin::AreOutputsBoundedBy(const YAudioPlugin& writer, float* const* writerOutputs,
+                                       float* const* outputs) const noexcept
+{
+    if (outputs == nullptr)
+        return true;
+    if (writerOutputs == nullptr)
+        return false;
+    // The same counts BoundOutputs reads, for both plug-ins.
+    const int32_t stride = GetBusStride();
+    const YBoundChannels own{outputs, outputBusCount, stride, std::min(GetProcessingChannelCount(), stride)};
+    const int32_t writerStride = writer.GetBusStride();
+    const YBoundChannels written{writerOutputs, writer.outputBusCount, writerStride,
+                                 std::min(writer.GetProcessingChannelCount(), writerStride)};
+    // Most often both have one layout and each channel is the writer's of the same slot.
+    if (own.stride == written.stride && own.buses <= written.buses && own.count <= written.count)
+    {
+        bool same = true;
+        for (int32_t slot = 0; slot < own.buses * own.stride; slot += own.stride)
+            for (int32_t c = 0; c < own.count; ++c)
+                same &= outputs[slot + c] == nullptr || outputs[slot + c] == writerOutputs[slot + c];
+        if (same)
+            return true;
+    }
+    return HoldsChannels(own, written);
 }
 
 // --- Update pass --------------------------------------------------------------------------------------
