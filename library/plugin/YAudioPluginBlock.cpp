@@ -130,29 +130,26 @@ void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t off
     }
 }
 
-// The channel arrays of one plug-in's outputs as its bound covers them: buses x count channels,
-// indexed bus x stride + channel.
-struct YBoundChannels
+// Whether every non-null output channel the plug-in bounds (BoundOutputs' buses and channels) is
+// one of the channels the writer bounds, wherever it sits there; the bus counts are the ones
+// BoundOutputs reads. Kept out of line: it serves only layouts that differ between the two.
+[[gnu::noinline]] bool AreChannelsAmongBounded(const YAudioPlugin& plugin, float* const* outputs, int32_t buses,
+                                               const YAudioPlugin& writer, float* const* writerOutputs,
+                                               int32_t writerBuses) noexcept
 {
-    float* const* channels;
-    int32_t buses;
-    int32_t stride;
-    int32_t count;
-};
-
-// Whether every non-null channel of the first set is one of the second's. Kept out of line: it
-// serves only layouts that differ.
-[[gnu::noinline]] bool HoldsChannels(const YBoundChannels& set, const YBoundChannels& other) noexcept
-{
-    for (int32_t bus = 0; bus < set.buses; ++bus)
+    const int32_t stride = plugin.GetBusStride();
+    const int32_t channels = std::min(plugin.GetProcessingChannelCount(), stride);
+    const int32_t writerStride = writer.GetBusStride();
+    const int32_t writerChannels = std::min(writer.GetProcessingChannelCount(), writerStride);
+    for (int32_t bus = 0; bus < buses; ++bus)
     {
-        for (int32_t c = 0; c < set.count; ++c)
+        for (int32_t c = 0; c < channels; ++c)
         {
-            const float* channel = set.channels[bus * set.stride + c];
+            const float* channel = outputs[bus * stride + c];
             bool found = channel == nullptr;
-            for (int32_t otherBus = 0; otherBus < other.buses && !found; ++otherBus)
-                for (int32_t k = 0; k < other.count && !found; ++k)
-                    found = other.channels[otherBus * other.stride + k] == channel;
+            for (int32_t writerBus = 0; writerBus < writerBuses && !found; ++writerBus)
+                for (int32_t k = 0; k < writerChannels && !found; ++k)
+                    found = writerOutputs[writerBus * writerStride + k] == channel;
             if (!found)
                 return false;
         }
@@ -1010,23 +1007,20 @@ bool YAudioPlugin::AreOutputsBoundedBy(const YAudioPlugin& writer, float* const*
         return true;
     if (writerOutputs == nullptr)
         return false;
-    // The same counts BoundOutputs reads, for both plug-ins.
+    // Most often one output bus of the writer's layout, each channel the writer's of the same
+    // slot: a compare per channel.
     const int32_t stride = GetBusStride();
-    const YBoundChannels own{outputs, outputBusCount, stride, std::min(GetProcessingChannelCount(), stride)};
-    const int32_t writerStride = writer.GetBusStride();
-    const YBoundChannels written{writerOutputs, writer.outputBusCount, writerStride,
-                                 std::min(writer.GetProcessingChannelCount(), writerStride)};
-    // Most often both have one layout and each channel is the writer's of the same slot.
-    if (own.stride == written.stride && own.buses <= written.buses && own.count <= written.count)
+    const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+    if (outputBusCount == 1 && writer.outputBusCount >= 1 && writer.GetBusStride() == stride &&
+        channels <= writer.GetProcessingChannelCount())
     {
         bool same = true;
-        for (int32_t slot = 0; slot < own.buses * own.stride; slot += own.stride)
-            for (int32_t c = 0; c < own.count; ++c)
-                same &= outputs[slot + c] == nullptr || outputs[slot + c] == writerOutputs[slot + c];
+        for (int32_t c = 0; c < channels; ++c)
+            same &= outputs[c] == nullptr || outputs[c] == writerOutputs[c];
         if (same)
             return true;
     }
-    return HoldsChannels(own, written);
+    return AreChannelsAmongBounded(*this, outputs, outputBusCount, writer, writerOutputs, writer.outputBusCount);
 }
 
 // --- Update pass --------------------------------------------------------------------------------------
