@@ -325,6 +325,13 @@ bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n,
         // bounded in place), outputs without an input bus silent.
         const int32_t channels = std::min(GetProcessingChannelCount(), stride);
         const int32_t pairs = inputs != nullptr ? std::min(inputBusCount, outputBusCount) : 0;
+        // Most often one stereo bus in and out: both channels in one call.
+        if (outputBusCount == 1 && pairs == 1 && channels == 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+        {
+            YVectorKernels::BoundSamplesPair(outputs[0], inputs[0] != nullptr ? inputs[0] : outputs[0], outputs[1],
+                                             inputs[1] != nullptr ? inputs[1] : outputs[1], n, kOutputBound);
+            return true;
+        }
         const auto bound = YVectorKernels::BoundSamples.Get();
         for (int32_t bus = 0; bus < outputBusCount; ++bus)
         {
@@ -985,6 +992,12 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
     const int32_t buses = outputBusCount;
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+    // Most often one stereo bus: both channels in one call.
+    if (buses == 1 && channels == 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+    {
+        YVectorKernels::BoundSamplesPair(outputs[0], outputs[0], outputs[1], outputs[1], n, kOutputBound);
+        return;
+    }
     const auto bound = YVectorKernels::BoundSamples.Get();
     for (int32_t bus = 0; bus < buses; ++bus)
     {

@@ -74,9 +74,12 @@ void Clamp(float* dst, const float* src, int32_t count, float low, float high)
     });
 }
 
+namespace
+{
+
 // The clamp of every sample, then a mask that keeps only samples whose magnitude is at least the
 // smallest normal float (an ordered test: a NaN fails it).
-void BoundSamples(float* dst, const float* src, int32_t count, float bound)
+[[gnu::always_inline]] inline void BoundChannel(float* dst, const float* src, int32_t count, float bound)
 {
     constexpr float kSmallestNormal = 0x1p-126f;
     const auto smallest = Wide::Set(kSmallestNormal);
@@ -99,6 +102,17 @@ void BoundSamples(float* dst, const float* src, int32_t count, float bound)
         const float x = src[i];
         dst[i] = Lane::Abs(x) >= kSmallestNormal ? ClampValue<Lane>(x, -bound, bound) : 0.0f;
     }
+}
+
+} // namespace
+
+void BoundSamples(float* dst, const float* src, int32_t count, float bound) { BoundChannel(dst, src, count, bound); }
+
+// One call for both channels of a stereo output: the call and the bound's set-up made once.
+void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count, float bound)
+{
+    BoundChannel(dst0, src0, count, bound);
+    BoundChannel(dst1, src1, count, bound);
 }
 
 void OffsetThenScale(float* dst, const float* src, int32_t count, float offset, float gain)
