@@ -408,8 +408,14 @@ public:
     // The block entry (audio thread): sleep on silence, the processing lock tried without waiting,
     // the parameter lock, the work under the locks, the outputs bounded, the silence check and the
     // latency re-check. Pointer arrays are indexed bus x stride + channel and may be rewritten.
-    // Inputs may be null. Exceptions other than YException reach the caller.
-    void ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
+    // Inputs may be null. Exceptions other than YException reach the caller. Answers whether every
+    // output channel the bound covers (AreOutputsBoundedBy) left inside it.
+    bool ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
+    // Whether every output channel this plug-in bounds is one that the writer's block bounded
+    // (the same buffer in the writer's outputs, among the channels the writer bounds). Audio
+    // thread.
+    bool AreOutputsBoundedBy(const YAudioPlugin& writer, float* const* writerOutputs,
+                             float* const* outputs) const noexcept;
     // The block of a bypassed child inside its parent's block (the locks they share held above)
     // while ProcessBlock would do nothing but follow the transport and pass the input through,
     // bounded: no bypass edge or fade step, no wake, sleep or latency step due. Does that part
@@ -914,6 +920,10 @@ protected:
     // sub-block loop, which gives the same output); whether the last block took it.
     bool straightBlocksAllowed = true;
     bool lastBlockStraight = false;
+    // Set by a ProcessBasicPlugin that left every output channel the bound covers already inside
+    // it (a modular host whose last processor bounded the host's channels in place): a straight
+    // block with nothing after the processing then skips its own bound. Cleared before it.
+    bool outputsLeftBounded = false;
     // Dispatches the due MIDI events; answers the length of the next sub-block.
     int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
     // One sub-block: prepare, deferred set-up, the audio operation, finish.

@@ -139,16 +139,43 @@ void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t off
     }
 }
 
+// Whether every non-null output channel the plug-in bounds (BoundOutputs' buses and channels) is
+// one of the channels the writer bounds, wherever it sits there; the bus counts are the ones
+// BoundOutputs reads. Kept out of line: it serves only layouts that differ between the two.
+[[gnu::noinline]] bool AreChannelsAmongBounded(const YAudioPlugin& plugin, float* const* outputs, int32_t buses,
+                                               const YAudioPlugin& writer, float* const* writerOutputs,
+                                               int32_t writerBuses) noexcept
+{
+    const int32_t stride = plugin.GetBusStride();
+    const int32_t channels = std::min(plugin.GetProcessingChannelCount(), stride);
+    const int32_t writerStride = writer.GetBusStride();
+    const int32_t writerChannels = std::min(writer.GetProcessingChannelCount(), writerStride);
+    for (int32_t bus = 0; bus < buses; ++bus)
+    {
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const float* channel = outputs[bus * stride + c];
+            bool found = channel == nullptr;
+            for (int32_t writerBus = 0; writerBus < writerBuses && !found; ++writerBus)
+                for (int32_t k = 0; k < writerChannels && !found; ++k)
+                    found = writerOutputs[writerBus * writerStride + k] == channel;
+            if (!found)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts != nullptr ? hostTexts : kEmptyHostTexts; }
 
 // --- Block entry ----------------------------------------------------------------------------------
 
-void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
 {
     if (n < 1)
-        return;
+        return false;
     // Everything a set-up writes (the wake state, the sleep switches, the MIDI queue, the channel
     // layout) is read under the processing lock; the lock is only tried, never waited for.
     YLockable& processingLock = GetProcessingLock();
@@ -179,6 +206,8 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
     std::optional<YBlockLock> parameterHold;
     if (processingHold.IsHeld())
         parameterHold.emplace(parameterLock, BusyParameterLockHandling(*this, heldAbove), heldAbove);
+    // Only a processed block answers that its outputs left bounded.
+    bool leftBounded = false;
     if (!parameterHold || !parameterHold->IsHeld())
     {
         passWhileBusy();
@@ -238,6 +267,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
                 if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
                 bound = false;
+                leftBounded = true;
                 if (candidate)
                     CheckSilence(inputs, outputs, n);
             }
@@ -247,6 +277,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             // Whatever the processing left in the outputs still leaves inside the bound.
             if (bound)
                 BoundOutputs(outputs, n);
+            leftBounded = bound;
         }
     }
 
@@ -259,6 +290,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
         if (latencyRecheckCountdown.compare_exchange_strong(countdown, next, std::memory_order_relaxed) && next < 0)
             latencyCheckRequested.store(true, std::memory_order_release);
     }
+    return leftBounded;
 }
 
 bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
@@ -297,6 +329,13 @@ bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n,
         // bounded in place), outputs without an input bus silent.
         const int32_t channels = std::min(GetProcessingChannelCount(), stride);
         const int32_t pairs = inputs != nullptr ? std::min(inputBusCount, outputBusCount) : 0;
+        // Most often one stereo bus in and out: both channels in one call.
+        if (outputBusCount == 1 && pairs == 1 && channels == 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+        {
+            YVectorKernels::BoundSamplesPair(outputs[0], inputs[0] != nullptr ? inputs[0] : outputs[0], outputs[1],
+                                             inputs[1] != nullptr ? inputs[1] : outputs[1], n, kOutputBound);
+            return true;
+        }
         const auto bound = YVectorKernels::BoundSamples.Get();
         for (int32_t bus = 0; bus < outputBusCount; ++bus)
         {
@@ -410,7 +449,9 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     }
 
     const int32_t factor = std::max(options.oversamplingFactor, 1);
-    if (factor < 2 || oversampler == nullptr)
+    const bool direct = factor < 2 || oversampler == nullptr;
+    outputsLeftBounded = false;
+    if (direct)
     {
         ProcessSubBlocks(in, outputs, n);
     }
@@ -458,7 +499,11 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     // A bypass, its fade or the dry lines kept filled.
     if (bypassState || crossfadePosition < kCrossfadeComplete || !dryDelayLines.empty())
         ProcessBypassTail(in, outputs, n);
-    return false;
+    // Processing that left its outputs bounded (a modular host's last processor bounds the host's
+    // channels) needs no second bound, unless a step after it here wrote them again.
+    return outputsLeftBounded && direct && lastBlockStraight && !agcOn && !limiterEnabled && !bypassState &&
+           crossfadePosition >= kCrossfadeComplete && dryDelayLines.empty() && !auditionDifference &&
+           !(activeChannelMode >= kSurround && surroundGainsApply);
 }
 
 // --- Sub-blocks -----------------------------------------------------------------------------------
@@ -940,6 +985,12 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
     const int32_t buses = outputBusCount;
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+    // Most often one stereo bus: both channels in one call.
+    if (buses == 1 && channels == 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+    {
+        YVectorKernels::BoundSamplesPair(outputs[0], outputs[0], outputs[1], outputs[1], n, kOutputBound);
+        return;
+    }
     const auto bound = YVectorKernels::BoundSamples.Get();
     for (int32_t bus = 0; bus < buses; ++bus)
     {
@@ -953,6 +1004,29 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
             bound(channel, channel, n, kOutputBound);
         }
     }
+}
+
+bool YAudioPlugin::AreOutputsBoundedBy(const YAudioPlugin& writer, float* const* writerOutputs,
+                                       float* const* outputs) const noexcept
+{
+    if (outputs == nullptr)
+        return true;
+    if (writerOutputs == nullptr)
+        return false;
+    // Most often one output bus of the writer's layout, each channel the writer's of the same
+    // slot: a compare per channel.
+    const int32_t stride = GetBusStride();
+    const int32_t channels = std::min(GetProcessingChannelCount(), stride);
+    if (outputBusCount == 1 && writer.outputBusCount >= 1 && writer.GetBusStride() == stride &&
+        channels <= writer.GetProcessingChannelCount())
+    {
+        bool same = true;
+        for (int32_t c = 0; c < channels; ++c)
+            same &= outputs[c] == nullptr || outputs[c] == writerOutputs[c];
+        if (same)
+            return true;
+    }
+    return AreChannelsAmongBounded(*this, outputs, outputBusCount, writer, writerOutputs, writer.outputBusCount);
 }
 
 // --- Update pass --------------------------------------------------------------------------------------

@@ -76,6 +76,13 @@ const UnaryCase kUnaryCases[] = {
          YVectorKernels::BoundSamples.BodyForLevel(level)(dst, src, count, 2.5f);
      },
      [](float x) { return std::fabs(x) >= 0x1p-126f ? ClampReference(x, -2.5f, 2.5f) : 0.0f; }, false, nullptr},
+    // The two channels are the array's halves (meeting on the middle element of an odd count).
+    {"BoundSamplesPair",
+     [](int32_t level, float* dst, const float* src, int32_t count) {
+         const int32_t half = (count + 1) / 2;
+         YVectorKernels::BoundSamplesPair.BodyForLevel(level)(dst, src, dst + count - half, src + count - half, half, 2.5f);
+     },
+     [](float x) { return std::fabs(x) >= 0x1p-126f ? ClampReference(x, -2.5f, 2.5f) : 0.0f; }, false, nullptr},
     {"OffsetThenScale",
      [](int32_t level, float* dst, const float* src, int32_t count) {
          YVectorKernels::OffsetThenScale.BodyForLevel(level)(dst, src, count, 0.25f, -1.5f);

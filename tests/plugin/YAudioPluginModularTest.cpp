@@ -627,6 +627,107 @@ TEST(YAudioPluginModularTest, ForwardedValuesReachTheRoutedPlugIns)
     EXPECT_EQ(rig.KindAt(1, 0).forwarded, 0);
 }
 
+// Writes a run of samples no host may receive (and one it may) into every output.
+class WildKind final : public test::ModularTestKind
+{
+public:
+    explicit WildKind(const YPluginCreateInfo& record) : ModularTestKind(record, "Wild") {}
+    void ProcessBasicPlugin(float**, float** outputs, int32_t n) override
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        const float wild[] = {std::nanf(""), inf, -inf, 1e30f, -1e30f, 1e-40f, -1e-40f, 0.5f};
+        for (int32_t c = 0; c < GetChannelCount(); ++c)
+            for (int32_t i = 0; i < n; ++i)
+                outputs[c][i] = wild[size_t(i) % std::size(wild)];
+    }
+};
+
+TEST(YAudioPluginModularTest, TheHostHearsOnlyBoundedSamplesWhateverTheLastProcessorLeaves)
+{
+    // The last processor bounds the host's channels itself, so the host's own bound is spared;
+    // where it did not (skipped while bypassed, or another processor writes the host's channels
+    // last), the host's bound must still run. Before each block the host's output buffers hold
+    // samples no host may receive.
+    struct Case
+    {
+        const char* name;
+        bool skippedWhileBypassed;
+    };
+    const Case cases[] = {{"processed", false}, {"skipped while bypassed", true}};
+    SetModuleFactory(YString("TestWild"), &test::CreateTestKind<WildKind>);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModularRig rig(64);
+        rig.product->AddModuleType(new YModuleType(YString("TestWild"), YString("Wild"), YString(), YString("Test"),
+                                                   nullptr, 1, 1, false, true));
+        rig.product->sleepOnSilence = false;
+        rig.Place(0, 0, test::kPassThroughId);
+        Processor& last = rig.Place(0, 1, "TestWild");
+        last.skipWhenBypassed = true;
+        rig.product->RebuildRouting();
+        ASSERT_EQ(rig.product->GetRoutingNodeCount(), 2);
+        // Skipped from the fifth block on, after blocks that wrote the host's channels.
+        const auto fill = [&](int32_t b, HostDriver& driver) {
+            if (b == 4 && c.skippedWhileBypassed)
+                last.GetPlugin()->SetBypass(true);
+            const float inf = std::numeric_limits<float>::infinity();
+            const float wild[] = {std::nanf(""), inf, -inf, 1e30f, 1e-40f};
+            for (int32_t channel = 0; channel < 2; ++channel)
+                for (int32_t i = 0; i < 64; ++i)
+                    driver.outputData[size_t(channel)][size_t(i)] = wild[size_t(i) % std::size(wild)];
+        };
+        rig.driver.RunBlocks(std::vector<int32_t>(8, 64), 2, fill);
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            for (int32_t i = 0; i < 64; ++i)
+            {
+                const float x = rig.driver.Output(channel)[i];
+                ASSERT_TRUE(x == 0.0f || (std::fabs(x) >= 0x1p-126f && std::fabs(x) <= YAudioPlugin::kOutputBound))
+                    << "channel " << channel << " sample " << i << ": " << x;
+            }
+        }
+        if (!c.skippedWhileBypassed)
+        {
+            EXPECT_EQ(rig.driver.Output(0)[1], YAudioPlugin::kOutputBound);
+            EXPECT_EQ(rig.driver.Output(1)[7], 0.5f);
+        }
+    }
+}
+
+TEST(YAudioPluginModularTest, HostChannelsCountAsBoundedOnlyWhereTheWriterBoundedThoseBuffers)
+{
+    ModularRig rig;
+    const YAudioPlugin& writer = *rig.Place(0, 0, test::kPassThroughId).GetPlugin();
+    ASSERT_EQ(rig.product->GetBusStride(), 2);
+    ASSERT_EQ(writer.GetBusStride(), 2);
+    float a[4] = {};
+    float b[4] = {};
+    float other[4] = {};
+    struct Case
+    {
+        const char* name;
+        float* written[2];
+        float* host[2];
+        bool bounded;
+    };
+    const Case cases[] = {
+        {"the same channels", {a, b}, {a, b}, true},
+        {"the same channels crosswise", {b, a}, {a, b}, true},
+        {"one channel the writer did not bound", {a, other}, {a, b}, false},
+        {"a channel the host left out", {a, other}, {a, nullptr}, true},
+        {"the writer's channel twice", {a, a}, {a, b}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rig.product->AreOutputsBoundedBy(writer, c.written, c.host), c.bounded);
+    }
+    float* host[2] = {a, b};
+    EXPECT_FALSE(rig.product->AreOutputsBoundedBy(writer, nullptr, host));
+}
+
 } // namespace
 } // namespace audio_plugin_modular_test
 } // namespace corvale

@@ -74,17 +74,19 @@ void Clamp(float* dst, const float* src, int32_t count, float low, float high)
     });
 }
 
+namespace
+{
+
 // The clamp of every sample, then a mask that keeps only samples whose magnitude is at least the
 // smallest normal float (an ordered test: a NaN fails it).
-void BoundSamples(float* dst, const float* src, int32_t count, float bound)
+[[gnu::always_inline]] inline void BoundChannel(float* dst, const float* src, int32_t count, float bound)
 {
     constexpr float kSmallestNormal = 0x1p-126f;
     const auto smallest = Wide::Set(kSmallestNormal);
-    const auto zero = Wide::Set(0.0f);
     const auto bounded = [&](int32_t at) {
         const auto x = Wide::Load(src + at);
         const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
-        Wide::Store(dst + at, Wide::Select(kept, ClampValue<Wide>(x, -bound, bound), zero));
+        Wide::Store(dst + at, Wide::KeepWhere(kept, ClampValue<Wide>(x, -bound, bound)));
     };
     int32_t i = 0;
     // Two vectors a step: every processor of a chain bounds its outputs each block.
@@ -100,6 +102,17 @@ void BoundSamples(float* dst, const float* src, int32_t count, float bound)
         const float x = src[i];
         dst[i] = Lane::Abs(x) >= kSmallestNormal ? ClampValue<Lane>(x, -bound, bound) : 0.0f;
     }
+}
+
+} // namespace
+
+void BoundSamples(float* dst, const float* src, int32_t count, float bound) { BoundChannel(dst, src, count, bound); }
+
+// One call for both channels of a stereo output: the call and the bound's set-up made once.
+void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count, float bound)
+{
+    BoundChannel(dst0, src0, count, bound);
+    BoundChannel(dst1, src1, count, bound);
 }
 
 void OffsetThenScale(float* dst, const float* src, int32_t count, float offset, float gain)

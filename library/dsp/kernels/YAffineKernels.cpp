@@ -12,6 +12,7 @@ YVectorKernels::FractionalPartKernel FractionalPart;
 YVectorKernels::SubtractFromConstantKernel SubtractFromConstant;
 YVectorKernels::ClampKernel Clamp;
 YVectorKernels::BoundSamplesKernel BoundSamples;
+YVectorKernels::BoundSamplesPairKernel BoundSamplesPair;
 YVectorKernels::OffsetThenScaleKernel OffsetThenScale;
 YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
@@ -25,6 +26,7 @@ YVectorKernels::FractionalPartKernel FractionalPart;
 YVectorKernels::SubtractFromConstantKernel SubtractFromConstant;
 YVectorKernels::ClampKernel Clamp;
 YVectorKernels::BoundSamplesKernel BoundSamples;
+YVectorKernels::BoundSamplesPairKernel BoundSamplesPair;
 YVectorKernels::OffsetThenScaleKernel OffsetThenScale;
 YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
@@ -38,6 +40,7 @@ YVectorKernels::FractionalPartKernel FractionalPart;
 YVectorKernels::SubtractFromConstantKernel SubtractFromConstant;
 YVectorKernels::ClampKernel Clamp;
 YVectorKernels::BoundSamplesKernel BoundSamples;
+YVectorKernels::BoundSamplesPairKernel BoundSamplesPair;
 YVectorKernels::OffsetThenScaleKernel OffsetThenScale;
 YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
@@ -55,6 +58,9 @@ constinit YKernelEntry<YVectorKernels::ClampKernel> YVectorKernels::Clamp{
     YKernelDispatcher<Clamp>::Call, kernels::sse2::Clamp, kernels::avx2::Clamp, kernels::avx512::Clamp};
 constinit YKernelEntry<YVectorKernels::BoundSamplesKernel> YVectorKernels::BoundSamples{
     YKernelDispatcher<BoundSamples>::Call, kernels::sse2::BoundSamples, kernels::avx2::BoundSamples, kernels::avx512::BoundSamples};
+constinit YKernelEntry<YVectorKernels::BoundSamplesPairKernel> YVectorKernels::BoundSamplesPair{
+    YKernelDispatcher<BoundSamplesPair>::Call, kernels::sse2::BoundSamplesPair, kernels::avx2::BoundSamplesPair,
+    kernels::avx512::BoundSamplesPair};
 constinit YKernelEntry<YVectorKernels::OffsetThenScaleKernel> YVectorKernels::OffsetThenScale{
     YKernelDispatcher<OffsetThenScale>::Call, kernels::sse2::OffsetThenScale, kernels::avx2::OffsetThenScale, kernels::avx512::OffsetThenScale};
 constinit YKernelEntry<YVectorKernels::OffsetScaleClampKernel> YVectorKernels::OffsetScaleClamp{

@@ -209,6 +209,8 @@ struct Wide
     static Mask MaskNot(Mask a) { return static_cast<Mask>(~a); }
     static bool Any(Mask a) { return a != 0; }
     static Value Select(Mask mask, Value whenSet, Value otherwise) { return _mm512_mask_blend_ps(mask, otherwise, whenSet); }
+    // The value where the mask is set, +0 elsewhere.
+    static Value KeepWhere(Mask mask, Value value) { return _mm512_maskz_mov_ps(mask, value); }
 
     static bool AnyAtLeast(Value a, Value b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ) != 0; }
 

@@ -167,6 +167,8 @@ struct Wide
     {
         return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, otherwise));
     }
+    // The value where the mask (of a comparison) is set, +0 elsewhere.
+    static Value KeepWhere(Mask mask, Value value) { return _mm_and_ps(mask, value); }
     // p[index[k]] for every lane: four single loads, SSE2 having no gather.
     static Value Gather(const float* p, Int index)
     {

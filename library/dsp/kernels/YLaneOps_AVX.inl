@@ -64,6 +64,8 @@ struct Float4Lanes
     {
         return _mm_blendv_ps(otherwise, whenSet, mask);
     }
+    // The value where the mask (of a comparison) is set, +0 elsewhere.
+    static Value KeepWhere(Mask mask, Value value) { return _mm_and_ps(mask, value); }
 
     // Lanes start, start + 1, ... start + 3; integers loaded from memory; an arithmetic right
     // shift by a count taken modulo 32.
@@ -135,6 +137,8 @@ struct Float8Lanes
     {
         return _mm256_blendv_ps(otherwise, whenSet, mask);
     }
+    // The value where the mask (of a comparison) is set, +0 elsewhere.
+    static Value KeepWhere(Mask mask, Value value) { return _mm256_and_ps(mask, value); }
 
     static Int IntSequence(int32_t start)
     {

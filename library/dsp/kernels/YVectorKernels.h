@@ -136,6 +136,9 @@ public:
     using ClampKernel = void(float* dst, const float* src, int32_t count, float low, float high);
     // A NaN, a subnormal or a zero becomes +0; every other sample is held to -bound..bound.
     using BoundSamplesKernel = void(float* dst, const float* src, int32_t count, float bound);
+    // The same for two channels of one block at once (a stereo output in one call).
+    using BoundSamplesPairKernel = void(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count,
+                                        float bound);
     using OffsetThenScaleKernel = void(float* dst, const float* src, int32_t count, float offset, float gain);
     using OffsetScaleClampKernel = void(float* dst, const float* src, int32_t count, float offset, float gain,
                                         float low, float high);
@@ -253,6 +256,7 @@ public:
     static YKernelEntry<SubtractFromConstantKernel> SubtractFromConstant;
     static YKernelEntry<ClampKernel> Clamp;
     static YKernelEntry<BoundSamplesKernel> BoundSamples;
+    static YKernelEntry<BoundSamplesPairKernel> BoundSamplesPair;
     static YKernelEntry<DeinterleavePairsKernel> DeinterleavePairs;
     static YKernelEntry<StridedKernel> GatherStrided;
     static YKernelEntry<StridedKernel> AccumulateStrided;

@@ -156,7 +156,9 @@ private:
     void RemoveProcessor(Processor* processor);
     // Points every node's and row delay's lane pointers at the lane buffers as they are now.
     void ResolveRoutingPointers() noexcept;
-    void ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
+    // One pass through the routing nodes; answers whether it left every host output the bound
+    // covers inside it (the last node's processor bounded those very channels).
+    bool ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
     // Whether a processor's "Enabled" differs from what the last routing compilation took.
     bool IsRoutingBehindSwitches() const noexcept;
     // Offline, at the start of a block after a processor was switched: compiles the routing for

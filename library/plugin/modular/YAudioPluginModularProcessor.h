@@ -66,8 +66,9 @@ public:
     // bounded pass-through while it is bypassed and has nothing else to do), mute, the output
     // meters, the display feed and the node's row delay; nothing at all while the plug-in is
     // bypassed with "DWB" on. The plug-in's own failures are reported and the block goes on.
-    // Audio thread.
-    void Process(RoutingNode& node, const YModularBlockContext& context) noexcept;
+    // Answers whether the plug-in's block left its outputs bounded (not after a failure or a
+    // skip). Audio thread.
+    bool Process(RoutingNode& node, const YModularBlockContext& context) noexcept;
     // One voice's block of the node (YAudioPluginModularVoices.cpp) with the processor's
     // sub-record of the voice, reading and writing the given lane buffers where private is set:
     // answers 1 when skipped ("DWB"), 3 when the plug-in failed or answered 3, else its answer.

@@ -446,7 +446,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
     const int32_t piece = std::max(laneBuffers.GetLength(), 1);
     if (n <= piece || routingNodes.empty())
     {
-        ProcessBlockPiece(inputs, outputs, n);
+        outputsLeftBounded = ProcessBlockPiece(inputs, outputs, n);
         return;
     }
     const int32_t stride = GetBusStride();
@@ -461,14 +461,16 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
                 outputs[k] += offset;
     };
     int32_t done = 0;
+    bool bounded = true;
     while (done < n)
     {
         const int32_t length = std::min(piece, n - done);
-        ProcessBlockPiece(inputs, outputs, length);
+        bounded = ProcessBlockPiece(inputs, outputs, length) && bounded;
         advance(length);
         done += length;
     }
     advance(-done);
+    outputsLeftBounded = bounded;
 }
 
 YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float** outputs, int32_t n,
@@ -491,7 +493,7 @@ YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float
     return context;
 }
 
-void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
+bool YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
 {
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(std::max(GetChannelCount(), 1), stride);
@@ -506,7 +508,7 @@ void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int
         for (int32_t bus = 0; bus < outputBuses; ++bus)
             for (int32_t c = 0; c < channels; ++c)
                 CopyOrSilence(bus < inputBuses ? inputChannel(bus, c) : nullptr, outputs[bus * stride + c], n);
-        return;
+        return false;
     }
 
     if (!directInput.empty() && directInput[0] != 0)
@@ -519,13 +521,14 @@ void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int
         for (int32_t k = 0; k < outputBuses * stride; ++k)
             if (outputs[k] != nullptr)
                 platform::ZeroFloats(outputs[k], n);
-        return;
+        return false;
     }
 
     const YModularBlockContext context =
         MakeBlockContext(inputs, outputs, n, channels, stride, inputBuses, outputBuses);
+    bool lastBounded = false;
     for (const std::unique_ptr<RoutingNode>& node : routingNodes)
-        node->processor->Process(*node, context);
+        lastBounded = node->processor->Process(*node, context);
 
     if (zeroBeforeMix)
         for (int32_t c = 0; c < channels; ++c)
@@ -542,6 +545,12 @@ void YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int
                 platform::AddInPlace(source, destination, n);
         }
     }
+    // Nothing wrote the host's channels after the last node (no mix, no clearing): those its
+    // processor bounded in place need no second bound.
+    if (!lastBounded || zeroBeforeMix || !finalMix.empty())
+        return false;
+    const RoutingNode& last = *routingNodes.back();
+    return AreOutputsBoundedBy(*last.processor->GetPlugin(), last.outputPointers.Data(), outputs);
 }
 
 void YAudioPluginModular::Processor::RefreshPointers(RoutingNode& node, const YModularBlockContext& context,
@@ -594,12 +603,12 @@ void YAudioPluginModular::Processor::TakeHostChannels(RoutingNode& node, const Y
     }
 }
 
-void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBlockContext& context) noexcept
+bool YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBlockContext& context) noexcept
 {
     YAudioPlugin& plugin = *GetPlugin();
     const bool bypassed = plugin.IsBypassed();
     if (bypassed && skipWhenBypassed)
-        return;
+        return false;
     const int32_t n = context.sampleCount;
     const int32_t channels = context.channelCount;
     const int32_t stride = context.stride;
@@ -616,14 +625,17 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
         TakeHostChannels(node, context);
     float** inputPointers = inputs > 0 ? node.inputPointers.Data() : nullptr;
     float** outputPointers = node.outputPointers.Data();
+    bool bounded = false;
     GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
         if (!context.metersShown)
             SkipMeters(n);
         else if (!bypassed && inputs > 0)
             MeasureInput(inputPointers, n, channels);
         // A bypassed plug-in that only passes its input through skips the block entry's steps.
-        if (!bypassed || !plugin.PassBypassedBlock(inputPointers, outputPointers, n, *context.transport))
-            plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
+        if (bypassed && plugin.PassBypassedBlock(inputPointers, outputPointers, n, *context.transport))
+            bounded = true;
+        else
+            bounded = plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
         if (mute)
         {
             for (int32_t j = 0; j < outputs; ++j)
@@ -663,6 +675,7 @@ void YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
 
     if (node.rowDelay != nullptr)
         node.rowDelay->Process(context);
+    return bounded;
 }
 
 } // namespace corvale

@@ -210,11 +210,6 @@ void YSubPluginSlot::MeasureInput(const float* const* buffers, int32_t n, int32_
     FeedLevelMeters(inputLevel, inputDecibels, buffers, n, channels);
 }
 
-void YSubPluginSlot::SkipMeters(int32_t n) noexcept
-{
-    skippedMeterSamples = std::min(skippedMeterSamples + std::max(n, 0), kMaxSkippedMeterSamples);
-}
-
 void YSubPluginSlot::MeasureOutput(const float* const* buffers, int32_t n, int32_t channels) noexcept
 {
     CatchUpSkippedMeters();

@@ -6,6 +6,7 @@
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -71,7 +72,10 @@ public:
     void MeasureOutput(const float* const* buffers, int32_t n, int32_t channels) noexcept;
     // While no view shows the meters the chain does not measure; it counts the samples here, and
     // the first measured block lets the input and output meters fall over them as over silence.
-    void SkipMeters(int32_t n) noexcept;
+    void SkipMeters(int32_t n) noexcept
+    {
+        skippedMeterSamples = std::min(skippedMeterSamples + std::max(n, 0), kMaxSkippedMeterSamples);
+    }
     // The reports an effect passes up: the smallest gain (1 when there is none) into the
     // gain-reduction meter, the largest absolute level into the detector meter. Audio thread.
     void FeedGainReduction(const float* const* gains, int32_t n, int32_t channels) noexcept;
