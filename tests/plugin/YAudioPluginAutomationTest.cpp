@@ -297,6 +297,25 @@ TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlo
     }
 }
 
+// A set-up holds the locks a host change meets busy (a sample-rate change, a load). The change is
+// kept meanwhile and the set-up runs over it: the value still reaches the plug-in with the next
+// block, while what the set-up resets (changes queued at their offsets) is gone.
+TEST(YAudioPluginAutomationTest, HostChangeKeptWhileASetupHoldsTheLocksOutlivesTheSetup)
+{
+    Fixture f;
+    f.plugin.SetParameterFromHost(100, 1, 0.4);
+    ASSERT_FALSE(f.plugin.GetAutomationQueue().IsEmpty());
+    {
+        test::LockHeldElsewhere busyLock(f.plugin.GetProcessingLock());
+        f.plugin.SetParameterFromHost(10, 0, 0.7);
+    }
+    f.plugin.Setup();
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+    f.RunBlock(64);
+    EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.7);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.7);
+}
+
 TEST(YAudioPluginAutomationTest, ChangesReachTheHostInsideGesturesAndTheUndoHistory)
 {
     Fixture f(3, true);
