@@ -1,5 +1,6 @@
 #include "AutomationTestSupport.h"
 
+#include "core/YGlobalCriticalSection.h"
 #include "core/YScopedLock.h"
 #include "module/YGuiTimer.h"
 #include "support/YRealtimeChecker.h"
@@ -272,6 +273,47 @@ TEST(YAudioPluginAutomationTest, HostChangesToManyWatchedParametersDoNotAllocate
     RunGuiTick();
     EXPECT_EQ(watcher.heard, kCount);
     watcher.UnsubscribeAll();
+}
+
+// The host moves watched parameters from an audio thread while the GUI thread ticks: each change
+// posts its late-change event there and the tick runs it here, taking it off the event (with the
+// shared resources loaded, as in a host, where the events' critical section works).
+TEST(YAudioPluginAutomationTest, HostChangesOnAnAudioThreadMeetTheGuiTicks)
+{
+    const bool wasActive = IsGlobalCriticalSectionActive();
+    SetGlobalCriticalSectionActive(true);
+    {
+        Fixture f;
+        struct Watcher final : YEventSubscriber
+        {
+            std::atomic<int32_t> heard{0};
+        } watcher;
+        for (int32_t i = 0; i < 3; ++i)
+            f.plugin.Parameter(i).ChangedLater.Subscribe(&watcher, [&watcher](const YParameterEventPayload&) {
+                watcher.heard.fetch_add(1, std::memory_order_relaxed);
+            });
+        f.RunBlock(16);
+        std::atomic<bool> finished{false};
+        bool clean = false;
+        std::thread audio([&] {
+            test::YRealtimeChecker checker;
+            for (int32_t block = 0; block < 2000; ++block)
+            {
+                f.plugin.SetParameterFromHost(block % 32, block % 3, double(block % 11) / 10.0);
+                f.RunBlock(32);
+            }
+            clean = checker.IsClean();
+            finished.store(true);
+        });
+        while (!finished.load())
+            RunGuiTick();
+        audio.join();
+        RunGuiTick();
+        EXPECT_TRUE(clean);
+        EXPECT_GT(watcher.heard.load(), 0);
+        watcher.UnsubscribeAll();
+    }
+    SetGlobalCriticalSectionActive(wasActive);
 }
 
 TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlock)
