@@ -478,6 +478,12 @@ public:
     // rate below 1). GUI or set-up thread.
     virtual void Setup();
     void Setup_Locked() override;
+    // A plug-in that sits behind an on/off switch of its holder (a processor of the modular host)
+    // holds no set-up storage while the switch is off: Setup then only notes that it missed one,
+    // and the holder runs it once the switch is on. The switch outlives the plug-in.
+    void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept { setupSwitch = onSwitch; }
+    // Whether the last set-up asked for was held back by the switch. Written under both locks.
+    bool HasMissedSetup() const noexcept { return setupMissed.load(std::memory_order_relaxed); }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
     // a drift curve per modulated parameter, and the host the processing rate.
     void ReserveModulation();
@@ -938,6 +944,8 @@ protected:
     int32_t blockOffset = 0;
     bool processingStateChanged = false;
     bool setupInProgress = false;
+    const YToggleParameter* setupSwitch = nullptr;
+    std::atomic<bool> setupMissed{false};
     // Where a load through StoreLock stands: kLoadStoring while it stores, kLoadSetUp once its
     // Store has set the plug-in up for what it loaded, so that the OnSettingsLoaded StoreLock
     // announces the load with right after does not make the same set-up again; kNoLoad outside.
