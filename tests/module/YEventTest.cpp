@@ -379,7 +379,9 @@ TEST_F(YEventTest, WorkerThreadsDeliverThroughTheGlobalQueueInTheirOrder)
 // the pending payload).
 TEST_F(YEventTest, PostsWithoutWaitingFromAnAudioThreadMeetTheGuiThreadsRuns)
 {
-    constexpr int kPosts = 20000;
+    // Posts that meet the section busy or a payload still pending do nothing: the audio thread
+    // goes on until this many were queued.
+    constexpr int kPosted = 500;
     Event3 event;
     std::atomic<int> heard{0};
     YEventSubscriber owner;
@@ -391,18 +393,21 @@ TEST_F(YEventTest, PostsWithoutWaitingFromAnAudioThreadMeetTheGuiThreadsRuns)
     bool clean = false;
     std::thread audio([&] {
         test::YRealtimeChecker checker;
-        for (intptr_t i = 0; i < kPosts; ++i)
+        for (intptr_t i = 0; posted < kPosted && i < 100000000; ++i)
             posted += event.PostOnceWithoutWaiting(&global, {nullptr, nullptr, i}) == YEventPostResult::Posted;
         clean = checker.IsClean();
         finished.store(true);
     });
     while (!finished.load())
+    {
         global.ExecutePending();
+        std::this_thread::yield();
+    }
     audio.join();
     global.ExecutePending();
     global.Release(1);
     EXPECT_TRUE(clean);
-    EXPECT_GT(posted, 0);
+    EXPECT_EQ(posted, kPosted);
     EXPECT_EQ(heard.load(), posted);
     EXPECT_EQ(event.GetPendingCount(), 0);
 }

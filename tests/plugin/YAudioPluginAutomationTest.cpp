@@ -306,7 +306,10 @@ TEST(YAudioPluginAutomationTest, HostChangesOnAnAudioThreadMeetTheGuiTicks)
             finished.store(true);
         });
         while (!finished.load())
+        {
             RunGuiTick();
+            std::this_thread::yield();
+        }
         audio.join();
         RunGuiTick();
         EXPECT_TRUE(clean);
