@@ -1,5 +1,7 @@
 #include "dsp/YDelayLine.h"
 
+#include "dsp/YDelayLineStretch.h"
+#include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -49,6 +51,38 @@ bool HoldsOnlyPositiveZeros(const float* buffer, int32_t count) noexcept
 
 } // namespace
 
+namespace kernels::sse2
+{
+
+// The scalar body of the stretch's inner run (see kernels::avx2::StretchLinearRun).
+void StretchLinearRun(float* buffer, int32_t first, int32_t last, double ratio, int32_t) noexcept
+{
+    if (ratio > 1.0)
+    {
+        for (int32_t i = first; i <= last; ++i)
+            buffer[i] = StretchLinearValue(buffer, i, ratio);
+    }
+    else
+    {
+        for (int32_t i = last; i >= first; --i)
+            buffer[i] = StretchLinearValue(buffer, i, ratio);
+    }
+}
+
+} // namespace kernels::sse2
+
+namespace
+{
+
+using StretchLinearRunKernel = void(float* buffer, int32_t first, int32_t last, double ratio, int32_t size);
+
+// The AVX-512 level runs the AVX2 body: the run is bound by its loads.
+constinit YKernelEntry<StretchLinearRunKernel> stretchLinearRunEntry{
+    YKernelDispatcher<stretchLinearRunEntry>::Call, kernels::sse2::StretchLinearRun,
+    kernels::avx2::StretchLinearRun, kernels::avx2::StretchLinearRun};
+
+} // namespace
+
 void StretchBufferLinear(float* buffer, int32_t n, int32_t m) noexcept
 {
     if (m < 2 || n == m || n <= 0)
@@ -68,25 +102,21 @@ void StretchBufferLinear(float* buffer, int32_t n, int32_t m) noexcept
         return;
     }
     const double ratio = static_cast<double>(n - 1) * (1.0 / static_cast<double>(m - 1));
-    auto interpolate = [&](int32_t i) {
-        const double x = i * ratio;
-        const int32_t k = static_cast<int32_t>(x);
-        return static_cast<float>(buffer[k] + (buffer[k + 1] - buffer[k]) * (x - k));
-    };
     if (n > m)
     {
-        // Every new value i reads old values at or after i: walk upwards.
+        // Every new value i reads old values at or after i: upwards, the last old value kept
+        // aside for the last new one.
         const float last = buffer[n - 1];
-        for (int32_t i = 1; i <= m - 2; ++i)
-            buffer[i] = interpolate(i);
+        if (m > 2)
+            stretchLinearRunEntry(buffer, 1, m - 2, ratio, n);
         buffer[m - 1] = last;
     }
     else
     {
-        // Every new value i reads old values at or before i: walk downwards.
+        // Every new value i reads old values at or before i: downwards.
         buffer[m - 1] = buffer[n - 1];
-        for (int32_t i = m - 2; i >= 1; --i)
-            buffer[i] = interpolate(i);
+        if (m > 2)
+            stretchLinearRunEntry(buffer, 1, m - 2, ratio, m);
     }
 }
 

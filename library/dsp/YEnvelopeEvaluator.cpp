@@ -124,7 +124,8 @@ void YEnvelopeEvaluator::Reserve(int32_t pointCount)
     const int32_t n = std::max(pointCount, 0);
     reserve(points, n);
     reserve(sortScratch, n);
-    reserve(pending, 2 * n);
+    // One smooth record at most per pair of points.
+    reserve(pending, n);
     reserve(segments, 2 * n + 2);
 }
 
@@ -189,8 +190,8 @@ void YEnvelopeEvaluator::Build(const YEnvelope& envelope, bool live)
     zeroFrom = kEndOfAxis;
     emptyValue = (envelope.minY + envelope.maxY) / 2;
     const int32_t n = envelope.GetPointCount();
-    if (pending.Capacity() < 2 * n)
-        pending.SetCapacity(decltype(pending)::CapacityFor(2 * n));
+    if (pending.Capacity() < n)
+        pending.SetCapacity(decltype(pending)::CapacityFor(n));
     if (n == 0)
     {
         Emplace(YConstantSegment(kEndOfAxis, emptyValue));
@@ -292,18 +293,7 @@ void YEnvelopeEvaluator::BuildPair(int32_t index)
     const uint8_t typeFlags = GetPointTypeFlags(l.type);
     if ((typeFlags & 0x03) == 0)
     {
-        PendingSmooth record;
-        record.slot = segments.Count();
-        record.type = l.type;
-        const YEnvelopePoint& before = points[index > 0 ? index - 1 : 0];
-        const YEnvelopePoint& after = points[std::min(index + 2, points.Count() - 1)];
-        const YEnvelopePoint* four[4] = {&before, &l, &r, &after};
-        for (int k = 0; k < 4; ++k)
-        {
-            record.x[k] = four[k]->x;
-            record.y[k] = four[k]->y;
-        }
-        pending.Add(record);
+        pending.Add(PendingSmooth{segments.Count(), l.type, index});
         Emplace(YConstantSegment(-kEndOfAxis, 0.0));
         return;
     }
@@ -376,7 +366,12 @@ void YEnvelopeEvaluator::BuildPair(int32_t index)
 
 void YEnvelopeEvaluator::FillSmooth(const PendingSmooth& record)
 {
-    const double x0 = record.x[1], y0 = record.y[1], x1 = record.x[2], y1 = record.y[2];
+    // The point before the left point, the left and right points, the point after the right.
+    const YEnvelopePoint& before = points[record.left > 0 ? record.left - 1 : 0];
+    const YEnvelopePoint& l = points[record.left];
+    const YEnvelopePoint& r = points[record.left + 1];
+    const YEnvelopePoint& after = points[std::min(record.left + 2, points.Count() - 1)];
+    const double x0 = l.x, y0 = l.y, x1 = r.x, y1 = r.y;
     double w = 0.0;
     double e = 0.0;
     if (record.type == YEnvelopePoint::kSmoothSlopes)
@@ -388,7 +383,7 @@ void YEnvelopeEvaluator::FillSmooth(const PendingSmooth& record)
     }
     else if (record.type == YEnvelopePoint::kSmoothPoints)
     {
-        const double xm = record.x[0], ym = record.y[0], xp = record.x[3], yp = record.y[3];
+        const double xm = before.x, ym = before.y, xp = after.x, yp = after.y;
         if (std::fabs(xm - x0) >= 1e-6 && std::fabs(x0 - x1) >= 1e-6 && y0 - kFlat > std::min(ym, y1))
             w = ((y0 - ym) / (x0 - xm) + (y1 - y0) / (x1 - x0)) / 2;
         if (std::fabs(x0 - x1) >= 1e-6 && std::fabs(x1 - xp) >= 1e-6 && y1 - kFlat > std::min(y0, yp))

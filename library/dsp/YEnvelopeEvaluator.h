@@ -20,14 +20,13 @@ class YEnvelope;
 class YEnvelopeEvaluator
 {
 public:
-    // A segment that starts at a smooth point (types 6 and 7), filled after all others.
+    // A segment that starts at a smooth point (types 6 and 7), filled after all others from the
+    // points around its pair (the left point's index in the compiled points).
     struct PendingSmooth
     {
         int32_t slot;
         int32_t type;
-        // The point before the left point, the left and right points, the point after the right.
-        double x[4];
-        double y[4];
+        int32_t left;
     };
 
     static constexpr double kEndOfAxis = 1.7e308;

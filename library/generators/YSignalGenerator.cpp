@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
+#include <type_traits>
 
 namespace corvale
 {
@@ -32,6 +34,16 @@ constexpr double kMaxSmoothingWidth = 256.0;
 constexpr int32_t kReservedCurvePoints = 64;
 // A commit's render waits behind growth work, above waveforms and resource writing.
 constexpr int32_t kRenderPriority = 3;
+// Numbers the generators for the shared render sets' evaluators.
+constinit std::atomic<uint64_t> renderUsers{0};
+
+// The table of the default settings with its guards, shared by the generators that hold a share
+// (every one made while it exists); the last share frees it. Nothing registered at exit.
+constinit std::mutex defaultTableLock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+float* defaultTable = nullptr;
+double defaultMorphFraction = 0.0;
+int32_t defaultTableShares = 0;
 
 constexpr double kConsonance[12] = {1.0, 0.1, 0.6, 0.3, 0.3, 0.5, 0.15, 0.8, 0.15, 0.4, 0.45, 0.2};
 
@@ -205,9 +217,122 @@ void YSignalGenerator::RenderSet::Reserve(int32_t customPoints, int32_t transfor
     amplitudeEvaluator.Reserve(amplitudePoints);
 }
 
+// The idle render sets of the process, in slots taken and given back without a lock (an audio
+// thread's Update may take one), and the evaluator room the generators' curves asked for. Plain
+// atomics, so that nothing is registered to run at exit; the sets are freed with the shared
+// resources.
+struct YSignalGenerator::RenderSetPool
+{
+    static constexpr int32_t kIdleSlots = 16;
+
+    static RenderSetPool& Get() noexcept
+    {
+        static constinit RenderSetPool pool;
+        return pool;
+    }
+
+    RenderSet* TakeIdle() noexcept
+    {
+        for (std::atomic<RenderSet*>& slot : idle)
+        {
+            if (slot.load(std::memory_order_relaxed) != nullptr)
+            {
+                if (RenderSet* set = slot.exchange(nullptr, std::memory_order_acq_rel))
+                    return set;
+            }
+        }
+        return nullptr;
+    }
+
+    RenderSet* Take(bool mayMake)
+    {
+        RenderSet* set = TakeIdle();
+        if (!mayMake)
+            return set;
+        if (set == nullptr)
+        {
+            YSharedResources::AddReleaseHook(&Release);
+            set = new RenderSet();
+        }
+        try
+        {
+            set->Reserve(room[0].load(std::memory_order_relaxed), room[1].load(std::memory_order_relaxed),
+                         room[2].load(std::memory_order_relaxed));
+        }
+        catch (...)
+        {
+            Give(set);
+            throw;
+        }
+        return set;
+    }
+
+    // More sets than slots (more renders at once than ever before) are freed.
+    void Give(RenderSet* set) noexcept
+    {
+        for (std::atomic<RenderSet*>& slot : idle)
+        {
+            RenderSet* expected = nullptr;
+            if (slot.compare_exchange_strong(expected, set, std::memory_order_acq_rel))
+                return;
+        }
+        delete set;
+    }
+
+    // Raises the room to these point counts and grows the idle sets to it.
+    void Reserve(const int32_t (&points)[3])
+    {
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            int32_t seen = room[i].load(std::memory_order_relaxed);
+            while (seen < points[i] && !room[i].compare_exchange_weak(seen, points[i], std::memory_order_relaxed))
+            {
+            }
+        }
+        RenderSet* taken[kIdleSlots];
+        int32_t count = 0;
+        while (count < kIdleSlots && (taken[count] = TakeIdle()) != nullptr)
+            ++count;
+        std::exception_ptr error;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            try
+            {
+                taken[i]->Reserve(room[0].load(std::memory_order_relaxed), room[1].load(std::memory_order_relaxed),
+                                  room[2].load(std::memory_order_relaxed));
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+            Give(taken[i]);
+        }
+        if (error != nullptr)
+            std::rethrow_exception(error);
+    }
+
+    // Frees the idle sets; a borrowed one comes back later.
+    static void Release() noexcept
+    {
+        for (std::atomic<RenderSet*>& slot : Get().idle)
+            delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    }
+
+    std::atomic<RenderSet*> idle[kIdleSlots]{};
+    std::atomic<int32_t> room[3]{kReservedCurvePoints, kReservedCurvePoints, kReservedCurvePoints};
+};
+
+YSignalGenerator::BorrowedSet::BorrowedSet(bool mayMake) : set(RenderSetPool::Get().Take(mayMake)) {}
+
+YSignalGenerator::BorrowedSet::~BorrowedSet()
+{
+    if (set != nullptr)
+        RenderSetPool::Get().Give(set);
+}
+
 YSignalGenerator::YSignalGenerator()
-    : tableMemory(new float[2 * kTableBlock]()), updateSet(std::make_unique<RenderSet>()),
-      loadedSample(std::make_unique<YSampleBuffer>()),
+    : renderUser(renderUsers.fetch_add(1, std::memory_order_relaxed) + 1),
+      smoothingWidths{kMaxSmoothingWidth, kMaxSmoothingWidth}, loadedSample(std::make_unique<YSampleBuffer>()),
       extractedPeriod(std::make_unique<YSampleBuffer>())
 {
     InitSignalShapeTables();
@@ -215,7 +340,8 @@ YSignalGenerator::YSignalGenerator()
     Interpolate10 = true;
     Assignable = true;
     mode = kShapeMode;
-    Reset(true);
+    Reset(false);
+    PublishDefaultTable();
     presetManager.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
     presetManager.PresetLoaded.Subscribe(this, &YSignalGenerator::OnPresetLoaded);
 }
@@ -229,6 +355,65 @@ YSignalGenerator::~YSignalGenerator()
         worker->task.WaitUntilIdle();
     }
     UnsubscribeAll();
+    if (sharedTable != nullptr)
+    {
+        std::lock_guard hold(defaultTableLock);
+        if (--defaultTableShares == 0)
+        {
+            delete[] (defaultTable - 1);
+            defaultTable = nullptr;
+        }
+    }
+}
+
+void YSignalGenerator::PublishDefaultTable()
+{
+    std::lock_guard hold(defaultTableLock);
+    if (defaultTable == nullptr)
+    {
+        // The first generator renders the defaults itself and lends the result to the others.
+        CommitState();
+        Update();
+        auto copy = std::make_unique<float[]>(kTableBlock);
+        std::memcpy(copy.get(), GetTable() - 1, sizeof(float) * kTableBlock);
+        defaultTable = copy.release() + 1;
+        defaultMorphFraction = morphFraction.load(std::memory_order_relaxed);
+    }
+    else
+    {
+        // What CommitState and Update leave after the default settings, with the shared table.
+        renderingShape = editedShape;
+        renderingHarmonics = editedHarmonics;
+        harmonicsDirty.store(false);
+        morphFraction.store(defaultMorphFraction, std::memory_order_relaxed);
+        const uint64_t generation = committedGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
+        tableSlots.store(kSharedBit, std::memory_order_release);
+        RaisePublishedGeneration(generation);
+        tableScale = 1.0;
+        tableLength = 8192.0;
+        changedEvent.PostOnceWithoutWaiting(&GetGlobalEventQueue(), YSignalGeneratorEventPayload{nullptr, this});
+    }
+    sharedTable = defaultTable;
+    ++defaultTableShares;
+}
+
+const float* YSignalGenerator::GetCustomSample() const noexcept
+{
+    static constinit const float zeros[N] = {};
+    return customSampleMemory != nullptr ? customSampleMemory.get() : zeros;
+}
+
+float* YSignalGenerator::CustomSampleForWriting()
+{
+    if (customSampleMemory == nullptr)
+        customSampleMemory = std::make_unique<float[]>(N);
+    return customSampleMemory.get();
+}
+
+void YSignalGenerator::MakeOwnTables()
+{
+    if (tableMemory == nullptr)
+        tableMemory.reset(new float[2 * kTableBlock]());
 }
 
 void YSignalGenerator::ResetCustomShape()
@@ -252,7 +437,8 @@ void YSignalGenerator::Reset(bool commitAndUpdate)
     Invert = false;
     ResetCustomShape();
     hasCustomSample = false;
-    std::memset(customSample, 0, sizeof(customSample));
+    if (customSampleMemory != nullptr)
+        std::memset(customSampleMemory.get(), 0, sizeof(float) * N);
     StepCount = 8;
     for (int32_t& type : StepTypes)
         type = 0;
@@ -290,45 +476,21 @@ void YSignalGenerator::CommitState()
 {
     renderingShape = editedShape;
     renderingHarmonics = editedHarmonics;
+    YScopedLock hold(renderLock);
+    MakeOwnTables();
     if (worker != nullptr)
-    {
-        YScopedLock hold(renderLock);
         TakeSnapshot();
-    }
     else
-    {
         committedGeneration.fetch_add(1, std::memory_order_acq_rel);
-    }
     updatePending.store(true, std::memory_order_release);
 }
 
 void YSignalGenerator::ReserveEvaluators()
 {
-    const int32_t custom = std::max(customShape.GetPointCount(), kReservedCurvePoints);
-    const int32_t transform = std::max(transformCurve.GetPointCount(), kReservedCurvePoints);
-    const int32_t amplitude = std::max(amplitudeCurve.GetPointCount(), kReservedCurvePoints);
-    {
-        YScopedLock render(renderLock);
-        updateSet->Reserve(custom, transform, amplitude);
-    }
-    YScopedLock hold(renderToLock);
-    editorReserve[0] = custom;
-    editorReserve[1] = transform;
-    editorReserve[2] = amplitude;
-    if (editorSet != nullptr)
-        editorSet->Reserve(custom, transform, amplitude);
-}
-
-YSignalGenerator::RenderSet& YSignalGenerator::EditorSet()
-{
-    if (editorSet == nullptr)
-    {
-        editorSet = std::make_unique<RenderSet>();
-        editorSet->Reserve(std::max(editorReserve[0], kReservedCurvePoints),
-                           std::max(editorReserve[1], kReservedCurvePoints),
-                           std::max(editorReserve[2], kReservedCurvePoints));
-    }
-    return *editorSet;
+    const int32_t points[3] = {std::max(customShape.GetPointCount(), kReservedCurvePoints),
+                               std::max(transformCurve.GetPointCount(), kReservedCurvePoints),
+                               std::max(amplitudeCurve.GetPointCount(), kReservedCurvePoints)};
+    RenderSetPool::Get().Reserve(points);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -348,6 +510,16 @@ bool YSignalGenerator::Update(bool noWait)
     if (!renderLock.Lock(!noWait, true, false))
         return false;
     Unlock unlockRender{&renderLock};
+    // Without a commit since construction the generator may have no tables of its own yet.
+    if (tableMemory == nullptr)
+    {
+        if (noWait)
+            return false;
+        MakeOwnTables();
+    }
+    const BorrowedSet set(!noWait);
+    if (!set)
+        return false;
 
     updatePending.store(false, std::memory_order_release);
     // The live settings hold every commit made so far.
@@ -355,17 +527,17 @@ bool YSignalGenerator::Update(bool noWait)
     const float* current = GetTable();
     const int32_t slot = TakeIdleSlot();
     float* idle = SlotTable(slot);
-    const RenderInputs inputs = LiveInputs(*updateSet);
+    const RenderInputs inputs = LiveInputs(*set, 0);
     if (mode == kHarmonicsMode)
     {
         if (harmonicsDirty.exchange(false))
             GenerateHarmonicsLocked(renderingHarmonics);
-        RenderHarmonicsWith(*updateSet, inputs, renderingHarmonics, idle);
+        RenderHarmonicsWith(*set, inputs, renderingHarmonics, idle);
     }
     else if (mode == kShapeMode)
     {
         harmonicsDirty.store(false);
-        morphFraction.store(RenderShapeWith(*updateSet, inputs, renderingShape, idle), std::memory_order_relaxed);
+        morphFraction.store(RenderShapeWith(*set, inputs, renderingShape, idle), std::memory_order_relaxed);
     }
     else
     {
@@ -441,7 +613,9 @@ bool YSignalGenerator::IsWorkerRenderBusy() const noexcept
 
 void YSignalGenerator::TakeSnapshot()
 {
-    Snapshot& s = worker->snapshot;
+    if (worker->snapshot == nullptr)
+        worker->snapshot = std::make_unique<Snapshot>();
+    Snapshot& s = *worker->snapshot;
     // What Update writes into the settings it renders, written here, where the settings change.
     if (mode == kHarmonicsMode)
     {
@@ -480,7 +654,7 @@ void YSignalGenerator::TakeSnapshot()
     {
         if (s.customSample == nullptr)
             s.customSample = std::make_unique<float[]>(N);
-        std::memcpy(s.customSample.get(), customSample, sizeof(customSample));
+        std::memcpy(s.customSample.get(), GetCustomSample(), sizeof(float) * N);
     }
     s.stepCount = StepCount;
     std::memcpy(s.stepTypes, StepTypes, sizeof(StepTypes));
@@ -498,9 +672,9 @@ void YSignalGenerator::RenderTask::Execute(YTaskScheduler&, YThread&) { generato
 void YSignalGenerator::RenderSnapshot() noexcept
 {
     YScopedLock hold(renderLock);
-    Snapshot& s = worker->snapshot;
-    if (!s.fresh)
+    if (worker->snapshot == nullptr || !worker->snapshot->fresh)
         return;
+    Snapshot& s = *worker->snapshot;
     s.fresh = false;
     // Update rendered the live settings since: they hold this commit.
     if (s.generation <= publishedGeneration.load(std::memory_order_acquire))
@@ -510,11 +684,12 @@ void YSignalGenerator::RenderSnapshot() noexcept
     double fraction = morphFraction.load(std::memory_order_relaxed);
     try
     {
+        const BorrowedSet set(true);
         const RenderInputs inputs = SnapshotInputs(s);
         if (s.mode == kHarmonicsMode)
-            RenderHarmonicsWith(*updateSet, inputs, s.harmonics, out);
+            RenderHarmonicsWith(*set, inputs, s.harmonics, out);
         else if (s.mode == kShapeMode)
-            fraction = RenderShapeWith(*updateSet, inputs, s.shape, out);
+            fraction = RenderShapeWith(*set, inputs, s.shape, out);
         else
             std::memcpy(out, GetTable(), sizeof(float) * N);
     }
@@ -570,12 +745,12 @@ void YSignalGenerator::UpdateFromBlock(bool offline)
     SwapInRender();
 }
 
-YSignalGenerator::RenderInputs YSignalGenerator::LiveInputs(RenderSet& set) noexcept
+YSignalGenerator::RenderInputs YSignalGenerator::LiveInputs(RenderSet& set, int32_t renderKind) noexcept
 {
     return RenderInputs{Normalize,
                         Invert,
                         hasCustomSample,
-                        customSample,
+                        GetCustomSample(),
                         StepCount,
                         StepTypes,
                         StepBaseLowest,
@@ -589,7 +764,10 @@ YSignalGenerator::RenderInputs YSignalGenerator::LiveInputs(RenderSet& set) noex
                         &customShape,
                         &transformCurve,
                         &amplitudeCurve,
-                        nullptr};
+                        nullptr,
+                        set.curveUsers,
+                        renderUser,
+                        &smoothingWidths[renderKind]};
 }
 
 YSignalGenerator::RenderInputs YSignalGenerator::SnapshotInputs(Snapshot& s) noexcept
@@ -611,7 +789,10 @@ YSignalGenerator::RenderInputs YSignalGenerator::SnapshotInputs(Snapshot& s) noe
                         nullptr,
                         nullptr,
                         nullptr,
-                        s.curveErrors};
+                        s.curveErrors,
+                        nullptr,
+                        renderUser,
+                        &smoothingWidths[0]};
 }
 
 void YSignalGenerator::RenderTo(float* out)
@@ -621,13 +802,13 @@ void YSignalGenerator::RenderTo(float* out)
     {
         if (harmonicsDirty.exchange(false))
             GenerateHarmonics(editedHarmonics);
-        RenderSet& set = EditorSet();
-        RenderHarmonicsWith(set, LiveInputs(set), editedHarmonics, out);
+        const BorrowedSet set(true);
+        RenderHarmonicsWith(*set, LiveInputs(*set, 1), editedHarmonics, out);
     }
     else if (mode == kShapeMode)
     {
-        RenderSet& set = EditorSet();
-        morphFraction.store(RenderShapeWith(set, LiveInputs(set), editedShape, out), std::memory_order_relaxed);
+        const BorrowedSet set(true);
+        morphFraction.store(RenderShapeWith(*set, LiveInputs(*set, 1), editedShape, out), std::memory_order_relaxed);
     }
 }
 
@@ -644,8 +825,8 @@ void YSignalGenerator::SetDisplayPosition(double position) noexcept
 void YSignalGenerator::RenderShape(ShapeSettings& settings, float* out)
 {
     YScopedLock hold(renderToLock);
-    RenderSet& set = EditorSet();
-    morphFraction.store(RenderShapeWith(set, LiveInputs(set), settings, out), std::memory_order_relaxed);
+    const BorrowedSet set(true);
+    morphFraction.store(RenderShapeWith(*set, LiveInputs(*set, 1), settings, out), std::memory_order_relaxed);
 }
 
 void YSignalGenerator::RenderSteps(const ShapeSettings& settings, float* out, double depth) const
@@ -685,13 +866,18 @@ void YSignalGenerator::RenderStepsWith(int32_t stepCount, const int32_t* stepTyp
 namespace
 {
 
-// The evaluator of a curve as a render uses it: prepared from the live curve, or a snapshot's
-// prepared one (its preparation's exception thrown again).
+// The evaluator of a curve as a render uses it: prepared from the live curve (rebuilt where the
+// set's evaluator was last prepared for another generator, whose curve may have had this one's
+// address and change count; the generator's curves carry no lock, so Prepare never declines), or
+// a snapshot's prepared one (its preparation's exception thrown again).
 YEnvelopeEvaluator& PreparedCurve(YEnvelopeEvaluator& evaluator, YEnvelope* curve, const std::exception_ptr* errors,
-                                  int32_t which)
+                                  uint64_t* curveUsers, uint64_t user, int32_t which)
 {
     if (curve != nullptr)
-        evaluator.Prepare(*curve, false, false);
+    {
+        evaluator.Prepare(*curve, false, curveUsers[which] != user);
+        curveUsers[which] = user;
+    }
     else if (errors != nullptr && errors[which] != nullptr)
         std::rethrow_exception(errors[which]);
     return evaluator;
@@ -731,7 +917,7 @@ double YSignalGenerator::RenderShapeWith(RenderSet& set, const RenderInputs& inp
     float* w2 = set.w2;
 
     const auto renderCustom = [&](float* target) {
-        PreparedCurve(*inputs.customEvaluator, inputs.customCurve, inputs.curveErrors, 0)
+        PreparedCurve(*inputs.customEvaluator, inputs.customCurve, inputs.curveErrors, inputs.curveUsers, inputs.user, 0)
             .EvaluateRamp(target, 0.0, 1.0 / N, N);
     };
     const auto renderSteps = [&](float* target) {
@@ -889,7 +1075,7 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const RenderInputs& input
     if (inputs.transformEnable)
     {
         copyToW1();
-        PreparedCurve(*inputs.transformEvaluator, inputs.transformCurve, inputs.curveErrors, 1)
+        PreparedCurve(*inputs.transformEvaluator, inputs.transformCurve, inputs.curveErrors, inputs.curveUsers, inputs.user, 1)
             .EvaluateRamp(w2, 0.0, 1.0 / 8191.0, N);
         for (int32_t n = 0; n < N; ++n)
         {
@@ -900,7 +1086,17 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const RenderInputs& input
     // 7. Smoothing of the period as a periodic signal.
     if (settings.smoothness > 1e-10)
     {
-        set.smoothing.SetWidth(std::clamp(kMaxSmoothingWidth * settings.smoothness, 1.0, kMaxSmoothingWidth));
+        // The width as a filter of this generator's own would hold it, and exactly that in the
+        // shared filter (whose width may lie within its tolerance of it).
+        double& held = *inputs.smoothingWidth;
+        const double wanted = std::clamp(kMaxSmoothingWidth * settings.smoothness, 1.0, kMaxSmoothingWidth);
+        if (std::abs(wanted - held) >= 1e-10)
+            held = wanted;
+        if (set.smoothing.GetWidth() != held)
+        {
+            set.smoothing.SetWidth(0.0);
+            set.smoothing.SetWidth(held);
+        }
         set.smoothing.Apply(w0, w0, N, true);
     }
     // 8. Normalisation, with at most a gain of 10.
@@ -917,7 +1113,7 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const RenderInputs& input
     // 9. Amplitude transform.
     if (inputs.amplitudeTransformEnable)
     {
-        PreparedCurve(*inputs.amplitudeEvaluator, inputs.amplitudeCurve, inputs.curveErrors, 2)
+        PreparedCurve(*inputs.amplitudeEvaluator, inputs.amplitudeCurve, inputs.curveErrors, inputs.curveUsers, inputs.user, 2)
             .EvaluateBuffer(out, out, N);
     }
     // 10. Post scaling, then wrap or clamp into [-1, 1].
@@ -953,8 +1149,8 @@ void YSignalGenerator::ApplyOperations(RenderSet& set, const RenderInputs& input
 void YSignalGenerator::RenderHarmonics(const HarmonicsSettings& settings, float* out)
 {
     YScopedLock hold(renderToLock);
-    RenderSet& set = EditorSet();
-    RenderHarmonicsWith(set, LiveInputs(set), settings, out);
+    const BorrowedSet set(true);
+    RenderHarmonicsWith(*set, LiveInputs(*set, 1), settings, out);
 }
 
 void YSignalGenerator::RenderHarmonicsWith(RenderSet& set, const RenderInputs& inputs, const HarmonicsSettings& settings,
@@ -1129,11 +1325,10 @@ void YSignalGenerator::AnalyzeHarmonics(const float* source, float* magnitudes, 
     float m[kHarmonicCount];
     float angle[kHarmonicCount];
     {
-        YScopedLock hold(lock);
-        YScopedLock render(renderLock);
-        float* work = updateSet->w2;
+        const BorrowedSet set(true);
+        float* work = (*set).w2;
         std::memcpy(work, source, sizeof(float) * N);
-        updateSet->fft.Forward(work);
+        (*set).fft.Forward(work);
         for (int32_t k = 1; k <= kHarmonicCount; ++k)
         {
             const double re = work[2 * k];

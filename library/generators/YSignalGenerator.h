@@ -54,11 +54,12 @@ class YLFOShape;
 // Threads: the editor (GUI thread) changes the edited copies of the settings and commits them;
 // Update renders the committed copy under the generator lock into the idle one of two tables and
 // publishes it through an atomic word, so readers on any thread take GetTable() once per block.
-// After construction Update allocates nothing and, with noWait, waits on nothing. An owner whose
+// The work memory of a render is borrowed from a pool the process's generators share, made when
+// no idle set is left. With noWait Update allocates nothing and waits on nothing. An owner whose
 // block plays the table (the LFO) turns on RenderOnWorker: each commit then takes a snapshot of
 // what a render reads on the committing thread, a worker of the task scheduler renders it into
 // the idle table, and the block only asks for the render and swaps the finished table in
-// (UpdateFromBlock). RenderTo (GUI) has its own work memory.
+// (UpdateFromBlock).
 class YSignalGenerator : public YPresetTarget
 {
 public:
@@ -174,9 +175,10 @@ public:
     // allocating where a custom sample or a curve needs room). Not on the audio thread.
     void CommitState();
     // Renders the rendering copy into the idle table, fills its guard samples, publishes it and
-    // posts the changed event. Waits for the generator lock, or with noWait only tries it and
-    // answers false when it is busy (the table stays due). Not on the audio thread of a generator
-    // that renders on a worker (it shares the render memory with the worker).
+    // posts the changed event. Waits for the generator lock, or with noWait only tries it and a
+    // set of the shared pool and answers false when either is busy (the table stays due). Not on
+    // the audio thread of a generator that renders on a worker (it shares the render lock with
+    // the worker).
     bool Update(bool noWait = false);
     // Whether a commit or load is waiting for Update (or, rendering on a worker, for a block to
     // ask for its render).
@@ -203,10 +205,13 @@ public:
     // Renders the edited copy into a caller's 8192 floats: no lock, no guards, no event. GUI.
     void RenderTo(float* out);
 
-    // The published table: 8192 samples with guard samples at -1, 8192 and 8193. Any thread.
+    // The published table: 8192 samples with guard samples at -1, 8192 and 8193. Until its first
+    // render of its own a new generator publishes the default table every generator shares.
+    // Any thread.
     const float* GetTable() const noexcept
     {
-        return SlotTable(int32_t(tableSlots.load(std::memory_order_acquire) & kPublishedBit));
+        const uint32_t word = tableSlots.load(std::memory_order_acquire);
+        return (word & kSharedBit) != 0 ? sharedTable : SlotTable(int32_t(word & kPublishedBit));
     }
     // The two derived values kept beside the table pointer (1 and 8192).
     double GetTableScale() const noexcept { return tableScale; }
@@ -286,7 +291,10 @@ public:
     YEnvelope transformCurve;
     YEnvelope amplitudeCurve;
     bool hasCustomSample = false;
-    float customSample[kTableSize];
+    // The custom sample's 8192 values: zeros until the first write, which makes its storage
+    // (committing or loading thread).
+    const float* GetCustomSample() const noexcept;
+    float* CustomSampleForWriting();
     int32_t StepCount = 8;
     int32_t StepTypes[kMaxSteps];
     bool StepBaseLowest = true;
@@ -326,8 +334,9 @@ public:
     void AnnounceSettings();
 
 private:
-    // The work memory of one rendering path: three 8192-float buffers, an FFT, a smoothing
-    // filter and the curve evaluators, made at construction.
+    // The work memory of one render: three 8192-float buffers, an FFT, a smoothing filter and the
+    // curve evaluators. Renders are short and few run at once, so every generator of the process
+    // borrows one from a shared pool for each render and keeps none of its own.
     struct RenderSet
     {
         RenderSet();
@@ -340,7 +349,27 @@ private:
         YEnvelopeEvaluator customEvaluator;
         YEnvelopeEvaluator transformEvaluator;
         YEnvelopeEvaluator amplitudeEvaluator;
+        // The generator whose curve each evaluator was prepared from last (0: none).
+        uint64_t curveUsers[3] = {};
         void Reserve(int32_t customPoints, int32_t transformPoints, int32_t amplitudePoints);
+    };
+    struct RenderSetPool;
+
+    // A set borrowed from the pool for one scope. With mayMake a missing set is made (and an idle
+    // one's evaluators grown to the room generators asked for); without, it never allocates or
+    // waits and may come back empty (every set busy).
+    class BorrowedSet
+    {
+    public:
+        explicit BorrowedSet(bool mayMake);
+        ~BorrowedSet();
+        BorrowedSet(const BorrowedSet&) = delete;
+        BorrowedSet& operator=(const BorrowedSet&) = delete;
+        explicit operator bool() const noexcept { return set != nullptr; }
+        RenderSet& operator*() const noexcept { return *set; }
+
+    private:
+        RenderSet* set;
     };
 
     // What one render reads besides its shape or harmonics settings: the generator's own members
@@ -368,6 +397,11 @@ private:
         YEnvelope* transformCurve;
         YEnvelope* amplitudeCurve;
         const std::exception_ptr* curveErrors;
+        // A live render's set marks and the generator rendering (see RenderSet::curveUsers).
+        uint64_t* curveUsers;
+        uint64_t user;
+        // The smoothing width this generator's renders of this kind hold (see smoothingWidths).
+        double* smoothingWidth;
     };
 
     // What the render of one commit reads, taken by the committing thread; the render lock
@@ -413,21 +447,30 @@ private:
     struct WorkerState
     {
         WorkerState(YSignalGenerator& owner, YTaskScheduler& taskScheduler) : task(owner), scheduler(taskScheduler) {}
-        Snapshot snapshot;
+        // Made at the first commit taken.
+        std::unique_ptr<Snapshot> snapshot;
         RenderTask task;
         YTaskScheduler& scheduler;
     };
 
     // The table word: bit 0 the published table, bit 1 set while the other table holds a
-    // finished render the block has not swapped in yet.
+    // finished render the block has not swapped in yet, bit 2 while the shared default table is
+    // published in place of both (every publish of a render clears it).
     static constexpr uint32_t kPublishedBit = 1;
     static constexpr uint32_t kReadyBit = 2;
+    static constexpr uint32_t kSharedBit = 4;
 
     const float* SlotTable(int32_t slot) const noexcept { return tableMemory.get() + 1 + slot * (kTableSize + 3); }
     float* SlotTable(int32_t slot) noexcept { return tableMemory.get() + 1 + slot * (kTableSize + 3); }
     // The table a render may write: the unpublished one, a finished render waiting there taken
     // back. Under the render lock.
     int32_t TakeIdleSlot() noexcept;
+    // The construction's commit and update of the default settings: the table every generator
+    // shares (rendered by the first one made) published.
+    void PublishDefaultTable();
+    // Makes the two tables of this generator's own renders (committing thread, set-up path);
+    // under the render lock.
+    void MakeOwnTables();
     // The generation of the published table only grows.
     void RaisePublishedGeneration(uint64_t generation) noexcept;
     // The block's swap of a finished render.
@@ -440,8 +483,11 @@ private:
     // Under the render lock.
     void TakeSnapshot();
 
-    RenderInputs LiveInputs(RenderSet& set) noexcept;
-    static RenderInputs SnapshotInputs(Snapshot& snapshot) noexcept;
+    // A live render's inputs in a borrowed set: the set's evaluators, rebuilt from this
+    // generator's curves where another generator prepared them last. renderKind 0 renders the
+    // table (Update, the worker), 1 the editor's previews.
+    RenderInputs LiveInputs(RenderSet& set, int32_t renderKind) noexcept;
+    RenderInputs SnapshotInputs(Snapshot& snapshot) noexcept;
     static void LimitShapeSettings(ShapeSettings& settings, bool customSampleLoaded) noexcept;
     static void RenderStepsWith(int32_t stepCount, const int32_t* stepTypes, bool stepBaseLowest,
                                 const ShapeSettings& settings, float* out, double depth);
@@ -459,8 +505,11 @@ private:
 
     YSharedExclusiveLock ownLock;
     YLockable* lock = &ownLock;
-    // Two tables of 8195 floats; tableSlots names the published one.
+    // Two tables of 8195 floats, made at the first render of this generator's own; tableSlots
+    // names the published one. sharedTable: the default table this generator holds a share of.
     std::unique_ptr<float[]> tableMemory;
+    const float* sharedTable = nullptr;
+    std::unique_ptr<float[]> customSampleMemory;
     std::atomic<uint32_t> tableSlots{0};
     std::atomic<bool> updatePending{false};
     // Commits counted, and the commit the published table renders.
@@ -474,18 +523,15 @@ private:
     std::atomic<double> morphFraction{0.0};
     std::atomic<double> displayPosition{-1.0};
 
-    // The editor's set, made at the first editor render (a generator nobody looks at needs only
-    // Update's); the caller holds renderToLock.
-    RenderSet& EditorSet();
-
-    // Update's set (under the generator lock), made at construction: Update runs on the audio
-    // thread. The editor's (under renderToLock), made when first used, with the evaluators'
-    // room of the last ReserveEvaluators.
-    std::unique_ptr<RenderSet> updateSet;
-    std::unique_ptr<RenderSet> editorSet;
-    int32_t editorReserve[3] = {};
+    // Every generator's own number, which tells a borrowed set's evaluators whose curves they hold.
+    const uint64_t renderUser;
+    // The smoothing width each kind of render holds, kept per generator as its own filter would
+    // keep it (a width within 1e-10 of the held one keeps it), so that a shared filter smooths
+    // exactly as that one did: [0] under renderLock, [1] under renderToLock.
+    double smoothingWidths[2];
+    // Guards the editor's renders.
     YCriticalSection renderToLock;
-    // Guards Update's set and the snapshot between Update, the commits and the worker; never
+    // Guards the table renders and the snapshot between Update, the commits and the worker; never
     // taken by a realtime block. Inside the generator lock where both are held.
     YCriticalSection renderLock;
     std::unique_ptr<WorkerState> worker;

@@ -29,6 +29,7 @@ void YSignalGenerator::SetCustomSample(YSampleBuffer& sample)
         throw YException("The specified sample is empty.");
     sample.ResampleToLength(N, true, false);
     const float* channel = sample.GetChannel(0);
+    float* customSample = CustomSampleForWriting();
     float peak = 0.0f;
     for (int32_t i = 0; i < N; ++i)
     {
@@ -38,8 +39,8 @@ void YSignalGenerator::SetCustomSample(YSampleBuffer& sample)
     }
     if (peak > 1.0f)
     {
-        for (float& value : customSample)
-            value /= peak;
+        for (int32_t i = 0; i < N; ++i)
+            customSample[i] /= peak;
     }
     hasCustomSample = true;
     changed.store(true);

@@ -166,7 +166,7 @@ bool YSignalGenerator::Store(YStoreContext& context)
         Store(save);
     }
     auto previousSample = std::make_unique<float[]>(N);
-    std::memcpy(previousSample.get(), customSample, sizeof(float) * N);
+    std::memcpy(previousSample.get(), GetCustomSample(), sizeof(float) * N);
     const bool previousHasSample = hasCustomSample;
     try
     {
@@ -249,7 +249,7 @@ bool YSignalGenerator::Store(YStoreContext& context)
         YStoreContext restore(0, previous.get());
         Reset(false);
         Store(restore);
-        std::memcpy(customSample, previousSample.get(), sizeof(float) * N);
+        std::memcpy(CustomSampleForWriting(), previousSample.get(), sizeof(float) * N);
         hasCustomSample = previousHasSample;
         CommitState();
         Update();
@@ -293,7 +293,7 @@ void YSignalGenerator::StoreShape(YStoreContext& context)
             YXMLNode* sampleNode = node->GetOrAddSubItem(YString("CustomSample"));
             sampleNode->SetAttribute(YHashedName("Depth"), YVariant(editedShape.sampleDepth));
             YSampleBuffer buffer;
-            float* channel = customSample;
+            float* channel = CustomSampleForWriting();
             buffer.Attach(&channel, 1, N);
             YMemoryStream stream;
             buffer.WriteFLAC(stream);
@@ -346,6 +346,7 @@ void YSignalGenerator::LoadCustomSampleElement(YXMLNode* element)
 {
     hasCustomSample = true;
     editedShape.sampleDepth = LoadStoredDouble(element, "Depth", editedShape.sampleDepth);
+    float* sample = CustomSampleForWriting();
     const YVariant* flac = Find(element, "flac");
     if (flac != nullptr)
     {
@@ -355,18 +356,18 @@ void YSignalGenerator::LoadCustomSampleElement(YXMLNode* element)
         YSampleBuffer buffer;
         buffer.ReadFLAC(stream, kCustomSampleReadLimit);
         if (buffer.GetLength() == N && buffer.GetStoredChannelCount() > 0)
-            std::memcpy(customSample, buffer.GetChannel(0), sizeof(float) * N);
+            std::memcpy(sample, buffer.GetChannel(0), sizeof(float) * N);
         else
-            std::memset(customSample, 0, sizeof(customSample));
+            std::memset(sample, 0, sizeof(float) * N);
     }
     else
     {
-        element->GetValueData(customSample, static_cast<int64_t>(sizeof(customSample)), true, 0);
+        element->GetValueData(sample, static_cast<int64_t>(sizeof(float) * N), true, 0);
     }
-    for (float& value : customSample)
+    for (int32_t i = 0; i < N; ++i)
     {
-        if (!std::isfinite(value))
-            value = 0.0f;
+        if (!std::isfinite(sample[i]))
+            sample[i] = 0.0f;
     }
 }
 

@@ -461,8 +461,23 @@ public:
     // Computes the modulation flags, the sub-block limit and the modulation step of the block.
     virtual void UpdateModulationState();
     // Its part for the multiparameters: whether their block steps and meters are due, with the
-    // meter list; answers whether a block step is.
-    bool UpdateMultiParameterActivity();
+    // meter list; answers whether a block step is. A walk that found nothing to step holds, with
+    // its meter list, until a multiparameter notes a change (PrepareBlock answers from that state
+    // alone), a retry or another enabled state: every block asks, so that test is inline.
+    bool UpdateMultiParameterActivity()
+    {
+        // Read first: the exchange is a locked instruction, needed only when a retry was asked.
+        const bool retry = multiParameterRetry.load(std::memory_order_acquire) &&
+                           multiParameterRetry.exchange(false, std::memory_order_acq_rel);
+        const bool enabled = multiParametersEnabled.load(std::memory_order_acquire);
+        const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
+        if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
+            changes == walkedMultiParameterChanges && enabled == walkedMultiParametersEnabled)
+            return false;
+        return WalkMultiParameterActivity(retry, enabled, changes);
+    }
+    // The walk over the multiparameters behind it.
+    bool WalkMultiParameterActivity(bool retry, bool enabled, uint32_t changes);
     // The block's modulation step and sub-block limit, from whether something moves in it.
     void FinishModulationState(bool busy);
     virtual void ProcessBypassed(float* buffer, int32_t n, bool flag)
@@ -1027,8 +1042,17 @@ protected:
     // otherwise; nothing allocates (set-up sizes what they use). Pointer arrays hold channel c
     // of bus b at b x stride + c; inputs may be null.
     // Start of each host block: the bypass state follows the parameter; a change restarts the
-    // crossfade (a fade still running turns around from the weight it reached).
-    void ProcessBypassEdge();
+    // crossfade (a fade still running turns around from the weight it reached). Every processed
+    // block asks, so the unchanged case is inline.
+    void ProcessBypassEdge() noexcept
+    {
+        const bool on = bypass.IsOn();
+        if (on != bypassState)
+            StartBypassCrossfade(on);
+        if (!smartBypass)
+            crossfadePosition = 1.0f;
+    }
+    void StartBypassCrossfade(bool on) noexcept;
     // A block slept through: the bypass follows the parameter and its crossfade runs on by the
     // block, so that a bypass switched in silence is complete when sound comes back (in and out
     // are silent meanwhile, which is what the fade would have given).
@@ -1037,7 +1061,10 @@ protected:
     // the latency; extra channels of output buses without an input bus are cleared.
     void ProcessExtraChannels(float** inputs, float** outputs, int32_t n);
     // Whether the block only passes the dry signal through (ProcessPassThrough with the dry delay).
-    bool IsBypassPassingThrough() const;
+    bool IsBypassPassingThrough() const noexcept
+    {
+        return bypassState && (!smartBypass || (dryDelayLines.empty() && crossfadePosition >= kCrossfadeComplete));
+    }
     // Gain compensation around the processing: the inputs before it (a fixed power without
     // inputs), the outputs after it.
     void MeasureGainCompensationInput(float** inputs, int32_t n);
@@ -1167,7 +1194,12 @@ using YLFOFactory = YAudioPlugin::YLFOFactory;
 YLFOFactory SetLFOFactory(YLFOFactory factory) noexcept;
 YLFOFactory GetLFOFactory() noexcept;
 
+namespace detail
+{
+inline std::atomic<double> publishedTempo{120.0};
+}
+
 // The tempo of the last processed block, for tempo displays (plain store, read without a lock).
-std::atomic<double>& GetPublishedTempo() noexcept;
+inline std::atomic<double>& GetPublishedTempo() noexcept { return detail::publishedTempo; }
 
 } // namespace corvale

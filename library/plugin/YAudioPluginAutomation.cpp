@@ -330,14 +330,7 @@ void YAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t (&messa
 
 // --- Block timing ----------------------------------------------------------------------------------
 
-void YAudioPluginBase::NoteBlockProcessed(const YAudioPluginBase* runningParent)
-{
-    const int64_t now = runningParent != nullptr ? runningParent->lastBlockMilliseconds.load(std::memory_order_acquire)
-                                                 : platform::GetMonotonicMilliseconds();
-    lastBlockMilliseconds.store(now, std::memory_order_release);
-    firstBlockPending = false;
-    notProcessedSinceSetup = false;
-}
+int64_t YAudioPluginBase::ReadBlockClock() noexcept { return platform::GetMonotonicMilliseconds(); }
 
 void YAudioPluginBase::SetEventTiming(double processingRate, int32_t positionFactor, int32_t positionOffset)
 {

@@ -421,7 +421,16 @@ public:
     // editor's queue-or-apply decision, and the end of the first-block and not-processed marks.
     // A plug-in processed inside the block of a running parent takes that block's time from it
     // rather than reading the clock again.
-    void NoteBlockProcessed(const YAudioPluginBase* runningParent = nullptr);
+    void NoteBlockProcessed(const YAudioPluginBase* runningParent = nullptr) noexcept
+    {
+        const int64_t now = runningParent != nullptr ? runningParent->lastBlockMilliseconds.load(std::memory_order_acquire)
+                                                     : ReadBlockClock();
+        lastBlockMilliseconds.store(now, std::memory_order_release);
+        firstBlockPending = false;
+        notProcessedSinceSetup = false;
+    }
+    // The clock NoteBlockProcessed reads for a block of its own, in milliseconds.
+    static int64_t ReadBlockClock() noexcept;
     // Marks the calling thread as inside the block loop for the control-rate steps of a sleeping
     // block (the arpeggiator), so that the edits made there take the audio-thread path like those
     // of a processed block. The block's thread, with the parameter lock held.

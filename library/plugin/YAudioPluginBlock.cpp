@@ -118,6 +118,15 @@ bool AreBlockLocksHeldAbove(const YAudioPlugin& plugin, const YLockable& process
 
 const YString kEmptyHostTexts[5];
 
+// How a block waits for a busy parameter lock: not at all when one further up holds it, else as
+// ProcessBlock says.
+YBusyLock BusyParameterLockHandling(const YAudioPlugin& plugin, bool heldAbove) noexcept
+{
+    if (heldAbove)
+        return YBusyLock::kGiveUp;
+    return plugin.IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin;
+}
+
 // Moves every channel pointer of both arrays by the offset.
 void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t offset) noexcept
 {
@@ -131,12 +140,6 @@ void AdvancePointers(float** inputs, float** outputs, int32_t slots, int32_t off
 }
 
 } // namespace
-
-std::atomic<double>& GetPublishedTempo() noexcept
-{
-    static std::atomic<double> tempo{120.0};
-    return tempo;
-}
 
 const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts != nullptr ? hostTexts : kEmptyHostTexts; }
 
@@ -175,7 +178,7 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
     // the processing lock held. Only an offline render, with no deadline, waits for it.
     std::optional<YBlockLock> parameterHold;
     if (processingHold.IsHeld())
-        parameterHold.emplace(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
+        parameterHold.emplace(parameterLock, BusyParameterLockHandling(*this, heldAbove), heldAbove);
     if (!parameterHold || !parameterHold->IsHeld())
     {
         passWhileBusy();
@@ -188,10 +191,11 @@ void YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
             // Read first: the exchange is a locked instruction, needed only when a wake was asked.
             if (wakeRequested.load(std::memory_order_relaxed) && wakeRequested.exchange(false, std::memory_order_acq_rel))
                 MarkAwake();
+            // The plug-in's own terms first: the global switch lives behind a call.
             const uint8_t flags5 = options.editorFlags[4];
-            const bool candidate = GetPluginSleepOnSilence().load(std::memory_order_relaxed) && sleepOnSilence &&
-                                   (flags5 & kSleepArmed) != 0 &&
-                                   ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr);
+            const bool candidate = sleepOnSilence && (flags5 & kSleepArmed) != 0 &&
+                                   ((flags5 & kSleepWithParent) != 0 || GetParent() == nullptr) &&
+                                   GetPluginSleepOnSilence().load(std::memory_order_relaxed);
             // A plug-in that makes sound of its own (a generator, an expression without an input
             // term) never stays asleep, also not on the first silent block after a set-up.
             if (candidate && IsSleeping() && midiQueue.IsEmpty() && AreInputsSilent(inputs, n) && MayStayAsleep())
@@ -330,7 +334,7 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     YBlockLock processingHold(processingLock, YBusyLock::kGiveUp, heldAbove);
     std::optional<YBlockLock> parameterHold;
     if (processingHold.IsHeld())
-        parameterHold.emplace(parameterLock, IsRenderingOffline() ? YBusyLock::kWait : YBusyLock::kSpin, heldAbove);
+        parameterHold.emplace(parameterLock, BusyParameterLockHandling(*this, heldAbove), heldAbove);
     if (!parameterHold || !parameterHold->IsHeld())
     {
         ClearOutputs(outputs, n, processingChannelCount);
@@ -478,14 +482,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     const size_t outputSlots = std::min(slots, size_t(std::max(outputBusCount * stride, 0)));
     float** const subInputs = subInputPointers.data();
     float** const subOutputs = subOutputPointers.data();
-    for (size_t slot = 0; slot < inputSlots; ++slot)
-        subInputs[slot] = inputs[slot];
-    for (size_t slot = inputSlots; slot < slots; ++slot)
-        subInputs[slot] = nullptr;
-    for (size_t slot = 0; slot < outputSlots; ++slot)
-        subOutputs[slot] = outputs[slot];
-    for (size_t slot = outputSlots; slot < slots; ++slot)
-        subOutputs[slot] = nullptr;
+    // One pass over the few slots: separate copy and clear loops cost more in their set-up than
+    // in their work.
+    for (size_t slot = 0; slot < slots; ++slot)
+    {
+        subInputs[slot] = slot < inputSlots ? inputs[slot] : nullptr;
+        subOutputs[slot] = slot < outputSlots ? outputs[slot] : nullptr;
+    }
     float** in = inputs != nullptr ? subInputPointers.data() : nullptr;
     float** out = subOutputPointers.data();
 
@@ -750,20 +753,10 @@ void YAudioPlugin::UpdateModulationState()
     FinishModulationState(modulationActive || stepAsked);
 }
 
-bool YAudioPlugin::UpdateMultiParameterActivity()
+bool YAudioPlugin::WalkMultiParameterActivity(bool retry, bool enabled, uint32_t changes)
 {
     // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
-    // meter the meter flag. A propagation that found a lock busy asks for this once. A walk that
-    // found nothing to step holds, with its meter list, until a multiparameter notes a change
-    // (PrepareBlock answers from that state alone), a retry or another enabled state.
-    // Read first: the exchange is a locked instruction, needed only when a retry was asked.
-    const bool retry = multiParameterRetry.load(std::memory_order_acquire) &&
-                       multiParameterRetry.exchange(false, std::memory_order_acq_rel);
-    const bool enabled = multiParametersEnabled.load(std::memory_order_acquire);
-    const uint32_t changes = multiParameterChanges.load(std::memory_order_acquire);
-    if (multiParameterWalkValid && !multiParameterStepsDue && !retry && !walkedMultiParameterRetry &&
-        changes == walkedMultiParameterChanges && enabled == walkedMultiParametersEnabled)
-        return false;
+    // meter the meter flag. A propagation that found a lock busy asks for this once.
     multiParameterWalkValid = true;
     walkedMultiParameterChanges = changes;
     walkedMultiParametersEnabled = enabled;

@@ -28,6 +28,27 @@ int32_t Count(uint32_t n) noexcept
 
 bool Differs(double x, double y) noexcept { return std::fabs(x - y) >= kChanged; }
 
+// Whether the gain is settled at exactly 1 (with the scale): in place it leaves every sample as
+// it is.
+bool IsSettledAtUnity(const YPropertyParameter& gain, double scale) noexcept
+{
+    double settled = 0.0;
+    return gain.GetSettledGain(settled) && settled * scale == 1.0;
+}
+
+// The gain's ramp over n samples: a settled gain answers inline, as GetGainRamp would.
+bool AskGainRamp(YPropertyParameter& gain, int32_t n, double& start, double& step, double scale)
+{
+    double settled = 0.0;
+    if (gain.GetSettledGain(settled))
+    {
+        start = settled * scale;
+        step = 0.0;
+        return false;
+    }
+    return gain.GetGainRamp(n, start, step, scale);
+}
+
 // The balance ramp of a changed balance: from the clamped old position, limited so that the end
 // stays in [-1, 1].
 void LimitedBalanceRamp(double from, double to, int32_t n, double& start, double& step) noexcept
@@ -53,14 +74,21 @@ void CopyPair(const float* sourceLeft, const float* sourceRight, float* destinat
         platform::CopyFloats(sourceRight, destinationRight, n);
 }
 
-// The balance of a pair with gain 1 and law factor q (1: no law).
-void BalancePair(YPropertyParameter& balance, double law, const float* sourceLeft, const float* sourceRight,
-                 float* destinationLeft, float* destinationRight, int32_t n) noexcept
+// The balance of a pair with gain 1 and the law's factor (none: factor 1). The factor is worked
+// out only for a balance away from the centre, where it is used.
+void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels, const float* sourceLeft,
+                 const float* sourceRight, float* destinationLeft, float* destinationRight, int32_t n) noexcept
 {
-    const bool withLaw = std::fabs(law - 1.0) >= 1e-5;
+    double law = 1.0;
+    bool withLaw = false;
+    const auto takeLaw = [&] {
+        law = lawDecibels != nullptr ? PanLawFactor(lawDecibels->GetAppliedValue()) : 1.0;
+        withLaw = std::fabs(law - 1.0) >= 1e-5;
+    };
     double from = 0.0, by = 0.0;
     if (balance.TakeValueRamp(n, from, by))
     {
+        takeLaw();
         double start = 0.0, step = 0.0;
         LimitedBalanceRamp(from, from + by * double(n), n, start, step);
         if (withLaw)
@@ -77,6 +105,7 @@ void BalancePair(YPropertyParameter& balance, double law, const float* sourceLef
         CopyPair(sourceLeft, sourceRight, destinationLeft, destinationRight, n);
         return;
     }
+    takeLaw();
     if (withLaw)
         YVectorKernels::PanStereoLaw(destinationLeft, destinationRight, sourceLeft, sourceRight, n, 1.0f,
                                      float(position), float(law), false, nullptr);
@@ -109,7 +138,8 @@ void YAudioPluginBase::ScaleBuffers(float* const* buffers, uint32_t n, float fac
 void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, float* const* buffers, uint32_t n,
                                  double scale) const noexcept
 {
-    ApplyGain(gain, buffers, buffers, n, scale, false);
+    if (!IsSettledAtUnity(gain, scale))
+        ApplyGain(gain, buffers, buffers, n, scale, false);
 }
 
 namespace
@@ -147,7 +177,7 @@ void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* s
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    gain.GetGainRamp(count, start, step, scale);
+    AskGainRamp(gain, count, start, step, scale);
     if (start == 1.0 && step == 0.0 && !add)
     {
         // Unity and settled: only a channel written elsewhere needs its copy.
@@ -163,9 +193,11 @@ void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* s
 void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source, float* destination,
                                           uint32_t n, double scale, bool add) noexcept
 {
+    if (source == destination && !add && IsSettledAtUnity(gain, scale))
+        return;
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    gain.GetGainRamp(count, start, step, scale);
+    AskGainRamp(gain, count, start, step, scale);
     GainChannel(source, destination, count, start, step, add);
 }
 
@@ -174,7 +206,7 @@ void YAudioPluginBase::ApplyGainPower(YPropertyParameter& gain, float* const* bu
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
-    const bool ramps = gain.GetGainRamp(count, start, step, scale);
+    const bool ramps = AskGainRamp(gain, count, start, step, scale);
     const auto power = [exponent](double x) { return std::exp(exponent * std::log(x)); };
     if (ramps && std::fabs(step) >= kChanged)
     {
@@ -206,7 +238,7 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
     if (balance.TakeValueRamp(count, from, by))
     {
         double gainStart = 0.0, gainStep = 0.0;
-        gain.GetGainRamp(count, gainStart, gainStep, scale);
+        AskGainRamp(gain, count, gainStart, gainStep, scale);
         double start = 0.0, step = 0.0;
         LimitedBalanceRamp(from + balanceOffset, from + by * double(count) + balanceOffset, count, start, step);
         YVectorKernels::PanStereoRamp(destination[0], destination[1], source[0], source[1], count, float(gainStart),
@@ -220,7 +252,7 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
         return;
     }
     double gainStart = 0.0, gainStep = 0.0;
-    if (!gain.GetGainRamp(count, gainStart, gainStep, scale))
+    if (!AskGainRamp(gain, count, gainStart, gainStep, scale))
         YVectorKernels::PanStereo(destination[0], destination[1], source[0], source[1], count, float(gainStart),
                                   float(position), add, nullptr);
     else
@@ -231,15 +263,14 @@ void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyPa
 void YAudioPluginBase::ApplyBalance(YPropertyParameter& balance, const float* sourceLeft, const float* sourceRight,
                                     float* destinationLeft, float* destinationRight, uint32_t n) noexcept
 {
-    BalancePair(balance, 1.0, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
+    BalancePair(balance, nullptr, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
 }
 
 void YAudioPluginBase::ApplyBalanceWithLaw(YPropertyParameter& balance, YPropertyParameter& law,
                                            const float* sourceLeft, const float* sourceRight, float* destinationLeft,
                                            float* destinationRight, uint32_t n) noexcept
 {
-    BalancePair(balance, PanLawFactor(law.GetAppliedValue()), sourceLeft, sourceRight, destinationLeft,
-                destinationRight, Count(n));
+    BalancePair(balance, &law, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
 }
 
 void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YPropertyParameter& rightPanorama,

@@ -94,18 +94,12 @@ void YAudioPlugin::NoteSurroundGains() noexcept
 
 // --- Bypass ------------------------------------------------------------------------------------
 
-void YAudioPlugin::ProcessBypassEdge()
+void YAudioPlugin::StartBypassCrossfade(bool on) noexcept
 {
-    const bool on = bypass.IsOn();
-    if (on != bypassState)
-    {
-        // A complete fade starts again from 0; a fade still running turns around from the weight
-        // it reached, so that the output does not jump.
-        bypassState = on;
-        crossfadePosition = 1.0f - std::clamp(crossfadePosition, 0.0f, 1.0f);
-    }
-    if (!smartBypass)
-        crossfadePosition = 1.0f;
+    // A complete fade starts again from 0; a fade still running turns around from the weight it
+    // reached, so that the output does not jump.
+    bypassState = on;
+    crossfadePosition = 1.0f - std::clamp(crossfadePosition, 0.0f, 1.0f);
 }
 
 void YAudioPlugin::ProcessBypassEdgeAsleep(int32_t n)
@@ -113,13 +107,6 @@ void YAudioPlugin::ProcessBypassEdgeAsleep(int32_t n)
     ProcessBypassEdge();
     const double step = hostSampleRate >= 1.0 ? kCrossfadesPerSecond / hostSampleRate : 1.0;
     crossfadePosition = float(std::min(double(crossfadePosition) + step * double(std::max(n, 0)), 1.0));
-}
-
-bool YAudioPlugin::IsBypassPassingThrough() const
-{
-    if (!bypassState)
-        return false;
-    return !smartBypass || (dryDelayLines.empty() && crossfadePosition >= kCrossfadeComplete);
 }
 
 void YAudioPlugin::ProcessBypassTail(float** inputs, float** outputs, int32_t n)

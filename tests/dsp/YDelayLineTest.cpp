@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -270,6 +271,39 @@ TEST(YDelayLineTest, StretchBufferLinearCases)
         StretchBufferLinear(values.data(), c.n, c.m);
         for (size_t i = 0; i < c.want.size(); ++i)
             EXPECT_NEAR(values[i], c.want[i], 1e-5) << i;
+    }
+}
+
+// The in-place stretch, whichever body the processor runs, gives every value exactly as a
+// stretch from an untouched copy of the old values does: position in double, the neighbours'
+// difference in float, multiply and add in double, one rounding to float.
+TEST(YDelayLineTest, StretchInPlaceMatchesTheStretchOfACopyToTheBit)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {1000, 1001}, {1001, 1000}, {90001, 89000}, {89000, 90001}, {5000, 13}, {13, 5000},
+        {4, 11}, {11, 4}, {10, 9}, {9, 10}, {3000, 2999}, {3000, 1700}, {1999, 1000}, {2, 2000}, {2000, 3},
+    };
+    for (const auto& [n, m] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << n << " -> " << m);
+        std::vector<float> old = RandomSignal(size_t(std::max(n, m)), uint32_t(n * 31 + m));
+        old[size_t(n) / 2] = -0.0f;
+        const double ratio = double(n - 1) * (1.0 / double(m - 1));
+        std::vector<float> want(static_cast<size_t>(m));
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const double x = i * ratio;
+            const int32_t k = std::min(int32_t(x), n - 2);
+            want[size_t(i)] = float(old[size_t(k)] + (old[size_t(k) + 1] - old[size_t(k)]) * (x - k));
+        }
+        want[0] = old[0];
+        want[size_t(m) - 1] = old[size_t(n) - 1];
+        std::vector<float> values = old;
+        StretchBufferLinear(values.data(), n, m);
+        int32_t differing = 0;
+        for (int32_t i = 0; i < m; ++i)
+            differing += std::memcmp(&values[size_t(i)], &want[size_t(i)], sizeof(float)) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -273,11 +273,11 @@ TEST(YSignalGeneratorStoreTest, CustomSampleTravelsAsFLAC)
     generator.SetCustomSample(sample);
     EXPECT_TRUE(generator.hasCustomSample);
     float peak = 0.0f;
-    for (float v : generator.customSample)
-        peak = std::max(peak, std::abs(v));
+    for (int32_t i = 0; i < N; ++i)
+        peak = std::max(peak, std::abs(generator.GetCustomSample()[i]));
     EXPECT_NEAR(peak, 1.0f, 1e-6);
     generator.editedShape.sampleDepth = 1.0;
-    const std::vector<float> stored(generator.customSample, generator.customSample + N);
+    const std::vector<float> stored(generator.GetCustomSample(), generator.GetCustomSample() + N);
     auto node = Save(generator);
     YXMLNode* custom = node->FindSubItem(YString("CustomSample"));
     ASSERT_NE(custom, nullptr);
@@ -289,7 +289,7 @@ TEST(YSignalGeneratorStoreTest, CustomSampleTravelsAsFLAC)
     EXPECT_TRUE(other.hasCustomSample);
     EXPECT_EQ(other.editedShape.sampleDepth, 1.0);
     for (int32_t i = 0; i < N; i += 37)
-        ASSERT_NEAR(other.customSample[i], stored[i], 1e-6);
+        ASSERT_NEAR(other.GetCustomSample()[i], stored[i], 1e-6);
     // With depth 1 the table is the sample (normalised, which it already is).
     EXPECT_NEAR(other.GetTable()[683], stored[683] / peak, 1e-5);
 
@@ -307,7 +307,7 @@ TEST(YSignalGeneratorStoreTest, CustomSampleTravelsAsFLAC)
         custom->SetAttribute(YHashedName("flac"), bytes);
         Load(other, *node);
         EXPECT_TRUE(other.hasCustomSample);
-        EXPECT_EQ(other.customSample[100], 0.0f) << length;
+        EXPECT_EQ(other.GetCustomSample()[100], 0.0f) << length;
     }
     // An empty sample is refused and changes nothing.
     YSampleBuffer empty;

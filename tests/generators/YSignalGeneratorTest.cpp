@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -249,6 +250,142 @@ TEST(YSignalGeneratorTest, ReservedSmoothingBuildsItsSpectrumOnFirstUseWithoutAl
         for (int32_t n = 0; n < N; ++n)
             ASSERT_EQ(reservedOut[n], preparedOut[n]) << n;
     }
+}
+
+// Generators borrow their render memory from one pool: whatever another generator rendered
+// before (its curves, its smoothing width) must not reach a render, and a generator made where
+// an earlier one lived, with curves at the same addresses and change counts, renders its own.
+TEST(YSignalGeneratorTest, GeneratorsSharingRenderMemoryRenderAsAlone)
+{
+    struct Case
+    {
+        const char* name;
+        double smoothness;
+        double customLeft;  // the drawn shape from here to customRight, at full depth (NaN: none)
+        double customRight;
+        bool transform;     // the transform curve bent by transformMiddle
+        double transformMiddle;
+        bool amplitude;
+        bool harmonics;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"plain", 0.0, none, none, false, 0.0, false, false},
+        {"smoothed", 0.3, none, none, false, 0.0, false, false},
+        {"smoothed more", 0.7, 0.2, -0.6, false, 0.0, false, false},
+        {"drawn", 0.0, -0.8, 0.4, true, 0.2, true, false},
+        {"drawn the other way", 0.1, 0.4, -0.8, true, 0.7, true, false},
+        {"harmonics", 0.0, none, none, false, 0.0, false, true},
+    };
+    const auto configure = [](YSignalGenerator& generator, const Case& c) {
+        generator.editedShape.position = 3.4;
+        generator.editedShape.smoothness = c.smoothness;
+        if (!std::isnan(c.customLeft))
+        {
+            generator.editedShape.envelopeDepth = 1.0;
+            generator.customShape.Reset(c.customLeft, c.customRight);
+            generator.customShape.Update();
+        }
+        generator.TransformEnable = c.transform;
+        if (c.transform)
+        {
+            generator.transformCurve.Reset(0.0, 1.0);
+            generator.transformCurve.AddPoint(new YEnvelopePoint(0.5, c.transformMiddle, 0.0));
+            generator.transformCurve.SortPoints();
+            generator.transformCurve.Update();
+        }
+        generator.AmplitudeTransformEnable = c.amplitude;
+        if (c.amplitude)
+        {
+            generator.amplitudeCurve.Reset(-0.5, 1.0);
+            generator.amplitudeCurve.Update();
+        }
+        if (c.harmonics)
+        {
+            generator.mode = YSignalGenerator::kHarmonicsMode;
+            generator.editedHarmonics.magnitudes[2] = 0.6f;
+            generator.editedHarmonics.phases[4] = 0.3f;
+        }
+    };
+    const auto table = [](const YSignalGenerator& generator) {
+        return std::vector<float>(generator.GetTable() - 1, generator.GetTable() + N + 2);
+    };
+
+    // Each case alone in a generator of its own, made and freed in the same storage with the
+    // same random state, so that the next case's curves sit where the last one's were with the
+    // same change counts.
+    void* storage = ::operator new(sizeof(YSignalGenerator), std::align_val_t(alignof(YSignalGenerator)));
+    std::vector<std::vector<float>> alone;
+    const uint64_t randomState = YRandomGenerator::GetState();
+    for (const Case& c : cases)
+    {
+        YRandomGenerator::SetState(randomState);
+        auto* generator = new (storage) YSignalGenerator();
+        configure(*generator, c);
+        Render(*generator);
+        alone.push_back(table(*generator));
+        generator->~YSignalGenerator();
+    }
+    ::operator delete(storage, std::align_val_t(alignof(YSignalGenerator)));
+
+    // All at once, rendered in turns in both orders: each equals its lone render.
+    std::vector<std::unique_ptr<YSignalGenerator>> generators;
+    for (const Case& c : cases)
+    {
+        generators.push_back(std::make_unique<YSignalGenerator>());
+        configure(*generators.back(), c);
+    }
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        for (size_t k = 0; k < generators.size(); ++k)
+        {
+            const size_t i = round == 0 ? k : generators.size() - 1 - k;
+            SCOPED_TRACE(cases[i].name);
+            Render(*generators[i]);
+            ASSERT_EQ(table(*generators[i]), alone[i]);
+            // The editor's preview of the same settings, through the same pool.
+            std::vector<float> preview(N);
+            generators[i]->RenderTo(preview.data());
+            ASSERT_TRUE(std::equal(preview.begin(), preview.end(), alone[i].begin() + 1));
+        }
+    }
+}
+
+// New generators publish one default table they share until they render one of their own; it
+// must be the table a render of the defaults gives, guards included, and no render of one
+// generator may reach the others' table.
+TEST(YSignalGeneratorTest, NewGeneratorsShareTheDefaultTableUntilTheyRenderTheirOwn)
+{
+    YSignalGenerator rendered;
+    rendered.Reset(true);
+    const std::vector<float> defaults(rendered.GetTable() - 1, rendered.GetTable() + N + 2);
+    const auto table = [](const YSignalGenerator& generator) {
+        return std::vector<float>(generator.GetTable() - 1, generator.GetTable() + N + 2);
+    };
+
+    auto first = std::make_unique<YSignalGenerator>();
+    auto second = std::make_unique<YSignalGenerator>();
+    EXPECT_EQ(first->GetTable(), second->GetTable());
+    EXPECT_EQ(table(*second), defaults);
+    EXPECT_FALSE(second->IsUpdatePending());
+    EXPECT_FALSE(second->IsCommitUnrendered());
+    EXPECT_EQ(second->GetMorphFraction(), rendered.GetMorphFraction());
+
+    // A render of the first one's own, directly and through a worker.
+    first->editedShape.position = 5.5;
+    Render(*first);
+    EXPECT_NE(first->GetTable(), second->GetTable());
+    EXPECT_NE(table(*first), defaults);
+    EXPECT_EQ(table(*second), defaults);
+    second->RenderOnWorker();
+    second->editedShape.Skew = 0.4;
+    second->CommitState();
+    second->UpdateFromBlock(true);
+    EXPECT_NE(table(*second), defaults);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(table(YSignalGenerator()), defaults);
+    EXPECT_EQ(table(rendered), defaults);
 }
 
 TEST(YSignalGeneratorTest, StepsFollowTheirTypesAndBase)

@@ -55,7 +55,7 @@ TEST_F(YSignalGeneratorSettingsWindowTest, LoadingAndClearingACustomSampleEnable
     settings->OnLoadSample();
     EXPECT_EQ(shownTitle, "Load a custom sample");
     EXPECT_TRUE(generator.hasCustomSample);
-    EXPECT_NEAR(generator.customSample[2048], 16000.0f / 32768.0f, 0.01f) << "the period stretched over the table";
+    EXPECT_NEAR(generator.GetCustomSample()[2048], 16000.0f / 32768.0f, 0.01f) << "the period stretched over the table";
     EXPECT_TRUE(Enabled(0));
     EXPECT_TRUE(Enabled(1));
     EXPECT_EQ(changes, 0) << "queued";
@@ -75,14 +75,14 @@ TEST_F(YSignalGeneratorSettingsWindowTest, ErrorsAreShownInABoxAndChangeNothing)
     Pick("shape.wav");
     settings->OnLoadSample();
     Deliver();
-    const float kept = generator.customSample[100];
+    const float kept = generator.GetCustomSample()[100];
 
     Pick("broken.wav");
     settings->OnLoadSample();
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0], "Error loading file \"" + test::Utf8(Path("broken.wav")) + "\".");
     EXPECT_TRUE(generator.hasCustomSample);
-    EXPECT_EQ(generator.customSample[100], kept);
+    EXPECT_EQ(generator.GetCustomSample()[100], kept);
     EXPECT_TRUE(Enabled(0));
     // A cancelled choice changes nothing either.
     modalActions.push_back([](YControl* running) { static_cast<YFileSelectionWindow*>(running)->GetCancelButton()->Click(); });

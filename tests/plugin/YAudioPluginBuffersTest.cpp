@@ -124,6 +124,61 @@ TEST_F(YAudioPluginBuffersTest, GainFormsPerBlockAndRamp)
     EXPECT_NEAR(ramped.left[2], 1.25 * (1.0 - 0.75 * 2.0 / 4.0), 1e-5);
 }
 
+// A gain that settles answers the helpers without being asked again; in place, one settled at
+// exactly 1 leaves the samples alone. Over a run of blocks the answers still follow a scale other
+// than 1, a move away from unity and the way back, for the whole-block and the one-channel form.
+TEST_F(YAudioPluginBuffersTest, ASettledGainInPlaceFollowsEveryMoveAcrossBlocks)
+{
+    struct Step
+    {
+        const char* name;
+        double moveTo; // the root value applied before the block, or -1 for none
+        double scale;
+        double startGain, endGain; // the linear gain over the block
+    };
+    const Step steps[] = {
+        {"unity", -1.0, 1.0, 1.0, 1.0},
+        {"unity settled", -1.0, 1.0, 1.0, 1.0},
+        {"unity settled again", -1.0, 1.0, 1.0, 1.0},
+        {"settled with a scale", -1.0, 0.5, 0.5, 0.5},
+        {"settled back at unity", -1.0, 1.0, 1.0, 1.0},
+        {"moved away", 0.5, 1.0, 1.0, 0.25},
+        {"settled away", -1.0, 1.0, 0.25, 0.25},
+        {"settled away again", -1.0, 1.0, 0.25, 0.25},
+        {"moved back", 1.0, 1.0, 0.25, 1.0},
+        {"settled at unity", -1.0, 1.0, 1.0, 1.0},
+        {"settled at unity again", -1.0, 1.0, 1.0, 1.0},
+    };
+    constexpr int32_t n = 16;
+    for (const bool oneChannel : {false, true})
+    {
+        SCOPED_TRACE(oneChannel ? "one channel" : "whole block");
+        YGainParameter gain;
+        Define(gain, 0.0, 2.0, 1.0);
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.name);
+            // A move ramps from the value before it.
+            if (step.moveTo >= 0.0)
+                Move(gain, gain.GetAppliedValue(), step.moveTo);
+            Stereo block(n);
+            const Stereo original = block;
+            if (oneChannel)
+                YAudioPluginBase::ApplyGainToChannel(gain, block.left.data(), block.left.data(), uint32_t(n),
+                                                     step.scale, false);
+            else
+                plugin.ApplyGain(gain, block.Pointers(), uint32_t(n), step.scale);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const double g = step.startGain + (step.endGain - step.startGain) * double(i) / double(n);
+                EXPECT_NEAR(block.left[size_t(i)], g * original.left[size_t(i)], 1e-5) << i;
+                if (!oneChannel)
+                    EXPECT_NEAR(block.right[size_t(i)], g * original.right[size_t(i)], 1e-5) << i;
+            }
+        }
+    }
+}
+
 TEST_F(YAudioPluginBuffersTest, BalanceLawAndRampLimits)
 {
     constexpr int32_t n = 16;
@@ -162,6 +217,12 @@ TEST_F(YAudioPluginBuffersTest, BalanceLawAndRampLimits)
     const double factor = (std::pow(10.0, 3.0 / 20.0) - 1.0) * 0.5 + 1.0;
     EXPECT_NEAR(destination.right[3], 0.5 * factor * source.right[3], 1e-5);
     EXPECT_NEAR(destination.left[3], factor * (source.left[3] + 0.5 * source.right[3]), 1e-5);
+    // A ramp takes the law too: its first sample sits at the ramp's start.
+    Move(balance, -0.5, 0.5);
+    YAudioPluginBase::ApplyBalanceWithLaw(balance, law, source.left.data(), source.right.data(),
+                                          destination.left.data(), destination.right.data(), n);
+    EXPECT_NEAR(destination.right[0], 0.5 * factor * source.right[0], 1e-5);
+    EXPECT_NEAR(destination.left[0], factor * (source.left[0] + 0.5 * source.right[0]), 1e-5);
 
     // Gain and balance together: gain 0.25, balance 0.25 plus an offset of 0.25.
     YGainParameter gain;

@@ -27,9 +27,12 @@ bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof(double)) =
 // Runs one sequence of edits and ramp queries on two equal parameters: the tested one keeps its
 // settled mark; the reference loses it before every query (writing its own last value back
 // changes nothing else), so it always takes the full computation. Every answer must be the
-// same bit for bit. Answers how many queries the tested one answered from the mark.
+// same bit for bit, and so must the settled gain the block helpers take without asking.
+// Answers how many queries the tested one answered from the mark; settledGains counts the gain
+// queries the settled gain answered.
 template <typename Parameter>
-int32_t CompareWithUnmarked(double minimum, double maximum, double defaultValue, int32_t span, bool bound)
+int32_t CompareWithUnmarked(double minimum, double maximum, double defaultValue, int32_t span, bool bound,
+                            int32_t* settledGains = nullptr)
 {
     Probe<Parameter> tested;
     Probe<Parameter> reference;
@@ -98,8 +101,18 @@ int32_t CompareWithUnmarked(double minimum, double maximum, double defaultValue,
             }
             else
             {
+                double settledGain = 0.0;
+                const bool settled = tested.GetSettledGain(settledGain);
                 testedMoves = tested.GetGainRamp(length, testedStart, testedStep, 0.75);
                 referenceMoves = reference.GetGainRamp(length, referenceStart, referenceStep, 0.75);
+                if (settled)
+                {
+                    EXPECT_FALSE(referenceMoves);
+                    EXPECT_TRUE(SameBits(settledGain * 0.75, referenceStart)) << settledGain << " " << referenceStart;
+                    EXPECT_TRUE(SameBits(0.0, referenceStep));
+                    if (settledGains != nullptr)
+                        ++*settledGains;
+                }
             }
             EXPECT_EQ(testedMoves, referenceMoves);
             EXPECT_TRUE(SameBits(testedStart, referenceStart)) << testedStart << " " << referenceStart;
@@ -118,11 +131,16 @@ TEST(YPropertyParameterSettledRampTest, AMarkedParameterAnswersAsAnUnmarkedTwin)
     for (const int32_t span : {0, 24})
     {
         SCOPED_TRACE(span);
-        EXPECT_GT((CompareWithUnmarked<YDecibelParameter>(-24.0, 12.0, 0.0, span, false)), 100);
-        EXPECT_GT((CompareWithUnmarked<YDecibelParameter>(-24.0, 12.0, -6.0, span, false)), 100);
-        EXPECT_GT((CompareWithUnmarked<YGainParameter>(0.0, 2.0, 1.0, span, false)), 100);
-        EXPECT_GT((CompareWithUnmarked<YLinearGainParameter>(0.0, 4.0, 1.0, span, false)), 100);
-        EXPECT_GT((CompareWithUnmarked<YNumberParameter>(0.0, 1.0, 0.5, span, false)), 100);
+        // The gain laws' settled gains come up (a plain number has no law: it never knows one).
+        int32_t settledGains[5] = {};
+        EXPECT_GT((CompareWithUnmarked<YDecibelParameter>(-24.0, 12.0, 0.0, span, false, &settledGains[0])), 100);
+        EXPECT_GT((CompareWithUnmarked<YDecibelParameter>(-24.0, 12.0, -6.0, span, false, &settledGains[1])), 100);
+        EXPECT_GT((CompareWithUnmarked<YGainParameter>(0.0, 2.0, 1.0, span, false, &settledGains[2])), 100);
+        EXPECT_GT((CompareWithUnmarked<YLinearGainParameter>(0.0, 4.0, 1.0, span, false, &settledGains[3])), 100);
+        EXPECT_GT((CompareWithUnmarked<YNumberParameter>(0.0, 1.0, 0.5, span, false, &settledGains[4])), 100);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_GT(settledGains[i], 20) << i;
+        EXPECT_EQ(settledGains[4], 0);
         // A bound value is never taken as settled.
         EXPECT_EQ((CompareWithUnmarked<YDecibelParameter>(-24.0, 12.0, 0.0, span, true)), 0);
     }

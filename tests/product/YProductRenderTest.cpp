@@ -500,4 +500,43 @@ TEST(YProductRenderTest, HostAutomationOfModeStaysRealtimeClean)
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
 }
 
+
+TEST(YProductRenderTest, MovingLRSizeOverItsRangeStaysRealtimeClean)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    // "LR Size" (host index 9) jumps between its ends and across the range, each value held until
+    // it has landed, then sweeps in small steps faster than it lands; the late lines are full of
+    // noise, so every change stretches what they hold.
+    std::vector<double> values = {1.0, 0.0, 1.0, 0.5, 0.05, 0.95, 0.0, 0.73, 0.27, 1.0};
+    constexpr int32_t kHeldBlocks = 40;
+    constexpr int32_t kSweepSteps = 50;
+    std::vector<int32_t> sizes = VaryingSizes(int32_t(values.size()) * kHeldBlocks + kSweepSteps * 2 + kHeldBlocks, 512);
+    bool finite = true;
+    size_t block = 0;
+    double last = 0.0;
+    driver.RunBlocks(
+        sizes, 2,
+        [&](int32_t at, test::HostDriver& host) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < host.capacity; ++i)
+                    host.Input(c)[i] = noise(random);
+            const int32_t held = int32_t(values.size()) * kHeldBlocks;
+            if (at < held && at % kHeldBlocks == 0)
+                last = values[size_t(at / kHeldBlocks)];
+            else if (at >= held && at < held + kSweepSteps * 2 && (at - held) % 2 == 0)
+                last = double((at - held) / 2) / double(kSweepSteps - 1);
+            else
+                return;
+            host.Automate(0, 9, last);
+        },
+        [&](int32_t, test::HostDriver& host) { finite = finite && AllFinite(host, sizes[block++]); });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(finite);
+    EXPECT_DOUBLE_EQ(last, 1.0);
+    EachLateGeneratorValue(rig, "Size", [](double value) { EXPECT_NEAR(value, 1.0, 1e-6); });
+}
+
 } // namespace corvale

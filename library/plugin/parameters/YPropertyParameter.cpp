@@ -111,14 +111,8 @@ bool YPropertyParameter::NoteRampTarget(double applied, double last) noexcept
     return ramps;
 }
 
-bool YPropertyParameter::TakeValueRamp(int32_t length, double& start, double& step) noexcept
+bool YPropertyParameter::TakeUnsettledValueRamp(int32_t length, double& start, double& step) noexcept
 {
-    if (rampSettled != 0)
-    {
-        start = rampTarget;
-        step = 0.0;
-        return false;
-    }
     const double applied = GetAppliedValue();
     const double last = GetLastValue();
     if (rampSpan <= 0)

@@ -73,8 +73,28 @@ public:
     }
     // The ramp of the applied value over the next length samples: the start (the last value) and
     // the per-sample step, answering whether it moves; the last value moves on by the length.
-    // Audio thread; the block helpers' value ramps (balance, panorama, mix, width).
-    bool TakeValueRamp(int32_t length, double& start, double& step) noexcept;
+    // Audio thread; the block helpers' value ramps (balance, panorama, mix, width). A settled
+    // ramp answers inline.
+    bool TakeValueRamp(int32_t length, double& start, double& step) noexcept
+    {
+        if (rampSettled != 0)
+        {
+            start = rampTarget;
+            step = 0.0;
+            return false;
+        }
+        return TakeUnsettledValueRamp(length, start, step);
+    }
+    // A gain settled exactly whose law's gain is known: that gain (GetGainRamp then answers it
+    // times the scale, no step, no move). The block helpers ask this before GetGainRamp, without
+    // a call. Audio thread.
+    bool GetSettledGain(double& gain) const noexcept
+    {
+        if (rampSettled == 0 || settledGainKnown == 0)
+            return false;
+        gain = rampGain;
+        return true;
+    }
 
     // The value for a block in the parameter's units: the applied value, or, with a modulator
     // and the modulated flag, the block-start value moved by the modulator's signal at the
@@ -158,6 +178,8 @@ protected:
     double rampTarget = 0.0;
     // GetRampSamplesLeft with a span and not marked settled.
     int32_t CountRampSamplesLeft() const noexcept;
+    // TakeValueRamp not marked settled.
+    bool TakeUnsettledValueRamp(int32_t length, double& start, double& step) noexcept;
     // Where a gain ramp of a span has got to (linear gain, unscaled) while rampLeft is above 0.
     double rampGain = 1.0;
 };
