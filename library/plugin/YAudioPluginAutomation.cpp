@@ -42,17 +42,20 @@ std::atomic<bool>& GetContextClickModifierMode() noexcept
 
 // --- Queue and free list ---------------------------------------------------------------------------
 
-void YAudioPluginBase::ClearQueuedAutomation()
+void YAudioPluginBase::ClearQueuedAutomation(bool forgetHostChanges)
 {
     YScopedLock parameterHold(GetParameterLock());
     automation.Clear();
     // A few spare records exist from here on and more are added off the audio thread as they
     // are taken, so queuing never allocates there; host changes kept for the old table mean
-    // nothing to the new one.
+    // nothing to the new one. Kept over a set-up (they met its locks), they apply with the next
+    // block.
     automation.Reserve(std::min(records.Count(), kAutomationRoomRecords));
     automationRoom.Prepare();
     automationReserved.store(records.Count() > 0, std::memory_order_relaxed);
-    if (pendingHostValues.GetCount() != records.Count())
+    if (!forgetHostChanges)
+        pendingHostValues.Grow(records.Count());
+    else if (pendingHostValues.GetCount() != records.Count())
         pendingHostValues.Resize(records.Count());
     else
         pendingHostValues.TakeAll([](int32_t, double) {});

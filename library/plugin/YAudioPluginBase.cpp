@@ -86,7 +86,9 @@ void YAudioPluginBase::Setup_Locked()
     }
     for (YParameter* parameter : GetOwnedParameters())
         parameter->ResetRamp();
-    ClearQueuedAutomation();
+    // Host changes that met the set-up's locks are kept for the next block: the host's latest
+    // value must reach the parameters.
+    ClearQueuedAutomation(false);
     stateBitsB |= kDeferredSetupPending;
     detail::YGlobalSectionHold hold;
     if (SetupDone.HasSubscribers() && SetupDone.GetPendingCount() == 0)

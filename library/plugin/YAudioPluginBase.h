@@ -324,8 +324,9 @@ public:
 
     // --- Edits, automation and undo: the operations the table and lifecycle rely on ------------
     // Moves every queued automation record to the free list and empties the queue, under the
-    // parameter lock.
-    void ClearQueuedAutomation();
+    // parameter lock. A new table also forgets the host changes kept for the old one; a set-up of
+    // the same table keeps them for the next block.
+    void ClearQueuedAutomation(bool forgetHostChanges = true);
     // Enables the undo and redo buttons as undo and redo are available.
     void UpdateUndoButtons();
 

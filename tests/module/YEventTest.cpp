@@ -373,6 +373,45 @@ TEST_F(YEventTest, WorkerThreadsDeliverThroughTheGlobalQueueInTheirOrder)
     }
 }
 
+// A parameter's late-change event: the audio thread posts without waiting while the GUI thread
+// runs the payloads and takes them off the event. Every post that says Posted is heard once, and
+// the posting thread neither waits nor allocates (the thread checker sees the two threads share
+// the pending payload).
+TEST_F(YEventTest, PostsWithoutWaitingFromAnAudioThreadMeetTheGuiThreadsRuns)
+{
+    // Posts that meet the section busy or a payload still pending do nothing: the audio thread
+    // goes on until this many were queued.
+    constexpr int kPosted = 500;
+    Event3 event;
+    std::atomic<int> heard{0};
+    YEventSubscriber owner;
+    event.Subscribe(&owner, [&heard](const Payload3&) { heard.fetch_add(1, std::memory_order_relaxed); });
+    YEventQueue& global = GetGlobalEventQueue();
+    global.Reserve(1);
+    std::atomic<bool> finished{false};
+    int posted = 0;
+    bool clean = false;
+    std::thread audio([&] {
+        test::YRealtimeChecker checker;
+        for (intptr_t i = 0; posted < kPosted && i < 100000000; ++i)
+            posted += event.PostOnceWithoutWaiting(&global, {nullptr, nullptr, i}) == YEventPostResult::Posted;
+        clean = checker.IsClean();
+        finished.store(true);
+    });
+    while (!finished.load())
+    {
+        global.ExecutePending();
+        std::this_thread::yield();
+    }
+    audio.join();
+    global.ExecutePending();
+    global.Release(1);
+    EXPECT_TRUE(clean);
+    EXPECT_EQ(posted, kPosted);
+    EXPECT_EQ(heard.load(), posted);
+    EXPECT_EQ(event.GetPendingCount(), 0);
+}
+
 // Before its first subscription an on-demand event holds nothing: firing, posting and unsubscribing
 // do nothing and allocate nothing (the audio thread fires a parameter's events); afterwards it is
 // the event, queue entries and both orders of destruction included.

@@ -1,5 +1,6 @@
 #include "AutomationTestSupport.h"
 
+#include "core/YGlobalCriticalSection.h"
 #include "core/YScopedLock.h"
 #include "module/YGuiTimer.h"
 #include "support/YRealtimeChecker.h"
@@ -274,6 +275,50 @@ TEST(YAudioPluginAutomationTest, HostChangesToManyWatchedParametersDoNotAllocate
     watcher.UnsubscribeAll();
 }
 
+// The host moves watched parameters from an audio thread while the GUI thread ticks: each change
+// posts its late-change event there and the tick runs it here, taking it off the event (with the
+// shared resources loaded, as in a host, where the events' critical section works).
+TEST(YAudioPluginAutomationTest, HostChangesOnAnAudioThreadMeetTheGuiTicks)
+{
+    const bool wasActive = IsGlobalCriticalSectionActive();
+    SetGlobalCriticalSectionActive(true);
+    {
+        Fixture f;
+        struct Watcher final : YEventSubscriber
+        {
+            std::atomic<int32_t> heard{0};
+        } watcher;
+        for (int32_t i = 0; i < 3; ++i)
+            f.plugin.Parameter(i).ChangedLater.Subscribe(&watcher, [&watcher](const YParameterEventPayload&) {
+                watcher.heard.fetch_add(1, std::memory_order_relaxed);
+            });
+        f.RunBlock(16);
+        std::atomic<bool> finished{false};
+        bool clean = false;
+        std::thread audio([&] {
+            test::YRealtimeChecker checker;
+            for (int32_t block = 0; block < 2000; ++block)
+            {
+                f.plugin.SetParameterFromHost(block % 32, block % 3, double(block % 11) / 10.0);
+                f.RunBlock(32);
+            }
+            clean = checker.IsClean();
+            finished.store(true);
+        });
+        while (!finished.load())
+        {
+            RunGuiTick();
+            std::this_thread::yield();
+        }
+        audio.join();
+        RunGuiTick();
+        EXPECT_TRUE(clean);
+        EXPECT_GT(watcher.heard.load(), 0);
+        watcher.UnsubscribeAll();
+    }
+    SetGlobalCriticalSectionActive(wasActive);
+}
+
 TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlock)
 {
     enum Busy { kTable, kProcessing, kParameter };
@@ -295,6 +340,25 @@ TEST(YAudioPluginAutomationTest, HostChangeMeetingABusyLockIsAppliedAtTheNextBlo
         EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.7);
         EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.7);
     }
+}
+
+// A set-up holds the locks a host change meets busy (a sample-rate change, a load). The change is
+// kept meanwhile and the set-up runs over it: the value still reaches the plug-in with the next
+// block, while what the set-up resets (changes queued at their offsets) is gone.
+TEST(YAudioPluginAutomationTest, HostChangeKeptWhileASetupHoldsTheLocksOutlivesTheSetup)
+{
+    Fixture f;
+    f.plugin.SetParameterFromHost(100, 1, 0.4);
+    ASSERT_FALSE(f.plugin.GetAutomationQueue().IsEmpty());
+    {
+        test::LockHeldElsewhere busyLock(f.plugin.GetProcessingLock());
+        f.plugin.SetParameterFromHost(10, 0, 0.7);
+    }
+    f.plugin.Setup();
+    EXPECT_TRUE(f.plugin.GetAutomationQueue().IsEmpty());
+    f.RunBlock(64);
+    EXPECT_DOUBLE_EQ(f.plugin.Parameter(0).GetNormalizedValue(), 0.7);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.7);
 }
 
 TEST(YAudioPluginAutomationTest, ChangesReachTheHostInsideGesturesAndTheUndoHistory)
