@@ -491,7 +491,7 @@ TEST(YAudioPluginAutomationTest, ARebuiltTableHearsEachParameterOnceAndAClearedO
             const int32_t index = f.plugin.GetParameterIndex(parameter.get());
             ASSERT_GE(index, 0);
             EXPECT_EQ(f.plugin.GetRecord(index).parameter, parameter.get());
-            EXPECT_EQ(parameter->Changed.GetSubscriptionCount(), 1) << index;
+            EXPECT_EQ(parameter->GetTableRecordCount(), 1) << index;
             f.host.calls.clear();
             change(*parameter, 0.1 + 0.2 * index / tableSize + 0.05 * round);
             EXPECT_EQ(performedOn(index), 1) << index;
