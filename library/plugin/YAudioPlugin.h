@@ -478,6 +478,14 @@ public:
     // rate below 1). GUI or set-up thread.
     virtual void Setup();
     void Setup_Locked() override;
+    // Whether a set-up now would repeat the last one of this plug-in without a parent: that one
+    // completed, no block was processed since, the inputs it read (rate, channels, largest block,
+    // offline mode, channel mode, oversampling options, buses) are the same, and nothing else it
+    // reads has moved: no host change was applied, no switch, slot, load or other set-up (the
+    // process's count of sleep inputs) and no table record heard of a change, gesture or edit (the
+    // process's count of table notices). Such a set-up would only reset again what no block has
+    // touched since, and is left out by the hosts' set-up calls. GUI or set-up thread.
+    bool RepeatsLastSetup() const noexcept;
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
     // a drift curve per modulated parameter, and the host the processing rate.
     void ReserveModulation();
@@ -938,6 +946,33 @@ protected:
     int32_t blockOffset = 0;
     bool processingStateChanged = false;
     bool setupInProgress = false;
+    // What the last completed set-up of a plug-in without a parent was made for (RepeatsLastSetup).
+    struct YSetupRecord
+    {
+        double hostSampleRate = 0.0;
+        int32_t hostChannelCount = 0;
+        int32_t hostMaxBlockSize = 0;
+        int32_t channelMode = 0;
+        int32_t ambisonicsOrder = 0;
+        int32_t ambisonicsCustomChannels = 0;
+        int32_t maxChannelCount = 0;
+        int32_t inputBusCount = 0;
+        int32_t outputBusCount = 0;
+        int32_t oversamplingOption = 0;
+        int32_t offlineOversamplingOption = 0;
+        uint32_t sleepInputChanges = 0;
+        uint32_t tableNotices = 0;
+        bool offline = false;
+        bool hqOversampling = false;
+        bool valid = false;
+
+        bool operator==(const YSetupRecord&) const = default;
+    };
+    YSetupRecord lastSetup;
+    // Set when YAudioPlugin's part of a set-up ran to its end.
+    bool setupBodyCompleted = false;
+    // The record of the set-up as the plug-in stands now.
+    YSetupRecord MakeSetupRecord() const noexcept;
     // Where a load through StoreLock stands: kLoadStoring while it stores, kLoadSetUp once its
     // Store has set the plug-in up for what it loaded, so that the OnSettingsLoaded StoreLock
     // announces the load with right after does not make the same set-up again; kNoLoad outside.

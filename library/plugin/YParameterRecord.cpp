@@ -32,6 +32,12 @@ const char* NoticeLogName(YTableNotice notice) noexcept
 
 } // namespace
 
+std::atomic<uint32_t>& GetTableNoticeCount() noexcept
+{
+    static std::atomic<uint32_t> count{0};
+    return count;
+}
+
 YParameterRecord::~YParameterRecord()
 {
     if (listedWith != nullptr)
@@ -111,6 +117,7 @@ bool detail::NotifyTableRecords(const YParameterGesturePayload& payload, YTableN
     YParameterBase* parameter = payload.parameter;
     if (parameter == nullptr || parameter->firstRecord == nullptr)
         return false;
+    GetTableNoticeCount().fetch_add(1, std::memory_order_relaxed);
     // The records present now, in the order they joined: a handler may clear a table and delete
     // records or build one and add records, so each step looks for the first record after the
     // last one called.

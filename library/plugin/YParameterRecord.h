@@ -3,6 +3,7 @@
 #include "module/YEvent.h"
 #include "plugin/parameters/YParameter.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -63,6 +64,11 @@ private:
     uint64_t joinSerial = 0;
     bool hearsAutomationRequests = false;
 };
+
+// The count of notices heard by table records in the process (changes, gestures, edit and
+// automation requests of parameters in a table): what a set-up read may have moved while it
+// grows. Any thread; never waits.
+std::atomic<uint32_t>& GetTableNoticeCount() noexcept;
 
 // An object that adds parameters to a plug-in's table when the table is defined (a modulator's
 // envelope, a tempo-sync setting). GUI thread.
