@@ -69,14 +69,16 @@ if [ "$all" -eq 1 ]; then
 elif [ ${#args[@]} -gt 0 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"
 else
-  # A selection of the suite: the product's block through its adapters, the reverb and convolution
-  # beside their yardsticks (STK, zita-convolver), the kernels, drawers and presentation beside
-  # memcpy and pixman, and the GUI toolkit's costly passes (layout, paint, look-ups, lists, trees,
-  # menus, dialogs, folders, graphs) beside plain loops doing the same work. Each benchmark file
-  # says in its opening comment what it measures and beside what. The whole suite: ./run.sh --all.
+  # A selection of the suite: the product's block through its adapters, the modular chain's
+  # pass-through processor beside a memcpy of the block, a modulator's render as its audio thread
+  # sees it, the reverb and convolution (2 and 10 s responses) beside their yardsticks (STK,
+  # zita-convolver), the kernels, drawers and presentation beside memcpy and pixman, and the GUI
+  # toolkit's costly passes (layout, paint, look-ups, lists, trees, menus, dialogs, folders, graphs)
+  # beside plain loops doing the same work. Each benchmark file says in its opening comment what it
+  # measures and beside what. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s_64|2s_256)|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp|BM_TunerDisplayPaint|BM_AnalyzerViewPaint|BM_AnalyzerRefresh|BM_Sonogram|BM_PianoPaint)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s|10s)_(64|256)|GeneratorUpdate|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp|BM_TunerDisplayPaint|BM_AnalyzerViewPaint|BM_AnalyzerRefresh|BM_Sonogram|BM_PianoPaint)'
   # The product's editor rows start the product's GUI module, which lives as long as the process:
   # they run in a process of their own, after the others.
   "$bench" --benchmark_min_time=0.05 --benchmark_filter='^BM_SkinEditor'

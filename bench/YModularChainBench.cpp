@@ -3,7 +3,7 @@
 // a host enters it (the host plug-in's block, which holds the locks its processors share), beside a
 // bare memcpy of the same audio ("memcpy_ns", and the ratio "x_memcpy"), and the cost of one
 // processor ("ns_per_processor", the chain's time over its processors; "processor_x_memcpy", that
-// over the memcpy); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a
+// over the memcpy; "processor_x_goal", that over the 100 ns a processor may take); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a
 // full grid's settings.
 #include "KernelBenchSupport.h"
 #include "io/YStoreContext.h"
@@ -111,6 +111,9 @@ struct Audio
     float* outputs[2] = {};
 };
 
+// What one pass-through processor may add to a block of 64 samples.
+constexpr double kProcessorGoalNanoseconds = 100.0;
+
 void BM_ModularChain(benchmark::State& state)
 {
     const int32_t processors = int32_t(state.range(0));
@@ -136,6 +139,7 @@ void BM_ModularChain(benchmark::State& state)
     state.counters["x_memcpy"] = copy > 0.0 ? chain / copy : 0.0;
     state.counters["ns_per_processor"] = chain / processors;
     state.counters["processor_x_memcpy"] = copy > 0.0 ? chain / processors / copy : 0.0;
+    state.counters["processor_x_goal"] = chain / processors / kProcessorGoalNanoseconds;
 }
 BENCHMARK(BM_ModularChain)->ArgsProduct({{1, 6, 96}, {64, 256}, {0}});
 // The same chains with every processor's plug-in bypassed.

@@ -2,9 +2,16 @@
 // 48 kHz stereo): an impulse and a noise burst into a 32-bit float WAV file, then the processing
 // load in percent of real time (mean and worst block over 60 s, the first block after the start
 // included, and the worst over the mean) for blocks of 64, 256 and 1,024 samples, beside a
-// third-party VST2 reverb through the same loader when one is installed, with the ratio; the load
-// of an instance asleep on silence, the time to create one and the heap one more instance takes
-// (beside the third-party reverb's); then the tail rows of both at decay settings of 3 and 10 s
+// third-party VST2 reverb through the same loader when one is installed, with the ratio. The
+// measuring thread is pinned to one core. The wall clock of a block also holds the time the
+// thread did not run (preemption, the hypervisor of a virtual machine), so the worst block is
+// shown twice: by the wall clock, and by the thread's own CPU clock per block, each block taken
+// at its least over three passes of the same 60 s (every pass starts from a resume with the same
+// input: the plug-in does the same work in each, an interrupt rarely hits one block in all
+// three); and that own work at 64 with the host moving one parameter a second in turn (each pass
+// from the state before, taken back as a whole). Then the load of an instance asleep on silence,
+// the time to create one and the heap one more instance takes (beside the third-party reverb's),
+// each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
 // echoes become dense.
 //
@@ -21,12 +28,16 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -39,15 +50,79 @@ namespace platform = corvale::platform;
 constexpr float kRate = 48000.0f;
 constexpr int32_t kMaxBlock = 4096;
 constexpr double kLoadSeconds = 60.0;
+// Passes of the same kLoadSeconds whose least CPU time per block gives the own-work figures.
+constexpr int32_t kLoadPasses = 3;
 // Silence before the asleep row: past the two seconds a plug-in waits before it sleeps, and the
 // tail a reverb asks for.
 constexpr double kSleepSeconds = 30.0;
 
 struct Load
 {
+    // By the wall clock, over every pass.
     double meanPercent = 0.0;
     double worstPercent = 0.0;
+    // By the thread's CPU clock, each block at its least over the passes: microseconds.
+    double ownMeanMicroseconds = 0.0;
+    double ownWorstMicroseconds = 0.0;
+    double ownFirstMicroseconds = 0.0;
+    // Whether every pass gave the same output (the plug-in did the same work in each).
+    bool passesAgree = true;
     double WorstOverMean() const { return meanPercent > 0.0 ? worstPercent / meanPercent : 0.0; }
+    double OwnWorstOverMean() const { return ownMeanMicroseconds > 0.0 ? ownWorstMicroseconds / ownMeanMicroseconds : 0.0; }
+    double OwnFirstOverMean() const { return ownMeanMicroseconds > 0.0 ? ownFirstMicroseconds / ownMeanMicroseconds : 0.0; }
+};
+
+// Seconds of CPU time the calling thread has used: time it did not run is left out.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The least CPU time between two readings of the thread's CPU clock with nothing between them: what
+// the readings themselves add to an interval.
+double ThreadCpuClockCost()
+{
+    double least = 1.0;
+    for (int32_t i = 0; i < 1000; ++i)
+    {
+        const double start = ThreadCpuSeconds();
+        least = std::min(least, ThreadCpuSeconds() - start);
+    }
+    return least;
+}
+
+// Pins the calling thread to the core it runs on for its lifetime, and gives it its previous core
+// set back at the end. The plug-in's own threads keep theirs, as beside a host's audio thread.
+class PinnedThread
+{
+public:
+    PinnedThread()
+    {
+        pinned = pthread_getaffinity_np(pthread_self(), sizeof(previous), &previous) == 0;
+        const int core = sched_getcpu();
+        if (!pinned || core < 0)
+        {
+            pinned = false;
+            return;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        pinned = pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
+    }
+    ~PinnedThread()
+    {
+        if (pinned)
+            pthread_setaffinity_np(pthread_self(), sizeof(previous), &previous);
+    }
+    PinnedThread(const PinnedThread&) = delete;
+    PinnedThread& operator=(const PinnedThread&) = delete;
+
+private:
+    cpu_set_t previous{};
+    bool pinned = false;
 };
 
 // One plug-in loaded and opened, ready to process stereo blocks.
@@ -97,6 +172,16 @@ public:
     double DisplayedSeconds(int32_t index) { return host.DisplayedSeconds(index); }
     double SetSeconds(int32_t index, double seconds) { return host.SetSeconds(index, seconds); }
     void Stop() { host.Dispatch(vst2::kEffMainsChanged, 0, 0); }
+    // The plug-in's whole state as the host stores it with a project (empty when it keeps none).
+    std::vector<uint8_t> GetState()
+    {
+        return (host.effect->flags & vst2::kFlagProgramChunks) != 0 ? host.GetChunk() : std::vector<uint8_t>();
+    }
+    void SetState(const std::vector<uint8_t>& state)
+    {
+        if (!state.empty())
+            host.SetChunk(state);
+    }
     void Process(int32_t n)
     {
         float* inputs[2] = {in[0].data(), in[1].data()};
@@ -194,38 +279,118 @@ void PrintTailRows(Instance& instance, const std::string& name)
     instance.SetParameter(decay, before);
 }
 
-// The load of blocks of noise (or of silence, after enough silent blocks to let the instance fall
-// asleep when it sleeps on silence) over kLoadSeconds, the first block after the start included.
-Load MeasureLoad(Instance& instance, int32_t block, bool silent = false)
+// What the input of a load measurement is: noise; noise while the host moves the parameters, one
+// a second in turn, each to a value of its own (the same in every pass, each pass from the values
+// before the first); or silence, after enough silent blocks to let the instance fall asleep when
+// it sleeps on silence.
+enum class LoadInput
 {
-    instance.Start(block);
-    std::mt19937 random(1);
-    std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+    Noise,
+    NoiseWithMoves,
+    Silence
+};
+
+// The load of blocks of the input over kLoadSeconds, the first block after the start included, in
+// kLoadPasses passes of the same input, each from a start of its own; the thread pinned.
+Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput::Noise)
+{
+    const bool silent = input == LoadInput::Silence;
+    const bool moves = input == LoadInput::NoiseWithMoves;
+    const int32_t blocksPerSecond = int32_t(kRate) / block;
+    // A move may change more than its parameter (a mode, a linked setting): the state before is
+    // taken back as a whole, with the values too for a plug-in that keeps no state of its own.
+    std::vector<float> before;
+    for (int32_t i = 0; moves && i < instance.ParameterCount(); ++i)
+        before.push_back(instance.GetParameter(i));
+    const std::vector<uint8_t> stateBefore = moves ? instance.GetState() : std::vector<uint8_t>();
+    const auto restore = [&] {
+        instance.SetState(stateBefore);
+        for (size_t i = 0; i < before.size(); ++i)
+            instance.SetParameter(int32_t(i), before[i]);
+    };
+    const PinnedThread pinned;
+    const double clockCost = ThreadCpuClockCost();
     const int32_t blocks = int32_t(kLoadSeconds * kRate / block);
     const double blockSeconds = block / double(kRate);
-    if (silent)
-    {
-        for (int32_t c = 0; c < 2; ++c)
-            std::fill(instance.in[c].begin(), instance.in[c].end(), 0.0f);
-        for (int32_t i = 0; i < int32_t(kSleepSeconds * kRate / block); ++i)
-            instance.Process(block);
-    }
+    std::vector<double> least(size_t(blocks), 0.0);
+    Load load;
     double total = 0.0;
     double worst = 0.0;
-    for (int32_t i = 0; i < blocks; ++i)
+    uint64_t firstHash = 0;
+    for (int32_t pass = 0; pass < kLoadPasses; ++pass)
     {
-        if (!silent)
+        if (moves)
+        {
+            // The values before, settled by half a second of silence (the work their change brings
+            // lands in a block), so that every pass starts alike.
+            restore();
+            instance.Start(block);
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(instance.in[c].begin(), instance.in[c].end(), 0.0f);
+            for (int32_t i = 0; i < blocksPerSecond / 2; ++i)
+                instance.Process(block);
+            instance.Stop();
+        }
+        instance.Start(block);
+        std::mt19937 random(1);
+        std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+        if (silent)
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(instance.in[c].begin(), instance.in[c].end(), 0.0f);
+            for (int32_t i = 0; i < int32_t(kSleepSeconds * kRate / block); ++i)
+                instance.Process(block);
+        }
+        // FNV-1a over the output's bits.
+        uint64_t hash = 14695981039346656037ull;
+        for (int32_t i = 0; i < blocks; ++i)
+        {
+            if (moves && !before.empty() && i > 0 && i % blocksPerSecond == 0)
+            {
+                const int32_t move = i / blocksPerSecond;
+                instance.SetParameter(move % int32_t(before.size()), float((move * 37) % 10) / 9.0f);
+            }
+            if (!silent)
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t s = 0; s < block; ++s)
+                        instance.in[c][size_t(s)] = noise(random);
+            // The CPU clock is a system call here (near a microsecond on a virtual machine): read
+            // outside the wall clock's interval, and its own share taken off.
+            const double cpuStart = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            instance.Process(block);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = std::max(ThreadCpuSeconds() - cpuStart - clockCost, 0.0);
+            total += seconds;
+            worst = std::max(worst, seconds);
+            double& own = least[size_t(i)];
+            own = pass == 0 ? cpu : std::min(own, cpu);
             for (int32_t c = 0; c < 2; ++c)
                 for (int32_t s = 0; s < block; ++s)
-                    instance.in[c][size_t(s)] = noise(random);
-        const auto start = std::chrono::steady_clock::now();
-        instance.Process(block);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        total += seconds;
-        worst = std::max(worst, seconds);
+                {
+                    uint32_t bits = 0;
+                    std::memcpy(&bits, &instance.out[c][size_t(s)], sizeof(bits));
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+        }
+        instance.Stop();
+        if (pass == 0)
+            firstHash = hash;
+        load.passesAgree = load.passesAgree && hash == firstHash;
     }
-    instance.Stop();
-    return {100.0 * total / (blocks * blockSeconds), 100.0 * worst / blockSeconds};
+    if (moves)
+        restore();
+    load.meanPercent = 100.0 * total / (double(kLoadPasses) * blocks * blockSeconds);
+    load.worstPercent = 100.0 * worst / blockSeconds;
+    double sum = 0.0;
+    for (const double own : least)
+    {
+        sum += own;
+        load.ownWorstMicroseconds = std::max(load.ownWorstMicroseconds, 1e6 * own);
+    }
+    load.ownMeanMicroseconds = blocks > 0 ? 1e6 * sum / blocks : 0.0;
+    load.ownFirstMicroseconds = blocks > 0 ? 1e6 * least[0] : 0.0;
+    return load;
 }
 
 // Milliseconds to load nothing new but create and open one more instance of the plug-in (its
@@ -337,41 +502,115 @@ int main(int argc, char** argv)
         if (!other->ok)
             other.reset();
     }
-    std::printf("\nCPU load at 48 kHz stereo (%% of real time, %.0f s of noise; worst/mean: the worst block over the\n"
-                "mean, the first block after the start included)\n",
-                kLoadSeconds);
-    std::printf("%-8s %14s %14s %11s %26s %14s %11s %8s\n", "block", "Corvale mean", "Corvale worst", "worst/mean",
-                (otherName + " mean").c_str(), "worst", "worst/mean", "ratio");
-    for (const int32_t block : {64, 256, 1024})
+    // The goals the rows are read against.
+    constexpr double kGoalPercent64 = 0.5;
+    constexpr double kGoalPercent256 = 0.35;
+    constexpr double kGoalWorstOverMean = 3.0;
+    constexpr double kGoalAsleepPercent = 0.02;
+    constexpr double kGoalCreationMilliseconds = 50.0;
+    constexpr double kGoalMemoryMegabytes = 25.0;
+    const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+
+    std::printf("\nCPU load at 48 kHz stereo (%% of real time, wall clock, %d passes of %.0f s of noise, the thread\n"
+                "pinned to one core; worst/mean: the worst block over the mean, the first block after the start\n"
+                "included; ratio: Corvale's mean over %s's)\n",
+                kLoadPasses, kLoadSeconds, otherName.c_str());
+    std::printf("%-6s %13s %6s %14s %11s %26s %10s %11s %7s\n", "block", "Corvale mean", "goal", "Corvale worst",
+                "worst/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "ratio");
+    Load mine[3];
+    Load theirs[3];
+    const int32_t blocks[3] = {64, 256, 1024};
+    for (int32_t k = 0; k < 3; ++k)
     {
-        const Load mine = MeasureLoad(product, block);
+        const int32_t block = blocks[k];
+        mine[k] = MeasureLoad(product, block);
+        const double goal = block == 64 ? kGoalPercent64 : block == 256 ? kGoalPercent256 : 0.0;
+        char goalText[16] = "-";
+        if (goal > 0.0)
+            std::snprintf(goalText, sizeof(goalText), "%.2f%%", goal);
+        std::printf("%-6d %12.3f%% %6s %13.2f%% %10.1fx", block, mine[k].meanPercent, goalText, mine[k].worstPercent,
+                    mine[k].WorstOverMean());
         if (other)
         {
-            const Load theirs = MeasureLoad(*other, block);
-            std::printf("%-8d %13.3f%% %13.2f%% %10.1fx %25.3f%% %13.2f%% %10.1fx %7.2fx\n", block, mine.meanPercent,
-                        mine.worstPercent, mine.WorstOverMean(), theirs.meanPercent, theirs.worstPercent,
-                        theirs.WorstOverMean(), theirs.meanPercent > 0.0 ? mine.meanPercent / theirs.meanPercent : 0.0);
+            theirs[k] = MeasureLoad(*other, block);
+            std::printf(" %25.3f%% %9.2f%% %10.1fx %6.2fx\n", theirs[k].meanPercent, theirs[k].worstPercent,
+                        theirs[k].WorstOverMean(), ratio(mine[k].meanPercent, theirs[k].meanPercent));
         }
         else
-        {
-            std::printf("%-8d %13.3f%% %13.2f%% %10.1fx %26s %14s %11s %8s\n", block, mine.meanPercent,
-                        mine.worstPercent, mine.WorstOverMean(), "-", "-", "-", "-");
-        }
+            std::printf(" %26s %10s %11s %7s\n", "-", "-", "-", "-");
     }
-    const Load asleep = MeasureLoad(product, 64, true);
-    std::printf("%-8s %13.4f%% %13.2f%%   (an instance asleep on silence, blocks of 64, after %.0f s of silence)\n",
-                "asleep", asleep.meanPercent, asleep.worstPercent, kSleepSeconds);
-    std::printf("Creating and opening one more Corvale instance: %.1f ms\n", MeasureCreation(argv[1]));
-    const Memory theirs = other ? MeasureMemoryPerInstance(argv[3]) : Memory();
-    const Memory mine = MeasureMemoryPerInstance(argv[1]);
+    std::printf("\nOwn work per block: the thread's CPU clock (time it did not run left out), each block at its least\n"
+                "over the %d passes; worst/mean the worst block over the mean (goal at most %.0fx), first/mean the\n"
+                "first block after the start over the mean\n",
+                kLoadPasses, kGoalWorstOverMean);
+    std::printf("%-6s %13s %10s %11s %11s %26s %10s %11s %11s\n", "block", "Corvale mean", "worst", "worst/mean",
+                "first/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "first/mean");
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx", blocks[k], mine[k].ownMeanMicroseconds,
+                    mine[k].ownWorstMicroseconds, mine[k].OwnWorstOverMean(), mine[k].OwnFirstOverMean());
+        if (other)
+            std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx", theirs[k].ownMeanMicroseconds,
+                        theirs[k].ownWorstMicroseconds, theirs[k].OwnWorstOverMean(), theirs[k].OwnFirstOverMean());
+        else
+            std::printf(" %26s %10s %11s %11s", "-", "-", "-", "-");
+        std::printf("\n");
+    }
+    // The same with the host moving the parameters: the work a change brings lands in some block.
+    const Load mineMoved = MeasureLoad(product, 64, LoadInput::NoiseWithMoves);
+    const Load theirsMoved = other ? MeasureLoad(*other, 64, LoadInput::NoiseWithMoves) : Load();
+    std::printf("The host moving one parameter a second in turn, each to a value of its own, blocks of 64:\n");
+    std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx", 64, mineMoved.ownMeanMicroseconds,
+                mineMoved.ownWorstMicroseconds, mineMoved.OwnWorstOverMean(), mineMoved.OwnFirstOverMean());
     if (other)
-        std::printf("Memory per instance (started, 1 s of noise): Corvale heap %.1f MB, resident %.1f MB; %s heap %.1f MB,\n"
-                    "resident %.1f MB; ratio of the heaps %.1fx\n",
-                    mine.heap, mine.resident, otherName.c_str(), theirs.heap, theirs.resident,
-                    theirs.heap > 0.0 ? mine.heap / theirs.heap : 0.0);
+        std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx\n", theirsMoved.ownMeanMicroseconds,
+                    theirsMoved.ownWorstMicroseconds, theirsMoved.OwnWorstOverMean(), theirsMoved.OwnFirstOverMean());
     else
-        std::printf("Memory per instance (started, 1 s of noise): Corvale heap %.1f MB, resident %.1f MB\n", mine.heap,
-                    mine.resident);
+        std::printf(" %26s %10s %11s %11s\n", "-", "-", "-", "-");
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        if (!mine[k].passesAgree)
+            std::printf("(Corvale's passes at %d gave different output: a block's least may mix different work)\n",
+                        blocks[k]);
+        if (other && !theirs[k].passesAgree)
+            std::printf("(%s's passes at %d gave different output: a block's least may mix different work)\n",
+                        otherName.c_str(), blocks[k]);
+    }
+    if (!mineMoved.passesAgree)
+        std::printf("(Corvale's passes with moves gave different output: a block's least may mix different work)\n");
+    if (other && !theirsMoved.passesAgree)
+        std::printf("(%s's passes with moves gave different output: a block's least may mix different work)\n",
+                    otherName.c_str());
+
+    const Load asleep = MeasureLoad(product, 64, LoadInput::Silence);
+    std::printf("\n%-6s %12.4f%% %6.2f%% %13.2f%%   an instance asleep on silence, blocks of 64, after %.0f s of silence:\n"
+                "%8s %.2fx the goal; 100 such instances %.2f%% of a core (goal 2%%); own work %.2f us a block\n",
+                "asleep", asleep.meanPercent, kGoalAsleepPercent, asleep.worstPercent, kSleepSeconds, "",
+                ratio(asleep.meanPercent, kGoalAsleepPercent), 100.0 * asleep.meanPercent, asleep.ownMeanMicroseconds);
+    if (other)
+    {
+        const Load silent = MeasureLoad(*other, 64, LoadInput::Silence);
+        std::printf("%8s %s on the same silence: %.3f%% (ratio %.3fx)\n", "", otherName.c_str(), silent.meanPercent,
+                    ratio(asleep.meanPercent, silent.meanPercent));
+    }
+    const double creation = MeasureCreation(argv[1]);
+    std::printf("Creating and opening one more instance: Corvale %.1f ms (goal %.0f ms, %.2fx the goal)", creation,
+                kGoalCreationMilliseconds, ratio(creation, kGoalCreationMilliseconds));
+    if (other)
+    {
+        const double otherCreation = MeasureCreation(argv[3]);
+        std::printf("; %s %.1f ms (ratio %.1fx)", otherName.c_str(), otherCreation, ratio(creation, otherCreation));
+    }
+    std::printf("\n");
+    const Memory theirMemory = other ? MeasureMemoryPerInstance(argv[3]) : Memory();
+    const Memory myMemory = MeasureMemoryPerInstance(argv[1]);
+    std::printf("Memory per instance (started, 1 s of noise): Corvale heap %.1f MB, resident %.1f MB (goal %.0f MB,\n"
+                "%.2fx the goal)",
+                myMemory.heap, myMemory.resident, kGoalMemoryMegabytes, ratio(myMemory.heap, kGoalMemoryMegabytes));
+    if (other)
+        std::printf("; %s heap %.1f MB, resident %.1f MB; ratio of the heaps %.1fx", otherName.c_str(),
+                    theirMemory.heap, theirMemory.resident, ratio(myMemory.heap, theirMemory.heap));
+    std::printf("\n");
     if (!other)
         std::printf("(no third-party reverb to compare with: install the Debian package dragonfly-reverb-vst)\n");
 

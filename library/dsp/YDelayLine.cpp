@@ -19,12 +19,49 @@ constexpr int32_t kShortPieceSamples = 16;
 // Rings up to this length run blocks longer than the ring sample by sample.
 constexpr int32_t kShortRingSamples = 15;
 
+// Whether every sample holds the bits of +0.0, looked at in pieces so that live audio answers at
+// its first piece.
+bool HoldsOnlyPositiveZeros(const float* buffer, int32_t count) noexcept
+{
+    constexpr int32_t kPiece = 64;
+    int32_t i = 0;
+    for (; i + kPiece <= count; i += kPiece)
+    {
+        uint32_t bits = 0;
+        for (int32_t k = 0; k < kPiece; ++k)
+        {
+            uint32_t word = 0;
+            std::memcpy(&word, buffer + i + k, sizeof(word));
+            bits |= word;
+        }
+        if (bits != 0)
+            return false;
+    }
+    uint32_t bits = 0;
+    for (; i < count; ++i)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, buffer + i, sizeof(word));
+        bits |= word;
+    }
+    return bits == 0;
+}
+
 } // namespace
 
 void StretchBufferLinear(float* buffer, int32_t n, int32_t m) noexcept
 {
     if (m < 2 || n == m || n <= 0)
         return;
+    // A silent buffer (a ring cleared by a resume and not yet written, a tail decayed to zero)
+    // stretches to zeros: every value the walk below writes is +0.0 then. Only the room it grows
+    // into needs them. (A -0.0 takes the walk, which writes +0.0 over it.)
+    if (HoldsOnlyPositiveZeros(buffer, n))
+    {
+        if (m > n)
+            platform::ZeroFloats(buffer + n, m - n);
+        return;
+    }
     if (n == 1)
     {
         std::fill(buffer + 1, buffer + m, buffer[0]);
@@ -86,6 +123,13 @@ bool YDelayLine::SetLengthWithinStorage(int32_t newLength) noexcept
 
 void YDelayLine::StretchRing(int32_t ringLength) noexcept
 {
+    if (silent)
+    {
+        // Zeros stretch to zeros.
+        position = 0;
+        length = ringLength;
+        return;
+    }
     const int32_t oldLength = length;
     float* data = storage.Data();
     if (position > 0)
@@ -105,10 +149,44 @@ void YDelayLine::Reserve(int32_t newLength)
     reservedLength = std::max(reservedLength, newLength);
 }
 
+bool YDelayLine::MakeRoom(int32_t newLength) noexcept
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if (ringLength <= storage.Count())
+        return true;
+    if (growth == YStorageGrowth::Spares)
+    {
+        // The stored samples move over: the ring in use stays as it is until its length changes.
+        if (storage.Capacity() < ringLength &&
+            !YSpareArrays<YFloatArray>::Get().GrowInto(storage, ringLength, true))
+            return false;
+        return storage.SetCountWithinCapacity(ringLength);
+    }
+    if (growth == YStorageGrowth::InPlace)
+    {
+        try
+        {
+            storage.SetCount(ringLength);
+        }
+        catch (...)
+        {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void YDelayLine::KeepSparesFor(int32_t newLength)
+{
+    if (newLength > 0)
+        YSpareArrays<YFloatArray>::Get().KeepFor(newLength);
+}
+
 bool YDelayLine::ResetLength(int32_t newLength) noexcept
 {
     const int32_t ringLength = newLength >= 2 ? newLength : 1;
-    if ((newLength == requestedLength && length > 0) || ringLength > storage.Count())
+    if ((newLength == requestedLength && length > 0) || !MakeRoom(ringLength))
         return false;
     requestedLength = newLength;
     length = ringLength;
@@ -119,7 +197,9 @@ bool YDelayLine::ResetLength(int32_t newLength) noexcept
 
 void YDelayLine::Empty() noexcept
 {
-    platform::ZeroFloats(storage.Data(), storage.Count());
+    if (!silent)
+        platform::ZeroFloats(storage.Data(), storage.Count());
+    silent = true;
     length = 0;
     requestedLength = 0;
     position = 0;
@@ -153,6 +233,7 @@ void YDelayLine::ReadBlock(float* destination, int32_t count) const noexcept
 
 void YDelayLine::WriteBlock(const float* source, int32_t count) noexcept
 {
+    silent = false;
     if (count == length)
     {
         platform::CopyFloats(source, storage.Data(), count);
@@ -194,6 +275,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t count) noexc
             ProcessPiece(input + done, output + done, std::min(length, count - done));
         return;
     }
+    silent = false;
     float* ring = storage.Data();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -207,6 +289,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t count) noexc
 void YDelayLine::ProcessInPlaceThrough(float* buffer, int32_t count, int32_t piece) noexcept
 {
     alignas(64) float scratch[kLongPieceSamples];
+    silent = false;
     float* ring = storage.Data();
     for (int32_t done = 0; done < count;)
     {
@@ -235,6 +318,7 @@ void YDelayLine::ProcessInPlace(float* buffer, int32_t count) noexcept
         ProcessInPlaceThrough(buffer, count, kShortPieceSamples);
         return;
     }
+    silent = false;
     float* ring = storage.Data();
     for (int32_t i = 0; i < count; ++i)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/YSignalBlockArrays.h"
+#include "dsp/YSpareArrays.h"
 
 #include <cstdint>
 
@@ -45,9 +46,22 @@ public:
     // Set-up path.
     void Reserve(int32_t length);
     // Sets the delay to length samples (a ring of at least 1) with a silent ring, when it differs
-    // from the requested length and the storage holds it; answers whether it changed anything.
-    // Audio thread: never allocates.
+    // from the requested length and the storage holds it (after MakeRoom); answers whether it
+    // changed anything. Audio thread: allocates only with in-place growth.
     bool ResetLength(int32_t length) noexcept;
+    // How ResetLength meets a length beyond the storage: not at all (the default), from the
+    // process's spare rings (see KeepSparesFor; the audio thread in real time, never allocating),
+    // or by allocating (offline). Owners sized for their current setting choose it on the set-up
+    // path; a line assigned anew has none.
+    void SetGrowth(YStorageGrowth newGrowth) noexcept { growth = newGrowth; }
+    YStorageGrowth GetGrowth() const noexcept { return growth; }
+    // Whether the storage holds a ring of length samples, growing it as the growth allows (the
+    // stored samples stay, the new room is zero). False, changing nothing, without growth or with
+    // no spare left.
+    bool MakeRoom(int32_t length) noexcept;
+    // Keeps spare rings of at least length samples in the process for lines growing from spares
+    // (shared with the other float windows of that size). Set-up path.
+    static void KeepSparesFor(int32_t length);
     // Silence, length 0 and position 0, keeping the storage.
     void Empty() noexcept;
 
@@ -74,6 +88,7 @@ public:
     void ProcessInRing(int32_t count, Work&& work) noexcept
     {
         position = ForEachRingStretch(storage.Data(), length, position, count, work);
+        silent = false;
     }
 
     // The delay in samples (0 before the first SetLength).
@@ -100,6 +115,10 @@ private:
     int32_t requestedLength = 0;
     int32_t position = 0;
     int32_t reservedLength = 0;
+    YStorageGrowth growth = YStorageGrowth::None;
+    // True while every stored sample is 0 (nothing written since the line was made or emptied):
+    // a length change then needs no pass over the ring.
+    bool silent = true;
 };
 
 // Block copies out of and into a ring of length samples starting at position, wrapping at the

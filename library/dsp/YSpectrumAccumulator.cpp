@@ -69,12 +69,14 @@ void YSpectrumMovingAverage::Setup(int32_t frames, int32_t fftSize, double)
     Ring.DeleteAll();
     SizeStatisticBuffer(Sum, n);
     FillValues(Sum.Data(), n, 0.0f);
+    // The slots get their storage only: a slot holds a frame once Add wrote it, and until then
+    // counts as silence without being read, so a long average's pages stay untouched until its
+    // frames come.
     for (int32_t i = 0; i < frames; ++i)
     {
         auto* buffer = new FloatBuffer();
         Ring.Add(buffer);
-        buffer->SetCount(n);
-        FillValues(buffer->Data(), n, 0.0f);
+        buffer->SetCapacity(n);
     }
     Filled = 0;
     Position = 0;
@@ -85,8 +87,6 @@ void YSpectrumMovingAverage::Reset()
     Filled = 0;
     Position = 0;
     FillValues(Sum.Data(), bins, 0.0f);
-    for (FloatBuffer* buffer : Ring)
-        FillValues(buffer->Data(), bins, 0.0f);
 }
 
 void YSpectrumMovingAverage::Add(const float* frame)
@@ -95,10 +95,22 @@ void YSpectrumMovingAverage::Add(const float* frame)
     if (frames == 0)
         return;
     float* sum = Sum.Data();
-    float* slot = Ring[Position]->Data();
-    for (int32_t b = 0; b < bins; ++b)
-        sum[b] = sum[b] - slot[b] + frame[b];
-    std::memcpy(slot, frame, sizeof(float) * size_t(bins));
+    FloatBuffer& buffer = *Ring[Position];
+    // Since the last reset the slots fill in order: the slot at the position holds a frame only
+    // once every slot does.
+    if (Filled < frames)
+    {
+        buffer.SetCountWithinCapacity(bins);
+        for (int32_t b = 0; b < bins; ++b)
+            sum[b] = sum[b] + frame[b];
+    }
+    else
+    {
+        const float* slot = buffer.Data();
+        for (int32_t b = 0; b < bins; ++b)
+            sum[b] = sum[b] - slot[b] + frame[b];
+    }
+    std::memcpy(buffer.Data(), frame, sizeof(float) * size_t(bins));
     Position = (Position + 1) % frames;
     Filled = std::min(Filled + 1, frames);
 }

@@ -351,20 +351,23 @@ void YDynamics::SetupProcessing()
     processor.maximumBlock = std::max(GetMaxBlockSize(), 1);
     processor.SetSideChainSampleRate(rate);
     // Everything the deferred set-up may need on the audio thread: curve points and their
-    // evaluators, the curve builder's lists, the detector windows and look-ahead lines at their
-    // longest.
+    // evaluators and the curve builder's lists; the detector windows and look-ahead lines are
+    // sized for the current settings and grow later from the process's spares (in place
+    // offline).
     if (pointPool.Capacity() < 4 * kCurvePointRoom)
         pointPool.SetCapacity(4 * kCurvePointRoom);
     while (pointPool.Count() < 3 * kCurvePointRoom)
         pointPool.Add(new YEnvelopePoint());
     settings.firstCurve.Reserve(kCurvePointRoom);
     settings.secondCurve.Reserve(kCurvePointRoom);
-    breakpoints.SetCapacity(std::max(breakpoints.Capacity(), 64));
-    curvePoints.SetCapacity(std::max(curvePoints.Capacity(), 64));
-    for (YEnvelopeEvaluator& evaluator : processor.transfer)
-        evaluator.Reserve(kCurvePointRoom);
-    graphEvaluator.Reserve(kCurvePointRoom);
-    curveEvaluator.Reserve(kCurvePointRoom);
+    breakpoints.SetCapacity(std::max(breakpoints.Capacity(), kBuiltCurvePointRoom));
+    curvePoints.SetCapacity(std::max(curvePoints.Capacity(), kBuiltCurvePointRoom));
+    // The module hands the processor one curve (settings.useSecondCurve stays off), so the second
+    // evaluator is never prepared. The graph's and the maximize evaluators read only built
+    // curves, which fit the builder's lists.
+    processor.transfer[0].Reserve(kCurvePointRoom);
+    graphEvaluator.Reserve(kBuiltCurvePointRoom);
+    curveEvaluator.Reserve(kBuiltCurvePointRoom);
     processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
     processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
     {
@@ -373,7 +376,7 @@ void YDynamics::SetupProcessing()
     }
     channels.SetCount(count);
     YDynamicsProcessor::KeepDetectorSpares(rate, kMaxRMSSeconds, kMaxPeakHoldSeconds);
-    const int32_t lookAheadRoom = int32_t(std::ceil(rate * kMaxLookAheadSeconds)) + 1;
+    YDelayLine::KeepSparesFor(int32_t(std::ceil(rate * kMaxLookAheadSeconds)) + 1);
     for (int32_t c = 0; c < count; ++c)
     {
         YDynamicsChannel& channel = channels[c];
@@ -382,7 +385,9 @@ void YDynamics::SetupProcessing()
         // Sized for the current times by ApplySettings below, growing in place here; afterwards
         // from the process's spares, or in place offline.
         YDynamicsProcessor::SetDetectorWindowGrowth(channel.detector, YStorageGrowth::InPlace);
-        channel.lookAhead.Reserve(lookAheadRoom);
+        channel.lookAhead.SetGrowth(YStorageGrowth::InPlace);
+        // The ring of a line without delay, so that switching a stage on takes no spare.
+        channel.lookAhead.Reserve(1);
         processor.ResetDetectorState(channel.detector);
         processor.sideChain->ResetState(channel.sideChain);
         channel.lookAhead.Empty();
@@ -390,7 +395,17 @@ void YDynamics::SetupProcessing()
     ApplySettings(rate, rate);
     const YStorageGrowth later = IsRenderingOffline() ? YStorageGrowth::InPlace : YStorageGrowth::Spares;
     for (int32_t c = 0; c < count; ++c)
+    {
         YDynamicsProcessor::SetDetectorWindowGrowth(channels[c].detector, later);
+        channels[c].lookAhead.SetGrowth(later);
+    }
+}
+
+int32_t YDynamics::GetLookAheadSamples(double lookAheadRate) const noexcept
+{
+    const double longest = std::min(lookAheadRate * kMaxLookAheadSeconds, double(YDynamicsProcessor::kMaxLookAhead));
+    const double samples = std::round(lookAheadRate * lookAhead.GetAppliedValue());
+    return int32_t(std::clamp(samples, 0.0, std::max(longest, 0.0)));
 }
 
 void YDynamics::RunDeferredSetup()
@@ -543,6 +558,16 @@ void YDynamics::DrawGraph()
 
 bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
 {
+    const bool anyStage = gatePanel.IsOn() || stagePanel[0].IsOn() || stagePanel[1].IsOn() || customShapeEnabled;
+    // The look-ahead lines get their room first, so that a line that cannot grow yet leaves the
+    // settings as they were.
+    if (anyStage)
+    {
+        const int32_t delay = GetLookAheadSamples(lookAheadRate);
+        for (YDynamicsChannel& channel : channels)
+            if (!channel.lookAhead.MakeRoom(delay))
+                return false;
+    }
     YLockable& lock = GetParameterLock();
     graphEnvelope.SetLock(&lock);
     // The drawn shape is read and the graph rewritten under its lock, which is only tried.
@@ -586,7 +611,6 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
     settings.releaseMode = releaseShape;
 
     const int32_t count = channels.Count();
-    const bool anyStage = gatePanel.IsOn() || stagePanel[0].IsOn() || stagePanel[1].IsOn() || customShapeEnabled;
     // Whether the processor runs decides the consent to sleep.
     const bool wasBypassed = processor.bypassed;
     if (!anyStage)
@@ -707,9 +731,7 @@ bool YDynamics::ApplySettings(double settingsRate, double lookAheadRate)
             processor.SyncChannelStates(channels.Data(), count);
     }
 
-    const double longest = std::min(lookAheadRate * kMaxLookAheadSeconds, double(YDynamicsProcessor::kMaxLookAhead));
-    const double samples = std::round(lookAheadRate * lookAhead.GetAppliedValue());
-    processor.lookAheadDelay = int32_t(std::clamp(samples, 0.0, std::max(longest, 0.0)));
+    processor.lookAheadDelay = GetLookAheadSamples(lookAheadRate);
     // Maximize lifts the output so that the curve's full-scale level comes out at full scale; the
     // module works the factor out with its reserved evaluator and hands the processor the gain.
     if (settings.normalization > 1e-8 && settings.firstCurve.GetPointCount() > 0)

@@ -44,6 +44,8 @@ public:
     // Points a curve may hold without allocating when it is rebuilt; a drawn shape with more
     // allocates for the rest.
     static constexpr int32_t kCurvePointRoom = 256;
+    // Points a curve built from the stages and the gate holds at most (the builder's lists).
+    static constexpr int32_t kBuiltCurvePointRoom = 64;
     // The longest look-ahead, RMS window and peak hold in seconds.
     static constexpr double kMaxLookAheadSeconds = 1.0;
     static constexpr double kMaxRMSSeconds = 0.1;
@@ -83,9 +85,10 @@ public:
     void RunDeferredSetup() override;
     void DeferredSetup() override;
     // Turns the parameters and mode switches into the processor's settings and transfer curve.
-    // Runs on the audio thread: allocates nothing once set-up reserved the curves, windows and
-    // delays, and only tries the drawn shape's lock (busy: the settings stay, and the set-up is
-    // asked for again before the next block). Answers whether it applied them.
+    // Runs on the audio thread: allocates nothing once set-up reserved the curves (the windows
+    // and look-ahead lines grow from the process's spares, in place offline), and only tries the
+    // drawn shape's lock (busy, or a longer look-ahead without a spare line: the settings stay,
+    // and the set-up is asked for again before the next block). Answers whether it applied them.
     bool ApplySettings(double settingsRate, double lookAheadRate);
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() const override;
@@ -167,6 +170,8 @@ public:
     int32_t releaseShape = kShapeFast;
 
 private:
+    // The look-ahead the parameter asks for at the rate, in samples, within the longest.
+    int32_t GetLookAheadSamples(double lookAheadRate) const noexcept;
     // Takes the envelope's point objects into the pool (their storage stays with the envelope).
     void RecyclePoints(YEnvelope& envelope) noexcept;
     // A point from the pool, or a new one when the pool is empty.

@@ -73,43 +73,44 @@ void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps,
         const int32_t end = ring.GetPosition();
         float* out = y + done;
         platform::ZeroFloats(out, piece);
-        // Taps whose stretch of the ring does not wrap are added a group at a time in one pass
-        // over the output, in tap order (the roundings of one addition per tap).
+        const float* const data = ring.GetData();
+        // Tap i's stretch starts at back - delays[i], one ring length on when that is negative (a
+        // tap reaches at most one ring length back: the ring is sized for the longest); a start
+        // up to straightEnd reads without wrapping.
+        const int32_t back = end - piece;
+        const uint32_t straightEnd = uint32_t(length - piece);
+        // Taps whose stretch does not wrap are added a group at a time in one pass over the
+        // output, in tap order (the roundings of one addition per tap, however they are grouped).
         const float* sources[kDirectTapsPerPass];
         float gains[kDirectTapsPerPass];
-        int32_t pending = 0;
-        const auto addPending = [&] {
-            if (pending > 0)
-                YVectorKernels::AddScaledSources(out, sources, gains, pending, piece);
-            pending = 0;
-        };
-        for (int32_t i = 0; i < taps.count; ++i)
+        for (int32_t i = 0; i < taps.count;)
         {
-            // A tap reaches at most one ring length back (the ring is sized for the longest), so
-            // one addition wraps it; a division only for a delay beyond a ring that could not grow.
-            int32_t start = end - piece - taps.delays[i];
-            if (start < 0)
-                start += length;
-            if (start < 0)
+            int32_t pending = 0;
+            for (; i < taps.count && pending < kDirectTapsPerPass; ++i)
             {
-                start %= length;
+                int32_t start = back - taps.delays[i];
                 if (start < 0)
                     start += length;
-            }
-            const int32_t first = std::min(piece, length - start);
-            if (first == piece)
-            {
-                sources[pending] = ring.GetData() + start;
+                if (uint32_t(start) > straightEnd)
+                    break;
+                sources[pending] = data + start;
                 gains[pending] = taps.gains[i];
-                if (++pending == kDirectTapsPerPass)
-                    addPending();
-                continue;
+                ++pending;
             }
-            addPending();
-            YVectorKernels::AddScaled(out, ring.GetData() + start, first, taps.gains[i]);
-            YVectorKernels::AddScaled(out + first, ring.GetData(), piece - first, taps.gains[i]);
+            if (pending > 0)
+                YVectorKernels::AddScaledSources(out, sources, gains, pending, piece);
+            if (pending == kDirectTapsPerPass || i == taps.count)
+                continue;
+            // Tap i wraps, or lies beyond a ring that could not grow (a division finds it).
+            int32_t start = (back - taps.delays[i]) % length;
+            if (start < 0)
+                start += length;
+            const int32_t first = std::min(piece, length - start);
+            YVectorKernels::AddScaled(out, data + start, first, taps.gains[i]);
+            if (first < piece)
+                YVectorKernels::AddScaled(out + first, data, piece - first, taps.gains[i]);
+            ++i;
         }
-        addPending();
         done += piece;
     }
 }

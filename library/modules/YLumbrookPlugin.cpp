@@ -95,7 +95,9 @@ void YLumbrookPlugin::DeferredSetup()
     if (buildPending)
         RequestDeferredSetup();
     NoteLateStatus();
-    dynamics.Configure(rate, &GetParameterLock());
+    // A longer look-ahead waiting for a spare line is applied by a later pass.
+    if (!dynamics.Configure(rate, &GetParameterLock()))
+        RequestDeferredSetup();
     // The audio thread never waits for the global critical section: the post is skipped when
     // someone holds it, and the next deferred set-up posts again.
     if (definitionsDone)

@@ -240,15 +240,31 @@ int32_t YReverbDynamics::BuildStages(YDynamicsStage* stages) const noexcept
     return count;
 }
 
-void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
+int32_t YReverbDynamics::GetLookAheadSamples(double sampleRate) const noexcept
 {
+    const double longest = std::min(std::floor(sampleRate * kMaxWindowSeconds), double(YDynamicsProcessor::kMaxLookAhead));
+    const double lookAheadSamples = std::nearbyint(lookAhead.property.Get() * sampleRate);
+    return static_cast<int32_t>(std::clamp(lookAheadSamples, 0.0, std::max(longest, 0.0)));
+}
+
+bool YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
+{
+    // The look-ahead lines get their room first, so that a line that cannot grow yet leaves the
+    // section as it was.
+    if (dynamics.IsOn())
+    {
+        const int32_t delay = GetLookAheadSamples(sampleRate);
+        for (YDynamicsChannel& channel : channelRecords)
+            if (!channel.lookAhead.MakeRoom(delay))
+                return false;
+    }
     gateMarker.shown = gate.IsOn();
     compressorMarker.shown = compressor.IsOn();
     active = dynamics.IsOn();
     if (!active)
     {
         SetWindowGrowth(windowGrowth);
-        return;
+        return true;
     }
     transferCurve.SetLock(parameterLock);
 
@@ -296,9 +312,7 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
     processor.sideChain->maximumFrequency = bandPassMax.property.Get();
     processor.sideChain->resonance = 0.7071067811865476;
     processor.sideChainSecondaryChannel = sideChain.IsOn() || drySideChain.IsOn();
-    const double longest = std::min(std::floor(sampleRate * kMaxWindowSeconds), double(YDynamicsProcessor::kMaxLookAhead));
-    const double lookAheadSamples = std::nearbyint(lookAhead.property.Get() * sampleRate);
-    processor.lookAheadDelay = static_cast<int32_t>(std::clamp(lookAheadSamples, 0.0, std::max(longest, 0.0)));
+    processor.lookAheadDelay = GetLookAheadSamples(sampleRate);
 
     processor.Setup(settings);
     // The detector windows and the look-ahead change length within the room SetupChannels made.
@@ -308,12 +322,16 @@ void YReverbDynamics::Configure(double sampleRate, YLockable* parameterLock)
         channel.lookAhead.ResetLength(processor.lookAheadDelay);
     }
     SetWindowGrowth(windowGrowth);
+    return true;
 }
 
 void YReverbDynamics::SetWindowGrowth(YStorageGrowth growth) noexcept
 {
     for (YDynamicsChannel& channel : channelRecords)
+    {
         YDynamicsProcessor::SetDetectorWindowGrowth(channel.detector, growth);
+        channel.lookAhead.SetGrowth(growth);
+    }
 }
 
 void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock,
@@ -327,15 +345,18 @@ void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockab
     processor.processLock = parameterLock;
     const int32_t lookAheadRoom =
         int32_t(std::min(std::ceil(std::max(sampleRate, 0.0) * kMaxWindowSeconds), double(YDynamicsProcessor::kMaxLookAhead))) + 1;
+    YDelayLine::KeepSparesFor(lookAheadRoom);
     for (YDynamicsChannel& channel : channelRecords)
     {
-        // Buffers for the largest block, then room for the longest windows and look-ahead, all
-        // emptied.
+        // Buffers for the largest block, then the windows and look-ahead emptied.
         processor.InitChannelState(channel);
-        // The windows are sized for the current times by the Configure that follows the set-up
-        // (growing in place there); afterwards from the process's spares, or in place offline.
+        // The windows and the look-ahead are sized for the current settings by the Configure
+        // that follows the set-up (growing in place there); afterwards from the process's
+        // spares, or in place offline.
         YDynamicsProcessor::SetDetectorWindowGrowth(channel.detector, YStorageGrowth::InPlace);
-        channel.lookAhead.Reserve(lookAheadRoom);
+        channel.lookAhead.SetGrowth(YStorageGrowth::InPlace);
+        // The ring of a line without delay, so that switching the section on takes no spare.
+        channel.lookAhead.Reserve(1);
         processor.ResetDetectorState(channel.detector);
         processor.sideChain->ResetState(channel.sideChain);
         channel.lookAhead.Empty();

@@ -91,14 +91,15 @@ public:
     // Turns the parameters into the engine's settings: the threshold handles follow their stage
     // switches always; with the section off nothing else changes. parameterLock guards the
     // transfer-curve display. Runs in the deferred set-up on the audio thread: after
-    // SetupChannels it allocates nothing (curves, windows and look-ahead within their room).
-    void Configure(double sampleRate, YLockable* parameterLock);
-    // Sizes and resets the per-channel records for channels at the rate, with room for the
-    // longest look-ahead the parameters allow and for the curves that Configure rebuilds; the RMS
-    // and peak-hold windows are sized by the Configure that follows for the times set then, and
-    // grow later from the process's spares (kept here for the longest times), or in place when
-    // rendering offline. The engine takes parameterLock, the meters criticalSection. Set-up path;
-    // allocates.
+    // SetupChannels it allocates nothing (curves within their room, windows and look-ahead grown
+    // as SetupChannels set). Answers false, changing nothing, while a longer look-ahead finds no
+    // spare line: the owner asks for the deferred set-up again.
+    bool Configure(double sampleRate, YLockable* parameterLock);
+    // Sizes and resets the per-channel records for channels at the rate, with room for the curves
+    // that Configure rebuilds; the RMS and peak-hold windows and the look-ahead lines are sized
+    // by the Configure that follows for the settings then, and grow later from the process's
+    // spares (kept here for the longest times), or in place when rendering offline. The engine
+    // takes parameterLock, the meters criticalSection. Set-up path; allocates.
     void SetupChannels(int32_t channels, double sampleRate, YLockable* parameterLock,
                        YLockable* criticalSection, bool offline = false);
     // One block over channels channels: in to out (they may be the same), listening to dry with
@@ -183,7 +184,10 @@ private:
     // How the detector windows grow after the set-up's Configure.
     YStorageGrowth windowGrowth = YStorageGrowth::Spares;
 
+    // Sets how the detector windows and the look-ahead lines grow.
     void SetWindowGrowth(YStorageGrowth growth) noexcept;
+    // The look-ahead the parameter asks for at the rate, in samples, within the longest.
+    int32_t GetLookAheadSamples(double sampleRate) const noexcept;
 };
 
 } // namespace corvale

@@ -55,6 +55,21 @@ void Design(YBiquadSection& section, int32_t type, double logFrequency, double q
     section.SetFilter(type, 0.0, frequency, sampleRate, q);
 }
 
+// One section over samples offset .. offset + count of every channel, in place, each channel with
+// its own state: two channels at a time through the pair kernel, whose two recurrences overlap
+// (each channel's output and state are the ones a call of its own gives).
+void RunSection(YBiquadSection& section, YBiquadState* states, float* const* buffers, int32_t channelCount,
+                int32_t offset, int32_t count) noexcept
+{
+    int32_t c = 0;
+    for (; c + 1 < channelCount; c += 2)
+        YCascadeKernels::BiquadProcessFloatPair(section, states[c], buffers[c] + offset, buffers[c] + offset, section,
+                                                states[c + 1], buffers[c + 1] + offset, buffers[c + 1] + offset,
+                                                count);
+    if (c < channelCount)
+        YCascadeKernels::BiquadProcessFloat(section, states[c], buffers[c] + offset, buffers[c] + offset, count);
+}
+
 // Samples per pass of the modulation read: the split read points of a pass live on the stack.
 constexpr int32_t kModulationChunk = 256;
 
@@ -174,16 +189,15 @@ void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* 
         CopyFromRing(ring, size, (write + uint32_t(first)) & mask, taps, older);
         platform::CopyFloats(x, taps + older, length - older);
         CopyIntoRing(x, ring, size, write, count);
-        alignas(32) float result[kModulationChunk];
+        // x is read no more: the results go straight to y, also where it is x.
         for (int32_t i = 0; i < points.stretches; ++i)
         {
             // A stretch of one whole part reads neighbouring taps.
             const int32_t end = points.starts[i + 1];
             const float* t = taps + (wholes[points.starts[i]] - size - 1 - first);
             for (int32_t k = points.starts[i]; k < end; ++k)
-                result[k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[k]);
+                y[k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[k]);
         }
-        platform::CopyFloats(result, y, count);
     }
     else
     {
@@ -378,8 +392,7 @@ void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency, YPrope
             design.quality = qualityValue;
             design.sampleRate = sampleRate;
         }
-        for (int32_t c = 0; c < channelCount; ++c)
-            YCascadeKernels::BiquadProcessFloat(design.section, states[c], buffers[c], buffers[c], n);
+        RunSection(design.section, states, buffers, channelCount, 0, n);
         return;
     }
     design.type = -1;
@@ -390,8 +403,7 @@ void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency, YPrope
         Design(section, type, frequencyValue, qualityValue, sampleRate);
         frequencyValue += frequencyStep;
         qualityValue += qualityStep;
-        for (int32_t c = 0; c < channelCount; ++c)
-            YCascadeKernels::BiquadProcessFloat(section, states[c], buffers[c] + done, buffers[c] + done, count);
+        RunSection(section, states, buffers, channelCount, done, count);
     }
 }
 

@@ -223,6 +223,18 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
         else
             YVectorKernels::AddScaled(s, block, k, o);
     };
+    // A link signal for a line already read this chunk is made straight into the line where its
+    // stretch does not wrap (the values Write would copy in), else into a block written after.
+    const auto into = [&](int32_t line, float* block) {
+        float* stretch = ring[line].GetWriteStretch(k);
+        return stretch != nullptr ? stretch : block;
+    };
+    const auto entered = [&](int32_t line, const float* made) {
+        if (made == link || made == free)
+            ring[line].Write(made, k);
+        else
+            ring[line].Wrote(k);
+    };
     int32_t i = 0;
     for (; i + 1 < t; i += 2)
     {
@@ -232,18 +244,28 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
         RunChildPair(i, i + 1, c, m, m, second, second, k);
         sum(i, m);
         sum(i + 1, second);
-        // Both link signals: line i's into the free block, which then enters line i + 1; line
-        // i + 1's stays the last one.
-        RunChildPair(t + i, t + i + 1, c, m, free, second, link, k);
-        ring[i + 1].Write(free, k);
+        // Both link signals: line i's enters line i + 1; line i + 1's stays the last one, unless
+        // it closes the ring (line 0 was read first).
+        const bool closing = i + 2 == t;
+        float* const first = into(i + 1, free);
+        float* const next = closing ? into(0, link) : link;
+        RunChildPair(t + i, t + i + 1, c, m, first, second, next, k);
+        entered(i + 1, first);
+        if (closing)
+        {
+            entered(0, next);
+            return;
+        }
     }
     if (i < t)
     {
         enter(i, m);
         children[i]->ProcessChannel(c, m, m, k);
         sum(i, m);
-        children[t + i]->ProcessChannel(c, m, free, k);
-        std::swap(link, free);
+        float* const last = into(0, free);
+        children[t + i]->ProcessChannel(c, m, last, k);
+        entered(0, last);
+        return;
     }
     // The last line's link signal closes the ring.
     ring[0].Write(link, k);

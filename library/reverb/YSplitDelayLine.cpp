@@ -25,10 +25,10 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     float* data = storage.Data();
     if (silent)
     {
-        // Nothing written since the line was cleared: it stays silent at any length, and only
-        // room it never held needs zeros (a build sizes many fresh lines twice).
-        if (wanted > oldLength)
-            platform::ZeroFloats(data + oldLength, wanted - oldLength);
+        // Nothing written since the line was cleared: the storage holds zeros (it comes zeroed
+        // and nothing wrote it), so it stays silent at any length without a pass over it (a
+        // build sizes many fresh lines twice).
+        (void)data;
         length = wanted;
         writePosition = 0;
         readPosition = 0;

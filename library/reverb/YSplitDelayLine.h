@@ -34,6 +34,21 @@ public:
     }
     // Stores count <= length samples and advances the write position.
     void Write(const float* source, int32_t count) noexcept;
+    // Where the count <= length samples the next Write stores lie, when they lie in one stretch
+    // (null when they wrap): a node may make them there, in place of a block it then copies in,
+    // and call Wrote.
+    float* GetWriteStretch(int32_t count) noexcept
+    {
+        return length - writePosition >= count ? storage.Data() + writePosition : nullptr;
+    }
+    // Advances the write position past count samples made through GetWriteStretch, as Write does.
+    void Wrote(int32_t count) noexcept
+    {
+        writePosition += count;
+        if (writePosition >= length)
+            writePosition -= length;
+        silent = false;
+    }
     // Length, positions and storage back to nothing.
     void Clear() noexcept;
 

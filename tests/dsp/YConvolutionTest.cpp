@@ -289,13 +289,8 @@ TEST(YConvolutionTest, ThreadedOutputEqualsInlineOutputAlsoWithAHeldWorker)
 
         // One worker, held by another task: every large stage is still queued at its next
         // hand-over, where the audio thread performs it itself instead of waiting.
-        YTaskScheduler heldScheduler;
-        heldScheduler.SetThreadCount(1);
-        test::HoldingTask hold;
-        heldScheduler.AddTask(&hold, 4, false);
-        while (!hold.started.load())
-            std::this_thread::yield();
-        threaded.SetScheduler(&heldScheduler);
+        test::HeldScheduler held;
+        threaded.SetScheduler(&held.scheduler);
         YConvolution::State state;
         threaded.InitializeState(state);
         std::vector<float> output(input.size());
@@ -314,9 +309,9 @@ TEST(YConvolutionTest, ThreadedOutputEqualsInlineOutputAlsoWithAHeldWorker)
         EXPECT_GT(state.GetInlineRunCount(), 0);
         EXPECT_EQ(state.GetWaitCount(), 0);
         EXPECT_EQ(0, std::memcmp(expected.data(), output.data(), output.size() * sizeof(float)));
-        hold.released.store(true);
+        held.Release();
         YConvolution::ClearState(state);
-        hold.WaitUntilIdle();
+        held.hold.WaitUntilIdle();
     }
 }
 

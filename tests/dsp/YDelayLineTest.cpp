@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -171,6 +172,79 @@ TEST(YDelayLineTest, LengthChangeStretchesTheContentOldestFirst)
     EXPECT_EQ(line.GetStorageCount(), 7);
 }
 
+// A line keeps no pass over its ring for a length change while nothing was written since it was
+// made or emptied; every way of writing it ends that, so the written content is stretched.
+TEST(YDelayLineTest, EveryWayOfWritingKeepsTheContentThroughALengthChange)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t length;
+        void (*write)(YDelayLine& line, std::vector<float>& block);
+    };
+    const Case cases[] = {
+        {"Process within the length", 64,
+         [](YDelayLine& line, std::vector<float>& block) { line.Process(block.data(), block.data() + 64, 32); }},
+        {"Process longer than the ring", 20,
+         [](YDelayLine& line, std::vector<float>& block) { line.Process(block.data(), block.data() + 64, 50); }},
+        {"Process sample by sample", 5,
+         [](YDelayLine& line, std::vector<float>& block) { line.Process(block.data(), block.data() + 64, 12); }},
+        {"ProcessInPlace in long pieces", 300,
+         [](YDelayLine& line, std::vector<float>& block) { line.ProcessInPlace(block.data(), 200); }},
+        {"ProcessInPlace in short pieces", 40,
+         [](YDelayLine& line, std::vector<float>& block) { line.ProcessInPlace(block.data(), 20); }},
+        {"ProcessInPlace sample by sample", 6,
+         [](YDelayLine& line, std::vector<float>& block) { line.ProcessInPlace(block.data(), 4); }},
+        {"WriteBlock", 16, [](YDelayLine& line, std::vector<float>& block) { line.WriteBlock(block.data(), 10); }},
+        {"ProcessInRing", 16,
+         [](YDelayLine& line, std::vector<float>& block) {
+             line.ProcessInRing(10, [&](float* ring, int32_t offset, int32_t n) {
+                 std::copy(block.begin() + offset, block.begin() + offset + n, ring);
+             });
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool emptiedFirst : {false, true})
+        {
+            YDelayLine line;
+            line.SetLength(c.length);
+            if (emptiedFirst)
+            {
+                std::vector<float> noise = RandomSignal(size_t(c.length), 3);
+                line.Process(noise.data(), noise.data(), c.length);
+                line.Empty();
+                line.SetLength(c.length);
+            }
+            std::vector<float> block = RandomSignal(512, 9);
+            c.write(line, block);
+            // The ring oldest first, stretched as the length change must.
+            std::vector<float> expected(size_t(2 * c.length));
+            for (int32_t i = 0; i < c.length; ++i)
+                expected[size_t(i)] = line.GetData()[(line.GetPosition() + i) % c.length];
+            StretchBufferLinear(expected.data(), c.length, 2 * c.length);
+            EXPECT_TRUE(line.SetLength(2 * c.length));
+            std::vector<float> zeros(size_t(2 * c.length), 0.0f);
+            std::vector<float> output(zeros.size(), 0.0f);
+            line.Process(zeros.data(), output.data(), 2 * c.length);
+            EXPECT_EQ(output, expected);
+            EXPECT_NE(std::count(output.begin(), output.end(), 0.0f), std::ptrdiff_t(output.size()));
+        }
+    }
+    // Emptied after writing, the line is silent at any length.
+    YDelayLine line;
+    line.SetLength(8);
+    std::vector<float> noise = RandomSignal(8, 4);
+    line.Process(noise.data(), noise.data(), 8);
+    line.Empty();
+    line.SetLength(8);
+    line.SetLength(20);
+    std::vector<float> output(20, 1.0f);
+    line.ProcessInPlace(output.data(), 20);
+    EXPECT_EQ(std::count(output.begin(), output.end(), 0.0f), 20);
+}
+
 TEST(YDelayLineTest, StretchBufferLinearCases)
 {
     struct Case
@@ -197,6 +271,58 @@ TEST(YDelayLineTest, StretchBufferLinearCases)
         for (size_t i = 0; i < c.want.size(); ++i)
             EXPECT_NEAR(values[i], c.want[i], 1e-5) << i;
     }
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+TEST(YDelayLineTest, SilenceStretchesToPositiveZerosAndTheNewRoomIsCleared)
+{
+    // Buffers of zeros, past the first 64 samples too, with stale samples in the room after n.
+    struct Case
+    {
+        int32_t n;
+        int32_t m;
+        int32_t negativeZeroAt; // -1: none
+    };
+    const Case cases[] = {{1, 9, -1}, {100, 130, -1}, {130, 100, -1}, {100, 130, 1}, {100, 130, 90}, {130, 80, 70}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.n << " -> " << c.m << ", -0 at " << c.negativeZeroAt);
+        std::vector<float> values(size_t(std::max(c.n, c.m)), 0.5f);
+        std::fill(values.begin(), values.begin() + c.n, 0.0f);
+        if (c.negativeZeroAt >= 0)
+            values[size_t(c.negativeZeroAt)] = -0.0f;
+        StretchBufferLinear(values.data(), c.n, c.m);
+        for (int32_t i = 0; i < c.m; ++i)
+            ASSERT_EQ(Bits(values[size_t(i)]), 0u) << i;
+    }
+
+    // A ring cleared to a shorter length and grown again: what the longer ring held stays gone.
+    YDelayLine line;
+    line.SetLength(200);
+    const std::vector<float> signal = RandomSignal(200, 7);
+    std::vector<float> output(200);
+    line.Process(signal.data(), output.data(), 200);
+    line.ResetLength(40);
+    line.SetLength(200);
+    const std::vector<float> zeros(200, 0.0f);
+    line.Process(zeros.data(), output.data(), 200);
+    for (int32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(Bits(output[size_t(i)]), 0u) << i;
+
+    // A ring holding one sample past its first 64 still stretches it.
+    line.ResetLength(100);
+    std::vector<float> impulse(100, 0.0f);
+    impulse[80] = 1.0f;
+    line.Process(impulse.data(), output.data(), 100);
+    line.SetLength(199);
+    line.Process(zeros.data(), output.data(), 199);
+    EXPECT_FLOAT_EQ(output[160], 1.0f);
 }
 
 TEST(YDelayLineTest, LongRingsGiveTheirStorageBackWhenShrinking)

@@ -398,6 +398,16 @@ TEST(YSpectrumAnalyzerTest, PeakDetectionLowersAllButThePeaksAndTheStatisticsAcc
     moving.Read(out);
     EXPECT_FLOAT_EQ(out[0], 4.0f); // (2 + 3 + 7) / 3
     EXPECT_FLOAT_EQ(out[1], -4.0f);
+    // After a reset the frames from before count no more, also while the ring fills again.
+    moving.Reset();
+    for (const float v : {5.0f, 1.0f})
+    {
+        const float frame[2] = {v, -v};
+        moving.Add(frame);
+    }
+    moving.Read(out);
+    EXPECT_FLOAT_EQ(out[0], 3.0f);
+    EXPECT_FLOAT_EQ(out[1], -3.0f);
     YSpectrumLongTermAverage longTerm;
     longTerm.Setup(1, 4, 10.0);
     const float silence[2] = {-23.0f, -10.0f};

@@ -395,13 +395,8 @@ TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)
     YChannelDelay::WaitForSpares();
     ASSERT_EQ(YChannelDelay::GetSpareCount(), 8);
     // The top-up comes late: its only worker is busy.
-    YTaskScheduler heldScheduler;
-    heldScheduler.SetThreadCount(1);
-    test::HoldingTask hold;
-    heldScheduler.AddTask(&hold, 4, false);
-    while (!hold.started.load())
-        std::this_thread::yield();
-    YChannelDelay::SetSpareScheduler(&heldScheduler);
+    test::HeldScheduler held;
+    YChannelDelay::SetSpareScheduler(&held.scheduler);
 
     // Twenty lines jump at once: eight take a spare, the others keep their length and allocate
     // nothing, and take the new one once the top-up has run.
@@ -427,7 +422,7 @@ TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)
     EXPECT_EQ(moved, 8);
     EXPECT_EQ(YChannelDelay::GetSpareCount(), 0);
 
-    hold.released.store(true);
+    held.Release();
     YChannelDelay::WaitForSpares();
     for (int32_t round = 0; round < 3; ++round)
     {
@@ -438,7 +433,7 @@ TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)
     for (const YChannelDelay& line : lines)
         EXPECT_EQ(line.GetLength(), 40000);
     YChannelDelay::SetSpareScheduler(nullptr);
-    hold.WaitUntilIdle();
+    held.hold.WaitUntilIdle();
     YChannelDelay::WaitForSpares();
 }
 

@@ -9,6 +9,7 @@
 #include "modules/YProcessorModules.h"
 #include "plugin/TestHost.h"
 #include "plugin/YPluginConfiguration.h"
+#include "support/HoldingTask.h"
 #include "ModulesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -764,6 +765,115 @@ TEST(YDynamicsTest, TheMultibandFormTakesTheTempGainBackByItsBandsFirstStageRati
         for (int32_t i = 0; i < 64; ++i)
             ASSERT_TRUE(std::isfinite(driver.Output(0)[i]));
     }
+}
+
+} // namespace
+} // namespace corvale
+
+namespace corvale
+{
+namespace
+{
+
+// The stereo output of blocks of 256 of noise (seeded) through the rig, with the realtime checker
+// over every block, the first (which runs the deferred set-up) included.
+std::vector<float> RunSeededNoise(Rig& rig, uint32_t seed, int32_t blocks)
+{
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < 256; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            rig.driver.Input(ch)[i] = float(seed >> 8) / 16777216.0f - 0.5f;
+        }
+    std::vector<float> output(size_t(blocks) * 512);
+    rig.driver.RunBlocks(std::vector<int32_t>(size_t(blocks), 256), 0, nullptr, [&](int32_t block, HostDriver& d) {
+        for (int32_t ch = 0; ch < 2; ++ch)
+            std::copy(d.Output(ch), d.Output(ch) + 256, output.begin() + (block * 2 + ch) * 256);
+    });
+    return output;
+}
+
+// The look-ahead lines are sized for the look-ahead set at the set-up. Longer look-aheads set
+// later take spare lines in real time (allocating nothing) or grow in place offline; either way
+// the module sounds, bit for bit, and reports the latency of one whose lines had room for the
+// longest look-ahead from the start.
+TEST(YDynamicsTest, LongerLookAheadsLaterSoundAsWithTheRoomFromTheStart)
+{
+    const double seconds[] = {0.0, 0.004, 0.25, 0.01, 1.0, 0.0, 0.6};
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        Rig sized;
+        Rig roomy;
+        for (Rig* rig : {&sized, &roomy})
+        {
+            SetOn(rig->module->gatePanel, true);
+            rig->driver.Configure(48000.0, 2, 256, offline);
+        }
+        for (YDynamicsChannel& channel : roomy.module->GetChannels())
+            channel.lookAhead.Reserve(48001);
+        EXPECT_LT(sized.module->GetChannels()[0].lookAhead.GetStorageCount(), 48001);
+        uint32_t seed = 11;
+        for (const double s : seconds)
+        {
+            SCOPED_TRACE(s);
+            std::vector<float> outputs[2];
+            int32_t latencies[2] = {};
+            for (int32_t k = 0; k < 2; ++k)
+            {
+                Rig& rig = k == 0 ? sized : roomy;
+                SetValue(rig.module->lookAhead, s);
+                rig.module->RequestDeferredSetup();
+                outputs[k] = RunSeededNoise(rig, seed, 4);
+                latencies[k] = rig.module->ComputeLatency();
+                if (k == 0 && !offline)
+                {
+                    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+                }
+            }
+            ++seed;
+            EXPECT_EQ(latencies[0], int32_t(std::round(48000.0 * s)));
+            EXPECT_EQ(latencies[0], latencies[1]);
+            ASSERT_EQ(outputs[0], outputs[1]);
+        }
+    }
+}
+
+// With every spare taken and the top-up held up, a longer look-ahead leaves the settings and the
+// latency as they were and is applied by the next attempt once the spares are back.
+TEST(YDynamicsTest, WithoutASpareLineTheLookAheadWaitsForTheTopUp)
+{
+    Rig rig;
+    YDynamics& m = *rig.module;
+    SetOn(m.gatePanel, true);
+    SetValue(m.lookAhead, 0.001);
+    // The set-up sizes the lines for the look-ahead set then.
+    rig.driver.Configure(48000.0, 2, 256);
+    ASSERT_EQ(m.ComputeLatency(), 48);
+    ASSERT_LT(m.GetChannels()[0].lookAhead.GetStorageCount(), 24000);
+    YSpareArrays<YFloatArray>& spares = YSpareArrays<YFloatArray>::Get();
+    spares.WaitForTopUp();
+    test::HeldScheduler held;
+    spares.SetScheduler(&held.scheduler);
+    std::vector<YFloatArray> taken(YSpareArrays<YFloatArray>::kSpareCount);
+    for (YFloatArray& array : taken)
+        spares.GrowInto(array, 1000, false);
+    ASSERT_EQ(spares.CountSpares(), 0);
+
+    SetValue(m.outputGain, -6.0);
+    SetValue(m.lookAhead, 0.5);
+    EXPECT_FALSE(m.ApplySettings(48000.0, 48000.0));
+    EXPECT_EQ(m.ComputeLatency(), 48);
+    EXPECT_EQ(m.GetProcessor().lookAheadDelay, 48);
+    EXPECT_DOUBLE_EQ(m.GetProcessor().outputGain, 1.0);
+
+    held.Release();
+    spares.WaitForTopUp();
+    spares.SetScheduler(nullptr);
+    EXPECT_TRUE(m.ApplySettings(48000.0, 48000.0));
+    EXPECT_EQ(m.ComputeLatency(), 24000);
+    EXPECT_EQ(m.GetChannels()[1].lookAhead.GetLength(), 24000);
+    EXPECT_NEAR(m.GetProcessor().outputGain, Gain(-6.0), 1e-9);
 }
 
 } // namespace

@@ -233,14 +233,15 @@ TEST(YReverbDynamicsTest, GateClosesOnQuietInputAndOpensOnLoudWithoutAllocating)
     EXPECT_NEAR(keyed.Run(0.01f, 40, true, 0.9f), 0.01f, 0.001f);
 }
 
-// The detector windows are sized for the times set at the set-up. Longer RMS windows and peak
-// holds configured later take spare windows in real time (allocating nothing) or grow in place
-// offline; either way the section sounds, bit for bit, like one whose windows had room for the
-// longest times from the start.
-TEST(YReverbDynamicsTest, LongerWindowsLaterSoundAsWithTheRoomFromTheStart)
+// The detector windows and look-ahead lines are sized for the times set at the set-up. Longer RMS
+// windows, peak holds and look-aheads configured later take spare storage in real time
+// (allocating nothing) or grow in place offline; either way the section sounds, bit for bit, like
+// one whose windows and lines had room for the longest times from the start.
+TEST(YReverbDynamicsTest, LongerWindowsAndLookAheadsLaterSoundAsWithTheRoomFromTheStart)
 {
-    // RMS length and peak hold in seconds, a stretch of blocks each.
-    const double times[][2] = {{0.0, 0.0}, {0.05, 0.3}, {1.0, 0.02}, {0.2, 1.0}, {0.01, 0.01}, {0.7, 0.7}};
+    // RMS length, peak hold and look-ahead in seconds, a stretch of blocks each.
+    const double times[][3] = {{0.0, 0.0, 0.0},  {0.05, 0.3, 0.003}, {1.0, 0.02, 0.4}, {0.2, 1.0, 0.0},
+                               {0.01, 0.01, 1.0}, {0.7, 0.7, 0.02}};
     constexpr int32_t kBlocks = 12;
     std::vector<float> noise(size_t(kBlock) * kBlocks);
     uint32_t seed = 5;
@@ -258,9 +259,13 @@ TEST(YReverbDynamicsTest, LongerWindowsLaterSoundAsWithTheRoomFromTheStart)
         sized.dynamics.Configure(sized.sampleRate, nullptr);
         roomy.SetUp();
         for (YDynamicsChannel& channel : roomy.dynamics.channelRecords)
+        {
             YDynamicsProcessor::ReserveDetectorWindows(channel.detector, roomy.sampleRate, 1.0, 1.0);
+            channel.lookAhead.Reserve(48001);
+        }
         EXPECT_LT(sized.dynamics.channelRecords[0].detector.peakHold.values.Capacity(),
                   roomy.dynamics.channelRecords[0].detector.peakHold.values.Capacity());
+        EXPECT_LT(sized.dynamics.channelRecords[0].lookAhead.GetStorageCount(), 48001);
         for (const auto& time : times)
         {
             SCOPED_TRACE(time[1]);
@@ -269,11 +274,12 @@ TEST(YReverbDynamicsTest, LongerWindowsLaterSoundAsWithTheRoomFromTheStart)
             {
                 section->dynamics.rmsLength.property.Write(time[0]);
                 section->dynamics.peakHold.property.Write(time[1]);
+                section->dynamics.lookAhead.property.Write(time[2]);
                 std::vector<float> left = noise;
                 std::vector<float> right = noise;
                 float* pointers[2] = {left.data(), right.data()};
                 YRealtimeChecker checker;
-                section->dynamics.Configure(section->sampleRate, nullptr);
+                EXPECT_TRUE(section->dynamics.Configure(section->sampleRate, nullptr));
                 for (int32_t b = 0; b < kBlocks; ++b)
                 {
                     float* block[2] = {pointers[0] + b * kBlock, pointers[1] + b * kBlock};
@@ -288,6 +294,7 @@ TEST(YReverbDynamicsTest, LongerWindowsLaterSoundAsWithTheRoomFromTheStart)
         }
         EXPECT_EQ(sized.dynamics.channelRecords[0].detector.peakHold.windowLength,
                   roomy.dynamics.channelRecords[0].detector.peakHold.windowLength);
+        EXPECT_EQ(sized.dynamics.channelRecords[1].lookAhead.GetLength(), 960);
     }
 }
 

@@ -394,6 +394,49 @@ TEST(YReverbGeneratorStagesTest, FilterCapsTheCutoffAndSpreadsAChangeOverTheBloc
     EXPECT_EQ(buffers.data[0], Filtered(noise, 5, {3.5}, 0.7, 48000.0, reference));
 }
 
+TEST(YReverbGeneratorStagesTest, FilterRunsEveryChannelAsItsOwnBlockWould)
+{
+    // Channels run two at a time: each must keep its own state and samples, the odd last one
+    // too, over a block whose design stands still and one whose cut-off moves.
+    constexpr int32_t kChannels = 3;
+    constexpr int32_t kSamples = 70;
+    std::vector<Signal> inputs(kChannels, Signal(kSamples));
+    for (int32_t c = 0; c < kChannels; ++c)
+        for (int32_t k = 0; k < kSamples; ++k)
+            inputs[c][k] = float(std::sin(double(k) * (0.7 + 0.4 * c)) * 0.5 + ((k * (c + 3)) % 11) * 0.04 - 0.2);
+    YPercentParameter frequency, q;
+    Set(frequency, 3.2);
+    Set(q, 0.9);
+    Buffers buffers(kChannels, kSamples);
+    YBiquadState states[kChannels]{}, references[kChannels]{};
+    YReverbFilterDesign design;
+    struct Block
+    {
+        double from, to;
+    };
+    for (const Block block : {Block{3.2, 3.2}, Block{3.2, 3.9}, Block{3.9, 3.9}})
+    {
+        SCOPED_TRACE(block.to);
+        Set(frequency, block.to);
+        frequency.SetLastValue(block.from);
+        buffers.data = inputs;
+        {
+            test::YRealtimeChecker checker;
+            Stages::ProcessFilter(frequency, q, 4, buffers.Pointers(), kChannels, kSamples, 48000.0, states, design);
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        std::vector<double> designs{block.from};
+        if (block.from != block.to)
+            for (int32_t j = 1; j * Stages::kFilterChunk < kSamples; ++j)
+                designs.push_back(designs.back() + (block.to - block.from) * Stages::kFilterChunk / kSamples);
+        for (int32_t c = 0; c < kChannels; ++c)
+        {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(buffers.data[c], Filtered(inputs[c], 4, designs, 0.9, 48000.0, references[c]));
+        }
+    }
+}
+
 } // namespace
 } // namespace reverb_generator_stages_test
 } // namespace corvale

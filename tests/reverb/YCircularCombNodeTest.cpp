@@ -255,56 +255,67 @@ TEST(YRingNodes, JointCallsMatchChannelCallsAndPassThroughUntilAssigned)
 
 TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
 {
-    // Three lines: channel calls run the filters of lines 0 and 1, and those of their links, side
-    // by side; joint calls (the probe on line 2 asks for them) run every child on its own. Both
-    // take the same call sizes, no longer than the shortest line, so the filters see the same
-    // pieces and the outputs agree bit for bit.
-    YNodeSettings settings = TreeFixture::DefaultSettings();
-    settings.channelCount = 2;
-    auto build = [&] {
-        auto tree = std::make_unique<TreeFixture>("cc", 0, settings);
-        std::unique_ptr<YAlgorithmNode> nodes[6] = {
-            ParseAlgorithm(YString("f(900;LowPass)"), 4),  ParseAlgorithm(YString("f(2500;Peak;1;4)"), 4),
-            std::make_unique<JointProbe>(),                 ParseAlgorithm(YString("f(7000;LowPass)"), 4),
-            ParseAlgorithm(YString("f(300;HighPass)"), 4), ParseAlgorithm(YString("d(1)"), 4)};
-        for (auto& node : nodes)
-            EXPECT_TRUE(tree->root->AddChild(node));
-        for (int32_t c = 0; c < 2; ++c)
-            tree->values.emplace_back(&corvale::test::FixedClock);
-        tree->Refresh();
-        // Lines of 300 samples and more, so that the filters run groups of four.
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            YNodeValues& values = tree->values[c];
-            for (int32_t i = 0; i < values.delays.Count(); ++i)
-                values.delays[i] = 300 + 37 * i + 11 * c;
-            values.delayCursor = values.aCursor = values.bCursor = 0;
-            tree->root->AssignValues(c, values);
-        }
-        return tree;
+    // Channel calls run the filters of lines 0 and 1, and those of their links, side by side, and
+    // make a link signal straight in the line it enters where they can; joint calls (the probe on
+    // the last line asks for them) run every child on its own. Both take the same call sizes, no
+    // longer than the shortest line, so the filters see the same pieces and the outputs agree bit
+    // for bit. Three lines close the ring from the odd last line, four from the last pair.
+    const std::vector<std::vector<const char*>> rings = {
+        {"f(900;LowPass)", "f(2500;Peak;1;4)", nullptr, "f(7000;LowPass)", "f(300;HighPass)", "d(1)"},
+        {"f(900;LowPass)", "f(2500;Peak;1;4)", "f(5000;Peak;1;-3)", nullptr, "f(7000;LowPass)", "f(300;HighPass)",
+         "d(1)", "f(1200;Peak;2;3)"},
     };
-    auto joint = build();
-    auto single = build();
-    ASSERT_TRUE(joint->root->NeedsJointChannels());
-    const int32_t limit = dynamic_cast<YCircularCombNode*>(joint->root.get())->GetJointChunkLimit();
-    ASSERT_GE(limit, 256);
-
-    const auto left = Noise(6000, 3);
-    const auto right = Noise(6000, 4);
-    std::vector<float> jointLeft(left), jointRight(right);
-    std::vector<float> singleLeft(6000), singleRight(6000);
-    const int32_t sizes[] = {std::min(limit, 64), 7, std::min(limit, 256), 33, 1, std::min(limit, 1024)};
-    for (int32_t done = 0, i = 0; done < 6000; ++i)
+    for (const auto& children : rings)
     {
-        const int32_t k = std::min(sizes[i % 6], 6000 - done);
-        const float* in[2] = {jointLeft.data() + done, jointRight.data() + done};
-        float* out[2] = {jointLeft.data() + done, jointRight.data() + done};
-        joint->root->ProcessChannels(in, out, k, 2);
-        single->root->ProcessChannel(0, left.data() + done, singleLeft.data() + done, k);
-        single->root->ProcessChannel(1, right.data() + done, singleRight.data() + done, k);
-        done += k;
+        SCOPED_TRACE(children.size() / 2);
+        YNodeSettings settings = TreeFixture::DefaultSettings();
+        settings.channelCount = 2;
+        auto build = [&] {
+            auto tree = std::make_unique<TreeFixture>("cc", 0, settings);
+            for (const char* text : children)
+            {
+                std::unique_ptr<YAlgorithmNode> node = text != nullptr
+                                                           ? ParseAlgorithm(YString(text), 4)
+                                                           : std::unique_ptr<YAlgorithmNode>(std::make_unique<JointProbe>());
+                EXPECT_TRUE(tree->root->AddChild(node));
+            }
+            for (int32_t c = 0; c < 2; ++c)
+                tree->values.emplace_back(&corvale::test::FixedClock);
+            tree->Refresh();
+            // Lines of 300 samples and more, so that the filters run groups of four.
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                YNodeValues& values = tree->values[c];
+                for (int32_t i = 0; i < values.delays.Count(); ++i)
+                    values.delays[i] = 300 + 37 * i + 11 * c;
+                values.delayCursor = values.aCursor = values.bCursor = 0;
+                tree->root->AssignValues(c, values);
+            }
+            return tree;
+        };
+        auto joint = build();
+        auto single = build();
+        ASSERT_TRUE(joint->root->NeedsJointChannels());
+        const int32_t limit = dynamic_cast<YCircularCombNode*>(joint->root.get())->GetJointChunkLimit();
+        ASSERT_GE(limit, 256);
+
+        const auto left = Noise(6000, 3);
+        const auto right = Noise(6000, 4);
+        std::vector<float> jointLeft(left), jointRight(right);
+        std::vector<float> singleLeft(6000), singleRight(6000);
+        const int32_t sizes[] = {std::min(limit, 64), 7, std::min(limit, 256), 33, 1, std::min(limit, 1024)};
+        for (int32_t done = 0, i = 0; done < 6000; ++i)
+        {
+            const int32_t k = std::min(sizes[i % 6], 6000 - done);
+            const float* in[2] = {jointLeft.data() + done, jointRight.data() + done};
+            float* out[2] = {jointLeft.data() + done, jointRight.data() + done};
+            joint->root->ProcessChannels(in, out, k, 2);
+            single->root->ProcessChannel(0, left.data() + done, singleLeft.data() + done, k);
+            single->root->ProcessChannel(1, right.data() + done, singleRight.data() + done, k);
+            done += k;
+        }
+        EXPECT_EQ(jointLeft, singleLeft);
+        EXPECT_EQ(jointRight, singleRight);
+        EXPECT_FALSE(IsSilent(singleLeft));
     }
-    EXPECT_EQ(jointLeft, singleLeft);
-    EXPECT_EQ(jointRight, singleRight);
-    EXPECT_FALSE(IsSilent(singleLeft));
 }

@@ -23,4 +23,28 @@ public:
     std::atomic<bool> released{false};
 };
 
+// A scheduler of one worker that a HoldingTask keeps busy from construction until its release:
+// tasks queued on it stay queued until then. Released at the latest by the destructor.
+class HeldScheduler
+{
+public:
+    HeldScheduler()
+    {
+        scheduler.SetThreadCount(1);
+        scheduler.AddTask(&hold, 4, false);
+        while (!hold.started.load())
+            std::this_thread::yield();
+    }
+    ~HeldScheduler() { hold.released.store(true); }
+    HeldScheduler(const HeldScheduler&) = delete;
+    HeldScheduler& operator=(const HeldScheduler&) = delete;
+
+    // The hold ends and the queued tasks run.
+    void Release() { hold.released.store(true); }
+
+    // Declared first so that it outlives the scheduler's workers.
+    HoldingTask hold;
+    YTaskScheduler scheduler;
+};
+
 } // namespace corvale::test
