@@ -576,6 +576,9 @@ void YAudioPlugin::RunDeferredSetup()
 {
     if ((stateBitsB & kDeferredSetupPending) == 0)
         return;
+    // A plug-in whose set-up waits for its switch runs it whole, the deferred step with it.
+    if (HasMissedSetup())
+        return;
     stateBitsB &= uint8_t(~kDeferredSetupPending);
     DeferredSetup();
 }

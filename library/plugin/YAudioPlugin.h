@@ -486,6 +486,12 @@ public:
     // process's count of table notices). Such a set-up would only reset again what no block has
     // touched since, and is left out by the hosts' set-up calls. GUI or set-up thread.
     bool RepeatsLastSetup() const noexcept;
+    // A plug-in that sits behind an on/off switch of its holder (a processor of the modular host)
+    // holds no set-up storage while the switch is off: Setup then only notes that it missed one,
+    // and the holder runs it once the switch is on. The switch outlives the plug-in.
+    void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept { setupSwitch = onSwitch; }
+    // Whether the last set-up asked for was held back by the switch. Written under both locks.
+    bool HasMissedSetup() const noexcept { return setupMissed.load(std::memory_order_relaxed); }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
     // a drift curve per modulated parameter, and the host the processing rate.
     void ReserveModulation();
@@ -973,6 +979,8 @@ protected:
     bool setupBodyCompleted = false;
     // The record of the set-up as the plug-in stands now.
     YSetupRecord MakeSetupRecord() const noexcept;
+    const YToggleParameter* setupSwitch = nullptr;
+    std::atomic<bool> setupMissed{false};
     // Where a load through StoreLock stands: kLoadStoring while it stores, kLoadSetUp once its
     // Store has set the plug-in up for what it loaded, so that the OnSettingsLoaded StoreLock
     // announces the load with right after does not make the same set-up again; kNoLoad outside.

@@ -76,6 +76,10 @@ void YAudioPlugin::Setup()
     GuardedCall("YAudioPlugin::Setup", [&] {
         YScopedLock processingHold(GetProcessingLock());
         YScopedLock parameterHold(GetParameterLock());
+        const bool held = setupSwitch != nullptr && !setupSwitch->IsOn();
+        setupMissed.store(held, std::memory_order_relaxed);
+        if (held)
+            return;
         setupInProgress = true;
         struct YLowerFlag
         {

@@ -40,6 +40,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
     midiFilter.midiInput = type.midiInput;
 
     enabled.Setup(nullptr, YString::Literal("Enabled"), YString::Literal("~"), YTinyString(), true, 0, 0);
+    effect->HoldSetupWhileOff(&enabled);
     YAudioPluginModular* modular = &host;
     // Switching the processor on or off changes the routing: an offline block compiles it where
     // the switch lands, otherwise the GUI thread does unless a block did already.
@@ -72,9 +73,15 @@ void YAudioPluginModular::Processor::RegisterMeters(YAudioPluginWithFX& owner, c
     owner.AddParameter(&banks.bankParameter, prefix);
 }
 
+void YAudioPluginModular::Processor::SetupIfSwitchedOn()
+{
+    if (enabled.IsOn() && IsSetupDeferred())
+        YSubPluginSlot::Setup();
+}
+
 bool YAudioPluginModular::Processor::IsActive() const
 {
-    return enabled.IsOn() && YSubPluginSlot::IsActive();
+    return enabled.IsOn() && !IsSetupDeferred() && YSubPluginSlot::IsActive();
 }
 
 void YAudioPluginModular::Processor::OnPluginChanged()

@@ -27,15 +27,20 @@ class YAudioPluginModular::Processor : public YSubPluginSlot
 public:
     // Builds the slot (its plug-in from the kind's factory, attached to the host and appended to
     // its processor list), sizes the lane lists to the host's lanes, sets "Enabled" up (a change
-    // rebuilds the host's routing), relays the plug-in's latency changes to the host and installs
+    // rebuilds the host's routing; while it is off the plug-in's set-ups wait), relays the plug-in's latency changes to the host and installs
     // the MIDI hook. A kind without a factory raises YException "Module not found: " and the name,
     // and nothing is appended.
     Processor(YAudioPluginModular& host, const YModuleType& type, const YString& instanceId);
     ~Processor() override;
 
+    // Runs the plug-in's set-up that waited for "Enabled" (a switched-off processor is not set up),
+    // once the switch is on. Under the host's locks: in real time off the audio thread (the
+    // routing's rebuild), offline inside the block where the switch lands.
+    void SetupIfSwitchedOn();
+
     // The slot's meters, then "Enabled" and "Bank", under the prefix.
     void RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix) override;
-    // "Enabled" is on and the plug-in is not passive.
+    // "Enabled" is on, the plug-in is set up and not passive.
     bool IsActive() const override;
     // Marks the name changed and repaints (as every slot does), then lets the host's editor show
     // the change.

@@ -159,6 +159,8 @@ void YAudioPluginModular::UpdateRouting(bool notify)
         // Only processors take part; a plain slot has no cell.
         if (auto* processor = dynamic_cast<Processor*>(slot))
         {
+            // A processor switched on since the host's set-up is set up before it joins.
+            processor->SetupIfSwitchedOn();
             processor->routing.active = processor->enabled.IsOn();
             anyActive = anyActive || processor->routing.active;
         }

@@ -77,7 +77,10 @@ void YAudioPluginWithFX::ProcessUpdate()
         YAudioPlugin::ProcessUpdate();
         const int32_t count = slots.Count();
         for (int32_t i = 0; i < count; ++i)
-            slots[i]->GetPlugin()->ProcessUpdate();
+        {
+            if (!slots[i]->IsSetupDeferred())
+                slots[i]->GetPlugin()->ProcessUpdate();
+        }
     });
 }
 

@@ -40,9 +40,10 @@ public:
     void Shutdown() override;
     void OnSettingsLoaded() override;
     void RefreshEditor() override;
-    // The base set-up, then every effect gets its index and its set-up, then EffectsSetUp.
+    // The base set-up, then every effect gets its index and its set-up (an effect whose set-up
+    // waits for its slot's switch only takes the channels, rate and block size), then EffectsSetUp.
     void Setup_Locked() override;
-    // The base update, then every effect's. Guarded.
+    // The base update, then every set-up effect's. Guarded.
     void ProcessUpdate() override;
     void ResetArpeggiator() override;
     // The host's own table, then per slot its meters and the effect's parameters under the slot's

@@ -121,6 +121,8 @@ void YSubPluginSlot::InitializeWith(YAudioPluginWithFX& owner, const YString& ne
     effect->Notification.Subscribe(this, [self](const YPluginEventPayload&) { self->OnPluginChanged(); });
 }
 
+bool YSubPluginSlot::IsSetupDeferred() const noexcept { return effect != nullptr && effect->HasMissedSetup(); }
+
 void YSubPluginSlot::Setup()
 {
     if (host != nullptr && effect != nullptr)

@@ -45,6 +45,10 @@ public:
 
     // Gives the effect the host's channels, rate, block size and offline flag and runs its set-up.
     virtual void Setup();
+    // Whether the effect's last set-up waits for the slot's switch (YAudioPlugin::HoldSetupWhileOff):
+    // until it runs, the effect holds no set-up storage and nothing runs its blocks or deferred
+    // set-up. Changed under the host's locks.
+    bool IsSetupDeferred() const noexcept;
     // Enters the meters in the host's table under the prefix (only for a host that is not passive
     // and has its meters switch on): input and output levels in linear and dB form, then the
     // gain-reduction meter for an effect with gain-reduction data and the detector meter for one

@@ -1,0 +1,217 @@
+#include "ProductTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvale
+{
+
+using test::ProductRig;
+
+namespace product_voice_setup_test
+{
+
+// The processors of voices 2 and 3, which the built-in chain holds switched off.
+const char* const kVoiceProcessors[] = {"Lumbrook 2", "Crumblet 2", "Saturator 2", "Dynamics 2",
+                                        "Lumbrook 3", "Crumblet 3", "Saturator 3", "Dynamics 3"};
+
+bool IsDeferred(ProductRig& rig, const char* processor)
+{
+    return rig.product->FindModule(YString(processor)).IsSetupDeferred();
+}
+
+// Makes the rig's switched-off processors set up as every processor was once: their plug-ins set
+// up whatever their switches say.
+void SetEveryVoiceUp(ProductRig& rig, bool offline)
+{
+    for (const char* processor : kVoiceProcessors)
+        rig.product->FindModule(YString(processor)).GetPlugin()->HoldSetupWhileOff(nullptr);
+    rig.driver.Configure(48000.0, 2, 512, offline);
+}
+
+// Both channels of the fully wet product fed noise in blocks of 256, "Mode" (host index 16) moved
+// by the host at sample 100 of the blocks the switches name. In real time a GUI tick follows
+// every block, and each block runs on an audio thread under the realtime checker, which it must
+// pass; offline the blocks run here with no tick.
+std::vector<float> RenderModeSwitches(ProductRig& rig, const std::vector<std::pair<int32_t, double>>& switches,
+                                      int32_t blocks, bool offline)
+{
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    driver.Tick();
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> output;
+    output.reserve(size_t(blocks) * 2 * 256);
+    const auto feed = [&](int32_t block, test::HostDriver& host) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 256; ++i)
+                host.Input(c)[i] = noise(random);
+        for (const auto& [at, value] : switches)
+        {
+            if (at == block)
+                host.Automate(100, 16, value);
+        }
+    };
+    const auto keep = [&](int32_t, test::HostDriver& host) {
+        for (int32_t c = 0; c < 2; ++c)
+            output.insert(output.end(), host.Output(c), host.Output(c) + 256);
+    };
+    for (int32_t block = 0; block < blocks; ++block)
+    {
+        if (offline)
+        {
+            feed(block, driver);
+            driver.RunBlockHere(256);
+            keep(block, driver);
+            continue;
+        }
+        // One block on an audio thread, then the GUI tick here.
+        int32_t index = block;
+        driver.RunBlocks({256}, block == 0 ? 1 : 0, [&](int32_t, test::HostDriver& host) { feed(index, host); },
+                         [&](int32_t, test::HostDriver& host) { keep(index, host); });
+        EXPECT_TRUE(driver.realtimeClean) << "block " << block << ": " << driver.realtimeReport;
+        driver.Tick();
+    }
+    return output;
+}
+
+} // namespace product_voice_setup_test
+
+using namespace product_voice_setup_test;
+
+TEST(YProductVoiceSetupTest, ASwitchedOffProcessorIsSetUpOnceSwitchedOn)
+{
+    ProductRig rig;
+    for (const char* processor : kVoiceProcessors)
+        EXPECT_TRUE(IsDeferred(rig, processor)) << processor;
+    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 1"));
+    // "Mode" at bank 2: voice 2 comes on with the routing's rebuild on the GUI tick.
+    rig.SetMacro(16, 0.5);
+    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
+    rig.driver.Tick();
+    for (const char* processor : kVoiceProcessors)
+        EXPECT_EQ(IsDeferred(rig, processor), processor[std::string(processor).size() - 1] == '3') << processor;
+    // A new set-up passes the switched-off voices by, voice 1 now among them.
+    rig.driver.Configure(44100.0, 2, 512);
+    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));
+    EXPECT_TRUE(IsDeferred(rig, "Dynamics 1"));
+    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 2"));
+}
+
+TEST(YProductVoiceSetupTest, AVoiceSwitchedOnSoundsAsOneSetUpAllAlong)
+{
+    // Each bank in turn and back to the first.
+    const std::vector<std::pair<int32_t, double>> switches = {{12, 0.5}, {60, 1.0}, {110, 0.0}, {150, 0.5}};
+    constexpr int32_t kBlocks = 180;
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        ProductRig waiting;
+        waiting.driver.Configure(48000.0, 2, 512, offline);
+        ASSERT_TRUE(IsDeferred(waiting, "Lumbrook 2"));
+        ProductRig allAlong;
+        SetEveryVoiceUp(allAlong, offline);
+        for (const char* processor : kVoiceProcessors)
+            ASSERT_FALSE(IsDeferred(allAlong, processor)) << processor;
+
+        const std::vector<float> heard = RenderModeSwitches(waiting, switches, kBlocks, offline);
+        const std::vector<float> expected = RenderModeSwitches(allAlong, switches, kBlocks, offline);
+        EXPECT_FALSE(IsDeferred(waiting, "Lumbrook 2"));
+        ASSERT_EQ(heard.size(), expected.size());
+        size_t firstDifference = heard.size();
+        for (size_t i = 0; i < heard.size() && firstDifference == heard.size(); ++i)
+        {
+            if (heard[i] != expected[i])
+                firstDifference = i;
+        }
+        EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
+    }
+}
+
+TEST(YProductVoiceSetupTest, VoicesSetUpByTheGuiTickWhileBlocksRunLeaveTheAudioThreadClean)
+{
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < driver.capacity; ++i)
+            driver.Input(c)[i] = noise(random);
+    // A GUI thread ticks all along (its clock left alone: the blocks read it); the host moves
+    // "Mode" through the banks from the audio thread.
+    std::atomic<bool> done{false};
+    std::atomic<bool> sawVoiceSetUp{false};
+    std::thread gui([&] {
+        while (!done.load())
+        {
+            RunGuiTick();
+            if (!IsDeferred(rig, "Lumbrook 2") || !IsDeferred(rig, "Lumbrook 3"))
+                sawVoiceSetUp.store(true);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    const std::vector<int32_t> sizes(400, 128);
+    bool finite = true;
+    driver.RunBlocks(
+        sizes, 2,
+        [](int32_t block, test::HostDriver& host) {
+            if (block % 60 == 20)
+                host.Automate(50, 16, double((block / 60 + 1) % 3) / 2.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        },
+        [&](int32_t, test::HostDriver& host) {
+            for (int32_t i = 0; i < 128; ++i)
+                finite = finite && std::isfinite(host.Output(0)[i]) && std::isfinite(host.Output(1)[i]);
+        });
+    done.store(true);
+    gui.join();
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(finite);
+    // Voice 2 or 3 came on and was set up while the blocks ran.
+    EXPECT_TRUE(sawVoiceSetUp.load());
+}
+
+TEST(YProductVoiceSetupTest, ALoadThatSwitchesAVoiceOnSetsItUp)
+{
+    std::vector<uint8_t> chunk;
+    {
+        ProductRig rig;
+        rig.SetMacro(16, 1.0);
+        rig.driver.Tick();
+        chunk = rig.SaveChunk();
+    }
+    ProductRig rig;
+    ASSERT_TRUE(rig.LoadChunk(chunk));
+    rig.driver.Tick();
+    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 3"));
+    EXPECT_FALSE(IsDeferred(rig, "Dynamics 3"));
+    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
+    // The voice plays: its output moves with the input.
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    double energy = 0.0;
+    for (int32_t block = 0; block < 100; ++block)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 480; ++i)
+                rig.driver.Input(c)[i] = noise(random);
+        rig.driver.RunBlockHere(480);
+        for (int32_t i = 0; block >= 50 && i < 480; ++i)
+            energy += double(rig.driver.Output(0)[i]) * double(rig.driver.Output(0)[i]);
+    }
+    EXPECT_GT(energy, 1.0);
+}
+
+} // namespace corvale
