@@ -8,6 +8,7 @@
 #include "dsp/YSignalBlockArrays.h"
 #include "module/YGlobalSwitches.h"
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/modulation/YModulationContext.h"
 #include "plugin/modulation/YPluginModulationContext.h"
 #include "plugin/multiparameters/YMultiParameter.h"
@@ -489,7 +490,12 @@ public:
     // A plug-in that sits behind an on/off switch of its holder (a processor of the modular host)
     // holds no set-up storage while the switch is off: Setup then only notes that it missed one,
     // and the holder runs it once the switch is on. The switch outlives the plug-in.
-    void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept { setupSwitch = onSwitch; }
+    // A new binding counts as a switch change: what the next set-up does differs.
+    void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept
+    {
+        setupSwitch = onSwitch;
+        NoteSleepInputChanged();
+    }
     // Whether the last set-up asked for was held back by the switch. Written under both locks.
     bool HasMissedSetup() const noexcept { return setupMissed.load(std::memory_order_relaxed); }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
