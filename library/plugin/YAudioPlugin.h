@@ -8,6 +8,7 @@
 #include "dsp/YSignalBlockArrays.h"
 #include "module/YGlobalSwitches.h"
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/modulation/YModulationContext.h"
 #include "plugin/modulation/YPluginModulationContext.h"
 #include "plugin/multiparameters/YMultiParameter.h"
@@ -499,10 +500,23 @@ public:
     // rate below 1). GUI or set-up thread.
     virtual void Setup();
     void Setup_Locked() override;
+    // Whether a set-up now would repeat the last one of this plug-in without a parent: that one
+    // completed, no block was processed since, the inputs it read (rate, channels, largest block,
+    // offline mode, channel mode, oversampling options, buses) are the same, and nothing else it
+    // reads has moved: no host change was applied, no switch, slot, load or other set-up (the
+    // process's count of sleep inputs) and no table record heard of a change, gesture or edit (the
+    // process's count of table notices). Such a set-up would only reset again what no block has
+    // touched since, and is left out by the hosts' set-up calls. GUI or set-up thread.
+    bool RepeatsLastSetup() const noexcept;
     // A plug-in that sits behind an on/off switch of its holder (a processor of the modular host)
     // holds no set-up storage while the switch is off: Setup then only notes that it missed one,
     // and the holder runs it once the switch is on. The switch outlives the plug-in.
-    void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept { setupSwitch = onSwitch; }
+    // A new binding counts as a switch change: what the next set-up does differs.
+    void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept
+    {
+        setupSwitch = onSwitch;
+        NoteSleepInputChanged();
+    }
     // Whether the last set-up asked for was held back by the switch. Written under both locks.
     bool HasMissedSetup() const noexcept { return setupMissed.load(std::memory_order_relaxed); }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
@@ -969,6 +983,33 @@ protected:
     int32_t blockOffset = 0;
     bool processingStateChanged = false;
     bool setupInProgress = false;
+    // What the last completed set-up of a plug-in without a parent was made for (RepeatsLastSetup).
+    struct YSetupRecord
+    {
+        double hostSampleRate = 0.0;
+        int32_t hostChannelCount = 0;
+        int32_t hostMaxBlockSize = 0;
+        int32_t channelMode = 0;
+        int32_t ambisonicsOrder = 0;
+        int32_t ambisonicsCustomChannels = 0;
+        int32_t maxChannelCount = 0;
+        int32_t inputBusCount = 0;
+        int32_t outputBusCount = 0;
+        int32_t oversamplingOption = 0;
+        int32_t offlineOversamplingOption = 0;
+        uint32_t sleepInputChanges = 0;
+        uint32_t tableNotices = 0;
+        bool offline = false;
+        bool hqOversampling = false;
+        bool valid = false;
+
+        bool operator==(const YSetupRecord&) const = default;
+    };
+    YSetupRecord lastSetup;
+    // Set when YAudioPlugin's part of a set-up ran to its end.
+    bool setupBodyCompleted = false;
+    // The record of the set-up as the plug-in stands now.
+    YSetupRecord MakeSetupRecord() const noexcept;
     const YToggleParameter* setupSwitch = nullptr;
     std::atomic<bool> setupMissed{false};
     // Where a load through StoreLock stands: kLoadStoring while it stores, kLoadSetUp once its

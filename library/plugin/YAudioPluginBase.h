@@ -544,7 +544,7 @@ protected:
     double processingSampleRate = 44100.0;
 
     // --- Table ---------------------------------------------------------------------------------
-    // Owned records; pointers, so that subscriptions survive the array's growth.
+    // Owned records; pointers, so that the parameters' lists of records survive the array's growth.
     YArray<YParameterRecord*> records;
     // The records of the table last cleared, in the order of their parameters' addresses; a
     // record taken back leaves its slot empty.

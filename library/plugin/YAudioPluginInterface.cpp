@@ -145,7 +145,10 @@ void YAudioPluginInterface::UpdateSetup(bool onlyWhenChanged)
     if (onlyWhenChanged && channels == audioPlugin->GetHostChannelCount())
         return;
     audioPlugin->SetHostChannelCount(channels);
-    audioPlugin->Setup();
+    // Hosts set the rate and then resume, or repeat what they set: a set-up for the same inputs
+    // with nothing processed or changed since would only reset what no block has touched.
+    if (!audioPlugin->RepeatsLastSetup())
+        audioPlugin->Setup();
     // The spare buffers are ready for the host's largest block before audio runs.
     EnsureSpare(inputFill, audioPlugin->GetHostMaxBlockSize(), true);
     EnsureSpare(outputDiscard, audioPlugin->GetHostMaxBlockSize(), false);

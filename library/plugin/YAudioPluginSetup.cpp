@@ -7,6 +7,7 @@
 #include "core/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YEditorFeeds.h"
+#include "plugin/YParameterRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,11 +87,19 @@ void YAudioPlugin::Setup()
             ~YLowerFlag() { flag = false; }
         } lower{setupInProgress};
         Setup_Locked();
+        // The record is taken after the whole set-up, the subclasses' and the children's too.
+        if (setupBodyCompleted && GetParent() == nullptr)
+        {
+            lastSetup = MakeSetupRecord();
+            lastSetup.valid = true;
+        }
     });
 }
 
 void YAudioPlugin::Setup_Locked()
 {
+    lastSetup.valid = false;
+    setupBodyCompleted = false;
     GuardedCall("YAudioPlugin::Setup_Locked", [&] {
         // 1. The rate-dependent oversampling default of the first set-up.
         uint8_t& flags5 = options.editorFlags[4];
@@ -234,7 +243,40 @@ void YAudioPlugin::Setup_Locked()
         SizeBlockBuffers();
         YAudioPluginBase::Setup_Locked();
         RunDeferredSetup();
+        setupBodyCompleted = true;
     });
+}
+
+YAudioPlugin::YSetupRecord YAudioPlugin::MakeSetupRecord() const noexcept
+{
+    YSetupRecord record;
+    record.hostSampleRate = hostSampleRate;
+    record.hostChannelCount = hostChannelCount;
+    record.hostMaxBlockSize = hostMaxBlockSize;
+    record.channelMode = channelMode;
+    record.ambisonicsOrder = ambisonicsOrder;
+    record.ambisonicsCustomChannels = ambisonicsCustomChannels;
+    record.maxChannelCount = options.maxChannelCount;
+    record.inputBusCount = inputBusCount;
+    record.outputBusCount = outputBusCount;
+    record.oversamplingOption = oversamplingNormal.property.Get();
+    record.offlineOversamplingOption = oversamplingOffline.property.Get();
+    record.sleepInputChanges = GetSleepInputChanges().load(std::memory_order_acquire);
+    record.tableNotices = GetTableNoticeCount().load(std::memory_order_acquire);
+    record.offline = offline;
+    record.hqOversampling = hqOversampling.IsOn();
+    return record;
+}
+
+bool YAudioPlugin::RepeatsLastSetup() const noexcept
+{
+    // Every host block that reaches the plug-in's state (processed, asleep or straight) gives its
+    // length; the set-up made it 0.
+    if (!lastSetup.valid || !notProcessedSinceSetup || lastHostBlockLength != 0 || GetParent() != nullptr)
+        return false;
+    YSetupRecord now = MakeSetupRecord();
+    now.valid = true;
+    return now == lastSetup;
 }
 
 void YAudioPlugin::SizeBlockBuffers()

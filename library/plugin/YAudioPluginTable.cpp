@@ -187,7 +187,7 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     const bool withAutomationRequests = pluginInterface != nullptr;
     int32_t automatable = 0;
     {
-        // One hold of the event lock for every subscription of the table.
+        // One hold of the event lock for every record that joins its parameter's list.
         detail::YGlobalSectionHold eventHold;
         for (int32_t i = 0; i < records.Count(); ++i)
         {
@@ -196,11 +196,7 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
             if (record.parameter->Owner == this)
                 record.parameter->Index = uint32_t(i);
             record.parameter->Flags |= YParameter::kInTable;
-            if (!record.HoldsSubscriptions(withAutomationRequests))
-            {
-                record.UnsubscribeAll();
-                record.SubscribeToParameter(withAutomationRequests);
-            }
+            record.SubscribeToParameter(withAutomationRequests);
             record.inTable = true;
             if ((record.parameter->Flags & YParameter::kAutomatable) != 0)
                 ++automatable;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     {
         calls.push_back("perform " + std::to_string(index));
         performed.push_back({index, value});
+        if (onPerform)
+            onPerform(index);
     }
     void EndEdit(int32_t index) override { calls.push_back("end " + std::to_string(index)); }
     void GenerateMIDIEvent(int32_t, const uint8_t (&)[4], intptr_t) override {}
@@ -63,6 +66,8 @@ public:
     };
     std::vector<std::string> calls;
     std::vector<Edit> performed;
+    // Runs after an edit was recorded.
+    std::function<void(int32_t index)> onPerform;
 };
 
 // A plug-in with continuous parameters "P0", "P1"... (0 to 1, default 0.5); the last one is kept

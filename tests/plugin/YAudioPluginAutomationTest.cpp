@@ -555,7 +555,7 @@ TEST(YAudioPluginAutomationTest, ARebuiltTableHearsEachParameterOnceAndAClearedO
             const int32_t index = f.plugin.GetParameterIndex(parameter.get());
             ASSERT_GE(index, 0);
             EXPECT_EQ(f.plugin.GetRecord(index).parameter, parameter.get());
-            EXPECT_EQ(parameter->Changed.GetSubscriptionCount(), 1) << index;
+            EXPECT_EQ(parameter->GetTableRecordCount(), 1) << index;
             f.host.calls.clear();
             change(*parameter, 0.1 + 0.2 * index / tableSize + 0.05 * round);
             EXPECT_EQ(performedOn(index), 1) << index;
@@ -566,6 +566,47 @@ TEST(YAudioPluginAutomationTest, ARebuiltTableHearsEachParameterOnceAndAClearedO
         }
         f.plugin.ClearParameters();
     }
+}
+
+// The host's answer to a change clears and rebuilds the table, and another plug-in's table takes
+// the parameter in: the change was heard once, and the next one reaches the host once through the
+// rebuilt table (its record taken back) while the record made meanwhile hears that one only.
+TEST(YAudioPluginAutomationTest, ATableRebuiltWhileItsParameterIsHeardHearsTheNextChangeOnce)
+{
+    Fixture f;
+    Fixture other(1);
+    YParameter& parameter = f.plugin.Parameter(1);
+    const int32_t index = f.plugin.GetParameterIndex(&parameter);
+    const auto performedOn = [&](int32_t at) {
+        return std::count(f.host.calls.begin(), f.host.calls.end(), "perform " + std::to_string(at));
+    };
+    int32_t answers = 0;
+    f.host.onPerform = [&](int32_t) {
+        if (answers++ != 0)
+            return;
+        f.plugin.ClearParameters();
+        f.plugin.UpdateParameterList(true);
+        other.plugin.ClearParameters();
+        other.plugin.AddOwnedParameter(&parameter);
+        other.plugin.UpdateParameterList(true);
+        // A record that heard this change now would find a value its host was not told.
+        parameter.SetNormalizedValue(0.6);
+    };
+    parameter.SetNormalizedValue(0.8);
+    parameter.NotifyValueChanged(true, true, false);
+    EXPECT_EQ(performedOn(index), 1);
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(other.host.calls.empty()) << "a record made during a change heard it";
+    ASSERT_EQ(parameter.GetTableRecordCount(), 2);
+
+    f.host.calls.clear();
+    other.host.calls.clear();
+    parameter.SetNormalizedValue(0.3);
+    parameter.NotifyValueChanged(true, true, false);
+    EXPECT_EQ(performedOn(f.plugin.GetParameterIndex(&parameter)), 1);
+    EXPECT_EQ(std::count(other.host.calls.begin(), other.host.calls.end(),
+                         "perform " + std::to_string(other.plugin.GetParameterIndex(&parameter))),
+              1);
 }
 
 } // namespace

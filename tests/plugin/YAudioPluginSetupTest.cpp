@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace corvale
@@ -283,6 +284,72 @@ TEST(YAudioPluginSetupTest, RestartSetsUpAgainReportsTheLatencyAndDefersTheLastS
     EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
     driver.RunBlockHere(64);
     EXPECT_EQ(plugin->deferredSetups, afterRestart + 1);
+}
+
+// A host's set-up call that would repeat the last set-up (the same inputs, nothing processed or
+// changed since: a host that sets the rate and then resumes) is left out; each change below makes
+// it run again.
+TEST(YAudioPluginSetupTest, AHostSetupThatWouldRepeatTheLastOneIsLeftOut)
+{
+    struct CountingPlugin : BlockPlugin
+    {
+        CountingPlugin() : BlockPlugin(1, true) {}
+        void SetupProcessing() override
+        {
+            BlockPlugin::SetupProcessing();
+            ++setups;
+        }
+        int32_t setups = 0;
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void(HostDriver& driver, CountingPlugin& plugin)> make;
+        int32_t setups;
+    };
+    const auto index = [](CountingPlugin& plugin) { return plugin.FindParameter(YString("P0")); };
+    const Case cases[] = {
+        {"nothing", [](HostDriver&, CountingPlugin&) {}, 0},
+        {"a block", [](HostDriver& driver, CountingPlugin&) { driver.RunBlockHere(64); }, 1},
+        {"a silent block", [](HostDriver& driver, CountingPlugin&) {
+             for (int32_t channel = 0; channel < 2; ++channel)
+                 std::fill(driver.Input(channel), driver.Input(channel) + 64, 0.0f);
+             driver.RunBlockHere(64);
+             driver.RunBlockHere(64);
+         }, 1},
+        {"the rate", [](HostDriver& driver, CountingPlugin&) { driver.host.SetSampleRate(44100.0); }, 1},
+        {"the largest block", [](HostDriver&, CountingPlugin& plugin) { plugin.SetHostMaxBlockSize(128); }, 1},
+        {"the channels", [](HostDriver& driver, CountingPlugin&) { driver.host.SetChannels(1, 1); }, 1},
+        {"offline", [](HostDriver& driver, CountingPlugin&) { driver.host.SetOfflineMode(true); }, 1},
+        {"the channel mode", [](HostDriver&, CountingPlugin& plugin) { plugin.channelMode = 3; }, 1},
+        {"oversampling", [](HostDriver&, CountingPlugin& plugin) { plugin.oversamplingNormal.property.Write(1); }, 1},
+        {"a host change", [&](HostDriver&, CountingPlugin& plugin) { plugin.SetParameterFromHost(0, index(plugin), 0.9); }, 1},
+        {"an editor's edit", [](HostDriver&, CountingPlugin& plugin) {
+             plugin.parameters[0]->SetNormalizedValue(0.2);
+             plugin.parameters[0]->NotifyValueChanged(true, false, false);
+         }, 1},
+        {"another plug-in's set-up", [](HostDriver&, CountingPlugin&) {
+             BlockPlugin other;
+             other.Initialize();
+             other.Setup();
+         }, 1},
+        // A set-up made meanwhile is the last one, and the host's call repeats it.
+        {"a set-up of its own", [](HostDriver&, CountingPlugin& plugin) { plugin.Setup(); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        auto* plugin = new CountingPlugin();
+        HostDriver driver(plugin);
+        driver.Configure(48000.0, 2, 64);
+        const int32_t before = plugin->setups;
+        ASSERT_GE(before, 1);
+        c.make(driver, *plugin);
+        driver.host.UpdateSetup(false);
+        EXPECT_EQ(plugin->setups - before, c.setups);
+        // A set-up left out answers the host as one that ran.
+        EXPECT_EQ(driver.host.latencies.back(), plugin->GetReportedLatency());
+    }
 }
 
 TEST(YAudioPluginSetupTest, AChildTakesItsParentsViewOfTheAudio)

@@ -200,6 +200,20 @@ TEST(YParameterTableTest, NameHashFoldsCaseInItsBucketsOnly)
     EXPECT_NE(YParameterNameTraits::Hash("Gain"), YParameterNameTraits::Hash("Gaim"));
     // The empty name skips the final multiplication by 9.
     EXPECT_EQ(YParameterNameTraits::Hash(""), 0u);
+    // Bytes from 128 up count as negative (signed) bytes modulo 65536: "\xC9t" folds nothing and
+    // gives the one-at-a-time steps over 0xFFC9 and 't'.
+    uint32_t expected = 0;
+    for (const uint32_t term : {0xFFC9u, uint32_t('t')})
+    {
+        expected += term;
+        expected *= 1025u;
+        expected ^= expected >> 6;
+    }
+    expected *= 9u;
+    expected ^= expected >> 11;
+    expected *= 32769u;
+    EXPECT_EQ(YParameterNameTraits::Hash("\xC9t"), expected);
+    EXPECT_EQ(YParameterNameTraits::Hash("\xC9T"), expected);
 
     YParameterNameHash hash;
     std::vector<std::string> names;

@@ -16,6 +16,7 @@ class YModulator;
 class YParameterBase;
 class YParameterControl;
 class YParameterOwner;
+class YParameterRecord;
 class YValueProperty;
 
 // The payload of a parameter's events: the queue (filled in when posted), the parameter, 0.
@@ -41,6 +42,43 @@ using YParameterGestureEvent = YEvent<YParameterGesturePayload>;
 // for most of their six events.
 using YParameterOnDemandEvent = YOnDemandEvent<YParameterEventPayload>;
 using YParameterGestureOnDemandEvent = YOnDemandEvent<YParameterGesturePayload>;
+
+// What the records of the plug-in tables that hold a parameter hear of it (YParameterRecord).
+enum class YTableNotice : uint8_t
+{
+    kChanged,
+    kGesture,
+    kAutomationRequested,
+    kEditRequested,
+};
+
+namespace detail
+{
+
+// Calls the handler of the notice in each table record of the payload's parameter that hears it,
+// oldest first; only the records present when it is called. A YException from a handler is
+// swallowed, any other exception logged. Answers whether a handler returned normally.
+bool NotifyTableRecords(const YParameterGesturePayload& payload, YTableNotice notice);
+
+} // namespace detail
+
+// A parameter event that the parameter's table records hear as well: they are linked to the
+// parameter itself (thousands of parameters sit in tables, and a subscription to each of their
+// events would be made and kept for every record), and firing calls them before the subscribers
+// of the event. The payload names the parameter whose records hear it.
+template <typename Payload, YTableNotice kNotice>
+class YParameterTableEvent : public YOnDemandEvent<Payload>
+{
+public:
+    bool ExecuteImmediately(const Payload& payload)
+    {
+        YParameterGesturePayload notice{payload.queue, payload.parameter, payload.reserved, 0};
+        if constexpr (kNotice == YTableNotice::kGesture)
+            notice.gesture = payload.gesture;
+        const bool heard = detail::NotifyTableRecords(notice, kNotice);
+        return YOnDemandEvent<Payload>::ExecuteImmediately(payload) || heard;
+    }
+};
 
 // The event-carrying value interface of every parameter: a normalised value (0 to 1) that the
 // host, the editor, presets and undo read and write, an applied value that processing reads, and
@@ -77,7 +115,7 @@ public:
     YParameterBase() = default;
     YParameterBase(const YParameterBase&) = delete;
     YParameterBase& operator=(const YParameterBase&) = delete;
-    ~YParameterBase() override = default;
+    ~YParameterBase() override;
 
     // 1 plain or property, 2 integer, 3 list, 4 toggle, 6 text, 7 switch, 8 section marker.
     virtual int32_t GetKind() const { return 1; }
@@ -123,6 +161,9 @@ public:
     // waits: when the event lock is busy, a mark is left that the next post or the owner's GUI
     // tick honours.
     void PostChangedLater() noexcept;
+    // How many table records hear this parameter.
+    int32_t GetTableRecordCount() const noexcept;
+
     // Posts when an earlier post found the lock busy; answers whether it did.
     bool PostMissedChange() noexcept;
     bool HasMissedChange() const noexcept { return missedChange.load(std::memory_order_relaxed); }
@@ -131,10 +172,10 @@ public:
     uint32_t Flags = kDefaultFlags;
     YParameterOnDemandEvent ChangedLater;
     YParameterOnDemandEvent Applied;
-    YParameterOnDemandEvent Changed;
-    YParameterOnDemandEvent EditRequested;
-    YParameterOnDemandEvent AutomationRequested;
-    YParameterGestureOnDemandEvent GestureRequested;
+    YParameterTableEvent<YParameterEventPayload, YTableNotice::kChanged> Changed;
+    YParameterTableEvent<YParameterEventPayload, YTableNotice::kEditRequested> EditRequested;
+    YParameterTableEvent<YParameterEventPayload, YTableNotice::kAutomationRequested> AutomationRequested;
+    YParameterTableEvent<YParameterGesturePayload, YTableNotice::kGesture> GestureRequested;
     YParameterOwner* Owner = nullptr;
     uint32_t Index = 0;
     YTinyString ShortName;
@@ -146,6 +187,11 @@ protected:
     void ApplyRoot();
 
 private:
+    friend class YParameterRecord;
+    friend bool detail::NotifyTableRecords(const YParameterGesturePayload& payload, YTableNotice notice);
+
+    // The table records that hear this parameter, oldest first, linked through the records.
+    YParameterRecord* firstRecord = nullptr;
     std::atomic<bool> missedChange{false};
     std::atomic<double> shownValue{0.0};
 };
