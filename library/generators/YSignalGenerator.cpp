@@ -215,6 +215,9 @@ void YSignalGenerator::RenderSet::Reserve(int32_t customPoints, int32_t transfor
     customEvaluator.Reserve(customPoints);
     transformEvaluator.Reserve(transformPoints);
     amplitudeEvaluator.Reserve(amplitudePoints);
+    const int32_t points[3] = {customPoints, transformPoints, amplitudePoints};
+    for (int32_t i = 0; i < 3; ++i)
+        reservedPoints[i] = std::max(reservedPoints[i], points[i]);
 }
 
 // The idle render sets of the process, in slots taken and given back without a lock (an audio
@@ -231,22 +234,35 @@ struct YSignalGenerator::RenderSetPool
         return pool;
     }
 
-    RenderSet* TakeIdle() noexcept
+    // With roomOnly, a set below the room is left idle: it was borrowed while the room grew, and
+    // filling its evaluators could allocate.
+    RenderSet* TakeIdle(bool roomOnly = false) noexcept
     {
         for (std::atomic<RenderSet*>& slot : idle)
         {
-            if (slot.load(std::memory_order_relaxed) != nullptr)
-            {
-                if (RenderSet* set = slot.exchange(nullptr, std::memory_order_acq_rel))
-                    return set;
-            }
+            if (slot.load(std::memory_order_relaxed) == nullptr)
+                continue;
+            RenderSet* set = slot.exchange(nullptr, std::memory_order_acq_rel);
+            if (set == nullptr)
+                continue;
+            if (!roomOnly || HasRoom(*set))
+                return set;
+            Give(set);
         }
         return nullptr;
     }
 
+    bool HasRoom(const RenderSet& set) const noexcept
+    {
+        for (int32_t i = 0; i < 3; ++i)
+            if (set.reservedPoints[i] < room[i].load(std::memory_order_relaxed))
+                return false;
+        return true;
+    }
+
     RenderSet* Take(bool mayMake)
     {
-        RenderSet* set = TakeIdle();
+        RenderSet* set = TakeIdle(!mayMake);
         if (!mayMake)
             return set;
         if (set == nullptr)

@@ -351,6 +351,8 @@ private:
         YEnvelopeEvaluator amplitudeEvaluator;
         // The generator whose curve each evaluator was prepared from last (0: none).
         uint64_t curveUsers[3] = {};
+        // The point counts the evaluators hold room for (custom, transform, amplitude).
+        int32_t reservedPoints[3] = {};
         void Reserve(int32_t customPoints, int32_t transformPoints, int32_t amplitudePoints);
     };
     struct RenderSetPool;
