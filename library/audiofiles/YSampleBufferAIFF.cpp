@@ -275,18 +275,25 @@ void YSampleBuffer::ReadAIFF(YStream& stream)
     const int64_t available = GetAvailableBytes(stream);
     if (available >= 0 && int64_t{offset} + count > available)
         audiofile::RaiseInvalidContents("Could not load AIFF samples.");
-    if (offset > 0)
-        stream.Seek(offset, YStream::kSeekFromCurrent);
     YBuffer scratch;
+    uint8_t* data = nullptr;
     if (available >= 0)
     {
+        if (offset > 0)
+            stream.Seek(offset, YStream::kSeekFromCurrent);
         scratch.Resize(count);
         if (audiofile::ReadFully(stream, scratch.GetData(), count) < count)
             audiofile::RaiseInvalidContents("Could not load AIFF samples.");
+        data = scratch.GetData();
     }
-    else if (!audiofile::ReadGrowing(stream, count, scratch))
-        audiofile::RaiseInvalidContents("Could not load AIFF samples.");
-    uint8_t* data = scratch.GetData();
+    else
+    {
+        // A stream without a size cannot tell whether the offset lies past its end: the offset's
+        // bytes are read with the samples, so that a cut chunk fails as it does from a sized one.
+        if (!audiofile::ReadGrowing(stream, int64_t{offset} + count, scratch))
+            audiofile::RaiseInvalidContents("Could not load AIFF samples.");
+        data = scratch.GetData() + offset;
+    }
     const int32_t sampleBytes = bitsPerSample / 8;
     if (swap)
         AIFFSwapSamples(data, count, sampleBytes);

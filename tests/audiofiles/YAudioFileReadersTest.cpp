@@ -360,6 +360,46 @@ TEST(YAudioFileReadersTest, AIFFRefusesBrokenFiles)
     }
 }
 
+// A memory stream that cannot tell its size (a pipe, a network stream): it still seeks.
+class SizelessMemoryStream : public YMemoryStream
+{
+public:
+    int64_t GetSize() override { RaiseNotImplemented("GetSize"); }
+};
+
+// The same bytes give the same answer from a stream with a size and from one without: a sample
+// offset past the end of a cut file fails from both, also when it leaves no samples to read.
+TEST(YAudioFileReadersTest, AIFFReadsAlikeWithAndWithoutAStreamSize)
+{
+    FixtureBytes little;
+    little.LE(0x400000, 3).LE(0x7FFFFF, 3);
+    const FixtureBytes whole = AIFFFile("AIFC", 1, 24, kRate44100, "sowt", little, 4);
+    FixtureBytes cut = AIFFFile("AIFF", 1, 16, kRate44100, nullptr, FixtureBytes(), 4);
+    cut.bytes.resize(cut.Size() - 2); // 2 of the offset's 4 bytes, no samples
+    FixtureBytes cutSamples = AIFFFile("AIFF", 1, 16, kRate44100, nullptr, FixtureBytes().Zeros(4), 2);
+    cutSamples.bytes.resize(cutSamples.Size() - 3);
+    for (const bool sized : {true, false})
+    {
+        SCOPED_TRACE(sized ? "sized" : "without a size");
+        YMemoryStream memory;
+        SizelessMemoryStream sizeless;
+        YMemoryStream& stream = sized ? memory : sizeless;
+        YSampleBuffer buffer;
+        AttachFixture(stream, whole);
+        buffer.ReadAIFF(stream);
+        ASSERT_EQ(buffer.GetLength(), 2);
+        EXPECT_FLOAT_EQ(buffer.GetChannel(0)[0], 4194304.0f / 8388607.0f);
+        EXPECT_FLOAT_EQ(buffer.GetChannel(0)[1], 1.0f);
+        for (const FixtureBytes* file : {&cut, &cutSamples})
+        {
+            buffer.Allocate(1, 10);
+            AttachFixture(stream, *file);
+            EXPECT_EQ(ThrownMessage([&] { buffer.ReadAIFF(stream); }), "Invalid file contents. Could not load AIFF samples.");
+            EXPECT_EQ(buffer.GetStoredChannelCount(), 0);
+        }
+    }
+}
+
 FixtureBytes YAFFile(int32_t rate, int32_t channels, int32_t length, float scale, const std::vector<int32_t>& values)
 {
     FixtureBytes file;
