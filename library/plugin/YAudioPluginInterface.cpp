@@ -80,9 +80,12 @@ void YAudioPluginInterface::AttachPlugin(YAudioPlugin* attached, const YString& 
     LinkPlugin(attached);
     texts[0] = formatName;
     attached->SetHostTexts(texts);
+    // A plug-in initialised before it was attached keeps what it built: a second run would define
+    // its parameters and create its features again.
     try
     {
-        attached->Initialize();
+        if ((attached->options.initializationFlags & YPluginOptions::kInitialized) == 0)
+            attached->Initialize();
     }
     catch (const YException& exception)
     {

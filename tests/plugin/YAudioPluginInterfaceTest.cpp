@@ -49,6 +49,26 @@ TEST(YAudioPluginInterfaceTest, AttachingInitialisesAndShowsAFailureAsAWarning)
     EXPECT_EQ(shown[0], "no parameters today");
 }
 
+// A host may attach a plug-in that was already initialised: it keeps its one set of parameters and
+// features, and one that was not is initialised by the attachment.
+TEST(YAudioPluginInterfaceTest, AttachingAnInitialisedPluginInitialisesItNoMore)
+{
+    auto* fresh = new BlockPlugin(3);
+    fresh->options.multiParameterCount = 4;
+    HostDriver freshDriver(fresh);
+    const int32_t multiParameters = fresh->GetMultiParameterCount();
+    const int32_t parameters = fresh->GetParameterCount();
+    ASSERT_EQ(multiParameters, 4);
+
+    auto* ready = new BlockPlugin(3);
+    ready->options.multiParameterCount = 4;
+    ready->Initialize();
+    HostDriver driver(ready);
+    EXPECT_EQ(ready->GetMultiParameterCount(), multiParameters);
+    EXPECT_EQ(ready->GetParameterCount(), parameters);
+    EXPECT_EQ(ready->GetAutomatableCount(), fresh->GetAutomatableCount());
+}
+
 TEST(YAudioPluginInterfaceTest, SettersAnswerWhetherTheyChangedAnything)
 {
     HostDriver driver(new BlockPlugin());
