@@ -192,11 +192,14 @@ void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* 
         // x is read no more: the results go straight to y, also where it is x.
         for (int32_t i = 0; i < points.stretches; ++i)
         {
-            // A stretch of one whole part reads neighbouring taps.
+            // A stretch of one whole part reads neighbouring taps. Its base is its first tap
+            // (start + whole - lowest, never negative): counted from the start of the copy, a
+            // stretch whose read points fall faster than the pass moves would begin before it.
+            const int32_t start = points.starts[i];
             const int32_t end = points.starts[i + 1];
-            const float* t = taps + (wholes[points.starts[i]] - size - 1 - first);
-            for (int32_t k = points.starts[i]; k < end; ++k)
-                y[k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[k]);
+            const float* t = taps + (start + wholes[start] - lowest);
+            for (int32_t k = 0; k < end - start; ++k)
+                y[start + k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[start + k]);
         }
     }
     else
