@@ -490,9 +490,10 @@ void YSignalGenerator::Reset(bool commitAndUpdate)
 
 void YSignalGenerator::CommitState()
 {
+    // The rendering copies are read by Update and the worker's render under the render lock.
+    YScopedLock hold(renderLock);
     renderingShape = editedShape;
     renderingHarmonics = editedHarmonics;
-    YScopedLock hold(renderLock);
     MakeOwnTables();
     if (worker != nullptr)
         TakeSnapshot();

@@ -115,6 +115,42 @@ void PlayWhileSettingsLoad(bool onWorker)
     EXPECT_EQ(generator->mode, YSignalGenerator::kHarmonicsMode);
 }
 
+// A control's commit hands the edited settings to the rendering copy while the audio thread
+// updates from that copy; the last commit is what the table ends with.
+TEST(YGeneratorThreadTest, CommitsWhileTheAudioThreadUpdates)
+{
+    YCriticalSection ownerLock;
+    YSignalGenerator generator;
+    generator.SetLock(&ownerLock);
+    std::atomic<bool> editing{true};
+    std::thread gui([&] {
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            generator.editedShape.position = 1.0 + (i % 9);
+            generator.editedShape.Skew = 0.1 * (i % 7);
+            generator.CommitState();
+        }
+        editing = false;
+    });
+    int32_t blocks = 0;
+    while (editing.load() || blocks < 100)
+    {
+        ++blocks;
+        if (generator.IsUpdatePending())
+            generator.Update(true);
+    }
+    gui.join();
+    while (generator.IsUpdatePending())
+        generator.Update(true);
+
+    YSignalGenerator reference;
+    reference.editedShape = generator.editedShape;
+    reference.CommitState();
+    reference.Update();
+    for (int32_t k = 0; k < 8192; k += 97)
+        ASSERT_EQ(generator.GetTable()[k], reference.GetTable()[k]) << k;
+}
+
 TEST(YGeneratorThreadTest, AudioThreadStaysRealtimeWhileSettingsLoad)
 {
     PlayWhileSettingsLoad(false);
