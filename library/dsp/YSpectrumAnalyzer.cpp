@@ -192,23 +192,28 @@ void YSpectrumAnalyzer::UpdateProcessing(bool reconfigure)
 
 void YSpectrumAnalyzer::PreparePrefilter()
 {
-    if (Depth - 1e-10 > 0.0 && Prefiltering.IsFlatAt(0.0))
+    const bool flat = Depth - 1e-10 > 0.0 && Prefiltering.IsFlatAt(0.0);
+    // Worked out aside and handed over under PrefilterLock: the display applies the curve from
+    // its own thread.
+    float curve[kPoints];
+    if (!flat)
     {
-        PrefilterActive = false;
-        return;
+        YEnvelopeEvaluator evaluator;
+        evaluator.Prepare(Prefiltering, true, true);
+        const double xmin = Prefiltering.minX;
+        const double xmax = Prefiltering.maxX;
+        evaluator.EvaluateRamp(curve, xmin, (xmax - xmin) / (kPoints - 1), kPoints);
+        const double depth = std::isfinite(Depth) ? Depth : 1.0;
+        for (float& value : curve)
+        {
+            const double gain = std::exp(-double(value) * depth * 0.115129254758358);
+            value = std::isfinite(gain) ? float(gain) : 1.0f;
+        }
     }
-    PrefilterActive = true;
-    YEnvelopeEvaluator evaluator;
-    evaluator.Prepare(Prefiltering, true, true);
-    const double xmin = Prefiltering.minX;
-    const double xmax = Prefiltering.maxX;
-    evaluator.EvaluateRamp(PrefilterCurve, xmin, (xmax - xmin) / (kPoints - 1), kPoints);
-    const double depth = std::isfinite(Depth) ? Depth : 1.0;
-    for (float& value : PrefilterCurve)
-    {
-        const double gain = std::exp(-double(value) * depth * 0.115129254758358);
-        value = std::isfinite(gain) ? float(gain) : 1.0f;
-    }
+    YScopedLock hold(PrefilterLock);
+    PrefilterActive = !flat;
+    if (!flat)
+        std::copy(curve, curve + kPoints, PrefilterCurve);
 }
 
 void YSpectrumAnalyzer::UpdateProcessingLocked(bool reconfigure)
@@ -277,7 +282,10 @@ void YSpectrumAnalyzer::UpdateSmoothing()
 
 void YSpectrumAnalyzer::ApplyPrefilter(float* curve)
 {
-    if (!(Active || SonogramActive) || !PrefilterActive)
+    if (!(Active || SonogramActive))
+        return;
+    YScopedLock hold(PrefilterLock);
+    if (!PrefilterActive)
         return;
     for (int32_t i = 0; i < kPoints; ++i)
         curve[i] *= PrefilterCurve[i];

@@ -171,8 +171,10 @@ public:
     uint8_t Capabilities = AnalyzerFrequencyAxis | AnalyzerLevelAxisLeft | AnalyzerFrequencyLabels;
     YEnvelope Prefiltering;
     double Depth = 1.0;
+    // Written by the set-up and read by the display's threads under PrefilterLock.
     bool PrefilterActive = false;
     float PrefilterCurve[kPoints] = {};
+    YCriticalSection PrefilterLock;
     bool Enabled = true;
     std::atomic<bool> Active{false};
     int32_t Source = 1;

@@ -669,6 +669,37 @@ TEST(YSpectrumAnalyzerTest, PrefilterAndCurveProcessingShapeTheDisplay)
     EXPECT_NEAR(levels[2], 20.0f, 1e-4);
 }
 
+// The display weights its curves while the set-up side prepares the prefilter anew: every curve it
+// weights carries one whole prefilter, the old or the new.
+TEST(YSpectrumAnalyzerTest, PrefilterChangesWhileTheDisplayAppliesIt)
+{
+    auto analyzer = std::make_unique<YSpectrumAnalyzer>();
+    analyzer->Prefiltering.Reset(6.0, 6.0);
+    analyzer->Prefiltering.Update();
+    analyzer->Setup(48000.0, true);
+    const float gains[2] = {float(std::exp(-6.0 * 0.115129254758358)), float(std::exp(-3.0 * 0.115129254758358))};
+    std::atomic<bool> changing{true};
+    std::thread setup([&] {
+        for (int32_t i = 0; i < 300; ++i)
+        {
+            analyzer->Depth = (i & 1) != 0 ? 0.5 : 1.0;
+            analyzer->UpdateProcessing(false);
+        }
+        changing = false;
+    });
+    std::vector<float> curve(1024);
+    int32_t applied = 0;
+    while (changing.load() || applied < 10)
+    {
+        ++applied;
+        std::fill(curve.begin(), curve.end(), 1.0f);
+        analyzer->ApplyPrefilter(curve.data());
+        ASSERT_TRUE(std::abs(curve[0] - gains[0]) < 1e-6f || std::abs(curve[0] - gains[1]) < 1e-6f) << curve[0];
+        ASSERT_EQ(std::count(curve.begin(), curve.end(), curve[0]), 1024);
+    }
+    setup.join();
+}
+
 TEST(YSpectrumAnalyzerTest, FeedingNeitherAllocatesNorWaitsWhileAnotherThreadRendersAndSetsUp)
 {
     for (const double rate : {48000.0, 96000.0, 192000.0})
