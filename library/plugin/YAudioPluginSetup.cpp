@@ -7,6 +7,7 @@
 #include "core/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YEditorFeeds.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/YParameterRecord.h"
 
 #include <algorithm>
@@ -122,6 +123,9 @@ void YAudioPlugin::Setup_Locked()
         processingSampleRate = factor * hostSampleRate;
         midiProcessor.sampleRate = processingSampleRate;
         midiProcessor.lock = &GetParameterLock();
+        // The arpeggiator's part takes the same lock: its note operation runs inside the plug-in's.
+        if (arpeggiator != nullptr)
+            arpeggiator->GetMIDIPart().lock = &GetParameterLock();
         YTransportInfo& transport = midiProcessor.transport;
         transport.SetUnknown();
         transport.tempo = 120.0;

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -476,6 +478,38 @@ TEST_F(ArpTest, PluginCreatesItAndListsItsParameters)
     arp->DrawRandom();
     plugin.ResetArpeggiator();
     EXPECT_EQ(arp->GetRandomState(), YArp::kResetRandomState);
+}
+
+// The arpeggiator's part takes the plug-in's MIDI lock after set-up: while another thread holds it
+// (a settings load) a played note is refused rather than changing the keys under the load.
+TEST(YArpBlockTest, KeysWaitForNoLoadThatHoldsTheMIDILock)
+{
+    auto* plugin = new test::BlockPlugin();
+    plugin->options.editorFlags[1] |= 0x20;
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 512);
+    YArp& arp = *plugin->GetArpeggiator();
+    arp.enabledParameter.SetNormalizedValue(1.0);
+    YMIDIEvent event;
+    event.note = 60;
+    event.kind = YMIDIEvent::kNoteOn;
+    event.value = 1.0;
+    std::atomic<int32_t> stage{0};
+    std::thread load([&] {
+        plugin->GetParameterLock().Lock(true, true, false);
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        plugin->GetParameterLock().Unlock(true);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(arp.ProcessNote(event));
+    EXPECT_EQ(arp.GetHeldCount(60), 0);
+    stage = 2;
+    load.join();
+    arp.ProcessNote(event);
+    EXPECT_EQ(arp.GetHeldCount(60), 1);
 }
 
 TEST(YArpBlockTest, RunsInTheBlockLoopAwakeAndAsleepWithoutAllocatingOrWaiting)
