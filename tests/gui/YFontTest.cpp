@@ -2,6 +2,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "io/YFile.h"
+#include "io/YFileStream.h"
 #include "io/YMemoryStream.h"
 #include "io/YPath.h"
 #include "io/YXMLNode.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 
 namespace corvale
 {
@@ -197,6 +199,46 @@ TEST_F(YFontTest, FontsShareFacesAndSelectOnlyOnChange)
     YGlyph* missing = kept->GetGlyph(0xE000);
     EXPECT_EQ(missing->mask, nullptr);
     EXPECT_EQ(first.GetTextWidth(YString(u"\uE000")), 0);
+}
+
+// Forgetting the caches, and closing FreeType, leave the faces that fonts hold to those fonts: they
+// keep drawing what they loaded, a later selection opens a face of its own, and destroying them
+// afterwards frees each face once.
+TEST_F(YFontTest, FontsOutliveTheCachesAndFreeType)
+{
+    AddFont("DejaVuSans.ttf");
+    auto held = std::make_unique<YFont>();
+    held->Select(Request("DejaVu Sans Book", 12));
+    const int32_t width = held->GetTextWidth(YString("abc"));
+    ASSERT_GT(width, 0);
+    ReleaseFontCaches();
+    EXPECT_EQ(held->GetTextWidth(YString("abc")), width);
+    EXPECT_NE(held->GetFace()->GetGlyph(u'q')->mask, nullptr); // the face still reads its file
+    YFont later;
+    const int64_t opens = YFontFace::fileOpenCount.load();
+    later.Select(Request("DejaVu Sans Book", 12));
+    EXPECT_NE(later.GetFace(), held->GetFace());
+    EXPECT_GT(YFontFace::fileOpenCount.load(), opens);
+    EXPECT_EQ(later.GetTextWidth(YString("abc")), width);
+    held.reset();
+
+    // FreeType closes under a font and a stream font: loaded glyphs stay, new ones are empty.
+    YFont own;
+    {
+        YFileStream file(CombinePath(fontsFolder, YString("DejaVuSans.ttf")), YFileStream::kRead);
+        own.LoadFromStream(file, false, false, 12, 0);
+    }
+    const int32_t ownWidth = own.GetTextWidth(YString("abc"));
+    ASSERT_GT(ownWidth, 0);
+    const int32_t starts = YFreeTypeLibrary::GetReferenceCount();
+    for (int32_t i = 0; i < starts; ++i)
+        YFreeTypeLibrary::Release();
+    ASSERT_EQ(YFreeTypeLibrary::GetLibrary(), nullptr);
+    EXPECT_EQ(later.GetTextWidth(YString("abc")), width);
+    EXPECT_EQ(own.GetTextWidth(YString("abc")), ownWidth);
+    EXPECT_EQ(later.GetFace()->GetGlyph(u'Z')->mask, nullptr);
+    for (int32_t i = 0; i < starts; ++i)
+        YFreeTypeLibrary::Start();
 }
 
 TEST_F(YFontTest, MissingStylesAreSynthesised)

@@ -35,6 +35,14 @@ YCriticalSection& FontFaceCacheLock()
     return YSharedResources::Get().GetFontFaceLock();
 }
 
+// Every face whose FreeType face is open, cached or a font's own, guarded by the face cache's
+// lock: closing FreeType closes them first.
+std::vector<YFontFace*>& OpenFontFaces()
+{
+    static std::vector<YFontFace*> faces;
+    return faces;
+}
+
 bool FontFaceNamesEqual(const YString& a, const YString& b) noexcept
 {
     return a.GetLength() == b.GetLength() && a.CompareNoCase(0, b, 0, a.GetLength()) == 0;
@@ -45,7 +53,7 @@ FT_Library FontLibrary()
     FT_Library library = YFreeTypeLibrary::GetLibrary();
     if (library == nullptr)
         throw YException(YString::Literal("FreeType could not be initialized."), kErrorNotInitialized);
-    YFreeTypeLibrary::SetReleaseHook(&ReleaseFontCaches);
+    YFreeTypeLibrary::SetReleaseHook(&ReleaseFontsOfFreeType);
     return library;
 }
 
@@ -154,6 +162,9 @@ void YFontFace::FreeFace() noexcept
 {
     if (face != nullptr)
     {
+        YScopedLock guard(FontFaceCacheLock());
+        auto& open = OpenFontFaces();
+        open.erase(std::remove(open.begin(), open.end(), this), open.end());
         FT_Done_Face(face);
         face = nullptr;
     }
@@ -208,8 +219,23 @@ void YFontFace::DeleteCachedFaces() noexcept
         YScopedLock guard(FontFaceCacheLock());
         auto& cache = FontFaceCache();
         for (YFontFace* cachedFace : cache)
-            delete cachedFace;
+            if (cachedFace->referenceCount.load() <= 0)
+                delete cachedFace;
         cache.clear();
+    });
+}
+
+void YFontFace::CloseOpenFaces() noexcept
+{
+    GuardedCall("YFontFace::CloseOpenFaces", [&] {
+        YScopedLock guard(FontFaceCacheLock());
+        auto& open = OpenFontFaces();
+        while (!open.empty())
+        {
+            YFontFace* alive = open.back();
+            YScopedLock glyphs(alive->lock);
+            alive->FreeFace();
+        }
     });
 }
 
@@ -242,6 +268,17 @@ void YFontFace::OpenMemoryFace()
                                               ? "Invalid file contents. Unknown font file format."
                                               : "Invalid file contents. Invalid font file format."),
                          kErrorStream);
+    }
+    try
+    {
+        YScopedLock guard(FontFaceCacheLock());
+        OpenFontFaces().push_back(this);
+    }
+    catch (...)
+    {
+        FT_Done_Face(opened);
+        fontBytes.Clear();
+        throw;
     }
     face = opened;
     try

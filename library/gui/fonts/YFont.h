@@ -95,8 +95,12 @@ public:
     static YFontFace* Acquire(const YFontFaceInfo& description, double size, double width);
     // Gives one reference back; a face nobody holds is deleted.
     void Release();
-    // Deletes every cached face and empties the cache (FreeType is closing).
+    // Empties the cache: a face no font holds is deleted, one that fonts hold stays theirs (their
+    // last release deletes it) and is no longer found by Acquire.
     static void DeleteCachedFaces() noexcept;
+    // Closes the FreeType face of every face still alive, held by fonts or not (FreeType is
+    // closing and takes its faces with it); their glyphs loaded so far stay, later ones are empty.
+    static void CloseOpenFaces() noexcept;
 
     void LoadFromFile(const YString& path);
     // Opens face 0 over the held font bytes. Raises "Invalid file contents. Unknown font file
@@ -212,8 +216,11 @@ private:
 
 // Scans the font folders once per process (the style engine calls it before it builds fonts).
 void EnsureSystemFontsScanned();
-// Deletes the system font list and every cached face; FreeType's last release runs it.
+// Deletes the system font list and empties the face cache (YFontFace::DeleteCachedFaces).
 void ReleaseFontCaches() noexcept;
+// FreeType's last release runs it before the library closes: ReleaseFontCaches, then every face
+// still alive closes its FreeType face (YFontFace::CloseOpenFaces).
+void ReleaseFontsOfFreeType() noexcept;
 // The system font list after the scan (tests and diagnostics).
 const std::vector<std::unique_ptr<YFontFaceInfo>>& GetSystemFontList() noexcept;
 

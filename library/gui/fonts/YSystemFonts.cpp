@@ -154,6 +154,12 @@ void ReleaseFontCaches() noexcept
     YFontFace::DeleteCachedFaces();
 }
 
+void ReleaseFontsOfFreeType() noexcept
+{
+    ReleaseFontCaches();
+    YFontFace::CloseOpenFaces();
+}
+
 void YFont::ReScanSystemFonts()
 {
     GuardedCall("YFont::ReScanSystemFonts", [&] {
@@ -230,7 +236,7 @@ void YFont::ReScanSystemFonts()
         if (cacheChanged)
             GuardedCall("Save font cache", [&] { YXMLNode::SaveToFile(*document, cachePath, false); });
         SortSystemFontList(list.entries);
-        YFreeTypeLibrary::SetReleaseHook(&ReleaseFontCaches);
+        YFreeTypeLibrary::SetReleaseHook(&ReleaseFontsOfFreeType);
     });
 }
 
