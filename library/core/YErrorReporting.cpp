@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextConversion.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -62,8 +63,20 @@ YString GetLastErrorText()
     return YString(std::u16string_view(platform::Utf8ToUtf16(systemText)));
 }
 
-void LogMessage(const YString& /*text*/)
+namespace
 {
+std::atomic<YLogObserver> logObserver{nullptr};
+} // namespace
+
+void LogMessage(const YString& text)
+{
+    if (const YLogObserver observer = logObserver.load(std::memory_order_acquire))
+        observer(text);
+}
+
+YLogObserver SetLogObserver(YLogObserver observer) noexcept
+{
+    return logObserver.exchange(observer, std::memory_order_acq_rel);
 }
 
 void LogDebugMessage([[maybe_unused]] const YString& text)

@@ -29,6 +29,10 @@ YString GetLastErrorText();
 
 // Receives the descriptions of unexpected exceptions caught by guards. This product discards them.
 void LogMessage(const YString& text);
+// A function that sees every text handed to LogMessage (diagnostics and tests); null for none.
+// Answers the one it replaces. Any thread may log while it is set.
+using YLogObserver = void (*)(const YString& text);
+YLogObserver SetLogObserver(YLogObserver observer) noexcept;
 // Diagnostics of debug level, such as the warnings of the image libraries: handed to LogMessage
 // in debug builds, dropped otherwise. Never writes to the host's console.
 void LogDebugMessage(const YString& text);

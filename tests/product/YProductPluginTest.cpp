@@ -1,5 +1,6 @@
 #include "ProductTestSupport.h"
 
+#include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
@@ -263,6 +264,35 @@ TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)
     // ("Mod speed" reaches all three late generators, "Mod range" their modulation depth and switch).
     const bool saturators = product.FindModuleTypeWithAliases(YString("Saturator"))->HasFactory();
     EXPECT_EQ(links, (saturators ? 84 : 78) + 3 * 40);
+}
+
+std::vector<std::string>& UnresolvedNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+void CollectUnresolvedName(const YString& text)
+{
+    const std::string line = Plain(text);
+    if (line.rfind("Parameter doesn't exist!", 0) == 0)
+        UnresolvedNames().push_back(line);
+}
+
+// Building an instance looks up every name its built-in configuration gives: each one resolves,
+// none is logged as missing.
+TEST(YProductPluginTest, CreationLooksUpNoNameThatDoesNotExist)
+{
+    UnresolvedNames().clear();
+    const YLogObserver previous = SetLogObserver(&CollectUnresolvedName);
+    {
+        ProductRig rig;
+    }
+    SetLogObserver(previous);
+    std::string listed;
+    for (const std::string& name : UnresolvedNames())
+        listed += name + "\n";
+    EXPECT_EQ(UnresolvedNames().size(), 0u) << listed;
 }
 
 TEST(YProductPluginTest, ModeEnablesOneVoiceAndUnmutesItsMixerInput)

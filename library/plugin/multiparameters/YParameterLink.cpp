@@ -95,7 +95,10 @@ bool YParameterLink::ResolveTarget()
         targetIndex = 0;
         return false;
     }
-    targetIndex = plugin != nullptr ? plugin->ResolveParameterName(targetName) : -1;
+    // A table that holds nothing yet (a load while the owner builds no table, as the product's
+    // built-in chain loads) has no name to find: the lookup waits for the table, whose building
+    // resolves every link again.
+    targetIndex = plugin != nullptr && plugin->GetParameterCount() > 0 ? plugin->ResolveParameterName(targetName) : -1;
     return true;
 }
 
