@@ -279,6 +279,18 @@ void ShowPresetsPopup(std::unique_ptr<YPresetsPopup>& slot, YControl* box, YAudi
             slot->CloseWindow(0);
         slot.reset();
         slot = std::make_unique<YPresetsPopup>(box, plugin, definition, id);
+        // It opens under the box that opened it: the box's place in its window, moved by the
+        // window's place on the screen (where the pointer is on both).
+        if (box != nullptr)
+        {
+            slot->SetFlag(control_flags::kMoveToScreenCenter, false);
+            slot->SetFlag(control_flags::kSaveWindowPos, false);
+            slot->ComputeSizes();
+            const YPoint screen = box->GetScreenCursorPos();
+            const YPoint inWindow = box->GetCursorPos();
+            slot->MoveWindowOnScreen(YPoint{screen.x - inWindow.x + box->windowOrigin.x,
+                                            screen.y - inWindow.y + box->windowOrigin.y + box->size.height});
+        }
         slot->ShowWindow();
     }
     catch (const YException& error)

@@ -635,7 +635,12 @@ void SetNativeWindowSizeHints(NativeWindow window, int32_t minWidth, int32_t min
     Display* display = XDisplayGlobals().display;
     if (display == nullptr)
         return;
+    // The position the window asked for stays; the limits are replaced.
     XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, Window(window), &hints, &supplied) == 0)
+        hints = XSizeHints{};
+    hints.flags &= USPosition | PPosition;
     if (minWidth > 0 || minHeight > 0)
     {
         hints.flags |= PMinSize;
@@ -805,6 +810,11 @@ bool PollWindowEvent(WindowEvent& event)
             return true;
         case EnterNotify:
         case LeaveNotify:
+            // The crossings a pointer grab or its end makes (the capture of a press, a popup's
+            // grab) are no move of the pointer: a control that lost its press by one would never
+            // see the release that ends its capture.
+            if (x.xcrossing.mode != NotifyNormal)
+                continue;
             event.kind = x.type == EnterNotify ? WindowEventKind::Enter : WindowEventKind::Leave;
             event.x = x.xcrossing.x;
             event.y = x.xcrossing.y;

@@ -22,6 +22,19 @@ struct NativeWindowHints
     bool acceptsFiles = false; // XdndAware, version 5
 };
 void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints);
+
+// What a window that another window opened (a menu, a popup, a dialog) tells the window manager
+// before it is mapped: its type (_NET_WM_WINDOW_TYPE), the top-level window it belongs to
+// (WM_TRANSIENT_FOR, 0: none), override-redirect for menus, and its present position as the
+// position it asks for (WM_NORMAL_HINTS with USPosition and PPosition; the size limits stay).
+enum class NativeWindowType : int32_t
+{
+    Normal,
+    Dialog,
+    PopupMenu,
+};
+void SetNativeWindowRole(NativeWindow window, NativeWindowType type, NativeWindow transientFor,
+                         bool overrideRedirect);
 void SetNativeWindowTitle(NativeWindow window, const std::string& title);
 
 // Whether the window is mapped and all its ancestors are (IsViewable).
