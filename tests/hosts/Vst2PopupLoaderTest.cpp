@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -380,6 +383,44 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
         if (HasFatalFailure())
             return;
     }
+}
+
+// While a dialog waits for the user, the host's GUI thread (running the dialog's loop inside its
+// idle call) sleeps on the X connection and the timers: over a second it takes a small part of a
+// core, not the half a polling loop took.
+TEST_F(Vst2PopupLoaderTest, AnOpenDialogLeavesTheHostsGuiThreadAsleep)
+{
+    const pthread_t gui = pthread_self();
+    clockid_t clock = 0;
+    ASSERT_EQ(pthread_getcpuclockid(gui, &clock), 0);
+    const auto cpuSeconds = [clock] {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return double(now.tv_sec) + now.tv_nsec * 1e-9;
+    };
+    // The second time: the end of the first dialog's loop leaves a wake-up behind.
+    std::vector<double> used;
+    Play([&](User& user) {
+        for (int time = 0; time < 2; ++time)
+        {
+            const auto before = test::TopLevelWindows(user.display);
+            user.MoveTo(At(242 + 82, 338 + 78 + 20 * time));
+            user.Click(1);
+            user.Click(1);
+            const Shown entry = user.WaitForNew(before);
+            ASSERT_NE(entry.window, Window(0));
+            User::Pause(300);
+            const double start = cpuSeconds();
+            User::Pause(1000);
+            used.push_back(cpuSeconds() - start);
+            user.Key(XK_Escape);
+            ASSERT_TRUE(user.WaitUntilGone(entry.window));
+            User::Pause(700);
+        }
+    });
+    ASSERT_EQ(used.size(), 2u);
+    for (const double seconds : used)
+        EXPECT_LT(seconds, 0.15) << "CPU seconds of the GUI thread over one second";
 }
 
 } // namespace vst2_popup_loader_test

@@ -447,6 +447,13 @@ bool WaitForGuiWork(int32_t timeoutMilliseconds)
         return false;
     if (XPending(state.display) > 0)
         return true;
+    // The wake descriptor counts every post; tasks taken one by one leave it readable, which
+    // would end every wait at once. It is cleared here while no task waits; a task posted after
+    // the look below writes it again.
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(state.wakeDescriptor, &count, sizeof count);
+    if (HasPostedTasks())
+        return true;
     pollfd descriptors[2] = {{ConnectionNumber(state.display), POLLIN, 0}, {state.wakeDescriptor, POLLIN, 0}};
     return poll(descriptors, 2, timeoutMilliseconds) > 0;
 }
