@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <atomic>
@@ -421,6 +423,73 @@ TEST_F(Vst2PopupLoaderTest, AnOpenDialogLeavesTheHostsGuiThreadAsleep)
     ASSERT_EQ(used.size(), 2u);
     for (const double seconds : used)
         EXPECT_LT(seconds, 0.15) << "CPU seconds of the GUI thread over one second";
+}
+
+// The host's X error handler, counting the errors of its own connection.
+std::atomic<int> hostErrors{0};
+int CountHostError(Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+
+// One BadWindow error of the host's own requests, reported through its handler.
+void MakeHostError(Display* display)
+{
+    XMapWindow(display, Window(0x7FFFFFF0));
+    XSync(display, False);
+}
+
+// The host's X errors reach the host's own handler while the editor is open and after the object
+// is unloaded again (where a handler left behind in the unloaded object would crash the host).
+// Run in a child process of its own, so that such a crash fails the test and not the run, and so
+// that the object is loaded and unloaded there alone.
+TEST(Vst2PopupLoaderHostTest, TheHostsXErrorsReachItsOwnHandlerWhileLoadedAndAfterTheUnload)
+{
+    if (kProductPath[0] == '\0' || !std::filesystem::exists(kProductPath))
+        GTEST_SKIP() << "the shipped VST2 object was not built";
+    test::ProvideSystemFonts();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            _exit(20);
+        XSetErrorHandler(CountHostError);
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 1200, 800, 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        int whileLoaded = -1;
+        {
+            test::Vst2LoadedObject object{kProductPath};
+            if (object.entry == nullptr)
+                _exit(21);
+            Vst2TestHost host;
+            if (host.Open(object.entry) == nullptr)
+                _exit(22);
+            host.Start(48000.0f, 256);
+            if (host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(window)) != 1)
+                _exit(23);
+            for (int i = 0; i < 20; ++i)
+            {
+                host.Dispatch(vst2::kEffEditIdle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            MakeHostError(display);
+            whileLoaded = hostErrors.load();
+            host.Dispatch(vst2::kEffEditClose);
+            host.Close();
+        }
+        MakeHostError(display);
+        const int afterUnload = hostErrors.load();
+        XCloseDisplay(display);
+        _exit(whileLoaded == 1 && afterUnload == 2 ? 0 : 30 + whileLoaded * 3 + afterUnload);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host died by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "30 + 3 x errors while loaded + errors after the unload";
 }
 
 } // namespace vst2_popup_loader_test

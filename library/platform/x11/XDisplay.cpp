@@ -95,9 +95,24 @@ std::deque<std::function<void()>>& XDisplayTasks()
     return tasks;
 }
 
-// Errors of single requests (a window id that went away, a failed SHM attach) must not end the
-// process as Xlib's default handler does.
-int XDisplayIgnoreError(Display*, XErrorEvent*) { return 0; }
+// The handler that was in place when the connection opened (the host's or Xlib's default).
+XErrorHandler& XDisplayPreviousErrorHandler()
+{
+    static XErrorHandler previous = nullptr;
+    return previous;
+}
+
+// Errors of single requests of our connection (a window id that went away, a failed SHM attach)
+// must not end the process as Xlib's default handler does; the errors of the host's connections
+// go on to the handler that was there before, which gets the process back when the connection
+// closes.
+int XDisplayHandleError(Display* display, XErrorEvent* error)
+{
+    if (display == XDisplayGlobals().display)
+        return 0;
+    const XErrorHandler previous = XDisplayPreviousErrorHandler();
+    return previous != nullptr ? previous(display, error) : 0;
+}
 
 char16_t XDisplayCharacterOfKeySym(KeySym keySym)
 {
@@ -348,7 +363,7 @@ bool AcquireDisplay(std::string* error)
             *error = "could not create the GUI thread's wake descriptor";
         return false;
     }
-    XSetErrorHandler(XDisplayIgnoreError);
+    XDisplayPreviousErrorHandler() = XSetErrorHandler(XDisplayHandleError);
     state.display = display;
     state.references = 1;
     state.wakeDescriptor = wake;
@@ -368,6 +383,12 @@ void ReleaseDisplay() noexcept
     XCloseDisplay(state.display);
     close(state.wakeDescriptor);
     state = XDisplayState();
+    // The process's handler goes back as it was; one installed over ours after it stays (and
+    // still reaches the previous one through ours while this module is loaded).
+    const XErrorHandler current = XSetErrorHandler(XDisplayPreviousErrorHandler());
+    if (current != XDisplayHandleError)
+        XSetErrorHandler(current);
+    XDisplayPreviousErrorHandler() = nullptr;
 }
 
 bool IsDisplayOpen() noexcept { return XDisplayGlobals().display != nullptr; }
