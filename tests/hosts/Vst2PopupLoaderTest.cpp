@@ -193,12 +193,17 @@ public:
     Display* display;
 };
 
+// The user reads windows that may go away meanwhile: its errors are its own to ignore, as a
+// host's toolkit does.
+int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
+
 // The shipped object loaded, opened, started and its editor shown in the host's window.
 class Vst2PopupLoaderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        previousErrorHandler = XSetErrorHandler(IgnoreUserError);
         if (kProductPath[0] == '\0' || !std::filesystem::exists(kProductPath))
             GTEST_SKIP() << "the shipped VST2 object was not built";
         ASSERT_NE(parent.display, nullptr) << "this test needs an X display";
@@ -225,6 +230,7 @@ protected:
             host.Dispatch(vst2::kEffEditClose);
         if (object.entry != nullptr)
             host.Close();
+        XSetErrorHandler(previousErrorHandler);
     }
 
     void Idle()
@@ -260,6 +266,7 @@ protected:
         return parent.OnScreen(editor, int32_t(x * scale), int32_t(y * scale));
     }
 
+    XErrorHandler previousErrorHandler = nullptr;
     HostWindow parent;
     test::Vst2LoadedObject object{kProductPath};
     Vst2TestHost host;
