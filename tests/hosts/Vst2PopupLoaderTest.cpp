@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -392,6 +393,41 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
         if (HasFatalFailure())
             return;
     }
+}
+
+// The presets window gone behind the host's window comes to the front again at the next click
+// on the preset name; the click after that, with the window in view, closes it.
+TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAndTheOneAfterClosesIt)
+{
+    const auto presetName = At(880 + 128, 8 + 20);
+    Play([&](User& user) {
+        const auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(presetName);
+        user.Click(1);
+        const Shown presets = user.WaitForNew(before);
+        ASSERT_NE(presets.window, Window(0));
+        User::Pause(300);
+        // The host's window goes over it.
+        XRaiseWindow(user.display, parent.window);
+        XSync(user.display, False);
+        const auto onTop = [&] {
+            const std::vector<Window> stack = test::TopLevelWindows(user.display);
+            const auto host = std::find(stack.begin(), stack.end(), parent.window);
+            const auto shown = std::find(stack.begin(), stack.end(), presets.window);
+            return shown != stack.end() && host != stack.end() && shown > host;
+        };
+        ASSERT_FALSE(onTop());
+        User::Pause(300);
+        user.Click(1);
+        User::Pause(300);
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(user.display, presets.window, &attributes), 0) << "the click closed it";
+        EXPECT_EQ(attributes.map_state, IsViewable);
+        EXPECT_TRUE(onTop());
+        User::Pause(300);
+        user.Click(1);
+        EXPECT_TRUE(user.WaitUntilGone(presets.window));
+    });
 }
 
 // While a dialog waits for the user, the host's GUI thread (running the dialog's loop inside its

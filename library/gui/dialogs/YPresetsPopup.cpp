@@ -8,6 +8,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/YListBox.h"
+#include "gui/windows/YX11WindowSystem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"
@@ -271,6 +272,14 @@ void ShowPresetsPopup(std::unique_ptr<YPresetsPopup>& slot, YControl* box, YAudi
     {
         if (slot != nullptr && slot->IsShownWithSize())
         {
+            // A window the user cannot see (gone behind the host's window) comes to the front;
+            // one in plain view closes.
+            auto* system = dynamic_cast<YX11WindowSystem*>(YControl::GetWindowSystem());
+            if (system != nullptr && system->IsCovered(slot.get()))
+            {
+                slot->BringToFront();
+                return;
+            }
             slot->CloseWindow(0);
             slot.reset();
             return;

@@ -336,6 +336,15 @@ bool YX11WindowSystem::IsVisible(YControl* control)
     return p::IsNativeWindowViewable(record->windowHandle);
 }
 
+bool YX11WindowSystem::IsCovered(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return false;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    return p::IsNativeWindowCovered(record->windowHandle);
+}
+
 void YX11WindowSystem::UpdateTitle(YControl* control)
 {
     if (YX11NativeWindow* record = Record(control))

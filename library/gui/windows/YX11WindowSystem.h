@@ -113,6 +113,9 @@ public:
     bool SetPointerPosition(YControl* control, YPoint point) override;
     void GetInputFlags(uint8_t& flags) override;
 
+    // Whether another window lies over part of the control's shown window.
+    bool IsCovered(YControl* control);
+
     // --- The loops' parts --------------------------------------------------------------------
     // How many messages the last ProcessPendingMessages dispatched.
     int32_t GetLastPumpCount() const noexcept { return lastPumpCount; }

@@ -240,6 +240,42 @@ NativeWindow GetTopLevelAncestor(NativeWindow window)
     return current;
 }
 
+bool IsNativeWindowCovered(NativeWindow window)
+{
+    Display* display = WindowControlDisplay();
+    const Window top = Window(GetTopLevelAncestor(window));
+    if (display == nullptr || top == 0)
+        return false;
+    XWindowAttributes own{};
+    if (XGetWindowAttributes(display, top, &own) == 0 || own.map_state != IsViewable)
+        return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return false;
+    // The children come bottom first: the ones after ours lie above it.
+    bool covered = false;
+    bool above = false;
+    for (unsigned int i = 0; i < count && !covered; ++i)
+    {
+        if (children[i] == top)
+        {
+            above = true;
+            continue;
+        }
+        XWindowAttributes other{};
+        if (!above || XGetWindowAttributes(display, children[i], &other) == 0 || other.map_state != IsViewable ||
+            other.c_class != InputOutput)
+            continue;
+        covered = other.x < own.x + own.width && own.x < other.x + other.width && other.y < own.y + own.height &&
+                  own.y < other.y + other.height;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return covered;
+}
+
 bool GrabNativePointer(NativeWindow window)
 {
     Display* display = WindowControlDisplay();

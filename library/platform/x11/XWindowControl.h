@@ -49,6 +49,9 @@ bool GetNativeWindowGeometry(NativeWindow window, int32_t& x, int32_t& y, int32_
 void RaiseNativeWindow(NativeWindow window, bool takeFocus);
 // The top-level window that holds the keyboard focus (0 for none or the root).
 NativeWindow GetFocusedNativeWindow();
+// Whether a viewable top-level window above the window's own (in the stacking order) overlaps
+// it, so that the user cannot see all of it.
+bool IsNativeWindowCovered(NativeWindow window);
 // The outermost ancestor below the root window (the window itself when it is top-level); 0 when
 // it cannot be asked.
 NativeWindow GetTopLevelAncestor(NativeWindow window);
