@@ -260,6 +260,35 @@ protected:
         for (int i = 0; i < 5; ++i)
             Idle();
     }
+    // Resizes the editor through the row of its settings menu (the sizes come first, rows of one
+    // height: the eighth row's middle lies at 39% of the menu's height) and waits for it.
+    bool ChooseSize(int32_t row)
+    {
+        const size_t asked = host.sizeRequests.size();
+        const auto background = At(100, 600);
+        Play([&](User& user) {
+            const auto before = test::TopLevelWindows(user.display);
+            user.MoveTo(background);
+            user.Click(3);
+            const Shown menu = user.WaitForNew(before);
+            if (menu.window == 0)
+                return;
+            User::Pause(200);
+            user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39 * (row + 0.5) / 7.5)});
+            user.Click(1);
+            user.WaitUntilGone(menu.window);
+        });
+        if (host.sizeRequests.size() == asked)
+            return false;
+        width = host.sizeRequests.back().first;
+        height = host.sizeRequests.back().second;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Idle();
+        for (int i = 0; i < 10; ++i)
+            Idle();
+        return editor != 0;
+    }
     // A point of the editor given in the background's design pixels, on the screen.
     std::pair<int32_t, int32_t> At(double x, double y)
     {
@@ -267,6 +296,9 @@ protected:
         return parent.OnScreen(editor, int32_t(x * scale), int32_t(y * scale));
     }
 
+    // The editor saves its size when it closes (after TearDown): the next one opens at its
+    // first size again.
+    const test::EditorSizeForgetter forget;
     XErrorHandler previousErrorHandler = nullptr;
     HostWindow parent;
     test::Vst2LoadedObject object{kProductPath};
@@ -294,104 +326,112 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
 {
     const PopupCase cases[] = {
         {"knob menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU", true, true},
-        {"value entry", "_NET_WM_WINDOW_TYPE_POPUP_MENU", true, false},
+        {"value entry", "_NET_WM_WINDOW_TYPE_POPUP_MENU", true, true},
         {"presets window", "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
         {"file window", "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
     };
-    const auto knob = At(242 + 82, 338 + 78);
-    const auto presetName = At(880 + 128, 8 + 20);
-    const auto presetBoxBottom = At(880 + 128, 8 + 40).second;
-    const auto background = At(100, 600);
-    for (const PopupCase& popup : cases)
+    host.sizeWindowAnswer = 1;
+    // At the first size (100%), then at 50% and 150% (the settings menu's first and fourth rows).
+    for (const int32_t sizeRow : {-1, 0, 3})
     {
-        SCOPED_TRACE(popup.name);
-        const std::string name = popup.name;
-        std::atomic<bool> closed{false};
-        size_t gesturesAtClose = 0;
-        Play(
-            [&](User& user) {
-                auto before = test::TopLevelWindows(user.display);
-                std::pair<int32_t, int32_t> anchor;
-                if (name == "value entry" || name == "knob menu")
-                {
-                    user.MoveTo(knob);
-                    user.Click(name == "knob menu" ? 3 : 1);
-                    if (name == "value entry")
+        if (sizeRow >= 0)
+            ASSERT_TRUE(ChooseSize(sizeRow));
+        SCOPED_TRACE(testing::Message() << "editor " << width << " x " << height);
+        const auto knob = At(242 + 82, 338 + 78);
+        const auto presetName = At(880 + 128, 8 + 20);
+        const auto presetBoxBottom = At(880 + 128, 8 + 40).second;
+        const auto background = At(100, 600);
+        for (const PopupCase& popup : cases)
+        {
+            SCOPED_TRACE(popup.name);
+            const std::string name = popup.name;
+            std::atomic<bool> closed{false};
+            size_t gesturesAtClose = 0;
+            Play(
+                [&](User& user) {
+                    auto before = test::TopLevelWindows(user.display);
+                    std::pair<int32_t, int32_t> anchor;
+                    if (name == "value entry" || name == "knob menu")
+                    {
+                        user.MoveTo(knob);
+                        user.Click(name == "knob menu" ? 3 : 1);
+                        if (name == "value entry")
+                            user.Click(1);
+                        anchor = knob;
+                    }
+                    else if (name == "presets window")
+                    {
+                        user.MoveTo(presetName);
                         user.Click(1);
-                    anchor = knob;
-                }
-                else if (name == "presets window")
-                {
-                    user.MoveTo(presetName);
-                    user.Click(1);
-                    anchor = {presetName.first, presetBoxBottom};
-                }
-                else
-                {
-                    user.MoveTo(background);
-                    user.Click(3);
-                    const Shown menu = user.WaitForNew(before);
-                    ASSERT_NE(menu.window, Window(0));
+                        anchor = {presetName.first, presetBoxBottom};
+                    }
+                    else
+                    {
+                        user.MoveTo(background);
+                        user.Click(3);
+                        const Shown menu = user.WaitForNew(before);
+                        ASSERT_NE(menu.window, Window(0));
+                        User::Pause(200);
+                        // "Save screenshot", the eighth entry.
+                        user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39)});
+                        user.Click(1);
+                        ASSERT_TRUE(user.WaitUntilGone(menu.window));
+                        anchor = background;
+                    }
+                    const Shown shown = user.WaitForNew(before);
+                    ASSERT_NE(shown.window, Window(0)) << "nothing opened";
+                    EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
+                    if (popup.atPointer)
+                    {
+                        EXPECT_NEAR(shown.x, anchor.first, 2);
+                        EXPECT_NEAR(shown.y, anchor.second, 2);
+                    }
+                    else if (name != "file window")
+                    {
+                        // Over or under the point, not elsewhere on the screen.
+                        EXPECT_LE(shown.x, anchor.first);
+                        EXPECT_GE(shown.x + shown.width, anchor.first);
+                        EXPECT_NEAR(shown.y, anchor.second, shown.height);
+                    }
+                    const User::Hints hints = user.ReadHints(shown.window);
+                    EXPECT_EQ(hints.transientFor, parent.window);
+                    EXPECT_EQ(hints.type, popup.type);
+                    EXPECT_EQ(hints.overrideRedirect, popup.menu);
+                    EXPECT_TRUE(hints.positionAsked);
+                    EXPECT_TRUE(hints.focused);
+                    // Closed with the keyboard (the presets window by the box, as a second click).
+                    if (name == "presets window")
+                    {
+                        user.MoveTo(presetName);
+                        user.Click(1);
+                    }
+                    else
+                    {
+                        user.Key(XK_Escape);
+                    }
+                    ASSERT_TRUE(user.WaitUntilGone(shown.window));
                     User::Pause(200);
-                    // "Save screenshot", the eighth entry.
-                    user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39)});
-                    user.Click(1);
-                    ASSERT_TRUE(user.WaitUntilGone(menu.window));
-                    anchor = background;
-                }
-                const Shown shown = user.WaitForNew(before);
-                ASSERT_NE(shown.window, Window(0)) << "nothing opened";
-                EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
-                if (popup.atPointer)
-                {
-                    EXPECT_NEAR(shown.x, anchor.first, 2);
-                    EXPECT_NEAR(shown.y, anchor.second, 2);
-                }
-                else if (name != "file window")
-                {
-                    // Over or under the point, not elsewhere on the screen.
-                    EXPECT_LE(shown.x, anchor.first);
-                    EXPECT_GE(shown.x + shown.width, anchor.first);
-                    EXPECT_NEAR(shown.y, anchor.second, shown.height);
-                }
-                const User::Hints hints = user.ReadHints(shown.window);
-                EXPECT_EQ(hints.transientFor, parent.window);
-                EXPECT_EQ(hints.type, popup.type);
-                EXPECT_EQ(hints.overrideRedirect, popup.menu);
-                EXPECT_TRUE(hints.positionAsked);
-                EXPECT_TRUE(hints.focused);
-                // Closed with the keyboard (the presets window by the box, as a second click).
-                if (name == "presets window")
-                {
+                    closed = true;
+                    User::Pause(200);
+                    before = test::TopLevelWindows(user.display);
                     user.MoveTo(presetName);
                     user.Click(1);
-                }
-                else
-                {
-                    user.Key(XK_Escape);
-                }
-                ASSERT_TRUE(user.WaitUntilGone(shown.window));
-                User::Pause(200);
-                closed = true;
-                User::Pause(200);
-                before = test::TopLevelWindows(user.display);
-                user.MoveTo(presetName);
-                user.Click(1);
-                const Shown presets = user.WaitForNew(before);
-                EXPECT_NE(presets.window, Window(0)) << "the click on the preset name opened nothing";
-                if (presets.window != 0)
-                {
-                    user.Click(1);
-                    EXPECT_TRUE(user.WaitUntilGone(presets.window));
-                }
-            },
-            [&] {
-                if (closed && gesturesAtClose == 0)
-                    gesturesAtClose = host.gestures.size() + 1;
-            });
-        EXPECT_EQ(host.gestures.size() + 1, gesturesAtClose) << "a click after the popup reached a knob";
-        if (HasFatalFailure())
-            return;
+                    const Shown presets = user.WaitForNew(before);
+                    EXPECT_NE(presets.window, Window(0)) << "the click on the preset name opened nothing";
+                    if (presets.window != 0)
+                    {
+                        user.Click(1);
+                        EXPECT_TRUE(user.WaitUntilGone(presets.window));
+                    }
+                },
+                [&] {
+                    if (closed && gesturesAtClose == 0)
+                        gesturesAtClose = host.gestures.size() + 1;
+                });
+            EXPECT_EQ(host.gestures.size() + 1, gesturesAtClose) << "a click after the popup reached a knob";
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
