@@ -60,7 +60,9 @@ bench="$build/bench/corvale_bench"
 start_private_xvfb
 
 # The default editor drawn by the software drawer and by OpenGL (llvmpipe on the private Xvfb) at
-# window scales 1 and 2: PNG screenshots and the time of one full repaint each.
+# window scales 1 and 2: PNG screenshots and the time of one full repaint each; then its popups
+# and dialogs (knob menu, value entry, presets window, "Save screenshot" file window) as they open
+# over it, drawn by the software drawer.
 mkdir -p "$build/screenshots"
 "$build/tools/EditorScreenshots" "$build/screenshots" || echo "(not every editor screenshot could be written)"
 echo

@@ -1,12 +1,22 @@
 // Writes screenshots of the product's default editor, drawn by the software drawer and by
 // OpenGL, at window scales 1 and 2, as PNG files into the folder given, and prints the time of
-// one full repaint for each (the mean of a few after a first one). Needs an X display with
+// one full repaint for each (the mean of a few after a first one); then the editor's popups and
+// dialogs as they open over it (the first knob's context menu and value entry, the presets window,
+// the "Save screenshot" file window), drawn by the software drawer. Needs an X display with
 // OpenGL (run.sh starts a private Xvfb with Mesa's software rasterizer).
 //   EditorScreenshots FOLDER
 
 #include "SkinEditorBenchSupport.h"
 
 #include "core/YString.h"
+#include "gui/dialogs/YSystemFileDialog.h"
+#include "gui/skin/YSkinPresetBox.h"
+#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/YPopupMenu.h"
+#include "gui/windows/YGPUSettings.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindows.h"
+#include "module/YGuiTimer.h"
 #include "platform/MessageBox.h"
 
 #include <chrono>
@@ -28,6 +38,110 @@ double RepaintMilliseconds(const std::function<void()>& repaint)
     for (int k = 0; k < kRepeats; ++k)
         repaint();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRepeats;
+}
+
+// The first control of the type in the tree, depth first.
+template <typename Type>
+Type* FindFirst(YControl& control)
+{
+    if (auto* found = dynamic_cast<Type*>(&control))
+        return found;
+    for (YControl* child : control.GetChildren())
+        if (Type* found = FindFirst<Type>(*child))
+            return found;
+    return nullptr;
+}
+
+// The window opened last (the popup or dialog that just showed), or null when it is the editor.
+YControl* NewestWindow(YControl& editor)
+{
+    YWindows* hub = YWindows::Get();
+    if (hub == nullptr || hub->GetWindows().Count() == 0)
+        return nullptr;
+    YControl* newest = hub->GetWindows()[hub->GetWindows().Count() - 1];
+    return newest != &editor ? newest : nullptr;
+}
+
+bool SaveWindow(YControl* window, const std::string& path)
+{
+    if (window == nullptr || window->size.width < 1 || window->size.height < 1)
+        return false;
+    // Painted as the window shows it: through its own (software) drawer.
+    YNativeWindowSystem* system = YControl::GetWindowSystem();
+    YBitmap bitmap;
+    if (system == nullptr || !system->TakeScreenshot(window, bitmap))
+        return false;
+    bitmap.SavePNG(YString(path.c_str()));
+    std::printf("Popup, software drawer (%d x %d): %s\n", window->size.width, window->size.height, path.c_str());
+    return true;
+}
+
+// Runs once, a moment after it starts, from inside whatever loop runs the GUI's timers then (a
+// modal dialog's own).
+class OneShot final : public YGuiTimer
+{
+public:
+    explicit OneShot(std::function<void()> task) : task(std::move(task)) { StartTimer(300); }
+    void OnTimer() override
+    {
+        StopTimer();
+        task();
+    }
+
+private:
+    std::function<void()> task;
+};
+
+// Opens a modal popup with open (which returns when it ends) and, once it shows, saves it and
+// cancels it.
+bool SaveModal(YControl& editor, const std::string& path, const std::function<void()>& open)
+{
+    bool saved = false;
+    OneShot shot([&] {
+        YControl* shown = NewestWindow(editor);
+        saved = SaveWindow(shown, path);
+        if (shown != nullptr)
+            shown->CloseWindow(2);
+    });
+    open();
+    return saved;
+}
+
+int SavePopups(YSkinEditor& editor, const std::string& folder)
+{
+    int failures = 0;
+    // The first knob: its face's middle lies at (324, 416) of the background.
+    const double scale = double(editor.size.width) / editor.GetDesignSize().width;
+    YControl* under = editor.FindDeepestChildAt(YPoint{int32_t(324 * scale), int32_t(416 * scale)}, true);
+    YSkinValueControl* knob = nullptr;
+    for (YControl* control = under; control != nullptr && knob == nullptr; control = control->GetParent())
+        knob = dynamic_cast<YSkinValueControl*>(control);
+    if (knob != nullptr)
+    {
+        knob->ShowContextMenu(YPoint{knob->size.width / 2, knob->size.height / 2});
+        YPopupMenu* menu = knob->GetLastMenu();
+        failures += SaveWindow(menu, folder + "/popup-knob-menu.png") ? 0 : 1;
+        if (menu != nullptr)
+            menu->CloseWindow(2);
+        failures += SaveModal(editor, folder + "/popup-value-entry.png", [&] { knob->EnterValueAsText(false); }) ? 0 : 1;
+    }
+    else
+        ++failures;
+    if (auto* box = FindFirst<YSkinPresetBox>(editor))
+    {
+        box->OnClick(0);
+        YControl* presets = NewestWindow(editor);
+        failures += SaveWindow(presets, folder + "/popup-presets.png") ? 0 : 1;
+        // A second click closes it.
+        box->OnClick(0);
+    }
+    else
+        ++failures;
+    failures += SaveModal(editor, folder + "/popup-save-screenshot.png", [&] {
+        YString path;
+        ShowSystemFileDialog(path, &editor, 1, YString("Save screenshot"), nullptr);
+    }) ? 0 : 1;
+    return failures;
 }
 
 } // namespace
@@ -78,5 +192,9 @@ int main(int argc, char** argv)
         std::printf("Editor repaint, OpenGL,          %dx (%d x %d): %8.2f ms  %s\n", scale, size.width, size.height,
                     glTime, glPath.c_str());
     }
+    rig.SetWindowScale(1);
+    // The popups' windows paint in software.
+    GetGPUSettings().enableOpenGL = 0;
+    failures += SavePopups(*rig.editor, folder);
     return failures == 0 ? 0 : 1;
 }

@@ -284,6 +284,7 @@ void YControl::HideWindow()
 {
     if (!HasFlag(control_flags::kNativeWindow))
         return;
+    const bool endsRun = HasFlag(control_flags::kModalLoop);
     SetFlag(control_flags::kModalLoop, false);
     if (IsTopLevelWindow() && HasFlag(control_flags::kAutoSaveState) &&
         !(HasFlag(control_flags::kSkipStateOnCancel) && modalResult >= 2))
@@ -297,6 +298,8 @@ void YControl::HideWindow()
         system->Hide(this);
     SetFlag(control_flags::kVisible, false);
     NotifyHidden();
+    if (endsRun && ownerWindow != nullptr && ownerWindow != this)
+        ownerWindow->ResetPointerState();
 }
 
 void YControl::PostClosedEvent()
@@ -311,6 +314,10 @@ void YControl::ShowAsModal(bool modeless)
     const bool closeWhenDeactivated = HasFlag(control_flags::kCloseWhenDeactivated);
     SetFlag(control_flags::kCloseWhenDeactivated, false);
     modalResult = 0;
+    // The mouse belongs to the popup now: the opener keeps no capture (a pointer grab of its
+    // window would take the popup's clicks) and no press.
+    if (ownerWindow != nullptr && ownerWindow != this)
+        ownerWindow->ResetPointerState();
     try
     {
         ShowWindow();
@@ -334,6 +341,8 @@ int32_t YControl::ShowModal()
     SetFlag(control_flags::kModalLoop, false);
     SetFlag(control_flags::kShown, false);
     HideWindow();
+    if (ownerWindow != nullptr && ownerWindow != this)
+        ownerWindow->ResetPointerState();
     if (ownerWindow != nullptr)
     {
         ownerWindow->modalResult = 0;

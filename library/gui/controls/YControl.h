@@ -644,6 +644,11 @@ private:
     void AdaptPlasticSize(int32_t& width, int32_t& height);
     // Releases the mouse capture along the captured chain of the window.
     void ReleaseCaptureChain();
+    // The window hands the mouse to a modal popup it opened, or takes it back after one: the
+    // controls along its captured chain forget their pressed buttons, the capture is released and
+    // the hover is found again under the pointer, so that no control keeps a press whose release
+    // went to the popup.
+    void ResetPointerState();
     // The common start of both runs: the modal flags, the result reset and ShowWindow.
     void ShowAsModal(bool modeless);
     void NotifyNativeStyleChange();

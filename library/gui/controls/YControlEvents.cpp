@@ -147,6 +147,13 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
                     const bool transparent = HasFlag(cf::kMouseTransparent);
                     if (runHandler)
                         result = transparent ? 0 : ProcessEvent(event, false);
+                    // A release that finds its press forgotten (a leave while the pointer was
+                    // captured, a popup that took the focus) still ends the capture: else the
+                    // control would take every later press of the window.
+                    else if (kind >= YControlEvent::kLeftUp && kind <= YControlEvent::kMiddleUp && holdsCapture &&
+                             !HasFlag(cf::kLeftPressed) && !HasFlag(cf::kRightPressed) &&
+                             !HasFlag(cf::kMiddlePressed))
+                        ReleaseMouseCapture();
                     if (!passedDown && !transparent)
                         ApplyCursor(YPoint{event.position.x - windowOrigin.x, event.position.y - windowOrigin.y});
                 }

@@ -104,6 +104,24 @@ void YControl::ReleaseCaptureChain()
         system->CaptureMouse(window, false);
 }
 
+void YControl::ResetPointerState()
+{
+    if (window == nullptr)
+        return;
+    for (YControl* current = window; current != nullptr; current = current->capturedChild)
+    {
+        if (!current->HasFlag(cf::kLeftPressed) && !current->HasFlag(cf::kRightPressed) &&
+            !current->HasFlag(cf::kMiddlePressed))
+            continue;
+        current->SetFlag(cf::kLeftPressed, false);
+        current->SetFlag(cf::kRightPressed, false);
+        current->SetFlag(cf::kMiddlePressed, false);
+        current->RepaintOnStateChange();
+    }
+    ReleaseCaptureChain();
+    window->ClearHoverChain();
+}
+
 void YControl::NotifyNativeStyleChange()
 {
     if (YNativeWindowSystem* system = ActiveSystem())

@@ -8,6 +8,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/YListBox.h"
+#include "gui/windows/YX11WindowSystem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"
@@ -271,6 +272,14 @@ void ShowPresetsPopup(std::unique_ptr<YPresetsPopup>& slot, YControl* box, YAudi
     {
         if (slot != nullptr && slot->IsShownWithSize())
         {
+            // A window the user cannot see (gone behind the host's window) comes to the front;
+            // one in plain view closes.
+            auto* system = dynamic_cast<YX11WindowSystem*>(YControl::GetWindowSystem());
+            if (system != nullptr && system->IsCovered(slot.get()))
+            {
+                slot->BringToFront();
+                return;
+            }
             slot->CloseWindow(0);
             slot.reset();
             return;
@@ -279,6 +288,18 @@ void ShowPresetsPopup(std::unique_ptr<YPresetsPopup>& slot, YControl* box, YAudi
             slot->CloseWindow(0);
         slot.reset();
         slot = std::make_unique<YPresetsPopup>(box, plugin, definition, id);
+        // It opens under the box that opened it: the box's place in its window, moved by the
+        // window's place on the screen (where the pointer is on both).
+        if (box != nullptr)
+        {
+            slot->SetFlag(control_flags::kMoveToScreenCenter, false);
+            slot->SetFlag(control_flags::kSaveWindowPos, false);
+            slot->ComputeSizes();
+            const YPoint screen = box->GetScreenCursorPos();
+            const YPoint inWindow = box->GetCursorPos();
+            slot->MoveWindowOnScreen(YPoint{screen.x - inWindow.x + box->windowOrigin.x,
+                                            screen.y - inWindow.y + box->windowOrigin.y + box->size.height});
+        }
         slot->ShowWindow();
     }
     catch (const YException& error)

@@ -161,7 +161,8 @@ bool YValueControl::ResetToDefault(const YControlEvent& event)
     const uint8_t keys = uint8_t(event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey));
     if (keys != YControlEvent::kControlKey)
     {
-        ShowContextMenu(event.position);
+        // The event's point is the window's; the menu takes the control's.
+        ShowContextMenu(YPoint{event.position.x - windowOrigin.x, event.position.y - windowOrigin.y});
         return false;
     }
     RunGesture(kGestureBegin);

@@ -90,7 +90,7 @@ void YValueControl::ShowValueMenu()
         ValueEdited(GetValue()->SetStep(menu->chosenValue));
         RunGesture(kGestureEnd);
     });
-    menu->ShowPopup(ToWindowPoint(*this, dragState.anchor));
+    menu->ShowPopup(GetCursorPos());
 }
 
 void YValueControl::ShowContextMenu(YPoint point)

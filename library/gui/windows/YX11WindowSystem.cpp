@@ -336,6 +336,15 @@ bool YX11WindowSystem::IsVisible(YControl* control)
     return p::IsNativeWindowViewable(record->windowHandle);
 }
 
+bool YX11WindowSystem::IsCovered(YControl* control)
+{
+    YX11NativeWindow* record = Record(control);
+    if (record == nullptr)
+        return false;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    return p::IsNativeWindowCovered(record->windowHandle);
+}
+
 void YX11WindowSystem::UpdateTitle(YControl* control)
 {
     if (YX11NativeWindow* record = Record(control))
@@ -468,8 +477,35 @@ void YX11WindowSystem::Show(YControl* control)
         return;
     }
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    const bool owned = PresentAsOwned(*record, control);
     p::MapNativeWindow(window);
     p::SyncDisplay();
+    if (!owned)
+        return;
+    // A popup or dialog takes the keyboard at once; under a window manager it becomes viewable
+    // only when the manager maps it, and takes the focus at its first exposure then.
+    if (p::IsNativeWindowViewable(window))
+        p::RaiseNativeWindow(window, true);
+    else
+        record->focusWhenExposed = true;
+}
+
+bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YControl* control)
+{
+    YControl* const owner = control->ownerWindow;
+    YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
+    if (record.hosted || record.hostParent != 0 || ownerRecord == nullptr)
+        return false;
+    // It belongs to the top-level window that shows its owner: the host's window for an
+    // embedded editor.
+    const p::NativeWindow ownerTop = p::GetTopLevelAncestor(ownerRecord->hostParent != 0 ? ownerRecord->hostParent
+                                                                                          : ownerRecord->windowHandle);
+    // Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
+    // popup menus; everything else a dialog.
+    const bool menu = control->HasFlag(control_flags::kShownAsPopup) || control->controlType == kMenuControlType;
+    p::SetNativeWindowRole(record.windowHandle, menu ? p::NativeWindowType::PopupMenu : p::NativeWindowType::Dialog,
+                           ownerTop, menu);
+    return true;
 }
 
 void YX11WindowSystem::Hide(YControl* control)
@@ -665,8 +701,23 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
         return;
     if (record.openGL)
     {
+        // The driver learns a drawable's new size only at the swap: the first frame at a new
+        // size (the first of all, of a window sized after its context was made) may not reach
+        // the window, so one more follows it at once.
+        const bool resized = paintSize.width != record.glFrameWidth || paintSize.height != record.glFrameHeight;
+        record.glFrameWidth = paintSize.width;
+        record.glFrameHeight = paintSize.height;
+        if (resized)
+            record.Invalidate(0, 0, paintSize.width, paintSize.height);
         // Every frame is drawn whole.
         record.openGLDrawer.BeginFrame(paintSize.width, paintSize.height, 1.0, 1.0);
+        // A new or resized off-screen frame holds nothing of the last one: the whole window
+        // paints into it.
+        if (record.openGLDrawer.NeedsFullRepaint())
+        {
+            control->MarkAllDirty();
+            record.openGLDrawer.ClearFullRepaint();
+        }
         PaintWindowTree(control, record.openGLDrawer);
         record.openGLDrawer.EndFrame();
         return;
@@ -886,7 +937,10 @@ int32_t YX11WindowSystem::DispatchMouse(YX11NativeWindow& record, int32_t type, 
 {
     if (!IsMouseInputEnabled())
         return 0;
-    if (type != YControlEvent::kMouseMove && IsInsideClickSuppression())
+    // The suppression swallows presses; a release still reaches the control that took its
+    // press (the press that closed a popup), or that control would keep the capture.
+    const bool release = type >= YControlEvent::kLeftUp && type <= YControlEvent::kMiddleUp;
+    if (type != YControlEvent::kMouseMove && !release && IsInsideClickSuppression())
         return 1;
     YControlEvent input;
     input.target = record.control;
@@ -953,6 +1007,11 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
     if (record == nullptr)
         return;
     // An exposed area waits for the next paint even when the event is refused below.
+    if (event.kind == p::WindowEventKind::Exposed && record->focusWhenExposed)
+    {
+        record->focusWhenExposed = false;
+        p::RaiseNativeWindow(record->windowHandle, true);
+    }
     if (event.kind == p::WindowEventKind::Exposed)
         record->Invalidate(event.x, event.y, event.x + event.width, event.y + event.height);
     // The GUI lock for the whole event, as the timer's tick holds it for a whole tick; the check
@@ -1029,6 +1088,9 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
             control->MouseLeave();
         break;
     case p::WindowEventKind::Exposed:
+        // What the server lost must be drawn again, not only copied from the back buffer: a
+        // window painted while it was still unmapped (or never) holds nothing there yet.
+        control->AddDirtyRect(YRect{event.x, event.y, event.x + event.width - 1, event.y + event.height - 1});
         break;
     case p::WindowEventKind::Configure:
         if (event.width != record->configuredWidth || event.height != record->configuredHeight)

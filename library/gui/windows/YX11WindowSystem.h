@@ -36,6 +36,10 @@ public:
     unsigned long cursor = 0;
     // The last size the server configured, to tell a resize from a move.
     int32_t configuredWidth = 0, configuredHeight = 0;
+    // The size of the last OpenGL frame (0 x 0 before the first).
+    int32_t glFrameWidth = 0, glFrameHeight = 0;
+    // A popup or dialog shown under a window manager takes the focus when it is first exposed.
+    bool focusWhenExposed = false;
 
     bool HasInvalidArea() const noexcept { return invalidRight > invalidLeft && invalidBottom > invalidTop; }
     // Adds the area (exclusive corner) to the area to paint.
@@ -61,6 +65,8 @@ public:
     static constexpr int32_t kPaintAndTimerRun = 11;
     // The wheel delta of one notch.
     static constexpr int32_t kWheelNotch = 120;
+    // The frame kind of menu windows.
+    static constexpr int32_t kMenuControlType = 23;
 
     YX11WindowSystem();
     ~YX11WindowSystem() override;
@@ -107,6 +113,9 @@ public:
     bool SetPointerPosition(YControl* control, YPoint point) override;
     void GetInputFlags(uint8_t& flags) override;
 
+    // Whether another window lies over part of the control's shown window.
+    bool IsCovered(YControl* control);
+
     // --- The loops' parts --------------------------------------------------------------------
     // How many messages the last ProcessPendingMessages dispatched.
     int32_t GetLastPumpCount() const noexcept { return lastPumpCount; }
@@ -139,6 +148,9 @@ private:
     YX11NativeWindow* Record(YControl* control) const noexcept;
     YX11NativeWindow* TopRecord(YControl* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
+    // Gives a window that another window of ours owns (not embedded) the hints of a popup menu or
+    // dialog belonging to the owner's top-level window; answers whether it is such a window.
+    bool PresentAsOwned(YX11NativeWindow& record, YControl* control);
     void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
     void HandleButton(YX11NativeWindow& record, const platform::WindowEvent& event);
     void HandleKey(YX11NativeWindow& record, const platform::WindowEvent& event);

@@ -95,9 +95,24 @@ std::deque<std::function<void()>>& XDisplayTasks()
     return tasks;
 }
 
-// Errors of single requests (a window id that went away, a failed SHM attach) must not end the
-// process as Xlib's default handler does.
-int XDisplayIgnoreError(Display*, XErrorEvent*) { return 0; }
+// The handler that was in place when the connection opened (the host's or Xlib's default).
+XErrorHandler& XDisplayPreviousErrorHandler()
+{
+    static XErrorHandler previous = nullptr;
+    return previous;
+}
+
+// Errors of single requests of our connection (a window id that went away, a failed SHM attach)
+// must not end the process as Xlib's default handler does; the errors of the host's connections
+// go on to the handler that was there before, which gets the process back when the connection
+// closes.
+int XDisplayHandleError(Display* display, XErrorEvent* error)
+{
+    if (display == XDisplayGlobals().display)
+        return 0;
+    const XErrorHandler previous = XDisplayPreviousErrorHandler();
+    return previous != nullptr ? previous(display, error) : 0;
+}
 
 char16_t XDisplayCharacterOfKeySym(KeySym keySym)
 {
@@ -348,7 +363,7 @@ bool AcquireDisplay(std::string* error)
             *error = "could not create the GUI thread's wake descriptor";
         return false;
     }
-    XSetErrorHandler(XDisplayIgnoreError);
+    XDisplayPreviousErrorHandler() = XSetErrorHandler(XDisplayHandleError);
     state.display = display;
     state.references = 1;
     state.wakeDescriptor = wake;
@@ -368,6 +383,12 @@ void ReleaseDisplay() noexcept
     XCloseDisplay(state.display);
     close(state.wakeDescriptor);
     state = XDisplayState();
+    // The process's handler goes back as it was; one installed over ours after it stays (and
+    // still reaches the previous one through ours while this module is loaded).
+    const XErrorHandler current = XSetErrorHandler(XDisplayPreviousErrorHandler());
+    if (current != XDisplayHandleError)
+        XSetErrorHandler(current);
+    XDisplayPreviousErrorHandler() = nullptr;
 }
 
 bool IsDisplayOpen() noexcept { return XDisplayGlobals().display != nullptr; }
@@ -446,6 +467,13 @@ bool WaitForGuiWork(int32_t timeoutMilliseconds)
     if (state.display == nullptr)
         return false;
     if (XPending(state.display) > 0)
+        return true;
+    // The wake descriptor counts every post; tasks taken one by one leave it readable, which
+    // would end every wait at once. It is cleared here while no task waits; a task posted after
+    // the look below writes it again.
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(state.wakeDescriptor, &count, sizeof count);
+    if (HasPostedTasks())
         return true;
     pollfd descriptors[2] = {{ConnectionNumber(state.display), POLLIN, 0}, {state.wakeDescriptor, POLLIN, 0}};
     return poll(descriptors, 2, timeoutMilliseconds) > 0;
@@ -635,7 +663,12 @@ void SetNativeWindowSizeHints(NativeWindow window, int32_t minWidth, int32_t min
     Display* display = XDisplayGlobals().display;
     if (display == nullptr)
         return;
+    // The position the window asked for stays; the limits are replaced.
     XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, Window(window), &hints, &supplied) == 0)
+        hints = XSizeHints{};
+    hints.flags &= USPosition | PPosition;
     if (minWidth > 0 || minHeight > 0)
     {
         hints.flags |= PMinSize;
@@ -805,6 +838,11 @@ bool PollWindowEvent(WindowEvent& event)
             return true;
         case EnterNotify:
         case LeaveNotify:
+            // The crossings a pointer grab or its end makes (the capture of a press, a popup's
+            // grab) are no move of the pointer: a control that lost its press by one would never
+            // see the release that ends its capture.
+            if (x.xcrossing.mode != NotifyNormal)
+                continue;
             event.kind = x.type == EnterNotify ? WindowEventKind::Enter : WindowEventKind::Leave;
             event.x = x.xcrossing.x;
             event.y = x.xcrossing.y;

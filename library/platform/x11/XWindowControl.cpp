@@ -85,6 +85,44 @@ void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints)
     XFlush(display);
 }
 
+void SetNativeWindowRole(NativeWindow window, NativeWindowType type, NativeWindow transientFor,
+                         bool overrideRedirect)
+{
+    Display* display = WindowControlDisplay();
+    if (display == nullptr || window == 0)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = overrideRedirect ? True : False;
+    XChangeWindowAttributes(display, Window(window), CWOverrideRedirect, &attributes);
+    const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const char* typeName = type == NativeWindowType::PopupMenu ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+                           : type == NativeWindowType::Dialog  ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                               : "_NET_WM_WINDOW_TYPE_NORMAL";
+    Atom value = XInternAtom(display, typeName, False);
+    XChangeProperty(display, Window(window), windowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+    if (transientFor != 0)
+        XSetTransientForHint(display, Window(window), Window(transientFor));
+    else
+        XDeleteProperty(display, Window(window), XA_WM_TRANSIENT_FOR);
+    // The window manager places a window where its hints say only when they carry a position.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, Window(window), &root, &x, &y, &width, &height, &border, &depth) != 0)
+    {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display, Window(window), &hints, &supplied) == 0)
+            hints = XSizeHints{};
+        hints.flags |= USPosition | PPosition;
+        hints.x = x;
+        hints.y = y;
+        XSetWMNormalHints(display, Window(window), &hints);
+    }
+    XFlush(display);
+}
+
 void SetNativeWindowTitle(NativeWindow window, const std::string& title)
 {
     Display* display = WindowControlDisplay();
@@ -200,6 +238,42 @@ NativeWindow GetTopLevelAncestor(NativeWindow window)
         current = parent;
     }
     return current;
+}
+
+bool IsNativeWindowCovered(NativeWindow window)
+{
+    Display* display = WindowControlDisplay();
+    const Window top = Window(GetTopLevelAncestor(window));
+    if (display == nullptr || top == 0)
+        return false;
+    XWindowAttributes own{};
+    if (XGetWindowAttributes(display, top, &own) == 0 || own.map_state != IsViewable)
+        return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return false;
+    // The children come bottom first: the ones after ours lie above it.
+    bool covered = false;
+    bool above = false;
+    for (unsigned int i = 0; i < count && !covered; ++i)
+    {
+        if (children[i] == top)
+        {
+            above = true;
+            continue;
+        }
+        XWindowAttributes other{};
+        if (!above || XGetWindowAttributes(display, children[i], &other) == 0 || other.map_state != IsViewable ||
+            other.c_class != InputOutput)
+            continue;
+        covered = other.x < own.x + own.width && own.x < other.x + other.width && other.y < own.y + own.height &&
+                  own.y < other.y + other.height;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return covered;
 }
 
 bool GrabNativePointer(NativeWindow window)

@@ -22,6 +22,19 @@ struct NativeWindowHints
     bool acceptsFiles = false; // XdndAware, version 5
 };
 void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints);
+
+// What a window that another window opened (a menu, a popup, a dialog) tells the window manager
+// before it is mapped: its type (_NET_WM_WINDOW_TYPE), the top-level window it belongs to
+// (WM_TRANSIENT_FOR, 0: none), override-redirect for menus, and its present position as the
+// position it asks for (WM_NORMAL_HINTS with USPosition and PPosition; the size limits stay).
+enum class NativeWindowType : int32_t
+{
+    Normal,
+    Dialog,
+    PopupMenu,
+};
+void SetNativeWindowRole(NativeWindow window, NativeWindowType type, NativeWindow transientFor,
+                         bool overrideRedirect);
 void SetNativeWindowTitle(NativeWindow window, const std::string& title);
 
 // Whether the window is mapped and all its ancestors are (IsViewable).
@@ -36,6 +49,9 @@ bool GetNativeWindowGeometry(NativeWindow window, int32_t& x, int32_t& y, int32_
 void RaiseNativeWindow(NativeWindow window, bool takeFocus);
 // The top-level window that holds the keyboard focus (0 for none or the root).
 NativeWindow GetFocusedNativeWindow();
+// Whether a viewable top-level window above the window's own (in the stacking order) overlaps
+// it, so that the user cannot see all of it.
+bool IsNativeWindowCovered(NativeWindow window);
 // The outermost ancestor below the root window (the window itself when it is top-level); 0 when
 // it cannot be asked.
 NativeWindow GetTopLevelAncestor(NativeWindow window);
