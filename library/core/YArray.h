@@ -433,15 +433,22 @@ public:
         return true;
     }
 
-    // Sets the storage to exactly c elements (never below the count); 0 frees it.
+    // Sets the storage to exactly c elements, keeping the first min(count, c); the elements
+    // beyond c are destroyed and the count becomes c. 0 frees the storage; a capacity the inline
+    // area holds moves the elements there and frees the heap block.
     void SetCapacity(int32_t c)
     {
-        if (c < count)
-            c = count;
-        if (c == capacity)
-            return;
+        if (c < 0)
+            c = 0;
         if (c > kMaxCount)
             throw std::bad_alloc();
+        if (c < count)
+        {
+            DestroyRange(c, count);
+            count = c;
+        }
+        if (c == capacity)
+            return;
         if (c == 0)
         {
             if (capacity > N)
@@ -821,7 +828,13 @@ public:
         pointers.SetCount(n);
     }
 
-    void SetCapacity(int32_t c) { pointers.SetCapacity(c); }
+    // Below the count, the objects of the slots beyond c are deleted first.
+    void SetCapacity(int32_t c)
+    {
+        if (c < pointers.Count())
+            SetCount(c);
+        pointers.SetCapacity(c);
+    }
 
     // Empties the array, deleting the objects unless keep is true; with free the storage goes.
     void Clear(bool keep = false, bool free = true)

@@ -42,7 +42,7 @@ int CompareFileEntryOrder(bool leftFolder, const YString& leftName, bool rightFo
 {
     if (leftFolder != rightFolder)
         return leftFolder ? 1 : -1;
-    return CompareNatural(leftName, rightName);
+    return CompareNaturalRuns(leftName, rightName);
 }
 
 } // namespace corvale

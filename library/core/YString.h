@@ -534,6 +534,9 @@ int32_t CompareNatural_WW(const char16_t* first, const char16_t* second, int32_t
 int32_t CompareNoCase(const YTextRef& first, const YTextRef& second) noexcept;
 int32_t CompareNoAccent(const YTextRef& first, const YTextRef& second) noexcept;
 int32_t CompareNatural(const YString& first, const YString& second) noexcept;
+// The order of file and folder names in lists: every run of digits compares by its value, other
+// characters case- and accent-insensitively (File1, file2, file10); -1, 0 or 1.
+int32_t CompareNaturalRuns(const YString& first, const YString& second) noexcept;
 
 // The decimal number at the start of a stored text: an optional "-", then digits up to the first
 // other character, saturating at 2147483647 (and its negative); no digits give 0.

@@ -260,6 +260,48 @@ int32_t CompareNatural(const YString& first, const YString& second) noexcept
     return b.wide ? CompareNatural_AW(a.GetBytes(), b.GetUnits()) : CompareNatural_AA(a.GetBytes(), b.GetBytes());
 }
 
+int32_t CompareNaturalRuns(const YString& first, const YString& second) noexcept
+{
+    const auto isDigit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
+    const int32_t firstLength = first.GetLength();
+    const int32_t secondLength = second.GetLength();
+    int32_t i = 0;
+    int32_t k = 0;
+    while (i < firstLength && k < secondLength)
+    {
+        if (isDigit(first[i]) && isDigit(second[k]))
+        {
+            // Runs of any length compare by value: leading zeros skipped, then the longer run
+            // is the larger number, then the first differing digit decides.
+            while (i < firstLength && first[i] == u'0')
+                ++i;
+            while (k < secondLength && second[k] == u'0')
+                ++k;
+            int32_t firstEnd = i;
+            int32_t secondEnd = k;
+            while (firstEnd < firstLength && isDigit(first[firstEnd]))
+                ++firstEnd;
+            while (secondEnd < secondLength && isDigit(second[secondEnd]))
+                ++secondEnd;
+            if (firstEnd - i != secondEnd - k)
+                return firstEnd - i < secondEnd - k ? -1 : 1;
+            for (; i < firstEnd; ++i, ++k)
+                if (first[i] != second[k])
+                    return first[i] < second[k] ? -1 : 1;
+            continue;
+        }
+        const uint32_t a = FoldNoCase::Apply(first[i]);
+        const uint32_t b = FoldNoCase::Apply(second[k]);
+        if (a != b)
+            return a < b ? -1 : 1;
+        ++i;
+        ++k;
+    }
+    if (i < firstLength)
+        return 1;
+    return k < secondLength ? -1 : 0;
+}
+
 namespace
 {
 

@@ -107,6 +107,26 @@ YSpectrumAnalyzer::YSpectrumAnalyzer()
         display.reset(factory(*this));
 }
 
+YSpectrumAnalyzerDisplay* YSpectrumAnalyzer::EnsureDisplay()
+{
+    if (display != nullptr)
+        return display.get();
+    const YSpectrumAnalyzerDisplayFactory factory = GetSpectrumAnalyzerDisplayFactory();
+    if (factory == nullptr)
+        return nullptr;
+    YScopedLock external(ExternalLock, true, true);
+    if (display == nullptr)
+    {
+        display.reset(factory(*this));
+        if (display != nullptr)
+        {
+            display->UpdateVisibility(CurveVisible, SonogramVisible, ComparisonVisible);
+            display->UpdateChannels();
+        }
+    }
+    return display.get();
+}
+
 YSpectrumAnalyzer::~YSpectrumAnalyzer()
 {
     // The display's items read this analyzer until they go.

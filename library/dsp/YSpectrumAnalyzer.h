@@ -155,6 +155,11 @@ public:
 
     YSpectrumSource& GetSource(int32_t index) noexcept { return Sources[index]; }
     YSpectrumAnalyzerDisplay* GetDisplay() const noexcept { return display.get(); }
+    // The display part, made from the installed factory when the analyzer has none yet (it was
+    // made before the GUI installed the factory, as the reverb's equalizer stages are) and given
+    // the current visibility and channels; null while no factory is installed. Views call it when
+    // they attach. GUI thread, under ExternalLock.
+    YSpectrumAnalyzerDisplay* EnsureDisplay();
     YSmoothingBank& GetSmoothing() noexcept { return Smoothing; }
     // Blocks the feeds left out because Lock was busy.
     int64_t GetDroppedBlocks() const noexcept { return droppedBlocks.load(std::memory_order_relaxed); }

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/YHashedName.h"
 #include "core/YScopedLock.h"
+#include "io/YFile.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
@@ -438,6 +439,10 @@ void YSignalGenerator::StoreHarmonicsGenerator(YStoreContext& context)
         }
         if (const YVariant* path = Find(node, "SampleFilePath"))
             SampleFilePath = path->GetString();
+        // The analysis sample is read from its file again when the analysis is opened: a file
+        // that is gone is reported after the load.
+        if (!SampleFilePath.IsEmpty() && !YFile::Exists(SampleFilePath))
+            YMissingResourceScope::Note(SampleFilePath);
         SamplePosition = std::clamp(SamplePosition, 0.0, 1.0);
     }
     StoreSparseFlag(context, "SampleAvailable", SampleAvailable, false);

@@ -174,6 +174,10 @@ public:
     // --- IUnitInfo ------------------------------------------------------------------------------
     tresult getProgramName(platform::vst3::ProgramListID listId, int32_t programIndex,
                            platform::vst3::String128 name) override;
+    // The plug-in's note names (YAudioPlugin::GetNoteName) for every program.
+    tresult hasProgramPitchNames(platform::vst3::ProgramListID listId, int32_t programIndex) override;
+    tresult getProgramPitchName(platform::vst3::ProgramListID listId, int32_t programIndex, int16_t midiPitch,
+                                platform::vst3::String128 name) override;
 
     // --- IMidiMapping and the channel-context listener -----------------------------------------
     tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, platform::vst3::CtrlNumber midiControllerNumber,
@@ -190,6 +194,10 @@ public:
     void GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra) override;
     void ReportLatency(int32_t latencySamples) override;
     void UpdateParameterNames() override;
+    // Press and release as every adapter; a context request on a parameter, while the editor and
+    // a view exist, opens the host's own context menu for it (component handler version 3) with
+    // the plug-in's parameter-menu entries added, and marks the gesture handled.
+    void TouchAutomation(int32_t index, YParameterGesture& gesture) override;
 
     // Marks the instance as a user of the host message thread (the dispatch counted it): the
     // last release gives the use back.

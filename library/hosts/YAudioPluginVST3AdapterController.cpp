@@ -9,6 +9,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
+#include "platform/vst3/Vst3FObject.h"
 #include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
@@ -306,6 +307,140 @@ void YAudioPluginVST3Adapter::UpdateParameterNames()
                 entry->GetInfo().stepCount = HostStepCount(*parameter);
         }
         host->restartComponent(vst3::kParamValuesChanged | vst3::kParamTitlesChanged);
+    });
+}
+
+// --- Program pitch names -------------------------------------------------------------------------
+
+tresult YAudioPluginVST3Adapter::hasProgramPitchNames(vst3::ProgramListID listId, int32_t programIndex)
+{
+    (void)listId;
+    (void)programIndex;
+    return GuardedCall("YAudioPluginVST3Adapter::hasProgramPitchNames", vst3::kResultFalse, [&] {
+        YString name;
+        return audio != nullptr && audio->GetNoteName(-1, -1, name) ? vst3::kResultOk : vst3::kResultFalse;
+    });
+}
+
+tresult YAudioPluginVST3Adapter::getProgramPitchName(vst3::ProgramListID listId, int32_t programIndex,
+                                                     int16_t midiPitch, vst3::String128 name)
+{
+    (void)listId;
+    (void)programIndex;
+    return GuardedCall("YAudioPluginVST3Adapter::getProgramPitchName", vst3::kResultFalse, [&] {
+        YString text;
+        if (name == nullptr || audio == nullptr || !audio->GetNoteName(0, midiPitch, text))
+            return vst3::kResultFalse;
+        std::u16string units = text.ToU16String();
+        if (units.size() > kTitleCharacters)
+            units.resize(kTitleCharacters);
+        vst3::CopyToString(units, name);
+        return vst3::kResultOk;
+    });
+}
+
+// --- The host's context menu on a parameter --------------------------------------------------------
+
+namespace
+{
+
+// The target of the plug-in's entries in a host's context menu: a chosen entry runs the plug-in's
+// parameter-menu command for the parameter the menu was opened on. Host GUI thread.
+class YPluginContextMenuTarget final : public vst3::FObject, public vst3::IContextMenuTarget
+{
+public:
+    YPluginContextMenuTarget(YAudioPlugin* plugin, int32_t index) noexcept : plugin(plugin), index(index) {}
+
+    tresult queryInterface(const vst3::TUID iid, void** obj) override
+    {
+        if (vst3::AnswerInterface<vst3::IContextMenuTarget>(iid, vst3::kIContextMenuTargetIid, this, obj))
+            return vst3::kResultOk;
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return FObject::addRef(); }
+    uint32_t release() override { return FObject::release(); }
+    const char* isA() const override { return "YPluginContextMenuTarget"; }
+    bool isTypeOf(const char* name, bool askBaseClass = true) const override
+    {
+        return IsClassName(name, "YPluginContextMenuTarget") || (askBaseClass && FObject::isTypeOf(name, true));
+    }
+
+    tresult executeMenuItem(int32_t tag) override
+    {
+        GuardedCall("YPluginContextMenuTarget::executeMenuItem", [&] {
+            if (plugin != nullptr)
+                plugin->ExecuteParameterMenu(index, tag);
+        });
+        return vst3::kResultOk;
+    }
+
+private:
+    YAudioPlugin* plugin;
+    int32_t index;
+};
+
+// Whether the host's name holds "bitwig" in any letter case: that host's own menu does not take
+// a plug-in's entries.
+bool IsMenuRefusingHost(const YString& hostName)
+{
+    std::u16string lower = hostName.ToU16String();
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return lower.find(u"bitwig") != std::u16string::npos;
+}
+
+} // namespace
+
+void YAudioPluginVST3Adapter::TouchAutomation(int32_t index, YParameterGesture& gesture)
+{
+    YAudioPluginInterface::TouchAutomation(index, gesture);
+    GuardedCall("YAudioPluginVST3Adapter::TouchAutomation", [&] {
+        if (gesture.type != YParameterGesture::kContextRequest || audio == nullptr ||
+            audio->GetEditorWindow() == nullptr || index < 0 || index >= GetHostCount())
+            return;
+        vst3::IComponentHandler* host = handler.load(std::memory_order_acquire);
+        if (host == nullptr || view == nullptr || IsMenuRefusingHost(texts[1]))
+            return;
+        // The same modifier rule as the plug-in's own parameter menu.
+        const bool modifierHeld = (gesture.modifiers & YParameterGesture::kContextModifiers) != 0;
+        if (modifierHeld != GetContextClickModifierMode().load(std::memory_order_relaxed))
+            return;
+        vst3::IComponentHandler3* handler3 = nullptr;
+        if (host->queryInterface(vst3::kIComponentHandler3Iid.bytes, reinterpret_cast<void**>(&handler3)) !=
+                vst3::kResultOk ||
+            handler3 == nullptr)
+            return;
+        const ParamID id = ParamID(index);
+        vst3::IContextMenu* menu = handler3->createContextMenu(view, &id);
+        if (menu == nullptr)
+        {
+            handler3->release();
+            return;
+        }
+        gesture.type = YParameterGesture::kHandled;
+        auto* target = new YPluginContextMenuTarget(audio, index);
+        YParameterMenuEntries entries;
+        audio->BuildParameterMenu(index, entries);
+        for (const YParameterMenuEntry& entry : entries)
+        {
+            vst3::ContextMenuItem item{};
+            if (entry.IsSeparator())
+                item.flags = 1;
+            else
+            {
+                std::u16string units = entry.caption.ToU16String();
+                if (units.size() > kTitleCharacters)
+                    units.resize(kTitleCharacters);
+                vst3::CopyToString(units, item.name);
+                item.tag = entry.command;
+            }
+            menu->addItem(item, target);
+        }
+        target->release();
+        menu->popup(gesture.x, gesture.y);
+        menu->release();
+        handler3->release();
     });
 }
 

@@ -22,6 +22,7 @@ void YMappedFileStream::Open(const YString& path)
     Close();
     name = path;
     position = 0;
+    size = 0;
 
     // Raw bytes of a file name survive as the code points U+10FE01 to U+10FEFF.
     const YBuffer pathBytes = EncodeUTF8(path, false);
@@ -31,6 +32,7 @@ void YMappedFileStream::Open(const YString& path)
     switch (mapping.Open(systemPath))
     {
     case platform::MappedFile::Failure::None:
+        size = mapping.GetSize();
         return;
     case platform::MappedFile::Failure::Open:
         message = "Could not open file {0} for mapping. Error: {1}";
@@ -54,7 +56,6 @@ void YMappedFileStream::Open(const YString& path)
 void YMappedFileStream::Close() noexcept
 {
     mapping.Close();
-    position = 0;
     name.Clear();
 }
 
@@ -62,8 +63,9 @@ int64_t YMappedFileStream::Read(void* buffer, int64_t count)
 {
     if (count < 0)
         throw YException(YString::Literal("Trying to read a block of negative size."));
-    count = std::min(count, mapping.GetSize() - position);
-    if (count <= 0)
+    count = std::min(count, size - position);
+    // A closed stream keeps its size and position but has no bytes left to give.
+    if (count <= 0 || mapping.GetView() == nullptr)
         return 0;
     std::memcpy(buffer, mapping.GetView() + position, static_cast<size_t>(count));
     position += count;
@@ -72,7 +74,7 @@ int64_t YMappedFileStream::Read(void* buffer, int64_t count)
 
 int64_t YMappedFileStream::Seek(int64_t offset, int32_t origin)
 {
-    position = ResolveClampedSeek(offset, origin, position, mapping.GetSize());
+    position = ResolveClampedSeek(offset, origin, position, size);
     return position;
 }
 

@@ -23,7 +23,8 @@ public:
     // fails here) or "Could not map file {0} to memory. Error: {1}", with the path and the
     // system's text for the error.
     void Open(const YString& path);
-    // Unmaps and closes; the name becomes empty.
+    // Unmaps and closes; the name becomes empty. The size and position of the last file stay
+    // (reads then give nothing; seeks still clamp to that size).
     void Close() noexcept;
 
     // A negative count raises "Trying to read a block of negative size.".
@@ -31,8 +32,8 @@ public:
     // Clamps to 0 .. size.
     int64_t Seek(int64_t offset, int32_t origin) override;
     int64_t GetPosition() override { return position; }
-    bool IsEnd() override { return position >= mapping.GetSize(); }
-    int64_t GetSize() override { return mapping.GetSize(); }
+    bool IsEnd() override { return position >= size; }
+    int64_t GetSize() override { return size; }
     bool IsOpen() override { return mapping.IsMapped(); }
 
     // The mapped bytes, valid until Close; null while closed.
@@ -40,6 +41,8 @@ public:
 
 private:
     platform::MappedFile mapping;
+    // The file's length, kept after Close.
+    int64_t size = 0;
     int64_t position = 0;
 };
 

@@ -48,4 +48,26 @@ bool YStoreContext::IsPreviewDocument() const noexcept
     return root != nullptr && (root->DocumentFlags & kPreviewMark) != 0;
 }
 
+namespace
+{
+thread_local YArray<YString>* missingResources = nullptr;
+}
+
+YMissingResourceScope::YMissingResourceScope(YArray<YString>& list) noexcept : previous(missingResources)
+{
+    missingResources = &list;
+}
+
+YMissingResourceScope::~YMissingResourceScope() { missingResources = previous; }
+
+void YMissingResourceScope::Note(const YString& text)
+{
+    if (missingResources == nullptr || text.IsEmpty())
+        return;
+    for (const YString& noted : *missingResources)
+        if (noted == text)
+            return;
+    missingResources->Add(text);
+}
+
 } // namespace corvale

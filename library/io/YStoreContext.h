@@ -1,6 +1,8 @@
 #pragma once
 
 #include "io/YXMLNode.h"
+#include "core/YArray.h"
+#include "core/YString.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +74,25 @@ public:
 
 private:
     std::unique_ptr<YXMLNode> ownedDocument;
+};
+
+// Collects, for the length of a state load on the loading thread, the resources the loaded state
+// names but that are not there (a sample file that was moved, say): the loaders note them, and the
+// plug-in reports the list once the outermost load has ended. Scopes nest; an inner scope over the
+// same list changes nothing. Outside a scope a note is dropped.
+class YMissingResourceScope
+{
+public:
+    explicit YMissingResourceScope(YArray<YString>& list) noexcept;
+    ~YMissingResourceScope();
+    YMissingResourceScope(const YMissingResourceScope&) = delete;
+    YMissingResourceScope& operator=(const YMissingResourceScope&) = delete;
+
+    // Adds the text to the current scope's list, once.
+    static void Note(const YString& text);
+
+private:
+    YArray<YString>* previous;
 };
 
 } // namespace corvale

@@ -285,6 +285,13 @@ public:
     // normal change path, or the help text in an information box. Other commands and an index
     // outside the table do nothing; extra is the host menu's value, which no command uses.
     void ExecuteParameterMenu(int32_t index, int32_t command, intptr_t extra = 0);
+    // The name of a MIDI note on a channel for the host (channel and note -1: whether the plug-in
+    // names notes at all); false when it names none, as the base does.
+    virtual bool GetNoteName(int32_t channel, int32_t note, YString& name) const
+    {
+        (void)channel, (void)note, (void)name;
+        return false;
+    }
     // Puts the line (when not empty) in front of the replacement log, then shows the log when
     // asked, an editor window exists, the editor is shown and editor flags 5: 0x02 allows it, and
     // empties it in every case.

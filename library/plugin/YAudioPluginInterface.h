@@ -38,6 +38,10 @@ struct YParameterGesture
     void* target = nullptr;
     int32_t type = kPress;
     uint8_t modifiers = 0;
+    // Where the gesture happened, in the editor window's pixels (0, 0 when the control does not
+    // say): a host's own context menu opens there.
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 // The process-wide context-click mode that the value controls share: set, a context request

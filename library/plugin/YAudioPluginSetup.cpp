@@ -574,9 +574,62 @@ void YAudioPlugin::UpdateModulatorsActive()
 // The analyzers and pitch displays live in the editor's display document, which the editor creates
 // with its analyzer views; while there is none, set-up, feeding and refreshing have nothing to do.
 
-void YAudioPlugin::SetupDisplays(bool force) { (void)force; }
+void YAudioPlugin::SetupDisplays(bool force)
+{
+    // The set-up holds the parameter lock, which a thread holding the editor lock may be waiting
+    // for: the editor lock is only tried. Its holder is creating, placing or destroying the
+    // editor, and a new editor sets its displays up itself when it builds them.
+    YTriedLock hold(GetEditorLock());
+    if (!hold.IsHeld())
+        return;
+    YPluginEditorWindow* editor = GetDialogOwner();
+    YPluginDefinition* document = editor != nullptr ? editor->GetDisplayDocument() : nullptr;
+    if (document != nullptr)
+        SetupEditorFeeds(*document, GetProcessingSampleRate(), force, &GetParameterLock());
+}
 
-void YAudioPlugin::FeedDisplays() {}
+void YAudioPlugin::FeedDisplays()
+{
+    // Audio thread: every lock on the way is only tried, and a busy one leaves this block's
+    // display data out (the feeds are filled again by the next block).
+    if (!editorPresent.load(std::memory_order_relaxed))
+        return;
+    YHostSideTable* table = GetSharedRecord().hostSide.get();
+    if (table == nullptr)
+        return;
+    // The editor lock keeps the editor (and with it its document) from going while it is used.
+    YTriedLock editorHold(GetEditorLock());
+    if (!editorHold.IsHeld())
+        return;
+    YPluginEditorWindow* editor = GetDialogOwner();
+    YPluginDefinition* document = editor != nullptr ? editor->GetDisplayDocument() : nullptr;
+    if (document == nullptr || !document->feedsOn.load(std::memory_order_acquire))
+        return;
+    YTriedLock documentHold(document->lock);
+    if (!documentHold.IsHeld())
+        return;
+    constexpr int32_t kMaxFeedChannels = 64;
+    const float* pointers[kMaxFeedChannels] = {};
+    for (int32_t k = 0; k < YHostSideTable::kEntryCount; ++k)
+    {
+        YEditorAnalyzerFeed* analyzer = GetAnalyzerFeed(*document, k);
+        YEditorTunerFeed* tuner = GetTunerFeed(*document, k);
+        if (analyzer == nullptr && tuner == nullptr)
+            continue;
+        YDisplayFeed& feed = table->feeds[k];
+        const int32_t channels = std::min({GetChannelCount(), int32_t(feed.channels.size()), kMaxFeedChannels});
+        if (feed.collectedSamples > 0 && channels > 0 && feed.Fits(feed.collectedSamples, channels))
+        {
+            for (int32_t c = 0; c < channels; ++c)
+                pointers[c] = feed.channels[size_t(c)].Data();
+            if (analyzer != nullptr)
+                FeedEditorAnalyzer(analyzer->analyzer, pointers, pointers, pointers, feed.collectedSamples, channels);
+            if (tuner != nullptr)
+                FeedPitchAnalyzers(tuner->analysis, pointers[0], feed.collectedSamples);
+        }
+        feed.Reset();
+    }
+}
 
 void YAudioPlugin::UpdateDisplays()
 {

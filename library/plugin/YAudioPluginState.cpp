@@ -7,6 +7,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YFormatter.h"
 #include "core/YScopedLock.h"
+#include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -128,12 +129,15 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
     });
     wasStoring = (plugin.options.initializationFlags & YPluginOptions::kStoreInProgress) != 0;
     plugin.options.initializationFlags |= YPluginOptions::kStoreInProgress;
+    // What the loaders of this load find missing goes into the top plug-in's list.
+    std::optional<YMissingResourceScope> missingScope;
     if (loading)
     {
         if (top.loadNestingDepth == 0)
             top.missingResources.Clear(false, true);
         ++top.loadNestingDepth;
         counted = true;
+        missingScope.emplace(top.missingResources);
     }
 
     {
@@ -219,6 +223,7 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
 
     if (counted)
         --top.loadNestingDepth;
+    missingScope.reset();
     RunEndStep("StoreLock", [&] { plugin.ReportMissingResources(); });
     if (!wasStoring)
         plugin.options.initializationFlags &= uint8_t(~YPluginOptions::kStoreInProgress);

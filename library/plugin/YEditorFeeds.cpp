@@ -48,15 +48,20 @@ YEditorTunerFeed* GetTunerFeed(const YPluginDefinition& definition, int32_t slot
     return static_cast<YEditorTunerFeed*>(definition.objectSlots[kTunerFeedSlots].Get(slot));
 }
 
-void SetupEditorFeeds(YPluginDefinition& definition, double sampleRate, bool force)
+void SetupEditorFeeds(YPluginDefinition& definition, double sampleRate, bool force, YLockable* analyzerLock)
 {
     if (!force && !definition.feedsOn.load())
         return;
+    YScopedLock external(analyzerLock);
     YScopedLock hold(definition.lock);
     for (int32_t slot = 0; slot < YObjectSlots::kSlotCount; ++slot)
     {
         if (YEditorAnalyzerFeed* feed = GetAnalyzerFeed(definition, slot))
+        {
+            if (analyzerLock != nullptr)
+                feed->analyzer.ExternalLock = analyzerLock;
             feed->analyzer.Setup(sampleRate, true);
+        }
         if (YEditorTunerFeed* feed = GetTunerFeed(definition, slot))
             feed->analysis.Setup(sampleRate);
     }

@@ -86,7 +86,10 @@ YEditorAnalyzerFeed* GetAnalyzerFeed(const YPluginDefinition& definition, int32_
 YEditorTunerFeed* GetTunerFeed(const YPluginDefinition& definition, int32_t slot) noexcept;
 
 // Sets every analyzer and tuner of the slots up for the sample rate, under the definition's lock;
-// unless forced, nothing while the feeds are off. GUI or set-up thread (allocates, waits).
-void SetupEditorFeeds(YPluginDefinition& definition, double sampleRate, bool force);
+// unless forced, nothing while the feeds are off. Each analyzer takes analyzerLock (the plug-in's
+// parameter lock) as its external lock; that lock is held (exclusive, waiting) around the whole
+// set-up, so that this path takes it before the definition's lock as the plug-in's set-up does.
+// GUI or set-up thread (allocates, waits).
+void SetupEditorFeeds(YPluginDefinition& definition, double sampleRate, bool force, YLockable* analyzerLock = nullptr);
 
 } // namespace corvale

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -234,22 +235,39 @@ TEST(YArray, SetCountGrowingKeepsALargerCapacity)
     EXPECT_EQ(array.Capacity(), 32);
 }
 
-TEST(YArray, SetCapacityNeverDropsElements)
+TEST(YArray, SetCapacityBelowTheCountKeepsTheFirstElements)
 {
-    YArray<int> array;
+    // 128 heap elements asked for 16: the first 16 move into the inline area, the block goes.
+    YArray<double, 64, YHeapKind::Aligned32> grid;
+    for (int i = 0; i < 128; ++i)
+        grid.Add(double(i));
+    ASSERT_FALSE(grid.IsInline());
+    grid.SetCapacity(16);
+    EXPECT_EQ(grid.Capacity(), 16);
+    EXPECT_EQ(grid.Count(), 16);
+    EXPECT_TRUE(grid.IsInline());
+    EXPECT_EQ(grid[15], 15.0);
+    // From the inline area to the heap and on, the values stay.
+    for (int i = 16; i < 64; ++i)
+        grid.Add(double(i));
+    grid.SetCapacity(65);
+    EXPECT_FALSE(grid.IsInline());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(grid.Data()) % 32, 0u);
+    grid.SetCapacity(200);
+    EXPECT_EQ(grid.Count(), 64);
+    EXPECT_EQ(grid[63], 63.0);
+
+    // Heap to heap below the count: the elements beyond are destroyed, the count follows.
+    YArray<std::string> texts;
     for (int i = 0; i < 5; ++i)
-        array.Add(i);
-    array.SetCapacity(2);
-    EXPECT_EQ(array.Capacity(), 5);
-    EXPECT_EQ(Values(array), (std::vector<int>{0, 1, 2, 3, 4}));
-    array.SetCapacity(100);
-    EXPECT_EQ(array.Capacity(), 100);
-    EXPECT_EQ(Values(array), (std::vector<int>{0, 1, 2, 3, 4}));
-    array.Clear(false, false);
-    EXPECT_EQ(array.Count(), 0);
-    EXPECT_EQ(array.Capacity(), 100);
-    array.SetCapacity(0);
-    EXPECT_EQ(array.Data(), nullptr);
+        texts.Add(std::string(40, char('a' + i)));
+    texts.SetCapacity(2);
+    EXPECT_EQ(texts.Capacity(), 2);
+    ASSERT_EQ(texts.Count(), 2);
+    EXPECT_EQ(texts[1], std::string(40, 'b'));
+    texts.SetCapacity(-3);
+    EXPECT_EQ(texts.Count(), 0);
+    EXPECT_EQ(texts.Data(), nullptr);
 }
 
 TEST(YArray, AddingAnOwnElementWhileGrowingCopiesIt)
@@ -353,6 +371,17 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(Shape::live, 0); }
 };
+
+TEST_F(ObjectArray, SetCapacityBelowTheCountDeletesTheObjectsBeyond)
+{
+    YObjectArray<Shape> shapes;
+    for (int i = 0; i < 6; ++i)
+        shapes.Add(new Circle(i));
+    shapes.SetCapacity(4);
+    EXPECT_EQ(shapes.Count(), 4);
+    EXPECT_EQ(Circle::deleted, 2);
+    EXPECT_EQ(shapes[3]->value, 3);
+}
 
 TEST_F(ObjectArray, RemoveAtDeletesUnlessKept)
 {

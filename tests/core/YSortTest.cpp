@@ -327,8 +327,12 @@ TEST(YSort, FileEntriesPutFilesBeforeFoldersEachInNaturalOrder)
         std::vector<const char16_t*> sorted;
     };
     const Case cases[] = {
-        // Numbers compare by value where they begin a name or follow a blank.
+        // Numbers compare by value where they begin a name or follow a blank ...
         {{{u"file 10", false}, {u"file 2", false}, {u"File 1", false}}, {u"File 1", u"file 2", u"file 10"}},
+        // ... and inside a name, whatever their length or leading zeros.
+        {{{u"file10", false}, {u"file2", false}, {u"File1", false}}, {u"File1", u"file2", u"file10"}},
+        {{{u"take 007b", false}, {u"take 7a", false}, {u"mix99999999999999999999", false}, {u"mix100000000000000000000", false}},
+         {u"mix99999999999999999999", u"mix100000000000000000000", u"take 7a", u"take 007b"}},
         {{{u"Zeta", true}, {u"b.wav", false}, {u"Alpha 10", true}, {u"10 a.wav", false}, {u"9 a.wav", false},
           {u"Alpha 9", true}},
          {u"9 a.wav", u"10 a.wav", u"b.wav", u"Alpha 9", u"Alpha 10", u"Zeta"}},

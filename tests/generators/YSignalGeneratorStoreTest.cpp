@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace corvale
@@ -218,6 +221,38 @@ TEST(YSignalGeneratorStoreTest, HarmonicsModeStoresOnlyItsElement)
     EXPECT_EQ(other.sampleMagnitudes[1], 0.75f);
     EXPECT_EQ(other.samplePhases[1], 0.5f);
     EXPECT_EQ(other.editedShape.position, 5.0); // shape settings stay at their defaults
+}
+
+TEST(YSignalGeneratorStoreTest, ALoadNotesAnAnalysisSampleFileThatIsGone)
+{
+    const std::filesystem::path present = std::filesystem::temp_directory_path() / "corvale_generator_sample.wav";
+    std::ofstream(present) << "RIFF";
+    struct Case
+    {
+        std::string path;
+        bool noted;
+    };
+    const Case cases[] = {{"/no/such/folder/y.wav", true}, {present.string(), false}, {"", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        YSignalGenerator& generator = Shared();
+        generator.mode = YSignalGenerator::kHarmonicsMode;
+        generator.SampleFilePath = YString(c.path.c_str());
+        auto node = Save(generator);
+        YArray<YString> missing;
+        {
+            YMissingResourceScope scope(missing);
+            Load(Shared(), *node);
+        }
+        ASSERT_EQ(missing.Count(), c.noted ? 1 : 0);
+        if (c.noted)
+            EXPECT_EQ(missing[0], YString(c.path.c_str()));
+        // Outside a load's scope nothing is collected.
+        Load(Shared(), *node);
+        EXPECT_EQ(missing.Count(), c.noted ? 1 : 0);
+    }
+    std::filesystem::remove(present);
 }
 
 TEST(YSignalGeneratorStoreTest, OlderAndDamagedHarmonicsAreLimited)

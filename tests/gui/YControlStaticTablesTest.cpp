@@ -56,6 +56,8 @@ TEST(YControlStaticTablesTest, AlignedBufferMovesToTheHeapAboveSixteenAndBackIns
     EXPECT_TRUE(inside());
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_EQ(buffer[i], float(i));
+    // No room is no elements.
     buffer.SetCapacity(0);
-    EXPECT_EQ(buffer.Count(), 16);
+    EXPECT_EQ(buffer.Count(), 0);
+    EXPECT_EQ(buffer.Data(), nullptr);
 }

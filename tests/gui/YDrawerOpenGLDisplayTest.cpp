@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/YDeviceContext.h"
+#include "gui/analyzer/YSpectrumCurveGraph.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "gui/opengl/YOpenGLTexture.h"
@@ -707,6 +708,9 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
         uint32_t& GetCurrentColor(uint32_t& color, float) const override { return color = 0xA0308050u; }
         void ScaleAlphas(float) override {}
     } uniform;
+    // The analyzer's rainbow fill: nine colours across the curve, at four fifths of their alpha.
+    YRainbowGraphBrush rainbow(RainbowColors, 0xFF808080u);
+    rainbow.ScaleAlphas(0.8f);
     // A rectangle in the colour and mode over a background that differs in every channel.
     auto overBackground = [&r](uint32_t color, int32_t mode) {
         return [&r, color, mode](YDrawer& d) {
@@ -887,6 +891,13 @@ TEST_F(YDrawerOpenGLDisplayTest, ScenesMatchTheSoftwareDrawer)
          1,
          [&](YDrawer& d) {
              d.PaintHorizontalGraph(graph, 40, uniform, 1, YPoint{0, 0});
+         },
+         {YRect{5, 31, 57, 47}}},
+        // The colours run across the fill as the vertex colours of OpenGL do.
+        {"PaintHorizontalGraph rainbow",
+         2,
+         [&](YDrawer& d) {
+             d.PaintHorizontalGraph(graph, 40, rainbow, 1, YPoint{0, 0});
          },
          {YRect{5, 31, 57, 47}}},
         {"PaintHorizontalIntervalGraph",

@@ -140,5 +140,36 @@ TEST(YListItemTest, CaptionHeightIsMeasuredWithTheListsStyle)
     EXPECT_EQ(untitled.GetCaptionHeight(&list, 100, false), 2 * 3 + 2 * 3);
 }
 
+TEST(YListItemTest, ACheckTextItemMirrorsItsCheckIntoTheBoundFlagAndComparesItsPlainText)
+{
+    int deleted = 0;
+    {
+        bool flag = false;
+        YCheckTextItem item(YString(u"\u00C9t\u00E9 <b>"), 7);
+        item.BindCheckFlag(&flag, new CountedObject(&deleted));
+        EXPECT_EQ(item.GetValue(), 7);
+        // A plain single-line caption, vertically centred: the mark-up characters are text.
+        EXPECT_EQ(item.GetCaption().GetText(), YString(u"\u00C9t\u00E9 <b>"));
+        EXPECT_EQ(item.GetCaption().Get()->alignment, 0x18);
+
+        EXPECT_TRUE(item.SetFlags(2));
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(item.GetCheck(), 2);
+        EXPECT_TRUE(item.changed);
+        item.SetCheck(0);
+        EXPECT_FALSE(flag);
+        EXPECT_EQ(item.GetFlags(), 0);
+
+        YCheckTextItem plain(YString("ete <B>"));
+        YCheckTextItem later(YString("f"));
+        EXPECT_EQ(item.CompareItems(plain), 0);
+        EXPECT_LT(item.CompareItems(later), 0);
+        EXPECT_GT(later.CompareText(YString("ETE")), 0);
+        EXPECT_EQ(deleted, 0);
+    }
+    // The flag's holder goes with the item.
+    EXPECT_EQ(deleted, 1);
+}
+
 } // namespace list_item_test
 } // namespace corvale

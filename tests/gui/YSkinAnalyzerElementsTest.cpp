@@ -29,6 +29,7 @@ protected:
     {
         InstallSpectrumAnalyzerDisplay();
         plugin.SetHostSampleRate(48000.0);
+        plugin.Setup();
         images.Add("plugin", test::PlainPicture(400, 300, 0xFF000000u));
     }
 

@@ -133,6 +133,30 @@ TEST_F(YSpectrumAnalyzerItemsTest, AnAnalyzerMadeAfterTheInstallHasItsItemsWired
     SetSpectrumAnalyzerDisplayFactory(installed);
 }
 
+TEST_F(YSpectrumAnalyzerItemsTest, AnAnalyzerMadeBeforeTheInstallGetsItsItemsWhenAViewNeedsThem)
+{
+    // Made and set up before the GUI installs its factory, as the reverb's equalizer stages are.
+    const YSpectrumAnalyzerDisplayFactory installed = SetSpectrumAnalyzerDisplayFactory(nullptr);
+    YSpectrumAnalyzer analyzer;
+    YDepthLock lock;
+    analyzer.ExternalLock = &lock;
+    analyzer.Setup(48000.0, true);
+    EXPECT_EQ(analyzer.EnsureDisplay(), nullptr);
+    SetSpectrumAnalyzerDisplayFactory(installed);
+
+    const int32_t takes = lock.takes;
+    YSpectrumAnalyzerItems* items = dynamic_cast<YSpectrumAnalyzerItems*>(analyzer.EnsureDisplay());
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(GetAnalyzerItems(analyzer), items);
+    EXPECT_GT(lock.takes, takes);
+    // It starts from the analyzer's current visibility, and a second call keeps it.
+    EXPECT_NE(items->CurveItems[0].flags & graph_flags::kVisible, 0);
+    EXPECT_EQ(analyzer.EnsureDisplay(), items);
+    items->AttachView(*editor);
+    EXPECT_EQ(analyzer.ViewCount.load(), 1);
+    items->DetachView(*editor);
+}
+
 TEST_F(YSpectrumAnalyzerItemsTest, TheGuisStartInstallsTheDisplayPartsFactory)
 {
     SetSpectrumAnalyzerDisplayFactory(nullptr);

@@ -46,6 +46,7 @@ protected:
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         plugin.Initialize();
         plugin.SetHostSampleRate(48000.0);
+        plugin.Setup();
         images.Add("plugin", test::PlainPicture(200, 120, 0xFF000000u));
         test::ParseSkin(definition.root,
                         "<plugin><control type='tuner' source='1' pos='0,0' size='200,100' notes='40,45'/></plugin>");

@@ -6,6 +6,8 @@
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST3Dispatch.h"
 #include "platform/vst3/Vst3PluginFactory.h"
+#include "plugin/YParameterMenuEntry.h"
+#include "plugin/parameters/YParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,130 @@ TEST_F(YAudioPluginVST3AdapterEditorTest, FindParameterNamesOnlyHostVisibleParam
     EXPECT_EQ(view->onKeyDown(0, 40, 0), vst3::kResultFalse);
     EXPECT_EQ(view->onWheel(1.0f), vst3::kResultFalse);
     EXPECT_EQ(view->onFocus(1), vst3::kResultFalse);
+}
+
+// The host's context menu: it records the items added with their targets and where it opened.
+class ContextMenu final : public HostObject<vst3::IContextMenu>
+{
+public:
+    int32_t getItemCount() override { return int32_t(items.size()); }
+    vst3::tresult getItem(int32_t, vst3::ContextMenuItem&, vst3::IContextMenuTarget**) override { return vst3::kResultFalse; }
+    vst3::tresult addItem(const vst3::ContextMenuItem& item, vst3::IContextMenuTarget* target) override
+    {
+        target->addRef();
+        items.emplace_back(item, target);
+        return vst3::kResultOk;
+    }
+    vst3::tresult removeItem(const vst3::ContextMenuItem&, vst3::IContextMenuTarget*) override { return vst3::kResultFalse; }
+    vst3::tresult popup(vst3::UCoord x, vst3::UCoord y) override
+    {
+        popups.emplace_back(x, y);
+        return vst3::kResultOk;
+    }
+    ~ContextMenu()
+    {
+        for (auto& [item, target] : items)
+            target->release();
+    }
+
+    std::vector<std::pair<vst3::ContextMenuItem, vst3::IContextMenuTarget*>> items;
+    std::vector<std::pair<int32_t, int32_t>> popups;
+};
+
+// A component handler of version 3, making one menu per request.
+class MenuHandler final : public HostObject<vst3::IComponentHandler>, public vst3::IComponentHandler3
+{
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+    {
+        *obj = vst3::IsSameId(iid, vst3::kIComponentHandler3Iid) ? static_cast<vst3::IComponentHandler3*>(this) : nullptr;
+        return *obj != nullptr ? vst3::kResultOk : vst3::kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
+    vst3::IContextMenu* createContextMenu(vst3::IPlugView* view, const vst3::ParamID* id) override
+    {
+        requests.emplace_back(view, id != nullptr ? *id : 99999u);
+        return &menu;
+    }
+
+    ContextMenu menu;
+    std::vector<std::pair<vst3::IPlugView*, vst3::ParamID>> requests;
+};
+
+TEST_F(YAudioPluginVST3AdapterEditorTest, AContextRequestOpensTheHostsMenuWithThePluginsEntries)
+{
+    Create();
+    MenuHandler menuHandler;
+    controller->setComponentHandler(&menuHandler);
+    YAudioPlugin& plugin = *ViewRecipe::last;
+    // The modifiers that the shared context-click rule takes, and those it refuses.
+    const bool modifierMode = GetContextClickModifierMode().load();
+    const uint8_t taken = modifierMode ? 0x10 : 0;
+    const uint8_t refused = modifierMode ? 0 : 0x10;
+    const auto request = [&](int32_t index, uint8_t modifiers) {
+        YParameterGesture gesture;
+        gesture.type = YParameterGesture::kContextRequest;
+        gesture.modifiers = modifiers;
+        gesture.x = 40;
+        gesture.y = 12;
+        plugin.TouchAutomation(index, gesture);
+        return gesture.type;
+    };
+    // No view yet: the host's menu is not asked for.
+    EXPECT_EQ(request(1, refused), YParameterGesture::kContextRequest);
+    EXPECT_TRUE(menuHandler.requests.empty());
+
+    vst3::IPlugView* view = CreateView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(plugin.CreateEditor());
+    // A request the plug-in's modifier rule does not take, and a parameter beyond the host's.
+    EXPECT_EQ(request(1, refused), YParameterGesture::kContextRequest);
+    request(plugin.GetAutomatableCount(), taken);
+    EXPECT_TRUE(menuHandler.requests.empty());
+
+    YParameter& parameter = *plugin.GetParameter(1);
+    const double initial = parameter.GetNormalizedValue();
+    EXPECT_EQ(request(1, taken), YParameterGesture::kHandled);
+    ASSERT_EQ(menuHandler.requests.size(), 1u);
+    EXPECT_EQ(menuHandler.requests[0].first, view);
+    EXPECT_EQ(menuHandler.requests[0].second, 1u);
+    ASSERT_EQ(menuHandler.menu.items.size(), 1u);
+    const vst3::ContextMenuItem& item = menuHandler.menu.items[0].first;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(item.name)), u"Default value");
+    EXPECT_EQ(item.tag, YParameterMenuEntry::kResetToDefault);
+    EXPECT_EQ(item.flags, 0);
+    EXPECT_EQ(menuHandler.menu.popups, (std::vector<std::pair<int32_t, int32_t>>{{40, 12}}));
+
+    // Choosing the entry in the host's menu runs the plug-in's command.
+    parameter.SetNormalizedValue(initial > 0.5 ? 0.0 : 1.0);
+    ASSERT_NE(parameter.GetNormalizedValue(), initial);
+    vst3::IContextMenuTarget* target = menuHandler.menu.items[0].second;
+    EXPECT_EQ(target->executeMenuItem(item.tag), vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(parameter.GetNormalizedValue(), parameter.GetDefaultNormalizedValue());
+    controller->setComponentHandler(&handler);
+}
+
+TEST_F(YAudioPluginVST3AdapterEditorTest, AHostNamedBitwigGetsNoEntriesInItsMenu)
+{
+    application.name = u"The BITWIG Studio";
+    Create();
+    MenuHandler menuHandler;
+    controller->setComponentHandler(&menuHandler);
+    ASSERT_NE(CreateView(), nullptr);
+    ASSERT_TRUE(ViewRecipe::last->CreateEditor());
+    YParameterGesture gesture;
+    gesture.type = YParameterGesture::kContextRequest;
+    gesture.modifiers = GetContextClickModifierMode().load() ? 0x10 : 0;
+    ViewRecipe::last->TouchAutomation(0, gesture);
+    // The plug-in's own menu serves the request instead.
+    EXPECT_TRUE(menuHandler.requests.empty());
+    EXPECT_EQ(gesture.type, YParameterGesture::kHandled);
+    controller->setComponentHandler(&handler);
 }
 
 } // namespace vst3_adapter_editor_test

@@ -70,6 +70,25 @@ TEST_F(YMappedFileStreamTest, ReadsTheWholeFileInPlace)
     EXPECT_EQ(stream.Read(buffer, 32), 0);
 }
 
+TEST_F(YMappedFileStreamTest, ClosingKeepsTheLastSizeAndPositionAndReadsNothing)
+{
+    YMappedFileStream stream;
+    stream.Open(YString(MakeFile("ten.bin", "0123456789").c_str()));
+    stream.Seek(4, 0);
+    stream.Close();
+    EXPECT_FALSE(stream.IsOpen());
+    EXPECT_EQ(stream.GetSize(), 10);
+    EXPECT_EQ(stream.GetPosition(), 4);
+    EXPECT_FALSE(stream.IsEnd());
+    char buffer[8];
+    EXPECT_EQ(stream.Read(buffer, 8), 0);
+    EXPECT_EQ(stream.GetPosition(), 4);
+    // A new file starts over at its own size.
+    stream.Open(YString(MakeFile("three.bin", "abc").c_str()));
+    EXPECT_EQ(stream.GetSize(), 3);
+    EXPECT_EQ(stream.GetPosition(), 0);
+}
+
 TEST_F(YMappedFileStreamTest, SeekClampsToTheFile)
 {
     YMappedFileStream stream;

@@ -522,6 +522,37 @@ TEST_F(YAudioPluginStateTest, ANestedLoadAnnouncesOnceAndReportsMissingResources
     parent->subPlugins.clear();
 }
 
+TEST_F(YAudioPluginStateTest, WhatTheLoadersOfANestedLoadNoteIsReportedOnceAfterTheOutermostLoad)
+{
+    auto parent = Make(0, 0);
+    StatePlugin child(2, "Child");
+    child.Initialize();
+    parent->AttachChildPlugin(child, false);
+    parent->subPlugins.push_back(&child);
+    // Both levels name the same file, the child a second one.
+    parent->pluginStoreObserver = [&] { YMissingResourceScope::Note(YString("/gone/Hall.wav")); };
+    child.pluginStoreObserver = [&] {
+        YMissingResourceScope::Note(YString("/gone/Hall.wav"));
+        YMissingResourceScope::Note(YString("/gone/Room.wav"));
+    };
+    YXMLNode root("Statesettings");
+    YStoreContext context(0, &root);
+    EXPECT_TRUE(StoreLock(*parent, context));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("manually.\n\n/gone/Hall.wav\n/gone/Room.wav"), std::string::npos) << shown[0];
+    EXPECT_TRUE(parent->GetMissingResources().IsEmpty());
+
+    // Storing collects nothing, and a note outside any load is dropped.
+    YStoreContext storing(YStoreContext::kStoring, &root);
+    EXPECT_TRUE(StoreLock(*parent, storing));
+    YMissingResourceScope::Note(YString("/gone/Plate.wav"));
+    parent->pluginStoreObserver = nullptr;
+    child.pluginStoreObserver = nullptr;
+    EXPECT_TRUE(StoreLock(*parent, context));
+    EXPECT_EQ(shown.size(), 1u);
+    parent->subPlugins.clear();
+}
+
 // A load through StoreLock sets the plug-in up once for what it loaded: its announcement finds
 // the set-up made. An announcement of anything else, also after a failed load, still sets up.
 TEST_F(YAudioPluginStateTest, ALoadSetsUpOnceAndOtherAnnouncementsStillSetUp)

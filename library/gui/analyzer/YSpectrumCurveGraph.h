@@ -36,6 +36,7 @@ public:
     uint32_t& GetColorAt(uint32_t& color, float position) const override;
     uint32_t& GetCurrentColor(uint32_t& color, float position) const override;
     void ScaleAlphas(float factor) override;
+    bool ColorsAcross() const override { return true; }
 
 private:
     uint32_t colors[9];

@@ -78,6 +78,42 @@ YListItem::YListItem(const YString& text, int32_t iconIndex, intptr_t value, uin
 
 YListItem::YListItem(const YSharedCaption& caption, intptr_t value) : caption(caption), value(value) {}
 
+YCheckTextItem::YCheckTextItem(const YString& text, intptr_t value)
+    : YListItem(YSharedCaption(text, uint8_t(0x18)), value), text(text)
+{
+}
+
+YCheckTextItem::~YCheckTextItem() { delete checkFlagHolder; }
+
+bool YCheckTextItem::SetFlags(int32_t newFlags)
+{
+    flags = newFlags;
+    check = int8_t(newFlags & 0x03);
+    changed = true;
+    const bool on = newFlags != 0;
+    if (checkFlag != nullptr && *checkFlag != on)
+        *checkFlag = on;
+    return on;
+}
+
+void YCheckTextItem::BindCheckFlag(bool* flag, YAttachedObject* holder)
+{
+    if (holder != checkFlagHolder)
+        delete checkFlagHolder;
+    checkFlag = flag;
+    checkFlagHolder = holder;
+}
+
+int32_t YCheckTextItem::CompareItems(const YCheckTextItem& other) const noexcept
+{
+    return CompareNoCase(text.GetRef(), other.text.GetRef());
+}
+
+int32_t YCheckTextItem::CompareText(const YString& other) const noexcept
+{
+    return CompareNoCase(text.GetRef(), other.GetRef());
+}
+
 YListItem::~YListItem()
 {
     if (ownsSubmenu)

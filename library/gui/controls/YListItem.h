@@ -156,6 +156,40 @@ private:
     StateImage stateImages[kStateImageCount];
 };
 
+// An entry of a plain text with a check state, as the presets popup lists its folders and
+// presets: a single-line caption of the text, vertically centred, and a flag that can mirror the
+// check state (its holder, when given, is owned and deleted with the item). GUI thread.
+class YCheckTextItem : public YListItem
+{
+public:
+    explicit YCheckTextItem(const YString& text, intptr_t value = 0);
+    YCheckTextItem(const YCheckTextItem&) = delete;
+    YCheckTextItem& operator=(const YCheckTextItem&) = delete;
+    ~YCheckTextItem() override;
+
+    void SetCheck(int8_t newCheck) override { SetFlags(newCheck); }
+    // Stores the flags (their two low bits as the check state) and sets the changed marker; a
+    // bound flag takes (flags non-zero), written only when it differs. Answers (flags non-zero).
+    bool SetFlags(int32_t newFlags);
+    int32_t GetFlags() const noexcept { return flags; }
+    // Binds the flag that mirrors the check state (null: none) and its holder (may be null).
+    void BindCheckFlag(bool* flag, YAttachedObject* holder = nullptr);
+
+    const YString& GetText() const noexcept { return text; }
+    // Whole texts compared ignoring case and accents: below 0 when this item comes first.
+    int32_t CompareItems(const YCheckTextItem& other) const noexcept;
+    int32_t CompareText(const YString& other) const noexcept;
+
+    // Set by every SetFlags.
+    bool changed = false;
+
+private:
+    YString text;
+    int32_t flags = 0;
+    bool* checkFlag = nullptr;
+    YAttachedObject* checkFlagHolder = nullptr;
+};
+
 // The item providers of list controls: count, item at an index, index of an item and moving.
 class YItemList
 {

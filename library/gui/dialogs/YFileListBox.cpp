@@ -98,7 +98,7 @@ YControl* YFileListBox::CreateFromDefinition(YControl* owner, const YXMLNode& el
 void YFileListBox::SortByCaption(YFileListItems& items)
 {
     items.Sort([](const YFileListItem* left, const YFileListItem* right)
-               { return CompareNatural(left->GetCaptionText(), right->GetCaptionText()); });
+               { return CompareNaturalRuns(left->GetCaptionText(), right->GetCaptionText()); });
 }
 
 bool YFileListBox::HasSingleExtension(const YFileMask* fileMask) noexcept

@@ -40,9 +40,9 @@ void FillList(YListBox* list, const YStringArray& texts, bool withRoot)
 {
     auto* items = new YOwnedItemList();
     if (withRoot)
-        items->Add(new YListItem(YSharedCaption("Root", kPopupTextAlignment), 0));
+        items->Add(new YCheckTextItem(YString("Root"), 0));
     for (int32_t i = 0; i < texts.Count(); ++i)
-        items->Add(new YListItem(YSharedCaption(texts[i], kPopupTextAlignment), items->GetCount()));
+        items->Add(new YCheckTextItem(texts[i], items->GetCount()));
     list->SetModel(items, true);
     list->Actualise();
 }

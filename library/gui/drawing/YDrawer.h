@@ -47,6 +47,9 @@ public:
     virtual uint32_t& GetCurrentColor(uint32_t& color, float position) const = 0;
     // Each alpha becomes the integer part of min(255, alpha x factor), never below 0.
     virtual void ScaleAlphas(float factor) = 0;
+    // Whether the software drawer is to colour the fill across with GetColorAt as OpenGL does
+    // (the analyzer's rainbow); otherwise it fills in GetCurrentColor alone.
+    virtual bool ColorsAcross() const { return false; }
 };
 
 // A style element's frame: rectangle, blend modes, border width, corner size, outline and fill

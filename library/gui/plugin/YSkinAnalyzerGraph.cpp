@@ -17,6 +17,7 @@ void YSkinAnalyzerGraph::Attach(YSpectrumAnalyzer& shown)
 {
     Detach();
     analyzer = &shown;
+    shown.EnsureDisplay();
     if (YSpectrumAnalyzerItems* items = GetAnalyzerItems(shown))
         items->AttachView(*this);
 }

@@ -126,8 +126,18 @@ YControl* YSkinEditor::CreateGraph(YSpectrumAnalyzer& analyzer, YControl* window
 
 void YSkinEditor::SetupEditorFeeds()
 {
-    const YAudioPlugin* plugin = GetPlugin();
-    corvale::SetupEditorFeeds(GetDefinition(), plugin != nullptr ? plugin->GetHostSampleRate() : 0.0, true);
+    YAudioPlugin* plugin = GetPlugin();
+    // The plug-in's processing rate (its blocks reach the feeds oversampled; the host's rate
+    // before its first set-up) and its parameter lock as the analyzers' lock, as the plug-in's
+    // own set-up of the displays gives them.
+    if (plugin != nullptr)
+    {
+        const double rate = plugin->GetProcessingSampleRate() >= 1.0 ? plugin->GetProcessingSampleRate()
+                                                                      : plugin->GetHostSampleRate();
+        corvale::SetupEditorFeeds(GetDefinition(), rate, true, &plugin->GetParameterLock());
+    }
+    else
+        corvale::SetupEditorFeeds(GetDefinition(), 0.0, true);
     GetDefinition().feedsOn.store(true);
 }
 

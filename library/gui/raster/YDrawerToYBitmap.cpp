@@ -676,10 +676,86 @@ void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF> points, int
                         outline.Add(point);
                     outline.Add(YPointF{points.back().x, double(baseLine)});
                     outline.Add(YPointF{points.front().x, double(baseLine)});
-                    uint32_t color = 0;
-                    colors.GetCurrentColor(color, 0.0f);
-                    FillPolygon(std::span<const YPointF>(outline.Data(), size_t(outline.Count())), color, blendMode,
-                                offset);
+                    const std::span<const YPointF> shape(outline.Data(), size_t(outline.Count()));
+                    if (!colors.ColorsAcross())
+                    {
+                        uint32_t color = 0;
+                        colors.GetCurrentColor(color, 0.0f);
+                        FillPolygon(shape, color, blendMode, offset);
+                        return;
+                    }
+                    // Point i takes the source's colour at i / n, and the colour runs linearly
+                    // between neighbouring points, as the OpenGL drawer's vertex colours do.
+                    const size_t n = points.size();
+                    const float step = 1.0f / float(n);
+                    YAlignedBuffer<uint32_t, 32> pointColors;
+                    pointColors.SetCapacity(int32_t(n));
+                    bool uniform = true;
+                    for (size_t i = 0; i < n; ++i)
+                    {
+                        uint32_t color = 0;
+                        colors.GetColorAt(color, float(i) * step);
+                        pointColors.Add(color);
+                        uniform = uniform && color == pointColors[0];
+                    }
+                    if (uniform)
+                    {
+                        FillPolygon(shape, pointColors[0], blendMode, offset);
+                        return;
+                    }
+                    if (!IsDrawingBlendMode(blendMode))
+                        return;
+                    // One column at a time (runs of one colour together) under a clip of the
+                    // column, so that the polygon's edge coverage stays the whole shape's.
+                    const YRect saved = target->GetClipRect();
+                    double minimumX = points.front().x;
+                    double maximumX = minimumX;
+                    for (const YPointF& point : points)
+                    {
+                        minimumX = std::min(minimumX, point.x);
+                        maximumX = std::max(maximumX, point.x);
+                    }
+                    const int32_t first = std::max(saved.left, int32_t(std::floor(minimumX + offset.x)) - 1);
+                    const int32_t last = std::min(saved.right, int32_t(std::ceil(maximumX + offset.x)) + 1);
+                    // A column's colour is the one at its own coordinate: the OpenGL drawer puts
+                    // whole coordinates on pixel centres.
+                    const auto columnColor = [&](int32_t column)
+                    {
+                        const double centre = double(column) - double(offset.x);
+                        size_t i = 0;
+                        while (i + 2 < n && points[i + 1].x <= centre)
+                            ++i;
+                        const double span = points[i + 1].x - points[i].x;
+                        double f = span != 0.0 ? (centre - points[i].x) / span : 0.0;
+                        f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
+                        const uint32_t a = pointColors[int32_t(i)];
+                        const uint32_t b = pointColors[int32_t(i + 1)];
+                        uint32_t color = 0;
+                        for (int shift = 0; shift < 32; shift += 8)
+                        {
+                            const double from = double((a >> shift) & 0xFFu);
+                            const double to = double((b >> shift) & 0xFFu);
+                            color |= uint32_t(std::lround(from + (to - from) * f)) << shift;
+                        }
+                        return color;
+                    };
+                    struct ClipRestore
+                    {
+                        YBitmap& bitmap;
+                        YRect clip;
+                        ~ClipRestore() { bitmap.SetClipRect(clip); }
+                    } restore{*target, saved};
+                    for (int32_t column = first; column <= last;)
+                    {
+                        const uint32_t color = columnColor(column);
+                        int32_t end = column;
+                        while (end < last && columnColor(end + 1) == color)
+                            ++end;
+                        target->SetClipRect(YRect{column, saved.top, end, saved.bottom});
+                        if (!target->GetClipRect().IsEmpty())
+                            DrawerFillPolygonF(*target, blendMode, shape, offset, color);
+                        column = end + 1;
+                    }
                 });
 }
 

@@ -262,7 +262,7 @@ void YDirectoryNode::ReadChildren()
                 return a->priority < b->priority;
             if (a->isDirectory != b->isDirectory)
                 return !a->isDirectory;
-            return CompareNatural(a->name, b->name) < 0;
+            return CompareNaturalRuns(a->name, b->name) < 0;
         });
     }
     catch (const YException&)

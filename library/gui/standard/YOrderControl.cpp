@@ -37,7 +37,14 @@ YOrderControl::YOrderControl(YControl* parent, const YString& name, YValueProper
     SetFlag(cf::kHoverState, true);
 }
 
-YOrderControl::~YOrderControl() = default;
+YOrderControl::~YOrderControl() { ClearItems(true); }
+
+void YOrderControl::ClearItems(bool freeStorage)
+{
+    items.clear();
+    if (freeStorage)
+        items.shrink_to_fit();
+}
 
 void YOrderControl::AddItem(const YSharedCaption& caption, uint32_t color)
 {

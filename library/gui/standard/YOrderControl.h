@@ -57,6 +57,9 @@ public:
 
     // Appends an item holding a copy of the caption, centred, and the colour.
     void AddItem(const YSharedCaption& caption, uint32_t color);
+    // Deletes every item (and its caption reference); with freeStorage the item array's storage
+    // goes too. The control owns its items, so there is nothing to keep them for.
+    void ClearItems(bool freeStorage = true);
     // Decodes the order from the value object; nothing without one.
     void ReadValue();
     // Takes the current position over from the bound value (its variable, or its given value),
