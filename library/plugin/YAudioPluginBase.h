@@ -619,6 +619,9 @@ private:
 
     // Steps 3 to 7 of a host change once its locks are held.
     void ApplyHostChange(int32_t position, int32_t index, double value);
+    // Whether blocks run in real time on a thread other than the caller's (one ran within
+    // kAudioRunningMilliseconds): a host change made here is kept for the next block.
+    bool IsAudioRunningElsewhere() const;
     // Queues or applies an edit with the parameter lock held.
     void QueueEdit(int32_t position, int32_t index, double value);
     bool IsInBlockLoop() const noexcept { return blockThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }

@@ -70,4 +70,15 @@ bool YPendingHostValues::Keep(int32_t index, double value)
     return kept;
 }
 
+void YPendingHostValues::Drop(int32_t index)
+{
+    if (!anyKept.load(std::memory_order_acquire))
+        return;
+    Enter();
+    Slots* current = slots.load(std::memory_order_seq_cst);
+    if (index >= 0 && index < current->count)
+        current->values[index].store(kNone, std::memory_order_release);
+    Leave();
+}
+
 } // namespace corvale

@@ -418,6 +418,56 @@ TEST(YAudioPluginBlockTest, ABusyPluginPassesItsInputThroughWithoutWaiting)
     }
 }
 
+// A host moving parameters from its own thread while the audio thread runs blocks: no block meets
+// a lock the change holds (none passes its input through), and the last value of each parameter
+// is the one the plug-in runs with.
+TEST(YAudioPluginBlockTest, HostChangesFromAnotherThreadNeverTurnABlockDry)
+{
+    constexpr int32_t kParameters = 3;
+    Rig rig(kParameters);
+    BlockPlugin& plugin = *rig.plugin;
+    plugin.options.editorFlags[4] &= uint8_t(~YAudioPlugin::kMaySleep);
+    plugin.gain = 0.5f;
+    rig.Fill(0.25f);
+    rig.RunOnce(64);
+    std::atomic<bool> audioDone{false};
+    std::atomic<int32_t> moves{0};
+    double last[kParameters] = {0.5, 0.5, 0.5};
+    std::thread host;
+    const auto moveParameters = [&] {
+        for (int32_t move = 0; !audioDone.load(std::memory_order_acquire); ++move)
+        {
+            const int32_t index = move % kParameters;
+            last[index] = double(move % 101) / 100.0;
+            plugin.SetParameterFromHost(0x7FFFFFFF, index, last[index]);
+            moves.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    int32_t dry = 0;
+    // The host's thread starts once the audio thread runs (before the checker counts).
+    rig.driver.RunBlocks(
+        std::vector<int32_t>(20000, 64), 2,
+        [&](int32_t block, HostDriver&) {
+            if (block == 0)
+                host = std::thread(moveParameters);
+        },
+        [&](int32_t, HostDriver& driver) {
+            if (driver.Output(0)[0] != 0.125f || driver.Output(1)[63] != 0.125f)
+                ++dry;
+        });
+    audioDone.store(true, std::memory_order_release);
+    host.join();
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_GT(moves.load(), 1000);
+    EXPECT_EQ(dry, 0);
+    rig.RunOnce(64);
+    for (int32_t index = 0; index < kParameters; ++index)
+    {
+        EXPECT_DOUBLE_EQ(plugin.parameters[size_t(index)]->GetNormalizedValue(), last[index]) << index;
+        EXPECT_DOUBLE_EQ(plugin.parameters[size_t(index)]->GetApplied(), last[index]) << index;
+    }
+}
+
 TEST(YAudioPluginBlockTest, AnOfflineRenderWaitsForTheParameterLock)
 {
     // No deadline applies offline: the block waits for an edit to finish rather than leave the
