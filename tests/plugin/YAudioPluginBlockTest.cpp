@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -466,6 +468,62 @@ TEST(YAudioPluginBlockTest, HostChangesFromAnotherThreadNeverTurnABlockDry)
         EXPECT_DOUBLE_EQ(plugin.parameters[size_t(index)]->GetNormalizedValue(), last[index]) << index;
         EXPECT_DOUBLE_EQ(plugin.parameters[size_t(index)]->GetApplied(), last[index]) << index;
     }
+}
+
+// A host block longer than the largest the host announced, processed in place (the plug-in copies
+// such inputs first): run in pieces of the announced size without allocating, every sample
+// through the plug-in, and a change at an offset in a later piece ramps to that sample as in one
+// block (on the grid of the running position: lines every 256 samples, the block starting 1,512
+// samples in, so at 24, 280 and 536).
+TEST(YAudioPluginBlockTest, ABlockLongerThanAnnouncedRunsInPiecesWithoutAllocating)
+{
+    Rig rig(1, false, 256);
+    BlockPlugin& plugin = *rig.plugin;
+    plugin.options.editorFlags[4] &= uint8_t(~YAudioPlugin::kMaySleep);
+    plugin.gain = 0.5f;
+    constexpr int32_t kLong = 1000;
+    std::vector<float> channels[2] = {std::vector<float>(kLong), std::vector<float>(kLong)};
+    bool clean = false;
+    std::string report;
+    std::thread audio([&] {
+        float* pointers[2] = {channels[0].data(), channels[1].data()};
+        std::optional<test::YRealtimeChecker> checker;
+        for (const int32_t n : {256, 256, kLong, kLong})
+        {
+            if (n == kLong && !checker)
+                checker.emplace();
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < n; ++i)
+                    channels[c][size_t(i)] = float(i + 1) / 1024.0f;
+            if (n == kLong && plugin.samplesProcessed > 512)
+            {
+                plugin.ClearRecords();
+                rig.driver.Automate(700, 0, 1.0);
+            }
+            rig.driver.host.ProcessAudio(pointers, pointers, n);
+        }
+        clean = checker->IsClean();
+        if (!clean)
+            report = checker->Describe();
+    });
+    audio.join();
+    EXPECT_TRUE(clean) << report;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kLong; ++i)
+            ASSERT_EQ(channels[c][size_t(i)], float(i + 1) / 2048.0f) << c << " " << i;
+    EXPECT_EQ(plugin.samplesProcessed, kLong);
+    int32_t start = 0;
+    bool cutAtChange = false;
+    for (size_t k = 0; k < plugin.subBlocks.size(); ++k)
+    {
+        EXPECT_LE(plugin.subBlocks[k], 256);
+        const int32_t line = start < 24 ? 0 : 24 + (start - 24) / 256 * 256;
+        EXPECT_NEAR(plugin.firstValues[k], start < 700 ? 0.5 + 0.5 * line / 700.0 : 1.0, 1e-9) << start;
+        cutAtChange = cutAtChange || start == 700;
+        start += plugin.subBlocks[k];
+    }
+    EXPECT_EQ(start, kLong);
+    EXPECT_TRUE(cutAtChange);
 }
 
 TEST(YAudioPluginBlockTest, AnOfflineRenderWaitsForTheParameterLock)
