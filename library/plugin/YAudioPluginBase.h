@@ -373,6 +373,8 @@ public:
     // busy lock is kept (the latest per index) and applied at the start of the next block.
     // Guarded.
     void SetParameterFromHost(int32_t position, int32_t index, double value);
+    // The value a host change keeps for the next block at the index, if one does. Any thread.
+    bool GetKeptHostValue(int32_t index, double& value) { return pendingHostValues.Peek(index, value); }
     // Removes the parameter's queued points, under the parameter lock.
     void DropQueuedAutomation(int32_t index);
     // A mouse gesture on a parameter's control: passed to the host, then press fires the change,
