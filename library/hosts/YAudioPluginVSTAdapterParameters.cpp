@@ -64,7 +64,7 @@ void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
 float YAudioPluginVSTAdapter::GetParameter(int32_t index)
 {
     return GuardedCall("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
-        if (audio == nullptr)
+        if (audio == nullptr || index < 0 || index >= shown.GetCount())
             return 0.0f;
         // A value the host set that has not reached the plug-in yet is the one it reads back.
         double value = 0.0;

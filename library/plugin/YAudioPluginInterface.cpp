@@ -276,6 +276,8 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
                 pieceOutputs[slot] = outputs[slot] != nullptr ? outputs[slot] + offset : nullptr;
             if (offset > 0)
             {
+                // A jump or a change of the play state the host reports happened at the start.
+                piece.flags = uint8_t(shifted.flags & ~(YTransportInfo::kPositionJumped | YTransportInfo::kPlayStateChanged));
                 if (shifted.samplePosition >= 0)
                     piece.samplePosition = shifted.samplePosition + offset;
                 if (shifted.musicalPosition >= 0.0 && shifted.tempo > 0.0 && rate >= 1.0)
