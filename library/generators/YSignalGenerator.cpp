@@ -515,6 +515,8 @@ void YSignalGenerator::ReserveEvaluators()
 
 bool YSignalGenerator::Update(bool noWait)
 {
+    if (worker != nullptr && !noWait)
+        return UpdateBesideBlocks();
     YLockable* held = lock;
     if (!held->Lock(!noWait, true, false))
         return false;
@@ -621,6 +623,24 @@ void YSignalGenerator::RenderOnWorker(YTaskScheduler* scheduler)
     worker = std::move(state);
     if (IsUpdatePending())
         TakeSnapshot();
+}
+
+bool YSignalGenerator::UpdateBesideBlocks()
+{
+    // The owner's blocks play the published table while this renders the last commit into the
+    // idle one, under the render lock only (the worker's lock): holding the owner's lock for the
+    // render would make its blocks pass their input through. The finished table is swapped in
+    // here when the owner's lock is free, and otherwise by the next block; the block that holds
+    // the lock plays the previous table to its end.
+    updatePending.store(false, std::memory_order_release);
+    RenderSnapshot();
+    YLockable* held = lock;
+    if (held->Lock(false, true, false))
+    {
+        SwapInRender();
+        held->Unlock(true);
+    }
+    return !IsCommitUnrendered();
 }
 
 bool YSignalGenerator::IsWorkerRenderBusy() const noexcept
@@ -1389,8 +1409,9 @@ void YSignalGenerator::AnalyzeHarmonics(const float* source, float* magnitudes, 
         mode = kHarmonicsMode;
         HarmonicCount = kHarmonicCount;
         CommitState();
-        Update();
     }
+    // Outside the lock: a generator rendering on a worker renders without it.
+    Update();
 }
 
 void YSignalGenerator::ConvertToHarmonics()
@@ -1403,10 +1424,12 @@ void YSignalGenerator::ConvertToHarmonics()
         std::memcpy(period, GetTable(), sizeof(period));
     }
     AnalyzeHarmonics(period, editedHarmonics.magnitudes, editedHarmonics.phases);
-    YScopedLock hold(lock);
-    CommitState();
-    mode = kHarmonicsMode;
-    CommitState();
+    {
+        YScopedLock hold(lock);
+        CommitState();
+        mode = kHarmonicsMode;
+        CommitState();
+    }
     Update();
 }
 

@@ -176,9 +176,12 @@ public:
     void CommitState();
     // Renders the rendering copy into the idle table, fills its guard samples, publishes it and
     // posts the changed event. Waits for the generator lock, or with noWait only tries it and a
-    // set of the shared pool and answers false when either is busy (the table stays due). Not on
-    // the audio thread of a generator that renders on a worker (it shares the render lock with
-    // the worker).
+    // set of the shared pool and answers false when either is busy (the table stays due). On a
+    // generator that renders on a worker, Update without noWait renders the last commit without
+    // the generator lock (its owner's blocks never meet it for a render) and swaps the table in
+    // when that lock is free, else leaves the swap to the next block; it answers whether the
+    // commit is in the table. Not on the audio thread of a generator that renders on a worker (it
+    // shares the render lock with the worker).
     bool Update(bool noWait = false);
     // Whether a commit or load is waiting for Update (or, rendering on a worker, for a block to
     // ask for its render).
@@ -480,6 +483,8 @@ private:
     // The worker's render (or the offline block's): the snapshot, when it is newer than the table,
     // into the idle table, marked finished for the block.
     void RenderSnapshot() noexcept;
+    // Update of a generator that renders on a worker, away from its blocks.
+    bool UpdateBesideBlocks();
     // The snapshot of the rendering copies and the members a render reads; the settings that
     // Update writes back (the limited morph position, generated harmonics) are written back here.
     // Under the render lock.

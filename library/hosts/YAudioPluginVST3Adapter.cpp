@@ -11,6 +11,7 @@
 #include "io/YXMLNode.h"
 #include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/parameters/YParameter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,12 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
     AddProgramList(MakeProgramList());
     audio = plugin.get();
     AttachPlugin(plugin.release(), YString("VST3"));
+    shown.Reset(GetHostCount());
+    for (int32_t index = 0; index < shown.GetCount(); ++index)
+    {
+        if (const YParameter* parameter = audio->GetParameter(index))
+            shown.StoreValue(index, parameter->GetShownNormalizedValue());
+    }
 }
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()

@@ -3,6 +3,7 @@
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "hosts/YHostEchoSlots.h"
+#include "hosts/YHostShownValues.h"
 #include "platform/vst3/Vst3BusList.h"
 #include "platform/vst3/Vst3EditController.h"
 #include "platform/vst3/Vst3Interfaces.h"
@@ -254,6 +255,9 @@ private:
     bool IsEcho(int32_t index) const noexcept;
 
     YAudioPlugin* audio = nullptr;
+    // The values the host was last shown, for value queries that meet a busy table (a save or a
+    // load on another thread holds it): they answer at once from here.
+    YHostShownValues<0> shown;
     SpeakerArrangement inputArrangement = platform::vst3::kSpeakerStereo;
     SpeakerArrangement outputArrangement = platform::vst3::kSpeakerStereo;
     // The host's component handler, uncounted (the base holds the counted reference).

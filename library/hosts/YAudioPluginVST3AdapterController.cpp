@@ -130,14 +130,19 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
         }
         if (id == kBypassId)
             return audio->IsBypassed() ? 1.0 : 0.0;
-        YHostQueryLock hold(audio, kHostQueryPatience);
+        // The table lock only if it is free: meanwhile the value last shown answers at once.
+        YHostQueryLock hold(audio);
         const int32_t index = static_cast<int32_t>(id);
-        if (!hold.IsHeld() || index >= GetHostCount())
+        double value = 0.0;
+        if (!hold.IsHeld())
+            value = shown.LoadValue(index);
+        else if (index >= GetHostCount())
             return 0.0;
-        const YParameter* parameter = audio->GetParameter(index);
-        if (parameter == nullptr)
-            return 0.0;
-        const double value = parameter->GetShownNormalizedValue();
+        else if (const YParameter* parameter = audio->GetParameter(index))
+        {
+            value = parameter->GetShownNormalizedValue();
+            shown.StoreValue(index, value);
+        }
         return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     });
 }
@@ -146,6 +151,7 @@ tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value
 {
     return GuardedCall("YAudioPluginVST3Adapter::setParamNormalized", vst3::kResultFalse, [&] {
         const tresult answer = EditControllerEx1::setParamNormalized(id, value);
+        shown.StoreValue(static_cast<int32_t>(id), value);
         YScopedLock hold(pendingLock);
         for (PendingValue& pending : pendingValues)
         {

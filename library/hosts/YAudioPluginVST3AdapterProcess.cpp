@@ -400,6 +400,7 @@ void YAudioPluginVST3Adapter::PerformEdit(int32_t index, double value)
     // While the value travels, the host's points for this parameter are its echo and are
     // dropped; other parameters pass.
     const YHostEchoSlots::YClaim claim = echoes.Claim(index);
+    shown.StoreValue(index, value);
     GuardedCall("YAudioPluginVST3Adapter::PerformEdit", [&] { host->performEdit(static_cast<ParamID>(index), value); });
 }
 

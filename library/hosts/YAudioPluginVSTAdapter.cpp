@@ -10,6 +10,7 @@
 #include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginConfiguration.h"
+#include "plugin/parameters/YParameter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,6 +100,12 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
         audio = plugin.get();
         AttachPlugin(plugin.release(), YString::Literal("VST"));
         effect.numParams = audio->GetAutomatableCount();
+        shown.Reset(effect.numParams);
+        for (int32_t index = 0; index < effect.numParams; ++index)
+        {
+            if (const YParameter* parameter = audio->GetParameter(index))
+                shown.StoreValue(index, parameter->GetShownNormalizedValue());
+        }
 
         hostVersion = CallHost(vst2::kHostVersion);
         // The host's text ends at the buffer's last byte whatever it wrote.

@@ -3,6 +3,7 @@
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "hosts/YHostEchoSlots.h"
+#include "hosts/YHostShownValues.h"
 #include "io/YMemoryStream.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -195,10 +196,12 @@ private:
     std::vector<YString> outputPinNames;
     // Indices whose value the adapter is sending to the host right now.
     YHostEchoSlots echoes;
-    // The thread of the latest processReplacing: queries from it never wait for the parameter lock,
-    // queries from any other thread wait a bounded time.
-    std::atomic<std::thread::id> processingThread{};
-    std::chrono::milliseconds QueryPatience() const noexcept;
+    // What the host was last shown of each parameter, for queries that meet a busy table.
+    using Shown = YHostShownValues<kParameterTextChars>;
+    Shown shown;
+    // Answers a text query: read() under the table lock when it is free, else the text last shown.
+    template <typename Read>
+    void AnswerText(Shown::Text kind, int32_t index, char* text, Read&& read);
     // The rectangle handed to the host: one per adapter, so that two instances never share it.
     platform::vst2::EditorRect editorRect{};
     // Whether an editor window is open (the message thread's ticks pause meanwhile).

@@ -51,31 +51,55 @@ void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
         // The host handing back the value the adapter is sending it right now.
         if (audio == nullptr || IsEcho(index) || std::isnan(value))
             return;
-        audio->SetParameterFromHost(kNoSamplePosition, index, std::clamp(double(value), 0.0, 1.0));
+        const double clamped = std::clamp(double(value), 0.0, 1.0);
+        audio->SetParameterFromHost(kNoSamplePosition, index, clamped);
+        shown.StoreValue(index, clamped);
     });
 }
 
-std::chrono::milliseconds YAudioPluginVSTAdapter::QueryPatience() const noexcept
-{
-    // A host may ask from its audio thread, which never waits; its other threads wait briefly for
-    // a load or a table rebuild running elsewhere, so that the value they get is the value.
-    return std::this_thread::get_id() == processingThread.load(std::memory_order_relaxed)
-               ? std::chrono::milliseconds(0)
-               : kHostQueryPatience;
-}
+// The host's queries take the table lock only if it is free: a save, a load or a table rebuild on
+// another thread holds it for a while, and meanwhile the last values and texts shown answer at
+// once, on any thread.
 
 float YAudioPluginVSTAdapter::GetParameter(int32_t index)
 {
     return GuardedCall("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
-        YHostQueryLock hold(audio, QueryPatience());
-        if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
+        if (audio == nullptr || index < 0 || index >= shown.GetCount())
             return 0.0f;
-        const YParameter* parameter = audio->GetParameter(index);
-        if (parameter == nullptr)
-            return 0.0f;
-        const double value = parameter->GetShownNormalizedValue();
+        // A value the host set that has not reached the plug-in yet is the one it reads back.
+        double value = 0.0;
+        if (!audio->GetKeptHostValue(index, value))
+        {
+            YHostQueryLock hold(audio);
+            if (!hold.IsHeld())
+                value = shown.LoadValue(index);
+            else if (index < 0 || index >= audio->GetAutomatableCount())
+                return 0.0f;
+            else if (const YParameter* parameter = audio->GetParameter(index))
+            {
+                value = parameter->GetShownNormalizedValue();
+                shown.StoreValue(index, value);
+            }
+            else
+                return 0.0f;
+        }
         return std::isfinite(value) ? float(std::clamp(value, 0.0, 1.0)) : 0.0f;
     });
+}
+
+template <typename Read>
+void YAudioPluginVSTAdapter::AnswerText(Shown::Text kind, int32_t index, char* text, Read&& read)
+{
+    YHostQueryLock hold(audio);
+    if (!hold.IsHeld())
+    {
+        shown.LoadText(kind, index, text);
+        return;
+    }
+    if (index < 0 || index >= audio->GetAutomatableCount())
+        return;
+    CopyTextToHost(read(), text, kParameterTextChars);
+    shown.StoreText(kind, index, text);
 }
 
 void YAudioPluginVSTAdapter::GetParameterName(int32_t index, char* text)
@@ -84,13 +108,10 @@ void YAudioPluginVSTAdapter::GetParameterName(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterName", [&] {
-        YString name;
-        {
-            YHostQueryLock hold(audio, QueryPatience());
-            if (hold.IsHeld() && index >= 0 && index < audio->GetAutomatableCount())
-                name = audio->GetHostParameterName(index, false);
-        }
-        CopyTextToHost(name.Abbreviate(kParameterTextChars), text, kParameterTextChars);
+        if (audio == nullptr)
+            return;
+        AnswerText(Shown::kName, index, text,
+                   [&] { return audio->GetHostParameterName(index, false).Abbreviate(kParameterTextChars); });
     });
 }
 
@@ -100,11 +121,12 @@ void YAudioPluginVSTAdapter::GetParameterDisplay(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterDisplay", [&] {
-        YHostQueryLock hold(audio, QueryPatience());
-        if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
+        if (audio == nullptr)
             return;
-        if (const YParameter* parameter = audio->GetParameter(index))
-            CopyTextToHost(parameter->NormalizedToText(parameter->GetShownNormalizedValue()), text, kParameterTextChars);
+        AnswerText(Shown::kDisplay, index, text, [&] {
+            const YParameter* parameter = audio->GetParameter(index);
+            return parameter != nullptr ? parameter->NormalizedToText(parameter->GetShownNormalizedValue()) : YString();
+        });
     });
 }
 
@@ -114,11 +136,12 @@ void YAudioPluginVSTAdapter::GetParameterLabel(int32_t index, char* text)
         return;
     text[0] = '\0';
     GuardedCall("YAudioPluginVSTAdapter::getParameterLabel", [&] {
-        YHostQueryLock hold(audio, QueryPatience());
-        if (!hold.IsHeld() || index < 0 || index >= audio->GetAutomatableCount())
+        if (audio == nullptr)
             return;
-        if (const YParameter* parameter = audio->GetParameter(index))
-            CopyTextToHost(parameter->GetUnitText(), text, kParameterTextChars);
+        AnswerText(Shown::kUnit, index, text, [&] {
+            const YParameter* parameter = audio->GetParameter(index);
+            return parameter != nullptr ? parameter->GetUnitText() : YString();
+        });
     });
 }
 
@@ -254,6 +277,7 @@ void YAudioPluginVSTAdapter::PerformEdit(int32_t index, double value)
         // parameters still reach the plug-in.
         const YHostEchoSlots::YClaim claim = echoes.Claim(index);
         const float sent = std::isfinite(value) ? float(std::clamp(value, 0.0, 1.0)) : 0.0f;
+        shown.StoreValue(index, sent);
         CallHost(vst2::kHostAutomate, index, 0, nullptr, sent);
     });
 }

@@ -141,7 +141,6 @@ void YAudioPluginVSTAdapter::SendMidiOutput()
 
 void YAudioPluginVSTAdapter::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    processingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     if (outputs == nullptr || frames <= 0 || audio == nullptr)
         return;
     GuardedCall("YAudioPluginVSTAdapter::processReplacing", [&] {

@@ -142,6 +142,12 @@ void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
 void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
     GuardedCall("YAudioPluginBase::SetParameterFromHost", [&] {
+        // From another thread while blocks run, the change is kept for the next block, which
+        // applies it under the locks it holds anyway: taking the processing lock here would make a
+        // block that meets it pass its input through. An offline render waits for its locks, and
+        // a host's own audio thread (changes at their offsets) applies them here.
+        if (IsAudioRunningElsewhere() && pendingHostValues.Keep(index, value))
+            return;
         YTriedLock tableHold(tableLock, true);
         if (!tableHold.IsHeld())
         {
@@ -156,8 +162,18 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
             pendingHostValues.Keep(index, value);
             return;
         }
+        pendingHostValues.Drop(index);
         ApplyHostChange(position, index, value);
     });
+}
+
+bool YAudioPluginBase::IsAudioRunningElsewhere() const
+{
+    const std::thread::id thread = lastBlockThread.load(std::memory_order_acquire);
+    if (thread == std::thread::id() || thread == std::this_thread::get_id() || IsInBlockLoop() || IsRenderingOffline())
+        return false;
+    const int64_t since = platform::GetMonotonicMilliseconds() - lastBlockMilliseconds.load(std::memory_order_acquire);
+    return since < kAudioRunningMilliseconds && since > -kAudioRunningMilliseconds;
 }
 
 void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double value)

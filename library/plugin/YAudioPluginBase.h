@@ -373,6 +373,8 @@ public:
     // busy lock is kept (the latest per index) and applied at the start of the next block.
     // Guarded.
     void SetParameterFromHost(int32_t position, int32_t index, double value);
+    // The value a host change keeps for the next block at the index, if one does. Any thread.
+    bool GetKeptHostValue(int32_t index, double& value) { return pendingHostValues.Peek(index, value); }
     // Removes the parameter's queued points, under the parameter lock.
     void DropQueuedAutomation(int32_t index);
     // A mouse gesture on a parameter's control: passed to the host, then press fires the change,
@@ -619,6 +621,9 @@ private:
 
     // Steps 3 to 7 of a host change once its locks are held.
     void ApplyHostChange(int32_t position, int32_t index, double value);
+    // Whether blocks run in real time on a thread other than the caller's (one ran within
+    // kAudioRunningMilliseconds): a host change made here is kept for the next block.
+    bool IsAudioRunningElsewhere() const;
     // Queues or applies an edit with the parameter lock held.
     void QueueEdit(int32_t position, int32_t index, double value);
     bool IsInBlockLoop() const noexcept { return blockThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }

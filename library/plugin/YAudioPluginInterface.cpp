@@ -244,24 +244,6 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
         return;
     GuardedCall("YAudioPluginInterface::ProcessAudio", [&] {
         YAudioPlugin& target = *audioPlugin;
-        const int32_t stride = target.GetBusStride();
-        const int32_t inputBuses = target.GetInputBusCount();
-        if (inputBuses > 0 && inputs != nullptr)
-            CopyBuffers(inputs, hostInputChannels, inputBuses, true, n);
-        CopyBuffers(outputs, hostOutputChannels, target.GetOutputBusCount(), false, n);
-        if (inputs != nullptr && n > 0)
-        {
-            for (int32_t bus = 0; bus < inputBuses; ++bus)
-            {
-                for (int32_t c = 0; c < hostInputChannels && c < stride; ++c)
-                {
-                    float* channel = inputs[bus * stride + c];
-                    // Only the first sample is tested; a value that is not a number is out of range.
-                    if (channel != nullptr && !(std::fabs(channel[0]) <= kInputRange))
-                        platform::ZeroFloats(channel, n);
-                }
-            }
-        }
         YTransportInfo shifted = transport;
         const int32_t latency = GetReportedLatency();
         const double rate = target.GetHostSampleRate();
@@ -273,8 +255,64 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
             const double whole = std::trunc(shifted.musicalPosition);
             shifted.barStart = whole - std::fmod(whole, double(numerator));
         }
-        target.ProcessBlock(inputs, outputs, n, shifted);
+        const int32_t largest = target.GetHostMaxBlockSize();
+        const int32_t stride = target.GetBusStride();
+        const int32_t inputSlots = inputs != nullptr ? target.GetInputBusCount() * stride : 0;
+        const int32_t outputSlots = std::max(target.GetOutputBusCount(), 1) * stride;
+        if (n <= largest || largest < 1 || inputSlots + outputSlots > kMaxPieceSlots)
+        {
+            ProcessPiece(inputs, outputs, n, shifted);
+            return;
+        }
+        // A block longer than the host announced runs in pieces of the announced size: everything
+        // the plug-in made room for at set-up fits, so nothing grows on the audio thread.
+        float* pointers[kMaxPieceSlots];
+        float** pieceInputs = inputs != nullptr ? pointers : nullptr;
+        float** pieceOutputs = pointers + inputSlots;
+        YTransportInfo piece = shifted;
+        for (int32_t offset = 0; offset < n; offset += largest)
+        {
+            const int32_t length = std::min(largest, n - offset);
+            for (int32_t slot = 0; slot < inputSlots; ++slot)
+                pointers[slot] = inputs[slot] != nullptr ? inputs[slot] + offset : nullptr;
+            for (int32_t slot = 0; slot < outputSlots; ++slot)
+                pieceOutputs[slot] = outputs[slot] != nullptr ? outputs[slot] + offset : nullptr;
+            if (offset > 0)
+            {
+                // A jump or a change of the play state the host reports happened at the start.
+                piece.flags = uint8_t(shifted.flags & ~(YTransportInfo::kPositionJumped | YTransportInfo::kPlayStateChanged));
+                if (shifted.samplePosition >= 0)
+                    piece.samplePosition = shifted.samplePosition + offset;
+                if (shifted.musicalPosition >= 0.0 && shifted.tempo > 0.0 && rate >= 1.0)
+                    piece.musicalPosition = shifted.musicalPosition + offset * shifted.tempo / (60.0 * rate);
+            }
+            ProcessPiece(pieceInputs, pieceOutputs, length, piece);
+        }
     });
+}
+
+void YAudioPluginInterface::ProcessPiece(float** inputs, float** outputs, int32_t n, const YTransportInfo& info)
+{
+    YAudioPlugin& target = *audioPlugin;
+    const int32_t stride = target.GetBusStride();
+    const int32_t inputBuses = target.GetInputBusCount();
+    if (inputBuses > 0 && inputs != nullptr)
+        CopyBuffers(inputs, hostInputChannels, inputBuses, true, n);
+    CopyBuffers(outputs, hostOutputChannels, target.GetOutputBusCount(), false, n);
+    if (inputs != nullptr && n > 0)
+    {
+        for (int32_t bus = 0; bus < inputBuses; ++bus)
+        {
+            for (int32_t c = 0; c < hostInputChannels && c < stride; ++c)
+            {
+                float* channel = inputs[bus * stride + c];
+                // Only the first sample is tested; a value that is not a number is out of range.
+                if (channel != nullptr && !(std::fabs(channel[0]) <= kInputRange))
+                    platform::ZeroFloats(channel, n);
+            }
+        }
+    }
+    target.ProcessBlock(inputs, outputs, n, info);
 }
 
 void YAudioPluginInterface::ServeLatencyChanges()

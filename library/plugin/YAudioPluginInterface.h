@@ -121,8 +121,9 @@ public:
     // channels read zeros (inputs) or write into a discard buffer (outputs); a missing channel
     // after a present one takes its buffer. Audio thread.
     void CopyBuffers(float** channels, int32_t hostChannels, int32_t busCount, bool isInput, int32_t n);
-    // The audio entry of every adapter, once per host block after the transport is filled.
-    // Nothing leaves it. Audio thread.
+    // The audio entry of every adapter, once per host block after the transport is filled; a
+    // block longer than the announced largest runs in pieces of that size. Nothing leaves it.
+    // Audio thread.
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     // Asks the timer to report the latency again (a value above 1 forces the report).
     void MarkLatencyChanged(uint8_t mark) { latencyChanged.store(mark, std::memory_order_relaxed); }
@@ -215,6 +216,12 @@ private:
 
     // Grows a spare buffer to hold n samples (the next power of two; a new input part is zero).
     static void EnsureSpare(YFloatArray& buffer, int32_t n, bool zero);
+    // One block of at most the announced length: the gaps filled, out-of-range inputs silenced,
+    // then the plug-in's block with the transport given.
+    void ProcessPiece(float** inputs, float** outputs, int32_t n, const YTransportInfo& info);
+
+    // The channel slots (inputs and outputs together) a block cut into pieces may have.
+    static constexpr int32_t kMaxPieceSlots = 512;
 
     YAudioPluginBase* plugin = nullptr;
     // The attached plug-in, owned; and the module reference taken for it.

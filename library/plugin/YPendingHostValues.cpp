@@ -70,4 +70,29 @@ bool YPendingHostValues::Keep(int32_t index, double value)
     return kept;
 }
 
+bool YPendingHostValues::Peek(int32_t index, double& value)
+{
+    if (!anyKept.load(std::memory_order_acquire))
+        return false;
+    Enter();
+    Slots* current = slots.load(std::memory_order_seq_cst);
+    const double kept = index >= 0 && index < current->count ? current->values[index].load(std::memory_order_acquire) : kNone;
+    Leave();
+    if (kept != kept)
+        return false;
+    value = kept;
+    return true;
+}
+
+void YPendingHostValues::Drop(int32_t index)
+{
+    if (!anyKept.load(std::memory_order_acquire))
+        return;
+    Enter();
+    Slots* current = slots.load(std::memory_order_seq_cst);
+    if (index >= 0 && index < current->count)
+        current->values[index].store(kNone, std::memory_order_release);
+    Leave();
+}
+
 } // namespace corvale

@@ -25,6 +25,11 @@ public:
     void Grow(int32_t count);
     // Keeps the value as the index's latest; false for an index without a slot. Any thread.
     bool Keep(int32_t index, double value);
+    // The value the index keeps, if any. Any thread.
+    bool Peek(int32_t index, double& value);
+    // Forgets what the index kept, so that an older value never lands after a newer one applied
+    // directly. Any thread.
+    void Drop(int32_t index);
     // Hands every kept value to apply(index, value) and empties its slot. The block's thread.
     template <typename Apply>
     void TakeAll(Apply&& apply)

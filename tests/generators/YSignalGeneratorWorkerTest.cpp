@@ -1,12 +1,14 @@
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YRandomGenerator.h"
 #include "core/YEnvelopePoint.h"
+#include "core/YSharedExclusiveLock.h"
 #include "generators/YSignalGenerator.h"
 #include "module/YTaskScheduler.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -207,6 +209,70 @@ TEST(YSignalGeneratorWorkerTest, ACommitLandsAsUpdateRendersItRealtimeAndOffline
             EXPECT_DOUBLE_EQ(worked.GetMorphFraction(), reference.GetMorphFraction());
         }
     }
+}
+
+// The editor's Update of a generator its owner's blocks play renders without the owner's lock:
+// with a block holding it (the LFO's processing lock), the render still finishes, the block keeps
+// the previous table, and the next block swaps the new one in; with the lock free it lands at
+// once.
+TEST(YSignalGeneratorWorkerTest, TheEditorsUpdateRendersWithoutTheOwnersLock)
+{
+    YSignalGenerator reference;
+    EveryOperation(reference);
+    ASSERT_TRUE(reference.Update());
+    const std::vector<float> expected = TableOf(reference);
+
+    YSharedExclusiveLock ownerLock;
+    YSignalGenerator worked;
+    worked.SetLock(&ownerLock);
+    worked.RenderOnWorker();
+    const std::vector<float> before = TableOf(worked);
+    EveryOperation(worked);
+    std::atomic<int32_t> stage{0};
+    std::thread block([&] {
+        ownerLock.Lock(true, true, false);
+        stage.store(1);
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        ownerLock.Unlock(true);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    std::atomic<bool> rendered{false};
+    bool landed = true;
+    std::thread editor([&] {
+        landed = worked.Update();
+        rendered.store(true);
+    });
+    // Far longer than the render takes; a render that waits for the lock never ends meanwhile.
+    const auto start = std::chrono::steady_clock::now();
+    while (!rendered.load() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(rendered.load()) << "the render waited for the owner's lock";
+    const bool keptPrevious = SameBits(TableOf(worked), before);
+    stage.store(2);
+    block.join();
+    editor.join();
+    EXPECT_TRUE(keptPrevious);
+    EXPECT_FALSE(landed);
+    EXPECT_TRUE(worked.IsCommitUnrendered());
+    {
+        test::YRealtimeChecker checker;
+        worked.UpdateFromBlock(false);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_FALSE(worked.IsCommitUnrendered());
+    EXPECT_TRUE(SameBits(TableOf(worked), expected));
+    EXPECT_DOUBLE_EQ(worked.GetMorphFraction(), reference.GetMorphFraction());
+
+    // With the lock free the next commit lands in the Update.
+    worked.editedShape.position = 2.0;
+    reference.editedShape.position = 2.0;
+    worked.CommitState();
+    reference.CommitState();
+    ASSERT_TRUE(reference.Update());
+    EXPECT_TRUE(worked.Update());
+    EXPECT_TRUE(SameBits(TableOf(worked), TableOf(reference)));
 }
 
 // Commits that come while a render runs end with the newest shape, whatever the worker had

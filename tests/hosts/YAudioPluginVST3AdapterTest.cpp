@@ -561,8 +561,9 @@ TEST_F(YAudioPluginVST3AdapterTest, ParameterTextsInBothDirections)
     }
 
     // The queries never take the parameter lock, which the block waits for: with it held by
-    // another thread they still answer. With the table lock held (a rebuild or a load) they give
-    // up after their patience and answer empty values.
+    // another thread they still answer. With the table lock held (a save, a rebuild or a load)
+    // the value last shown answers at once; the texts give up after their patience and answer
+    // empty values.
     const auto holdElsewhere = [&](YLockable& lock, const std::function<void()>& queries) {
         std::atomic<int> stage{0};
         std::thread holder([&] {
@@ -590,7 +591,8 @@ TEST_F(YAudioPluginVST3AdapterTest, ParameterTextsInBothDirections)
         value = -1.0;
         EXPECT_EQ(controller->getParamValueByString(2, text, value), vst3::kResultOk);
         EXPECT_EQ(value, 0.0);
-        EXPECT_EQ(controller->getParamNormalized(2), 0.0);
+        // The value last shown answers at once.
+        EXPECT_EQ(controller->getParamNormalized(2), plugin->GetParameter(2)->GetNormalizedValue());
         EXPECT_EQ(controller->getParamStringByValue(2, 0.25, text), vst3::kResultOk);
         EXPECT_EQ(Text(text), u"");
     });

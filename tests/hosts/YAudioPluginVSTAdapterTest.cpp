@@ -247,7 +247,7 @@ TEST_F(YAudioPluginVSTAdapterTest, HostValuesAreClampedAndQueriesStayInRange)
     EXPECT_EQ(host.GetText(vst2::kEffGetProgramName), "");
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, QueriesNeverTakeTheParameterLockAndGiveUpOnABusyTable)
+TEST_F(YAudioPluginVSTAdapterTest, QueriesNeverWaitAndAnswerWhatWasLastShownWhileTheTableIsBusy)
 {
     YAudioPluginVSTAdapter& adapter = Open();
     YAudioPlugin& plugin = *adapter.GetAttachedPlugin();
@@ -258,14 +258,32 @@ TEST_F(YAudioPluginVSTAdapterTest, QueriesNeverTakeTheParameterLockAndGiveUpOnAB
         EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "P0");
         EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "0.50");
     }
+    host.SetParameter(1, 0.75f);
     {
-        // A rebuild or a load holds the table: after their patience they answer nothing.
-        test::LockHeldElsewhere rebuild(plugin.GetTableLock());
-        EXPECT_EQ(host.GetParameter(0), 0.0f);
-        EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "");
-        EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "");
+        // A host's save (or a load, a rebuild) holds the table: the values and texts last shown
+        // answer at once, on any thread; a text never shown is empty.
+        test::LockHeldElsewhere save(plugin.GetTableLock());
+        const auto queries = [&] {
+            test::YRealtimeChecker checker;
+            EXPECT_EQ(host.GetParameter(0), 0.5f);
+            EXPECT_EQ(host.GetParameter(1), 0.75f);
+            EXPECT_EQ(host.GetParameter(3), 0.5f);
+            EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 0), "P0");
+            EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, 0), "0.50");
+            EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 2), "");
+            EXPECT_EQ(checker.GetBlockingCallCount(), 0);
+        };
+        std::thread other(queries);
+        other.join();
+        // The same from the thread blocks run on.
+        std::vector<float> left(32), right(32);
+        float* channels[2] = {left.data(), right.data()};
+        host.Start(48000.0f, 32);
+        host.Process(channels, channels, 32);
+        queries();
     }
-    EXPECT_EQ(host.GetParameter(0), 0.5f);
+    EXPECT_EQ(host.GetParameter(1), 0.75f);
+    EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 2), "P2");
 }
 
 TEST_F(YAudioPluginVSTAdapterTest, TextsAreShortenedForHostBuffers)

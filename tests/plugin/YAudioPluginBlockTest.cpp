@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -416,6 +418,112 @@ TEST(YAudioPluginBlockTest, ABusyPluginPassesItsInputThroughWithoutWaiting)
         EXPECT_EQ(plugin.samplesProcessed, 256);
         EXPECT_EQ(rig.driver.Output(0)[10], 0.125f);
     }
+}
+
+// A host moving parameters from its own thread while the audio thread runs blocks: no block meets
+// a lock the change holds (none passes its input through), and the last value of each parameter
+// is the one the plug-in runs with.
+TEST(YAudioPluginBlockTest, HostChangesFromAnotherThreadNeverTurnABlockDry)
+{
+    constexpr int32_t kParameters = 3;
+    Rig rig(kParameters);
+    BlockPlugin& plugin = *rig.plugin;
+    plugin.options.editorFlags[4] &= uint8_t(~YAudioPlugin::kMaySleep);
+    plugin.gain = 0.5f;
+    rig.Fill(0.25f);
+    rig.RunOnce(64);
+    std::atomic<bool> audioDone{false};
+    std::atomic<int32_t> moves{0};
+    double last[kParameters] = {0.5, 0.5, 0.5};
+    std::thread host;
+    const auto moveParameters = [&] {
+        for (int32_t move = 0; !audioDone.load(std::memory_order_acquire); ++move)
+        {
+            const int32_t index = move % kParameters;
+            last[index] = double(move % 101) / 100.0;
+            plugin.SetParameterFromHost(0x7FFFFFFF, index, last[index]);
+            moves.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    int32_t dry = 0;
+    // The host's thread starts once the audio thread runs (before the checker counts).
+    rig.driver.RunBlocks(
+        std::vector<int32_t>(20000, 64), 2,
+        [&](int32_t block, HostDriver&) {
+            if (block == 0)
+                host = std::thread(moveParameters);
+        },
+        [&](int32_t, HostDriver& driver) {
+            if (driver.Output(0)[0] != 0.125f || driver.Output(1)[63] != 0.125f)
+                ++dry;
+        });
+    audioDone.store(true, std::memory_order_release);
+    host.join();
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_GT(moves.load(), 1000);
+    EXPECT_EQ(dry, 0);
+    rig.RunOnce(64);
+    for (int32_t index = 0; index < kParameters; ++index)
+    {
+        EXPECT_DOUBLE_EQ(plugin.parameters[size_t(index)]->GetNormalizedValue(), last[index]) << index;
+        EXPECT_DOUBLE_EQ(plugin.parameters[size_t(index)]->GetApplied(), last[index]) << index;
+    }
+}
+
+// A host block longer than the largest the host announced, processed in place (the plug-in copies
+// such inputs first): run in pieces of the announced size without allocating, every sample
+// through the plug-in, and a change at an offset in a later piece ramps to that sample as in one
+// block (on the grid of the running position: lines every 256 samples, the block starting 1,512
+// samples in, so at 24, 280 and 536).
+TEST(YAudioPluginBlockTest, ABlockLongerThanAnnouncedRunsInPiecesWithoutAllocating)
+{
+    Rig rig(1, false, 256);
+    BlockPlugin& plugin = *rig.plugin;
+    plugin.options.editorFlags[4] &= uint8_t(~YAudioPlugin::kMaySleep);
+    plugin.gain = 0.5f;
+    constexpr int32_t kLong = 1000;
+    std::vector<float> channels[2] = {std::vector<float>(kLong), std::vector<float>(kLong)};
+    bool clean = false;
+    std::string report;
+    std::thread audio([&] {
+        float* pointers[2] = {channels[0].data(), channels[1].data()};
+        std::optional<test::YRealtimeChecker> checker;
+        for (const int32_t n : {256, 256, kLong, kLong})
+        {
+            if (n == kLong && !checker)
+                checker.emplace();
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < n; ++i)
+                    channels[c][size_t(i)] = float(i + 1) / 1024.0f;
+            if (n == kLong && plugin.samplesProcessed > 512)
+            {
+                plugin.ClearRecords();
+                rig.driver.Automate(700, 0, 1.0);
+            }
+            rig.driver.host.ProcessAudio(pointers, pointers, n);
+        }
+        clean = checker->IsClean();
+        if (!clean)
+            report = checker->Describe();
+    });
+    audio.join();
+    EXPECT_TRUE(clean) << report;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kLong; ++i)
+            ASSERT_EQ(channels[c][size_t(i)], float(i + 1) / 2048.0f) << c << " " << i;
+    EXPECT_EQ(plugin.samplesProcessed, kLong);
+    int32_t start = 0;
+    bool cutAtChange = false;
+    for (size_t k = 0; k < plugin.subBlocks.size(); ++k)
+    {
+        EXPECT_LE(plugin.subBlocks[k], 256);
+        const int32_t line = start < 24 ? 0 : 24 + (start - 24) / 256 * 256;
+        EXPECT_NEAR(plugin.firstValues[k], start < 700 ? 0.5 + 0.5 * line / 700.0 : 1.0, 1e-9) << start;
+        cutAtChange = cutAtChange || start == 700;
+        start += plugin.subBlocks[k];
+    }
+    EXPECT_EQ(start, kLong);
+    EXPECT_TRUE(cutAtChange);
 }
 
 TEST(YAudioPluginBlockTest, AnOfflineRenderWaitsForTheParameterLock)
