@@ -183,7 +183,7 @@ endfunction()
 
 # corvale_tests(AREA [LIBS ...] [NO_UNITY ...] [XLIB ...] [SHARDS N]): one test executable per area from every file in
 # tests/AREA, with the shared test support of tests/support (the realtime checker and its allocation
-# hooks). XLIB names the files that include Xlib: they are batched among themselves (corvale_unity). SHARDS splits a long-running executable's tests into N CTest entries (GoogleTest's own
+# hooks, and the main function, which gives a run outside CTest a data root of its own). XLIB names the files that include Xlib: they are batched among themselves (corvale_unity). SHARDS splits a long-running executable's tests into N CTest entries (GoogleTest's own
 # sharding), which CTest runs side by side.
 function(corvale_tests area)
   cmake_parse_arguments(ARG "XTEST" "SHARDS" "LIBS;NO_UNITY;XLIB" ${ARGN})
@@ -218,7 +218,7 @@ function(corvale_tests area)
   target_include_directories(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Exported symbols let the realtime checker name the functions of a call stack.
   set_target_properties(${area}_tests PROPERTIES ENABLE_EXPORTS ON)
-  target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${area}_tests PRIVATE corvale_test_support corvale_${area} ${ARG_LIBS} GTest::gtest GTest::gmock)
   # The sanitizer options the suite relies on go after any the caller set: extra options pass
   # through, and a report still fails the test. Tests keep the files the product writes to the
   # user's data folders (the FFT wisdom, configuration and settings files) inside the build folder,

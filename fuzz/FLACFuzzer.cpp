@@ -1,5 +1,5 @@
 // Property: a FLAC read with a sample limit (from the first two bytes) succeeds or raises
-// YException, leaving the buffer as it was; a decoded buffer holds 1 to 8 channels of at most the
+// YException, leaving the buffer empty; a decoded buffer holds 1 to 8 channels of at most the
 // limit, grown frame by frame from the stream (never from the header's totals).
 
 #include "AudioFuzzSupport.h"
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     catch (const YException&)
     {
-        fuzz::Check(buffer.GetLength() == 7 && buffer.GetChannelCount() == 1);
+        fuzz::Check(buffer.GetLength() == 0 && buffer.GetStoredChannelCount() == 0);
         return 0;
     }
     fuzz::CheckSampleBuffer(buffer, size, false);

@@ -249,8 +249,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const YZoomer& zoomer = *scene.zoomer;
     Check(std::isfinite(zoomer.GetPosition()) && std::isfinite(zoomer.GetSize()));
     Check(zoomer.GetScrollBar()->GetPage() >= 1 && zoomer.GetScrollBar()->GetPosition() >= 0);
+    // The minimum is the one the window holds after the load: the load runs the size pass, which
+    // replaces the scene's starting minimum (120 x 20) with the one it computes.
     const YSize shown = window->GetEffectiveSize();
-    Check(window->IsCollapsed() || (window->size.width >= 120 && window->size.height >= 20));
+    Check(window->minimalSize.width >= 0 && window->minimalSize.height >= 0);
+    Check(window->IsCollapsed() ||
+          (window->size.width >= window->minimalSize.width && window->size.height >= window->minimalSize.height));
     Check(window->position.x >= kWorkArea.left && window->position.y >= kWorkArea.top);
     Check(int64_t(window->position.x) + shown.width - 1 <= kWorkArea.right);
     Check(int64_t(window->position.y) + shown.height - 1 <= kWorkArea.bottom);

@@ -88,8 +88,8 @@ public:
     void ReadMP3(YStream& stream);
 
     // Decodes a FLAC stream: at most maxSamples samples per channel (0: no limit; a longer
-    // stream is cut there). Throws YException "Could not load FLAC file." (and the decoder's
-    // errors) leaving the buffer empty.
+    // stream is cut there). Clears the buffer first; throws YException "Could not load FLAC
+    // file." (and the decoder's errors) leaving it empty.
     void ReadFLAC(YStream& stream, int64_t maxSamples = 0);
     // Encodes the buffer as FLAC at its rate and bit depth (8 to 24 bits; 32-bit float data is
     // written as 24-bit). Throws YException on an encoder error.

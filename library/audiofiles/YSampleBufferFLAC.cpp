@@ -222,6 +222,9 @@ struct YEncoderHolder
 
 void YSampleBuffer::ReadFLAC(YStream& stream, int64_t maxSamples)
 {
+    // Like the other readers, the buffer starts empty: nothing of an earlier file (its samples
+    // after a failure, its kept chunks after a success) stays with this one.
+    Clear();
     YFLACDecoderClient client;
     client.stream = &stream;
     client.sampleLimit = maxSamples > 0 ? maxSamples : std::numeric_limits<int32_t>::max();

@@ -86,10 +86,14 @@ void YWAVReader::ReadHeader(YStream& source)
         else if (std::memcmp(id, "data", 4) == 0)
         {
             dataSize = WAVReadInt32(source, "No data chunk length found.");
-            if (dataSize <= 0)
+            if (dataSize < 0)
                 audiofile::RaiseInvalidContents("Invalid data chunk length.");
             if (!hasFormat)
                 audiofile::RaiseInvalidContents("No format chunk found.");
+            // An empty "data" chunk is a valid file without samples, read like one without a
+            // "data" chunk.
+            if (dataSize == 0)
+                return;
             remaining = dataSize;
             stream = &source;
             return;

@@ -92,6 +92,8 @@ void YPresetManager::SetTarget(YPresetTarget* newTarget, const YString& newTypeN
     indexUnreadable = false;
     stampSize = 0;
     stampTime = YDateTime(1980, 1, 1);
+    stampWriteTicks = 0;
+    stampHasHash = false;
     DeleteBrowserWindow();
 }
 

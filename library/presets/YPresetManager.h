@@ -366,6 +366,12 @@ private:
     YString indexPath;
     YDateTime stampTime{1980, 1, 1};
     int64_t stampSize = 0;
+    // The stamp's finer parts: the file's write time in the file system's own resolution, and,
+    // when the stamp was taken so soon after that time that another write could still carry the
+    // same time (coarse file-system clocks), a hash of the file's bytes to compare instead.
+    int64_t stampWriteTicks = 0;
+    uint64_t stampContentHash = 0;
+    bool stampHasHash = false;
     bool indexUnreadable = false;
     std::unique_ptr<YPresetBrowserWindow> browserWindow;
 };

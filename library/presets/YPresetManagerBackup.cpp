@@ -28,6 +28,20 @@ constexpr YHashedName kBackupPath = YHashedName::Constant("path");
 constexpr int32_t kBackupFlags =
     YLargeResourceLibrary::kFlagCompressResources | YLargeResourceLibrary::kFlagCompressDefinition;
 
+// The folder below the data folder where a restore keeps the indexes it merged into.
+constexpr const char* kSafetyFolderName = "PRESETBACKUP";
+
+// Whether a name relative to the data folder lies in the safety folder: its copies are no
+// indexes of their own, and packing or restoring them would nest one more level each time.
+bool IsInSafetyFolder(const YString& name)
+{
+    const std::u16string text = name.ToU16String();
+    const size_t end = text.find_first_of(u"/\\");
+    if (end == std::u16string::npos)
+        return false;
+    return CompareNoCase(YString(text.substr(0, end).c_str()).GetRef(), YTextRef(kSafetyFolderName)) == 0;
+}
+
 bool IsBackupElement(const YXMLNode& element, const char* name)
 {
     return CompareNoCase(element.GetName().GetRef(), YTextRef(name)) == 0;
@@ -93,8 +107,12 @@ YStringArray YPresetManager::BackupAllPresets(const YString& backupPath)
     const YString dataFolder = GetPresetDataFolder();
     YFileMask mask;
     mask.AddFilter(YString("Preset index files"), YString("presets"));
+    YStringArray listed;
+    YFile::GetFileList(false, true, dataFolder, dataFolder, true, listed, &mask);
     YStringArray files;
-    YFile::GetFileList(false, true, dataFolder, dataFolder, true, files, &mask);
+    for (const YString& name : listed)
+        if (!IsInSafetyFolder(name))
+            files.Add(name);
 
     YXMLNode document("PresetBackup");
     for (const YString& name : files)
@@ -142,7 +160,7 @@ YString YPresetManager::YRestoreReport::GetText() const
 YPresetManager::YRestoreReport YPresetManager::RestoreAllPresets(const YString& backupPath)
 {
     const YString dataFolder = GetPresetDataFolder();
-    const YString safetyFolder = CombinePath(dataFolder, YString("PRESETBACKUP"));
+    const YString safetyFolder = CombinePath(dataFolder, YString(kSafetyFolderName));
     YLargeResourceLibrary library;
     library.OpenFile(backupPath);
 
@@ -164,6 +182,9 @@ YPresetManager::YRestoreReport YPresetManager::RestoreAllPresets(const YString& 
                 name = name.Left(legacy);
                 name.Append(".presets");
             }
+            // Safety copies packed by older backups are skipped: restored, they would nest.
+            if (IsInSafetyFolder(name))
+                continue;
             const YString checkedTarget = GetBackupTarget(dataFolder, dataFolder, name);
             const YString safetyCopy = GetBackupTarget(dataFolder, safetyFolder, name);
             library.ExtractResource(*entry, content);
@@ -180,7 +201,10 @@ YPresetManager::YRestoreReport YPresetManager::RestoreAllPresets(const YString& 
                 YFile::CopyFile(target, safetyCopy);
                 if (MergePresetTree(index, restored, 0, kMergeReplace, false) > 0)
                 {
-                    YXMLNode::SaveToFileDirect(index, target, false);
+                    // Written as index files are: built whole in memory first, and in the binary
+                    // form unless it is switched off, which carries names XML text cannot (a
+                    // plain preset's settings).
+                    YXMLNode::SaveToFile(index, target, false);
                     ++report.processed;
                 }
             }

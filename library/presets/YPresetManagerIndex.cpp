@@ -12,6 +12,13 @@
 #include "module/YDataFolders.h"
 #include "presets/YPresetManager.h"
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
 namespace corvale
 {
 
@@ -24,6 +31,51 @@ constexpr YHashedName kIndexCompressed = YHashedName::Constant("compressed");
 constexpr YHashedName kIndexFavourite = YHashedName::Constant("Favourite");
 constexpr YHashedName kIndexExchangeIndex = YHashedName::Constant("ExchangeIndex");
 constexpr YHashedName kIndexFolderName = YHashedName::Constant("Name");
+
+// How long after a file's write time another write may still leave the same time behind: file
+// systems keep times in steps of a clock tick up to two seconds.
+constexpr auto kWriteTimeResolution = std::chrono::seconds(2);
+
+// The file's last write time in the file system's own units; none when it cannot be read.
+std::optional<int64_t> IndexWriteTicks(const YString& path)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(std::filesystem::path(path.ToU16String()), error);
+    if (error)
+        return std::nullopt;
+    return static_cast<int64_t>(time.time_since_epoch().count());
+}
+
+// Whether a write time lies so close to now that a later write could still carry it.
+bool IsWithinWriteTimeResolution(int64_t ticks)
+{
+    const std::filesystem::file_time_type written{std::filesystem::file_time_type::duration(ticks)};
+    return std::filesystem::file_time_type::clock::now() - written < kWriteTimeResolution;
+}
+
+// A 64-bit FNV-1a hash of the file's bytes; false when the file cannot be read.
+bool HashIndexFile(const YString& path, uint64_t& hash)
+{
+    std::ifstream file(std::filesystem::path(path.ToU16String()), std::ios::binary);
+    if (!file)
+        return false;
+    uint64_t value = 0xcbf29ce484222325ull;
+    char block[16384];
+    while (file)
+    {
+        file.read(block, sizeof block);
+        const std::streamsize count = file.gcount();
+        for (std::streamsize i = 0; i < count; ++i)
+        {
+            value ^= static_cast<uint8_t>(block[i]);
+            value *= 0x100000001b3ull;
+        }
+    }
+    if (file.bad())
+        return false;
+    hash = value;
+    return true;
+}
 
 bool IsIndexElement(const YXMLNode& element, const char* name)
 {
@@ -107,6 +159,14 @@ int32_t YPresetManager::StampIndexFile()
     try
     {
         stampSize = YFile::GetFileSize(indexPath);
+        stampHasHash = false;
+        stampWriteTicks = 0;
+        if (const std::optional<int64_t> ticks = IndexWriteTicks(indexPath))
+        {
+            stampWriteTicks = *ticks;
+            if (IsWithinWriteTimeResolution(*ticks))
+                stampHasHash = HashIndexFile(indexPath, stampContentHash);
+        }
         return YFile::GetFileTime(indexPath, nullptr, &stampTime, nullptr) ? 1 : 0;
     }
     catch (const YException&)
@@ -128,7 +188,17 @@ bool YPresetManager::FileMatchesStamp() const
             return false;
         YDateTime time;
         YFile::GetFileTime(indexPath, nullptr, &time, nullptr);
-        return time.GetTimestamp() == stampTime.GetTimestamp();
+        if (time.GetTimestamp() != stampTime.GetTimestamp())
+            return false;
+        // Two writes of equal size within one second: the finer time tells them apart, and
+        // within the file system's resolution only the bytes do.
+        const std::optional<int64_t> ticks = IndexWriteTicks(indexPath);
+        if (!ticks || *ticks != stampWriteTicks)
+            return false;
+        if (!stampHasHash)
+            return true;
+        uint64_t hash = 0;
+        return HashIndexFile(indexPath, hash) && hash == stampContentHash;
     }
     catch (const YException&)
     {

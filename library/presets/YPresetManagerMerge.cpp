@@ -14,6 +14,7 @@ namespace
 
 constexpr YHashedName kMergeName = YHashedName::Constant("name");
 constexpr YHashedName kMergeCompressed = YHashedName::Constant("compressed");
+constexpr YHashedName kMergeInfo = YHashedName::Constant("info");
 constexpr YHashedName kMergeExchangeIndex = YHashedName::Constant("ExchangeIndex");
 constexpr YHashedName kMergeFolderName = YHashedName::Constant("Name");
 
@@ -154,11 +155,14 @@ int32_t YPresetManager::MergePresetTree(YXMLNode& destination, YXMLNode& source,
                 continue;
             if (preset->FindAttribute(kMergeCompressed) != nullptr)
             {
-                // The packed settings change; name, information and marks stay the destination's.
+                // The packed settings change, and so does the information when the merged
+                // preset has one; the name and the marks stay the destination's.
                 YVariant payload(preset->GetValue());
                 existing->FreeSubItems();
                 existing->SetAttribute(kMergeCompressed, YVariant(int8_t(1)));
                 existing->SetValue(payload);
+                if (const YXMLAttribute* info = preset->FindAttribute(kMergeInfo))
+                    existing->SetAttribute(kMergeInfo, info->GetValue());
             }
             else
                 existing->CopyFrom(*preset);

@@ -162,7 +162,7 @@ TEST(YAudioFileReadersTest, WAVRefusesBrokenFilesWithTheirMessages)
          "Invalid file contents. Invalid WAVe file format tag contents."},
         {"12 bits", WAVFile(WAVFormatChunk(1, 1, 48000, 12).Append(Chunk("data", twoFrames))),
          "Invalid source bitrate."},
-        {"empty data", WAVFile(WAVFormatChunk(1, 1, 48000, 16).Append(Chunk("data", FixtureBytes()))),
+        {"negative data size", WAVFile(WAVFormatChunk(1, 1, 48000, 16).Append(FixtureBytes().Text("data").LE(-4, 4))),
          "Invalid file contents. Invalid data chunk length."},
         {"bad chunk size", WAVFile(FixtureBytes().Text("LIST").LE(static_cast<uint32_t>(-3), 4)),
          "Invalid file contents. Invalid unknown chunk length."},
@@ -188,11 +188,17 @@ TEST(YAudioFileReadersTest, WAVRefusesBrokenFilesWithTheirMessages)
     EXPECT_EQ(ThrownMessage([&] { buffer.ReadWAV(unsized); }), "Invalid file contents. Could not load WAV samples.");
     EXPECT_EQ(buffer.GetStoredChannelCount(), 0);
 
-    // No "data" chunk: an empty buffer with the file's depth.
-    YSampleBuffer empty;
-    ReadWAVBytes(empty, WAVFile(WAVFormatChunk(1, 1, 48000, 24)));
-    EXPECT_EQ(empty.GetLength(), 0);
-    EXPECT_EQ(empty.bitsPerSample, 24);
+    // No "data" chunk, or an empty one: an empty buffer with the file's depth.
+    for (const FixtureBytes& file : {WAVFile(WAVFormatChunk(1, 1, 48000, 24)),
+                                     WAVWithData(1, 1, 48000, 24, FixtureBytes())})
+    {
+        YSampleBuffer empty;
+        empty.Allocate(1, 10);
+        ReadWAVBytes(empty, file);
+        EXPECT_EQ(empty.GetLength(), 0);
+        EXPECT_EQ(empty.GetStoredChannelCount(), 0);
+        EXPECT_EQ(empty.bitsPerSample, 24);
+    }
 }
 
 TEST(YAudioFileReadersTest, ChunkListKeepsSamplerAndInstrumentData)
@@ -544,10 +550,13 @@ TEST(YAudioFileReadersTest, LoadFileChoosesByExtensionAndFallsBack)
     buffer.LoadFile(folder.Write("x.wav", noData));
     EXPECT_EQ(buffer.GetLength(), 0);
     EXPECT_EQ(ThrownMessage([&] { buffer.LoadFile(folder.Write("x.snd", noData)); }), "Empty audio file.");
-    // The known extension's own failure propagates; through the chain every reader fails.
-    EXPECT_EQ(ThrownMessage([&] { buffer.LoadFile(folder.Write("e.wav", emptyData)); }),
-              "Invalid file contents. Invalid data chunk length.");
-    const YString datPath = folder.Write("e.dat", emptyData);
+    // So is a file whose "data" chunk is empty.
+    buffer.LoadFile(folder.Write("e.wav", wav));
+    buffer.LoadFile(folder.Write("e.wav", emptyData));
+    EXPECT_EQ(buffer.GetLength(), 0);
+    EXPECT_EQ(ThrownMessage([&] { buffer.LoadFile(folder.Write("e.dat", emptyData)); }), "Empty audio file.");
+    // Through the chain every reader fails.
+    const YString datPath = folder.Write("n.dat", FixtureBytes().Text("RIFF").Zeros(4).Text("AVI "));
     EXPECT_EQ(ThrownMessage([&] { buffer.LoadFile(datPath); }),
               "Unknown audio format " + platform::Utf16ToUtf8(datPath.ToU16String()) + ".");
     const YString rf64 = folder.Write("x.rf64", FixtureBytes().Text("RF64").Zeros(4).Text("WAVE").Zeros(40));

@@ -1,4 +1,5 @@
 #include "audiofiles/YSampleBuffer.h"
+#include "audiofiles/YRIFFChunkList.h"
 #include "core/YException.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -100,6 +102,14 @@ TEST(YSampleBufferTest, FLACRoundTripAndErrors)
             EXPECT_FLOAT_EQ(loaded.GetChannel(0)[0], static_cast<float>(32765.0 * 65536.0 / 2147483647.0));
         }
 
+        // Read into a buffer of the same format that kept a WAV file's chunks: the chunks go
+        // with the old file.
+        stream.Seek(0, YStream::kSeekFromStart);
+        loaded.SetCustomChunks(std::make_unique<YRIFFChunkList>());
+        loaded.ReadFLAC(stream);
+        EXPECT_EQ(loaded.GetLength(), 8192);
+        EXPECT_EQ(loaded.GetCustomChunks(), nullptr);
+
         // A limit cuts the stream there instead of failing.
         stream.Seek(0, YStream::kSeekFromStart);
         YSampleBuffer limited;
@@ -123,7 +133,9 @@ TEST(YSampleBufferTest, FLACRoundTripAndErrors)
     {
         EXPECT_EQ(e.GetMessage(), YString("Could not load FLAC file."));
     }
-    EXPECT_EQ(target.GetLength(), 10); // a failed read leaves the buffer as it was
+    // A failed read leaves the buffer empty, not with the samples of the earlier file.
+    EXPECT_EQ(target.GetLength(), 0);
+    EXPECT_EQ(target.GetStoredChannelCount(), 0);
 
     YMemoryStream garbage;
     garbage.Write("not a flac stream at all", 24);

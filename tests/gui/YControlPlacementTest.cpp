@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace corvale
 {
 namespace control_placement_test
@@ -20,6 +22,8 @@ class YControlPlacementTest : public test::YControlBehaviourFixture
 
 TEST_F(YControlPlacementTest, PlaceInRectByAspectFillAndAlignment)
 {
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
     struct Case
     {
         const char* name;
@@ -40,6 +44,15 @@ TEST_F(YControlPlacementTest, PlaceInRectByAspectFillAndAlignment)
         {"ratios fill", false, false, {0, 0}, {100, 100}, 1, {3, 2}, {5, 5}, {10, 10, 109, 49}, {13, 12}, {94, 36}},
         {"one keep-ratio flag fills", true, false, {40, 20}, {0, 0}, 1, {0, 0}, {5, 5}, {0, 0, 99, 49}, {0, 0}, {100, 50}},
         {"placement 16 fills", false, false, {0, 0}, {0, 0}, 16, {1, 1}, {5, 5}, {0, 0, 99, 49}, {1, 1}, {98, 48}},
+        // Cells at the int32 limits: the same rules, without overflow; what does not fit is cut.
+        {"centred at the top limit", false, false, {0, 0}, {0, 0}, 0, {0, 0}, {50, 20},
+         {kMax - 99, kMax - 49, kMax, kMax}, {kMax - 74, kMax - 34}, {50, 20}},
+        {"right and bottom at the top limit", false, false, {0, 0}, {0, 0}, 2 | 8, {3, 2}, {50, 20},
+         {kMax - 99, kMax - 39, kMax, kMax}, {kMax - 52, kMax - 21}, {50, 20}},
+        {"filling the whole range", false, false, {0, 0}, {100, 100}, 1, {0, 0}, {5, 5},
+         {kMin, kMin, kMax, kMax}, {kMin, kMin}, {kMax, kMax}},
+        {"aspect in the whole width", true, true, {40, 20}, {100, 100}, 1, {0, 0}, {1, 1},
+         {kMin, 0, kMax, 99}, {-100, 0}, {200, 100}},
     };
     for (const Case& c : cases)
     {

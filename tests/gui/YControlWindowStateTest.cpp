@@ -335,10 +335,19 @@ TEST_F(YControlWindowStateTest, ASavedSizeBelowTheMinimumGrowsToIt)
     window->SetFlag(cf::kSaveWindowSize, true);
     window->SetFlag(cf::kSizesCurrent, true);
     window->minimalSize = YSize{120, 80};
-    window->size = YSize{200, 150};
-    LoadAttributes({{"WindowPos", "10,20"}, {"WindowSize", "10,200"}});
-    EXPECT_EQ(window->size, (YSize{120, 200}));
-    EXPECT_EQ(window->position, (YPoint{10, 20}));
+    const std::pair<const char*, YSize> cases[] = {
+        {"10,200", {120, 200}},
+        {"-00,20", {120, 80}}, // a width of minus zero, from a damaged file
+        {"-50,-50", {120, 80}},
+    };
+    for (const auto& [saved, expected] : cases)
+    {
+        SCOPED_TRACE(saved);
+        window->size = YSize{200, 150};
+        LoadAttributes({{"WindowPos", "10,20"}, {"WindowSize", saved}});
+        EXPECT_EQ(window->size, expected);
+        EXPECT_EQ(window->position, (YPoint{10, 20}));
+    }
 }
 
 TEST_F(YControlWindowStateTest, ARefusedPresetNameStoresNoState)

@@ -88,6 +88,25 @@ TEST(YGuiDefinitionTest, SignalGeneratorEditorElementBuildsTheEditor)
     EXPECT_EQ(root.GetChild(1)->GetName(), "b");
 }
 
+// Geometry beyond what 32 bits hold, or a negative size, would wrap into negative sizes and
+// extents that overflow the layouts: each value stops at its limit instead.
+TEST(YGuiDefinitionTest, GeometryAttributesStopAtTheirLimits)
+{
+    YXMLNode definition;
+    Parse(definition, "<window><control sizex=\"2187467294\" sizey=\"-5\" posx=\"-99999999999\" posy=\"70000\""
+                      " minclientsizex=\"4294967296\" minclientsizey=\"-1\" layoutratiox=\"3000000000\""
+                      " layoutratioy=\"-100\" layoutborderx=\"-3\" layoutbordery=\"2147483648\"/></window>");
+    YControl root;
+    root.LoadDefinition(definition);
+    ASSERT_EQ(root.GetChildCount(), 1);
+    const YControl* control = root.GetChild(0);
+    EXPECT_EQ(control->size, (YSize{65536, 0}));
+    EXPECT_EQ(control->position, (YPoint{-65536, 65536}));
+    EXPECT_EQ(control->minimalClientSize, (YSize{65536, 0}));
+    EXPECT_EQ(control->layoutRatio, (YPoint{65536, 0}));
+    EXPECT_EQ(control->layoutBorder, (YPoint{0, 65536}));
+}
+
 TEST(YGuiDefinitionTest, CommonAttributesInTheirOrder)
 {
     YXMLNode definition;

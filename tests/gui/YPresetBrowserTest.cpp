@@ -453,12 +453,12 @@ TEST_F(YPresetBrowserTest, SubmitAndDownloadOnlyRebuildTheTree)
     Open();
     const std::string before = test::DataRootSandbox::Read(IndexFile());
     Select({"Empty"});
-    YPresetNode* oldRoot = browser->rootNode;
+    MarkTree();
     browser->OnSubmitPreset();
-    EXPECT_EQ(browser->rootNode, oldRoot);
+    EXPECT_FALSE(TreeRebuilt());
     Select({"A"});
     browser->OnSubmitPreset();
-    EXPECT_NE(browser->rootNode, oldRoot);
+    EXPECT_TRUE(TreeRebuilt());
     EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
     Select({"A"});
     browser->OnDownloadPresets();
@@ -549,11 +549,11 @@ TEST_F(YPresetBrowserTest, AFailingCommandShowsItsErrorReReadsTheIndexAndRebuild
     WriteIndex(outside);
     std::filesystem::last_write_time(test::DataRootSandbox::Native(IndexFile()),
                                      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
-    YPresetNode* oldRoot = browser->rootNode;
+    MarkTree();
     browser->OnToggleFavourite();
     ASSERT_EQ(dialogs.said.size(), 1u);
     EXPECT_EQ(dialogs.said[0].rfind("!Error:", 0), 0u) << dialogs.said[0];
-    EXPECT_NE(browser->rootNode, oldRoot);
+    EXPECT_TRUE(TreeRebuilt());
     EXPECT_NE(Node({"Outside"}), nullptr);
     EXPECT_EQ(browser->GetCurrentFolder(), browser->rootNode);
     const YXMLNode* a2 = manager.GetIndex().FindSubItem(YTextRef("Directory"))->GetLastSubItem();

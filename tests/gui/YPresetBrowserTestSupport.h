@@ -129,6 +129,10 @@ protected:
         }
         return static_cast<YPresetNode*>(node);
     }
+    // Marks the tree's root node (a name the built root never has), so that a later check tells
+    // a rebuilt tree from the kept one by its state rather than by where the nodes lie.
+    void MarkTree() { browser->rootNode->name = YString("<kept root>"); }
+    bool TreeRebuilt() const { return browser->rootNode != nullptr && BrowserText(browser->rootNode->name).empty(); }
     // Makes the folder current and refreshes, as a click on its row does.
     void Select(const std::vector<std::string>& path)
     {

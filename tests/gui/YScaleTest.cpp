@@ -113,6 +113,15 @@ TEST(YScaleTest, IntegerAndStepTicks)
         EXPECT_EQ(scale.GetItem(i).level, 3);
     EXPECT_DOUBLE_EQ(scale.GetItem(1).position, 1.0 / 3.0);
 
+    // A range of one value: its tick stands at the start, for every integer generator.
+    scale.BuildIntegerSteps(5, 5, 1);
+    ASSERT_EQ(scale.GetCount(), 1);
+    EXPECT_EQ(scale.GetItem(0).position, 0.0);
+    scale.BuildPercentSteps(-7, -7, 20);
+    ASSERT_EQ(scale.GetCount(), 1);
+    EXPECT_EQ(Label(scale.GetItem(0)), "-7%");
+    EXPECT_EQ(scale.GetItem(0).position, 0.0);
+
     // Below 10 every whole value gets a tick.
     scale.BuildIntegerSteps(0, 14, 7);
     ASSERT_EQ(scale.GetCount(), 15);

@@ -167,13 +167,16 @@ TEST_F(YSkinTextStyleFontTest, TheFontIsSelectedOncePerScaleWithScaledSpacing)
     EXPECT_EQ(style.font.letterSpacing, 19); // round(0.3 x 64 = 19.2)
     EXPECT_EQ(style.font.verticalShift, 3);
 
-    // The same scale keeps the face even when the fields changed meanwhile.
+    EXPECT_DOUBLE_EQ(first->GetSize(), 10.0);
+
+    // The same scale keeps the face even when the fields changed meanwhile: a face selected
+    // anew would have the new height.
     style.fontHeight = 30.0;
     style.UpdateFont(1.0, 1.0);
-    EXPECT_EQ(style.font.GetFace(), first);
+    ASSERT_NE(style.font.GetFace(), nullptr);
+    EXPECT_DOUBLE_EQ(style.font.GetFace()->GetSize(), 10.0);
 
     style.UpdateFont(2.0, 1.5);
-    EXPECT_NE(style.font.GetFace(), first);
     EXPECT_DOUBLE_EQ(style.lastScaleX, 2.0);
     EXPECT_DOUBLE_EQ(style.lastScaleY, 1.5);
     EXPECT_DOUBLE_EQ(style.font.GetFace()->GetSize(), 45.0);

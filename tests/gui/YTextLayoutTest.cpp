@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -92,6 +94,41 @@ TEST(YTextLayoutTest, AlignsLinesAndTheBlock)
     }
     // A single line wider than the rectangle overflows on both sides when centred.
     EXPECT_EQ(Place(*font, "abc", YRect{0, 0, 4, 9}, kTextCentre | kTextSingleLine)[0], (PlacedGlyph{-5, 0}));
+}
+
+// Rectangles at the int32 limits follow the same rules as small ones, without wrapping around.
+TEST(YTextLayoutTest, RectanglesAtTheInt32LimitsAlignWithoutOverflow)
+{
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
+    auto font = test::MakeFakeFont(8, 2, 5, 5);
+    struct Case
+    {
+        const char* name;
+        YRect rect;
+        int32_t flags;
+        std::vector<PlacedGlyph> expected;
+    };
+    const Case cases[] = {
+        // 2^32 - 10 spare columns and rows: centred on 0.
+        {"whole range centred", {kMin, kMin, kMax, kMax}, kTextCentre | kTextCentreVertically, {{-5, -5}, {0, -5}}},
+        {"whole range at the bottom right", {kMin, kMin, kMax, kMax}, kTextRight | kTextBottom | kTextSingleLine,
+         {{kMax - 9, kMax - 9}, {kMax - 4, kMax - 9}}},
+        {"last columns", {kMax - 9, 0, kMax, 99}, kTextRight, {{kMax - 9, 0}, {kMax - 4, 0}}},
+        {"first columns", {kMin, 0, kMin + 9, 99}, 0, {{kMin, 0}, {kMin + 5, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Place(*font, "ab", c.rect, c.flags), c.expected);
+    }
+    const YString text("ab cd");
+    YTextSource source(text, font.get());
+    int32_t used = -1;
+    EXPECT_EQ(YFont::GetWrappedTextSize(source, kMin, &used, 0), 0);
+    EXPECT_EQ(used, 0);
+    EXPECT_EQ(YFont::GetWrappedTextSize(source, kMax, &used, 0), 10);
+    EXPECT_EQ(used, 25);
 }
 
 TEST(YTextLayoutTest, JustifiesInnerLinesOnly)

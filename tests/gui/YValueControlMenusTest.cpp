@@ -73,9 +73,12 @@ TEST_F(YValueControlMenusTest, TheValueMenuListsEveryStepAndAChoiceIsOneGesture)
     EXPECT_EQ(value.Get(), 0);
     EXPECT_EQ(events, "0c3");
 
-    // A second menu replaces the first; closing it without a choice edits nothing.
+    // A second menu replaces the first (a new menu: nothing chosen yet, the new value current);
+    // closing it without a choice edits nothing.
     control->ShowValueMenu();
-    ASSERT_NE(NewestMenu(), menu);
+    ASSERT_NE(NewestMenu(), nullptr);
+    EXPECT_LT(NewestMenu()->chosenValue, 0);
+    EXPECT_EQ(NewestMenu()->GetSelection(), 0);
     NewestMenu()->CloseWindow(2);
     Tick();
     Tick();

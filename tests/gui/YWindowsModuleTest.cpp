@@ -392,6 +392,12 @@ TEST_F(YWindowsModuleTest, AWindowThatDoesNotFitShrinksTheStyleStepByStep)
          {"apply Custom 0.8", "apply Custom 0.6", "apply Neon 0.6 defaults"}},
         {"infinite counts as 1.0", infinity, 1.5, 4000, false,
          {"apply Custom 0.8", "apply Custom 0.6", "apply Neon 0.6 defaults"}},
+        // Beyond the largest factor a style takes (100), as the style's own load does: not a
+        // step down from there, one at a time.
+        {"above 100 counts as 1.0", 1000.0, 1.5, 4000, false,
+         {"apply Custom 0.8", "apply Custom 0.6", "apply Neon 0.6 defaults"}},
+        {"1e9 counts as 1.0", 1e9, 1.5, 4000, false,
+         {"apply Custom 0.8", "apply Custom 0.6", "apply Neon 0.6 defaults"}},
     };
     for (const Case& c : cases)
     {
@@ -399,7 +405,9 @@ TEST_F(YWindowsModuleTest, AWindowThatDoesNotFitShrinksTheStyleStepByStep)
         auto module = StartedModule(nullptr, c.displayScale);
         YSettingsStyle* style = SettingsStyleOf(*module);
         style->resize = c.resize;
-        style->scale = c.resize.has_value() && std::isfinite(*c.resize) && *c.resize >= 0.1 ? *c.resize : 1.0;
+        style->scale = c.resize.has_value() && std::isfinite(*c.resize) && *c.resize >= 0.1 && *c.resize <= 100.0
+                           ? *c.resize
+                           : 1.0;
         YControl window;
         window.SetModule(module.get());
         window.minimalClientSize = YSize{c.windowWidth, 300};

@@ -240,6 +240,13 @@ TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
+        // The view may not have read every event of the drag yet (a loaded machine): the run loop
+        // goes on until the release has ended the gesture, so what the host saw does not depend on
+        // how fast the view read its events.
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] {
+            return std::any_of(host.handler.calls.begin(), host.handler.calls.end(),
+                               [](const std::string& call) { return call.rfind("end ", 0) == 0; });
+        }));
         audio.WaitForBlocks(4);
         audioReport = audio.Stop();
     }

@@ -395,13 +395,11 @@ TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
     for (size_t k = 0; k < ids.size(); ++k)
         changes.Add(ids[k], 0, double((k * 37) % 100) / 99.0);
     host.Process(64, &changes);
-    std::vector<double> values;
     for (vst3::ParamID id : ids)
     {
         SCOPED_TRACE(id);
         const double read = host.controller->getParamNormalized(id);
         EXPECT_TRUE(read >= 0.0 && read <= 1.0);
-        values.push_back(read);
         // Texts are read under a tried parameter lock: while the plug-in's message thread holds
         // it the answers are empty, as for any host, which asks again at its next redraw.
         vst3::String128 text{};
@@ -435,7 +433,12 @@ TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
         }
     }
 
-    // A second instance takes the state exactly.
+    // A second instance takes the state exactly. The values are read when the state is saved, with
+    // no block between: edits the plug-in made itself since the first block (a macro's links, a
+    // relay on its message thread) are in both, whenever they were made.
+    std::vector<double> values;
+    for (vst3::ParamID id : ids)
+        values.push_back(host.controller->getParamNormalized(id));
     const std::vector<uint8_t> saved = host.GetState();
     ASSERT_FALSE(saved.empty());
     Vst3ModuleHost other;

@@ -154,6 +154,7 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
     YXMLNode backedUp("Reverbpresets");
     AddPreset(backedUp, "Same", "new");
     AddPreset(backedUp, "Added", "4");
+    AddPreset(backedUp, "Described", "7")->SetAttribute("info", YVariant(YString("as backed up")));
     YXMLNode noPresets("Emptypresets");
     YXMLNode legacy("Delaypresets");
     AddPreset(legacy, "Echo", "5");
@@ -168,6 +169,7 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
     YXMLNode existing("Reverbpresets");
     AddPreset(existing, "Kept", "1");
     AddPreset(existing, "same", "old")->SetAttribute("info", YVariant(YString("mine")));
+    AddPreset(existing, "Described", "0")->SetAttribute("info", YVariant(YString("changed since")));
     const std::string reverbBefore = IndexBytes(existing);
     test::DataRootSandbox::Write(DataFile("Reverb.presets"), reverbBefore);
     YXMLNode stays("Emptypresets");
@@ -191,17 +193,21 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
 
     YXMLNode merged;
     YXMLNode::LoadFromFile(merged, DataFile("Reverb.presets"));
-    ASSERT_EQ(merged.GetSubItemCount(), 3);
+    ASSERT_EQ(merged.GetSubItemCount(), 4);
     const YXMLNode* kept = merged.GetFirstSubItem();
     const YXMLNode* same = kept->GetNext();
     EXPECT_EQ(kept->GetAttributeString("name", YString()), "Kept");
     EXPECT_EQ(kept->FindAttribute("ExchangeIndex"), nullptr);
+    // A backed-up preset without information keeps the index's; one with information brings it.
     EXPECT_EQ(same->GetAttributeString("info", YString()), "mine");
     EXPECT_EQ(same->GetAttributeString("ExchangeIndex", YString()), "0");
     YXMLNode settings;
     YPresetManager::ReadPresetContent(*same, settings);
     EXPECT_EQ(settings.GetAttributeString("Gain", YString()), "new");
-    EXPECT_EQ(same->GetNext()->GetAttributeString("name", YString()), "Added");
+    const YXMLNode* described = same->GetNext();
+    EXPECT_EQ(described->GetAttributeString("name", YString()), "Described");
+    EXPECT_EQ(described->GetAttributeString("info", YString()), "as backed up");
+    EXPECT_EQ(described->GetNext()->GetAttributeString("name", YString()), "Added");
 
     EXPECT_EQ(test::DataRootSandbox::Read(DataFile("PRESETBACKUP/Reverb.presets")), reverbBefore);
     EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Empty.presets")), emptyBefore);
@@ -253,9 +259,10 @@ TEST_F(YPresetBackupTest, HostilePathsAreReportedAndNothingIsWrittenOutside)
     EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Good.presets")), bytes);
 }
 
-TEST_F(YPresetBackupTest, AnIndexThatCannotBeRewrittenStaysWholeWithoutAPartialFile)
+TEST_F(YPresetBackupTest, SettingsNamesThatXMLTextCannotCarryAreRestored)
 {
-    // A plain preset whose settings hold a name XML text cannot carry: the rewrite fails midway.
+    // A plain preset whose settings hold a name XML text cannot carry: the index is written in
+    // the binary form, as a save writes it.
     YXMLNode backedUp("Reverbpresets");
     AddPreset(backedUp, "Odd", "1")->AddSubItem(YTextRef("Ratio 1"));
     YMemoryStream content;
@@ -268,11 +275,39 @@ TEST_F(YPresetBackupTest, AnIndexThatCannotBeRewrittenStaysWholeWithoutAPartialF
     test::DataRootSandbox::Write(DataFile("Reverb.presets"), before);
 
     const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(BackupPath());
-    EXPECT_EQ(report.processed, 0);
-    EXPECT_EQ(Utf8(report.errors), "Invalid XML name. 'Ratio 1'\n");
-    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Reverb.presets")), before);
+    EXPECT_EQ(report.processed, 1);
+    EXPECT_EQ(Utf8(report.errors), "");
+    YXMLNode merged;
+    YXMLNode::LoadFromFile(merged, DataFile("Reverb.presets"));
+    ASSERT_EQ(merged.GetSubItemCount(), 2);
+    EXPECT_NE(merged.GetLastSubItem()->FindSubItem(YTextRef("Ratio 1")), nullptr);
+    EXPECT_EQ(test::DataRootSandbox::Read(DataFile("PRESETBACKUP/Reverb.presets")), before);
     // Only the index and its safety copy: no temporary file stays beside either.
     EXPECT_EQ(CountFiles(DataFolder()), 2);
+}
+
+// The safety copies of earlier restores are neither packed into a backup nor restored from an
+// older one that holds them: each round would nest them one folder deeper.
+TEST_F(YPresetBackupTest, SafetyCopiesAreNeitherBackedUpNorRestored)
+{
+    YXMLNode index("Reverbpresets");
+    AddPreset(index, "Hall", "1");
+    const std::string bytes = IndexBytes(index);
+    test::DataRootSandbox::Write(DataFile("Reverb.presets"), bytes);
+    test::DataRootSandbox::Write(DataFile("PRESETBACKUP/Reverb.presets"), bytes);
+    test::DataRootSandbox::Write(DataFile("presetbackup/Sub/Other.presets"), bytes);
+    const YStringArray files = YPresetManager::BackupAllPresets(BackupPath());
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_EQ(Utf8(files[0]), "Reverb.presets");
+
+    const YString older = YString((sandbox.root / "older.presetbackup").string().c_str());
+    WriteBackup(older, {{"Reverb.presets", bytes}, {"PRESETBACKUP/Reverb.presets", bytes},
+                        {"PresetBackup\\Sub\\Other.presets", bytes}});
+    const YPresetManager::YRestoreReport report = YPresetManager::RestoreAllPresets(older);
+    EXPECT_EQ(Utf8(report.files.Join(YTextRef(", "))), "Reverb.presets");
+    EXPECT_EQ(Utf8(report.errors), "");
+    EXPECT_FALSE(fs::exists(DataFolder() / "PRESETBACKUP" / "PRESETBACKUP"));
+    EXPECT_EQ(CountFiles(DataFolder()), 3);
 }
 
 TEST_F(YPresetBackupTest, AFileThatIsNoBackupRaisesAndChangesNothing)

@@ -285,6 +285,38 @@ TEST_F(YPresetManagerTest, ReadingConvertsPlainPresetsOnceAndFollowsTheStamp)
     EXPECT_EQ(manager.GetIndex().GetLastSubItem()->GetAttributeString("name", YString()), "Three");
 }
 
+// Another instance's write of as many bytes within the same second (here: with the very same
+// write time) is a change: the index is read again, and a save does not overwrite it.
+TEST_F(YPresetManagerTest, AWriteOfEqualSizeAtTheSameTimeIsSeenAsAChange)
+{
+    YXMLNode document("TunerSettingspresets");
+    AddPreset(document, "Aaaa");
+    WriteIndex(document, IndexFile());
+    manager.LoadXML();
+    const std::filesystem::path native = test::DataRootSandbox::Native(IndexFile());
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(native);
+    std::string bytes = test::DataRootSandbox::Read(IndexFile());
+    const size_t at = bytes.find("Aaaa");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "Bbbb");
+    test::DataRootSandbox::Write(IndexFile(), bytes);
+    std::filesystem::last_write_time(native, written);
+
+    manager.LoadXML();
+    ASSERT_EQ(manager.GetIndex().GetSubItemCount(), 1);
+    EXPECT_EQ(manager.GetIndex().GetFirstSubItem()->GetAttributeString("name", YString()), "Bbbb");
+
+    // The same for a save: the file changed since the stamp, so it is read again and not
+    // overwritten.
+    bytes.replace(at, 4, "Dddd");
+    test::DataRootSandbox::Write(IndexFile(), bytes);
+    std::filesystem::last_write_time(native, written);
+    AddPreset(manager.GetIndex(), "Unsaved");
+    EXPECT_THROW(manager.SaveIndex(), YException);
+    EXPECT_EQ(test::DataRootSandbox::Read(IndexFile()), bytes);
+    EXPECT_EQ(manager.GetIndex().GetFirstSubItem()->GetAttributeString("name", YString()), "Dddd");
+}
+
 TEST_F(YPresetManagerTest, IndexesWrittenAsXMLTextOrYBXReadTheSame)
 {
     YXMLNode document("TunerSettingspresets");

@@ -11,6 +11,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corvale
 {
@@ -111,24 +112,34 @@ void YControl::UpdatePlacementTree()
 
 void YControl::PlaceInRect(const YRect& rect)
 {
-    const int32_t bx = effectiveLayoutBorder.x;
-    const int32_t by = effectiveLayoutBorder.y;
+    // In 64 bits: a rectangle or border near the int32 limits (a damaged definition or state)
+    // must not overflow; each result is brought back into the int32 range.
+    const auto fit = [](int64_t value) noexcept {
+        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    const int64_t left = rect.left;
+    const int64_t top = rect.top;
+    const int64_t right = rect.right;
+    const int64_t bottom = rect.bottom;
+    const int64_t bx = effectiveLayoutBorder.x;
+    const int64_t by = effectiveLayoutBorder.y;
+    const int64_t cellWidth = right - left + 1 - 2 * bx;
+    const int64_t cellHeight = bottom - top + 1 - 2 * by;
     const bool keepX = HasFlag(cf::kKeepRatioX);
     const bool keepY = HasFlag(cf::kKeepRatioY);
     const bool aspect = keepX && keepY && minimalSize.width > 0 && minimalSize.height > 0;
     if (aspect)
     {
-        const int64_t aw = int64_t(rect.right) - rect.left + 1 - 2 * bx;
-        const int64_t ah = int64_t(rect.bottom) - rect.top + 1 - 2 * by;
-        const int64_t v = std::min(aw * minimalSize.height, ah * minimalSize.width);
-        size = YSize{static_cast<int32_t>(v / minimalSize.height), static_cast<int32_t>(v / minimalSize.width)};
-        position.x = std::max(rect.left + bx, (rect.left + rect.right) / 2 - (size.width + 1) / 2);
-        position.y = std::max(rect.top + by, (rect.top + rect.bottom) / 2 - (size.height + 1) / 2);
+        // Both products fit in 64 bits: each factor is below 2^33 and 2^31.
+        const int64_t v = std::min(cellWidth * minimalSize.height, cellHeight * minimalSize.width);
+        size = YSize{fit(v / minimalSize.height), fit(v / minimalSize.width)};
+        position.x = fit(std::max(left + bx, (left + right) / 2 - (int64_t(size.width) + 1) / 2));
+        position.y = fit(std::max(top + by, (top + bottom) / 2 - (int64_t(size.height) + 1) / 2));
     }
     else if (keepX || keepY || layoutPlacement == 16)
     {
-        position = YPoint{rect.left + bx, rect.top + by};
-        size = YSize{rect.right - rect.left + 1 - 2 * bx, rect.bottom - rect.top + 1 - 2 * by};
+        position = YPoint{fit(left + bx), fit(top + by)};
+        size = YSize{fit(cellWidth), fit(cellHeight)};
     }
     else
     {
@@ -136,34 +147,34 @@ void YControl::PlaceInRect(const YRect& rect)
         const bool collapsedNow = IsCollapsed();
         if (layoutRatio.x != 0 || HasFlag(cf::kPlastic))
         {
-            position.x = rect.left + bx;
-            size.width = rect.right - rect.left + 1 - 2 * bx;
+            position.x = fit(left + bx);
+            size.width = fit(cellWidth);
         }
         else
         {
-            const int32_t w = shown.width;
+            const int64_t w = shown.width;
             if ((layoutPlacement & 1) != 0)
-                position.x = rect.left + bx;
+                position.x = fit(left + bx);
             else if ((layoutPlacement & 2) != 0)
-                position.x = rect.right + 1 - bx - w;
+                position.x = fit(right + 1 - bx - w);
             else
-                position.x = rect.left + (rect.right + 1 - rect.left - w) / 2;
-            size.width = w;
+                position.x = fit(left + (right + 1 - left - w) / 2);
+            size.width = shown.width;
         }
-        int32_t height = shown.height;
+        int64_t height = shown.height;
         if (layoutRatio.y != 0 || HasFlag(cf::kPlastic))
         {
-            position.y = rect.top + by;
-            height = rect.bottom - rect.top + 1 - 2 * by;
+            position.y = fit(top + by);
+            height = cellHeight;
         }
         else if ((layoutPlacement & 4) != 0)
-            position.y = rect.top + by;
+            position.y = fit(top + by);
         else if ((layoutPlacement & 8) != 0)
-            position.y = rect.bottom + 1 - by - height;
+            position.y = fit(bottom + 1 - by - height);
         else
-            position.y = rect.top + (rect.bottom + 1 - rect.top - height) / 2;
+            position.y = fit(top + (bottom + 1 - top - height) / 2);
         if (!collapsedNow)
-            size.height = height;
+            size.height = fit(height);
     }
     windowOrigin = ComputeOrigin(this);
 }

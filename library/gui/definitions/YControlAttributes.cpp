@@ -5,6 +5,9 @@
 #include "gui/drawing/YStandardNames.h"
 #include "io/YXMLNode.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace corvale
 {
 namespace
@@ -34,6 +37,30 @@ bool ReadInt(const YXMLNode& element, const YHashedName& name, int32_t& target)
     return true;
 }
 
+// The largest position, size, border or layout ratio a definition gives a control, in unscaled
+// pixels: far beyond any screen, and small enough that sums and products of many of them stay
+// inside 32 bits.
+constexpr int64_t kMaxDefinitionExtent = 65536;
+
+// Reads a geometry attribute limited to low .. high: a value out of range (a text of more digits
+// than 32 bits hold, a negative size) would otherwise wrap around into a negative size or an
+// extent that overflows every layout.
+void ReadLimited(const YXMLNode& element, const YHashedName& name, int32_t& target, int64_t low, int64_t high)
+{
+    if (const YVariant* value = FindDefinitionAttribute(element, name))
+        target = static_cast<int32_t>(std::clamp(value->GetInt64(), low, high));
+}
+
+void ReadPosition(const YXMLNode& element, const YHashedName& name, int32_t& target)
+{
+    ReadLimited(element, name, target, -kMaxDefinitionExtent, kMaxDefinitionExtent);
+}
+
+void ReadExtent(const YXMLNode& element, const YHashedName& name, int32_t& target)
+{
+    ReadLimited(element, name, target, 0, kMaxDefinitionExtent);
+}
+
 } // namespace
 
 void YControl::LoadCommonAttributes(const YXMLNode& element)
@@ -59,12 +86,12 @@ void YControl::LoadCommonAttributes(const YXMLNode& element)
     }
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("colorize")))
         colorize = ColorFromHex(value->GetString());
-    ReadInt(element, YHashedName("posx"), position.x);
-    ReadInt(element, YHashedName("posy"), position.y);
-    ReadInt(element, YHashedName("sizex"), size.width);
-    ReadInt(element, YHashedName("sizey"), size.height);
-    ReadInt(element, YHashedName("minclientsizex"), minimalClientSize.width);
-    ReadInt(element, YHashedName("minclientsizey"), minimalClientSize.height);
+    ReadPosition(element, YHashedName("posx"), position.x);
+    ReadPosition(element, YHashedName("posy"), position.y);
+    ReadExtent(element, YHashedName("sizex"), size.width);
+    ReadExtent(element, YHashedName("sizey"), size.height);
+    ReadExtent(element, YHashedName("minclientsizex"), minimalClientSize.width);
+    ReadExtent(element, YHashedName("minclientsizey"), minimalClientSize.height);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("autodetectminimalsize")))
     {
         SetFlag(cf::kAutoMinimalWidth, value->GetBool());
@@ -76,10 +103,10 @@ void YControl::LoadCommonAttributes(const YXMLNode& element)
     ReadFlag(*this, element, YHashedName("collapsable"), cf::kCollapsable);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("collapsed")))
         SetCollapsed(value->GetBool());
-    ReadInt(element, YHashedName("layoutratiox"), layoutRatio.x);
-    ReadInt(element, YHashedName("layoutratioy"), layoutRatio.y);
-    ReadInt(element, YHashedName("layoutborderx"), layoutBorder.x);
-    ReadInt(element, YHashedName("layoutbordery"), layoutBorder.y);
+    ReadExtent(element, YHashedName("layoutratiox"), layoutRatio.x);
+    ReadExtent(element, YHashedName("layoutratioy"), layoutRatio.y);
+    ReadExtent(element, YHashedName("layoutborderx"), layoutBorder.x);
+    ReadExtent(element, YHashedName("layoutbordery"), layoutBorder.y);
     int32_t clientLayout = 0;
     if (ReadInt(element, YHashedName("clientlayout"), clientLayout) && clientLayout != 0 && parent != nullptr)
         SetClientControl(parent, this);

@@ -4,6 +4,7 @@
 #include "gui/fonts/YFont.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corvale
 {
@@ -13,9 +14,16 @@ namespace
 // The rectangle of the unbounded measures.
 constexpr int32_t kTextLayoutFar = 2147483645;
 
-int32_t TextLayoutFloorHalf(int32_t value) noexcept
+int64_t TextLayoutFloorHalf(int64_t value) noexcept
 {
     return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+// Rectangles, pens and sums near the int32 limits (a rectangle of the whole coordinate range,
+// huge objects or metrics) are computed in 64 bits and stop at the limits instead of wrapping.
+int32_t TextLayoutClamp(int64_t value) noexcept
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -62,12 +70,12 @@ void YTextLayout::MeasureLine(int32_t maxWidth)
             source->GetObjectSize(objectWidth, objectHeight);
             if (objectWidth > maxWidth && line.width == 0)
                 objectWidth = maxWidth;
-            if (line.width > 0 && line.width + objectWidth > maxWidth)
+            if (line.width > 0 && int64_t(line.width) + objectWidth > maxWidth)
             {
                 full = true;
                 break;
             }
-            line.width += objectWidth;
+            line.width = TextLayoutClamp(int64_t(line.width) + objectWidth);
             line.height = std::max(line.height, objectHeight);
             continue;
         }
@@ -97,7 +105,7 @@ void YTextLayout::MeasureLine(int32_t maxWidth)
         if (code > 32 || blank)
         {
             const int32_t advance = font->GetAdvance(*font->GetGlyph(code));
-            if (line.width + advance > maxWidth)
+            if (int64_t(line.width) + advance > maxWidth)
             {
                 full = true;
                 break;
@@ -151,7 +159,7 @@ void YTextLayout::MeasureSingleLine()
             int32_t objectWidth = 0;
             int32_t objectHeight = 0;
             source->GetObjectSize(objectWidth, objectHeight);
-            line.width += objectWidth;
+            line.width = TextLayoutClamp(int64_t(line.width) + objectWidth);
             line.height = std::max(line.height, objectHeight);
             line.advance = std::max(line.advance, objectHeight);
             continue;
@@ -172,7 +180,7 @@ void YTextLayout::MeasureSingleLine()
         if (blank)
             ++blanks;
         if (code > 32 || blank)
-            line.width += font->GetAdvance(*font->GetGlyph(code));
+            line.width = TextLayoutClamp(int64_t(line.width) + font->GetAdvance(*font->GetGlyph(code)));
     }
     if (newline)
     {
@@ -196,8 +204,8 @@ void YTextLayout::Start(const YRect& rect, YTextItemSource& itemSource, int32_t 
     x1 = rect.right;
     y1 = rect.bottom;
     flags = layoutFlags & 0xFF;
-    rectWidth = x1 - x0 + 1;
-    rectHeight = y1 - y0 + 1;
+    rectWidth = int64_t(x1) - x0 + 1;
+    rectHeight = int64_t(y1) - y0 + 1;
     currentGlyph = nullptr;
     itemsToEmit = -1;
     line.ascent = -1;
@@ -218,27 +226,27 @@ void YTextLayout::Start(const YRect& rect, YTextItemSource& itemSource, int32_t 
         int32_t lastAdvance = 0;
         int32_t lastHeight = 0;
         source->Seek(0);
-        MeasureLine(rectWidth);
+        MeasureLine(TextLayoutClamp(rectWidth));
         while (itemsConsumed >= 1)
         {
             ++lineCount;
-            totalHeight += line.advance;
+            totalHeight = TextLayoutClamp(int64_t(totalHeight) + line.advance);
             largestWidth = std::max(largestWidth, line.width);
             lastAdvance = line.advance;
             lastHeight = line.height;
             consumedSoFar += itemsConsumed;
             source->Seek(consumedSoFar);
-            MeasureLine(rectWidth);
+            MeasureLine(TextLayoutClamp(rectWidth));
         }
         if (lineCount > 0)
-            totalHeight = totalHeight - lastAdvance + lastHeight;
+            totalHeight = TextLayoutClamp(int64_t(totalHeight) - lastAdvance + lastHeight);
     }
-    int32_t start = 0;
+    int64_t start = 0;
     if ((flags & kTextCentreVertically) != 0)
-        start = std::max(0, (rectHeight - totalHeight) / 2);
+        start = std::max<int64_t>(0, (rectHeight - totalHeight) / 2);
     else if ((flags & kTextBottom) != 0)
-        start = std::max(0, rectHeight - totalHeight);
-    nextLineTop = y0 + start;
+        start = std::max<int64_t>(0, rectHeight - totalHeight);
+    nextLineTop = TextLayoutClamp(y0 + start);
     consumedBeforeLine = 0;
     lineIndex = 0;
     if (!StartLine())
@@ -249,28 +257,28 @@ bool YTextLayout::StartLine()
 {
     source->Seek(consumedBeforeLine);
     if (!IsSingleLine())
-        MeasureLine(rectWidth);
+        MeasureLine(TextLayoutClamp(rectWidth));
     if (itemsConsumed <= 0 && itemsToEmit <= 0)
         return false;
     const int32_t lineStart = consumedBeforeLine;
     consumedBeforeLine += itemsConsumed;
-    const int32_t spare = rectWidth - line.width;
+    const int64_t spare = rectWidth - line.width;
     if ((flags & kTextJustify) == kTextJustify)
     {
         penX = x0;
         if (!IsSingleLine() && !endOfText && !endedByNewline)
         {
-            justifyExtra = itemsConsumed >= 2 ? spare / (itemsConsumed - 1) : 0;
-            justifyRemainder = spare - justifyExtra * (itemsConsumed - 1);
+            justifyExtra = itemsConsumed >= 2 ? TextLayoutClamp(spare / (itemsConsumed - 1)) : 0;
+            justifyRemainder = TextLayoutClamp(spare - int64_t(justifyExtra) * (itemsConsumed - 1));
         }
     }
     else if ((flags & kTextCentre) != 0)
     {
-        penX = x0 + TextLayoutFloorHalf(spare + 1);
+        penX = TextLayoutClamp(x0 + TextLayoutFloorHalf(spare + 1));
     }
     else if ((flags & kTextRight) != 0)
     {
-        penX = x0 + spare;
+        penX = TextLayoutClamp(x0 + spare);
     }
     else
     {
@@ -278,7 +286,7 @@ bool YTextLayout::StartLine()
     }
     penY = nextLineTop;
     source->Seek(lineStart);
-    nextLineTop += line.advance;
+    nextLineTop = TextLayoutClamp(int64_t(nextLineTop) + line.advance);
     return true;
 }
 
@@ -316,8 +324,9 @@ bool YTextLayout::NextItemOfLine(YTextGlyph& glyph)
                 if (found->mask)
                 {
                     glyph.mask = found->mask.get();
-                    glyph.glyphX = penX + found->leftBearing;
-                    glyph.glyphY = penY + line.ascent - found->topBearing - font->verticalShift;
+                    glyph.glyphX = TextLayoutClamp(int64_t(penX) + found->leftBearing);
+                    glyph.glyphY =
+                        TextLayoutClamp(int64_t(penY) + line.ascent - found->topBearing - font->verticalShift);
                 }
                 advance = font->GetAdvance(*found);
                 if ((code == u' ' || code == u'\t') && blanks > 0)
@@ -330,9 +339,10 @@ bool YTextLayout::NextItemOfLine(YTextGlyph& glyph)
                 verticalAdvance = found->advanceY;
             }
         }
-        glyph.cell = {penX, penY, penX + advance - 1, penY + line.height - 1};
-        penX += advance + justifyExtra;
-        penY += verticalAdvance;
+        glyph.cell = {penX, penY, TextLayoutClamp(int64_t(penX) + advance - 1),
+                      TextLayoutClamp(int64_t(penY) + line.height - 1)};
+        penX = TextLayoutClamp(int64_t(penX) + advance + justifyExtra);
+        penY = TextLayoutClamp(int64_t(penY) + verticalAdvance);
         return true;
     }
 }
@@ -365,7 +375,7 @@ int32_t YTextLayout::GetLongestWordWidth(YTextItemSource& source)
             int32_t objectWidth = 0;
             int32_t objectHeight = 0;
             source.GetObjectSize(objectWidth, objectHeight);
-            run += objectWidth;
+            run = TextLayoutClamp(int64_t(run) + objectWidth);
             continue;
         }
         char16_t code = 0;
@@ -379,7 +389,7 @@ int32_t YTextLayout::GetLongestWordWidth(YTextItemSource& source)
         }
         else
         {
-            run += font->GetAdvance(*font->GetGlyph(code));
+            run = TextLayoutClamp(int64_t(run) + font->GetAdvance(*font->GetGlyph(code)));
         }
     }
     return std::max(best, run);
@@ -433,7 +443,7 @@ void YFont::GetTextExtent(const YString& text, int32_t& width, int32_t& height)
 int32_t YFont::GetWrappedTextSize(YTextItemSource& source, int32_t width, int32_t* usedWidth, int32_t flags)
 {
     YTextLayout layout;
-    layout.Start(YRect{0, 0, width - 1, kTextLayoutFar + 1}, source, flags);
+    layout.Start(YRect{0, 0, TextLayoutClamp(int64_t(width) - 1), kTextLayoutFar + 1}, source, flags);
     if (usedWidth != nullptr)
         *usedWidth = layout.GetLargestWidth();
     return layout.GetTotalHeight();

@@ -131,8 +131,9 @@ private:
     int32_t y0 = 0;
     int32_t x1 = -1;
     int32_t y1 = -1;
-    int32_t rectWidth = 0;
-    int32_t rectHeight = 0;
+    // In 64 bits: a rectangle may span the whole int32 range.
+    int64_t rectWidth = 0;
+    int64_t rectHeight = 0;
     int32_t nextLineTop = 0;
     int32_t consumedBeforeLine = 0;
     int32_t lineIndex = 0;

@@ -140,8 +140,9 @@ void YScale::AppendIntegerRange(int32_t start, int32_t end, int32_t majorStep, b
     const YScaleSubdivision steps = SubdivideScaleStep(majorStep);
     const double span = double(end) - double(start);
     const int64_t last = includeEnd ? int64_t(end) : int64_t(end) - 1;
+    // A range of one value (start equal to end) puts its only tick at the start, not at 0 / 0.
     for (int64_t value = start; value <= last; value += steps.finest)
-        Append(double(value - start) / span, ScaleLabel(NumberWithSuffix(value, suffix)),
+        Append(span > 0.0 ? double(value - start) / span : 0.0, ScaleLabel(NumberWithSuffix(value, suffix)),
                LevelByDivisibility(value, majorStep, steps));
 }
 

@@ -31,6 +31,9 @@ constexpr const char* kStyleSettingsFileName = "StyleSettingsV13.cfg";
 // The size steps of the style's "Resize": 0.2 each.
 constexpr double kResizeStep = 0.2;
 constexpr int32_t kStepsPerUnit = 5;
+// The range of "Resize" factors a style takes.
+constexpr double kSmallestResize = 0.1;
+constexpr double kLargestResize = 100.0;
 
 } // namespace
 
@@ -252,12 +255,12 @@ bool YWindowsModule::EnsureWindowFitsTheScreen(YControl* window, bool save, int3
         style->StoreSettings(settings);
         const YHashedName resizeName("Resize");
         double factor = settings.HasAttribute(resizeName) ? settings.GetFoundAttribute().GetDouble() : 1.0;
-        // A factor that is no number would make no step count.
-        if (!std::isfinite(factor))
+        // A factor that is no number, or one outside what a style takes (0.1 to 100, as the
+        // style's load reads it), counts as 1.0: a factor of 1e9 would make a billion steps, each
+        // applying the style.
+        if (!std::isfinite(factor) || factor < kSmallestResize || factor > kLargestResize)
             factor = 1.0;
-        const double scaledSteps = factor * kStepsPerUnit;
-        int32_t steps = factor < 0.1 ? kStepsPerUnit
-                                     : (scaledSteps >= double(INT32_MAX) ? INT32_MAX : int32_t(std::lround(scaledSteps)));
+        int32_t steps = int32_t(std::lround(factor * kStepsPerUnit));
         const int32_t lowestStep = windows->GetNativeWindowSystem()->GetDefaultScale() < 1.5 ? 5 : 3;
         while (steps > lowestStep)
         {
