@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -204,6 +205,69 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 }
+// XTest on the host's connection: a left click at a point of the editor given in design pixels
+// (laid out at width / 2048); settle runs after the press and after the release.
+void ClickAt(HostWindow& parent, Window editor, int32_t width, double x, double y, const std::function<void()>& settle)
+{
+    const double scale = width / test::kDesignWidth;
+    const auto at = parent.OnScreen(editor, int32_t(x * scale), int32_t(y * scale));
+    XTestFakeMotionEvent(parent.display, -1, at.first, at.second, CurrentTime);
+    XTestFakeButtonEvent(parent.display, 1, True, CurrentTime);
+    XSync(parent.display, False);
+    settle();
+    XTestFakeButtonEvent(parent.display, 1, False, CurrentTime);
+    XSync(parent.display, False);
+    settle();
+}
+
+// Changes that lay the skin out again (the bypass switch clicked on and off, "Mode" set by the
+// host) keep the editor at the size it opened at: the host is asked for no other size and the
+// window keeps its size and shows the skin laid out at it.
+TEST_F(Vst2EditorLoaderTest, ChangesThatLayTheSkinOutAgainKeepTheEditorsSize)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    host.sizeWindowAnswer = 1;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    // The skin's "Mode" switch (three positions) edits host parameter 17.
+    constexpr int32_t mode = 16;
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    settle();
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"bypass on", [&] { ClickAt(parent, editor, size.first, 1787 + 30, 392 + 30, settle); }},
+        {"bypass off", [&] { ClickAt(parent, editor, size.first, 1787 + 30, 392 + 30, settle); }},
+        {"Mode 1", [&] { host.SetParameter(mode, 1.0f); }},
+        {"Mode 0", [&] { host.SetParameter(mode, 0.0f); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        settle();
+        EXPECT_TRUE(host.sizeRequests.empty()) << host.sizeRequests.back().first << " x " << host.sizeRequests.back().second;
+        EXPECT_EQ(EditorSize(host), size);
+        EXPECT_EQ(parent.ShownSize(), size);
+        EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, size.first); }));
+        host.sizeRequests.clear();
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.
 TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)

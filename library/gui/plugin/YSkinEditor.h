@@ -153,6 +153,9 @@ public:
     // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;
     int32_t GetResizeBorderWidth() override { return GetResizingBorderSize(); }
+    // A resizable skin is resizable on both axes, so that a size pass (run when a switch shows
+    // or hides controls) keeps the window's size instead of shrinking it to its minimal size.
+    void GetResizableAxes(uint8_t& axes) override;
 
     // --- Access ----------------------------------------------------------------------------------
     YPluginDefinition& GetDefinition() noexcept { return *definition; }

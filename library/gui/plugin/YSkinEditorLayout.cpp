@@ -91,6 +91,13 @@ void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height)
     YPluginWindow::ConstrainSize(width, height);
 }
 
+void YSkinEditor::GetResizableAxes(uint8_t& axes)
+{
+    YPluginWindow::GetResizableAxes(axes);
+    if (definition->resizableEditor)
+        axes = 3;
+}
+
 int32_t YSkinEditor::GetResizingBorderSize() const { return RoundSkinValue(resizeBorderWidth * elementScale[0]); }
 
 void TakeEditorScreenshot(YSkinEditor& editor, YBitmap& bitmap)
