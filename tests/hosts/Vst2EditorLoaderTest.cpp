@@ -205,21 +205,6 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 }
-// XTest on the host's connection: a left click at a point of the editor given in design pixels
-// (laid out at width / 2048); settle runs after the press and after the release.
-void ClickAt(HostWindow& parent, Window editor, int32_t width, double x, double y, const std::function<void()>& settle)
-{
-    const double scale = width / test::kDesignWidth;
-    const auto at = parent.OnScreen(editor, int32_t(x * scale), int32_t(y * scale));
-    XTestFakeMotionEvent(parent.display, -1, at.first, at.second, CurrentTime);
-    XTestFakeButtonEvent(parent.display, 1, True, CurrentTime);
-    XSync(parent.display, False);
-    settle();
-    XTestFakeButtonEvent(parent.display, 1, False, CurrentTime);
-    XSync(parent.display, False);
-    settle();
-}
-
 // Changes that lay the skin out again (the bypass switch clicked on and off, "Mode" set by the
 // host) keep the editor at the size it opened at: the host is asked for no other size and the
 // window keeps its size and shows the skin laid out at it.
@@ -248,8 +233,8 @@ TEST_F(Vst2EditorLoaderTest, ChangesThatLayTheSkinOutAgainKeepTheEditorsSize)
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"bypass on", [&] { ClickAt(parent, editor, size.first, 1787 + 30, 392 + 30, settle); }},
-        {"bypass off", [&] { ClickAt(parent, editor, size.first, 1787 + 30, 392 + 30, settle); }},
+        {"bypass on", [&] { test::ClickBypassSwitch(parent, editor, size.first, settle); }},
+        {"bypass off", [&] { test::ClickBypassSwitch(parent, editor, size.first, settle); }},
         {"Mode 1", [&] { host.SetParameter(mode, 1.0f); }},
         {"Mode 0", [&] { host.SetParameter(mode, 0.0f); }},
     };
@@ -266,6 +251,37 @@ TEST_F(Vst2EditorLoaderTest, ChangesThatLayTheSkinOutAgainKeepTheEditorsSize)
     }
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
+}
+
+// The bypass switch clicked on and off: the host hears of no gesture and no value outside the
+// parameters the effect record announces.
+TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKnow)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    for (int click = 0; click < 2; ++click)
+        test::ClickBypassSwitch(parent, editor, size.first, settle);
+    // The idle timeout of gestures has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    settle();
+    host.Dispatch(vst2::kEffEditClose);
+    const int32_t announced = host.effect->numParams;
+    host.Close();
+    for (const auto& [kind, index] : host.gestures)
+        EXPECT_TRUE(index >= 0 && index < announced) << kind << " " << index;
+    for (const Vst2TestHost::Automation& automation : host.automations)
+        EXPECT_TRUE(automation.index >= 0 && automation.index < announced) << automation.index;
 }
 
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
