@@ -253,6 +253,39 @@ TEST_F(Vst2EditorLoaderTest, ChangesThatLayTheSkinOutAgainKeepTheEditorsSize)
     host.Close();
 }
 
+// A host that sizes the editor's window itself (as some do before every editor): the editor
+// adopts the size, but does not keep it, since the user did not pick
+// it: the next editor, of the same instance or of a new one, opens at the first size again.
+TEST_F(Vst2EditorLoaderTest, ASizeTheHostAppliesIsAdoptedButNotKept)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    std::pair<int32_t, int32_t> first;
+    {
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
+        const Window editor = OpenEditor(host, first);
+        ASSERT_NE(editor, Window(0));
+        const std::pair<int32_t, int32_t> applied{first.first / 2, first.second / 2};
+        XResizeWindow(parent.display, editor, unsigned(applied.first), unsigned(applied.second));
+        XSync(parent.display, False);
+        EXPECT_TRUE(IdleUntil(host, [&] { return EditorSize(host) == applied; }));
+        EXPECT_EQ(parent.ShownSize(), applied);
+        host.Dispatch(vst2::kEffEditClose);
+        // The same instance opens its editor again.
+        std::pair<int32_t, int32_t> again;
+        EXPECT_NE(OpenEditor(host, again), Window(0));
+        EXPECT_EQ(again, first);
+        host.Dispatch(vst2::kEffEditClose);
+        host.Close();
+    }
+    LoadedHost fresh;
+    ASSERT_TRUE(fresh.Open()) << fresh.object.error;
+    EXPECT_EQ(EditorSize(fresh.host), first);
+    fresh.host.Close();
+}
+
 // The bypass switch clicked on and off: the host hears of no gesture and no value outside the
 // parameters the effect record announces.
 TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKnow)

@@ -24,7 +24,7 @@ void YSkinEditor::UpdatePlacement()
     const YSize laid = GetEffectiveSize();
     YStyle* style = GetEffectiveStyle();
     const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
-    if (YAudioPlugin* plugin = GetPlugin(); plugin != nullptr && styleScale > 0.0)
+    if (YAudioPlugin* plugin = GetPlugin(); plugin != nullptr && styleScale > 0.0 && !TakesHostAppliedSize(laid))
     {
         plugin->storedEditorWidth = RoundSkinValue(laid.width / styleScale);
         plugin->storedEditorHeight = RoundSkinValue(laid.height / styleScale);
