@@ -167,6 +167,57 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     EXPECT_TRUE(audioReport.empty()) << audioReport;
 }
 
+// Knob 1 pressed, dragged, held still for longer than the idle timeout of gestures and dragged
+// again: the host's gesture stays open while the button is down (touch automation keeps
+// writing) and ends once, at the release.
+TEST_F(Vst2EditorLoaderTest, AGestureOfAKnobDragEndsAtTheReleaseNotWhileTheKnobIsHeld)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const auto idleFor = [&](int milliseconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const double scale = size.first / test::kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 82) * scale), int32_t((338 + 78) * scale));
+    Display* display = parent.display;
+    const auto moveTo = [&](int32_t up) {
+        XTestFakeMotionEvent(display, -1, knob.first, knob.second - up, CurrentTime);
+        XSync(display, False);
+        idleFor(50);
+    };
+    moveTo(0);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    idleFor(50);
+    moveTo(10);
+    moveTo(20);
+    // Held still past the idle timeout, then moved on.
+    idleFor(1500);
+    moveTo(30);
+    moveTo(40);
+    const std::vector<std::pair<char, int32_t>> whileHeld = host.gestures;
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    idleFor(100);
+    const std::vector<std::pair<char, int32_t>> released = host.gestures;
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+
+    ASSERT_EQ(whileHeld.size(), 1u);
+    EXPECT_EQ(whileHeld[0].first, 'b');
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[1], std::make_pair('e', whileHeld[0].second));
+}
+
 // A right click on the editor's background opens the settings menu (run inside the host's idle
 // call); a click on its first entry, 50%, resizes the editor to half its 100% size, keeping the
 // aspect, and asks the host for the new size, which the window then has.
