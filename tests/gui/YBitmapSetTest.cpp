@@ -150,13 +150,19 @@ TEST_F(YBitmapSetTest, SelectionSkipsSmallVariantsAndHalves)
     YBitmap* half = set.SelectForSize(6, true);
     EXPECT_EQ(half->GetWidth(), 8);
     EXPECT_EQ(VariantWidths(set), (std::vector<int32_t>{8, 16, 32}));
+    // Another set of the same image (another element, another editor) picks the same half,
+    // made once.
+    YBitmapSet again;
+    again.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(again.SelectForSize(6, true), half);
+    EXPECT_EQ(VariantWidths(again), (std::vector<int32_t>{8, 16}));
 
     YBitmapSet tiny;
     tiny.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
     tiny.AddImage(YString("s6"), &ownMap, YImageAdjustment(), folder);
     EXPECT_EQ(tiny.SelectForSize(2, false)->GetWidth(), 16); // width 6 is skipped
 
-    // Cleared: no variant left, the made half deleted (the sanitizers see a leak), the shared
+    // Cleared: no variant left, the entries it owns deleted (the sanitizers see a leak), the shared
     // entries still in their map; the set fills again.
     for (int32_t i = 0; i < 5; ++i)
         set.InsertEntry(0, new YBitmapSetEntry(), true);

@@ -281,11 +281,15 @@ YBitmap* YBitmapSet::SelectForSize(int32_t size, bool allowHalving)
     if (allowHalving && chosen == 0 && measured.GetWidth() % 2 == 0 && measured.GetWidth() / 2 + 2 >= size &&
         measured.GetHeight() % 2 == 0)
     {
-        auto half = std::make_unique<YBitmapSetEntry>();
-        half->loaded = true;
-        half->bitmap.HalveFrom(answer->GetBitmap());
-        answer = half.get();
-        InsertEntry(0, half.release(), true);
+        if (answer->half == nullptr)
+        {
+            auto half = std::make_unique<YBitmapSetEntry>();
+            half->loaded = true;
+            half->bitmap.HalveFrom(answer->GetBitmap());
+            answer->half = std::move(half);
+        }
+        answer = answer->half.get();
+        InsertEntry(0, answer, false);
     }
     return &answer->GetBitmap();
 }

@@ -5,6 +5,7 @@
 #include "gui/bitmaps/YImageAdjustment.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace corvale
@@ -38,6 +39,9 @@ public:
     YImageAdjustment adjustment;
     bool bleed = false;
     YBitmap bitmap;
+    // The half-size variant of the image, made on first need and shared by every set that holds
+    // this entry (the skin elements that show one image, the editors of the process).
+    std::unique_ptr<YBitmapSetEntry> half;
 };
 
 // Names to image entries, owning the entries; equal names may be present more than once.
@@ -50,7 +54,8 @@ YImageMap& GetSharedImageMap();
 void AddEmbeddedImage(const YString& name, const void* data, int32_t size);
 
 // One skin image in several resolutions, from which a painter picks the variant for the size it
-// needs. Owns only the half-size variants it made itself. GUI thread.
+// needs. Owns only the entries inserted as its own; a half-size variant it picks belongs to the
+// entry it halves. GUI thread.
 class YBitmapSet
 {
 public:
