@@ -201,6 +201,8 @@ private:
     int32_t bottomStretch = 0;
     uint32_t bottomColor = 0;
     std::vector<YSkinElementRecord> elementRecords;
+    // The skin's images, decoded together at the first paint after a build.
+    std::vector<YBitmapSetEntry*> imagesToPreload;
     double skinScaleX = 0.0;
     double skinScaleY = 0.0;
     double elementScale[2] = {0.0, 0.0};

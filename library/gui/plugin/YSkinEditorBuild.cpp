@@ -125,11 +125,18 @@ void YSkinEditor::Build(YXMLNode* node)
 
     LinkPanelSwitches();
 
+    imagesToPreload = background.GetVariants();
     YSkinBuildState state;
     YXMLSubItemIterator controls(layout, YTextRef("control"));
     while (controls.Next())
     {
         YXMLNode& element = *controls.GetCurrent();
+        if (element.HasAttribute("image"))
+        {
+            YBitmapSet images;
+            images.Load(ReadSkinText(element, "image"), imageSource, YImageAdjustment(), YString());
+            imagesToPreload.insert(imagesToPreload.end(), images.GetVariants().begin(), images.GetVariants().end());
+        }
         YSkinElementBuild build;
         build.element = &element;
         build.type = ReadSkinText(element, "type");

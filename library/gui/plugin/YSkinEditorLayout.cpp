@@ -57,6 +57,12 @@ void YSkinEditor::UpdatePlacement()
 
 bool YSkinEditor::PaintBackground(YDrawer& drawer)
 {
+    if (!imagesToPreload.empty())
+    {
+        const std::vector<YBitmapSetEntry*> entries = std::move(imagesToPreload);
+        imagesToPreload.clear();
+        PreloadImageEntries(entries);
+    }
     const YSize laid = GetEffectiveSize();
     if (IsSkinSetEmpty(background))
     {
