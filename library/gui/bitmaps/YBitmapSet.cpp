@@ -154,7 +154,7 @@ YBitmap& YBitmapSetEntry::GetBitmap()
     return bitmap;
 }
 
-void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries)
+void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves)
 {
     // Decoding an image is the bulk of a skin's first paint; four threads take most of it.
     constexpr size_t kMostThreads = 4;
@@ -179,11 +179,21 @@ void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries)
             const int32_t height = entry.bitmap.GetHeight();
             try
             {
-                entry.GetBitmap();
+                const YBitmap& image = entry.GetBitmap();
+                // As YBitmapSet::SelectForSize makes it.
+                if (entry.half == nullptr && image.GetWidth() % 2 == 0 && image.GetHeight() % 2 == 0 &&
+                    std::find(halves.begin(), halves.end(), &entry) != halves.end())
+                {
+                    auto half = std::make_unique<YBitmapSetEntry>();
+                    half->loaded = true;
+                    half->bitmap.HalveFrom(image);
+                    entry.half = std::move(half);
+                }
             }
             catch (...)
             {
                 // Loaded again at its first use, which reports the failure.
+                entry.half.reset();
                 entry.loaded = false;
                 entry.bitmap.Free();
                 entry.bitmap.SetMeasuredSize(width, height);

@@ -56,8 +56,10 @@ void AddEmbeddedImage(const YString& name, const void* data, int32_t size);
 // Loads the embedded images of the entries that are not loaded yet, several at a time on worker
 // threads that end before it returns, the largest first: the first paint of a skin waits for the
 // slowest image instead of for all of them in turn. An image whose load fails is left unloaded,
-// so that its first use reports the failure. GUI thread (the entries' only user meanwhile).
-void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries);
+// so that its first use reports the failure. The entries listed in halves (a painter will draw
+// them at half size or less) get their half-size variant made on the same threads. GUI thread
+// (the entries' only user meanwhile).
+void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves = {});
 
 // One skin image in several resolutions, from which a painter picks the variant for the size it
 // needs. Owns only the entries inserted as its own; a half-size variant it picks belongs to the

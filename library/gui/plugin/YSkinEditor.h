@@ -201,8 +201,10 @@ private:
     int32_t bottomStretch = 0;
     uint32_t bottomColor = 0;
     std::vector<YSkinElementRecord> elementRecords;
-    // The skin's images, decoded together at the first paint after a build.
+    // The skin's images, decoded together at the first paint after a build, and the smallest
+    // variant of each of its image sets (the one a half-size variant would be made of).
     std::vector<YBitmapSetEntry*> imagesToPreload;
+    std::vector<YBitmapSetEntry*> smallestImages;
     double skinScaleX = 0.0;
     double skinScaleY = 0.0;
     double elementScale[2] = {0.0, 0.0};

@@ -126,6 +126,9 @@ void YSkinEditor::Build(YXMLNode* node)
     LinkPanelSwitches();
 
     imagesToPreload = background.GetVariants();
+    smallestImages.clear();
+    if (!background.GetVariants().empty())
+        smallestImages.push_back(background.GetVariants().front());
     YSkinBuildState state;
     YXMLSubItemIterator controls(layout, YTextRef("control"));
     while (controls.Next())
@@ -136,6 +139,8 @@ void YSkinEditor::Build(YXMLNode* node)
             YBitmapSet images;
             images.Load(ReadSkinText(element, "image"), imageSource, YImageAdjustment(), YString());
             imagesToPreload.insert(imagesToPreload.end(), images.GetVariants().begin(), images.GetVariants().end());
+            if (!images.GetVariants().empty())
+                smallestImages.push_back(images.GetVariants().front());
         }
         YSkinElementBuild build;
         build.element = &element;

@@ -61,7 +61,12 @@ bool YSkinEditor::PaintBackground(YDrawer& drawer)
     {
         const std::vector<YBitmapSetEntry*> entries = std::move(imagesToPreload);
         imagesToPreload.clear();
-        PreloadImageEntries(entries);
+        // Laid out at half the design size or less, the skin draws every image from its half.
+        std::vector<YBitmapSetEntry*> halves;
+        if (elementScale[0] > 0.0 && elementScale[0] <= 0.5)
+            halves = std::move(smallestImages);
+        smallestImages.clear();
+        PreloadImageEntries(entries, halves);
     }
     const YSize laid = GetEffectiveSize();
     if (IsSkinSetEmpty(background))
