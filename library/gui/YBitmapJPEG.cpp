@@ -35,6 +35,10 @@ constexpr int32_t kSourceBufferBytes = 4096;
 constexpr long kJpegMemoryPerDataByte = 1024;
 constexpr long kJpegMemoryFloorBytes = 32L * 1024 * 1024;
 constexpr long kJpegMemoryCeilingBytes = long(YBitmap::kMaxImagePixels * 4);
+// The storage taken before the first scanline, in pixels per byte of data: a whole image of
+// ordinary compression takes its storage in one step instead of growing by copies, while a
+// header that claims a huge image still costs memory in proportion to its data.
+constexpr int64_t kFirstStoragePixelsPerDataByte = 16;
 
 struct JpegErrorManager
 {
@@ -203,6 +207,8 @@ bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes)
         return true;
     }
     YImageRows& rows = decoder.rows.emplace(int32_t(decoder.info.output_width), int32_t(decoder.info.output_height), false);
+    if (availableBytes > 0)
+        rows.Reserve(std::min(rows.GetPixelCount(), availableBytes * kFirstStoragePixelsPerDataByte));
     while (decoder.info.output_scanline < decoder.info.output_height)
     {
         JSAMPROW row = rows.Row(int32_t(decoder.info.output_scanline));

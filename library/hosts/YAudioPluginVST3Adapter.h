@@ -245,6 +245,8 @@ private:
     void SwitchState(bool state, bool& flag, bool onlyWhenChanged);
     bool HasAudioInputs() const;
     int32_t GetHostCount() const;
+    // Whether the plug-in's parameter index is one of those the controller lists to the host.
+    bool IsHostParameter(int32_t index) const;
 
     // Process steps (YAudioPluginVST3AdapterProcess.cpp), audio thread.
     void ApplyParameterPoint(ParamID id, int32_t offset, double value);

@@ -386,8 +386,15 @@ void YAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t samplePosition, const ui
     });
 }
 
+// Gestures and values of parameters beyond those the controller lists (the plug-in's own bypass
+// record, the hidden ones) stay with the plug-in: a host may reject or misfile an identifier it
+// was not told of. The host's bypass travels as its own identifier (SendBypassAutomation).
+bool YAudioPluginVST3Adapter::IsHostParameter(int32_t index) const { return index >= 0 && index < GetHostCount(); }
+
 void YAudioPluginVST3Adapter::BeginEdit(int32_t index)
 {
+    if (!IsHostParameter(index))
+        return;
     if (vst3::IComponentHandler* host = handler.load(std::memory_order_acquire))
         GuardedCall("YAudioPluginVST3Adapter::BeginEdit", [&] { host->beginEdit(static_cast<ParamID>(index)); });
 }
@@ -395,7 +402,7 @@ void YAudioPluginVST3Adapter::BeginEdit(int32_t index)
 void YAudioPluginVST3Adapter::PerformEdit(int32_t index, double value)
 {
     vst3::IComponentHandler* host = handler.load(std::memory_order_acquire);
-    if (host == nullptr)
+    if (host == nullptr || !IsHostParameter(index))
         return;
     // While the value travels, the host's points for this parameter are its echo and are
     // dropped; other parameters pass.
@@ -406,6 +413,8 @@ void YAudioPluginVST3Adapter::PerformEdit(int32_t index, double value)
 
 void YAudioPluginVST3Adapter::EndEdit(int32_t index)
 {
+    if (!IsHostParameter(index))
+        return;
     if (vst3::IComponentHandler* host = handler.load(std::memory_order_acquire))
         GuardedCall("YAudioPluginVST3Adapter::EndEdit", [&] { host->endEdit(static_cast<ParamID>(index)); });
 }

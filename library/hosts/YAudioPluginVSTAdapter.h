@@ -104,6 +104,8 @@ public:
     void PerformEdit(int32_t index, double value) override;
     void UpdateParameterValue(int32_t index, double value) override { PerformEdit(index, value); }
     void EndEdit(int32_t index) override;
+    // Whether the index is one of the parameters the effect record announces to the host.
+    bool IsHostParameter(int32_t index) const;
     void SendBypassAutomation() override {}
     void GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra) override;
     void ReportLatency(int32_t latencySamples) override;

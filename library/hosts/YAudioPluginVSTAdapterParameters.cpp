@@ -257,20 +257,29 @@ bool YAudioPluginVSTAdapter::GetMidiKeyName(int32_t channel, vst2::MidiKeyName* 
 
 // --- Host notifications -------------------------------------------------------------------------
 
+// Gestures and values of parameters beyond those the effect record announces (the bypass, the
+// hidden ones) stay with the plug-in: a host may reject or misfile an index it was not told of.
+bool YAudioPluginVSTAdapter::IsHostParameter(int32_t index) const
+{
+    return audio != nullptr && index >= 0 && index < effect.numParams;
+}
+
 void YAudioPluginVSTAdapter::BeginEdit(int32_t index)
 {
-    GuardedCall("YAudioPluginVSTAdapter::BeginEdit", [&] { CallHost(vst2::kHostBeginEdit, index); });
+    if (IsHostParameter(index))
+        GuardedCall("YAudioPluginVSTAdapter::BeginEdit", [&] { CallHost(vst2::kHostBeginEdit, index); });
 }
 
 void YAudioPluginVSTAdapter::EndEdit(int32_t index)
 {
-    GuardedCall("YAudioPluginVSTAdapter::EndEdit", [&] { CallHost(vst2::kHostEndEdit, index); });
+    if (IsHostParameter(index))
+        GuardedCall("YAudioPluginVSTAdapter::EndEdit", [&] { CallHost(vst2::kHostEndEdit, index); });
 }
 
 void YAudioPluginVSTAdapter::PerformEdit(int32_t index, double value)
 {
     GuardedCall("YAudioPluginVSTAdapter::PerformEdit", [&] {
-        if (audio == nullptr)
+        if (!IsHostParameter(index))
             return;
         YAudioPluginBase::YSendingHold sending(*audio);
         // While the value travels, the host's echo of this parameter is dropped; other

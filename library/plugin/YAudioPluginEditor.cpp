@@ -73,6 +73,8 @@ void YAudioPlugin::PlaceEditor()
 void YAudioPlugin::SetEditorVisible(bool visible)
 {
     GetSharedRecord().editorVisible.store(visible, std::memory_order_relaxed);
+    if (!visible && GetInterface() != nullptr)
+        GetInterface()->ForgetHeldTouches();
     if (visible || editorWindow == nullptr || !editorWindow->HasNativeWindow())
         return;
     OnEditorHidden();

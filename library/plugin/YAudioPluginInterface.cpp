@@ -350,7 +350,7 @@ void YAudioPluginInterface::LinkPlugin(YAudioPluginBase* newPlugin)
 void YAudioPluginInterface::TouchAutomation(int32_t index, YParameterGesture& gesture)
 {
     if (gesture.type == YParameterGesture::kPress)
-        BeginTouch(index);
+        BeginTouch(index, true);
     else if (gesture.type == YParameterGesture::kRelease)
         EndTouch(index);
 }
@@ -362,7 +362,7 @@ void YAudioPluginInterface::ReportLatency(int32_t latencySamples)
         hasLatency = true;
 }
 
-void YAudioPluginInterface::BeginTouch(int32_t index)
+void YAudioPluginInterface::BeginTouch(int32_t index, bool held)
 {
     YScopedLock hold(touchLock);
     const int64_t now = platform::GetMonotonicMilliseconds();
@@ -371,10 +371,11 @@ void YAudioPluginInterface::BeginTouch(int32_t index)
         if (touch.index == index)
         {
             touch.milliseconds = now;
+            touch.held = touch.held || held;
             return;
         }
     }
-    touched.push_back({index, now});
+    touched.push_back({index, now, held});
     BeginEdit(index);
 }
 
@@ -402,6 +403,13 @@ void YAudioPluginInterface::EndAllTouches()
     }
 }
 
+void YAudioPluginInterface::ForgetHeldTouches()
+{
+    YScopedLock hold(touchLock);
+    for (Touch& touch : touched)
+        touch.held = false;
+}
+
 void YAudioPluginInterface::CloseIdleTouches()
 {
     YScopedLock hold(touchLock);
@@ -412,7 +420,7 @@ void YAudioPluginInterface::CloseIdleTouches()
     for (const Touch& touch : touched)
     {
         const int64_t idle = now - touch.milliseconds;
-        if (idle > kIdleGestureMilliseconds || idle < -kIdleGestureMilliseconds)
+        if (!touch.held && (idle > kIdleGestureMilliseconds || idle < -kIdleGestureMilliseconds))
             EndEdit(touch.index);
         else
             *kept++ = touch;

@@ -160,19 +160,23 @@ public:
     YString GetSettingsRootName() const;
 
     // --- Gestures ------------------------------------------------------------------------------
-    // Opens the host gesture of the index (BeginEdit) unless it is open; refreshes its time.
-    void BeginTouch(int32_t index);
+    // Opens the host gesture of the index (BeginEdit) unless it is open; refreshes its time. A
+    // gesture that a press opened (held) is left open by the idle timeout: its release ends it.
+    void BeginTouch(int32_t index, bool held = false);
     // Closes the host gesture of the index (EndEdit) when it is open.
     void EndTouch(int32_t index);
     // Closes every open gesture in the order they were opened.
     void EndAllTouches();
+    // The gestures of presses whose release will not come (the editor went away) are left to
+    // the idle timeout.
+    void ForgetHeldTouches();
     // One value to the host inside a gesture, with the plug-in's sending counter raised. Guarded.
     void SendAutomation(int32_t index, double value);
     // Every host-visible value that differs from the value the host knows, then every gesture
     // ends. Guarded.
     void SendAllAutomation();
     // The timer's gesture step: closes gestures idle for more than a second (either direction of
-    // the clock). Run by the interface's 100 ms timer.
+    // the clock), except those of a press still held. Run by the interface's 100 ms timer.
     void CloseIdleTouches();
 
     bool IsTouched(int32_t index);
@@ -193,6 +197,8 @@ private:
     {
         int32_t index;
         int64_t milliseconds;
+        // Opened by a press whose release will end it.
+        bool held = false;
     };
     static constexpr size_t kTouchedListRoom = 16;
 

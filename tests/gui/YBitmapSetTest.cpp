@@ -1,11 +1,15 @@
 #include "core/YException.h"
 #include "gui/bitmaps/YBitmapSet.h"
+#include "gui/YImageTestSupport.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
 #include "io/YPath.h"
 #include "module/YDataFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace corvale
 {
@@ -150,13 +154,19 @@ TEST_F(YBitmapSetTest, SelectionSkipsSmallVariantsAndHalves)
     YBitmap* half = set.SelectForSize(6, true);
     EXPECT_EQ(half->GetWidth(), 8);
     EXPECT_EQ(VariantWidths(set), (std::vector<int32_t>{8, 16, 32}));
+    // Another set of the same image (another element, another editor) picks the same half,
+    // made once.
+    YBitmapSet again;
+    again.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
+    EXPECT_EQ(again.SelectForSize(6, true), half);
+    EXPECT_EQ(VariantWidths(again), (std::vector<int32_t>{8, 16}));
 
     YBitmapSet tiny;
     tiny.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
     tiny.AddImage(YString("s6"), &ownMap, YImageAdjustment(), folder);
     EXPECT_EQ(tiny.SelectForSize(2, false)->GetWidth(), 16); // width 6 is skipped
 
-    // Cleared: no variant left, the made half deleted (the sanitizers see a leak), the shared
+    // Cleared: no variant left, the entries it owns deleted (the sanitizers see a leak), the shared
     // entries still in their map; the set fills again.
     for (int32_t i = 0; i < 5; ++i)
         set.InsertEntry(0, new YBitmapSetEntry(), true);
@@ -166,6 +176,62 @@ TEST_F(YBitmapSetTest, SelectionSkipsSmallVariantsAndHalves)
     EXPECT_NE(ownMap.FindValue(YString("s32")), nullptr);
     set.AddImage(YString("s16"), &ownMap, YImageAdjustment(), folder);
     EXPECT_EQ(VariantWidths(set), (std::vector<int32_t>{16}));
+}
+
+// Embedded images preloaded together come out as their own loads do; one whose data is broken is
+// left unloaded at its measured size, so that its first use reports the failure.
+TEST_F(YBitmapSetTest, PreloadedImagesMatchTheirLoadsAndABrokenOneFailsAtItsUse)
+{
+    struct Image
+    {
+        int32_t width;
+        int32_t height;
+        bool broken;
+    };
+    const Image images[] = {{64, 48, false}, {3, 200, false}, {17, 5, false}, {32, 32, true}};
+    std::vector<test::ByteVector> blobs;
+    std::vector<std::vector<uint32_t>> expected;
+    std::vector<std::unique_ptr<YBitmapSetEntry>> entries;
+    for (const Image& image : images)
+    {
+        std::vector<uint32_t> pixels(size_t(image.width) * size_t(image.height));
+        for (size_t k = 0; k < pixels.size(); ++k)
+            pixels[k] = uint32_t(k * 0x01030507u + uint32_t(image.width) * 0x10000u);
+        test::ByteVector packed = test::Deflate(pixels.data(), pixels.size() * 4);
+        if (image.broken)
+            packed.resize(packed.size() / 2);
+        test::ByteVector blob = test::YimgHeader(image.width, image.height, 0, 0, int32_t(packed.size()), 0);
+        test::Append(blob, packed);
+        blobs.push_back(std::move(blob));
+        expected.push_back(std::move(pixels));
+        auto entry = std::make_unique<YBitmapSetEntry>();
+        entry->data = blobs.back().data();
+        entry->dataSize = int32_t(blobs.back().size());
+        entry->bitmap.SetMeasuredSize(image.width, image.height);
+        entries.push_back(std::move(entry));
+    }
+    std::vector<YBitmapSetEntry*> listed;
+    for (const auto& entry : entries)
+        listed.push_back(entry.get());
+    listed.push_back(entries[0].get()); // listed twice, loaded once
+    PreloadImageEntries(listed);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        YBitmapSetEntry& entry = *entries[i];
+        EXPECT_EQ(entry.bitmap.GetWidth(), images[i].width);
+        EXPECT_EQ(entry.bitmap.GetHeight(), images[i].height);
+        if (images[i].broken)
+        {
+            EXPECT_FALSE(entry.loaded);
+            EXPECT_THROW(entry.GetBitmap(), YException);
+            continue;
+        }
+        ASSERT_TRUE(entry.loaded);
+        const uint32_t* pixels = entry.bitmap.GetPixels();
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_TRUE(std::equal(expected[i].begin(), expected[i].end(), pixels));
+    }
 }
 
 TEST_F(YBitmapSetTest, AdjustedVariantsAreSharedCopies)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -166,6 +167,57 @@ TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
     EXPECT_TRUE(audioReport.empty()) << audioReport;
 }
 
+// Knob 1 pressed, dragged, held still for longer than the idle timeout of gestures and dragged
+// again: the host's gesture stays open while the button is down (touch automation keeps
+// writing) and ends once, at the release.
+TEST_F(Vst2EditorLoaderTest, AGestureOfAKnobDragEndsAtTheReleaseNotWhileTheKnobIsHeld)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const auto idleFor = [&](int milliseconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const double scale = size.first / test::kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 82) * scale), int32_t((338 + 78) * scale));
+    Display* display = parent.display;
+    const auto moveTo = [&](int32_t up) {
+        XTestFakeMotionEvent(display, -1, knob.first, knob.second - up, CurrentTime);
+        XSync(display, False);
+        idleFor(50);
+    };
+    moveTo(0);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    idleFor(50);
+    moveTo(10);
+    moveTo(20);
+    // Held still past the idle timeout, then moved on.
+    idleFor(1500);
+    moveTo(30);
+    moveTo(40);
+    const std::vector<std::pair<char, int32_t>> whileHeld = host.gestures;
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    idleFor(100);
+    const std::vector<std::pair<char, int32_t>> released = host.gestures;
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+
+    ASSERT_EQ(whileHeld.size(), 1u);
+    EXPECT_EQ(whileHeld[0].first, 'b');
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[1], std::make_pair('e', whileHeld[0].second));
+}
+
 // A right click on the editor's background opens the settings menu (run inside the host's idle
 // call); a click on its first entry, 50%, resizes the editor to half its 100% size, keeping the
 // aspect, and asks the host for the new size, which the window then has.
@@ -204,6 +256,118 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 }
+// Changes that lay the skin out again (the bypass switch clicked on and off, "Mode" set by the
+// host) keep the editor at the size it opened at: the host is asked for no other size and the
+// window keeps its size and shows the skin laid out at it.
+TEST_F(Vst2EditorLoaderTest, ChangesThatLayTheSkinOutAgainKeepTheEditorsSize)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    host.sizeWindowAnswer = 1;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    // The skin's "Mode" switch (three positions) edits host parameter 17.
+    constexpr int32_t mode = 16;
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    settle();
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"bypass on", [&] { test::ClickBypassSwitch(parent, editor, size.first, settle); }},
+        {"bypass off", [&] { test::ClickBypassSwitch(parent, editor, size.first, settle); }},
+        {"Mode 1", [&] { host.SetParameter(mode, 1.0f); }},
+        {"Mode 0", [&] { host.SetParameter(mode, 0.0f); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        settle();
+        EXPECT_TRUE(host.sizeRequests.empty()) << host.sizeRequests.back().first << " x " << host.sizeRequests.back().second;
+        EXPECT_EQ(EditorSize(host), size);
+        EXPECT_EQ(parent.ShownSize(), size);
+        EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, size.first); }));
+        host.sizeRequests.clear();
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
+// A host that sizes the editor's window itself (as some do before every editor): the editor
+// adopts the size, but does not keep it, since the user did not pick
+// it: the next editor, of the same instance or of a new one, opens at the first size again.
+TEST_F(Vst2EditorLoaderTest, ASizeTheHostAppliesIsAdoptedButNotKept)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    std::pair<int32_t, int32_t> first;
+    {
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
+        const Window editor = OpenEditor(host, first);
+        ASSERT_NE(editor, Window(0));
+        const std::pair<int32_t, int32_t> applied{first.first / 2, first.second / 2};
+        XResizeWindow(parent.display, editor, unsigned(applied.first), unsigned(applied.second));
+        XSync(parent.display, False);
+        EXPECT_TRUE(IdleUntil(host, [&] { return EditorSize(host) == applied; }));
+        EXPECT_EQ(parent.ShownSize(), applied);
+        host.Dispatch(vst2::kEffEditClose);
+        // The same instance opens its editor again.
+        std::pair<int32_t, int32_t> again;
+        EXPECT_NE(OpenEditor(host, again), Window(0));
+        EXPECT_EQ(again, first);
+        host.Dispatch(vst2::kEffEditClose);
+        host.Close();
+    }
+    LoadedHost fresh;
+    ASSERT_TRUE(fresh.Open()) << fresh.object.error;
+    EXPECT_EQ(EditorSize(fresh.host), first);
+    fresh.host.Close();
+}
+
+// The bypass switch clicked on and off: the host hears of no gesture and no value outside the
+// parameters the effect record announces.
+TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKnow)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    for (int click = 0; click < 2; ++click)
+        test::ClickBypassSwitch(parent, editor, size.first, settle);
+    // The idle timeout of gestures has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    settle();
+    host.Dispatch(vst2::kEffEditClose);
+    const int32_t announced = host.effect->numParams;
+    host.Close();
+    for (const auto& [kind, index] : host.gestures)
+        EXPECT_TRUE(index >= 0 && index < announced) << kind << " " << index;
+    for (const Vst2TestHost::Automation& automation : host.automations)
+        EXPECT_TRUE(automation.index >= 0 && automation.index < announced) << automation.index;
+}
+
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.
 TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)

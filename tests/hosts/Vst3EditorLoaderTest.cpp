@@ -303,6 +303,45 @@ TEST_F(Vst3EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheViewAndAsksT
     }
 }
 
+// The bypass switch clicked on and off while the host's run loop drives the view: every gesture
+// and value the component handler sees names a parameter the controller lists.
+TEST_F(Vst3EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKnow)
+{
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    Vst3ModuleHost& host = started.host;
+    std::vector<vst3::ParamID> listed;
+    for (int32_t i = 0; i < host.controller->getParameterCount(); ++i)
+    {
+        vst3::ParameterInfo info{};
+        ASSERT_EQ(host.controller->getParameterInfo(i, info), vst3::kResultOk);
+        listed.push_back(info.id);
+    }
+    {
+        AttachedView attached;
+        const Window editor = AttachShown(host, attached);
+        ASSERT_NE(editor, Window(0));
+        const auto settle = [&] {
+            for (int i = 0; i < 10; ++i)
+            {
+                attached.runLoop.Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        for (int click = 0; click < 2; ++click)
+            test::ClickBypassSwitch(parent, editor, attached.width, settle);
+        // The idle timeout of gestures has passed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        settle();
+    }
+    const auto isListed = [&](const std::string& id) {
+        return std::any_of(listed.begin(), listed.end(), [&](vst3::ParamID listedId) { return std::to_string(listedId) == id; });
+    };
+    EXPECT_FALSE(host.handler.calls.empty());
+    for (const std::string& call : host.handler.calls)
+        EXPECT_TRUE(isListed(call.substr(call.find(' ') + 1))) << call;
+}
+
 // Pumps the run loop for a while longer: a window that will still change its size has done so
 // after this.
 void Settle(RunLoop& runLoop)

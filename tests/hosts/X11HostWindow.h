@@ -170,6 +170,22 @@ inline void DragKnobOneUp(HostWindow& parent, Window editor, int32_t width, cons
     settle();
 }
 
+// XTest on the host's connection: a left click on the skin's bypass switch (its element placed at
+// (1787, 392) of the background, laid out at width / 2048); settle runs after the press and after
+// the release.
+inline void ClickBypassSwitch(HostWindow& parent, Window editor, int32_t width, const std::function<void()>& settle)
+{
+    const double scale = width / kDesignWidth;
+    const auto at = parent.OnScreen(editor, int32_t((1787 + 30) * scale), int32_t((392 + 30) * scale));
+    XTestFakeMotionEvent(parent.display, -1, at.first, at.second, CurrentTime);
+    XTestFakeButtonEvent(parent.display, 1, True, CurrentTime);
+    XSync(parent.display, False);
+    settle();
+    XTestFakeButtonEvent(parent.display, 1, False, CurrentTime);
+    XSync(parent.display, False);
+    settle();
+}
+
 // The top-level windows of the screen.
 inline std::vector<Window> TopLevelWindows(Display* display)
 {

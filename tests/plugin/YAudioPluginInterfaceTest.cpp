@@ -249,6 +249,33 @@ TEST(YAudioPluginInterfaceTest, AGestureStaysOpenWhileTheParameterIsTouchedWithi
     EXPECT_EQ(ends, 1);
 }
 
+// A press opens a gesture that outlasts the idle timeout until its release ends it; once the
+// editor that held it is gone (no release will come), the timeout ends it.
+TEST(YAudioPluginInterfaceTest, AGestureOfAHeldPressEndsAtItsReleaseOrAfterTheEditorWent)
+{
+    HostDriver driver(new BlockPlugin(2));
+    test::RecordingHost& host = driver.host;
+    YParameterGesture press;
+    press.type = YParameterGesture::kPress;
+    YParameterGesture release;
+    release.type = YParameterGesture::kRelease;
+    host.TouchAutomation(0, press);
+    host.TouchAutomation(1, press);
+    for (int32_t tick = 0; tick < 30; ++tick)
+        driver.Tick(100);
+    EXPECT_EQ(host.GetTouchedCount(), 2);
+    host.TouchAutomation(0, release);
+    EXPECT_FALSE(host.IsTouched(0));
+    host.ForgetHeldTouches();
+    driver.Tick(1001);
+    EXPECT_EQ(host.GetTouchedCount(), 0);
+    ASSERT_EQ(host.edits.size(), 4u);
+    EXPECT_EQ(host.edits[2].kind, 'e');
+    EXPECT_EQ(host.edits[2].index, 0);
+    EXPECT_EQ(host.edits[3].kind, 'e');
+    EXPECT_EQ(host.edits[3].index, 1);
+}
+
 TEST(YAudioPluginInterfaceTest, TheTimerReportsALatencyChangeOnce)
 {
     auto* plugin = new BlockPlugin();

@@ -8,6 +8,10 @@
 #include "io/YPath.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace corvale
 {
@@ -150,6 +154,73 @@ YBitmap& YBitmapSetEntry::GetBitmap()
     return bitmap;
 }
 
+void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves)
+{
+    // Decoding an image is the bulk of a skin's first paint; four threads take most of it.
+    constexpr size_t kMostThreads = 4;
+    std::vector<YBitmapSetEntry*> pending;
+    for (YBitmapSetEntry* entry : entries)
+        if (entry != nullptr && !entry->loaded && entry->source == nullptr && entry->data != nullptr &&
+            std::find(pending.begin(), pending.end(), entry) == pending.end())
+            pending.push_back(entry);
+    if (pending.size() < 2)
+        return;
+    const auto pixels = [](const YBitmapSetEntry* entry) {
+        return int64_t(entry->bitmap.GetWidth()) * entry->bitmap.GetHeight();
+    };
+    std::stable_sort(pending.begin(), pending.end(),
+                     [&](const YBitmapSetEntry* a, const YBitmapSetEntry* b) { return pixels(a) > pixels(b); });
+    std::atomic<size_t> next{0};
+    const auto work = [&]() noexcept {
+        for (size_t k = next.fetch_add(1); k < pending.size(); k = next.fetch_add(1))
+        {
+            YBitmapSetEntry& entry = *pending[k];
+            const int32_t width = entry.bitmap.GetWidth();
+            const int32_t height = entry.bitmap.GetHeight();
+            try
+            {
+                const YBitmap& image = entry.GetBitmap();
+                // As YBitmapSet::SelectForSize makes it.
+                if (entry.half == nullptr && image.GetWidth() % 2 == 0 && image.GetHeight() % 2 == 0 &&
+                    std::find(halves.begin(), halves.end(), &entry) != halves.end())
+                {
+                    auto half = std::make_unique<YBitmapSetEntry>();
+                    half->loaded = true;
+                    half->bitmap.HalveFrom(image);
+                    entry.half = std::move(half);
+                }
+            }
+            catch (...)
+            {
+                // Loaded again at its first use, which reports the failure.
+                entry.half.reset();
+                entry.loaded = false;
+                entry.bitmap.Free();
+                entry.bitmap.SetMeasuredSize(width, height);
+            }
+        }
+    };
+    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    const size_t threadCount = std::min({pending.size(), kMostThreads, cores});
+    std::vector<std::thread> threads;
+    try
+    {
+        threads.reserve(threadCount);
+        for (size_t t = 1; t < threadCount; ++t)
+            threads.emplace_back(work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads: the calling thread does the rest.
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 YImageMap& GetSharedImageMap()
 {
     static YImageMap map;
@@ -281,11 +352,15 @@ YBitmap* YBitmapSet::SelectForSize(int32_t size, bool allowHalving)
     if (allowHalving && chosen == 0 && measured.GetWidth() % 2 == 0 && measured.GetWidth() / 2 + 2 >= size &&
         measured.GetHeight() % 2 == 0)
     {
-        auto half = std::make_unique<YBitmapSetEntry>();
-        half->loaded = true;
-        half->bitmap.HalveFrom(answer->GetBitmap());
-        answer = half.get();
-        InsertEntry(0, half.release(), true);
+        if (answer->half == nullptr)
+        {
+            auto half = std::make_unique<YBitmapSetEntry>();
+            half->loaded = true;
+            half->bitmap.HalveFrom(answer->GetBitmap());
+            answer->half = std::move(half);
+        }
+        answer = answer->half.get();
+        InsertEntry(0, answer, false);
     }
     return &answer->GetBitmap();
 }

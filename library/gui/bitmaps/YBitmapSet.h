@@ -5,6 +5,7 @@
 #include "gui/bitmaps/YImageAdjustment.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace corvale
@@ -38,6 +39,9 @@ public:
     YImageAdjustment adjustment;
     bool bleed = false;
     YBitmap bitmap;
+    // The half-size variant of the image, made on first need and shared by every set that holds
+    // this entry (the skin elements that show one image, the editors of the process).
+    std::unique_ptr<YBitmapSetEntry> half;
 };
 
 // Names to image entries, owning the entries; equal names may be present more than once.
@@ -49,8 +53,17 @@ YImageMap& GetSharedImageMap();
 // on first use. The header check's exceptions pass through.
 void AddEmbeddedImage(const YString& name, const void* data, int32_t size);
 
+// Loads the embedded images of the entries that are not loaded yet, several at a time on worker
+// threads that end before it returns, the largest first: the first paint of a skin waits for the
+// slowest image instead of for all of them in turn. An image whose load fails is left unloaded,
+// so that its first use reports the failure. The entries listed in halves (a painter will draw
+// them at half size or less) get their half-size variant made on the same threads. GUI thread
+// (the entries' only user meanwhile).
+void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves = {});
+
 // One skin image in several resolutions, from which a painter picks the variant for the size it
-// needs. Owns only the half-size variants it made itself. GUI thread.
+// needs. Owns only the entries inserted as its own; a half-size variant it picks belongs to the
+// entry it halves. GUI thread.
 class YBitmapSet
 {
 public:

@@ -128,6 +128,9 @@ public:
     // plastic controls offer it: the base throws the not-implemented service exception.
     virtual int32_t ComputePlasticControlSize(int32_t axis, int32_t extent);
     virtual void UpdatePlacement();
+    // A size the window system reports for the native window that the control did not ask for
+    // (a host's or a window manager's resize); the base takes it as the window's size.
+    virtual void AdoptNativeSize(YSize size) { SetWindowSize(size); }
     virtual void OnSizeChanged(const YSize& previous, const YSize& current)
     {
         (void)previous;

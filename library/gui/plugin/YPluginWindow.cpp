@@ -2,19 +2,23 @@
 
 #include "core/YAttachedObject.h"
 #include "core/YErrorReporting.h"
+#include "core/YFormatter.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/standard/YPopupMenu.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
+#include "io/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/x11/XDisplay.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvale
 {
@@ -113,6 +117,64 @@ void YPluginWindow::DetachFromHost()
     UnregisterWindow();
     // Shown again by the next opening, in a new native window.
     SetFlag(cf::kVisible, false);
+    // A size the host applied ends with its hold on the window: the next opening, in any host,
+    // starts from the size the user chose.
+    if (HostAppliedSizeIsCurrent())
+    {
+        YStyle* style = GetEffectiveStyle();
+        const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
+        const double scale = std::isfinite(styleScale) && styleScale > 0.0 ? styleScale : 1.0;
+        hostAppliedSize = YSize{};
+        SetSize(YSize{std::max(1, int32_t(std::lround(plugin->storedEditorWidth * scale))),
+                      std::max(1, int32_t(std::lround(plugin->storedEditorHeight * scale)))});
+    }
+    hostAppliedSize = YSize{};
+}
+
+void YPluginWindow::AdoptNativeSize(YSize newSize)
+{
+    const bool hosted = HasFlag(cf::kHosted);
+    adoptingHostSize = hosted;
+    SetWindowSize(newSize);
+    adoptingHostSize = false;
+    if (hosted)
+        hostAppliedSize = size;
+}
+
+bool YPluginWindow::HostAppliedSizeIsCurrent() const
+{
+    return hostAppliedSize.width > 0 && size == hostAppliedSize && plugin != nullptr && plugin->storedEditorWidth > 0 &&
+           plugin->storedEditorHeight > 0;
+}
+
+bool YPluginWindow::TakesHostAppliedSize(YSize laid)
+{
+    if (adoptingHostSize)
+        return true;
+    if (hostAppliedSize.width > 0 && laid == hostAppliedSize)
+        return true;
+    hostAppliedSize = YSize{};
+    return false;
+}
+
+bool YPluginWindow::SaveWindowState(YXMLNode& element)
+{
+    const bool wrote = YControl::SaveWindowState(element);
+    if (!HostAppliedSizeIsCurrent() || element.FindAttribute("WindowSize") == nullptr)
+        return wrote;
+    YFormatter formatter("{0},{1}");
+    formatter.AddInteger(plugin->storedEditorWidth).AddInteger(plugin->storedEditorHeight);
+    element.SetAttribute("WindowSize", YVariant(formatter.GetResult()));
+    return wrote;
+}
+
+void YPluginWindow::SetChosenSize(YSize newSize)
+{
+    hostAppliedSize = YSize{};
+    if (newSize == size)
+        Relayout();
+    else
+        SetSize(newSize);
 }
 
 YScreenArea YPluginWindow::GetPrimaryWorkArea() const
@@ -209,6 +271,8 @@ void YPluginWindow::ConstrainSize(int32_t& width, int32_t& height)
 
 void YPluginWindow::SetHostSize(int32_t width, int32_t height)
 {
+    // The host's frame resized by the user: a chosen size.
+    hostAppliedSize = YSize{};
     SetSize(YSize{width, height});
     Invalidate();
 }

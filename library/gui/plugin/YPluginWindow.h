@@ -74,7 +74,24 @@ public:
     void ConstrainSize(int32_t& width, int32_t& height) override;
     void SetHostSize(int32_t width, int32_t height) override;
 
+    // A size the host gives the embedded window itself (a host that sizes its child windows) is
+    // taken but is not the user's choice: the stored editor size and the window state keep the
+    // size chosen before, and the window returns to it when the host lets it go.
+    void AdoptNativeSize(YSize size) override;
+    bool SaveWindowState(YXMLNode& element) override;
+    // A size the user picks (the settings menu): applied and stored, even when the host gave
+    // the window the same size before.
+    void SetChosenSize(YSize size);
+
+protected:
+    // Whether the window's size of this layout is one the host applied (see AdoptNativeSize);
+    // the layout stores no editor size then. Any other size ends the host's.
+    bool TakesHostAppliedSize(YSize laid);
+
 private:
+    // Whether the window has the size the host applied and a chosen size is stored to go back to.
+    bool HostAppliedSizeIsCurrent() const;
+
     class YUpdateTimer final : public YGuiTimer
     {
     public:
@@ -89,6 +106,9 @@ private:
 
     YAudioPlugin* plugin = nullptr;
     YSize lastSize;
+    // The size the host applied last (0 x 0: none is current) and whether it is being applied.
+    YSize hostAppliedSize;
+    bool adoptingHostSize = false;
     YUpdateTimer updateTimer;
 };
 

@@ -153,6 +153,9 @@ public:
     // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;
     int32_t GetResizeBorderWidth() override { return GetResizingBorderSize(); }
+    // A resizable skin is resizable on both axes, so that a size pass (run when a switch shows
+    // or hides controls) keeps the window's size instead of shrinking it to its minimal size.
+    void GetResizableAxes(uint8_t& axes) override;
 
     // --- Access ----------------------------------------------------------------------------------
     YPluginDefinition& GetDefinition() noexcept { return *definition; }
@@ -198,6 +201,10 @@ private:
     int32_t bottomStretch = 0;
     uint32_t bottomColor = 0;
     std::vector<YSkinElementRecord> elementRecords;
+    // The skin's images, decoded together at the first paint after a build, and the smallest
+    // variant of each of its image sets (the one a half-size variant would be made of).
+    std::vector<YBitmapSetEntry*> imagesToPreload;
+    std::vector<YBitmapSetEntry*> smallestImages;
     double skinScaleX = 0.0;
     double skinScaleY = 0.0;
     double elementScale[2] = {0.0, 0.0};

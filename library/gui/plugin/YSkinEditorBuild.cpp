@@ -125,11 +125,23 @@ void YSkinEditor::Build(YXMLNode* node)
 
     LinkPanelSwitches();
 
+    imagesToPreload = background.GetVariants();
+    smallestImages.clear();
+    if (!background.GetVariants().empty())
+        smallestImages.push_back(background.GetVariants().front());
     YSkinBuildState state;
     YXMLSubItemIterator controls(layout, YTextRef("control"));
     while (controls.Next())
     {
         YXMLNode& element = *controls.GetCurrent();
+        if (element.HasAttribute("image"))
+        {
+            YBitmapSet images;
+            images.Load(ReadSkinText(element, "image"), imageSource, YImageAdjustment(), YString());
+            imagesToPreload.insert(imagesToPreload.end(), images.GetVariants().begin(), images.GetVariants().end());
+            if (!images.GetVariants().empty())
+                smallestImages.push_back(images.GetVariants().front());
+        }
         YSkinElementBuild build;
         build.element = &element;
         build.type = ReadSkinText(element, "type");

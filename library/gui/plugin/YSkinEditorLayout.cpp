@@ -24,7 +24,7 @@ void YSkinEditor::UpdatePlacement()
     const YSize laid = GetEffectiveSize();
     YStyle* style = GetEffectiveStyle();
     const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
-    if (YAudioPlugin* plugin = GetPlugin(); plugin != nullptr && styleScale > 0.0)
+    if (YAudioPlugin* plugin = GetPlugin(); plugin != nullptr && styleScale > 0.0 && !TakesHostAppliedSize(laid))
     {
         plugin->storedEditorWidth = RoundSkinValue(laid.width / styleScale);
         plugin->storedEditorHeight = RoundSkinValue(laid.height / styleScale);
@@ -57,6 +57,17 @@ void YSkinEditor::UpdatePlacement()
 
 bool YSkinEditor::PaintBackground(YDrawer& drawer)
 {
+    if (!imagesToPreload.empty())
+    {
+        const std::vector<YBitmapSetEntry*> entries = std::move(imagesToPreload);
+        imagesToPreload.clear();
+        // Laid out at half the design size or less, the skin draws every image from its half.
+        std::vector<YBitmapSetEntry*> halves;
+        if (elementScale[0] > 0.0 && elementScale[0] <= 0.5)
+            halves = std::move(smallestImages);
+        smallestImages.clear();
+        PreloadImageEntries(entries, halves);
+    }
     const YSize laid = GetEffectiveSize();
     if (IsSkinSetEmpty(background))
     {
@@ -89,6 +100,13 @@ YSize YSkinEditor::ConstrainSize(YSize proposed) const
 void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height)
 {
     YPluginWindow::ConstrainSize(width, height);
+}
+
+void YSkinEditor::GetResizableAxes(uint8_t& axes)
+{
+    YPluginWindow::GetResizableAxes(axes);
+    if (definition->resizableEditor)
+        axes = 3;
 }
 
 int32_t YSkinEditor::GetResizingBorderSize() const { return RoundSkinValue(resizeBorderWidth * elementScale[0]); }

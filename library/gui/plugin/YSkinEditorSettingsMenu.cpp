@@ -152,7 +152,7 @@ void ApplyMenuSize(YSkinEditor& editor, int32_t percent)
     const double displayScale = system != nullptr ? system->GetScaleFactor(&editor) : 1.0;
     const double factor = percent * 0.005 * displayScale;
     const YSize design = editor.GetDesignSize();
-    editor.SetSize(YSize{int32_t(std::lround(design.width * factor)), int32_t(std::lround(design.height * factor))});
+    editor.SetChosenSize(YSize{int32_t(std::lround(design.width * factor)), int32_t(std::lround(design.height * factor))});
 }
 
 // A page below the vendor's address: the plug-in's name and any further text percent-encoded,

@@ -1099,7 +1099,7 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
             record->configuredHeight = event.height;
             const YSize current = control->size;
             if (current.width != event.width || current.height != event.height)
-                control->SetWindowSize(YSize{event.width, event.height});
+                control->AdoptNativeSize(YSize{event.width, event.height});
         }
         if (!record->hosted && record->hostParent == 0)
             control->position = YPoint{event.x, event.y};

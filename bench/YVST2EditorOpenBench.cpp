@@ -1,0 +1,235 @@
+// Opening the editor of a VST2 object as a Linux host does, on the display that ./run.sh starts:
+// the object loaded from its file, a fresh effect each time, the editor opened in a window of the
+// host and given idle calls until it shows. The row's time is the host's GUI thread blocked from
+// effEditOpen to the end of the idle call after which the editor's pixels are on the screen (the
+// pauses between the idle calls, in which the host does its own work, are not counted); the
+// counter "max_idle_ms" is the longest single idle call of the first second. Goals: open and
+// first paint within 100 ms, no idle call over 30 ms. The peer is Debian's
+// dragonfly-reverb-vst (Dragonfly Hall), measured the same way in the same run.
+#include "platform/SharedLibrary.h"
+#include "platform/vst2/Vst2Interface.h"
+#include "platform/x11/SystemImage.h"
+#include "platform/x11/XDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace corvale
+{
+namespace vst2_editor_open_bench
+{
+namespace
+{
+
+namespace vst2 = platform::vst2;
+using Clock = std::chrono::steady_clock;
+
+#ifdef CORVALE_VST2_PATH
+constexpr const char* kProductPath = CORVALE_VST2_PATH;
+#else
+constexpr const char* kProductPath = "";
+#endif
+constexpr const char* kPeerPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+
+// The host gives the editor idle time about every 10 ms (a 100 Hz GUI timer).
+constexpr auto kIdlePause = std::chrono::milliseconds(10);
+constexpr auto kFirstSecond = std::chrono::seconds(1);
+constexpr auto kGiveUp = std::chrono::seconds(10);
+
+intptr_t HostCallback(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == vst2::kHostVersion ? 2400 : 0;
+}
+
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// The host's mapped top-level window, the editor's parent; window 0 without a display.
+class HostParentWindow
+{
+public:
+    HostParentWindow()
+    {
+        // The X server refuses connections for a moment while it resets after its last client.
+        for (int attempt = 0; !platform::AcquireDisplay(); ++attempt)
+        {
+            if (attempt == 50)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        acquired = true;
+        platform::WindowCreation creation;
+        creation.width = 1200;
+        creation.height = 800;
+        creation.mapped = true;
+        window = platform::CreateNativeWindow(creation);
+        platform::SyncDisplay();
+    }
+    ~HostParentWindow()
+    {
+        if (window != 0)
+            platform::DestroyNativeWindow(window);
+        if (acquired)
+            platform::ReleaseDisplay();
+    }
+    HostParentWindow(const HostParentWindow&) = delete;
+    HostParentWindow& operator=(const HostParentWindow&) = delete;
+
+    // Five points spread over the editor's rectangle of the window (whose content includes its
+    // children's), as 0xAARRGGBB; 0 where they cannot be read.
+    struct Samples
+    {
+        uint32_t pixels[5] = {};
+    };
+    Samples Sample(int32_t width, int32_t height) const
+    {
+        const int32_t points[5][2] = {{width / 2, height / 2},
+                                      {width / 4, height / 4},
+                                      {3 * width / 4, height / 4},
+                                      {width / 4, 3 * height / 4},
+                                      {3 * width / 4, 3 * height / 4}};
+        Samples samples;
+        for (int i = 0; i < 5; ++i)
+            platform::ReadNativeWindowPixels(window, points[i][0], points[i][1], 1, 1, &samples.pixels[i]);
+        return samples;
+    }
+    // Whether most of the points show something else than before the editor opened.
+    bool ShowsEditor(int32_t width, int32_t height, const Samples& before) const
+    {
+        const Samples now = Sample(width, height);
+        int changed = 0;
+        for (int i = 0; i < 5; ++i)
+            changed += now.pixels[i] != before.pixels[i] ? 1 : 0;
+        return changed >= 3;
+    }
+
+    platform::NativeWindow window = 0;
+
+private:
+    bool acquired = false;
+};
+
+struct OpenTimes
+{
+    double openAndPaintMilliseconds = 0.0;
+    double maxIdleMilliseconds = 0.0;
+    bool shown = false;
+};
+
+// One effect of the object: created, its editor opened, driven and closed, and the effect closed.
+OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
+{
+    OpenTimes times;
+    vst2::Effect* effect = entry(&HostCallback);
+    if (effect == nullptr)
+        return times;
+    const auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
+                                   float option = 0.0f) {
+        return effect->dispatcher(effect, opcode, index, value, pointer, option);
+    };
+    dispatch(vst2::kEffOpen);
+    dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(vst2::kEffSetBlockSize, 0, 256);
+    dispatch(vst2::kEffMainsChanged, 0, 1);
+    vst2::EditorRect* rect = nullptr;
+    dispatch(vst2::kEffEditGetRect, 0, 0, &rect);
+    const int32_t width = rect != nullptr ? rect->right - rect->left : 0;
+    const int32_t height = rect != nullptr ? rect->bottom - rect->top : 0;
+    const HostParentWindow::Samples unopened = parent.Sample(width, height);
+    const Clock::time_point openStart = Clock::now();
+    const bool opened = width > 4 && height > 4 && dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)) != 0;
+    Clock::duration blocked = Clock::now() - openStart;
+    if (opened)
+    {
+        const Clock::time_point start = Clock::now();
+        Clock::duration longest{};
+        while (Clock::now() - start < kGiveUp && (!times.shown || Clock::now() - start < kFirstSecond))
+        {
+            const Clock::time_point before = Clock::now();
+            dispatch(vst2::kEffEditIdle);
+            const Clock::duration took = Clock::now() - before;
+            longest = std::max(longest, took);
+            if (!times.shown)
+            {
+                blocked += took;
+                platform::SyncDisplay();
+                times.shown = parent.ShowsEditor(width, height, unopened);
+            }
+            std::this_thread::sleep_for(kIdlePause);
+        }
+        times.openAndPaintMilliseconds = Milliseconds(blocked);
+        times.maxIdleMilliseconds = Milliseconds(longest);
+        dispatch(vst2::kEffEditClose);
+    }
+    dispatch(vst2::kEffMainsChanged, 0, 0);
+    dispatch(vst2::kEffClose);
+    return times;
+}
+
+void RunEditorOpen(benchmark::State& state, const char* path)
+{
+    if (path[0] == '\0' || !std::filesystem::exists(path))
+    {
+        state.SkipWithError("the VST2 object is not there");
+        return;
+    }
+    HostParentWindow parent;
+    if (parent.window == 0)
+    {
+        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+        return;
+    }
+    std::string error;
+    platform::SharedLibrary* library = platform::LoadSharedLibrary(path, &error);
+    vst2::EntryProc entry = nullptr;
+    for (const char* name : {"VSTPluginMain", "main"})
+        if (library != nullptr && entry == nullptr)
+            entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
+    if (entry == nullptr)
+    {
+        state.SkipWithError(("the VST2 object did not load: " + error).c_str());
+        platform::UnloadSharedLibrary(library);
+        return;
+    }
+    double longestIdle = 0.0;
+    double openTotal = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const OpenTimes times = OpenOnce(entry, parent);
+        if (!times.shown)
+        {
+            state.SkipWithError("the editor did not show");
+            break;
+        }
+        state.SetIterationTime(times.openAndPaintMilliseconds / 1000.0);
+        longestIdle = std::max(longestIdle, times.maxIdleMilliseconds);
+        openTotal += times.openAndPaintMilliseconds;
+        ++runs;
+    }
+    if (runs > 0)
+    {
+        state.counters["open_paint_ms"] = openTotal / double(runs);
+        state.counters["max_idle_ms"] = longestIdle;
+        state.SetLabel("goal: open + first paint <= 100 ms, each idle <= 30 ms");
+    }
+    platform::UnloadSharedLibrary(library);
+}
+
+void BM_VST2EditorOpenAndFirstPaint(benchmark::State& state) { RunEditorOpen(state, kProductPath); }
+BENCHMARK(BM_VST2EditorOpenAndFirstPaint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_VST2EditorOpenAndFirstPaintPeerDragonflyHall(benchmark::State& state) { RunEditorOpen(state, kPeerPath); }
+BENCHMARK(BM_VST2EditorOpenAndFirstPaintPeerDragonflyHall)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vst2_editor_open_bench
+} // namespace corvale
