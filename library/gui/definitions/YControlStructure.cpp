@@ -8,6 +8,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YLayout.h"
+#include "gui/controls/YWindowPainter.h"
 #include "gui/definitions/YControlExports.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -96,6 +97,7 @@ void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
     drawer.controlFontIndex = control.GetFontIndex();
     if (control.PaintBackground(drawer) && !control.IsCollapsed())
         control.Paint(drawer);
+    PaintFocusMarkOf(control, drawer);
     control.SetFlag(control_flags::kBackgroundBright, control.HasFlag(control_flags::kBackgroundBrightPaint));
     for (YControl* child : control.GetChildren())
         if (!child->IsTopLevelWindow())

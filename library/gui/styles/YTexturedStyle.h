@@ -3,6 +3,7 @@
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace corvale
@@ -81,6 +82,26 @@ public:
     // the item's state (an item without a menu draws disabled).
     void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
                           uint8_t enabled) override;
+    // The element painters in the definition's main colours: faces a shade darker than the
+    // background (main colour 0), frames in main colour 1, marks and highlights in the accent
+    // (main colour 3); every line is a whole number of pixels at the style's scale.
+    void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault) override;
+    void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state) override;
+    // An accent frame one line wide along the rectangle's edge.
+    void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect) override;
+    void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect) override;
+    // The selected row filled in the accent, the current row framed in main colour 2.
+    void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
+                            bool current) override;
+    // Arrow boxes at both ends (the bar's thickness long, or the element's "arrowsize"), the track
+    // between them and the thumb; the thumb lights up under the pointer and takes the accent while
+    // dragged. An inactive bar shows its track only.
+    void PaintScrollBar(YScrollBar& bar, YDrawer& drawer) override;
+    int32_t GetScrollBarArrowSize(YControl* control) override;
+    int32_t GetScrollBarThickness(YControl* bar) override;
+    int32_t GetScrollBarMinimumThumb(YControl* bar) override;
+    // One line of the frame width at this style's scale (at least one pixel).
+    int32_t GetLineWidth() { return std::max(1, ScaleValue(1)); }
     int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;
     YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant) override;
     // A circle in the box with a cross inset by the "treecontrol" element's "parentcrossoffset",
@@ -104,6 +125,10 @@ private:
     void ReadElementDefinitions();
 
     YElementDefinition elements[kControlTypeCount];
+    // The scroll bars' "arrowsize" (horizontal part for "hscrollbar", vertical for "vscrollbar");
+    // -1: as long as the bar is thick.
+    int32_t hScrollArrowSize = -1;
+    int32_t vScrollArrowSize = -1;
     // The "treecontrol" element's painter options.
     int32_t treeCrossInset = 2;
     bool treeInvertLines = false;
