@@ -1,0 +1,333 @@
+#include "YDejaVuFontTest.h"
+#include "core/YException.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControl.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/standard/YCheckBox.h"
+#include "gui/standard/YScrollBar.h"
+#include "gui/styles/YStyleIds.h"
+#include "gui/styles/YTexturedStyle.h"
+#include "io/YMemoryStream.h"
+#include "io/YResourceLibrary.h"
+#include "io/YXMLNode.h"
+#include "module/YFreeTypeLibrary.h"
+#include "module/YSharedResources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace textured_style_elements_test
+{
+
+using namespace corvale;
+namespace cf = control_flags;
+namespace ps = paint_state;
+
+// Main colours whose mixtures are easy to compute by hand: a grey background, a black frame, a
+// white foreground and a green accent.
+constexpr uint32_t kBackground = 0xFF404040u;
+constexpr uint32_t kDark = 0xFF000000u;
+constexpr uint32_t kAccent = 0xFF00FF00u;
+
+std::unique_ptr<YTexturedStyle> StyleAt(double resize)
+{
+    std::string xml = "<style MainColor0='404040' MainColor1='000000' MainColor2='FFFFFF' MainColor3='00FF00' "
+                      "NoColor2ForTextAndShapes='0' Resize='" +
+                      std::to_string(resize) +
+                      "'><fonts><normal height='11'/><bold/><italic/><small/><large1/><large2/><large3/></fonts>"
+                      "<button borderx='4' bordery='2'/></style>";
+    std::replace(xml.begin(), xml.end(), '\'', '"');
+    auto library = std::make_unique<YResourceLibrary>();
+    YMemoryStream text;
+    text.AttachBuffer(static_cast<const void*>(xml.data()), int64_t(xml.size()));
+    YXMLNode::LoadFromStream(*library, text);
+    auto style = std::make_unique<YTexturedStyle>();
+    style->SetResources(std::move(library));
+    style->Load(nullptr);
+    return style;
+}
+
+// A window served by the style, holding the controls under test.
+class YTexturedStyleElementsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        YFreeTypeLibrary::Start();
+        test::InstallDejaVuTestFonts();
+        InstallBuiltInStyle();
+    }
+    void TearDown() override
+    {
+        delete window;
+        window = nullptr;
+        style.reset();
+        YSharedResources::Get().GetResourceLibrary().Clear();
+        YFreeTypeLibrary::Release();
+    }
+    // A fresh style at the resize and a window it serves (replacing earlier ones).
+    void Use(double resize)
+    {
+        delete window;
+        window = nullptr;
+        style = StyleAt(resize);
+        root.SetFlag(cf::kWindowContainer, true);
+        window = new YControl(&root, YString("Window"));
+        window->windowStyle = style.get();
+    }
+    std::unique_ptr<YTexturedStyle> style;
+    YControl root;
+    YControl* window = nullptr;
+};
+
+uint32_t At(const YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.GetPixels()[y * bitmap.GetWidth() + x]; }
+
+TEST_F(YTexturedStyleElementsTest, ButtonFacesShowTheirStateInsideAFrameOneLineWideAtEveryScale)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t state;
+        bool isDefault;
+        uint32_t frame;
+        uint32_t face;
+    };
+    // Faces: the background 30 % of the way to the frame colour (normal), 18 % to the foreground
+    // (hover), 85 % to the accent (pressed), 12 % to the frame (disabled, framed 45 % of the way).
+    const Case cases[] = {
+        {"normal", ps::kEnabled, false, kDark, 0xFF2D2D2Du},
+        {"hover", ps::kEnabled | ps::kHover, false, kDark, 0xFF626262u},
+        {"pressed", ps::kEnabled | ps::kPressed, false, kDark, 0xFF0AE20Au},
+        {"disabled", 0, false, 0xFF232323u, 0xFF383838u},
+        {"default", ps::kEnabled, true, kAccent, 0xFF2D2D2Du},
+        {"pressed default", ps::kEnabled | ps::kPressed, true, kDark, 0xFF0AE20Au},
+    };
+    for (const double resize : {1.0, 1.5, 2.0})
+    {
+        Use(resize);
+        YButton* button = new YButton(window, YString("b"), YSharedCaption("Ok", 0x18));
+        const int32_t w = style->ScaleValue(1);
+        ASSERT_EQ(style->GetLineWidth(), resize < 1.5 ? 1 : 2);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(resize));
+            YBitmap bitmap(40, 24);
+            bitmap.Fill(0xFFFF00FFu);
+            YDrawerToYBitmap drawer(&bitmap);
+            style->PaintButton(button, drawer, YRect{0, 0, 39, 23}, c.state, c.isDefault);
+            for (int32_t x = 0; x < w; ++x)
+            {
+                EXPECT_EQ(At(bitmap, x, 12), c.frame);
+                EXPECT_EQ(At(bitmap, 39 - x, 12), c.frame);
+                EXPECT_EQ(At(bitmap, 20, x), c.frame);
+            }
+            // Inside the frame the bevel line, then the face.
+            EXPECT_NE(At(bitmap, w, 12), c.frame);
+            EXPECT_EQ(At(bitmap, 20, 12), c.face);
+        }
+    }
+}
+
+TEST_F(YTexturedStyleElementsTest, CaptionBarButtonsStayFlatUntilThePointerIsOverThem)
+{
+    Use(1.0);
+    YButton* button = new YButton(window, YString("Close"), YSharedCaption("", 0x18));
+    button->controlType = control_types::kCaptionButton;
+    for (const uint8_t state : {ps::kEnabled, uint8_t(ps::kEnabled | ps::kHover)})
+    {
+        YBitmap bitmap(20, 20);
+        bitmap.Fill(0xFFFF00FFu);
+        YDrawerToYBitmap drawer(&bitmap);
+        style->PaintButton(button, drawer, YRect{0, 0, 19, 19}, state, false);
+        EXPECT_EQ(At(bitmap, 10, 10), state == ps::kEnabled ? 0xFFFF00FFu : 0xFF626262u);
+    }
+}
+
+TEST_F(YTexturedStyleElementsTest, CheckBoxControlsAndListRowsShareOnePainter)
+{
+    Use(1.0);
+    // check state -> the box's centre and a pixel just inside the mark's reach from the top.
+    struct Case
+    {
+        int32_t check;
+        uint32_t centre;
+        uint32_t nearTop;
+    };
+    const uint32_t well = 0xFF232323u; // the background 45 % of the way to the frame colour
+    const Case cases[] = {{0, well, well}, {1, kAccent, kAccent}, {2, kAccent, well}};
+    const YRect box{2, 2, 17, 17};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.check);
+        YBitmap bitmap(20, 20);
+        bitmap.Fill(0xFFFF00FFu);
+        YDrawerToYBitmap drawer(&bitmap);
+        style->PaintCheckBox(window, drawer, box, c.check, ps::kEnabled);
+        EXPECT_EQ(At(bitmap, 2, 10), kDark);
+        EXPECT_EQ(At(bitmap, 10, 10), c.centre);
+        EXPECT_EQ(At(bitmap, 10, 6), c.nearTop);
+        EXPECT_EQ(At(bitmap, 1, 1), 0xFFFF00FFu);
+    }
+
+    // A checked check-box control paints the same box as a checked list row.
+    YCheckBox* control = new YCheckBox(window, YString("c"), YSharedCaption("Loop", 0x18), YBoolReference{});
+    control->size = YSize{60, 16};
+    control->clientRect = YRect{0, 0, 59, 15};
+    control->SetChecked(true, false);
+    YBitmap own(60, 16);
+    own.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap controlDrawer(control, &own);
+    control->Paint(controlDrawer);
+    const YRect square = control->GetBoxRect();
+    YBitmap row(60, 16);
+    row.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap rowDrawer(control, &row);
+    style->PaintItemCheckBox(control, rowDrawer, 1, square);
+    for (int32_t y = square.top; y <= square.bottom; ++y)
+        for (int32_t x = square.left; x <= square.right; ++x)
+            ASSERT_EQ(At(own, x, y), At(row, x, y)) << x << "," << y;
+    EXPECT_EQ(At(own, (square.left + square.right) / 2, (square.top + square.bottom) / 2), kAccent);
+}
+
+TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClicksHitWhatIsShown)
+{
+    Use(1.0);
+    YScrollBar* bar = new YScrollBar(window, YString("bar"), YScrollBar::kVertical, 0, 99, 45, 10);
+    int32_t width = 0;
+    int32_t height = 0;
+    bar->ComputeOwnSize(width, height);
+    EXPECT_EQ(width, 12);
+    bar->size = YSize{12, 200};
+    // Arrows as long as the bar is thick; the track 200 - 2 x 12 - 1 = 175 pixels: units 45 .. 55
+    // of 100 cover 78.75 .. 96.25, so the thumb runs from 12 + 79 to 12 + 96.
+    EXPECT_EQ(style->GetScrollBarArrowSize(bar), 12);
+    YBitmap bitmap(12, 200);
+    bitmap.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap drawer(bar, &bitmap);
+    bar->Paint(drawer);
+    EXPECT_EQ(bar->GetThumbStart(), 91);
+    EXPECT_EQ(bar->GetThumbEnd(), 108);
+    const uint32_t track = 0xFF232323u;
+    const uint32_t thumb = 0xFF969696u; // the background 45 % of the way to the foreground
+    EXPECT_EQ(At(bitmap, 6, 90), track);
+    EXPECT_EQ(At(bitmap, 6, 91), kDark); // the thumb's frame
+    EXPECT_EQ(At(bitmap, 6, 100), thumb);
+    EXPECT_EQ(At(bitmap, 6, 108), kDark);
+    EXPECT_EQ(At(bitmap, 6, 109), track);
+    EXPECT_EQ(At(bitmap, 0, 100), kDark); // the bar's frame
+    EXPECT_EQ(At(bitmap, 3, 9), 0xFF2D2D2Du); // the upper arrow's face
+
+    // Cursor and clicks use the thumb that shows: arrows step a line, the track pages, the thumb
+    // drags.
+    void* custom = nullptr;
+    struct Case
+    {
+        int32_t along;
+        int32_t cursor;
+        int32_t positionAfterPress;
+    };
+    const Case cases[] = {{5, std_cursors::kLink, 44},  {50, std_cursors::kArrow, 35}, {100, std_cursors::kMove, 45},
+                          {150, std_cursors::kArrow, 55}, {195, std_cursors::kLink, 46}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.along);
+        bar->SetPosition(45, false);
+        EXPECT_EQ(bar->GetCursor(YPoint{6, c.along}, custom), c.cursor);
+        YControlEvent press;
+        press.kind = YControlEvent::kLeftDown;
+        press.position = YPoint{6, c.along};
+        bar->HandleEvent(press);
+        EXPECT_EQ(bar->GetPosition(), c.positionAfterPress);
+        YControlEvent release = press;
+        release.kind = YControlEvent::kLeftUp;
+        bar->HandleEvent(release);
+    }
+    // A drag of the thumb grabbed 9 pixels below its start: (135 - (9 + 12)) x 100 / 176.
+    bar->SetPosition(45, false);
+    YControlEvent press;
+    press.kind = YControlEvent::kLeftDown;
+    press.position = YPoint{6, 100};
+    bar->HandleEvent(press);
+    ASSERT_TRUE(bar->IsDragging());
+    bar->SetFlag(cf::kLeftPressed, true);
+    YControlEvent move = press;
+    move.kind = YControlEvent::kMouseMove;
+    move.position = YPoint{6, 135};
+    bar->HandleEvent(move);
+    EXPECT_EQ(bar->GetPosition(), 64);
+    bitmap.Fill(0xFFFF00FFu);
+    bar->Paint(drawer);
+    EXPECT_EQ(At(bitmap, 6, bar->GetThumbStart() + 4), kAccent); // dragged: the accent
+
+    // An inactive bar shows its track and no thumb.
+    bar->SetRange(0, 9, 0, 10, false);
+    bitmap.Fill(0xFFFF00FFu);
+    bar->Paint(drawer);
+    EXPECT_EQ(At(bitmap, 6, 100), track);
+}
+
+TEST_F(YTexturedStyleElementsTest, OnlyTheFocusedControlShowsTheFocusMark)
+{
+    Use(1.0);
+    window->size = YSize{100, 40};
+    YButton* first = new YButton(window, YString("first"), YSharedCaption("One", 0x18));
+    YButton* second = new YButton(window, YString("second"), YSharedCaption("Two", 0x18));
+    for (YButton* button : {first, second})
+    {
+        button->size = YSize{40, 20};
+        button->clientRect = YRect{0, 0, 39, 19};
+    }
+    first->position = YPoint{5, 10};
+    second->position = YPoint{55, 10};
+    const auto paint = [&] {
+        YBitmap bitmap(100, 40);
+        PaintControlTree(*window, *std::make_unique<YDrawerToYBitmap>(&bitmap), YPoint{});
+        return bitmap;
+    };
+    first->SetFocus();
+    YBitmap shown = paint();
+    EXPECT_EQ(At(shown, 5, 20), kAccent);
+    EXPECT_EQ(At(shown, 55, 20), kDark);
+    // The caption text is drawn with the window's context (some pixel of the face is light).
+    bool text = false;
+    for (int32_t y = 12; y < 28; ++y)
+        for (int32_t x = 8; x < 42; ++x)
+            text = text || ((At(shown, x, y) >> 8) & 0xFF) > 0x90;
+    EXPECT_TRUE(text);
+    // The focus moving on (as Tab moves it) takes the mark along.
+    second->SetFocus();
+    ASSERT_TRUE(second->IsFocused());
+    shown = paint();
+    EXPECT_EQ(At(shown, 5, 20), kDark);
+    EXPECT_EQ(At(shown, 55, 20), kAccent);
+}
+
+TEST_F(YTexturedStyleElementsTest, MenuSeparatorsAndSelectedRows)
+{
+    Use(2.0);
+    YBitmap bitmap(40, 12);
+    bitmap.Fill(0xFFFF00FFu);
+    YDrawerToYBitmap drawer(&bitmap);
+    style->PaintMenuSeparator(window, drawer, YRect{0, 0, 39, 11});
+    // Two pixels high at scale 2 across the middle, inset by 8: the background 60 % of the way
+    // to the frame colour.
+    for (const int32_t y : {5, 6})
+        EXPECT_EQ(At(bitmap, 20, y), 0xFF1A1A1Au);
+    EXPECT_EQ(At(bitmap, 20, 4), 0xFFFF00FFu);
+    EXPECT_EQ(At(bitmap, 20, 7), 0xFFFF00FFu);
+    EXPECT_EQ(At(bitmap, 7, 5), 0xFFFF00FFu);
+    EXPECT_EQ(At(bitmap, 8, 5), 0xFF1A1A1Au);
+
+    window->controlType = control_types::kMenu;
+    bitmap.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap menuDrawer(window, &bitmap);
+    style->PaintItemSelection(window, menuDrawer, YRect{0, 0, 39, 11}, 0x08, true);
+    EXPECT_EQ(At(bitmap, 0, 0), kAccent);
+    EXPECT_EQ(At(bitmap, 20, 6), kAccent);
+}
+
+} // namespace textured_style_elements_test
