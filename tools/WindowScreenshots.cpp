@@ -18,11 +18,15 @@
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/windows/YWindows.h"
+#include "io/YFile.h"
 #include "io/YFileMask.h"
+#include "io/YFileStream.h"
+#include "io/YPath.h"
 #include "platform/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,17 +62,18 @@ bool Save(YControl& window, const std::string& path)
     return bitmap.SavePNG(YString(path.c_str())), true;
 }
 
-// The display scale as the X server's resources say it (96 dots per inch is scale 1).
-bool SetServerScale(double scale)
+// The display scale as the X server's resources say it (96 dots per inch is scale 1). The
+// connection stays open until the end: a server resets its resources when its last client leaves.
+Display* SetServerScale(double scale)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
-        return false;
+        return nullptr;
     const std::string resources = "Xft.dpi:\t" + std::to_string(int(scale * 96.0 + 0.5)) + "\n";
     XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(resources.c_str()), int(resources.size()));
-    XCloseDisplay(display);
-    return true;
+    XFlush(display);
+    return display;
 }
 
 } // namespace
@@ -82,7 +87,8 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const double scale = std::atof(argv[2]);
-    if (!(scale >= 1.0 && scale <= 4.0) || !SetServerScale(scale))
+    Display* const resources = scale >= 1.0 && scale <= 4.0 ? SetServerScale(scale) : nullptr;
+    if (resources == nullptr)
     {
         std::fprintf(stderr, "No X display, or a scale outside 1 .. 4.\n");
         return 1;
@@ -123,6 +129,19 @@ int main(int argc, char** argv)
                 return nullptr;
             if (box->GetPopup() == nullptr)
                 box->OnClick(0);
+            // Enough presets beside the factory ones to overflow the list: the popup is opened
+            // again over them.
+            const YString folder = box->GetPopup()->GetPresetFolder();
+            std::filesystem::create_directories(std::filesystem::path(folder.ToU16String()));
+            for (int32_t i = 1; i <= 40; ++i)
+            {
+                const std::string name = "Screenshot preset " + std::to_string(i) + ".preset";
+                const YString path = CombinePath(folder, YString(name.c_str()));
+                if (!YFile::IsFile(path))
+                    YFileStream(path, YFileStream::kWrite | YFileStream::kCreate).Write("<preset/>", 9);
+            }
+            box->OnClick(0);
+            box->OnClick(0);
             return box->GetPopup();
         });
         YEditDialog* dialog = nullptr;
@@ -167,5 +186,6 @@ int main(int argc, char** argv)
         if (box != nullptr && box->GetPopup() != nullptr)
             box->OnClick(0);
     }
+    XCloseDisplay(resources);
     return failures == 0 ? 0 : 1;
 }
