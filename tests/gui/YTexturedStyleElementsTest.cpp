@@ -330,4 +330,42 @@ TEST_F(YTexturedStyleElementsTest, MenuSeparatorsAndSelectedRows)
     EXPECT_EQ(At(bitmap, 20, 6), kAccent);
 }
 
+TEST_F(YTexturedStyleElementsTest, SplitterBarsTabsAndProgressBars)
+{
+    Use(1.0);
+    const uint32_t well = 0xFF232323u; // the background 45 % of the way to the frame colour
+    const uint32_t grip = 0xFFB3B3B3u; // the background 60 % of the way to the foreground
+    YBitmap bitmap(30, 30);
+    YDrawerToYBitmap drawer(&bitmap);
+    // An upright bar: its grip dots run down the middle, three pixels apart; dragged, the accent.
+    for (const bool pressed : {false, true})
+    {
+        bitmap.Fill(0xFFFF00FFu);
+        style->PaintSplitter(window, drawer, YRect{10, 0, 15, 29}, 2, pressed);
+        EXPECT_EQ(At(bitmap, 10, 2), pressed ? kAccent : well);
+        EXPECT_EQ(At(bitmap, 9, 2), 0xFFFF00FFu);
+        for (const int32_t y : {12, 15, 18})
+            EXPECT_EQ(At(bitmap, 13, y), grip) << y;
+        EXPECT_NE(At(bitmap, 13, 14), grip);
+    }
+    // Tabs: the selected one in the background with the accent along its top and no line below;
+    // the others darker and closed below.
+    for (const bool selected : {false, true})
+    {
+        bitmap.Fill(0xFFFF00FFu);
+        style->PaintTab(window, drawer, YRect{0, 0, 29, 19}, selected, ps::kEnabled);
+        EXPECT_EQ(At(bitmap, 15, 0), kDark);
+        EXPECT_EQ(At(bitmap, 15, 1), selected ? kAccent : 0xFF2D2D2Du);
+        EXPECT_EQ(At(bitmap, 15, 10), selected ? kBackground : 0xFF2D2D2Du);
+        EXPECT_EQ(At(bitmap, 15, 19), selected ? kBackground : kDark);
+    }
+    // A progress bar 30 % full: of the 28 inner pixels the first 8 in the accent.
+    bitmap.Fill(0xFFFF00FFu);
+    style->PaintProgressBar(window, drawer, YRect{0, 0, 29, 9}, 0.3, ps::kEnabled);
+    EXPECT_EQ(At(bitmap, 0, 5), kDark);
+    EXPECT_EQ(At(bitmap, 8, 5), kAccent);
+    EXPECT_EQ(At(bitmap, 9, 5), well);
+    EXPECT_EQ(At(bitmap, 28, 5), well);
+}
+
 } // namespace textured_style_elements_test

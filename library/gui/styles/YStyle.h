@@ -326,6 +326,19 @@ public:
     // the cursor all ask it first.
     void LayoutScrollBarThumb(YScrollBar& bar);
 
+    // A splitter bar over the rectangle: orientation 2 an upright bar (between columns), else a
+    // level one; pressed while the bar is dragged. The base fills it in the shape colour, the red
+    // entry while dragged.
+    virtual void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                               bool pressed);
+    // The header of one tab of a tab set, under its caption; selected for the current tab. The
+    // base draws nothing.
+    virtual void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state);
+    // A progress bar's well over the client rectangle and its filled part for the fraction 0 .. 1.
+    // The base fills the part in the red entry.
+    virtual void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction,
+                                  uint8_t state);
+
     // --- Menus -----------------------------------------------------------------------------------
     // An item of a menu bar in its span: selected is 1 for the bar's current item; enabled is 0
     // for an item without a menu, which draws in the disabled state. The base draws nothing.

@@ -4,6 +4,9 @@
 #include "gui/styles/YStyle.h"
 #include "gui/styles/YStyleIds.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvale
 {
 
@@ -82,6 +85,28 @@ void YStyle::PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& rect
 }
 
 void YStyle::PaintButton(YControl*, YDrawer&, const YRect&, uint8_t, bool) {}
+
+void YStyle::PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t, bool pressed)
+{
+    uint32_t color = 0;
+    GetColor(color, pressed ? style_colors::kRed : style_colors::kShape, splitter,
+             splitter != nullptr ? splitter->GetControlState() : paint_state::kEnabled);
+    if (!rect.IsEmpty())
+        drawer.FillRectangle(rect, color, 1);
+}
+
+void YStyle::PaintTab(YControl*, YDrawer&, const YRect&, bool, uint8_t) {}
+
+void YStyle::PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction, uint8_t state)
+{
+    const int32_t width = client.right - client.left + 1;
+    const int32_t filled = int32_t(std::lround(std::clamp(fraction, 0.0, 1.0) * width));
+    if (width <= 0 || client.bottom < client.top || filled <= 0)
+        return;
+    uint32_t color = 0;
+    GetColor(color, style_colors::kRed, bar, state);
+    drawer.FillRectangle(YRect{client.left, client.top, client.left + filled - 1, client.bottom}, color, 1);
+}
 
 void YStyle::PaintFocusMark(YControl*, YDrawer&, const YRect&) {}
 

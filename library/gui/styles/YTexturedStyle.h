@@ -98,6 +98,16 @@ public:
     // dragged. An inactive bar shows its track only.
     void PaintScrollBar(YScrollBar& bar, YDrawer& drawer) override;
     int32_t GetScrollBarArrowSize(YControl* control) override;
+    // A bar a shade darker than the background with a grip of three dots in its middle; the
+    // accent while dragged.
+    void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                       bool pressed) override;
+    // Unselected tabs as darker faces; the selected one in the background colour with an accent
+    // line along its top, open towards the page below.
+    void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state) override;
+    // A framed dark well filled from the left in the accent.
+    void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction,
+                          uint8_t state) override;
     int32_t GetScrollBarThickness(YControl* bar) override;
     int32_t GetScrollBarMinimumThumb(YControl* bar) override;
     // One line of the frame width at this style's scale (at least one pixel).

@@ -266,4 +266,68 @@ void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
     Frame(drawer, thumb, w, dark);
 }
 
+void YTexturedStyle::PaintSplitter(YControl*, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed)
+{
+    if (rect.IsEmpty())
+        return;
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    Fill(drawer, rect, pressed ? Opaque(GetMainColor(mc::kAccent)) : Mix(background, dark, 0.45));
+    // The grip: three dots of the line width along the bar's middle.
+    const int32_t w = GetLineWidth();
+    const int32_t gap = 3 * w;
+    const int32_t cx = (rect.left + rect.right + 1) / 2 - w / 2;
+    const int32_t cy = (rect.top + rect.bottom + 1) / 2 - w / 2;
+    const uint32_t grip = Mix(background, Opaque(GetMainColor(mc::kForeground)), 0.6);
+    for (int32_t k = -1; k <= 1; ++k)
+    {
+        const int32_t x = orientation == 2 ? cx : cx + k * gap;
+        const int32_t y = orientation == 2 ? cy + k * gap : cy;
+        const YRect dot{x, y, x + w - 1, y + w - 1};
+        if (dot.left >= rect.left && dot.right <= rect.right && dot.top >= rect.top && dot.bottom <= rect.bottom)
+            Fill(drawer, dot, grip);
+    }
+}
+
+void YTexturedStyle::PaintTab(YControl*, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state)
+{
+    if (rect.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    const bool hover = (state & ps::kHover) != 0 && (state & ps::kEnabled) != 0;
+    const uint32_t face = selected ? background : Mix(background, dark, hover ? 0.15 : 0.3);
+    Fill(drawer, rect, face);
+    // Frame on top and both sides; the selected tab stays open towards its page.
+    Fill(drawer, YRect{rect.left, rect.top, rect.right, rect.top + w - 1}, dark);
+    Fill(drawer, YRect{rect.left, rect.top, rect.left + w - 1, rect.bottom}, dark);
+    Fill(drawer, YRect{rect.right - w + 1, rect.top, rect.right, rect.bottom}, dark);
+    if (selected)
+        Fill(drawer, YRect{rect.left + w, rect.top + w, rect.right - w, rect.top + 3 * w - 1},
+             (state & ps::kEnabled) != 0 ? Opaque(GetMainColor(mc::kAccent)) : Mix(background, dark, 0.45));
+    else
+        Fill(drawer, YRect{rect.left, rect.bottom - w + 1, rect.right, rect.bottom}, dark);
+}
+
+void YTexturedStyle::PaintProgressBar(YControl*, YDrawer& drawer, const YRect& client, double fraction, uint8_t state)
+{
+    if (client.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    Fill(drawer, client, Mix(background, dark, 0.45));
+    Frame(drawer, client, w, dark);
+    const YRect inner = Inset(client, w);
+    const int32_t width = inner.right - inner.left + 1;
+    const double f = fraction == fraction ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    const auto filled = int32_t(f * width + 0.5);
+    if (width <= 0 || filled <= 0)
+        return;
+    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    Fill(drawer, YRect{inner.left, inner.top, inner.left + filled - 1, inner.bottom},
+         (state & ps::kEnabled) != 0 ? accent : Mix(background, accent, 0.45));
+}
+
 } // namespace corvale
