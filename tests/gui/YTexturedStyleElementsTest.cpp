@@ -6,6 +6,9 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YTracker.h"
+#include "gui/standard/YVerticalSlider.h"
+#include "plugin/parameters/YNumberProperty.h"
 #include "gui/styles/YStyleIds.h"
 #include "gui/styles/YTexturedStyle.h"
 #include "io/YMemoryStream.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace textured_style_elements_test
 {
@@ -366,6 +370,64 @@ TEST_F(YTexturedStyleElementsTest, SplitterBarsTabsAndProgressBars)
     EXPECT_EQ(At(bitmap, 8, 5), kAccent);
     EXPECT_EQ(At(bitmap, 9, 5), well);
     EXPECT_EQ(At(bitmap, 28, 5), well);
+}
+
+// Records the text entries instead of opening the entry field.
+class EntryTracker : public YTracker
+{
+public:
+    using YTracker::YTracker;
+    void EnterValueAsText(bool second) override { entries.push_back(second); }
+    std::vector<bool> entries;
+};
+
+TEST_F(YTexturedStyleElementsTest, TrackersKeepTheirValueTextApartFromTheTrack)
+{
+    Use(1.0);
+    YNumberProperty value;
+    value.SetDefault(0.5);
+    auto* tracker = new EntryTracker(window, YString("t"), &value, false, nullptr, false);
+    tracker->size = YSize{120, 16};
+    tracker->clientRect = YRect{0, 0, 119, 15};
+    // A third of 120 pixels for the text; the track ends 4 pixels before it, at x = 75.
+    YRect text;
+    style->GetTrackerRect(text, tracker);
+    EXPECT_EQ(text.left, 80);
+    EXPECT_EQ(text.right, 119);
+    EXPECT_DOUBLE_EQ(style->GetTrackerPosition(tracker, 0), 0.0);
+    EXPECT_DOUBLE_EQ(style->GetTrackerPosition(tracker, 30), 0.4);
+    EXPECT_DOUBLE_EQ(style->GetTrackerPosition(tracker, 75), 1.0);
+    // A press on the value text leaves the value and a double click there enters it as text;
+    // a press on the track sets the value where it lands.
+    YControlEvent press;
+    press.kind = YControlEvent::kLeftDown;
+    press.position = YPoint{100, 8};
+    tracker->HandleEvent(press);
+    EXPECT_DOUBLE_EQ(value.GetNormalized(), 0.5);
+    press.kind = YControlEvent::kLeftDoubleClick;
+    tracker->HandleEvent(press);
+    EXPECT_EQ(tracker->entries.size(), 1u);
+    YControlEvent release = press;
+    release.kind = YControlEvent::kLeftUp;
+    tracker->HandleEvent(release);
+    press.kind = YControlEvent::kLeftDown;
+    press.position = YPoint{30, 8};
+    tracker->HandleEvent(press);
+    EXPECT_DOUBLE_EQ(value.GetNormalized(), 0.4);
+    tracker->HandleEvent(release);
+
+    // A vertical slider's value text is a band along its bottom, one text line high.
+    auto* slider = new YVerticalSlider(window, YString("v"), &value, false);
+    slider->size = YSize{30, 100};
+    slider->clientRect = YRect{0, 0, 29, 99};
+    const YRect band = slider->GetTextRect();
+    EXPECT_EQ(band.bottom, 99);
+    EXPECT_EQ(band.left, 0);
+    EXPECT_EQ(band.right, 29);
+    EXPECT_GT(band.top, 70);
+    EXPECT_LT(band.top, 95);
+    EXPECT_TRUE(slider->IsOnValueText(YPoint{15, 98}));
+    EXPECT_FALSE(slider->IsOnValueText(YPoint{15, 40}));
 }
 
 } // namespace textured_style_elements_test

@@ -272,6 +272,8 @@ public:
     // track is the client rectangle).
     virtual YRect& GetTrackerRect(YRect& rect, YControl* control);
     virtual double GetTrackerPosition(YControl* control, int32_t x);
+    // The value-text rectangle of a vertical slider (control coordinates); none in the base.
+    virtual YRect& GetVTrackerRect(YRect& rect, YControl* control);
     // The caption size of a control type and caption type; none in the base.
     virtual int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra);
     // The horizontal and vertical border of a control type's element; none in the base.

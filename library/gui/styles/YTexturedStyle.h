@@ -98,6 +98,13 @@ public:
     // dragged. An inactive bar shows its track only.
     void PaintScrollBar(YScrollBar& bar, YDrawer& drawer) override;
     int32_t GetScrollBarArrowSize(YControl* control) override;
+    // A horizontal tracker shows its value text at the right end of the client rectangle (a
+    // third of it, at least 36 and at most half); the track is the rest, less a gap.
+    YRect& GetTrackerRect(YRect& rect, YControl* control) override;
+    double GetTrackerPosition(YControl* control, int32_t x) override;
+    // A vertical slider shows its value text in a band along the bottom of its client
+    // rectangle, one line of the normal font high (at most half the rectangle).
+    YRect& GetVTrackerRect(YRect& rect, YControl* control) override;
     // A bar a shade darker than the background with a grip of three dots in its middle; the
     // accent while dragged.
     void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,

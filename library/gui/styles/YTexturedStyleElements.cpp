@@ -3,6 +3,7 @@
 
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/fonts/YFont.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/styles/YStyleIds.h"
 #include "gui/styles/YTexturedStyle.h"
@@ -264,6 +265,41 @@ void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
         face = Mix(background, light, 0.65);
     Fill(drawer, thumb, face);
     Frame(drawer, thumb, w, dark);
+}
+
+YRect& YTexturedStyle::GetTrackerRect(YRect& rect, YControl* control)
+{
+    const YRect& client = control->clientRect;
+    const int32_t width = client.right - client.left + 1;
+    if (width <= 1 || client.bottom < client.top)
+        return rect = YRect{0, 0, -1, -1};
+    const int32_t text = std::min(std::max(width / 3, ScaleValue(36)), width / 2);
+    return rect = YRect{client.right - text + 1, client.top, client.right, client.bottom};
+}
+
+double YTexturedStyle::GetTrackerPosition(YControl* control, int32_t x)
+{
+    YRect text;
+    GetTrackerRect(text, control);
+    const YRect& client = control->clientRect;
+    const int32_t trackEnd = text.IsEmpty() ? client.right : text.left - 1 - ScaleValue(4);
+    const int32_t length = trackEnd - client.left;
+    return length > 0 ? double(x - client.left) / double(length) : 0.0;
+}
+
+YRect& YTexturedStyle::GetVTrackerRect(YRect& rect, YControl* control)
+{
+    const YRect& client = control->clientRect;
+    const int32_t height = client.bottom - client.top + 1;
+    int32_t textWidth = 0;
+    int32_t textHeight = 0;
+    if (YFont* font = GetFont(0, control))
+        font->GetTextExtent(YString("0"), textWidth, textHeight);
+    const int32_t line = textHeight + 2 * ScaleSize(1);
+    if (height <= 1 || client.right < client.left || line <= 0)
+        return rect = YRect{0, 0, -1, -1};
+    const int32_t band = std::min(line, height / 2);
+    return rect = YRect{client.left, client.bottom - band + 1, client.right, client.bottom};
 }
 
 void YTexturedStyle::PaintSplitter(YControl*, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed)
