@@ -3,6 +3,7 @@
 #include "gui/controls/YCaption.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YTabSet.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -13,6 +14,9 @@
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include "YX11TestInput.h"
 
+#include <X11/extensions/Xfixes.h>
+
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -121,6 +125,42 @@ TEST_F(YStyleElementsDisplayTest, AnXTestClickOnATabHeaderSelectsIt)
     const YPoint at = OnScreen(tabs, YPoint{(late.left + late.right) / 2, (late.top + late.bottom) / 2});
     test::ClickX11At(at.x, at.y);
     EXPECT_TRUE(test::PumpX11Until(*service, [&] { return tabs->GetSelection() == 1; }, true));
+}
+
+TEST_F(YStyleElementsDisplayTest, AShapeWithoutASystemCursorShowsTheStylesPictureAtTheDisplayScale)
+{
+    // A 16 x 16 picture drawn for divisor 2: opaque red in its left half, in its right half an
+    // alpha below the picture's threshold; the hot spot at (8, 4).
+    YStyleCursor cursor;
+    cursor.image = std::make_unique<YBitmap>(16, 16);
+    uint32_t* pixels = cursor.image->GetPixels();
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            pixels[y * 16 + x] = x < 8 ? 0xFFFF0000u : 0x20FFFFFFu;
+    cursor.image->SetDisplayDivisor(2);
+    cursor.hotSpotX = 8;
+    cursor.hotSpotY = 4;
+    cursor.maskAlphaThreshold = 50;
+    const YPoint inside = OnScreen(window, YPoint{150, 150});
+    test::MoveX11PointerTo(inside.x, inside.y);
+    Pump();
+    service->SetMouseCursor(window, &cursor, 16);
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XSync(display, False);
+    XFixesCursorImage* shown = XFixesGetCursorImage(display);
+    ASSERT_NE(shown, nullptr);
+    // At scale 1 the picture shows at half its size: 8 x 8, hot spot (4, 2).
+    const double scale = service->GetDefaultScale();
+    const int32_t side = int32_t(std::lround(16 * scale / 2));
+    EXPECT_EQ(int32_t(shown->width), side);
+    EXPECT_EQ(int32_t(shown->height), side);
+    EXPECT_EQ(int32_t(shown->xhot), int32_t(std::lround(8 * scale / 2)));
+    EXPECT_EQ(int32_t(shown->yhot), int32_t(std::lround(4 * scale / 2)));
+    EXPECT_EQ(uint32_t(shown->pixels[0]), 0xFFFF0000u);
+    EXPECT_EQ(uint32_t(shown->pixels[side - 1]), 0u);
+    XFree(shown);
+    // The same picture again reuses its cursor.
+    service->SetMouseCursor(window, &cursor, 16);
 }
 
 } // namespace style_elements_display_test
