@@ -1,9 +1,14 @@
 #include "YDejaVuFontTest.h"
+#include "YTestDisplay.h"
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/drawing/YOffsetDrawer.h"
+#include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/windows/YGPUSettings.h"
+#include "platform/x11/XDisplay.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YTracker.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -428,6 +434,78 @@ TEST_F(YTexturedStyleElementsTest, TrackersKeepTheirValueTextApartFromTheTrack)
     EXPECT_LT(band.top, 95);
     EXPECT_TRUE(slider->IsOnValueText(YPoint{15, 98}));
     EXPECT_FALSE(slider->IsOnValueText(YPoint{15, 40}));
+}
+
+// Every element kind drawn by the OpenGL drawer on the private display gives the software drawer's
+// pixels (the arrows' triangles, smoothed by each drawer's own rule, are left out).
+TEST_F(YTexturedStyleElementsTest, TheOpenGLDrawerPaintsTheElementsAsTheSoftwareDrawerDoes)
+{
+    std::string reason;
+    if (!test::KeepTestDisplay(reason) || !platform::AcquireDisplay(&reason))
+        FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason << ")";
+    ResetGPUSettings();
+    GetGPUSettings().enableOpenGL = 2;
+    Use(2.0);
+    YScrollBar* bar = new YScrollBar(window, YString("bar"), YScrollBar::kVertical, 0, 99, 30, 20);
+    bar->size = YSize{24, 120};
+    constexpr int32_t kWidth = 160, kHeight = 120;
+    const auto scene = [&](YDrawer& d) {
+        d.FillRectangle(YRect{0, 0, kWidth - 1, kHeight - 1}, kBackground, 1);
+        const uint8_t states[] = {ps::kEnabled, ps::kEnabled | ps::kHover, ps::kEnabled | ps::kPressed, 0};
+        for (int32_t k = 0; k < 4; ++k)
+            style->PaintButton(window, d, YRect{30 + k * 32, 0, 59 + k * 32, 19}, states[k], k == 0);
+        for (int32_t check = 0; check < 3; ++check)
+            style->PaintCheckBox(window, d, YRect{30 + check * 20, 24, 45 + check * 20, 39}, check, ps::kEnabled);
+        style->PaintFocusMark(window, d, YRect{100, 24, 150, 39});
+        style->PaintMenuSeparator(window, d, YRect{30, 44, 150, 51});
+        style->PaintTab(window, d, YRect{30, 56, 80, 75}, true, ps::kEnabled);
+        style->PaintTab(window, d, YRect{81, 56, 130, 75}, false, ps::kEnabled);
+        style->PaintSplitter(window, d, YRect{134, 56, 145, 119}, 2, false);
+        style->PaintProgressBar(window, d, YRect{30, 80, 130, 95}, 0.6, ps::kEnabled);
+        YOffsetDrawer barDrawer(d, YPoint{0, 0}, 24, 120);
+        style->PaintScrollBar(*bar, barDrawer);
+    };
+    platform::WindowCreation creation;
+    creation.width = kWidth;
+    creation.height = kHeight;
+    creation.openGLVisual = true;
+    creation.mapped = true;
+    const platform::NativeWindow native = platform::CreateNativeWindow(creation);
+    ASSERT_NE(native, 0u);
+    platform::SyncDisplay();
+    YBitmap shot;
+    {
+        YDrawerOpenGL drawer;
+        ASSERT_TRUE(drawer.Attach(native));
+        drawer.StartOpenGL(nullptr);
+        drawer.BeginFrame(kWidth, kHeight);
+        scene(drawer);
+        EXPECT_EQ(drawer.GetScreenShot(shot), 1);
+        drawer.EndFrame();
+    }
+    platform::DestroyNativeWindow(native);
+    YDrawerOpenGL::ReleaseGlobalGLResources();
+    ResetGPUSettings();
+    platform::ReleaseDisplay();
+    ASSERT_EQ(shot.GetWidth(), kWidth);
+    YBitmap reference(kWidth, kHeight);
+    YDrawerToYBitmap software(&reference);
+    scene(software);
+    // The arrow boxes of the bar: 24 pixels at each end.
+    const auto onArrow = [](int32_t x, int32_t y) { return x < 24 && (y < 24 || y >= 96); };
+    int32_t differences = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            if (onArrow(x, y))
+                continue;
+            const uint32_t a = At(shot, x, y);
+            const uint32_t b = At(reference, x, y);
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                if (std::abs(int32_t(a >> shift & 0xFFu) - int32_t(b >> shift & 0xFFu)) > 1 && differences++ < 5)
+                    ADD_FAILURE() << x << "," << y << ": gl " << std::hex << a << " sw " << b;
+        }
+    EXPECT_EQ(differences, 0);
 }
 
 } // namespace textured_style_elements_test
