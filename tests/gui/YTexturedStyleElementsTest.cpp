@@ -9,7 +9,9 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/windows/YGPUSettings.h"
 #include "platform/x11/XDisplay.h"
+#include "gui/dialogs/YColorButton.h"
 #include "gui/standard/YCheckBox.h"
+#include "gui/styles/YBaseStyleConfiguration.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YTracker.h"
 #include "gui/standard/YVerticalSlider.h"
@@ -434,6 +436,31 @@ TEST_F(YTexturedStyleElementsTest, TrackersKeepTheirValueTextApartFromTheTrack)
     EXPECT_LT(band.top, 95);
     EXPECT_TRUE(slider->IsOnValueText(YPoint{15, 98}));
     EXPECT_FALSE(slider->IsOnValueText(YPoint{15, 40}));
+}
+
+TEST_F(YTexturedStyleElementsTest, TheColorSettingsPanelPutsItsValuesIntoTheStyle)
+{
+    Use(1.0);
+    std::unique_ptr<YControl> made(style->CreateSettingsWindow(window));
+    auto* panel = dynamic_cast<YBaseStyleConfiguration*>(made.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetCaptionText() == YString("Color settings"));
+    // The panel starts from the style's configured colours.
+    EXPECT_EQ(panel->GetColorButton(3)->GetColor(), kAccent);
+    panel->GetColorButton(0)->SetColor(0xFF102030u);
+    panel->GetUpperCaseBox()->SetChecked(true, false);
+    panel->GetSize().SetNormalized(1.0);
+    panel->ApplyToStyle();
+    EXPECT_EQ(style->GetMainColor(0), 0xFF102030u);
+    EXPECT_EQ(style->GetMainColor(3), kAccent);
+    EXPECT_TRUE(style->GetEnableUpperCase());
+    EXPECT_DOUBLE_EQ(style->GetResize(), YBaseStyleConfiguration::kMaximumSize);
+    // Inverted, the configured colours stay and the effective ones turn.
+    panel->GetInvertBox()->SetChecked(true, false);
+    panel->ApplyToStyle();
+    EXPECT_TRUE(style->GetInvertColors());
+    EXPECT_EQ(style->GetConfiguredMainColor(0), 0xFF102030u);
+    EXPECT_NE(style->GetMainColor(0), 0xFF102030u);
 }
 
 // Every element kind drawn by the OpenGL drawer on the private display gives the software drawer's

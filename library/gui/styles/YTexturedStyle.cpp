@@ -4,6 +4,7 @@
 #include "core/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YBaseStyleConfiguration.h"
 #include "gui/styles/YCaptionBar.h"
 #include "gui/styles/YStyleIds.h"
 #include "gui/windows/YWindows.h"
@@ -61,6 +62,8 @@ void YTexturedStyle::GetServiceInfo(YServiceInfo& info)
 }
 
 YStyle* YTexturedStyle::Clone() { return new YTexturedStyle(); }
+
+YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) { return new YBaseStyleConfiguration(parent, *this); }
 
 YStyle* YTexturedStyle::GetStyleForWindow(YControl*)
 {

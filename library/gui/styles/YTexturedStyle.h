@@ -60,6 +60,8 @@ public:
     // The definition and the element definitions. A style file whose definition cannot be read
     // is replaced by the built-in style with the same settings.
     void Load(YWindowsModule* owner) override;
+    // The "Color settings" panel over this style (YBaseStyleConfiguration).
+    YControl* CreateSettingsWindow(YControl* parent) override;
 
     void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;
     YSize& GetFrameExtent(YSize& size, YControl* control) override;
