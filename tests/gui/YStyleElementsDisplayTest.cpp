@@ -1,7 +1,9 @@
 #include "YFakeFontFace.h"
 #include "YTestStyle.h"
 #include "gui/controls/YCaption.h"
+#include "gui/standard/YPanel.h"
 #include "gui/standard/YScrollBar.h"
+#include "gui/standard/YSplitter.h"
 #include "gui/standard/YTabSet.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YGPUSettings.h"
@@ -50,11 +52,18 @@ protected:
         tabs = new YTabSet(window, YString("tabs"), true);
         for (const char* name : {"Early", "Late", "Tail"})
             tabs->AddTab(YSharedCaption(name, 0x18));
+        splitter = new YSplitter(window, YString("split"), false);
+        splitter->SetGridSize(2, 1);
+        splitter->SetCell(0, 0, new YPanel(splitter, YString("left"), false));
+        splitter->SetCell(1, 0, new YPanel(splitter, YString("right"), false));
         window->InitTopLevelWindow(nullptr, YString("Owner"), 0, YPoint{200, 150}, YSize{300, 240}, false);
         window->LayoutWindow();
         // Placed by hand over the laid-out window.
         Place(bar, YPoint{10, 20}, YSize{12, 200});
         Place(tabs, YPoint{40, 20}, YSize{240, 20});
+        Place(splitter, YPoint{40, 60}, YSize{240, 160});
+        splitter->clientArea = splitter->clientRect;
+        splitter->UpdatePlacement();
         window->ShowWindow();
         ASSERT_TRUE(test::PumpX11Until(*service, [&] { return service->IsVisible(window); }, true));
         service->GetWindowRectangle(frame, window);
@@ -93,6 +102,7 @@ protected:
     YControl* window = nullptr;
     YScrollBar* bar = nullptr;
     YTabSet* tabs = nullptr;
+    YSplitter* splitter = nullptr;
     YRect frame;
 };
 
@@ -125,6 +135,33 @@ TEST_F(YStyleElementsDisplayTest, AnXTestClickOnATabHeaderSelectsIt)
     const YPoint at = OnScreen(tabs, YPoint{(late.left + late.right) / 2, (late.top + late.bottom) / 2});
     test::ClickX11At(at.x, at.y);
     EXPECT_TRUE(test::PumpX11Until(*service, [&] { return tabs->GetSelection() == 1; }, true));
+}
+
+TEST_F(YStyleElementsDisplayTest, AnXTestDragOfASplitterBarMovesTheColumnsBoundary)
+{
+    // The bar's first pixel along a row of the splitter.
+    int32_t barStart = -1;
+    for (int32_t x = 0; x < 240 && barStart < 0; ++x)
+    {
+        int32_t column = -1;
+        int32_t row = -1;
+        splitter->HitTestBars(YPoint{x, 80}, column, row, false);
+        if (column == 0)
+            barStart = x;
+    }
+    ASSERT_GE(barStart, 0);
+    const double before = splitter->GetColumnSize(0).size;
+    const YPoint grab = OnScreen(splitter, YPoint{barStart + 2, 80});
+    test::MoveX11PointerTo(grab.x, grab.y);
+    test::PressX11Button(true);
+    ASSERT_TRUE(test::PumpX11Until(*service, [&] { return splitter->GetDraggedColumnBar() == 0; }, true));
+    test::MoveX11PointerTo(grab.x + 30, grab.y);
+    // The boundary follows the pointer in whole pixels (the laid-out size may have a fraction).
+    EXPECT_TRUE(test::PumpX11Until(
+        *service, [&] { return std::abs(splitter->GetColumnSize(0).size - (before + 30)) <= 1.0; }, true))
+        << splitter->GetColumnSize(0).size << " from " << before;
+    test::PressX11Button(false);
+    EXPECT_TRUE(test::PumpX11Until(*service, [&] { return splitter->GetDraggedColumnBar() == -1; }, true));
 }
 
 TEST_F(YStyleElementsDisplayTest, AShapeWithoutASystemCursorShowsTheStylesPictureAtTheDisplayScale)
