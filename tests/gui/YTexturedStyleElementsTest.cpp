@@ -424,6 +424,14 @@ TEST_F(YTexturedStyleElementsTest, TrackersKeepTheirValueTextApartFromTheTrack)
     EXPECT_DOUBLE_EQ(value.GetNormalized(), 0.4);
     tracker->HandleEvent(release);
 
+    // Its background is a framed well.
+    YBitmap well(120, 16);
+    well.Fill(0xFFFF00FFu);
+    YDrawerToYBitmap wellDrawer(&well);
+    EXPECT_TRUE(style->PaintControl(tracker, wellDrawer));
+    EXPECT_EQ(At(well, 0, 8), kDark);
+    EXPECT_EQ(At(well, 60, 8), 0xFF232323u);
+
     // A vertical slider's value text is a band along its bottom, one text line high.
     auto* slider = new YVerticalSlider(window, YString("v"), &value, false);
     slider->size = YSize{30, 100};

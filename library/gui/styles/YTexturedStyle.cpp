@@ -350,6 +350,14 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
         }
         drawer.FillRectangle(whole, well, 1);
     }
+    else if (type == control_types::kTracker || type == control_types::kVTracker || type == control_types::kValue ||
+             type == control_types::kSwitcher || type == control_types::kSelector)
+    {
+        // Value controls sit in a framed well a shade darker than the background; their bars and
+        // texts go over it.
+        PaintValueWell(drawer, whole);
+        return true;
+    }
     else
         drawer.FillRectangle(whole, GetMainColor(0), 1);
     if (!IsStyleFrameOwner(type) && !BorrowsStyleFrames(type))

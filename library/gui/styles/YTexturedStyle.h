@@ -119,6 +119,9 @@ public:
                           uint8_t state) override;
     int32_t GetScrollBarThickness(YControl* bar) override;
     int32_t GetScrollBarMinimumThumb(YControl* bar) override;
+    // The background of the value controls (trackers, value displays, switchers, selectors): the
+    // background 45 % of the way to main colour 1, framed one line wide in main colour 1.
+    void PaintValueWell(YDrawer& drawer, const YRect& rect);
     // One line of the frame width at this style's scale (at least one pixel).
     int32_t GetLineWidth() { return std::max(1, ScaleValue(1)); }
     int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;

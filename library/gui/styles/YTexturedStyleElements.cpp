@@ -198,6 +198,13 @@ void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, cons
         Frame(drawer, rect, GetLineWidth(), Mix(background, Opaque(GetMainColor(mc::kForeground)), enabled ? 0.8 : 0.4));
 }
 
+void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
+{
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    Fill(drawer, rect, Mix(Opaque(GetMainColor(mc::kBackground)), dark, 0.45));
+    Frame(drawer, rect, GetLineWidth(), dark);
+}
+
 int32_t YTexturedStyle::GetScrollBarThickness(YControl*) { return std::max(1, ScaleValue(12)); }
 
 int32_t YTexturedStyle::GetScrollBarMinimumThumb(YControl*) { return std::max(1, ScaleValue(12)); }
