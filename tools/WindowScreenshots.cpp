@@ -2,7 +2,8 @@
 // popup (with enough presets to overflow its list), the "Create new preset" dialog, the file
 // window, a message box and the settings menu, drawn by the software drawer at the display scale
 // given (1, 1.5 or 2: told to the X server as its "Xft.dpi" resource before the GUI starts), as
-// PNG files into the folder given. Needs an X display of its own (run.sh starts a private Xvfb).
+// PNG files into the folder given; beside each, NAME-shown-SCALEx.png, the mapped native window's
+// pixels as the server holds them. Needs an X display of its own (run.sh starts a private Xvfb).
 //   WindowScreenshots FOLDER SCALE
 
 #include "SkinEditorBenchSupport.h"
@@ -17,6 +18,7 @@
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/YPopupMenu.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"
@@ -34,6 +36,7 @@
 // After every other header: Xlib's macros would rename framework names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace corvale;
 
@@ -76,6 +79,39 @@ Display* SetServerScale(double scale)
     return display;
 }
 
+// The window's pixels as the X server shows them (after the service has handled its events and
+// painted it), so that the picture is the native window itself.
+bool SaveShown(Display* display, YControl& window, const std::string& path)
+{
+    YNativeWindowSystem* system = YControl::GetWindowSystem();
+    if (system == nullptr)
+        return false;
+    for (int32_t k = 0; k < 20; ++k)
+    {
+        system->ProcessPendingMessages(0);
+        if (YWindows* windows = YWindows::Get())
+            windows->OnTimer();
+        XSync(display, False);
+    }
+    window.UpdateWindowNow();
+    XSync(display, False);
+    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+    XWindowAttributes attributes{};
+    if (handle == 0 || XGetWindowAttributes(display, handle, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+    XImage* image = XGetImage(display, handle, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                              ZPixmap);
+    if (image == nullptr)
+        return false;
+    YBitmap bitmap(attributes.width, attributes.height);
+    for (int32_t y = 0; y < attributes.height; ++y)
+        for (int32_t x = 0; x < attributes.width; ++x)
+            bitmap.GetPixels()[y * attributes.width + x] = uint32_t(XGetPixel(image, x, y)) | 0xFF000000u;
+    XDestroyImage(image);
+    bitmap.SavePNG(YString(path.c_str()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +146,9 @@ int main(int argc, char** argv)
             if (window != nullptr && Save(*window, path))
             {
                 std::printf("  %s\n", path.c_str());
+                const std::string shown = folder + "/" + name + "-shown-" + suffix + ".png";
+                if (SaveShown(resources, *window, shown))
+                    std::printf("  %s (the mapped window)\n", shown.c_str());
                 return;
             }
         }
