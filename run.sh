@@ -27,7 +27,7 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
   -DCORVALE_TESTS=OFF -DCORVALE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2 EditorScreenshots
+cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2 EditorScreenshots WindowScreenshots
 
 # The product keeps its settings, presets and FFT wisdom under the build folder here, never in the
 # user's own folders.
@@ -65,6 +65,12 @@ start_private_xvfb
 # over it, drawn by the software drawer.
 mkdir -p "$build/screenshots"
 "$build/tools/EditorScreenshots" "$build/screenshots" || echo "(not every editor screenshot could be written)"
+# The product's own windows (presets popup, dialogs, file window, settings menu) as the built-in
+# style draws them, at display scales 1 and 2 (a private server each: the scale is its resource).
+for scale in 1 2; do
+  ( start_private_xvfb && "$build/tools/WindowScreenshots" "$build/screenshots" "$scale" ) ||
+    echo "(not every window screenshot could be written)"
+done
 echo
 if [ "$all" -eq 1 ]; then
   "$bench" --benchmark_min_time=0.05 "${args[@]}"

@@ -8,7 +8,11 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/styles/YTexturedStyle.h"
 
+#include "gui/drawing/YStandardNames.h"
+
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <string>
 #include <vector>
@@ -72,6 +76,29 @@ TEST_F(YCaptionBarTest, ButtonsFollowTheWindowsCollapseAndMinimizeAnswers)
         window->SetFlag(cf::kCollapseButton, c.asksCollapseButton);
         window->SetFlag(cf::kFixedOrigin, c.fixedOrigin);
         EXPECT_EQ(ButtonNames(textured.BuildWindowFrame(window)), c.names);
+    }
+}
+
+TEST_F(YCaptionBarTest, FrameButtonsShowTheirStandardPicturesAndNoName)
+{
+    window->SetFlag(cf::kCollapsable, true);
+    window->SetFlag(cf::kCollapseButton, true);
+    YCaptionBar* bar = textured.BuildWindowFrame(window);
+    for (const char* name : {"Collapse", "Minimize", "Maximize", "Close"})
+    {
+        SCOPED_TRACE(name);
+        YButton* button = bar->GetButton(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->controlType, 9); // the "captionbutton" element
+        const YSharedCaption shown = button->GetShownCaption();
+        const YCaption* caption = shown.Get();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->imageType, YCaption::kImageStdIcon);
+        std::string icon(name);
+        for (char& c : icon)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(caption->imageIndex, YStandardNames::FindIcon(YString(icon.c_str())));
+        EXPECT_TRUE(shown.GetText().IsEmpty());
     }
 }
 

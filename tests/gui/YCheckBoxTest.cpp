@@ -72,7 +72,8 @@ TEST_F(YCheckBoxTest, TheBoxIsFilledOnlyWhileChecked)
     box->SetChecked(true, false);
     bitmap.Fill(0xFF000000u);
     box->Paint(drawer);
-    EXPECT_EQ(centre(), style.colors[2]);
+    // The style's one check-box painter marks in the frame's colour, as in list rows.
+    EXPECT_EQ(centre(), style.colors[0]);
 }
 
 TEST(YCheckBoxDefinitionTest, ACheckBoxFromADefinitionKeepsItsOwnValueOff)

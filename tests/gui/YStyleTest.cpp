@@ -19,6 +19,7 @@
 #include "module/YDataFolders.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
+#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,62 @@ TEST_F(YStyleTest, ColourSchemesComeFromTheStylesPresetList)
     EXPECT_EQ(style.GetMainColor(0), 0xFF00FF00u);
     EXPECT_DOUBLE_EQ(style.GetResize(), 1.0); // the root's "Resize" was set before the merge
     EXPECT_EQ(style.GetColorScheme(), 0);
+    YStyleSettingsPresets::SetListSource(previous);
+}
+
+TEST_F(YStyleTest, ThePresetIndexListsTheColourSchemesInItsOrder)
+{
+    test::DataRootSandbox sandbox("style_schemes");
+    test::InstallDejaVuTestFonts();
+    const YStyleSettingsPresets::ListSource previous =
+        YStyleSettingsPresets::SetListSource(&YStyleSettingsPresets::ReadIndexList);
+    // No index file: no schemes, and the settings keep their colours out of the way.
+    YStyleSettingsPresets presets;
+    YString name("Neon");
+    presets.SetStyle(name);
+    presets.LoadXML();
+    EXPECT_EQ(presets.GetPresetCount(), 0);
+    // An index of two schemes, the second of them in a folder.
+    presets.YPresetManager::LoadXML();
+    YXMLNode& index = presets.GetIndex();
+    YXMLNode* light = index.AddSubItem(YTextRef("preset"));
+    light->SetAttribute(YHashedName("Name"), YVariant(YString("Light")));
+    light->AddSubItem(YTextRef("settings"))->SetAttribute(YHashedName("MainColor0"), YVariant(YString("E0E0E0FF")));
+    YXMLNode* folder = index.AddSubItem(YTextRef("Directory"));
+    folder->SetAttribute(YHashedName("Name"), YVariant(YString("More")));
+    YXMLNode* night = folder->AddSubItem(YTextRef("preset"));
+    night->SetAttribute(YHashedName("Name"), YVariant(YString("Night")));
+    night->AddSubItem(YTextRef("settings"))->SetAttribute(YHashedName("MainColor0"), YVariant(YString("101010FF")));
+    try
+    {
+        presets.SaveIndex();
+    }
+    catch (const YException& error)
+    {
+        const std::u16string message = error.GetMessage().ToU16String();
+        FAIL() << std::string(message.begin(), message.end());
+    }
+
+    YTexturedStyle style;
+    style.SetStylesFolder(Folder());
+    for (const auto& [scheme, color] : {std::pair{0, 0xFFE0E0E0u}, std::pair{1, 0xFF101010u}})
+    {
+        SCOPED_TRACE(scheme);
+        YXMLNode settings(YTextRef("StyleConfiguration"));
+        settings.SetAttribute(YHashedName("SetDefaultColors"), YVariant(int32_t(1)));
+        settings.SetAttribute(YHashedName("ColorScheme"), YVariant(scheme));
+        try
+        {
+            style.ApplySettings(settings);
+            style.Load(nullptr);
+        }
+        catch (const YException& error)
+        {
+            const std::u16string message = error.GetMessage().ToU16String();
+            FAIL() << std::string(message.begin(), message.end());
+        }
+        EXPECT_EQ(style.GetMainColor(0), color);
+    }
     YStyleSettingsPresets::SetListSource(previous);
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/YException.h"
 #include "core/YScopedLock.h"
+#include "gui/styles/YStyle.h"
+#include "gui/styles/YStyleIds.h"
 
 namespace corvale
 {
@@ -63,6 +65,9 @@ void YButton::Initialize()
 {
     controlType = kControlTypeButton;
     SetFlag(control_flags::kTabStop, true);
+    // The face follows the pointer and the press.
+    SetFlag(control_flags::kHoverState, true);
+    SetFlag(control_flags::kPressState, true);
     // The click of a press released over the button arrives on the next tick with the control
     // base's click event.
     onLeftClick.SubscribeOnce(this, &YButton::OnLeftClickPosted);
@@ -121,6 +126,22 @@ void YButton::SetSwitchedCaption(const YSharedCaption& newCaption)
     }
     if (IsSwitched())
         OnCaptionChanged(GetShownCaption());
+}
+
+bool YButton::PaintBackground(YDrawer& drawer)
+{
+    const bool contents = YButtonBase::PaintBackground(drawer);
+    if (controlType != control_types::kButton && controlType != control_types::kCaptionButton)
+        return contents;
+    if (YStyle* style = GetEffectiveStyle())
+    {
+        uint8_t state = GetControlState();
+        if (IsSwitched())
+            state = uint8_t(state | paint_state::kPressed);
+        const YSize shown = GetEffectiveSize();
+        style->PaintButton(this, drawer, YRect{0, 0, shown.width - 1, shown.height - 1}, state, IsDefaultButton());
+    }
+    return contents;
 }
 
 YSharedCaption YButton::GetShownCaption() const

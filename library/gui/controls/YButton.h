@@ -121,6 +121,9 @@ public:
     virtual void Click();
 
     YSharedCaption GetShownCaption() const override;
+    // The style's background, then for the button types the style's button face (a switched-on
+    // button shows pressed).
+    bool PaintBackground(YDrawer& drawer) override;
 
     // The "button" element type: a centred one-line caption, no click subscriber.
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);

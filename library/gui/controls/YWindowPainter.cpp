@@ -2,6 +2,7 @@
 
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YOffsetDrawer.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
@@ -48,6 +49,17 @@ YDrawer* NativeDrawerOf(YControl* control)
 
 } // namespace
 
+void PaintFocusMarkOf(YControl& control, YDrawer& drawer)
+{
+    if (!control.IsFocused())
+        return;
+    YStyle* style = control.GetEffectiveStyle();
+    if (style == nullptr || !style->ShowsFocusMark(&control))
+        return;
+    const YSize shown = control.GetEffectiveSize();
+    style->PaintFocusMark(&control, drawer, YRect{0, 0, shown.width - 1, shown.height - 1});
+}
+
 bool YWindowPainter::AddDirtyRect(YControl* control, const YRect& rect)
 {
     if (control->dirtyFlag && RectContains(control->dirtyRect, rect))
@@ -81,6 +93,7 @@ void YWindowPainter::PaintControl(YControl* control, const YRect& clip)
     drawer.SetClipRect(clip);
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
         control->Paint(drawer);
+    PaintFocusMarkOf(*control, drawer);
 }
 
 YDrawer* YWindowPainter::CreateDrawer(YControl* control)

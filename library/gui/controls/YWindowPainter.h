@@ -9,6 +9,10 @@ namespace corvale
 class YControl;
 class YDrawer;
 
+// The style's focus mark over a control that has its window's focus and shows one; after the
+// control's own painting, in its drawer.
+void PaintFocusMarkOf(YControl& control, YDrawer& drawer);
+
 // The painter a top-level window keeps: it gathers the dirty rectangles of the window's controls,
 // paints one control through an offset drawer over the window's native drawer, hands out such a
 // drawer for painting outside the paint pass and takes it back, and hears when a control loses

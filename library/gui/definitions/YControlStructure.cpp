@@ -8,9 +8,11 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YLayout.h"
+#include "gui/controls/YWindowPainter.h"
 #include "gui/definitions/YControlExports.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
 #include "io/YFileStream.h"
 #include "io/YPath.h"
@@ -81,9 +83,22 @@ void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
 {
     if (!control.IsVisible() || control.size.width < 1 || control.size.height < 1)
         return;
+    // The paint context and the background-brightness pass of the window's own paint, so that a
+    // picture shows the texts and colours the window shows.
+    YStyle* style = control.GetEffectiveStyle();
+    if (style != nullptr)
+        style->PreparePaint(&control);
+    control.SetFlag(control_flags::kBackgroundBrightPaint, control.HasFlag(control_flags::kBackgroundBright));
     YOffsetDrawer drawer(target, origin, control.size.width, control.size.height);
+    drawer.paintContext = true;
+    drawer.control = &control;
+    drawer.style = style;
+    drawer.state = control.GetControlState();
+    drawer.controlFontIndex = control.GetFontIndex();
     if (control.PaintBackground(drawer) && !control.IsCollapsed())
         control.Paint(drawer);
+    PaintFocusMarkOf(control, drawer);
+    control.SetFlag(control_flags::kBackgroundBright, control.HasFlag(control_flags::kBackgroundBrightPaint));
     for (YControl* child : control.GetChildren())
         if (!child->IsTopLevelWindow())
             PaintControlTree(*child, target, YPoint{origin.x + child->position.x, origin.y + child->position.y});

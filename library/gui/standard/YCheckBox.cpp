@@ -45,17 +45,8 @@ void YCheckBox::Paint(YDrawer& drawer)
     const YRect box = GetBoxRect();
     if (box.right < box.left || box.bottom < box.top)
         return;
-    uint32_t frame = 0xFF000000u;
-    uint32_t mark = 0xFF000000u;
     if (YStyle* style = GetEffectiveStyle())
-    {
-        const uint8_t state = GetControlState();
-        style->GetColor(frame, 0, this, state);
-        style->GetColor(mark, 2, this, state);
-    }
-    drawer.Rectangle(box, frame, 1);
-    if (IsChecked() && box.right - box.left >= 4)
-        drawer.FillRectangle(YRect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, mark, 1);
+        style->PaintCheckBox(this, drawer, box, IsChecked() ? 1 : 0, GetControlState());
     const YSharedCaption shown = GetShownCaption();
     const YRect captionRect{box.right + 1 + kBoxGap, clientRect.top, clientRect.right, clientRect.bottom};
     if (shown.Get() != nullptr && captionRect.right >= captionRect.left)

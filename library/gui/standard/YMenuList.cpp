@@ -5,6 +5,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/YMenuBar.h"
+#include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 
 #include <memory>
@@ -93,6 +94,24 @@ void YMenuList::LoadDefinition(const YXMLNode& definition)
 
 // --- Separators ------------------------------------------------------------------------------
 
+namespace
+{
+
+// A separator row: as high as a line of mark-up, drawn by the style.
+class YSeparatorItem : public YListItem
+{
+public:
+    using YListItem::YListItem;
+    bool PaintItem(YControl* list, YDrawer& drawer, const YRect& rect, uint8_t, int32_t) override
+    {
+        if (YStyle* style = list != nullptr ? list->GetEffectiveStyle() : nullptr)
+            style->PaintMenuSeparator(list, drawer, rect);
+        return true;
+    }
+};
+
+} // namespace
+
 void YListBox::AddSeparator()
 {
     auto* entries = dynamic_cast<YOwnedItemList*>(GetModel());
@@ -100,7 +119,7 @@ void YListBox::AddSeparator()
         return;
     YSharedCaption line;
     line.Edit().SetMarkup(YString(kLiteral, "<hline>"));
-    auto* separator = new YListItem(line, 0);
+    auto* separator = new YSeparatorItem(line, 0);
     entries->Add(separator);
     separator->SetEnabled(false);
 }

@@ -90,17 +90,8 @@ void YProgressBar::ComputeOwnSize(int32_t& width, int32_t& height)
 
 void YProgressBar::Paint(YDrawer& drawer)
 {
-    const int32_t width = clientRect.right - clientRect.left + 1;
-    if (width <= 0 || clientRect.bottom < clientRect.top)
-        return;
-    const int32_t filled = int32_t(std::lround(GetFraction() * width));
-    if (filled <= 0)
-        return;
-    uint32_t color = 0xFF808080u;
     if (YStyle* style = GetEffectiveStyle())
-        style->GetColor(color, 2, this, GetControlState());
-    drawer.FillRectangle(
-        YRect{clientRect.left, clientRect.top, clientRect.left + filled - 1, clientRect.bottom}, color, 1);
+        style->PaintProgressBar(this, drawer, clientRect, GetFraction(), GetControlState());
 }
 
 void YProgressBar::BuildHelp(YXMLNode& help)

@@ -295,6 +295,23 @@ int32_t YScrollBar::HandleEvent(YControlEvent& event)
     return YControl::HandleEvent(event);
 }
 
+void YScrollBar::ComputeOwnSize(int32_t& width, int32_t& height)
+{
+    YControl::ComputeOwnSize(width, height);
+    YStyle* style = GetEffectiveStyle();
+    const int32_t thickness = style != nullptr ? style->GetScrollBarThickness(this) : 0;
+    if (IsHorizontal())
+        height = std::max(height, thickness);
+    else
+        width = std::max(width, thickness);
+}
+
+void YScrollBar::Paint(YDrawer& drawer)
+{
+    if (YStyle* style = GetEffectiveStyle())
+        style->PaintScrollBar(*this, drawer);
+}
+
 int32_t YScrollBar::GetCursor(YPoint point, void*& customCursor)
 {
     customCursor = nullptr;

@@ -50,6 +50,10 @@ public:
     void DragThumb(int32_t arrowSize, const YControlEvent& event);
 
     void LoadDefinition(const YXMLNode& definition) override;
+    // As thick as the style's scroll bars across the axis.
+    void ComputeOwnSize(int32_t& width, int32_t& height) override;
+    // The style paints arrows, track and thumb.
+    void Paint(YDrawer& drawer) override;
     void ResetState() override {}
     int32_t HandleEvent(YControlEvent& event) override;
     int32_t GetCursor(YPoint point, void*& customCursor) override;

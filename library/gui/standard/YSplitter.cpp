@@ -22,8 +22,6 @@ namespace cf = control_flags;
 constexpr int32_t kMetricHSplitterSize = 22;
 constexpr int32_t kMetricVSplitterSize = 23;
 // The style colours of a bar and of the dragged bar.
-constexpr int32_t kBarColor = 1;
-constexpr int32_t kDraggedBarColor = 2;
 
 const YVariant* FindSplitterAttribute(const YXMLNode& element, const YHashedName& name) noexcept
 {
@@ -311,14 +309,8 @@ void YSplitter::Paint(YDrawer& drawer)
     if (columnCount == 0 || rowCount == 0)
         return;
     YStyle* style = GetEffectiveStyle();
-    const uint8_t state = GetControlState();
-    const auto barColor = [&](bool dragged)
-    {
-        uint32_t color = dragged ? 0xFFFFFFFFu : 0xFF808080u;
-        if (style != nullptr)
-            style->GetColor(color, dragged ? kDraggedBarColor : kBarColor, this, state);
-        return color;
-    };
+    if (style == nullptr)
+        return;
     const YRect area = clientArea;
     const int32_t vs = GetMetric(kMetricVSplitterSize);
     const int32_t hs = GetMetric(kMetricHSplitterSize);
@@ -327,8 +319,8 @@ void YSplitter::Paint(YDrawer& drawer)
     {
         x += int32_t(columnSizes[size_t(i)].size);
         if (vs > 0)
-            drawer.FillRectangle(YRect{x + barPadding, area.top, x + barPadding + vs - 1, area.bottom},
-                                 barColor(i == draggedColumn), 1);
+            style->PaintSplitter(this, drawer, YRect{x + barPadding, area.top, x + barPadding + vs - 1, area.bottom}, 2,
+                                 i == draggedColumn);
         x += GetColumnBarExtent();
     }
     int32_t y = area.top;
@@ -336,8 +328,8 @@ void YSplitter::Paint(YDrawer& drawer)
     {
         y += int32_t(rowSizes[size_t(j)].size);
         if (hs > 0)
-            drawer.FillRectangle(YRect{area.left, y + barPadding, area.right, y + barPadding + hs - 1},
-                                 barColor(j == draggedRow), 1);
+            style->PaintSplitter(this, drawer, YRect{area.left, y + barPadding, area.right, y + barPadding + hs - 1}, 1,
+                                 j == draggedRow);
         y += GetRowBarExtent();
     }
 }

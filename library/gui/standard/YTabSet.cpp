@@ -378,6 +378,9 @@ void YTabSet::Paint(YDrawer& drawer)
         if (controlType != kControlTypeTabSet && k == selected)
             drawer.FillRectangle(YRect{tab.left, 0, tab.right, bandBottom}, accent, 1);
         const uint8_t state = uint8_t(k == hover ? baseState | kTabHoverState : baseState);
+        if (controlType == kControlTypeTabSet)
+            if (YStyle* style = GetEffectiveStyle())
+                style->PaintTab(this, drawer, YRect{tab.left, 0, tab.right, bandBottom}, k == selected, state);
         PaintTab(drawer, k, YRect{tab.left + lm, client.top, tab.right - rm, client.bottom}, state);
         drawer.SetClipRect(savedClip);
     }

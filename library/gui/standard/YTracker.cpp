@@ -1,6 +1,7 @@
 #include "gui/standard/YTracker.h"
 
 #include "gui/controls/YControlEvent.h"
+#include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/standard/YStandardHelp.h"
@@ -8,6 +9,7 @@
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvale
@@ -103,6 +105,40 @@ void YTracker::ClearFine()
     dragFlags = uint8_t(dragFlags & ~kFineDrag);
     if (!IsDragging())
         EndDragGesture();
+}
+
+void YTracker::Paint(YDrawer& drawer)
+{
+    YStyle* style = GetEffectiveStyle();
+    YRect text{0, 0, -1, -1};
+    if (style != nullptr)
+        style->GetTrackerRect(text, this);
+    const YValueProperty* first = GetValue();
+    if (text.IsEmpty() || first == nullptr)
+    {
+        YValueControl::Paint(drawer);
+        return;
+    }
+    // The bar over the track, which ends where GetTrackerPosition puts fraction 1.
+    const int32_t left = clientRect.left;
+    const double span = std::max(style->GetTrackerPosition(this, left + 1000) , 1e-9);
+    const double trackLength = 1000.0 / span;
+    const YValueProperty* upper = GetMaxValue();
+    const double from = upper != nullptr ? first->GetNormalized() : first->GetOriginNormalized();
+    const double to = upper != nullptr ? upper->GetNormalized() : first->GetNormalized();
+    const auto column = [&](double position) {
+        const double limited = position > 0.0 ? std::min(position, 1.0) : 0.0;
+        return left + int32_t(std::lround(limited * trackLength));
+    };
+    const int32_t start = column(std::min(from, to));
+    const int32_t end = column(std::max(from, to));
+    if (end > start)
+    {
+        uint32_t color = 0;
+        style->ComputeValueColor(color, this, valueBarColorize, valueBarAlpha);
+        drawer.FillRectangle(YRect{start, clientRect.top, end - 1, clientRect.bottom}, color, 1);
+    }
+    valueCaption.Draw(drawer, text);
 }
 
 bool YTracker::IsOnValueText(YPoint point)

@@ -44,6 +44,9 @@ public:
         ComputeLayoutBorders();
         axes = 1;
     }
+    // The value bar over the style's track and the value text in its value-text rectangle (the
+    // whole control when the style lays out none).
+    void Paint(YDrawer& drawer) override;
     // Whether the point (control coordinates) lies in the style's value-text rectangle.
     bool IsOnValueText(YPoint point) override;
 

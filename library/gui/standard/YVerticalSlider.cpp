@@ -1,5 +1,7 @@
 #include "gui/standard/YVerticalSlider.h"
 
+#include "gui/styles/YStyle.h"
+
 #include "gui/standard/YStandardHelp.h"
 
 namespace corvale
@@ -28,7 +30,13 @@ void YVerticalSlider::BuildHelp(YXMLNode& help)
                       "the same way as knobs and value buttons, mainly using vertical dragging.");
 }
 
-YRect YVerticalSlider::GetTextRect() { return YRect{}; }
+YRect YVerticalSlider::GetTextRect()
+{
+    YRect rect{0, 0, -1, -1};
+    if (YStyle* style = GetEffectiveStyle())
+        style->GetVTrackerRect(rect, this);
+    return rect;
+}
 
 bool YVerticalSlider::IsOnValueText(YPoint point)
 {

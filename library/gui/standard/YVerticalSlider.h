@@ -17,8 +17,8 @@ public:
     void BuildHelp(YXMLNode& help) override;
     // Inside the text rectangle, edges included.
     bool IsOnValueText(YPoint point) override;
-    // The rectangle (control coordinates) where the slider shows its value text. The style does
-    // not lay one out yet, so it is empty.
+    // The rectangle (control coordinates) where the slider shows its value text, as the style
+    // lays it out (empty without a style).
     virtual YRect GetTextRect();
 
     // The definition creator of "vtracker": no stretch across, at least 80 pixels of client height.

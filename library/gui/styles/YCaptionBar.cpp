@@ -3,6 +3,8 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/drawing/YStandardNames.h"
+#include "gui/styles/YStyleIds.h"
 
 #include <algorithm>
 
@@ -15,13 +17,20 @@ namespace
 // The side of the button bands.
 constexpr int32_t kCaptionBarSideRight = 1;
 
-// A caption-bar button: a square as high as the bar.
+// The caption of a caption-bar button: the standard icon of the name, centred.
+YSharedCaption StandardPicture(const char* icon)
+{
+    return YSharedCaption(YStandardNames::FindIcon(YString(icon)), uint8_t(24));
+}
+
+// A caption-bar button: a square as high as the bar, flat on the caption.
 class YCaptionBarButton : public YButton
 {
 public:
     YCaptionBarButton(YControl* bar, const YString& buttonName, const YSharedCaption& buttonCaption, int32_t side)
         : YButton(bar, buttonName, buttonCaption), extent(side)
     {
+        controlType = control_types::kCaptionButton;
     }
     void ComputeOwnSize(int32_t& width, int32_t& height) override
     {
@@ -53,17 +62,17 @@ YCaptionBar::YCaptionBar(YControl* window, int32_t height)
         });
     }
     if (window->HasCollapseButton())
-        AddButton(YString("Collapse"), YSharedCaption(YString("Collapse"), 24))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
+        AddButton(YString("Collapse"), StandardPicture("collapse"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
             window->ToggleCollapsed();
         });
     if (window->CanMinimize())
-        AddButton(YString("Minimize"), YSharedCaption(YString("Minimize"), 24))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
+        AddButton(YString("Minimize"), StandardPicture("minimize"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
             window->MinimizeWindow();
         });
-    AddButton(YString("Maximize"), YSharedCaption(YString("Maximize"), 24))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
+    AddButton(YString("Maximize"), StandardPicture("maximize"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
         window->ToggleMaximized();
     });
-    AddButton(YString("Close"), YSharedCaption(YString("Close"), 24))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
+    AddButton(YString("Close"), StandardPicture("close"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
         window->OnCloseButton();
     });
     // A band off the right per button, the last button outermost.

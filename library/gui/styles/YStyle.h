@@ -13,8 +13,10 @@
 namespace corvale
 {
 
+class YButton;
 class YControl;
 class YDrawer;
+class YScrollBar;
 class YResourceLibrary;
 class YStream;
 class YStringArray;
@@ -270,6 +272,8 @@ public:
     // track is the client rectangle).
     virtual YRect& GetTrackerRect(YRect& rect, YControl* control);
     virtual double GetTrackerPosition(YControl* control, int32_t x);
+    // The value-text rectangle of a vertical slider (control coordinates); none in the base.
+    virtual YRect& GetVTrackerRect(YRect& rect, YControl* control);
     // The caption size of a control type and caption type; none in the base.
     virtual int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra);
     // The horizontal and vertical border of a control type's element; none in the base.
@@ -298,6 +302,44 @@ public:
     // The highlight of a list item: marked when the state has 0x08, the cursor when current.
     virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                                     bool current);
+
+    // --- Element painters ------------------------------------------------------------------------
+    // Each paints one element kind into the control's drawer (control coordinates) in the paint
+    // state (paint_state bits). The base style draws plain outlines in the text colour.
+    // A push button's face and frame over the rectangle; isDefault marks the default button.
+    virtual void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault);
+    // A check box (of a check-box control or a list or tree item) in its check state (0 off, 1 on,
+    // 2 the third state).
+    virtual void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state);
+    // The mark of the control that has the keyboard focus, around the rectangle.
+    virtual void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect);
+    // Whether the control shows a focus mark when it has the focus (controls that take the focus
+    // by Tab and are not windows).
+    virtual bool ShowsFocusMark(YControl* control);
+    // A separator row of a menu.
+    virtual void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect);
+    // The whole scroll bar: arrows, track and the thumb that ComputeThumb places.
+    virtual void PaintScrollBar(YScrollBar& bar, YDrawer& drawer);
+    // The bar's thickness across its axis and the shortest thumb along it (pixels at this
+    // style's scale).
+    virtual int32_t GetScrollBarThickness(YControl* bar);
+    virtual int32_t GetScrollBarMinimumThumb(YControl* bar);
+    // Places the bar's thumb for this style's arrow size and minimum thumb; painting, dragging and
+    // the cursor all ask it first.
+    void LayoutScrollBarThumb(YScrollBar& bar);
+
+    // A splitter bar over the rectangle: orientation 2 an upright bar (between columns), else a
+    // level one; pressed while the bar is dragged. The base fills it in the shape colour, the red
+    // entry while dragged.
+    virtual void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                               bool pressed);
+    // The header of one tab of a tab set, under its caption; selected for the current tab. The
+    // base draws nothing.
+    virtual void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state);
+    // A progress bar's well over the client rectangle and its filled part for the fraction 0 .. 1.
+    // The base fills the part in the red entry.
+    virtual void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction,
+                                  uint8_t state);
 
     // --- Menus -----------------------------------------------------------------------------------
     // An item of a menu bar in its span: selected is 1 for the bar's current item; enabled is 0

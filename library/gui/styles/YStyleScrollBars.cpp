@@ -2,16 +2,34 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/styles/YStyle.h"
+#include "gui/styles/YStyleIds.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace corvale
 {
 
 int32_t YStyle::GetScrollBarArrowSize(YControl*) { return 0; }
 
+int32_t YStyle::GetScrollBarThickness(YControl*) { return 0; }
+
+int32_t YStyle::GetScrollBarMinimumThumb(YControl*) { return ScaleValue(8); }
+
+void YStyle::LayoutScrollBarThumb(YScrollBar& bar)
+{
+    bar.ComputeThumb(GetScrollBarArrowSize(&bar), GetScrollBarMinimumThumb(&bar));
+}
+
 void YStyle::DragScrollBar(YControl* control, YControlEvent& event)
 {
     if (auto* bar = dynamic_cast<YScrollBar*>(control))
+    {
+        // The thumb as it shows now: a press finds it where the user sees it.
+        if (!bar->IsDragging())
+            LayoutScrollBarThumb(*bar);
         bar->DragThumb(GetScrollBarArrowSize(control), event);
+    }
 }
 
 int32_t YStyle::GetScrollBarCursor(YControl* control, YPoint point)
@@ -20,21 +38,41 @@ int32_t YStyle::GetScrollBarCursor(YControl* control, YPoint point)
     if (bar == nullptr)
         return 0;
     if (bar->IsDragging())
-        return 9;
+        return std_cursors::kMove;
+    LayoutScrollBarThumb(*bar);
     const int32_t arrow = GetScrollBarArrowSize(control);
     const int32_t c = bar->IsHorizontal() ? point.x : point.y;
     const int32_t n = bar->GetLength();
     if (c < arrow || c > n - arrow)
-        return 4;
-    return c >= bar->GetThumbStart() && c <= bar->GetThumbEnd() ? 9 : 0;
+        return std_cursors::kLink;
+    return c >= bar->GetThumbStart() && c <= bar->GetThumbEnd() ? std_cursors::kMove : std_cursors::kArrow;
+}
+
+void YStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
+{
+    if (!bar.IsActive())
+        return;
+    LayoutScrollBarThumb(bar);
+    uint32_t color = 0;
+    GetColor(color, style_colors::kShape, &bar, bar.GetControlState());
+    const YSize size = bar.GetEffectiveSize();
+    const YRect thumb = bar.IsHorizontal() ? YRect{bar.GetThumbStart(), 0, bar.GetThumbEnd(), size.height - 1}
+                                           : YRect{0, bar.GetThumbStart(), size.width - 1, bar.GetThumbEnd()};
+    if (!thumb.IsEmpty())
+        drawer.FillRectangle(thumb, color, 1);
 }
 
 void YStyle::PaintItemCheckBox(YControl* control, YDrawer& drawer, int32_t check, const YRect& rect)
 {
     uint8_t state = 0;
     drawer.GetState(state);
+    PaintCheckBox(control, drawer, rect, check, state);
+}
+
+void YStyle::PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& rect, int32_t check, uint8_t state)
+{
     uint32_t color = 0;
-    GetColor(color, 0, control, state);
+    GetColor(color, style_colors::kText, control, state);
     drawer.Rectangle(rect, color, 1);
     if (check == 0)
         return;
@@ -44,6 +82,48 @@ void YStyle::PaintItemCheckBox(YControl* control, YDrawer& drawer, int32_t check
     const YRect inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
     if (inner.right >= inner.left && inner.bottom >= inner.top)
         drawer.FillRectangle(inner, mark, 1);
+}
+
+void YStyle::PaintButton(YControl*, YDrawer&, const YRect&, uint8_t, bool) {}
+
+void YStyle::PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t, bool pressed)
+{
+    uint32_t color = 0;
+    GetColor(color, pressed ? style_colors::kRed : style_colors::kShape, splitter,
+             splitter != nullptr ? splitter->GetControlState() : paint_state::kEnabled);
+    if (!rect.IsEmpty())
+        drawer.FillRectangle(rect, color, 1);
+}
+
+void YStyle::PaintTab(YControl*, YDrawer&, const YRect&, bool, uint8_t) {}
+
+void YStyle::PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction, uint8_t state)
+{
+    const int32_t width = client.right - client.left + 1;
+    const int32_t filled = int32_t(std::lround(std::clamp(fraction, 0.0, 1.0) * width));
+    if (width <= 0 || client.bottom < client.top || filled <= 0)
+        return;
+    uint32_t color = 0;
+    GetColor(color, style_colors::kRed, bar, state);
+    drawer.FillRectangle(YRect{client.left, client.top, client.left + filled - 1, client.bottom}, color, 1);
+}
+
+void YStyle::PaintFocusMark(YControl*, YDrawer&, const YRect&) {}
+
+bool YStyle::ShowsFocusMark(YControl* control)
+{
+    return control != nullptr && control->HasFlag(control_flags::kTabStop) && !control->IsTopLevelWindow();
+}
+
+void YStyle::PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect)
+{
+    uint8_t state = 0;
+    drawer.GetState(state);
+    uint32_t color = 0;
+    GetColor(color, style_colors::kShape, menu, state);
+    const int32_t y = (rect.top + rect.bottom) / 2;
+    if (rect.right >= rect.left)
+        drawer.FillRectangle(YRect{rect.left, y, rect.right, y}, color, 1);
 }
 
 void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 
 #include <atomic>
+#include <vector>
 
 namespace corvale
 {
@@ -52,6 +53,35 @@ void YStyleSettingsPresets::LoadXML()
     list.Clear();
     if (const ListSource source = styleSchemeListSource.load())
         source(GetTypeName(), list);
+}
+
+void YStyleSettingsPresets::ReadIndexList(const YString& presetType, YXMLNode& list)
+{
+    YPresetManager index;
+    YSettingsTarget unused;
+    index.SetTarget(&unused, presetType, nullptr, YString());
+    index.LoadXML();
+    std::vector<YXMLNode*> presets;
+    CollectPresets(index.GetIndex(), presets, true);
+    for (YXMLNode* preset : presets)
+    {
+        YXMLNode content(YTextRef("preset"));
+        try
+        {
+            ReadPresetContent(*preset, content);
+        }
+        catch (const YException&)
+        {
+            // A damaged preset keeps its place in the order with no settings: choosing it
+            // leaves the style's own colours.
+        }
+        YXMLNode* item = list.AddSubItem(YTextRef("preset"));
+        const YXMLNode* settings = content.FindSubItem(YTextRef("settings"));
+        if (settings != nullptr)
+            item->AddSubItem(YTextRef("settings"))->Merge(*settings);
+        else if (content.GetSubItemCount() > 0 || content.GetAttributeCount() > 0)
+            item->AddSubItem(YTextRef("settings"))->Merge(content);
+    }
 }
 
 void YStyleSettingsPresets::ApplyPreset(int32_t position, YXMLNode& settings)

@@ -22,6 +22,10 @@ public:
     using ListSource = void (*)(const YString& presetType, YXMLNode& list);
     // Installs the source and answers the one before; null: no schemes.
     static ListSource SetListSource(ListSource source) noexcept;
+    // The source of the product: the presets of the type's preset index file (its presets in
+    // the index's order, folders after the plain presets), each as a "preset" element holding
+    // the scheme's "settings". A missing or unreadable index gives no schemes.
+    static void ReadIndexList(const YString& presetType, YXMLNode& list);
 
     YStyleSettingsPresets();
 

@@ -6,6 +6,8 @@ namespace corvale
 
 YRect& YStyle::GetTrackerRect(YRect& rect, YControl*) { return rect = YRect{0, 0, -1, -1}; }
 
+YRect& YStyle::GetVTrackerRect(YRect& rect, YControl*) { return rect = YRect{0, 0, -1, -1}; }
+
 double YStyle::GetTrackerPosition(YControl* control, int32_t x)
 {
     const YRect& track = control->clientRect;

@@ -4,7 +4,9 @@
 #include "core/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YBaseStyleConfiguration.h"
 #include "gui/styles/YCaptionBar.h"
+#include "gui/styles/YStyleIds.h"
 #include "gui/windows/YWindows.h"
 #include "io/YFile.h"
 #include "io/YPath.h"
@@ -60,6 +62,8 @@ void YTexturedStyle::GetServiceInfo(YServiceInfo& info)
 }
 
 YStyle* YTexturedStyle::Clone() { return new YTexturedStyle(); }
+
+YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) { return new YBaseStyleConfiguration(parent, *this); }
 
 YStyle* YTexturedStyle::GetStyleForWindow(YControl*)
 {
@@ -197,6 +201,24 @@ void YTexturedStyle::ReadElementDefinitions()
             definition.frames[c].captionExtraHeight = ScaleSize(ReadElementSize(*caption, "extraheight", 0));
         }
     }
+    hScrollArrowSize = -1;
+    vScrollArrowSize = -1;
+    for (const bool horizontal : {true, false})
+    {
+        YXMLNode* element = root.FindSubItem(YTextRef(horizontal ? "hscrollbar" : "vscrollbar"));
+        if (element == nullptr || !element->HasAttribute(YHashedName("arrowsize")))
+            continue;
+        // "x,y" or one number for both.
+        const YString text = element->GetFoundAttribute().GetString();
+        const std::u16string units = text.ToU16String();
+        const size_t comma = units.find(u',');
+        const std::u16string part = horizontal || comma == std::u16string::npos ? units.substr(0, comma) : units.substr(comma + 1);
+        int32_t value = 0;
+        for (const char16_t c : part)
+            if (c >= u'0' && c <= u'9')
+                value = std::min(value * 10 + int32_t(c - u'0'), 10000);
+        (horizontal ? hScrollArrowSize : vScrollArrowSize) = horizontal ? ScaleValue(value) : ScaleSize(value);
+    }
     YXMLNode* tree = root.FindSubItem(YTextRef("treecontrol"));
     treeCrossInset = tree != nullptr ? ScaleValue(std::clamp(ReadElementInt(*tree, "parentcrossoffset", 2), 0, 100)) : 2;
     treeInvertLines = tree != nullptr && ReadElementInt(*tree, "invertlinecolor", 0) != 0;
@@ -310,7 +332,34 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
         return true;
     const YSize size = control->GetEffectiveSize();
     const YRect whole{0, 0, size.width - 1, size.height - 1};
-    drawer.FillRectangle(whole, GetMainColor(0), 1);
+    // Buttons and scroll bars are painted whole by their own element painters.
+    if (type == control_types::kButton || type == control_types::kCaptionButton ||
+        type == control_types::kHScrollBar || type == control_types::kVScrollBar)
+        return true;
+    // An edit field is a bright well (its texts take the alternate colours).
+    if (type == control_types::kEdit)
+    {
+        const uint32_t background = GetMainColor(main_colors::kBackground) | 0xFF000000u;
+        const uint32_t bright = GetMainColor(main_colors::kForeground) | 0xFF000000u;
+        uint32_t well = 0;
+        for (int32_t shift = 0; shift < 32; shift += 8)
+        {
+            const int32_t a = int32_t((background >> shift) & 0xFFu);
+            const int32_t b = int32_t((bright >> shift) & 0xFFu);
+            well |= uint32_t(a + (b - a) * 7 / 8) << shift;
+        }
+        drawer.FillRectangle(whole, well, 1);
+    }
+    else if (type == control_types::kTracker || type == control_types::kVTracker || type == control_types::kValue ||
+             type == control_types::kSwitcher || type == control_types::kSelector)
+    {
+        // Value controls sit in a framed well a shade darker than the background; their bars and
+        // texts go over it.
+        PaintValueWell(drawer, whole);
+        return true;
+    }
+    else
+        drawer.FillRectangle(whole, GetMainColor(0), 1);
     if (!IsStyleFrameOwner(type) && !BorrowsStyleFrames(type))
         return true;
     YRect client;

@@ -3,6 +3,7 @@
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace corvale
@@ -59,6 +60,8 @@ public:
     // The definition and the element definitions. A style file whose definition cannot be read
     // is replaced by the built-in style with the same settings.
     void Load(YWindowsModule* owner) override;
+    // The "Color settings" panel over this style (YBaseStyleConfiguration).
+    YControl* CreateSettingsWindow(YControl* parent) override;
 
     void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;
     YSize& GetFrameExtent(YSize& size, YControl* control) override;
@@ -81,6 +84,46 @@ public:
     // the item's state (an item without a menu draws disabled).
     void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
                           uint8_t enabled) override;
+    // The element painters in the definition's main colours: faces a shade darker than the
+    // background (main colour 0), frames in main colour 1, marks and highlights in the accent
+    // (main colour 3); every line is a whole number of pixels at the style's scale.
+    void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault) override;
+    void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state) override;
+    // An accent frame one line wide along the rectangle's edge.
+    void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect) override;
+    void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect) override;
+    // The selected row filled in the accent, the current row framed in main colour 2.
+    void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
+                            bool current) override;
+    // Arrow boxes at both ends (the bar's thickness long, or the element's "arrowsize"), the track
+    // between them and the thumb; the thumb lights up under the pointer and takes the accent while
+    // dragged. An inactive bar shows its track only.
+    void PaintScrollBar(YScrollBar& bar, YDrawer& drawer) override;
+    int32_t GetScrollBarArrowSize(YControl* control) override;
+    // A horizontal tracker shows its value text at the right end of the client rectangle (a
+    // third of it, at least 36 and at most half); the track is the rest, less a gap.
+    YRect& GetTrackerRect(YRect& rect, YControl* control) override;
+    double GetTrackerPosition(YControl* control, int32_t x) override;
+    // A vertical slider shows its value text in a band along the bottom of its client
+    // rectangle, one line of the normal font high (at most half the rectangle).
+    YRect& GetVTrackerRect(YRect& rect, YControl* control) override;
+    // A bar a shade darker than the background with a grip of three dots in its middle; the
+    // accent while dragged.
+    void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,
+                       bool pressed) override;
+    // Unselected tabs as darker faces; the selected one in the background colour with an accent
+    // line along its top, open towards the page below.
+    void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state) override;
+    // A framed dark well filled from the left in the accent.
+    void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction,
+                          uint8_t state) override;
+    int32_t GetScrollBarThickness(YControl* bar) override;
+    int32_t GetScrollBarMinimumThumb(YControl* bar) override;
+    // The background of the value controls (trackers, value displays, switchers, selectors): the
+    // background 45 % of the way to main colour 1, framed one line wide in main colour 1.
+    void PaintValueWell(YDrawer& drawer, const YRect& rect);
+    // One line of the frame width at this style's scale (at least one pixel).
+    int32_t GetLineWidth() { return std::max(1, ScaleValue(1)); }
     int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;
     YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant) override;
     // A circle in the box with a cross inset by the "treecontrol" element's "parentcrossoffset",
@@ -104,6 +147,10 @@ private:
     void ReadElementDefinitions();
 
     YElementDefinition elements[kControlTypeCount];
+    // The scroll bars' "arrowsize" (horizontal part for "hscrollbar", vertical for "vscrollbar");
+    // -1: as long as the bar is thick.
+    int32_t hScrollArrowSize = -1;
+    int32_t vScrollArrowSize = -1;
     // The "treecontrol" element's painter options.
     int32_t treeCrossInset = 2;
     bool treeInvertLines = false;

@@ -9,6 +9,7 @@
 #include "gui/YDeviceContext.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YGPUSettings.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
 #include "module/YGuiTimer.h"
 #include "module/YSharedResources.h"
@@ -111,6 +112,8 @@ YX11WindowSystem::~YX11WindowSystem()
 {
     for (YX11NativeWindow* record : records)
         record->service = nullptr;
+    for (const ImageCursor& made : imageCursors)
+        p::DestroyImageCursor(made.cursor);
     if (grabWindow != 0)
         p::UngrabNativePointer();
     if (displayAcquired)
@@ -822,7 +825,64 @@ void YX11WindowSystem::SetMouseCursor(YControl* control, YCursorImage* image, in
         }
         return;
     }
-    (void)image;
+    // Every other shape, and every shape without the system cursors: the style's picture.
+    const unsigned long cursor = GetImageCursor(image);
+    if (cursor != 0 && cursor != record->cursor)
+    {
+        p::SetNativeWindowCursor(record->windowHandle, cursor);
+        record->cursor = cursor;
+    }
+}
+
+unsigned long YX11WindowSystem::GetImageCursor(YCursorImage* image)
+{
+    auto* styleCursor = dynamic_cast<YStyleCursor*>(image);
+    if (styleCursor == nullptr || styleCursor->image == nullptr || styleCursor->image->IsEmpty())
+        return 0;
+    const YBitmap& picture = *styleCursor->image;
+    const int32_t width = picture.GetWidth();
+    const int32_t height = picture.GetHeight();
+    for (const ImageCursor& made : imageCursors)
+        if (made.picture == &picture && made.width == width && made.height == height)
+            return made.cursor;
+    // The picture is drawn for its display divisor: at the display's scale the cursor is the
+    // picture's size times scale / divisor, each pixel the mean of the block it covers.
+    const double divisor = std::max<int32_t>(picture.GetDisplayDivisor(), 1);
+    const double factor = std::clamp(GetDefaultScale() / divisor, 0.0625, 1.0);
+    const int32_t w = std::max(1, int32_t(std::lround(width * factor)));
+    const int32_t h = std::max(1, int32_t(std::lround(height * factor)));
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    const uint32_t* source = picture.GetPixels();
+    const int32_t threshold = styleCursor->maskAlphaThreshold;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const int32_t x0 = x * width / w, x1 = std::max(x0 + 1, (x + 1) * width / w);
+            const int32_t y0 = y * height / h, y1 = std::max(y0 + 1, (y + 1) * height / h);
+            // Premultiplied sums, so that transparent pixels add no colour.
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int32_t sy = y0; sy < y1; ++sy)
+                for (int32_t sx = x0; sx < x1; ++sx)
+                {
+                    const uint32_t c = source[size_t(sy) * size_t(width) + size_t(sx)];
+                    const uint32_t a = c >> 24;
+                    sum[0] += a;
+                    sum[1] += ((c >> 16) & 0xFFu) * a / 255u;
+                    sum[2] += ((c >> 8) & 0xFFu) * a / 255u;
+                    sum[3] += (c & 0xFFu) * a / 255u;
+                }
+            const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
+            const uint32_t a = sum[0] / n;
+            // Below the picture's threshold a pixel is transparent, as the style asks.
+            pixels[size_t(y) * size_t(w) + size_t(x)] =
+                int32_t(a) < threshold ? 0u : a << 24 | (sum[1] / n) << 16 | (sum[2] / n) << 8 | (sum[3] / n);
+        }
+    const unsigned long cursor =
+        p::CreateImageCursor(pixels.data(), w, h, int32_t(std::lround(styleCursor->hotSpotX * double(w) / width)),
+                             int32_t(std::lround(styleCursor->hotSpotY * double(h) / height)));
+    if (cursor != 0)
+        imageCursors.push_back(ImageCursor{&picture, width, height, cursor});
+    return cursor;
 }
 
 void YX11WindowSystem::GetPointerScreenPosition(YPoint& point)

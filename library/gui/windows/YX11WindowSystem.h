@@ -9,6 +9,7 @@
 #include "platform/x11/XDisplay.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace corvale
 {
@@ -180,6 +181,17 @@ private:
     // input flags are the event's own, which saves a round trip to the server per event.
     const platform::WindowEvent* currentEvent = nullptr;
     uint32_t currentState = 0;
+    // The native cursors made from cursor images, by the picture they were made from; freed with
+    // the service, while its display connection is still held.
+    struct ImageCursor
+    {
+        const void* picture = nullptr;
+        int32_t width = 0;
+        int32_t height = 0;
+        unsigned long cursor = 0;
+    };
+    std::vector<ImageCursor> imageCursors;
+    unsigned long GetImageCursor(YCursorImage* image);
 };
 
 } // namespace corvale

@@ -1,0 +1,105 @@
+// A whole dialog painted by the built-in style: a message box of three buttons (window frame,
+// caption, text, button faces, focus mark) laid out under the built-in style and painted as a
+// control tree, by the software drawer into a bitmap and by the OpenGL drawer into a window,
+// each beside one plain fill of the same area by the same drawer.
+
+#include "SkinEditorBenchSupport.h"
+
+#include "RatioBenchSupport.h"
+#include "gui/controls/YButton.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "gui/windows/YWindowsModule.h"
+#include "module/YFreeTypeLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace style_dialog_paint_bench
+{
+
+using namespace corvale;
+
+namespace
+{
+
+// The dialog under a GUI module with the built-in style (neutral window service), laid out once.
+struct DialogScene
+{
+    DialogScene()
+    {
+        YFreeTypeLibrary::Start();
+        InstallBuiltInStyle();
+        module.StartGUI(nullptr, nullptr, nullptr);
+        box = std::make_unique<YMessageBox>(
+            module.GetRootControl(), YString("Question"),
+            YSharedCaption("The preset was changed. Save the changes before loading another one?", 24), 3, 0);
+        box->SetButton(0, YSharedCaption("Save", 24), 1);
+        box->SetButton(1, YSharedCaption("Discard", 24), 2);
+        box->SetButton(2, YSharedCaption("Cancel", 24), 3);
+        box->LayoutWindow();
+        // Painted as a shown window paints (no native window is made for it).
+        box->SetFlag(control_flags::kVisible, true);
+        box->GetButton(0)->SetFocus();
+    }
+    YSize Size() const { return box->GetEffectiveSize(); }
+
+    YWindowsModule module;
+    std::unique_ptr<YMessageBox> box;
+};
+
+DialogScene& Scene()
+{
+    static DialogScene* scene = new DialogScene();
+    return *scene;
+}
+
+void BM_StyleDialogPaintSoftware(benchmark::State& state)
+{
+    DialogScene& scene = Scene();
+    const YSize size = scene.Size();
+    YBitmap bitmap(size.width, size.height);
+    YDrawerToYBitmap drawer(&bitmap);
+    const auto paint = [&] { PaintControlTree(*scene.box, drawer, YPoint{}); };
+    const auto fill = [&] { drawer.FillRectangle(YRect{0, 0, size.width - 1, size.height - 1}, 0xFF203040u, 1); };
+    for (auto _ : state)
+    {
+        paint();
+        benchmark::DoNotOptimize(bitmap.GetPixels());
+    }
+    state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(paint, 20), bench::TimedNanoseconds(fill, 20),
+                                     "one fill of the dialog's area"));
+}
+BENCHMARK(BM_StyleDialogPaintSoftware);
+
+void BM_StyleDialogPaintOpenGL(benchmark::State& state)
+{
+    DialogScene& scene = Scene();
+    const YSize size = scene.Size();
+    bench::EditorGLWindow window(size.width, size.height);
+    if (window.drawer == nullptr)
+    {
+        state.SkipWithError("no OpenGL window (no X display?)");
+        return;
+    }
+    YDrawerOpenGL& drawer = *window.drawer;
+    const auto frame = [&](const std::function<void()>& body) {
+        drawer.BeginFrame(size.width, size.height);
+        body();
+        platform::GL().Finish();
+        drawer.EndFrame();
+    };
+    const auto paint = [&] { frame([&] { PaintControlTree(*scene.box, drawer, YPoint{}); }); };
+    const auto fill = [&] {
+        frame([&] { drawer.FillRectangle(YRect{0, 0, size.width - 1, size.height - 1}, 0xFF203040u, 1); });
+    };
+    for (auto _ : state)
+        paint();
+    state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(paint, 10), bench::TimedNanoseconds(fill, 10),
+                                     "one fill of the dialog's area"));
+}
+BENCHMARK(BM_StyleDialogPaintOpenGL);
+
+} // namespace
+
+} // namespace style_dialog_paint_bench

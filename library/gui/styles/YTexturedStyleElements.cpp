@@ -1,0 +1,376 @@
+// The element painters of the textured style: button faces, check boxes, focus marks, list and
+// menu rows, menu separators and scroll bars, in the definition's main colours.
+
+#include "gui/controls/YControl.h"
+#include "gui/drawing/YDrawer.h"
+#include "gui/fonts/YFont.h"
+#include "gui/standard/YScrollBar.h"
+#include "gui/styles/YStyleIds.h"
+#include "gui/styles/YTexturedStyle.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+namespace
+{
+
+namespace ps = paint_state;
+namespace mc = main_colors;
+
+// The colour a fraction t of the way from a to b, every channel alpha included.
+uint32_t Mix(uint32_t a, uint32_t b, double t) noexcept
+{
+    uint32_t result = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+    {
+        const double ca = double((a >> shift) & 0xFFu);
+        const double cb = double((b >> shift) & 0xFFu);
+        const auto c = uint32_t(std::clamp(ca + (cb - ca) * t + 0.5, 0.0, 255.0));
+        result |= c << shift;
+    }
+    return result;
+}
+
+uint32_t Opaque(uint32_t color) noexcept { return color | 0xFF000000u; }
+
+void Fill(YDrawer& drawer, const YRect& rect, uint32_t color)
+{
+    if (rect.right >= rect.left && rect.bottom >= rect.top)
+        drawer.FillRectangle(rect, color, 1);
+}
+
+// A frame of the width inside the rectangle, as four fills (sharp on every drawer and scale).
+void Frame(YDrawer& drawer, const YRect& rect, int32_t width, uint32_t color)
+{
+    const int32_t w = std::min({width, (rect.right - rect.left + 1) / 2, (rect.bottom - rect.top + 1) / 2});
+    if (w <= 0)
+    {
+        Fill(drawer, rect, color);
+        return;
+    }
+    Fill(drawer, YRect{rect.left, rect.top, rect.right, rect.top + w - 1}, color);
+    Fill(drawer, YRect{rect.left, rect.bottom - w + 1, rect.right, rect.bottom}, color);
+    Fill(drawer, YRect{rect.left, rect.top + w, rect.left + w - 1, rect.bottom - w}, color);
+    Fill(drawer, YRect{rect.right - w + 1, rect.top + w, rect.right, rect.bottom - w}, color);
+}
+
+YRect Inset(const YRect& rect, int32_t by) noexcept
+{
+    return YRect{rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
+}
+
+// A bevelled face: the fill, a lighter line along the top and left edge and a darker one along
+// the bottom and right edge (swapped when sunken), inside a frame of one line.
+void Bevel(YDrawer& drawer, const YRect& rect, int32_t w, uint32_t face, uint32_t frame, uint32_t light,
+           uint32_t dark, bool sunken)
+{
+    Fill(drawer, rect, face);
+    const YRect inner = Inset(rect, w);
+    if (inner.right - inner.left >= 2 * w && inner.bottom - inner.top >= 2 * w)
+    {
+        const uint32_t upper = sunken ? dark : light;
+        const uint32_t lower = sunken ? light : dark;
+        Fill(drawer, YRect{inner.left, inner.top, inner.right, inner.top + w - 1}, upper);
+        Fill(drawer, YRect{inner.left, inner.top + w, inner.left + w - 1, inner.bottom}, upper);
+        Fill(drawer, YRect{inner.left + w, inner.bottom - w + 1, inner.right, inner.bottom}, lower);
+        Fill(drawer, YRect{inner.right - w + 1, inner.top + w, inner.right, inner.bottom - w}, lower);
+    }
+    Frame(drawer, rect, w, frame);
+}
+
+// A filled triangle pointing along the axis (0 up, 1 down, 2 left, 3 right) centred in the box.
+void Arrow(YDrawer& drawer, const YRect& box, int32_t direction, uint32_t color)
+{
+    const int32_t side = std::min(box.right - box.left + 1, box.bottom - box.top + 1);
+    const int32_t half = std::max(1, side * 3 / 10);
+    const int32_t cx = (box.left + box.right + 1) / 2;
+    const int32_t cy = (box.top + box.bottom + 1) / 2;
+    const int32_t lean = std::max(1, half / 2);
+    switch (direction)
+    {
+    case 0:
+        drawer.FillTriangle(YPoint{cx - half, cy + lean}, YPoint{cx + half, cy + lean}, YPoint{cx, cy - lean}, color, 1);
+        break;
+    case 1:
+        drawer.FillTriangle(YPoint{cx - half, cy - lean}, YPoint{cx + half, cy - lean}, YPoint{cx, cy + lean}, color, 1);
+        break;
+    case 2:
+        drawer.FillTriangle(YPoint{cx + lean, cy - half}, YPoint{cx + lean, cy + half}, YPoint{cx - lean, cy}, color, 1);
+        break;
+    default:
+        drawer.FillTriangle(YPoint{cx - lean, cy - half}, YPoint{cx - lean, cy + half}, YPoint{cx + lean, cy}, color, 1);
+        break;
+    }
+}
+
+} // namespace
+
+void YTexturedStyle::PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault)
+{
+    if (rect.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    const uint32_t light = Opaque(GetMainColor(mc::kForeground));
+    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    const bool enabled = (state & ps::kEnabled) != 0;
+    const bool pressed = enabled && (state & ps::kPressed) != 0;
+    const bool hover = enabled && (state & ps::kHover) != 0;
+    const bool caption = button != nullptr && button->controlType == control_types::kCaptionButton;
+    // Caption-bar buttons are flat on the caption until the pointer is over them.
+    if (caption && !hover && !pressed)
+        return;
+    uint32_t face = Mix(background, dark, 0.3);
+    if (pressed)
+        face = Mix(background, accent, 0.85);
+    else if (hover)
+        face = Mix(background, light, 0.18);
+    else if (!enabled)
+        face = Mix(background, dark, 0.12);
+    uint32_t frame = enabled ? dark : Mix(background, dark, 0.45);
+    if (isDefault && enabled && !pressed)
+        frame = accent;
+    Bevel(drawer, rect, w, face, frame, Mix(face, light, 0.3), Mix(face, dark, 0.35), pressed);
+}
+
+void YTexturedStyle::PaintCheckBox(YControl*, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state)
+{
+    if (box.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    const bool enabled = (state & ps::kEnabled) != 0;
+    const bool hover = enabled && (state & ps::kHover) != 0;
+    Fill(drawer, box, Mix(background, dark, hover ? 0.3 : 0.45));
+    Frame(drawer, box, w, enabled ? dark : Mix(background, dark, 0.45));
+    if (check == 0)
+        return;
+    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    const uint32_t mark = enabled ? accent : Mix(background, accent, 0.45);
+    const int32_t inset = 2 * w + std::max(0, (box.right - box.left + 1) / 8);
+    YRect inner = Inset(box, inset);
+    // The third state: a bar across the middle instead of the full mark.
+    if (check != 1)
+    {
+        const int32_t middle = (inner.top + inner.bottom) / 2;
+        const int32_t half = std::max(w, (inner.bottom - inner.top + 1) / 6);
+        inner = YRect{inner.left, middle - half + 1, inner.right, middle + half};
+    }
+    Fill(drawer, inner, mark);
+}
+
+void YTexturedStyle::PaintFocusMark(YControl*, YDrawer& drawer, const YRect& rect)
+{
+    if (!rect.IsEmpty())
+        Frame(drawer, rect, GetLineWidth(), Opaque(GetMainColor(mc::kAccent)));
+}
+
+void YTexturedStyle::PaintMenuSeparator(YControl*, YDrawer& drawer, const YRect& rect)
+{
+    const int32_t w = GetLineWidth();
+    const int32_t top = (rect.top + rect.bottom + 1) / 2 - w / 2;
+    const int32_t inset = ScaleValue(4);
+    Fill(drawer, YRect{rect.left + inset, top, rect.right - inset, top + w - 1},
+         Mix(Opaque(GetMainColor(mc::kBackground)), Opaque(GetMainColor(mc::kFrame)), 0.6));
+}
+
+void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,
+                                        bool current)
+{
+    if (rect.IsEmpty())
+        return;
+    uint8_t state = 0;
+    drawer.GetState(state);
+    const bool enabled = (state & ps::kEnabled) != 0;
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    if ((itemState & 0x08) != 0)
+    {
+        const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+        Fill(drawer, rect, enabled ? accent : Mix(background, accent, 0.45));
+    }
+    // The current row of a list that has the focus is framed; a menu's current row is its
+    // selection already.
+    if (current && control != nullptr && control->controlType != control_types::kMenu)
+        Frame(drawer, rect, GetLineWidth(), Mix(background, Opaque(GetMainColor(mc::kForeground)), enabled ? 0.8 : 0.4));
+}
+
+void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
+{
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    Fill(drawer, rect, Mix(Opaque(GetMainColor(mc::kBackground)), dark, 0.45));
+    Frame(drawer, rect, GetLineWidth(), dark);
+}
+
+int32_t YTexturedStyle::GetScrollBarThickness(YControl*) { return std::max(1, ScaleValue(12)); }
+
+int32_t YTexturedStyle::GetScrollBarMinimumThumb(YControl*) { return std::max(1, ScaleValue(12)); }
+
+int32_t YTexturedStyle::GetScrollBarArrowSize(YControl* control)
+{
+    auto* bar = dynamic_cast<YScrollBar*>(control);
+    if (bar == nullptr)
+        return 0;
+    const int32_t defined = bar->IsHorizontal() ? hScrollArrowSize : vScrollArrowSize;
+    const YSize size = bar->GetEffectiveSize();
+    const int32_t thickness = bar->IsHorizontal() ? size.height : size.width;
+    // Both arrows and the shortest thumb fit, else the arrows give way.
+    const int32_t arrow = defined >= 0 ? defined : thickness;
+    return std::clamp((bar->GetLength() - GetScrollBarMinimumThumb(bar)) / 2, 0, std::max(arrow, 0));
+}
+
+void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
+{
+    const YSize size = bar.GetEffectiveSize();
+    const YRect whole{0, 0, size.width - 1, size.height - 1};
+    if (whole.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    const uint32_t light = Opaque(GetMainColor(mc::kForeground));
+    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    const uint8_t state = bar.GetControlState();
+    const bool active = bar.IsActive() && (state & ps::kEnabled) != 0;
+    const bool horizontal = bar.IsHorizontal();
+    Fill(drawer, whole, Mix(background, dark, 0.45));
+    const int32_t arrow = GetScrollBarArrowSize(&bar);
+    const int32_t length = bar.GetLength();
+    const auto along = [&](int32_t start, int32_t end) {
+        return horizontal ? YRect{start, 0, end, size.height - 1} : YRect{0, start, size.width - 1, end};
+    };
+    if (arrow > 0)
+    {
+        const uint32_t face = Mix(background, dark, active ? 0.3 : 0.12);
+        const uint32_t mark = active ? light : Mix(background, light, 0.35);
+        const YRect first = along(0, arrow - 1);
+        const YRect last = along(length - arrow, length - 1);
+        Bevel(drawer, first, w, face, dark, Mix(face, light, 0.3), Mix(face, dark, 0.35), false);
+        Bevel(drawer, last, w, face, dark, Mix(face, light, 0.3), Mix(face, dark, 0.35), false);
+        Arrow(drawer, first, horizontal ? 2 : 0, mark);
+        Arrow(drawer, last, horizontal ? 3 : 1, mark);
+    }
+    Frame(drawer, whole, w, dark);
+    if (!active)
+        return;
+    LayoutScrollBarThumb(bar);
+    const int32_t across = std::max(w, ScaleValue(2));
+    YRect thumb = along(bar.GetThumbStart(), bar.GetThumbEnd());
+    if (horizontal)
+        thumb = YRect{thumb.left, thumb.top + across, thumb.right, thumb.bottom - across};
+    else
+        thumb = YRect{thumb.left + across, thumb.top, thumb.right - across, thumb.bottom};
+    if (thumb.IsEmpty())
+        return;
+    uint32_t face = Mix(background, light, 0.45);
+    if (bar.IsDragging())
+        face = accent;
+    else if ((state & ps::kHover) != 0)
+        face = Mix(background, light, 0.65);
+    Fill(drawer, thumb, face);
+    Frame(drawer, thumb, w, dark);
+}
+
+YRect& YTexturedStyle::GetTrackerRect(YRect& rect, YControl* control)
+{
+    const YRect& client = control->clientRect;
+    const int32_t width = client.right - client.left + 1;
+    if (width <= 1 || client.bottom < client.top)
+        return rect = YRect{0, 0, -1, -1};
+    const int32_t text = std::min(std::max(width / 3, ScaleValue(36)), width / 2);
+    return rect = YRect{client.right - text + 1, client.top, client.right, client.bottom};
+}
+
+double YTexturedStyle::GetTrackerPosition(YControl* control, int32_t x)
+{
+    YRect text;
+    GetTrackerRect(text, control);
+    const YRect& client = control->clientRect;
+    const int32_t trackEnd = text.IsEmpty() ? client.right : text.left - 1 - ScaleValue(4);
+    const int32_t length = trackEnd - client.left;
+    return length > 0 ? double(x - client.left) / double(length) : 0.0;
+}
+
+YRect& YTexturedStyle::GetVTrackerRect(YRect& rect, YControl* control)
+{
+    const YRect& client = control->clientRect;
+    const int32_t height = client.bottom - client.top + 1;
+    int32_t textWidth = 0;
+    int32_t textHeight = 0;
+    if (YFont* font = GetFont(0, control))
+        font->GetTextExtent(YString("0"), textWidth, textHeight);
+    const int32_t line = textHeight + 2 * ScaleSize(1);
+    if (height <= 1 || client.right < client.left || line <= 0)
+        return rect = YRect{0, 0, -1, -1};
+    const int32_t band = std::min(line, height / 2);
+    return rect = YRect{client.left, client.bottom - band + 1, client.right, client.bottom};
+}
+
+void YTexturedStyle::PaintSplitter(YControl*, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed)
+{
+    if (rect.IsEmpty())
+        return;
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    Fill(drawer, rect, pressed ? Opaque(GetMainColor(mc::kAccent)) : Mix(background, dark, 0.45));
+    // The grip: three dots of the line width along the bar's middle.
+    const int32_t w = GetLineWidth();
+    const int32_t gap = 3 * w;
+    const int32_t cx = (rect.left + rect.right + 1) / 2 - w / 2;
+    const int32_t cy = (rect.top + rect.bottom + 1) / 2 - w / 2;
+    const uint32_t grip = Mix(background, Opaque(GetMainColor(mc::kForeground)), 0.6);
+    for (int32_t k = -1; k <= 1; ++k)
+    {
+        const int32_t x = orientation == 2 ? cx : cx + k * gap;
+        const int32_t y = orientation == 2 ? cy + k * gap : cy;
+        const YRect dot{x, y, x + w - 1, y + w - 1};
+        if (dot.left >= rect.left && dot.right <= rect.right && dot.top >= rect.top && dot.bottom <= rect.bottom)
+            Fill(drawer, dot, grip);
+    }
+}
+
+void YTexturedStyle::PaintTab(YControl*, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state)
+{
+    if (rect.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    const bool hover = (state & ps::kHover) != 0 && (state & ps::kEnabled) != 0;
+    const uint32_t face = selected ? background : Mix(background, dark, hover ? 0.15 : 0.3);
+    Fill(drawer, rect, face);
+    // Frame on top and both sides; the selected tab stays open towards its page.
+    Fill(drawer, YRect{rect.left, rect.top, rect.right, rect.top + w - 1}, dark);
+    Fill(drawer, YRect{rect.left, rect.top, rect.left + w - 1, rect.bottom}, dark);
+    Fill(drawer, YRect{rect.right - w + 1, rect.top, rect.right, rect.bottom}, dark);
+    if (selected)
+        Fill(drawer, YRect{rect.left + w, rect.top + w, rect.right - w, rect.top + 3 * w - 1},
+             (state & ps::kEnabled) != 0 ? Opaque(GetMainColor(mc::kAccent)) : Mix(background, dark, 0.45));
+    else
+        Fill(drawer, YRect{rect.left, rect.bottom - w + 1, rect.right, rect.bottom}, dark);
+}
+
+void YTexturedStyle::PaintProgressBar(YControl*, YDrawer& drawer, const YRect& client, double fraction, uint8_t state)
+{
+    if (client.IsEmpty())
+        return;
+    const int32_t w = GetLineWidth();
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
+    Fill(drawer, client, Mix(background, dark, 0.45));
+    Frame(drawer, client, w, dark);
+    const YRect inner = Inset(client, w);
+    const int32_t width = inner.right - inner.left + 1;
+    const double f = fraction == fraction ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    const auto filled = int32_t(f * width + 0.5);
+    if (width <= 0 || filled <= 0)
+        return;
+    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    Fill(drawer, YRect{inner.left, inner.top, inner.left + filled - 1, inner.bottom},
+         (state & ps::kEnabled) != 0 ? accent : Mix(background, accent, 0.45));
+}
+
+} // namespace corvale

@@ -1,0 +1,230 @@
+// Writes screenshots of the product's own windows as the built-in style draws them: the presets
+// popup (with enough presets to overflow its list), the "Create new preset" dialog, the file
+// window, a message box and the settings menu, drawn by the software drawer at the display scale
+// given (1, 1.5 or 2: told to the X server as its "Xft.dpi" resource before the GUI starts), as
+// PNG files into the folder given; beside each, NAME-shown-SCALEx.png, the mapped native window's
+// pixels as the server holds them. Needs an X display of its own (run.sh starts a private Xvfb).
+//   WindowScreenshots FOLDER SCALE
+
+#include "SkinEditorBenchSupport.h"
+
+#include "core/YString.h"
+#include "gui/controls/YCaption.h"
+#include "gui/dialogs/YEditDialog.h"
+#include "gui/dialogs/YFileSelectionWindow.h"
+#include "gui/dialogs/YFileSelector.h"
+#include "gui/dialogs/YMessageBox.h"
+#include "gui/dialogs/YPresetsPopup.h"
+#include "gui/plugin/YSkinEditorSettingsMenu.h"
+#include "gui/skin/YSkinPresetBox.h"
+#include "gui/standard/YPopupMenu.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindows.h"
+#include "io/YFile.h"
+#include "io/YFileMask.h"
+#include "io/YFileStream.h"
+#include "io/YPath.h"
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+// After every other header: Xlib's macros would rename framework names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace corvale;
+
+namespace
+{
+
+template <typename Kind>
+Kind* FindControl(YControl& root)
+{
+    if (auto* found = dynamic_cast<Kind*>(&root))
+        return found;
+    for (YControl* child : root.GetChildren())
+        if (Kind* found = FindControl<Kind>(*child))
+            return found;
+    return nullptr;
+}
+
+bool Save(YControl& window, const std::string& path)
+{
+    const YSize size = window.GetEffectiveSize();
+    if (size.width < 1 || size.height < 1)
+        return false;
+    YBitmap bitmap(size.width, size.height);
+    YDrawerToYBitmap drawer(&bitmap);
+    PaintControlTree(window, drawer, YPoint{});
+    return bitmap.SavePNG(YString(path.c_str())), true;
+}
+
+// The display scale as the X server's resources say it (96 dots per inch is scale 1). The
+// connection stays open until the end: a server resets its resources when its last client leaves.
+Display* SetServerScale(double scale)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return nullptr;
+    const std::string resources = "Xft.dpi:\t" + std::to_string(int(scale * 96.0 + 0.5)) + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.c_str()), int(resources.size()));
+    XFlush(display);
+    return display;
+}
+
+// The window's pixels as the X server shows them (after the service has handled its events and
+// painted it), so that the picture is the native window itself.
+bool SaveShown(Display* display, YControl& window, const std::string& path)
+{
+    YNativeWindowSystem* system = YControl::GetWindowSystem();
+    if (system == nullptr)
+        return false;
+    for (int32_t k = 0; k < 20; ++k)
+    {
+        system->ProcessPendingMessages(0);
+        if (YWindows* windows = YWindows::Get())
+            windows->OnTimer();
+        XSync(display, False);
+    }
+    window.UpdateWindowNow();
+    XSync(display, False);
+    const auto handle = static_cast<Window>(system->GetNativeHandle(&window));
+    XWindowAttributes attributes{};
+    if (handle == 0 || XGetWindowAttributes(display, handle, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+    XImage* image = XGetImage(display, handle, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                              ZPixmap);
+    if (image == nullptr)
+        return false;
+    YBitmap bitmap(attributes.width, attributes.height);
+    for (int32_t y = 0; y < attributes.height; ++y)
+        for (int32_t x = 0; x < attributes.width; ++x)
+            bitmap.GetPixels()[y * attributes.width + x] = uint32_t(XGetPixel(image, x, y)) | 0xFF000000u;
+    XDestroyImage(image);
+    bitmap.SavePNG(YString(path.c_str()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: %s FOLDER SCALE\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const double scale = std::atof(argv[2]);
+    Display* const resources = scale >= 1.0 && scale <= 4.0 ? SetServerScale(scale) : nullptr;
+    if (resources == nullptr)
+    {
+        std::fprintf(stderr, "No X display, or a scale outside 1 .. 4.\n");
+        return 1;
+    }
+    const std::string suffix = std::string(argv[2]) + "x";
+    platform::SetMessageBoxSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    bench::ProductEditorRig rig;
+    if (rig.editor == nullptr)
+    {
+        std::fprintf(stderr, "The editor could not be opened (no X display?).\n");
+        return 1;
+    }
+    int failures = 0;
+    const auto shoot = [&](const char* name, const std::function<YControl*()>& open) {
+        const std::string path = folder + "/" + name + "-" + suffix + ".png";
+        try
+        {
+            YControl* window = open();
+            if (window != nullptr && Save(*window, path))
+            {
+                std::printf("  %s\n", path.c_str());
+                const std::string shown = folder + "/" + name + "-shown-" + suffix + ".png";
+                if (SaveShown(resources, *window, shown))
+                    std::printf("  %s (the mapped window)\n", shown.c_str());
+                return;
+            }
+        }
+        catch (const YException& error)
+        {
+            const std::u16string text = error.GetMessage().ToU16String();
+            std::fprintf(stderr, "%s: %s\n", name, std::string(text.begin(), text.end()).c_str());
+        }
+        std::fprintf(stderr, "%s could not be drawn\n", name);
+        ++failures;
+    };
+    std::printf("Window screenshots:\n");
+    {
+        YSkinPresetBox* box = FindControl<YSkinPresetBox>(*rig.editor);
+        shoot("presets-popup", [&]() -> YControl* {
+            if (box == nullptr)
+                return nullptr;
+            if (box->GetPopup() == nullptr)
+                box->OnClick(0);
+            // Enough presets beside the factory ones to overflow the list: the popup is opened
+            // again over them.
+            const YString folder = box->GetPopup()->GetPresetFolder();
+            std::filesystem::create_directories(std::filesystem::path(folder.ToU16String()));
+            for (int32_t i = 1; i <= 40; ++i)
+            {
+                const std::string name = "Screenshot preset " + std::to_string(i) + ".preset";
+                const YString path = CombinePath(folder, YString(name.c_str()));
+                if (!YFile::IsFile(path))
+                    YFileStream(path, YFileStream::kWrite | YFileStream::kCreate).Write("<preset/>", 9);
+            }
+            box->OnClick(0);
+            box->OnClick(0);
+            return box->GetPopup();
+        });
+        YEditDialog* dialog = nullptr;
+        shoot("create-preset", [&]() -> YControl* {
+            dialog = MakeEditDialog(rig.editor, YString("Create new preset"), YString("Hall"), true, false);
+            dialog->ShowModeless();
+            return dialog;
+        });
+        delete dialog;
+        std::unique_ptr<YFileSelectionWindow> files;
+        YFileMask filters;
+        filters.AddFilter(YString("PNG files"), YString("png"));
+        shoot("file-window", [&]() -> YControl* {
+            files = std::make_unique<YFileSelectionWindow>(rig.editor, YString("Screenshot"), 1,
+                                                           YString("Save screenshot"), &filters, YString(),
+                                                           YFileSelector::kStandardFlags);
+            files->ShowModeless();
+            return files.get();
+        });
+        files.reset();
+        std::unique_ptr<YMessageBox> message;
+        shoot("message-box", [&]() -> YControl* {
+            message = std::make_unique<YMessageBox>(
+                rig.editor, YString("Question"),
+                YSharedCaption("The preset \"Hall\" exists already. Replace it?", 0x18), 2, 0);
+            message->SetButton(0, YSharedCaption("Yes", 0x18), 1);
+            message->SetButton(1, YSharedCaption("No", 0x18), 2);
+            message->ShowModeless();
+            return message.get();
+        });
+        message.reset();
+        std::unique_ptr<YPopupMenu> menu;
+        std::vector<YMultiParameter*> switches;
+        shoot("settings-menu", [&]() -> YControl* {
+            menu = std::make_unique<YPopupMenu>(rig.editor, YString());
+            BuildSkinEditorSettingsMenu(*menu, *rig.editor, switches);
+            menu->Actualise();
+            menu->ShowPopup(YPoint{20, 20});
+            return menu.get();
+        });
+        menu.reset();
+        if (box != nullptr && box->GetPopup() != nullptr)
+            box->OnClick(0);
+    }
+    XCloseDisplay(resources);
+    return failures == 0 ? 0 : 1;
+}
