@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,6 +33,82 @@ using test::ShowsTheSkin;
 using test::Vst2TestHost;
 
 constexpr const char* kProductPath = test::kVst2ObjectPath;
+
+// A user on an X connection of its own, on a thread of its own (the editor runs its boxes inside
+// the host's idle call until they are answered): moves the pointer to a screen point, presses F1
+// and waits for a box to open; it records the box's title and size and closes it with Escape.
+class HelpKeyUser
+{
+public:
+    HelpKeyUser(std::pair<int32_t, int32_t> at, std::vector<Window> before)
+        : thread([this, at, before = std::move(before)] { Run(at, before); })
+    {
+    }
+    ~HelpKeyUser() { Join(); }
+    HelpKeyUser(const HelpKeyUser&) = delete;
+    HelpKeyUser& operator=(const HelpKeyUser&) = delete;
+
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done{false};
+    // Read after Join.
+    bool boxShown = false;
+    bool boxClosed = false;
+    std::string title;
+    std::pair<int32_t, int32_t> boxSize{0, 0};
+
+private:
+    static void Key(Display* display, KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    void Run(std::pair<int32_t, int32_t> at, const std::vector<Window>& before)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display != nullptr)
+        {
+            XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Key(display, XK_F1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            Window box = 0;
+            while ((box = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            boxShown = box != 0;
+            if (boxShown)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                char* name = nullptr;
+                if (XFetchName(display, box, &name) != 0 && name != nullptr)
+                {
+                    title = name;
+                    XFree(name);
+                }
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, box, &attributes);
+                boxSize = {attributes.width, attributes.height};
+                Key(display, XK_Escape);
+                while (!(boxClosed = test::NewTopLevel(display, before) == 0) &&
+                       std::chrono::steady_clock::now() < deadline + std::chrono::seconds(10))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            XCloseDisplay(display);
+        }
+        done = true;
+    }
+
+    // Last: the thread starts once the members it writes exist.
+    std::thread thread;
+};
 
 // The host's idle calls until the condition holds; false after ten seconds.
 bool IdleUntil(Vst2TestHost& host, const std::function<bool()>& condition)
@@ -204,6 +284,29 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 }
+// F1 with the pointer over knob 1 opens a box titled "Help" as wide as the knob's one-line help
+// text ("Predelay controls the pre-delay time of Corvale"); Escape closes it.
+TEST_F(Vst2EditorLoaderTest, F1OverAKnobShowsItsHelp)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 80) * scale), int32_t((338 + 80) * scale));
+    HelpKeyUser user(knob, test::TopLevelWindows(parent.display));
+    IdleUntil(host, [&] { return user.done.load(); });
+    user.Join();
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+    ASSERT_TRUE(user.boxShown) << "no help box opened";
+    EXPECT_EQ(user.title, "Help");
+    EXPECT_GT(user.boxSize.first, 250);
+    EXPECT_TRUE(user.boxClosed);
+}
+
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.
 TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)
