@@ -4,15 +4,25 @@
 // blob and a C++ source with the product's image table that pulls the file in with the
 // assembler's .incbin, so compiling it costs nothing however large the images are.
 //
-// Usage: DrawProductImages <ProductDescriptor.xml> <output.cpp> <output.bin>
-// The descriptor gives the places of the knobs, faders and meters that the backgrounds mark.
-// Shapes are drawn at twice their size and halved, so polygon edges come out smooth.
+// Usage: DrawProductImages <ProductDescriptor.xml> <ProcessorConfiguration.xml> <caption font>
+//                          <output.cpp> <output.bin>
+// The descriptor gives the places of the knobs, faders and meters that the backgrounds mark, the
+// configuration the multiparameters' names that caption them. Shapes are drawn at twice their
+// size and halved, so polygon edges come out smooth. Each background comes in three sizes (full,
+// half and quarter: the names "plugin", "plugin2", "plugin3"), its captions set in the font file
+// at the pixel size of each, so that they stay sharp where a scaled copy would blur; without the
+// font file the backgrounds carry no captions.
 
 #include "core/YException.h"
 #include "gui/YBitmap.h"
+#include "gui/fonts/YFont.h"
+#include "gui/fonts/YTextLayout.h"
+#include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "io/YFileStream.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
+#include "module/YFreeTypeLibrary.h"
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -27,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -506,7 +517,10 @@ YBitmap DrawMeter()
 struct SkinPlace
 {
     std::string image;
+    std::string target;
+    std::string type;
     int32_t x = 0, y = 0, width = 0;
+    int32_t sizeWidth = 0, sizeHeight = 0;
 };
 
 struct ImageSize
@@ -523,31 +537,226 @@ std::string Narrow(const corvale::YString& text)
     return std::string(units.begin(), units.end());
 }
 
-// The descriptor's controls with an image: their image, place and "width".
-std::vector<SkinPlace> ReadPlaces(const char* descriptorPath)
+std::string ReadAttribute(corvale::YXMLNode& node, const char* name)
 {
-    std::ifstream in(descriptorPath, std::ios::binary);
+    return node.HasAttribute(name) ? Narrow(node.GetAttributeString(name, corvale::YString())) : std::string();
+}
+
+void LoadDocument(const char* path, corvale::YXMLNode& root)
+{
+    std::ifstream in(path, std::ios::binary);
     std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
-        throw corvale::YException(corvale::YString("Cannot read the descriptor."));
+        throw corvale::YException(corvale::YString("Cannot read a document."));
     corvale::YMemoryStream source;
     source.AttachBuffer(text.data(), int64_t(text.size()));
-    corvale::YXMLNode root;
     corvale::YXMLNode::LoadFromStream(root, source);
+}
+
+// The descriptor's controls with a place: their image (empty for a text field), target, type,
+// place, "width" and "size".
+std::vector<SkinPlace> ReadPlaces(const char* descriptorPath)
+{
+    corvale::YXMLNode root;
+    LoadDocument(descriptorPath, root);
     std::vector<SkinPlace> places;
     for (corvale::YXMLNode* node = root.GetFirstSubItem(); node != nullptr; node = node->GetNext())
     {
-        if (!node->HasAttribute("image") || !node->HasAttribute("pos"))
+        if (!node->HasAttribute("pos") || (!node->HasAttribute("image") && !node->HasAttribute("size")))
             continue;
         SkinPlace place;
-        place.image = Narrow(node->GetAttributeString("image", corvale::YString()));
-        const std::string pos = Narrow(node->GetAttributeString("pos", corvale::YString()));
-        std::sscanf(pos.c_str(), "%d%*[,;]%d", &place.x, &place.y);
-        if (node->HasAttribute("width"))
-            place.width = std::atoi(Narrow(node->GetAttributeString("width", corvale::YString())).c_str());
+        place.image = ReadAttribute(*node, "image");
+        place.target = ReadAttribute(*node, "target");
+        place.type = ReadAttribute(*node, "type");
+        std::sscanf(ReadAttribute(*node, "pos").c_str(), "%d%*[,;]%d", &place.x, &place.y);
+        std::sscanf(ReadAttribute(*node, "size").c_str(), "%d%*[,;]%d", &place.sizeWidth, &place.sizeHeight);
+        place.width = std::atoi(ReadAttribute(*node, "width").c_str());
         places.push_back(place);
     }
     return places;
+}
+
+// The names of the configuration's multiparameters (the <MultiParameters> below its root) by the
+// 1-based number that the descriptor's targets use.
+std::map<std::string, std::string> ReadMultiParameterNames(const char* configurationPath)
+{
+    corvale::YXMLNode root;
+    LoadDocument(configurationPath, root);
+    std::map<std::string, std::string> names;
+    corvale::YXMLNode* list = root.FindSubItem("MultiParameters");
+    if (list == nullptr)
+        throw corvale::YException(corvale::YString("The configuration has no multiparameters."));
+    for (corvale::YXMLNode* node = list->GetFirstSubItem(); node != nullptr; node = node->GetNext())
+    {
+        const std::string tag = Narrow(node->GetName());
+        const std::string prefix = "MultiParameter";
+        if (tag.rfind(prefix, 0) != 0 || tag.size() == prefix.size())
+            continue;
+        names[std::to_string(std::atoi(tag.c_str() + prefix.size()) + 1)] = ReadAttribute(*node, "Name");
+    }
+    return names;
+}
+
+// --- Captions ----------------------------------------------------------------------------------------
+
+// A text set into the backgrounds, in the full size's pixels: the point its alignment refers to
+// (the middle of its line height, horizontally its centre, right or left end).
+struct Caption
+{
+    std::string text;
+    double x = 0, y = 0;
+    int32_t align = 0; // 0 centred, 1 ending at x, -1 starting at x
+    bool title = false;
+};
+
+// Text heights in the full size's pixels, and the least pixel heights that stay legible when a
+// smaller size would scale them below that.
+constexpr double kCaptionHeight = 26.0;
+constexpr double kTitleHeight = 30.0;
+constexpr double kLeastCaptionPixels = 9.0;
+constexpr double kLeastTitlePixels = 10.0;
+
+// The panels' titles, over their left ends.
+const Caption kPanelTitles[] = {{"REVERB", 222, 168, -1, true},
+                                {"ADVANCED", 1084, 168, -1, true},
+                                {"SWITCHES", 1767, 168, -1, true}};
+
+// Every control's caption: below knobs, switches and the header's text fields, left of the
+// long faders, the meters and the mode selector, above the short faders. A target captions once
+// (the bypass has a switch and a LED); the clear live handle of fader 14 is not its place.
+std::vector<Caption> PlaceCaptions(const std::vector<SkinPlace>& places,
+                                   const std::map<std::string, std::string>& names)
+{
+    std::vector<Caption> captions(std::begin(kPanelTitles), std::end(kPanelTitles));
+    std::vector<std::string> done;
+    for (const SkinPlace& place : places)
+    {
+        std::string text;
+        if (place.target == "bypass")
+            text = "Bypass";
+        else if (const auto name = names.find(place.target); name != names.end())
+            text = name->second;
+        if (text.empty() || std::find(done.begin(), done.end(), place.target) != done.end())
+            continue;
+        Caption caption{text, 0, 0, 0, false};
+        const auto knob = kKnobSizes.find(place.image);
+        if (knob != kKnobSizes.end())
+        {
+            const double size = knob->second.width;
+            caption.x = place.x + size / 2;
+            caption.y = place.y + size + 8 + kCaptionHeight * 0.85;
+        }
+        else if (place.image == "FADER" && place.width > 0)
+        {
+            // The cap's centre runs from 97 pixels after the place to 97 before its end, its track
+            // 51 below; the cap reaches 31 to either side.
+            const double x0 = place.x + 97, x1 = place.x + place.width - 97;
+            if (place.width >= 600)
+            {
+                caption.x = x0 - 31 - 14;
+                caption.y = place.y + 51;
+                caption.align = 1;
+            }
+            else
+            {
+                caption.x = (x0 + x1) / 2;
+                caption.y = place.y - 14;
+            }
+        }
+        else if (place.image == "metr")
+        {
+            caption.x = place.x - 18;
+            caption.y = place.y + kMeterHeight / 2.0;
+            caption.align = 1;
+        }
+        else if (place.image == "SWITCH")
+        {
+            caption.x = place.x + 40;
+            caption.y = place.y + 80 + kCaptionHeight * 0.7;
+        }
+        else if (place.image == "VINTAGEDIGI")
+        {
+            caption.x = place.x + 125 / 2.0;
+            caption.y = place.y + 114 + kCaptionHeight * 0.8;
+        }
+        else if (place.image == "model")
+        {
+            caption.x = place.x - 22;
+            caption.y = place.y + 38;
+            caption.align = 1;
+        }
+        else if (place.image.empty() && place.sizeWidth > 0)
+        {
+            // The header's text fields sit in slots ending 9 pixels below them; their captions
+            // start where the fields do, which keeps the neighbours apart at the smallest size.
+            caption.x = place.x;
+            caption.y = place.y + place.sizeHeight + 9 + 6 + kCaptionHeight / 2;
+            caption.align = -1;
+        }
+        else
+            continue;
+        captions.push_back(caption);
+        done.push_back(place.target);
+    }
+    return captions;
+}
+
+// The caption font read from a font file, at a pixel height.
+class CaptionFont
+{
+public:
+    explicit CaptionFont(std::string path) : path(std::move(path)) {}
+
+    corvale::YFont& At(int32_t pixels)
+    {
+        std::unique_ptr<corvale::YFont>& font = sizes[pixels];
+        if (!font)
+        {
+            corvale::YFileStream file(corvale::YString(path.c_str()), corvale::YFileStream::kRead);
+            font = std::make_unique<corvale::YFont>();
+            font->LoadFromStream(file, false, false, -double(pixels), 0.0);
+        }
+        return *font;
+    }
+
+private:
+    std::string path;
+    std::map<int32_t, std::unique_ptr<corvale::YFont>> sizes;
+};
+
+// Sets the captions into a background of scale times the full size: each at its height scaled, but
+// never below the legible least, with a dark shadow one pixel below.
+void DrawCaptions(YBitmap& background, double scale, const std::vector<Caption>& captions, CaptionFont& font,
+                  const Theme& theme)
+{
+    corvale::YDrawerToYBitmap drawer(&background);
+    for (const Caption& caption : captions)
+    {
+        const double height = caption.title ? std::max(kTitleHeight * scale, kLeastTitlePixels)
+                                             : std::max(kCaptionHeight * scale, kLeastCaptionPixels);
+        const int32_t pixels = int32_t(std::lround(height));
+        corvale::YFont& face = font.At(pixels);
+        const int32_t x = int32_t(std::lround(caption.x * scale)), y = int32_t(std::lround(caption.y * scale));
+        const int32_t reach = int32_t(std::lround(600 * scale)) + 8 * pixels;
+        YRect rect{x - reach, y - pixels, x + reach, y + pixels};
+        int32_t flags = corvale::kTextSingleLine | corvale::kTextCentreVertically | corvale::kTextCentre;
+        if (caption.align > 0)
+        {
+            rect = YRect{x - reach, y - pixels, x, y + pixels};
+            flags = corvale::kTextSingleLine | corvale::kTextCentreVertically | corvale::kTextRight;
+        }
+        else if (caption.align < 0)
+        {
+            rect = YRect{x, y - pixels, x + reach, y + pixels};
+            flags = corvale::kTextSingleLine | corvale::kTextCentreVertically;
+        }
+        const corvale::YString text(caption.text.c_str());
+        const int32_t shadow = std::max(1, int32_t(std::lround(2 * scale)));
+        YRect below{rect.left, rect.top + shadow, rect.right, rect.bottom + shadow};
+        drawer.AlignedTextOut(face, below, text, flags, 0xC0000000u, corvale::kBlendAlphaBlend);
+        drawer.AlignedTextOut(face, rect, text, flags, caption.title ? theme.accent : kGlyph,
+                              corvale::kBlendAlphaBlend);
+    }
 }
 
 // The main window: a dark gradient, the header bar, three sections, and under every knob, fader
@@ -627,6 +836,21 @@ YBitmap DrawBackground(const std::vector<SkinPlace>& places, const Theme& theme)
         }
     }
     return background;
+}
+
+// A background in its three sizes (full, half, quarter), the captions set into each at its own
+// pixel size; without a font the sizes carry no captions.
+std::vector<YBitmap> DrawBackgroundSizes(const std::vector<SkinPlace>& places, const Theme& theme,
+                                         const std::vector<Caption>& captions, CaptionFont* font)
+{
+    std::vector<YBitmap> sizes(3);
+    sizes[0] = DrawBackground(places, theme);
+    sizes[1].HalveFrom(sizes[0]);
+    sizes[2].HalveFrom(sizes[1]);
+    if (font != nullptr)
+        for (size_t i = 0; i < sizes.size(); ++i)
+            DrawCaptions(sizes[i], 1.0 / double(1 << i), captions, *font, theme);
+    return sizes;
 }
 
 // --- YIMG output -------------------------------------------------------------------------------------
@@ -779,14 +1003,36 @@ bool WriteFile(const char* path, const void* data, size_t size)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 6)
     {
-        std::fprintf(stderr, "usage: DrawProductImages <ProductDescriptor.xml> <output.cpp> <output.bin>\n");
+        std::fprintf(stderr, "usage: DrawProductImages <ProductDescriptor.xml> <ProcessorConfiguration.xml> "
+                             "<caption font> <output.cpp> <output.bin>\n");
         return 2;
     }
+    const char* sourcePath = argv[4];
+    const char* dataPath = argv[5];
     try
     {
         const std::vector<SkinPlace> places = ReadPlaces(argv[1]);
+        const std::vector<Caption> captions = PlaceCaptions(places, ReadMultiParameterNames(argv[2]));
+        std::unique_ptr<CaptionFont> font;
+        if (std::ifstream(argv[3]).good())
+        {
+            corvale::YFreeTypeLibrary::Start();
+            font = std::make_unique<CaptionFont>(argv[3]);
+        }
+        else
+            std::fprintf(stderr, "DrawProductImages: no caption font at \"%s\"; the backgrounds carry no captions\n",
+                         argv[3]);
+        // Each colouring's sizes, drawn when its first size is asked for.
+        std::map<const Theme*, std::vector<YBitmap>> backgrounds;
+        const auto background = [&](const Theme& theme, size_t size)
+        {
+            std::vector<YBitmap>& sizes = backgrounds[&theme];
+            if (sizes.empty())
+                sizes = DrawBackgroundSizes(places, theme, captions, font.get());
+            return sizes[size];
+        };
         const KnobLook dark{0xFF4A505Cu, 0xFF1A1D23u, 0xFF3A3F4Au, 0xFF1E2127u, 0xFFE8ECF2u};
         const KnobLook silver{0xFF9AA0AAu, 0xFF4A4F58u, 0xFFE4E7EBu, 0xFFA8ADB5u, 0xFF1A1D23u};
         const KnobLook smallDark{0xFF545B68u, 0xFF1C1F25u, 0xFF343944u, 0xFF1C1F25u, kTeal};
@@ -813,7 +1059,9 @@ int main(int argc, char** argv)
                  return clear;
              },
              kStorePixels, 0},
-            {"GREEN_plugin", [&] { return DrawBackground(places, kGreenTheme); }, kStoreJpeg, 0},
+            {"GREEN_plugin", [&] { return background(kGreenTheme, 0); }, kStoreJpeg, 0},
+            {"GREEN_plugin2", [&] { return background(kGreenTheme, 1); }, kStoreJpeg, 0},
+            {"GREEN_plugin3", [&] { return background(kGreenTheme, 2); }, kStoreJpeg, 0},
             {"HELP", [] { return DrawButton(48, 48, GlyphHelp); }, kStorePixels, 0},
             {"KNOBA", [&] { return DrawKnobStrip(160, dark); }, kStoreJpegAlpha, 160},
             {"KNOBB", [&] { return DrawKnobStrip(112, smallDark); }, kStoreJpegAlpha, 112},
@@ -827,8 +1075,12 @@ int main(int argc, char** argv)
             {"model", [] { return DrawModelSwitch(); }, kStorePixels, 0},
             {"modelBG", [] { return StackFrames({DrawModelFrame(-1), DrawModelFrame(-1), DrawModelFrame(-1)}); },
              kStorePixels, 0},
-            {"PINK_plugin", [&] { return DrawBackground(places, kPinkTheme); }, kStoreJpeg, 0},
-            {"plugin", [&] { return DrawBackground(places, kMainTheme); }, kStoreJpeg, 0},
+            {"PINK_plugin", [&] { return background(kPinkTheme, 0); }, kStoreJpeg, 0},
+            {"PINK_plugin2", [&] { return background(kPinkTheme, 1); }, kStoreJpeg, 0},
+            {"PINK_plugin3", [&] { return background(kPinkTheme, 2); }, kStoreJpeg, 0},
+            {"plugin", [&] { return background(kMainTheme, 0); }, kStoreJpeg, 0},
+            {"plugin2", [&] { return background(kMainTheme, 1); }, kStoreJpeg, 0},
+            {"plugin3", [&] { return background(kMainTheme, 2); }, kStoreJpeg, 0},
             {"R",
              [] { return DrawButton(43, 43, [](Painter& p, double x, double y, double s, uint32_t c)
                                     { GlyphTriangle(p, x, y, s, c, true); }); },
@@ -857,15 +1109,15 @@ int main(int argc, char** argv)
             all.insert(all.end(), entry.blob.begin(), entry.blob.end());
             entries.push_back(std::move(entry));
         }
-        if (!WriteFile(argv[3], all.data(), all.size()))
+        if (!WriteFile(dataPath, all.data(), all.size()))
         {
-            std::fprintf(stderr, "DrawProductImages: cannot write %s\n", argv[3]);
+            std::fprintf(stderr, "DrawProductImages: cannot write %s\n", dataPath);
             return 1;
         }
-        const std::string source = MakeSource(entries, offsets, argv[3], Digest(all));
-        if (!WriteFile(argv[2], source.data(), source.size()))
+        const std::string source = MakeSource(entries, offsets, dataPath, Digest(all));
+        if (!WriteFile(sourcePath, source.data(), source.size()))
         {
-            std::fprintf(stderr, "DrawProductImages: cannot write %s\n", argv[2]);
+            std::fprintf(stderr, "DrawProductImages: cannot write %s\n", sourcePath);
             return 1;
         }
         return 0;

@@ -4,6 +4,7 @@
 #include "core/YStringArray.h"
 #include "io/YFileMask.h"
 #include "io/YPath.h"
+#include "platform/Environment.h"
 
 namespace corvale
 {
@@ -18,13 +19,43 @@ YString FromSystem(const std::u16string& text)
     return YString(std::u16string_view(text));
 }
 
-// The drives of the framework on this system: the root folder and the user's home folder.
+// The user's home folder (kind -1) or standard folder. Under a data root (CORVALE_DATA_ROOT)
+// they lie inside it in the data folders' layout, "<root>/home" with "Desktop", "Documents" and
+// "Downloads" in it, so that a file window under a test's root never shows the real ones; a
+// relative root resolves none.
+std::u16string UserFolderPath(int32_t kind)
+{
+    const std::u16string root = platform::GetEnvironmentVariable("CORVALE_DATA_ROOT");
+    if (root.empty())
+    {
+        if (kind < 0)
+            return platform::GetHomeFolder();
+        return platform::GetUserFolder(static_cast<platform::UserFolder>(kind));
+    }
+    if (root[0] != u'/')
+        return {};
+    std::u16string home = MakeAbsolutePath(CombinePath(YString(std::u16string_view(root)), YString("home"))).ToU16String();
+    switch (kind)
+    {
+    case int32_t(platform::UserFolder::Desktop):
+        return home + u"/Desktop";
+    case int32_t(platform::UserFolder::Documents):
+        return home + u"/Documents";
+    case int32_t(platform::UserFolder::Downloads):
+        return home + u"/Downloads";
+    default:
+        return home;
+    }
+}
+
+// The drives of the framework on this system: the root folder and the user's home folder, when
+// it exists.
 std::vector<std::u16string> ListDrives()
 {
     std::vector<std::u16string> drives;
     drives.push_back(u"/");
-    std::u16string home = platform::GetHomeFolder();
-    if (!home.empty() && home != u"/")
+    std::u16string home = UserFolderPath(-1);
+    if (!home.empty() && home != u"/" && YFile::DirectoryExists(YString(std::u16string_view(home))))
         drives.push_back(std::move(home));
     return drives;
 }
@@ -68,16 +99,16 @@ YString YFileFinder::GetSpecialFolder(int32_t index)
     switch (index)
     {
     case 0:
-        folder = platform::GetHomeFolder();
+        folder = UserFolderPath(-1);
         break;
     case 1:
-        folder = platform::GetUserFolder(platform::UserFolder::Desktop);
+        folder = UserFolderPath(int32_t(platform::UserFolder::Desktop));
         break;
     case 2:
-        folder = platform::GetUserFolder(platform::UserFolder::Documents);
+        folder = UserFolderPath(int32_t(platform::UserFolder::Documents));
         break;
     default:
-        folder = platform::GetUserFolder(platform::UserFolder::Downloads);
+        folder = UserFolderPath(int32_t(platform::UserFolder::Downloads));
         break;
     }
     if (folder.empty())

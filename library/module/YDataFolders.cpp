@@ -65,6 +65,7 @@ YFolderEnvironment YFolderEnvironment::FromProcess()
         environment.desktop = CombinePath(environment.home, YString::Literal("Desktop"));
         environment.documents = CombinePath(environment.home, YString::Literal("Documents"));
         environment.downloads = CombinePath(environment.home, YString::Literal("Downloads"));
+        environment.pictures = CombinePath(environment.home, YString::Literal("Pictures"));
         return environment;
     }
 
@@ -76,6 +77,7 @@ YFolderEnvironment YFolderEnvironment::FromProcess()
     environment.desktop = YString(platform::GetUserFolder(platform::UserFolder::Desktop));
     environment.documents = YString(platform::GetUserFolder(platform::UserFolder::Documents));
     environment.downloads = YString(platform::GetUserFolder(platform::UserFolder::Downloads));
+    environment.pictures = YString(platform::GetUserFolder(platform::UserFolder::Pictures));
     return environment;
 }
 
@@ -109,6 +111,7 @@ YDataFolders::YDataFolders(const YString& vendorName, const YFolderEnvironment& 
     folders[kFolderCommonLibrary] = JoinIfResolved(global, YString::Literal("LIB"));
     folders[kFolderFonts] = AbsoluteOrEmpty(environment.fonts);
     folders[kFolderDownloads] = AbsoluteOrEmpty(environment.downloads);
+    folders[kFolderPictures] = AbsoluteOrEmpty(environment.pictures);
     folders[kFolderTemporary] = AbsoluteOrEmpty(environment.temporary);
     folders[kFolderPrivateTemporary] = JoinIfResolved(user, YString::Literal("!temp"));
 }

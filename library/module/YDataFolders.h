@@ -52,6 +52,7 @@ struct YFolderEnvironment
     YString desktop;
     YString documents;
     YString downloads;
+    YString pictures;
     YString fonts; // the machine's fonts folder
     YString temporary; // the system's temporary folder
     // Whether folders could be created at a path (the machine-wide data folder is used only then).

@@ -316,6 +316,11 @@ std::u16string GetUserFolder(UserFolder kind)
         key = "XDG_DOWNLOAD_DIR";
         fallback = "/Downloads";
     }
+    else if (kind == UserFolder::Pictures)
+    {
+        key = "XDG_PICTURES_DIR";
+        fallback = "/Pictures";
+    }
     std::string folder = ReadUserDirsEntry(home, key);
     if (folder.empty())
         folder = (home == "/" ? std::string() : home) + fallback;

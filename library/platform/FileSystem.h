@@ -95,13 +95,14 @@ private:
 std::u16string GetHomeFolder();
 
 // The user's standard folders, as the desktop's user-dirs.dirs names them (below
-// $XDG_CONFIG_HOME, else ~/.config), falling back to "Desktop", "Documents" and "Downloads" in
-// the home folder. Empty when the home folder is unknown. The folder need not exist.
+// $XDG_CONFIG_HOME, else ~/.config), falling back to "Desktop", "Documents", "Downloads" and
+// "Pictures" in the home folder. Empty when the home folder is unknown. The folder need not exist.
 enum class UserFolder
 {
     Desktop,
     Documents,
     Downloads,
+    Pictures,
 };
 std::u16string GetUserFolder(UserFolder kind);
 

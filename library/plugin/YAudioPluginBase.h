@@ -450,6 +450,9 @@ public:
     // Records a snapshot of the whole stored plug-in; without force an equal snapshot on top of
     // the history is not added twice. Guarded.
     void UndoStoreSettings(bool force);
+    // Closes the current step: the next recorded change starts a step of its own, however soon it
+    // comes (an action that is no edit, such as an A/B switch, is not grouped with the edits).
+    void EndUndoStep() noexcept;
     void Undo();
     void Redo();
     // Applies a step with every recording held off, in this plug-in and in all others.

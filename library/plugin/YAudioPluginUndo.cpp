@@ -115,6 +115,12 @@ void YAudioPluginBase::UndoStoreSettings(bool force)
     });
 }
 
+void YAudioPluginBase::EndUndoStep() noexcept
+{
+    currentUndoStep = nullptr;
+    lastUndoStoreMilliseconds = 0;
+}
+
 void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
 {
     if (undoSuppression.load(std::memory_order_acquire) >= 1 ||

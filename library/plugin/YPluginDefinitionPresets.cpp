@@ -410,7 +410,11 @@ void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
     StoreABState(plugin);
     activeSlot = activeSlot != 0 ? 0 : 1;
     UpdateABButtons();
+    // The switch is an undo step of its own, apart from the edits just before and just after it:
+    // grouped with them, the first undo would take back only what the switch left in place.
+    plugin.EndUndoStep();
     ApplyABState(plugin);
+    plugin.EndUndoStep();
 }
 
 void YPluginDefinition::CopyAB(YAudioPlugin& plugin)

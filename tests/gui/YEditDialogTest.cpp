@@ -202,6 +202,28 @@ TEST_F(YEditDialogTest, AnEmptyTitleGivesNoCaptionBar)
     EXPECT_NE(captionType, 0);
 }
 
+// A dialog is at least as wide as its title in the caption bar's font, whether the title is
+// longer than its buttons and field need or not (the bar would wrap it onto the field).
+TEST_F(YEditDialogTest, TheDialogIsAtLeastAsWideAsItsTitle)
+{
+    auto* moduleStyle = dynamic_cast<test::YTestStyle*>(module.GetStyle());
+    ASSERT_NE(moduleStyle, nullptr);
+    moduleStyle->font = font.get();
+    int32_t width = 0;
+    action = [&](YEditDialog& dialog) {
+        width = dialog.GetEffectiveSize().width;
+        dialog.GetOkButton()->Click();
+    };
+    for (const char* title : {"Create new preset", "Create new preset folder in the user's folder", "T"})
+    {
+        SCOPED_TRACE(title);
+        YString text("Preset 1");
+        ShowEditDialog(window, YString(title), text);
+        EXPECT_GE(width, font->GetTextWidth(YString(title)));
+    }
+    moduleStyle->font = nullptr;
+}
+
 TEST_F(YEditDialogTest, TheModelessDialogSendsOneResultOnOkAndNoneOtherwise)
 {
     std::vector<YString> results;

@@ -13,7 +13,14 @@
 #include "platform/FileDialog.h"
 #include "platform/ShellLauncher.h"
 
+#include "module/YDataFolders.h"
+#include "io/YPath.h"
+#include "io/YFile.h"
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -482,6 +489,63 @@ TEST_F(YFileSelectionWindowTest, TheInstalledProviderAsksInTheFileSelectionWindo
     YString result;
     ShowSystemFileDialog(result, window, 1, YString("Save"), &twoFilters);
     EXPECT_EQ(result, Path("new.csv"));
+    platform::SetFileDialogProvider(std::move(before));
+}
+
+// The installed provider starts where a desktop's dialog would, as the data root redirects it:
+// image files in the pictures folder, other files in the documents folder; it shows the data
+// root's home, never the machine's; and a name typed there is saved into the folder it shows.
+TEST_F(YFileSelectionWindowTest, TheSystemDialogStartsInThePicturesOrDocumentsFolderAndSavesThere)
+{
+    const YString pictures = GetSystemFolderPath(kFolderPictures);
+    const YString documents = GetSystemFolderPath(kFolderDocuments);
+    ASSERT_FALSE(pictures.IsEmpty());
+    YFile::CreatePath(pictures);
+    YFile::CreatePath(documents);
+    YFileMask png;
+    png.AddFilter(YString("PNG files"), YString("png"));
+    platform::FileDialogProvider before = platform::SetFileDialogProvider({});
+    InstallSystemFileDialogProvider();
+    struct Case
+    {
+        const YFileMask* filters;
+        YString folder;
+        const char* typed;
+        YString expected;
+    };
+    const Case cases[] = {{&png, pictures, "shot", CombinePath(pictures, YString("shot.png"))},
+                          {&csv, documents, "points", CombinePath(documents, YString("points.csv"))}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(test::Utf8(c.folder));
+        ForgetStateFile(std::make_unique<YFileSelectionWindow>(window, YString("SystemFileDialog"), 1, YString(),
+                                                               nullptr, YString(), YFileSelector::kStandardFlags)
+                            .get());
+        std::string shownFolder;
+        std::vector<std::string> drives;
+        OnNextRun(
+            [&](YFileSelectionWindow& shown)
+            {
+                shownFolder = test::Utf8(shown.GetSelector()->GetSelectedFolder());
+                YTreeNode* root = shown.GetSelector()->GetDirectoryTree()->GetRoot();
+                for (int32_t i = 0; root != nullptr && i < root->GetChildCount(); ++i)
+                    drives.push_back(test::Utf8(shown.GetSelector()->GetDirectoryTree()->GetNodePath(root->GetChild(i))));
+                Type(shown.GetFileNameField(), c.typed);
+                shown.GetOkButton()->Click();
+            });
+        YString result;
+        ShowSystemFileDialog(result, window, 1, YString("Save"), c.filters);
+        EXPECT_EQ(shownFolder, test::Utf8(c.folder));
+        EXPECT_EQ(test::Utf8(result), test::Utf8(c.expected));
+        const std::string home = test::Utf8(GetParentPath(documents));
+        EXPECT_NE(std::find(drives.begin(), drives.end(), home), drives.end()) << "the data root's home is not listed";
+        const char* realHome = std::getenv("HOME");
+        if (realHome != nullptr && home != realHome)
+        {
+            EXPECT_EQ(std::find(drives.begin(), drives.end(), std::string(realHome)), drives.end())
+                << "the machine's home is listed";
+        }
+    }
     platform::SetFileDialogProvider(std::move(before));
 }
 

@@ -79,7 +79,8 @@ protected:
         char pattern[] = "/tmp/corvale_folders_XXXXXX";
         base = fs::path(mkdtemp(pattern));
         SetVariable("CORVALE_DATA_ROOT", (base / "Data").string());
-        // The drive list's home and personal folders come from HOME.
+        // The drive list's home and personal folders lie in the data root's "home", whatever
+        // HOME says.
         SetVariable("HOME", (base / "Home").string());
         YDataFolders::ForgetProcessFolders();
         font = test::MakeFakeFont(8, 2, 5, 3);
@@ -361,7 +362,7 @@ TEST_F(YFolderCommandsTest, RenamingMovesTheFolderAndKeepsTheRowInPlace)
     }
     EXPECT_FALSE(fs::exists(Disk("Drums/a")));
     // A personal folder of the drive list keeps its full path as its name.
-    const fs::path documents = base / "Home" / "Documents";
+    const fs::path documents = base / "Data" / "home" / "Documents";
     fs::create_directories(documents);
     delete tree;
     MakeTree(YString());

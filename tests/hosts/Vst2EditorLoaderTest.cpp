@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,6 +33,133 @@ using test::ShowsTheSkin;
 using test::Vst2TestHost;
 
 constexpr const char* kProductPath = test::kVst2ObjectPath;
+
+// A user on an X connection of its own, on a thread of its own (the editor runs its menus and
+// boxes inside the host's idle call until they are answered): asks for the help of the control at
+// a screen point, with F1 or with a right click and a click on the first entry of the menu that
+// opens, and waits for a box to open; it records the box's title and size and closes it with
+// Escape.
+class HelpUser
+{
+public:
+    enum class Ask
+    {
+        F1Key,
+        MenuEntry
+    };
+
+    HelpUser(Ask ask, std::pair<int32_t, int32_t> at, std::vector<Window> before)
+        : thread([this, ask, at, before = std::move(before)] { Run(ask, at, before); })
+    {
+    }
+    ~HelpUser() { Join(); }
+    HelpUser(const HelpUser&) = delete;
+    HelpUser& operator=(const HelpUser&) = delete;
+
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done{false};
+    // Read after Join.
+    bool menuShown = false;
+    bool boxShown = false;
+    bool boxClosed = false;
+    std::string title;
+    std::pair<int32_t, int32_t> boxSize{0, 0};
+
+private:
+    static Window WaitForNewTopLevel(Display* display, const std::vector<Window>& before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Window shown = 0;
+        while ((shown = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return shown;
+    }
+
+    static void Key(Display* display, KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    static void Click(Display* display, unsigned int button)
+    {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    void AskForHelp(Display* display, Ask ask, std::vector<Window>& before)
+    {
+        if (ask == Ask::F1Key)
+        {
+            Key(display, XK_F1);
+            return;
+        }
+        Click(display, 3);
+        const Window menu = WaitForNewTopLevel(display, before);
+        menuShown = menu != 0;
+        if (!menuShown)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // "Help", the first of its rows (then "Default value", a separator and the parameter's
+        // name).
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, menu, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, attributes.height / 6, &x,
+                              &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Click(display, 1);
+        before.push_back(menu);
+    }
+
+    void Run(Ask ask, std::pair<int32_t, int32_t> at, std::vector<Window> before)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display != nullptr)
+        {
+            XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            AskForHelp(display, ask, before);
+            const Window box = ask == Ask::F1Key || menuShown ? WaitForNewTopLevel(display, before) : 0;
+            boxShown = box != 0;
+            if (boxShown)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                char* name = nullptr;
+                if (XFetchName(display, box, &name) != 0 && name != nullptr)
+                {
+                    title = name;
+                    XFree(name);
+                }
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, box, &attributes);
+                boxSize = {attributes.width, attributes.height};
+                Key(display, XK_Escape);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!(boxClosed = test::NewTopLevel(display, before) == 0) &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            XCloseDisplay(display);
+        }
+        done = true;
+    }
+
+    // Last: the thread starts once the members it writes exist.
+    std::thread thread;
+};
 
 // The host's idle calls until the condition holds; false after ten seconds.
 bool IdleUntil(Vst2TestHost& host, const std::function<bool()>& condition)
@@ -366,6 +496,38 @@ TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKn
         EXPECT_TRUE(index >= 0 && index < announced) << kind << " " << index;
     for (const Vst2TestHost::Automation& automation : host.automations)
         EXPECT_TRUE(automation.index >= 0 && automation.index < announced) << automation.index;
+}
+
+// Over knob 1, F1 and the "Help" entry of the knob's right-click menu each open a box titled
+// "Help" as wide as the knob's one-line help text ("Predelay controls the pre-delay time of
+// Corvale"); Escape closes it.
+TEST_F(Vst2EditorLoaderTest, F1AndTheKnobMenusHelpEntryShowTheKnobsHelp)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 80) * scale), int32_t((338 + 80) * scale));
+    for (const HelpUser::Ask ask : {HelpUser::Ask::F1Key, HelpUser::Ask::MenuEntry})
+    {
+        SCOPED_TRACE(ask == HelpUser::Ask::F1Key ? "F1" : "menu");
+        HelpUser user(ask, knob, test::TopLevelWindows(parent.display));
+        IdleUntil(host, [&] { return user.done.load(); });
+        user.Join();
+        if (ask == HelpUser::Ask::MenuEntry)
+        {
+            EXPECT_TRUE(user.menuShown) << "no menu opened";
+        }
+        EXPECT_TRUE(user.boxShown) << "no help box opened";
+        EXPECT_EQ(user.title, "Help");
+        EXPECT_GT(user.boxSize.first, 250);
+        EXPECT_TRUE(user.boxClosed);
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
 }
 
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and

@@ -3,6 +3,8 @@
 #include "io/YFile.h"
 #include "io/YFileList.h"
 #include "io/YFileMask.h"
+#include "io/YPath.h"
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -155,10 +157,14 @@ TEST_F(YFileListTest, FinderRefusesPathsThatAreNoAccessibleFolder)
     }
 }
 
+// Under a data root the home folder is the root's "home", never the machine's.
 TEST_F(YFileListTest, FinderOnTheEmptyPathListsDrivesThenSpecialFolders)
 {
-    const YString home = Y(platform::GetHomeFolder());
+    const std::u16string root = platform::GetEnvironmentVariable("CORVALE_DATA_ROOT");
+    const YString home = root.empty() ? Y(platform::GetHomeFolder())
+                                      : MakeAbsolutePath(CombinePath(YString(std::u16string_view(root)), YString("home")));
     ASSERT_FALSE(home.IsEmpty());
+    YFile::CreatePath(home);
 
     YFileFinder finder(YString(), true, true, nullptr);
     YFileFinderEntry entry;

@@ -91,6 +91,7 @@ protected:
         environment.documents = Y(sandbox / "home/Docs");
         environment.desktop = Y(sandbox / "home/Desk");
         environment.downloads = Y(sandbox / "home/Down");
+        environment.pictures = Y(sandbox / "home/Pics");
         environment.fonts = Y(sandbox / "fonts");
         environment.temporary = Y(sandbox / "tmp");
         environment.canCreateIn = [systemWritable](const YString&) { return systemWritable; };
@@ -131,6 +132,7 @@ TEST_F(YDataFoldersTest, KindsFollowTheBaseDirectoriesBelowTheVendorFolder)
         {kFolderCommonLibrary, s + "/system/Quenfold/LIB"},
         {kFolderFonts, s + "/fonts"},
         {kFolderDownloads, s + "/home/Down"},
+        {kFolderPictures, s + "/home/Pics"},
         {kFolderTemporary, s + "/tmp"},
     };
     for (const Case& c : cases)
@@ -139,7 +141,7 @@ TEST_F(YDataFoldersTest, KindsFollowTheBaseDirectoriesBelowTheVendorFolder)
         EXPECT_EQ(Utf8(folders.GetSystemFolderPath(c.kind)), c.expected);
     }
     // Kinds with no meaning here answer empty texts.
-    for (int32_t kind : {5, 6, 7, 8, 9, 10, 11, 13, 17, 18, 19})
+    for (int32_t kind : {5, 6, 7, 8, 9, 10, 11, 13, 17, 18})
     {
         SCOPED_TRACE(kind);
         EXPECT_TRUE(folders.GetSystemFolderPath(kind).IsEmpty());
@@ -249,6 +251,7 @@ TEST_F(YDataFoldersTest, ProcessFoldersLieInsideTheDataRootWhateverHomeAndXdgSay
     EXPECT_EQ(Utf8(GetSystemFolderPath(kFolderDocuments)), s + "/home/Documents");
     EXPECT_EQ(Utf8(GetSystemFolderPath(kFolderUserHome)), s + "/home");
     EXPECT_EQ(Utf8(GetSystemFolderPath(kFolderDownloads)), s + "/home/Downloads");
+    EXPECT_EQ(Utf8(GetSystemFolderPath(kFolderPictures)), s + "/home/Pictures");
     EXPECT_FALSE(GetSystemFolderPath(kFolderTemporary).IsEmpty());
 
     const YString privateTemporary = GetSystemFolderPath(kFolderPrivateTemporary);

@@ -169,15 +169,18 @@ TEST_F(FileSystemTest, UserFoldersComeFromUserDirsOrTheirUsualNames)
     EXPECT_EQ(GetHomeFolder(), fs::path(home).u16string());
     EXPECT_EQ(GetUserFolder(UserFolder::Desktop), fs::path(home + "/Desktop").u16string());
     EXPECT_EQ(GetUserFolder(UserFolder::Downloads), fs::path(home + "/Downloads").u16string());
+    EXPECT_EQ(GetUserFolder(UserFolder::Pictures), fs::path(home + "/Pictures").u16string());
 
     std::ofstream(folder / "home" / ".config" / "user-dirs.dirs")
         << "# written by xdg-user-dirs-update\n"
            "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
            "XDG_DOWNLOAD_DIR=\"/data/downloads/\"\n"
-           "XDG_DOCUMENTS_DIR=\"$HOME/\"\n";
+           "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"
+           "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     EXPECT_EQ(GetUserFolder(UserFolder::Desktop), fs::path(home + "/Schreibtisch").u16string());
     EXPECT_EQ(GetUserFolder(UserFolder::Downloads), u"/data/downloads");
     EXPECT_EQ(GetUserFolder(UserFolder::Documents), fs::path(home).u16string());
+    EXPECT_EQ(GetUserFolder(UserFolder::Pictures), fs::path(home + "/Bilder").u16string());
 
     // XDG_CONFIG_HOME moves the file.
     fs::create_directories(folder / "config");

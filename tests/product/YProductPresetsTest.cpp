@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -281,6 +282,34 @@ TEST_F(YProductPresetsTest, ABSlotsSwitchAndCopyValuesAndPresetRecords)
     EXPECT_EQ(other.presetFolders[definition.activeSlot][1], "Rooms");
     EXPECT_EQ(other.presetNames[definition.activeSlot][1], "Nm");
     EXPECT_NEAR(restored.product->GetMultiParameter(0)->GetCurrentValue(), copied, 1e-9);
+}
+
+// Edits close together in time share an undo step; a switch right after an edit is a step of its
+// own all the same, so that each undo shows the state before the last action: the switch first,
+// then the edit before it.
+TEST_F(YProductPresetsTest, EachUndoAfterAnABSwitchStepsBackOneAction)
+{
+    // Each action as the editor runs it, followed by the GUI tick that records its changes.
+    const auto act = [&](const std::function<void()>& action) {
+        action();
+        rig.driver.Tick();
+    };
+    // An edit as a knob makes it: the value set and announced like an edit.
+    const auto edit = [&](double value) {
+        rig.SetMacro(0, value);
+        rig.product->GetMultiParameter(0)->value.NotifyValueChanged(true, false, true);
+    };
+    act([&] { edit(0.2); });
+    act([&] { definition.SwitchAB(*rig.product); });
+    act([&] { edit(0.8); });
+    act([&] { definition.SwitchAB(*rig.product); });
+    ASSERT_NEAR(Macro(0), 0.2, 1e-9);
+    act([&] { rig.product->Undo(); });
+    EXPECT_NEAR(Macro(0), 0.8, 1e-9) << "the first undo did not take the switch back";
+    act([&] { rig.product->Undo(); });
+    EXPECT_NEAR(Macro(0), 0.2, 1e-9) << "the second undo did not take the edit back";
+    act([&] { rig.product->Redo(); });
+    EXPECT_NEAR(Macro(0), 0.8, 1e-9);
 }
 
 } // namespace YProductPresetsTest

@@ -4,10 +4,13 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPanel.h"
+#include "gui/styles/YStyle.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace corvale
@@ -19,6 +22,10 @@ namespace
 namespace cf = control_flags;
 
 constexpr uint8_t kEditPlainCaption = kTextCentreVertically | kTextSingleLine;
+// The style's fonts of the small, normal and large caption bars ("small", "bold", "large1").
+constexpr int32_t kCaptionBarFonts[3] = {3, 1, 4};
+// Room beside the title in the caption bar, unscaled.
+constexpr int32_t kTitleRoom = 24;
 
 const char* WindowKey(int32_t kind)
 {
@@ -66,6 +73,12 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
     SetFlag(cf::kSaveSubControlState, false);
     if (title.IsEmpty())
         SetCaptionType(0);
+    // At least as wide as the title, which the caption bar otherwise wraps onto the field.
+    YStyle* style = GetEffectiveStyle();
+    if (style != nullptr && captionType >= 1 && captionType <= 3)
+        if (YFont* font = style->GetFont(kCaptionBarFonts[captionType - 1], this); font != nullptr && font->GetFace())
+            minimalClientSize.width =
+                std::max(minimalClientSize.width, font->GetTextWidth(title) + style->ScaleValue(kTitleRoom));
 
     YLayout* buttonRow = new YSideLayout(this, 3);
     new YOccupyBorderLayout(this, 0, 0, 0, 8);

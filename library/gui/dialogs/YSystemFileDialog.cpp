@@ -7,7 +7,9 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
+#include "io/YFile.h"
 #include "io/YFileMask.h"
+#include "module/YDataFolders.h"
 #include "platform/FileDialog.h"
 
 #include <algorithm>
@@ -93,6 +95,43 @@ YControl* FindDialogParent(unsigned long owner)
     return gAskingControl;
 }
 
+// Whether every filter of the mask lists only image files (a screenshot's "PNG files").
+bool ListsOnlyImages(const YFileMask& mask)
+{
+    if (mask.filters.Count() == 0)
+        return false;
+    for (int32_t i = 0; i < mask.filters.Count(); ++i)
+    {
+        const YFileFilter& filter = *mask.filters[i];
+        if (filter.extensions.Count() == 0)
+            return false;
+        for (int32_t k = 0; k < filter.extensions.Count(); ++k)
+            if (!ImageFileMask.Matches(YString(kLiteral, "a.") + filter.extensions[k]))
+                return false;
+    }
+    return true;
+}
+
+// The folder the window starts in, where the caller names none: the one a desktop's dialog
+// would choose, the user's pictures for image files and else the documents, each as the data
+// root redirects it; the first of them that exists, then the user's home. Empty when none does:
+// the window then shows the drive list.
+YString ChooseStartFolder(const YFileMask& mask)
+{
+    std::vector<int32_t> kinds;
+    if (ListsOnlyImages(mask))
+        kinds.push_back(kFolderPictures);
+    kinds.push_back(kFolderDocuments);
+    kinds.push_back(kFolderUserHome);
+    for (const int32_t kind : kinds)
+    {
+        const YString folder = GetSystemFolderPath(kind);
+        if (!folder.IsEmpty() && YFile::DirectoryExists(folder))
+            return folder;
+    }
+    return YString();
+}
+
 bool RunFileSelectionWindow(platform::FileDialogRecord& record)
 {
     YControl* parent = FindDialogParent(record.owner);
@@ -106,6 +145,12 @@ bool RunFileSelectionWindow(platform::FileDialogRecord& record)
     const YString title = record.title != nullptr ? YString(record.title) : YString();
     YFileSelectionWindow window(parent, YString(kLiteral, "SystemFileDialog"), save ? 1 : 0, title, &mask,
                                 YString(), YFileSelector::kStandardFlags);
+    // The window's remembered folder, read when it is first laid out, wins over the start folder.
+    const YString start = record.initialDir != nullptr && record.initialDir[0] != 0
+                              ? YString(std::u16string_view(record.initialDir))
+                              : ChooseStartFolder(mask);
+    if (!start.IsEmpty())
+        window.SetPath(start, false);
     if (window.ShowModal() != 1)
         return false;
     const std::u16string path = window.GetFullPath().ToU16String();

@@ -42,6 +42,8 @@ YPluginWindow::YPluginWindow(YControl* parent, const YString& name, YAudioPlugin
     : YControl(parent, name), plugin(owner), updateTimer(owner)
 {
     SetFlag(cf::kEnabled, true);
+    // F1 (or Ctrl+H) over a control shows its help.
+    SetFlag(cf::kHelpKeyEnabled, true);
     if (plugin != nullptr)
         plugin->ApplyHostKeyboardRule();
     updateTimer.StartTimer(kUpdateMilliseconds);

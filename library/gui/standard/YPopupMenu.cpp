@@ -226,7 +226,9 @@ bool YPopupMenu::InChain(const YControl* control)
 void YPopupMenu::OnPointerOver(YControl* control)
 {
     YPopupMenu* top = GetTopMenu();
-    if (top->ownerBar != nullptr || InChain(control))
+    // A menu that has closed keeps its answer: hiding it hands the focus on, and that focus loss
+    // arrives before the posted close notification reads the choice.
+    if (top->ownerBar != nullptr || InChain(control) || !top->IsVisible())
         return;
     top->chosenValue = -1;
     FinishChain(2);
