@@ -507,8 +507,8 @@ int main(int argc, char** argv)
     constexpr double kGoalPercent256 = 0.35;
     constexpr double kGoalWorstOverMean = 3.0;
     constexpr double kGoalAsleepPercent = 0.02;
-    constexpr double kGoalCreationMilliseconds = 50.0;
-    constexpr double kGoalMemoryMegabytes = 25.0;
+    constexpr double kGoalCreationMilliseconds = 20.0;
+    constexpr double kGoalMemoryMegabytes = 12.0;
     const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
     std::printf("\nCPU load at 48 kHz stereo (%% of real time, wall clock, %d passes of %.0f s of noise, the thread\n"

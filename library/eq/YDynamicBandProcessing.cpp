@@ -232,7 +232,9 @@ void YIntegratedEqualizer::ReserveSections()
 
 void YIntegratedEqualizer::ReserveStages(int32_t from)
 {
-    if (configuration != YEqualizerConfiguration::Dynamic)
+    // Nothing processes before the first set-up, which reserves every stage from the first: an
+    // equalizer that is defined but never set up (that of a switched-off reverb voice) holds none.
+    if (configuration != YEqualizerConfiguration::Dynamic || !(sampleRate > 0.0))
         return;
     const int32_t wanted = CountWantedStages();
     const int32_t channels = std::max(channelCount, 1);

@@ -30,7 +30,8 @@ const YString& Tilde()
     return text;
 }
 
-YTinyString Help(const char* text) { return YTinyString(YString(text)); }
+// Help texts are literals: the parameters view them in place instead of copying them.
+YTinyString Help(const char* literal) { return YTinyString::Literal(literal); }
 
 // A dictionary text of the shared resources (empty when the dictionary has none).
 YTinyString DictionaryHelp(const char* key)

@@ -21,7 +21,8 @@ constexpr uint32_t kLowPassColour = 0xFF007F1B;
 constexpr uint8_t kGainCompensationFeature = 0x20;
 constexpr uint8_t kLimiterFeature = 0x40;
 
-YTinyString Help(const char* text) { return YTinyString(YString(text)); }
+// Help texts are literals: the parameters view them in place instead of copying them.
+YTinyString Help(const char* literal) { return YTinyString::Literal(literal); }
 
 template <typename Parameter>
 void DefineNumber(YProcessorModule& owner, Parameter& parameter, const char* name, const char* shortName,

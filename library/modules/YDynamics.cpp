@@ -31,7 +31,8 @@ constinit const YNameIndex<YDynamics::kShapeCount> kShapeIndex(kShapeNames);
 constexpr const char* kModeNames[] = {"Linear", "Squared", "Logarithmic"};
 constexpr const char* kReleaseModeNames[] = {"Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto"};
 
-YTinyString Help(const char* text) { return YTinyString(YString(text)); }
+// Help texts are literals: the parameters view them in place instead of copying them.
+YTinyString Help(const char* literal) { return YTinyString::Literal(literal); }
 
 double DecibelsToFactor(double decibels) { return std::exp(decibels * std::log(10.0) / 20.0); }
 

@@ -36,9 +36,11 @@ inline YString Text(const char* text)
     return YString(YTextRef::FromBytes(text));
 }
 
-inline YTinyString Help(const char* text)
+// A help text of static storage, viewed in place: every instance's parameters share it instead
+// of holding a copy of their own.
+inline YTinyString Help(const char* literal)
 {
-    return YTinyString(Text(text));
+    return YTinyString::Literal(literal);
 }
 
 inline YTinyString SharedHelp(const char* key)

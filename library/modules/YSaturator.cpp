@@ -35,7 +35,8 @@ constexpr int32_t kDefaultRoom = 1024;
 // Points the compander's curve may hold without allocating (one stage needs five at most).
 constexpr int32_t kCurvePointRoom = 16;
 
-YTinyString Help(const char* text) { return YTinyString(YString(text)); }
+// Help texts are literals: the parameters view them in place instead of copying them.
+YTinyString Help(const char* literal) { return YTinyString::Literal(literal); }
 
 double DecibelsToFactor(double decibels) { return std::exp(decibels * 0.11512925464970228); }
 

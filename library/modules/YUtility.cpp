@@ -40,7 +40,8 @@ const char* const kExpressionHelp =
     "sample counted from the initialization.";
 
 YString SharedText(const char* name) { return YSharedResources::Get().GetText(YTextRef(name)); }
-YTinyString Help(const char* text) { return YTinyString(YString(text)); }
+// Help texts are literals: the parameters view them in place instead of copying them.
+YTinyString Help(const char* literal) { return YTinyString::Literal(literal); }
 
 template <typename Parameter>
 void DefineNumber(YUtility& owner, Parameter& parameter, const char* name, const char* shortName, double minimum,

@@ -632,6 +632,24 @@ TEST(YDynamicBandProcessingTest, ReverbPairProcessesNoiseFinitelyWithoutAllocati
     EXPECT_GT(energy, 0.0);
 }
 
+// Nothing processes before the first set-up: a defined equalizer holds no stage records until
+// then (one that is never set up holds none), and once set up a larger band count gets its records
+// at the change, off the audio thread.
+TEST(YDynamicBandProcessingTest, StagesAreReservedByTheFirstSetupAndByBandCountsAfterIt)
+{
+    YCriticalSection lock;
+    YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
+    equalizer.processLock = &lock;
+    equalizer.bandCount = 5;
+    equalizer.SetBandCount(false);
+    EXPECT_EQ(equalizer.GetStageRoom(), 0);
+    equalizer.Setup(2, kRate);
+    EXPECT_EQ(equalizer.GetStageRoom(), 5);
+    equalizer.bandCount = 7;
+    equalizer.SetBandCount(false);
+    EXPECT_EQ(equalizer.GetStageRoom(), 7);
+}
+
 // The stage records follow the settings: a band's harmonics switched on through its parameter
 // need records the set-up did not make. They are added on the task scheduler under processLock;
 // until then the blocks allocate nothing and keep the last build (the same output as an
