@@ -1,6 +1,7 @@
 #include "modules/YUtility.h"
 
 #include "core/YException.h"
+#include "module/YExpressionHelp.h"
 #include "module/YSharedResources.h"
 #include "plugin/YSleepInputs.h"
 #include "platform/signalkit/SignalKit.h"
@@ -233,7 +234,7 @@ void YUtility::DefineParameters()
     DefineSwitch(*this, expressionPanel, "Expression", "ExpressionEnabled",
                  "<name>Expression panel</name> lets you perform processing based on mathematical expressions.", true);
     YString expressionHelp(kExpressionHelp);
-    expressionHelp.Append(SharedText("F_Expressions").GetRef());
+    expressionHelp.Append(YExpressionHelp::GetText().GetRef());
     expressionHelp.Append(YTextRef("<example>0.3*x + 0.2*x1 - 0.3*x2 - 0.1*y1 + 0.4*y2</example> (a special case of "
                                    "a biquad filter)<example>sin(1000 * 2 * pi * n / sr)</example> (a 1000 Hz sine "
                                    "generator)"));

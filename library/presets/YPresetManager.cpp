@@ -411,7 +411,7 @@ int32_t YPresetManager::ShowPresetsMenu(void* parentControl, bool withEdit)
     const YPresetsMenuRunner runner = installedPresetsMenu.load(std::memory_order_acquire);
     if (runner == nullptr)
         return 0;
-    const int32_t chosen = runner(parentControl, captions, withEdit);
+    const int32_t chosen = runner(parentControl, captions, withEdit, this);
     if (chosen < 0)
         return 0;
     if (chosen < kMenuAdd)

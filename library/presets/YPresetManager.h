@@ -43,8 +43,12 @@ public:
 
 // The presets menu the GUI shows for a manager: one row per caption (its value is its position),
 // then "Add" (100000), "Presets" (100001) and, when asked, "Edit" (100002). Answers the chosen
-// value, negative when the menu was closed without a choice.
-using YPresetsMenuRunner = int32_t (*)(void* parentControl, const YStringArray& captions, bool withEdit);
+// value, negative when the menu was closed without a choice. The manager (whose presets the
+// captions name in index order, the first captions.Count() "preset" children) lets the GUI give
+// a row its target's picture caption.
+class YPresetManager;
+using YPresetsMenuRunner = int32_t (*)(void* parentControl, const YStringArray& captions, bool withEdit,
+                                       YPresetManager* manager);
 
 // Installs the presets menu (null removes it) and answers the one installed before.
 YPresetsMenuRunner SetPresetsMenuRunner(YPresetsMenuRunner runner) noexcept;

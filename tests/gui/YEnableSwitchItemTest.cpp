@@ -107,5 +107,36 @@ TEST_F(YEnableSwitchItemTest, OnlyASwitchThatIsNotQuietMovesTheFocusAndSwitchesT
     }
 }
 
+TEST_F(YEnableSwitchItemTest, AQuietSwitchThatIsOffPaintsTheContentsAsDisabledWhileTheyStayEnabled)
+{
+    // The panel's own frame carries the switch, so only its contents lose the enabled paint state;
+    // a leaf control linked to a switch elsewhere loses it itself.
+    YLoggingControl* panel = Child(window, "panel", {0, 0, 99, 49});
+    YLoggingControl* inner = Child(panel, "inner", {5, 5, 50, 20});
+    YLoggingControl* deeper = Child(inner, "deeper", {1, 1, 10, 10});
+    YLoggingControl* leaf = Child(window, "leaf", {0, 50, 99, 99});
+    uint8_t panelOn = 1;
+    uint8_t leafOn = 1;
+    auto* panelSwitch = new YEnableSwitchItem(panel, panel, YSharedCaption(), true, &panelOn);
+    panel->AddItem(panelSwitch);
+    auto* leafSwitch = new YEnableSwitchItem(window, leaf, YSharedCaption(), true, &leafOn);
+    window->AddItem(leafSwitch);
+    OpenWindow();
+    const auto paintedEnabled = [](YControl* control) { return (control->GetControlState() & 1) != 0; };
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "on " << on);
+        panelSwitch->ChangeChecked(on);
+        leafSwitch->ChangeChecked(on);
+        EXPECT_TRUE(paintedEnabled(panel));
+        EXPECT_EQ(paintedEnabled(inner), on);
+        EXPECT_EQ(paintedEnabled(deeper), on);
+        EXPECT_EQ(paintedEnabled(leaf), on);
+        EXPECT_EQ(paintedEnabled(window), true);
+        for (YControl* control : {static_cast<YControl*>(panel), static_cast<YControl*>(inner), static_cast<YControl*>(leaf)})
+            EXPECT_TRUE(control->IsEnabledInTree());
+    }
+}
+
 } // namespace enable_switch_item_test
 } // namespace corvale

@@ -3,6 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
 #include "core/YEnvelopePoint.h"
+#include "core/YExpression.h"
 #include "core/YRandomGenerator.h"
 #include "core/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
@@ -15,6 +16,7 @@
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YSelector.h"
+#include "module/YExpressionHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,36 @@ TEST_F(EnvelopeGraphMenuTest, TheRowsAndCaptionFollowTheTargets)
         // The icons are drawn only with the curvature panel.
         EXPECT_EQ(menu->GetTypeIcon(8).GetWidth() == M::kTypeIconSize, c.panels);
     }
+}
+
+TEST_F(EnvelopeGraphMenuTest, TheExpressionButtonsHelpEndsWithTheLanguageReferenceOfEveryFunction)
+{
+    auto menu = Menu();
+    YButton* button = FindButton(*menu, "Expression evaluator");
+    ASSERT_NE(button, nullptr);
+    const std::string help = Text(button->help);
+    const std::string reference = Text(YExpressionHelp::GetText());
+    ASSERT_GE(help.size(), reference.size());
+    EXPECT_EQ(help.substr(0, 45), "<name>Expression evaluator</name> lets you ge");
+    EXPECT_EQ(help.substr(help.size() - reference.size()), reference);
+    // The reference covers what the engine compiles: every function with its argument count.
+    const char* calls[] = {"max(1, 2)",      "min(1, 2)",       "limit(1, 0, 2)", "to01(1, 0, 2)", "tom11(1, 0, 2)",
+                           "from01(1, 0, 2)", "fromm11(1, 0, 2)", "sqrt(2)",        "sqr(2)",        "abs(2)",
+                           "sgn(2)",          "inv(2)",           "exp(2)",         "ln(2)",         "log10(2)",
+                           "log(2, 3)",       "sin(2)",           "cos(2)",         "tan(2)",        "asin(1)",
+                           "acos(1)",         "atan(2)",          "sinh(2)",        "cosh(2)",       "tanh(2)",
+                           "floor(2)",        "ceil(2)",          "round(2)",       "rand(2)",       "todb(2)",
+                           "fromdb(2)",       "f01(2)",           "ffrom01(2)"};
+    YExpressionVariables variables;
+    for (const char* call : calls)
+    {
+        SCOPED_TRACE(call);
+        EXPECT_NE(YExpression::Compile(YString(call), variables), nullptr);
+        const std::string name = std::string(call).substr(0, std::string(call).find('('));
+        EXPECT_NE(reference.find("<value>" + name + "("), std::string::npos);
+    }
+    for (const char* constant : {"pi", "e", "ln2", "sqrt2"})
+        EXPECT_NE(reference.find(std::string("<value>") + constant + "</value>"), std::string::npos) << constant;
 }
 
 TEST_F(EnvelopeGraphMenuTest, TheSwitchesStartFromTheEnvelopeAndTheFirstTarget)

@@ -1,6 +1,7 @@
 #include "gui/graphs/YEqualizerGraph.h"
 
 #include "YGraphItemTestSupport.h"
+#include "YPopupMenuScriptSupport.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YControlEvent.h"
 #include "io/YXMLNode.h"
@@ -236,6 +237,61 @@ TEST_F(YEqualizerGraphTest, WidthZonesWheelAndClicksReset)
     Send(Ev::kRightDown, YPoint{240, 120});
     EXPECT_EQ(Send(Ev::kRightUp, YPoint{245, 120}), 1);
     EXPECT_DOUBLE_EQ(Band(1).Width, w);
+}
+
+TEST_F(YEqualizerGraphTest, ARightClickOnAPointOffersTheBandTypesAndSetsTheChosenOne)
+{
+    module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
+    PaintItem(graph);
+    Band(1).type = kPlainHighShelf;
+    std::vector<YListItem*> rows;
+    int32_t menus = 0;
+    intptr_t choice = kPlainNotch;
+    int32_t checked = kPlainHighShelf;
+    fake->modalScript = [&](YControl* running) {
+        ++menus;
+        test::ChooseMenuValue(running, choice, &rows);
+        ASSERT_EQ(rows.size(), 10u);
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            EXPECT_EQ(rows[size_t(i)]->caption.GetText(), YString(GetBandTypeNames(YEqualizerConfiguration::Plain).GetName(i)));
+            EXPECT_EQ(rows[size_t(i)]->GetCheck(), i == checked ? 1 : 0);
+        }
+    };
+    const auto rightClick = [&](YPoint at) {
+        menus = 0;
+        Send(Ev::kRightDown, at);
+        EXPECT_EQ(Send(Ev::kRightUp, at), 1);
+        EXPECT_EQ(menus, 0) << "the menu opens from the queue, not inside the click";
+        GetGlobalEventQueue().ExecutePending();
+    };
+    rightClick(YPoint{201, 121});
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(Band(1).type, kPlainNotch);
+    EXPECT_EQ(changes, std::vector<int32_t>{1});
+    EXPECT_TRUE(equalizer.needsUpdate);
+
+    // Closed without a choice, or the current type chosen again: nothing changes or reports.
+    for (const intptr_t again : {intptr_t(-5), intptr_t(kPlainNotch)})
+    {
+        SCOPED_TRACE(again);
+        changes.clear();
+        choice = again;
+        checked = kPlainNotch;
+        rightClick(YPoint{200, 120});
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(Band(1).type, kPlainNotch);
+        EXPECT_TRUE(changes.empty());
+    }
+    // A band that has gone before the queue runs opens no menu.
+    menus = 0;
+    Send(Ev::kRightDown, YPoint{270, 120});
+    Send(Ev::kRightUp, YPoint{270, 120});
+    equalizer.bandCount = 0;
+    equalizer.bands.Bands.Clear();
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_EQ(menus, 0);
+    fake->modalScript = nullptr;
 }
 
 TEST_F(YEqualizerGraphTest, DoubleClicksSwitchBandsAndBringTheNearestDisabledOneBack)

@@ -426,6 +426,7 @@ TEST_F(YGraphEditorTest, ConstructionDefaultsTextFunctionsAndTheVerticalZoomerCo
 {
     YGraphEditor fresh(window, YString("Fresh"));
     EXPECT_EQ(fresh.flags, 0x0FBCu);
+    EXPECT_EQ(fresh.controlType, 5) << "styled as a display";
     for (const double* range : {fresh.rangeX, fresh.rangeY, fresh.rangeY2})
     {
         EXPECT_EQ(range[0], 0.0);
@@ -487,6 +488,7 @@ TEST_F(YGraphEditorTest, SoftwareDrawingGivesOwnControlItemsAControlThatPaintsTh
     ASSERT_NE(own.itemControl, nullptr);
     EXPECT_EQ(plain.itemControl, nullptr);
     EXPECT_EQ(own.itemControl->GetParent(), editor);
+    EXPECT_EQ(own.itemControl->controlType, 1) << "no background of its own";
     // Placed over the item area.
     const YRect area = editor->itemArea;
     EXPECT_EQ(own.itemControl->size, (YSize{area.right - area.left + 1, area.bottom - area.top + 1}));

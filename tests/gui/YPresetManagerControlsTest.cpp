@@ -4,7 +4,11 @@
 #include "YFakeFontFace.h"
 #include "YPopupMenuScriptSupport.h"
 #include "gui/controls/YButton.h"
+#include "core/YEnvelopePoint.h"
+#include "dsp/YEnvelope.h"
+#include "gui/YBitmap.h"
 #include "gui/drawing/YStandardNames.h"
+#include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YPresetBarButton.h"
 #include "io/YXMLNode.h"
@@ -289,6 +293,93 @@ TEST_F(YPresetManagerControlsTest, TheMenuModeButtonShowsThePresetsMenuWithoutEd
     Click(button);
     EXPECT_EQ(target.loaded.size(), 1u);
     EXPECT_EQ(g_browserOpened, 1);
+}
+
+TEST_F(YPresetManagerControlsTest, EnvelopePresetRowsShowTheirPicturesBesideTheirNames)
+{
+    // Two presets of a rising and a falling line; the graph itself shows neither.
+    YEnvelopeGraph graph;
+    YXMLNode index("BarTestpresets");
+    const std::pair<const char*, double> shapes[] = {{"Up", 1.0}, {"Down", 0.0}};
+    for (const auto& [name, end] : shapes)
+    {
+        graph.Envelope->GetPoints().Clear();
+        for (const double x : {0.0, 1.0})
+        {
+            auto* point = new YEnvelopePoint;
+            point->x = x;
+            point->y = x == 0.0 ? 1.0 - end : end;
+            graph.Envelope->AddPoint(point);
+        }
+        YXMLNode* preset = index.AddSubItem(YTextRef("preset"));
+        ASSERT_TRUE(graph.SavePreset(*preset, 0, nullptr, true, YString()));
+        preset->SetAttribute("name", YVariant(YString(name)));
+    }
+    graph.Envelope->GetPoints().Clear();
+    YXMLNode::SaveToFile(index, IndexFile(), false);
+    manager.SetTarget(&graph, YString("BarTest"), nullptr, YString());
+
+    struct Row
+    {
+        YString text;
+        int32_t width = 0;
+        int32_t height = 0;
+        // The curve's row in the picture's first and last inner column.
+        int32_t leftRow = -1;
+        int32_t rightRow = -1;
+    };
+    std::vector<Row> rows;
+    fake->modalScript = [&](YControl* running) {
+        auto* menu = dynamic_cast<YPopupMenu*>(running);
+        ASSERT_NE(menu, nullptr);
+        for (int32_t i = 0; i < menu->GetMenuItems().GetCount(); ++i)
+        {
+            const YCaption* caption = menu->GetListItem(i)->caption.Get();
+            ASSERT_NE(caption, nullptr);
+            Row row{caption->text};
+            if (const auto* picture = static_cast<const YBitmap*>(caption->imagePointer))
+            {
+                row.width = picture->GetWidth();
+                row.height = picture->GetHeight();
+                const auto curveRow = [picture](int32_t x) {
+                    int32_t best = -1;
+                    uint32_t bestAlpha = 0;
+                    for (int32_t y = 1; y + 1 < picture->GetHeight(); ++y)
+                    {
+                        const uint32_t alpha = picture->GetPixels()[y * picture->GetWidth() + x] >> 24;
+                        if (alpha > bestAlpha)
+                        {
+                            bestAlpha = alpha;
+                            best = y;
+                        }
+                    }
+                    return best;
+                };
+                row.leftRow = curveRow(2);
+                row.rightRow = curveRow(picture->GetWidth() - 3);
+            }
+            rows.push_back(row);
+        }
+        test::ChooseMenuValue(running, -1);
+    };
+    EXPECT_EQ(manager.ShowPresetsMenu(window, false), 0);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].text, "Up");
+    EXPECT_EQ(rows[1].text, "Down");
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[size_t(i)].width, 48);
+        EXPECT_EQ(rows[size_t(i)].height, 48);
+    }
+    EXPECT_GT(rows[0].leftRow, 40) << "rising: starts at the bottom";
+    EXPECT_LT(rows[0].rightRow, 8);
+    EXPECT_LT(rows[1].leftRow, 8) << "falling: starts at the top";
+    EXPECT_GT(rows[1].rightRow, 40);
+    // The commands keep their icons.
+    EXPECT_EQ(rows[2].width, 0);
+    EXPECT_EQ(rows[3].width, 0);
+    manager.SetTarget(nullptr, YString(), nullptr, YString());
 }
 
 TEST_F(YPresetManagerControlsTest, ThePresetsMenuOffersEditOnRequestAndAnswersItsValues)

@@ -6,6 +6,7 @@
 #include "io/YCodec.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "module/ModuleTestSupport.h"
+#include "module/YExpressionHelp.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
 #include "platform/Sync.h"
@@ -138,6 +139,20 @@ TEST_F(YModuleTest, ANewFirstModuleStartsEverythingAgain)
         EXPECT_EQ(YSharedResources::Get().GetText("greeting"), "");
     }
     EXPECT_EQ(FakeProductModule::constructed, 2);
+}
+
+TEST_F(YModuleTest, TheExpressionReferenceIsTheProductsOwnTextWhenItHasOne)
+{
+    const YSharedTextEntry table[] = {{"F_Expressions", "Own {{{more}}}"}, {"more", "reference"}, {nullptr, nullptr}};
+    const YSharedTextEntry none[] = {{nullptr, nullptr}};
+    for (const bool own : {true, false})
+    {
+        SCOPED_TRACE(own);
+        YSharedResources::RegisterStringTable(own ? table : none);
+        YModule* module = YModuleAcquire("Corvale");
+        EXPECT_EQ(YExpressionHelp::GetText(), own ? YString("Own reference") : YString(YExpressionHelp::kBuiltInReference));
+        YModuleDecRef(module);
+    }
 }
 
 TEST_F(YModuleTest, ASecondModuleDoesNotLoadTheSharedResourcesAgain)

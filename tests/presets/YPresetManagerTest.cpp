@@ -580,7 +580,8 @@ TEST_F(YPresetManagerTest, PresetsByPositionAndThePresetsMenu)
     static YStringArray offered;
     static int32_t choice = 0;
     static bool editOffered = false;
-    const YPresetsMenuRunner previous = SetPresetsMenuRunner([](void*, const YStringArray& captions, bool withEdit) {
+    const YPresetsMenuRunner previous = SetPresetsMenuRunner([](void*, const YStringArray& captions, bool withEdit, YPresetManager* shown) {
+        EXPECT_NE(shown, nullptr);
         offered = captions;
         editOffered = withEdit;
         return choice;

@@ -240,7 +240,7 @@ int32_t YControl::ComputePlasticControlSize(int32_t, int32_t)
 uint8_t YControl::GetControlState()
 {
     uint8_t state = 0;
-    if (IsEnabledInTree())
+    if (IsEnabledInTree() && !IsSwitchedOffInTree())
         state |= 1;
     if (IsFocused())
         state |= 2;

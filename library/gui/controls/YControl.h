@@ -136,7 +136,8 @@ public:
         (void)previous;
         (void)current;
     }
-    // Paint state bits for the style: 1 enabled in the tree, 2 focused, 4 hovered, 8 pressed.
+    // Paint state bits for the style: 1 enabled in the tree and not painted switched off
+    // (IsSwitchedOffInTree), 2 focused, 4 hovered, 8 pressed.
     virtual uint8_t GetControlState();
     // Has the effective style paint the control by its control type; true when Paint should
     // draw the contents too.
@@ -251,6 +252,11 @@ public:
     bool IsVisible() const noexcept { return HasFlag(control_flags::kVisible); }
     bool IsCollapsed() const noexcept { return *collapsed.cell != 0; }
     bool IsEnabledInTree() const noexcept;
+    // Whether the control is painted as switched off by a quiet enable switch
+    // (control_flags::kSwitchedOff): an ancestor carries the mark, or the control itself does and
+    // has no children (a control with children keeps its own frame, which shows the switch, and
+    // marks its contents). The control stays enabled and takes input; only its look follows.
+    bool IsSwitchedOffInTree() const noexcept;
 
     // Attached data: 16 slots. Attaching to a full table throws YException and leaves the table
     // unchanged (the object stays with the caller).

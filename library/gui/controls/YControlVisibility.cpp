@@ -52,6 +52,16 @@ bool YControl::IsEnabledInTree() const noexcept
     }
 }
 
+bool YControl::IsSwitchedOffInTree() const noexcept
+{
+    if (HasFlag(cf::kSwitchedOff) && children.Count() == 0)
+        return true;
+    for (const YControl* current = parent; current != nullptr; current = current->parent)
+        if (current->HasFlag(cf::kSwitchedOff))
+            return true;
+    return false;
+}
+
 bool YControl::CanTakeFocus()
 {
     if (!HasFlag(cf::kTabStop) || !IsEnabledInTree() || !HasFlag(cf::kMouseInput))

@@ -21,7 +21,12 @@ void YEnableSwitchItem::Apply()
     if (linkedControl == nullptr)
         return;
     if (quietFlag)
+    {
+        // Only the look changes: the control and its contents repaint with the new mark.
+        if (linkedControl->HasFlag(control_flags::kSwitchedOff) == IsChecked())
+            linkedControl->Invalidate();
         linkedControl->SetFlag(control_flags::kSwitchedOff, !IsChecked());
+    }
     else
         linkedControl->SetEnabled(IsChecked());
 }

@@ -21,6 +21,7 @@
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YPresetManagerControls.h"
 #include "gui/standard/YSelector.h"
+#include "module/YExpressionHelp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,9 +211,11 @@ void YEnvelopeGraphMenu::BuildRows(bool canInsert)
     importCsv->SetHelp(importHelp);
     importCsv->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ImportGraphCSV(*this); });
     YButton* expression = button(fourth, "", "Expression evaluator", nullptr, false);
-    expression->SetHelp(YString(kLiteral, "<name>Expression evaluator</name> lets you generate points based on a "
-                                          "mathematic formula. The only input variable is 'x', so as an example you "
-                                          "may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>"));
+    YString expressionHelp(kLiteral, "<name>Expression evaluator</name> lets you generate points based on a "
+                                     "mathematic formula. The only input variable is 'x', so as an example you may "
+                                     "write 'ln(x^3 + 1) - sin(x*x)'.<p><p>");
+    expressionHelp.Append(YExpressionHelp::GetText().GetRef());
+    expression->SetHelp(expressionHelp);
     expression->onClick.Subscribe(this, [this](const YButtonValuePayload&) { ShowGraphExpressionDialog(*this); });
     YButton* analyse = button(fourth, "", "Analyse audio",
                               "lets you analyse a portion of an audio file at specified intervals, extract its level "

@@ -5,9 +5,11 @@
 #include "core/YValueText.h"
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
+#include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphClip.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/standard/YPopupMenu.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 
@@ -54,6 +56,8 @@ YEqualizerGraph::YEqualizerGraph(YIntegratedEqualizer& owner) : equalizer(&owner
     selectedPoint = &owner.selectedBand;
     pointHeld = &owner.bandHeld;
     lock = owner.processLock;
+    typeMenuEvent.Subscribe(&typeMenuListener,
+                            [this](const YPointGraphPayload& payload) { ChooseBandType(payload.index); });
 }
 
 // --- Points --------------------------------------------------------------------------------------
@@ -240,6 +244,59 @@ void YEqualizerGraph::EndGestures()
     for (int32_t i = 0; i < 32 && i < parameters.Count(); ++i)
         if ((bands & (1u << i)) != 0 && parameters[i] != nullptr)
             SendGesture(*parameters[i], gestureEdits, kGestureRelease, dynamic);
+}
+
+// --- Band type ---------------------------------------------------------------------------------
+
+void YEqualizerGraph::ChooseBandType(int32_t index)
+{
+    if (editor == nullptr || index < 0 || index >= GetPointCount())
+        return;
+    const YNameIndexBase& names = GetBandTypeNames(equalizer->GetConfiguration());
+    const int32_t count = GetBandTypeCount(equalizer->GetConfiguration());
+    const int32_t current = GetBand(index).type;
+    YPopupMenu menu(editor, YString(kLiteral, "BandTypeMenu"));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* item = new YListItem(YSharedCaption(YString(names.GetName(i)), 0), i);
+        item->SetCheck(i == current ? 1 : 0);
+        menu.GetMenuItems().Add(item);
+    }
+    menu.Actualise();
+    const YPoint handle{int32_t(ToPixelX(GetPointX(index))) + editor->windowOrigin.x,
+                        int32_t(ToPixelY(GetPointY(index))) + editor->windowOrigin.y};
+    if (menu.ShowModal(handle) != 1 || menu.chosenValue < 0)
+        return;
+    // The menu ran its own loop: the band may have gone meanwhile.
+    if (index >= GetPointCount() || !SetBandType(index, int32_t(menu.chosenValue)))
+        return;
+    PostAtOnce(changeEvent, index);
+    if (editor != nullptr)
+        editor->Invalidate();
+}
+
+bool YEqualizerGraph::SetBandType(int32_t index, int32_t type)
+{
+    const int32_t count = GetBandTypeCount(equalizer->GetConfiguration());
+    type = std::clamp(type, 0, count - 1);
+    YEqualizerBand& band = GetBand(index);
+    if (band.type == type)
+        return false;
+    {
+        YScopedLock hold(GetLock());
+        band.type = type;
+    }
+    YBandParameterSet& parameters = equalizer->bandParameters;
+    YBandParameter* parameter = index < parameters.Count() ? parameters[index] : nullptr;
+    if (parameter != nullptr && parameter->GetBoundBand() == &band)
+    {
+        YParameter& target = parameter->type;
+        target.GestureRequested.ExecuteImmediately({nullptr, &target, 0, kGesturePress});
+        parameter->type.NotifyValueChanged(true, false, false);
+        target.GestureRequested.ExecuteImmediately({nullptr, &target, 0, kGestureRelease});
+    }
+    equalizer->needsUpdate = true;
+    return true;
 }
 
 // --- State ---------------------------------------------------------------------------------------

@@ -117,6 +117,16 @@ public:
     void BeginGestures(int32_t index, uint8_t edits);
     void EndGestures();
 
+    // The answer to typeMenuEvent (subscribed by the constructor): a popup menu at the band's
+    // handle over the item's editor offers the configuration's band types, the current one
+    // checked; the chosen type is written under the lock and handed on like every other edit
+    // (one host gesture), then changeEvent reports the band. Nothing happens for a band that
+    // has gone, without an editor, or when the menu closes without a choice.
+    void ChooseBandType(int32_t index);
+    // Sets the band's type (limited into the configuration's types) and hands it on; false when
+    // nothing changed.
+    bool SetBandType(int32_t index, int32_t type);
+
 private:
     int32_t OnLeftDown(YGraphEditor& owner, YControlEvent& event, YPointerDragState& pointer, YPoint point);
     int32_t OnMove(YGraphEditor& owner, YControlEvent& event, YPointerDragState& pointer, YPoint point);
@@ -129,6 +139,7 @@ private:
     YLockable* GetLock() const noexcept;
 
     YIntegratedEqualizer* equalizer;
+    YEventSubscriber typeMenuListener;
     // The bands and parameters of the open gesture.
     uint32_t gestureBands = 0;
     uint8_t gestureEdits = 0;

@@ -89,6 +89,7 @@ YGraphEditor::YGraphEditor(YControl* parent, const YString& name)
     zoomerX->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ReadZoomers(); });
     zoomerY->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ReadZoomers(); });
     SetFlag(cf::kTabStop, true);
+    controlType = 5; // "display": the style frames and fills it as a display
 }
 
 YGraphEditor::~YGraphEditor()

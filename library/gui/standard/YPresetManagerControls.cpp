@@ -7,6 +7,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YPresetBarButton.h"
+#include "io/YXMLNode.h"
 #include "presets/YPresetManager.h"
 
 #include <atomic>
@@ -157,14 +158,42 @@ YPresetBarItem* CreateRandomButton(YPresetManager& manager, YControl* parent, bo
     return item;
 }
 
-int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool withEdit)
+namespace
+{
+
+// The picture an envelope graph draws of the preset at the position into the row's caption (from
+// the preset's settings, decoded when compressed); a preset that cannot be read keeps its text.
+void AddPresetPicture(YPresetManager& manager, int32_t position, YSharedCaption& caption, YControl& asking)
+{
+    auto* graph = dynamic_cast<YEnvelopeGraph*>(manager.GetTarget());
+    if (graph == nullptr)
+        return;
+    try
+    {
+        YXMLNode content;
+        manager.ReadPresetByIndex(position, content);
+        graph->GetPresetCaption(content, caption, asking);
+    }
+    catch (const YException&)
+    {
+    }
+}
+
+} // namespace
+
+int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool withEdit, YPresetManager* manager)
 {
     auto* anchor = static_cast<YControl*>(parentControl);
     if (anchor == nullptr || anchor->GetWindow() == nullptr)
         return -1;
     YPopupMenu menu(anchor, YString(kLiteral, "PresetsMenu"));
     for (int32_t i = 0; i < captions.Count(); ++i)
-        menu.GetMenuItems().Add(new YListItem(YSharedCaption(captions[i], uint8_t(0x18)), i));
+    {
+        YSharedCaption caption(captions[i], uint8_t(0x18));
+        if (manager != nullptr)
+            AddPresetPicture(*manager, i, caption, *anchor);
+        menu.GetMenuItems().Add(new YListItem(caption, i));
+    }
     const auto addCommand = [&](const char* text, const char* help, const char* icon, int32_t value) {
         menu.GetMenuItems().Add(
             new YListItem(YString(text), YString(help), YStandardNames::FindIcon(YString(icon)), value));

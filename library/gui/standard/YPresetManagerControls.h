@@ -49,7 +49,9 @@ void OnPresetsButton(YPresetManager& manager, YControl* control);
 
 // The presets menu as a popup menu below the parent control (a YControl): one row per caption
 // with its position as value, then "Add", "Presets" and, with edit, "Edit". Answers the chosen
-// value, -1 when the menu closed without a choice or cannot open.
-int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool withEdit);
+// value, -1 when the menu closed without a choice or cannot open. With the manager, a preset row
+// of an envelope graph's presets shows the preset's picture beside its caption.
+int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool withEdit,
+                       YPresetManager* manager = nullptr);
 
 } // namespace corvale
