@@ -180,11 +180,11 @@ TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)
         dialog.GetOkButton()->Click();
     };
     YString text;
-    EXPECT_TRUE(ShowEditDialog(window, YString("Password"), text, true, true));
+    EXPECT_TRUE(ShowEditDialog(window, YString("Password"), text, true, nullptr, true));
     EXPECT_EQ(shownText, "######");
     EXPECT_EQ(text, "secret");
     // Without the password look the text shows as it is.
-    EXPECT_TRUE(ShowEditDialog(window, YString("Name"), text, true, false));
+    EXPECT_TRUE(ShowEditDialog(window, YString("Name"), text, true, nullptr, false));
     EXPECT_EQ(shownText, "secret");
 }
 
