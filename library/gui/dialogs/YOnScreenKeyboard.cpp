@@ -35,8 +35,8 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& name, YEdi
         for (const char* c = kLetterRows[row]; *c != 0; ++c)
             AddKey(char16_t(*c), nullptr, row + 1, 1);
     AddKey(0, "Shift", kLastRow, 2);
-    AddKey(u' ', "Space", kLastRow, 5);
-    AddKey(0, "Backspace", kLastRow, 3);
+    AddKey(u' ', "Space", kLastRow, 4);
+    AddKey(0, "Backspace", kLastRow, 4);
     FindKey(YString(kLiteral, "Shift"))->MakeSwitchable(YBoolReference::Shared(&shift));
     ApplyFilter();
 }
