@@ -2,13 +2,14 @@
 // OpenGL, at window scales 1 and 2, as PNG files into the folder given, and prints the time of
 // one full repaint for each (the mean of a few after a first one); then the editor's popups and
 // dialogs as they open over it (the first knob's context menu and value entry, the presets window,
-// the "Save screenshot" file window), drawn by the software drawer. Needs an X display with
+// the "Save screenshot" file window, the preset naming dialog with its on-screen keyboard), drawn by the software drawer. Needs an X display with
 // OpenGL (run.sh starts a private Xvfb with Mesa's software rasterizer).
 //   EditorScreenshots FOLDER
 
 #include "SkinEditorBenchSupport.h"
 
 #include "core/YString.h"
+#include "gui/dialogs/YGuiPluginDialogs.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinValueControl.h"
@@ -140,6 +141,11 @@ int SavePopups(YSkinEditor& editor, const std::string& folder)
     failures += SaveModal(editor, folder + "/popup-save-screenshot.png", [&] {
         YString path;
         ShowSystemFileDialog(path, &editor, 1, YString("Save screenshot"), nullptr);
+    }) ? 0 : 1;
+    failures += SaveModal(editor, folder + "/popup-preset-name.png", [&] {
+        YString name("Preset 1");
+        YString information;
+        ShowPresetNameDialog(name, information, &editor);
     }) ? 0 : 1;
     return failures;
 }

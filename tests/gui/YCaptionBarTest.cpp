@@ -176,6 +176,53 @@ TEST_F(YCaptionBarTest, ShownItemsGetButtonsThatReportTheirBoundValue)
     EXPECT_EQ(senders, (std::vector<YControl*>{window, window}));
 }
 
+TEST_F(YCaptionBarTest, ACheckableItemsButtonIsSwitchedAsTheItemsValueSaysNotByItsOwnToggle)
+{
+    // "Lock" over a flag that its click toggles; "Mode" checked while the int holds 1, which
+    // its click leaves alone.
+    auto* lock = new YControlItem(window, YString("Lock"), YSharedCaption(YString("Lock"), 24),
+                                  YControlItem::kFlagShown | YControlItem::kFlagCheckable);
+    auto* mode = new YControlItem(window, YString("Mode"), YSharedCaption(YString("Mode"), 24),
+                                  YControlItem::kFlagShown | YControlItem::kFlagCheckable);
+    int32_t modeValue = 2;
+    mode->ShareValueCell(&modeValue, 1);
+    window->AddItem(lock);
+    window->AddItem(mode);
+    struct Listener : YEventSubscriber
+    {
+    } listener;
+    lock->onClick.Subscribe(&listener, [lock](const YControlItemPayload&) { lock->ChangeChecked(!lock->IsChecked()); });
+    lock->SetChecked(true);
+    YCaptionBar* bar = textured.BuildWindowFrame(window);
+    YButton* lockButton = bar->GetButton("Lock");
+    YButton* modeButton = bar->GetButton("Mode");
+    ASSERT_TRUE(lockButton->IsSwitchable());
+    EXPECT_TRUE(lockButton->IsSwitched());
+    EXPECT_FALSE(modeButton->IsSwitched());
+
+    lockButton->Click();
+    EXPECT_FALSE(lock->IsChecked());
+    EXPECT_FALSE(lockButton->IsSwitched());
+    lockButton->Click();
+    EXPECT_TRUE(lockButton->IsSwitched());
+    // Its toggle would switch "Mode" on, but the int does not hold 1.
+    modeButton->Click();
+    EXPECT_FALSE(modeButton->IsSwitched());
+    modeValue = 1;
+    modeButton->Click();
+    EXPECT_TRUE(modeButton->IsSwitched());
+    modeButton->Click();
+    EXPECT_TRUE(modeButton->IsSwitched());
+    // Checking writes the selecting value; an item bound to an int cannot uncheck itself.
+    modeValue = 3;
+    mode->ChangeChecked(true);
+    EXPECT_EQ(modeValue, 1);
+    mode->ChangeChecked(false);
+    EXPECT_EQ(modeValue, 1);
+    EXPECT_TRUE(mode->IsChecked());
+    listener.UnsubscribeAll();
+}
+
 TEST_F(YCaptionBarTest, BuildingAgainReplacesTheBarAndDeletesTheWindowsLayouts)
 {
     (void)new YSideLayout(window, 0);

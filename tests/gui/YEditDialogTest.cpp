@@ -3,6 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
 #include "gui/controls/YButton.h"
+#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/standard/YEdit.h"
 #include "module/YDataFolders.h"
 
@@ -156,6 +157,59 @@ TEST_F(YEditDialogTest, TheDialogsBuildTheirKeysButtonsAndSelection)
     }
 }
 
+TEST_F(YEditDialogTest, EditableDialogsFilterTheirEditorsAndCarryAKeyboardThatFollowsTheFilter)
+{
+    YString text("12");
+    YString info("info");
+    int32_t kind = -1;
+    bool checked = false;
+    action = [&](YEditDialog& dialog) {
+        checked = true;
+        YEdit* editor = dialog.GetEditor();
+        if (kind < 0)
+        {
+            // The text viewer has no keyboard.
+            EXPECT_EQ(dialog.GetKeyboard(), nullptr);
+            dialog.GetOkButton()->Click();
+            return;
+        }
+        YOnScreenKeyboard* keyboard = dialog.GetKeyboard();
+        ASSERT_NE(keyboard, nullptr);
+        EXPECT_EQ(keyboard->GetName(), "Keyboard");
+        EXPECT_EQ(keyboard->GetEdit(), editor);
+        EXPECT_EQ(&editor->GetFilter(), static_cast<const YCharacterFilter*>(&kIntegerFilter));
+        if (YEdit* information = dialog.GetInformationEditor())
+            EXPECT_EQ(&information->GetFilter(), static_cast<const YCharacterFilter*>(&kIntegerFilter));
+        EXPECT_FALSE(keyboard->FindKey(u'q')->IsVisible());
+        EXPECT_TRUE(keyboard->FindKey(u'3')->IsVisible());
+        // Top to bottom: editor, keyboard, buttons.
+        EXPECT_LT(editor->windowOrigin.y + editor->GetEffectiveSize().height, keyboard->windowOrigin.y);
+        EXPECT_LT(keyboard->windowOrigin.y + keyboard->GetEffectiveSize().height,
+                  dialog.GetOkButton()->windowOrigin.y);
+        // The keys replace the selected text, as typing does, and refuse what the filter refuses.
+        keyboard->FindKey(u'3')->Click();
+        keyboard->PressCharacter(u'x');
+        keyboard->FindKey(u'4')->Click();
+        dialog.GetOkButton()->Click();
+    };
+    for (kind = 0; kind <= 2; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        text = YString("12");
+        if (kind == 0)
+            EXPECT_TRUE(ShowEditDialog(window, YString("Count"), text, true, &kIntegerFilter));
+        else if (kind == 1)
+            EXPECT_TRUE(ShowMultiLineEditDialog(window, YString("Count"), text, true, &kIntegerFilter));
+        else
+            EXPECT_TRUE(ShowEditDialogWithInfo(window, YString("Count"), text, YSharedCaption("I", 0x18), info, true,
+                                               &kIntegerFilter));
+        EXPECT_EQ(text, "34");
+    }
+    kind = -1;
+    ShowTextDialog(window, YString("Log"), YString("report"));
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(YEditDialogTest, EnterConfirmsAndEscapeCancels)
 {
     for (const int32_t key : {virtual_keys::kEnter, virtual_keys::kEscape})
@@ -180,11 +234,11 @@ TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)
         dialog.GetOkButton()->Click();
     };
     YString text;
-    EXPECT_TRUE(ShowEditDialog(window, YString("Password"), text, true, true));
+    EXPECT_TRUE(ShowEditDialog(window, YString("Password"), text, true, nullptr, true));
     EXPECT_EQ(shownText, "######");
     EXPECT_EQ(text, "secret");
     // Without the password look the text shows as it is.
-    EXPECT_TRUE(ShowEditDialog(window, YString("Name"), text, true, false));
+    EXPECT_TRUE(ShowEditDialog(window, YString("Name"), text, true, nullptr, false));
     EXPECT_EQ(shownText, "secret");
 }
 

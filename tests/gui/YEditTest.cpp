@@ -182,6 +182,45 @@ TEST_F(YEditTest, CopyAndPasteGoThroughTheClipboard)
     platform::ReleaseDisplay();
 }
 
+TEST_F(YEditTest, TheFilterRefusesTypedAndPastedCharactersOfOtherKinds)
+{
+    std::string reason;
+    ASSERT_TRUE(test::KeepTestDisplay(reason)) << reason;
+    ASSERT_TRUE(platform::AcquireDisplay(&reason)) << reason;
+    // Each unit is judged alone: signs, commas and points may repeat and stand anywhere.
+    const char* const input = "a-Z 1,2.3e+-";
+    struct Case
+    {
+        const YCharacterFilter* filter;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {nullptr, "a-Z 1,2.3e+-"},
+        {&kAnyCharacterFilter, "a-Z 1,2.3e+-"},
+        {&kIntegerFilter, "-123-"},
+        {&kFloatFilter, "-1,2.3-"},
+        {&kAlphanumericFilter, "aZ123e"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        edit->SetFilter(c.filter);
+        edit->SetText(YString());
+        Type(input);
+        EXPECT_EQ(edit->GetText(), c.kept);
+        // A pasted text keeps only what the filter accepts; nothing accepted pastes nothing.
+        edit->SetText(YString());
+        CopyTextToClipboard(YString(input));
+        EXPECT_TRUE(edit->PasteFromClipboard());
+        EXPECT_EQ(edit->GetText(), c.kept);
+    }
+    edit->SetFilter(&kIntegerFilter);
+    CopyTextToClipboard(YString("abc"));
+    EXPECT_FALSE(edit->PasteFromClipboard());
+    EXPECT_EQ(edit->GetText(), "aZ123e");
+    platform::ReleaseDisplay();
+}
+
 TEST_F(YEditTest, APressPlacesTheCaretUnderThePointerAndTheTextPaints)
 {
     Send(E::kLeftDown, {10 + 7, 15}); // inside the second character (5 pixels each)

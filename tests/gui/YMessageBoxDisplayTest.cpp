@@ -3,6 +3,7 @@
 #include "YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YEditDialog.h"
+#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/standard/YEdit.h"
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
@@ -121,6 +122,27 @@ TEST_F(YMessageBoxDisplayTest, AnEditDialogOnTheDisplayGivesItsTextOnlyForAnXTes
         EXPECT_EQ(step.ticks, 1);
         EXPECT_EQ(text, clickOk ? "Loops" : "old");
     }
+}
+
+TEST_F(YMessageBoxDisplayTest, AnXTestClickOnAKeyOfTheEditDialogsKeyboardTypesIntoTheEditor)
+{
+    test::ModalStep step(*service, nullptr, [&] {
+        YEditDialog* dialog = Running<YEditDialog>();
+        ASSERT_NE(dialog, nullptr);
+        step.window = dialog;
+        YOnScreenKeyboard* keyboard = dialog->GetKeyboard();
+        ASSERT_NE(keyboard, nullptr);
+        // The selected "10" is replaced by the keys, in the order clicked; then Ok.
+        ClickButton(dialog, keyboard->FindKey(u'7'));
+        ClickButton(dialog, keyboard->FindKey(u'-'));
+        ClickButton(dialog, keyboard->FindKey(u'5'));
+        ClickButton(dialog, dialog->GetOkButton());
+    });
+    step.StartTimer(200);
+    YString text("10");
+    EXPECT_TRUE(ShowEditDialog(window, YString("Number of points"), text, true, &kIntegerFilter));
+    EXPECT_EQ(step.ticks, 1);
+    EXPECT_EQ(text, "7-5");
 }
 
 } // namespace message_box_display_test

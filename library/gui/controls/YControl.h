@@ -411,9 +411,10 @@ public:
     void ToggleMaximized();
     void ToggleCollapsed();
     void OnCloseButton();
-    // The handler of a caption-bar button made for one of the control's items: the button's
-    // change event runs at once with this control as sender and the item's bound value, then the
-    // item's click event.
+    // The handler of a caption-bar button made for one of the control's items: a switchable
+    // button is switched as the item's bound value says, the button's change event runs at once
+    // with this control as sender and that value, then the item's click event (after which the
+    // button follows the item's value again).
     void OnCaptionItemClick(YControlItem* item, YControl* button);
     // The controls that see every event the window leaves unhandled, in the order added.
     void AddDefaultControl(YControl* control);

@@ -19,6 +19,9 @@ void YControlItem::ChangeChecked(bool checked)
     if (!IsCheckable() || checked == IsChecked())
         return;
     SetChecked(checked);
+    // An item bound to an int cannot uncheck itself.
+    if (IsChecked() != checked)
+        return;
     onChange.ExecuteImmediately(YControlItemPayload{nullptr, this, checked ? 1 : 0});
 }
 

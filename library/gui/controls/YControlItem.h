@@ -42,13 +42,30 @@ public:
     virtual void Apply() {}
 
     bool IsCheckable() const noexcept { return (flags & kFlagCheckable) != 0; }
-    bool IsChecked() const noexcept { return *checkedCell != 0; }
-    void SetChecked(bool checked) noexcept { *checkedCell = checked ? 1 : 0; }
+    // The bound value: the flag, or, for an item bound to an int, whether the int holds the
+    // item's selecting value.
+    bool IsChecked() const noexcept { return valueCell != nullptr ? *valueCell == selectingValue : *checkedCell != 0; }
+    // Checking an item bound to an int writes its selecting value there; unchecking leaves the
+    // int alone (another item's value may stand in it).
+    void SetChecked(bool checked) noexcept
+    {
+        if (valueCell == nullptr)
+            *checkedCell = checked ? 1 : 0;
+        else if (checked)
+            *valueCell = selectingValue;
+    }
     // A user's change of a checkable item: writes the value and, when it differs, runs the change
     // event at once. A plain item ignores it.
     void ChangeChecked(bool checked);
     // Binds the item to a flag it shares (null: its own flag again).
     void ShareCheckedCell(uint8_t* cell) noexcept { checkedCell = cell != nullptr ? cell : &ownChecked; }
+    // Binds the item to an int it shares: checked while the int equals selecting (null: the
+    // flag again).
+    void ShareValueCell(int32_t* cell, int32_t selecting) noexcept
+    {
+        valueCell = cell;
+        selectingValue = selecting;
+    }
     // A checkable item writes its value as an int8 attribute named after it; true when written.
     virtual bool SaveState(YXMLNode& element);
     // A checkable item takes the attribute named after it when present (non-zero: checked).
@@ -69,6 +86,8 @@ public:
 private:
     uint8_t ownChecked = 0;
     uint8_t* checkedCell = &ownChecked;
+    int32_t* valueCell = nullptr;
+    int32_t selectingValue = 0;
 };
 
 } // namespace corvale

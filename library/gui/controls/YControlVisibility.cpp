@@ -3,6 +3,7 @@
 
 #include "gui/controls/YControl.h"
 
+#include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/drawing/YDrawer.h"
@@ -527,8 +528,15 @@ void YControl::OnCaptionItemClick(YControlItem* item, YControl* button)
 {
     if (item == nullptr || button == nullptr)
         return;
+    // A switchable button shows the item's bound value, not its own toggle.
+    auto* switchable = dynamic_cast<YButton*>(button);
+    if (switchable != nullptr)
+        switchable->SetSwitched(item->IsChecked(), false);
     button->onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, this, item->IsChecked() ? 1 : 0});
     item->onClick.ExecuteImmediately(YControlItemPayload{nullptr, item, item->IsChecked() ? 1 : 0});
+    // The item's click may have changed its value: the button follows.
+    if (switchable != nullptr)
+        switchable->SetSwitched(item->IsChecked(), false);
 }
 
 void YControl::AddDefaultControl(YControl* control)

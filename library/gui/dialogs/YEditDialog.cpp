@@ -4,6 +4,7 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/standard/YEdit.h"
@@ -61,7 +62,8 @@ int32_t RunDialog(YEditDialog& dialog)
 } // namespace
 
 YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& title, const YString& text,
-                         bool withCancel, bool password, int32_t kind, bool readOnly)
+                         bool withCancel, const YCharacterFilter* filter, bool password, int32_t kind,
+                         bool readOnly)
     : YControl(YPopupWindow::GetPopupParent(parent), name)
 {
     YControl* ownerWindow = parent != nullptr && !parent->HasFlag(cf::kWindowContainer) ? parent : nullptr;
@@ -87,10 +89,14 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
     {
         editor = new YEdit(this, YString(kLiteral, "Editor"), text, false);
         editor->layoutBorder = YPoint{5, 5};
+        editor->SetFilter(filter);
         ForwardChanges(editor);
+        // Top to bottom: the editor, the keyboard filling the rest, the spacer, the buttons.
+        keyboard = YEdit::CreateKeyboard(editor, this);
+        SetClientControl(this, keyboard);
         spacer = new YPanel(this, YString(), false);
         spacer->layoutRatio.y = 0;
-        SetClientControl(this, spacer);
+        (new YSideLayout(this, 3))->Add(spacer);
         (new YSideLayout(this, 2))->Add(editor);
     }
     else
@@ -104,6 +110,7 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
             editor->layoutBorder = YPoint{5, 5};
             column->Add(editor);
             informationEditor = MakeMultiLineEditor(this, text);
+            informationEditor->SetFilter(filter);
             column->Add(informationEditor);
             ForwardChanges(informationEditor);
         }
@@ -113,6 +120,13 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
             column->Add(editor);
         }
         ForwardChanges(editor);
+        if (!readOnly)
+        {
+            editor->SetFilter(filter);
+            keyboard = YEdit::CreateKeyboard(editor, this);
+            keyboard->layoutRatio.y = 0;
+            column->Add(keyboard);
+        }
         spacer = new YPanel(this, YString(), false);
         spacer->layoutRatio.y = 0;
         column->Add(spacer);
@@ -167,11 +181,12 @@ void YEditDialog::PostClosedEvent()
     }
 }
 
-bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel, bool password)
+bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
+                    const YCharacterFilter* filter, bool password)
 {
     if (GetDialogParent(parent) == nullptr)
         return false;
-    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel,
+    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel, filter,
                        password, YEditDialog::kOneLine, false);
     if (RunDialog(dialog) != 1)
         return false;
@@ -180,12 +195,12 @@ bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool 
 }
 
 bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
-                             bool password)
+                             const YCharacterFilter* filter, bool password)
 {
     if (GetDialogParent(parent) == nullptr)
         return false;
     YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kMultiLine)), title, text, withCancel,
-                       password, YEditDialog::kMultiLine, false);
+                       filter, password, YEditDialog::kMultiLine, false);
     if (RunDialog(dialog) != 1)
         return false;
     text = dialog.GetEditor()->GetText();
@@ -194,12 +209,12 @@ bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& te
 
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
                             const YSharedCaption& informationCaption, YString& informationText, bool withCancel,
-                            bool password)
+                            const YCharacterFilter* filter, bool password)
 {
     if (GetDialogParent(parent) == nullptr)
         return false;
     YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kWithInformation)), title, text,
-                       withCancel, password, YEditDialog::kWithInformation, false);
+                       withCancel, filter, password, YEditDialog::kWithInformation, false);
     YEdit* information = dialog.GetInformationEditor();
     information->SetCaption(informationCaption.GetText(), 1);
     information->SetText(informationText);
@@ -214,16 +229,16 @@ void ShowTextDialog(YControl* parent, const YString& title, const YString& text)
 {
     if (GetDialogParent(parent) == nullptr)
         return;
-    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kMultiLine)), title, text, false, false,
-                       YEditDialog::kMultiLine, true);
+    YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kMultiLine)), title, text, false,
+                       &kAnyCharacterFilter, false, YEditDialog::kMultiLine, true);
     RunDialog(dialog);
 }
 
 YEditDialog* MakeEditDialog(YControl* parent, const YString& title, const YString& text, bool withCancel,
-                            bool password)
+                            const YCharacterFilter* filter, bool password)
 {
     return new YEditDialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel,
-                           password, YEditDialog::kOneLine, false);
+                           filter, password, YEditDialog::kOneLine, false);
 }
 
 } // namespace corvale

@@ -11,8 +11,10 @@ namespace corvale
 {
 
 class YButton;
+class YCharacterFilter;
 class YEdit;
 class YEditDialog;
+class YOnScreenKeyboard;
 class YPanel;
 
 // The payload of an edit dialog's result event (run at once): the dialog and a copy of the main
@@ -28,7 +30,8 @@ struct YEditDialogResultPayload
 // The framework's text-entry window: kind 0 one line, 1 several lines, 2 one line
 // with a multi-line information field; read-only makes a text viewer. The window's name is its
 // window key ("EditDialog", "EditDialogMultiLine", "EditDialogWithInfo"). Ok (result 1) is the
-// default button; Cancel (result 2) is optional. GUI thread.
+// default button; Cancel (result 2) is optional. The main editor takes the input filter (null:
+// every character) and, unless read-only, an on-screen keyboard that follows it. GUI thread.
 class YEditDialog : public YControl
 {
 public:
@@ -42,13 +45,15 @@ public:
     static constexpr char16_t kPasswordCharacter = u'#';
 
     YEditDialog(YControl* parent, const YString& name, const YString& title, const YString& text, bool withCancel,
-                bool password, int32_t kind, bool readOnly);
+                const YCharacterFilter* filter, bool password, int32_t kind, bool readOnly);
     ~YEditDialog() override;
 
     YEdit* GetEditor() const noexcept { return editor; }
     YEdit* GetInformationEditor() const noexcept { return informationEditor; }
     YButton* GetOkButton() const noexcept { return okButton; }
     YButton* GetCancelButton() const noexcept { return cancelButton; }
+    // The main editor's on-screen keyboard; null in a text viewer.
+    YOnScreenKeyboard* GetKeyboard() const noexcept { return keyboard; }
 
     // The base's closing step, then, when the window closed with Ok, the result event at once.
     void PostClosedEvent() override;
@@ -63,28 +68,32 @@ private:
     YPanel* spacer = nullptr;
     YEdit* editor = nullptr;
     YEdit* informationEditor = nullptr;
+    YOnScreenKeyboard* keyboard = nullptr;
 };
 
 // The modal entry points: a text passed by reference is written back only on Ok (then true).
+// A null filter lets every character in.
 bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel = true,
-                    bool password = false);
+                    const YCharacterFilter* filter = nullptr, bool password = false);
 bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel = true,
-                             bool password = false);
+                             const YCharacterFilter* filter = nullptr, bool password = false);
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
                             const YSharedCaption& informationCaption, YString& informationText,
-                            bool withCancel = true, bool password = false);
+                            bool withCancel = true, const YCharacterFilter* filter = nullptr,
+                            bool password = false);
 // A read-only text window with only Ok.
 void ShowTextDialog(YControl* parent, const YString& title, const YString& text);
 // The one-line dialog ("EditDialog") shown without a modal loop; the callable (on behalf of the
 // subscriber, with the result event's rules for callables) runs once with the text when Ok closes
 // it, never on Cancel, Escape or the close command. The caller owns and deletes the dialog.
 YEditDialog* MakeEditDialog(YControl* parent, const YString& title, const YString& text, bool withCancel,
-                            bool password);
+                            const YCharacterFilter* filter, bool password);
 template <typename Callable>
 YEditDialog* CreateEditDialog(YControl* parent, const YString& title, const YString& text, YEventSubscriber* subscriber,
-                              Callable&& callable, bool withCancel = true, bool password = false)
+                              Callable&& callable, bool withCancel = true, const YCharacterFilter* filter = nullptr,
+                              bool password = false)
 {
-    YEditDialog* dialog = MakeEditDialog(parent, title, text, withCancel, password);
+    YEditDialog* dialog = MakeEditDialog(parent, title, text, withCancel, filter, password);
     dialog->onResult.Subscribe(subscriber, std::forward<Callable>(callable));
     dialog->ShowModeless();
     return dialog;

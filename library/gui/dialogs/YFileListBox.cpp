@@ -202,7 +202,7 @@ void YFileListBox::RenameSelected()
                                                           : "Rename file \"{0}\" to");
     title.AddString(item->GetCaptionText());
     YString text = item->GetCaptionText();
-    if (!ShowEditDialog(this, title.GetResult(), text, true, false))
+    if (!ShowEditDialog(this, title.GetResult(), text, true, nullptr, false))
         return;
     text.TrimLeft();
     text.TrimRight();

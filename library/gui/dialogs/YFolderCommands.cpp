@@ -209,7 +209,7 @@ YPopupMenu* YDirectoryTree::ReplacePathMenu()
 void CreateDirectoryCommand(YDirectoryTree* tree)
 {
     YString name;
-    if (!ShowEditDialog(tree, YString("Enter new directory name"), name, true, false))
+    if (!ShowEditDialog(tree, YString("Enter new directory name"), name, true, nullptr, false))
         return;
     name = Trimmed(name);
     YDirectoryNode* parent = tree->GetSelected() != nullptr ? tree->GetSelected() : tree->GetDirectoryRoot();
@@ -243,7 +243,7 @@ void RenameDirectoryCommand(YDirectoryTree* tree)
     if (node == nullptr || node == tree->GetRoot())
         return;
     YString answer = node->displayName;
-    if (!ShowEditDialog(tree, FormatWith("Rename directory \"{0}\" to", node->displayName), answer, true, false))
+    if (!ShowEditDialog(tree, FormatWith("Rename directory \"{0}\" to", node->displayName), answer, true, nullptr, false))
         return;
     answer = Trimmed(answer);
     if (!IsSingleFileName(answer))

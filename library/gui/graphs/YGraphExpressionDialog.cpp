@@ -19,7 +19,7 @@ namespace corvale
 
 YGraphExpressionDialog::YGraphExpressionDialog(YControl* parent, YEnvelopeGraph* expressionGraph)
     : YEditDialog(parent, YString(kLiteral, "GraphExpression"), YString(kLiteral, "Expression evaluator"), YString(),
-                  true, false, kOneLine, false),
+                  true, nullptr, false, kOneLine, false),
       graph(expressionGraph)
 {
     count.SetRange(kMinimumCount, kMaximumCount);

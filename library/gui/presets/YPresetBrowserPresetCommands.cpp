@@ -70,7 +70,7 @@ void YPresetBrowser::OnRenamePreset()
         YString name = preset->GetAttributeString(kCommandPresetName, YString());
         YString information = preset->GetAttributeString(kCommandPresetInfo, YString());
         if (!ShowEditDialogWithInfo(this, YString(kLiteral, "Rename preset"), name,
-                                    YSharedCaption("Information", uint8_t(0)), information, true, false))
+                                    YSharedCaption("Information", uint8_t(0)), information, true, nullptr, false))
             return;
         RenamePresetElement(*preset, name, information);
         SaveIndex();
@@ -121,7 +121,7 @@ void YPresetBrowser::OnEditInformation()
         if (preset == nullptr)
             return;
         YString information = preset->GetAttributeString(kCommandPresetInfo, YString());
-        if (!ShowMultiLineEditDialog(this, YString(kLiteral, "Edit preset information"), information, true, false))
+        if (!ShowMultiLineEditDialog(this, YString(kLiteral, "Edit preset information"), information, true, nullptr, false))
             return;
         preset->SetAttribute(kCommandPresetInfo, YVariant(information));
         SaveIndex();

@@ -4,6 +4,8 @@
 #include "core/YHashedName.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YClipboard.h"
+#include "gui/controls/YPopupWindow.h"
+#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/fonts/YFont.h"
@@ -50,11 +52,38 @@ YEdit::YEdit(YControl* parent, const YString& name, const YString& initialText, 
         keyboard->SetFlag(cf::kTabStop, false);
         // Placed by the field itself, at its right end.
         keyboard->SetFlag(cf::kSizePassSetsSize, false);
-        keyboard->onClick.Subscribe(this, [this](const YButtonValuePayload&) { SetFocus(); });
+        keyboard->onClick.Subscribe(this, [this](const YButtonValuePayload&) {
+            SetFocus();
+            OpenKeyboard();
+        });
     }
 }
 
 YEdit::~YEdit() = default;
+
+void YEdit::SetFilter(const YCharacterFilter* newFilter)
+{
+    filter = newFilter;
+}
+
+const YCharacterFilter& YEdit::GetFilter() const noexcept
+{
+    return filter != nullptr ? *filter : kAnyCharacterFilter;
+}
+
+YOnScreenKeyboard* YEdit::CreateKeyboard(YEdit* edit, YControl* parent)
+{
+    return new YOnScreenKeyboard(parent, YString(kLiteral, "Keyboard"), edit);
+}
+
+int32_t YEdit::OpenKeyboard()
+{
+    if (readOnly)
+        return 0;
+    YPopupWindow popup(this, YString(kLiteral, "KeyboardPopup"));
+    YControl::SetClientControl(&popup, CreateKeyboard(this, &popup));
+    return popup.PlaceAtCursor();
+}
 
 void YEdit::RebuildLines()
 {
@@ -220,6 +249,8 @@ bool YEdit::PasteFromClipboard()
     {
         return false;
     }
+    if (filter != nullptr)
+        pasted.Filter(*filter);
     if (pasted.IsEmpty())
         return false;
     ReplaceSelection(pasted);
@@ -430,7 +461,7 @@ int32_t YEdit::HandleEvent(YControlEvent& event)
             (event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey)) ==
                 YControlEvent::kControlKey)
             return 0;
-        if (!readOnly)
+        if (!readOnly && GetFilter().Accept(char16_t(event.character)))
         {
             const char16_t typed[2] = {char16_t(event.character), 0};
             ReplaceSelection(YString(typed));

@@ -9,8 +9,10 @@ namespace corvale
 {
 
 class YButton;
+class YCharacterFilter;
 class YEdit;
 class YFont;
+class YOnScreenKeyboard;
 
 // The payload of an edit field's text-changed event.
 struct YEditTextPayload
@@ -23,8 +25,9 @@ struct YEditTextPayload
 // height is that many text lines). Typing, the caret and selection keys, Ctrl+A, and copying,
 // cutting and pasting through the system clipboard (Ctrl+C, Ctrl+X, Ctrl+V) edit it; a read-only
 // field only selects and copies. Its text-changed event runs at once on every change of the
-// text. With the keyboard button it carries the on-screen keyboard's button "Key" at its right
-// end, hidden while the field is read-only. GUI thread.
+// text. The input filter refuses the characters it does not accept, typed, pasted or pressed on
+// the on-screen keyboard. With the keyboard button it carries the button "Key" at its right end
+// (hidden while the field is read-only), which opens the on-screen keyboard. GUI thread.
 class YEdit : public YControl
 {
 public:
@@ -53,6 +56,15 @@ public:
     void SetVisibleLineCount(int32_t count);
     int32_t GetVisibleLineCount() const noexcept { return visibleLineCount; }
     YButton* GetKeyboardButton() const noexcept { return keyboard; }
+    // The input filter (null: every character); the filter is a shared constant object.
+    void SetFilter(const YCharacterFilter* newFilter);
+    const YCharacterFilter& GetFilter() const noexcept;
+    // An on-screen keyboard named "Keyboard" in the parent that types into the edit and follows
+    // its filter; the parent owns it.
+    static YOnScreenKeyboard* CreateKeyboard(YEdit* edit, YControl* parent);
+    // What the "Key" button does: the on-screen keyboard in a popup at the pointer, run until it
+    // closes; answers its result.
+    int32_t OpenKeyboard();
     // The character every character of the text is shown as ("showchar"; 0: the text itself).
     void SetShowCharacter(char16_t character);
     char16_t GetShowCharacter() const noexcept { return showCharacter; }
@@ -68,7 +80,8 @@ public:
     void SelectAll();
     YString GetSelectedText() const;
     // Replaces the selection by the text (line breaks dropped in a single-line field) and puts
-    // the caret after it; nothing while read-only.
+    // the caret after it; nothing while read-only. The filter is not asked: callers hand in
+    // text of their own.
     void ReplaceSelection(const YString& inserted);
 
     // The selection (or, with none, the whole text) to the clipboard as Unicode text; answers
@@ -136,6 +149,7 @@ private:
     bool modified = false;
     YButton* keyboard = nullptr;
     char16_t showCharacter = 0;
+    const YCharacterFilter* filter = nullptr;
 };
 
 } // namespace corvale

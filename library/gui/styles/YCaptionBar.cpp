@@ -57,6 +57,9 @@ YCaptionBar::YCaptionBar(YControl* window, int32_t height)
         if ((item->flags & YControlItem::kFlagShown) == 0)
             continue;
         YButton* button = AddButton(item->name, item->caption);
+        // A checkable item's button is switched while the item is checked.
+        if (item->IsCheckable())
+            button->MakeSwitchable(YBoolReference::StartValue(item->IsChecked()));
         button->onClick.Subscribe(this, [window, item, button](const YButtonValuePayload&) {
             window->OnCaptionItemClick(item, button);
         });
