@@ -1,6 +1,7 @@
 #include "FakeEditorWindow.h"
 #include "Vst3TestHost.h"
 
+#include "core/YScopedLock.h"
 #include "hosts/YAudioPluginVST3Adapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
@@ -334,6 +335,10 @@ public:
 TEST_F(YAudioPluginVST3AdapterEditorTest, AContextRequestOpensTheHostsMenuWithThePluginsEntries)
 {
     Create();
+    // The test thread stands for the host's GUI thread: its direct calls into the plug-in's GUI
+    // side hold the message lock, as the host's entries do, so no tick of the message thread runs
+    // beside them.
+    YScopedLock hold(YHostMessageThread::GetLock());
     MenuHandler menuHandler;
     controller->setComponentHandler(&menuHandler);
     YAudioPlugin& plugin = *ViewRecipe::last;
@@ -388,6 +393,10 @@ TEST_F(YAudioPluginVST3AdapterEditorTest, AHostNamedBitwigGetsNoEntriesInItsMenu
 {
     application.name = u"The BITWIG Studio";
     Create();
+    // The test thread stands for the host's GUI thread: its direct calls into the plug-in's GUI
+    // side hold the message lock, as the host's entries do, so no tick of the message thread runs
+    // beside them.
+    YScopedLock hold(YHostMessageThread::GetLock());
     MenuHandler menuHandler;
     controller->setComponentHandler(&menuHandler);
     ASSERT_NE(CreateView(), nullptr);

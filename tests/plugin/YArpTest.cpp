@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -558,6 +559,51 @@ TEST(YArpBlockTest, RunsInTheBlockLoopAwakeAndAsleepWithoutAllocatingOrWaiting)
     ASSERT_GT(onTimes.size(), 10u);
     for (size_t i = 1; i < onTimes.size(); ++i)
         EXPECT_NEAR(double(onTimes[i] - onTimes[i - 1]), 12000.0, 1.0) << i;
+}
+
+// The editor's switch writes "Enabled" on the GUI thread while the block loop plays the pattern and
+// routes notes by it: both sides go through the shared value, and the blocks neither wait nor
+// allocate meanwhile.
+TEST(YArpBlockTest, EnabledSwitchedWhileBlocksRunIsSharedSafely)
+{
+    auto* plugin = new test::BlockPlugin();
+    plugin->options.editorFlags[1] |= 0x20;
+    plugin->options.editorFlags[4] &= uint8_t(~YAudioPlugin::kMaySleep);
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 256);
+    YArp& arp = *plugin->GetArpeggiator();
+    arp.enabledParameter.SetNormalizedValue(1.0);
+    arp.tempoParameter.property.Write(960.0);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::string report;
+    std::thread audio([&] {
+        std::optional<test::YRealtimeChecker> checker;
+        int32_t n = 0;
+        while (!done.load())
+        {
+            if (n == 8)
+                checker.emplace();
+            if (n % 16 == 0)
+                driver.SendMidi(0, 0x90, uint8_t(60 + n / 16 % 12), 100);
+            driver.RunBlockHere(64);
+            blocks.store(++n);
+        }
+        if (!checker->IsClean())
+            report = checker->Describe();
+    });
+    for (int32_t i = 0; i < 400; ++i)
+    {
+        arp.enabledParameter.SetNormalizedValue(i % 2 == 0 ? 0.0 : 1.0);
+        const int32_t seen = blocks.load();
+        while (blocks.load() == seen)
+            std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
+    EXPECT_TRUE(report.empty()) << report;
+    EXPECT_TRUE(arp.IsEnabled());
+    EXPECT_GT(blocks.load(), 400);
 }
 
 // --- Storing -------------------------------------------------------------------------------------

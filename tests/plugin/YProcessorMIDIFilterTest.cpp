@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -243,6 +245,39 @@ TEST(YProcessorMIDIFilterTest, InputSettingsReachTheMIDIPart)
     filter.midiChannel = 0;
     filter.ApplyInputSettings(midi);
     EXPECT_EQ(midi.channelMask, 0xFFFFu);
+}
+
+// The routing rebuild applies the input switch on the audio thread (offline) while a reset of the
+// parent (the arpeggiator's switch, on the GUI thread) reads the child's flag under another lock.
+TEST(YProcessorMIDIFilterTest, InputSwitchAppliedWhileTheParentResetsIsSharedSafely)
+{
+    YMIDIProcessorBase parent;
+    YMIDIProcessorBase child;
+    parent.AddChild(&child);
+    std::atomic<bool> done{false};
+    std::thread rebuild([&] {
+        YProcessorMIDIFilter filter;
+        for (int32_t i = 0; !done.load(); ++i)
+        {
+            filter.midiInput = i % 2 == 0;
+            filter.ApplyInputSettings(child);
+        }
+        filter.midiInput = true;
+        filter.ApplyInputSettings(child);
+    });
+    for (int32_t i = 0; i < 2000; ++i)
+        parent.ResetAll();
+    done = true;
+    rebuild.join();
+
+    YMIDIEvent note;
+    note.kind = YMIDIEvent::kNoteOn;
+    note.note = 60;
+    note.value = 1.0;
+    child.ProcessNotePerformCore(note, false);
+    ASSERT_EQ(child.GetHeldCount(0, 60), 1);
+    parent.ResetAll();
+    EXPECT_EQ(child.GetHeldCount(0, 60), 0);
 }
 
 TEST(YProcessorMIDIFilterTest, StoresOnlyChangedSettingsAndLoadsThemBack)

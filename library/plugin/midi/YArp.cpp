@@ -339,9 +339,10 @@ void YArp::AddParameters(uint32_t addNumber)
 
 void YArp::OnEnabledChanged(const YParameterEventPayload&)
 {
-    if (enabledValue == rememberedEnabled)
+    const bool on = IsEnabled();
+    if (on == rememberedEnabled)
         return;
-    rememberedEnabled = enabledValue;
+    rememberedEnabled = on;
     plugin.GetMIDIProcessor().ResetAll();
 }
 
@@ -357,7 +358,7 @@ bool YArp::ProcessNote(const YMIDIEvent& event)
         if (note < 0 || note >= kKeyCount)
             return false;
         int32_t& held = heldCounts[note];
-        if (holdValue)
+        if (holdParameter.IsOn())
         {
             if (event.kind != YMIDIEvent::kNoteOn)
                 return false;
@@ -436,7 +437,7 @@ void YArp::Process(int32_t length) noexcept
     if (length <= 0)
         return;
     GuardedCall("YArp::Process", [&] {
-        if (!enabledValue)
+        if (!IsEnabled())
         {
             // Switched off: the note-offs still waiting go out now, so no note hangs.
             if (pendingCount > 0)
@@ -748,7 +749,7 @@ void YArp::Store(YStoreContext& context, bool withEnabled)
     if (withEnabled)
     {
         StoreToggle(context, "Enabled", enabledParameter);
-        rememberedEnabled = enabledValue;
+        rememberedEnabled = IsEnabled();
     }
     StoreInteger(context, "Steps", stepsParameter.property, stepsParameter.property.defaultValue);
     // "Rate" is compared with 4 ("1/16x"), whatever the parameter's default.

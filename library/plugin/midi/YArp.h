@@ -89,8 +89,10 @@ public:
     // with ProcessSustain. Audio thread.
     YMIDIProcessorBase& GetMIDIPart() noexcept { return midiPart; }
 
-    // Whether "Enabled" is on, and the output channel ("Channel": 0 is "Off", else 1..16).
-    bool IsEnabled() const noexcept { return enabledValue; }
+    // Whether "Enabled" is on, and the output channel ("Channel": 0 is "Off", else 1..16). The
+    // editor's switch writes the value on the GUI thread while the block loop reads it: both go
+    // through the parameter's shared access.
+    bool IsEnabled() const noexcept { return enabledParameter.IsOn(); }
     int32_t GetChannel() const noexcept { return channelParameter.property.Get(); }
 
     // The held keys follow a played note (the MIDI part's note operation). Audio thread.

@@ -46,7 +46,7 @@ YMIDIProcessorBase::~YMIDIProcessorBase() = default;
 
 bool YMIDIProcessorBase::TakesChannel(const YMIDIProcessorBase& child, int32_t channel)
 {
-    return *child.enabledInEffect && ValidChannel(channel) && ((child.channelMask >> channel) & 1u) != 0;
+    return child.IsEnabledInEffect() && ValidChannel(channel) && ((child.channelMask >> channel) & 1u) != 0;
 }
 
 void YMIDIProcessorBase::ClearTables()
@@ -67,7 +67,7 @@ void YMIDIProcessorBase::Reset()
 {
     YLockHold hold(lock);
     for (YMIDIProcessorBase* child : children)
-        if (*child->enabledInEffect)
+        if (child->IsEnabledInEffect())
             child->Reset();
     sustainDown = false;
     sostenutoDown = false;
@@ -156,7 +156,7 @@ void YMIDIProcessorBase::ResetAll()
 {
     YLockHold hold(lock);
     for (YMIDIProcessorBase* child : children)
-        if (*child->enabledInEffect)
+        if (child->IsEnabledInEffect())
             child->ResetAll();
     Reset();
 }

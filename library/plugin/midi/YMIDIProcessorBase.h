@@ -6,6 +6,7 @@
 #include "core/YString.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,8 +102,19 @@ public:
     bool IsSustainDown() const { return sustainDown; }
     bool IsSostenutoDown() const { return sostenutoDown; }
 
+    // Switches the processor's own flag. The modular host's routing rebuild writes it (on the
+    // audio thread when offline) while a reset on another thread reads it, so both sides use a
+    // relaxed atomic access, as the on/off parameters do with their bound flags.
+    void SetEnabled(bool on) noexcept { std::atomic_ref<bool>(enabled).store(on, std::memory_order_relaxed); }
+    // The flag in effect, the one parents test.
+    bool IsEnabledInEffect() const noexcept
+    {
+        return std::atomic_ref<bool>(const_cast<bool&>(*enabledInEffect)).load(std::memory_order_relaxed);
+    }
+
     bool enabled = true;
-    // The flag that parents test; an owner may point it at a flag of its own.
+    // The flag that parents test; an owner may point it at a flag of its own (a parameter's, which
+    // is also accessed atomically).
     const bool* enabledInEffect = &enabled;
     YString name;
     double volume = 0.5; // last controller 7

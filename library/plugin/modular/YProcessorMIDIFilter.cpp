@@ -40,13 +40,13 @@ void YProcessorMIDIFilter::ApplyInputSettings(YMIDIProcessorBase& midi) const no
 {
     if (!midiInput)
     {
-        midi.enabled = false;
+        midi.SetEnabled(false);
         return;
     }
     midi.channelMask = midiChannel == 0 ? 0xFFFFu : (1u << (midiChannel - 1));
     midi.lowestNote = static_cast<int8_t>(lowestNote);
     midi.highestNote = static_cast<int8_t>(highestNote);
-    midi.enabled = true;
+    midi.SetEnabled(true);
 }
 
 bool YProcessorMIDIFilter::AcceptsNote(int32_t note, int32_t channel, double velocity, bool hostPedalDown) const noexcept
