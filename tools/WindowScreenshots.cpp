@@ -185,7 +185,7 @@ int main(int argc, char** argv)
         });
         YEditDialog* dialog = nullptr;
         shoot("create-preset", [&]() -> YControl* {
-            dialog = MakeEditDialog(rig.editor, YString("Create new preset"), YString("Hall"), true, false);
+            dialog = MakeEditDialog(rig.editor, YString("Create new preset"), YString("Hall"), true, nullptr, false);
             dialog->ShowModeless();
             return dialog;
         });
