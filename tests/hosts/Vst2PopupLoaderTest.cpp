@@ -475,6 +475,13 @@ TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAn
 // core, not the half a polling loop took.
 TEST_F(Vst2PopupLoaderTest, AnOpenDialogLeavesTheHostsGuiThreadAsleep)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer slows the editor's own timer work behind the dialog (meters, repaints) by
+    // an order of magnitude, so a CPU-time bound says nothing about the wait; the
+    // AddressSanitizer build of ./test.sh checks it.
+    GTEST_SKIP() << "the GUI thread's CPU time under ThreadSanitizer measures its slowdown, not the wait; "
+                    "checked by the AddressSanitizer build of ./test.sh";
+#endif
     const pthread_t gui = pthread_self();
     clockid_t clock = 0;
     ASSERT_EQ(pthread_getcpuclockid(gui, &clock), 0);
