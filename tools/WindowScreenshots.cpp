@@ -1,6 +1,7 @@
 // Writes screenshots of the product's own windows as the built-in style draws them: the presets
 // popup (with enough presets to overflow its list), the "Create new preset" dialog, the file
-// window, a message box and the settings menu, drawn by the software drawer at the display scale
+// window, a message box, the settings menu and the preset browser (over an index with enough
+// folders and presets to overflow its tree and its list), drawn by the software drawer at the display scale
 // given (1, 1.5 or 2: told to the X server as its "Xft.dpi" resource before the GUI starts), as
 // PNG files into the folder given; beside each, NAME-shown-SCALEx.png, the mapped native window's
 // pixels as the server holds them. Needs an X display of its own (run.sh starts a private Xvfb).
@@ -16,6 +17,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/dialogs/YPresetsPopup.h"
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
+#include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -25,6 +27,8 @@
 #include "io/YFileStream.h"
 #include "io/YPath.h"
 #include "platform/MessageBox.h"
+#include "presets/YPresetManager.h"
+#include "presets/YPresetTarget.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +114,37 @@ bool SaveShown(Display* display, YControl& window, const std::string& path)
     XDestroyImage(image);
     bitmap.SavePNG(YString(path.c_str()));
     return true;
+}
+
+// The preset browser's target: loading a preset changes nothing.
+class ScreenshotPresetTarget : public YPresetTarget
+{
+public:
+    bool LoadPreset(YXMLNode&) override { return true; }
+};
+
+// The text of an index document: a few folders (one with sub-folders) and named presets with
+// information, more of them in the root than its list shows at once.
+std::string BrowserIndexText()
+{
+    const auto presets = [](const std::string& stem, int32_t count) {
+        std::string text;
+        for (int32_t i = 1; i <= count; ++i)
+            text += "<preset name=\"" + stem + " " + std::to_string(i) + "\" info=\"A " + stem +
+                    " of the screenshot index\"/>";
+        return text;
+    };
+    const auto folder = [](const char* name, const std::string& content) {
+        return std::string("<Directory Name=\"") + name + "\">" + content + "</Directory>";
+    };
+    std::string folders;
+    for (const char* name : {"Ambience", "Bass", "Brass", "Choir", "Drums", "Effects", "Guitars", "Keys", "Organ",
+                             "Pads", "Percussion", "Piano", "Rooms", "Strings", "Synths", "Vocals", "Woodwinds"})
+        folders += folder(name, presets(name, 6));
+    folders += folder("Halls", folder("Large", presets("Large hall", 8)) + folder("Small", presets("Small hall", 5)) +
+                                   presets("Hall", 4));
+    return "<?xml version=\"1.0\"?>\n<ScreenshotBrowserpresets>" + presets("Bright plate", 150) + folders +
+           "</ScreenshotBrowserpresets>\n";
 }
 
 } // namespace
@@ -222,6 +257,18 @@ int main(int argc, char** argv)
             return menu.get();
         });
         menu.reset();
+        ScreenshotPresetTarget target;
+        YPresetManager manager;
+        shoot("preset-browser", [&]() -> YControl* {
+            manager.SetTarget(&target, YString("ScreenshotBrowser"), nullptr, YString());
+            const YString index = manager.GetIndexPath(false);
+            YFile::CreatePath(GetParentPath(index));
+            const std::string text = BrowserIndexText();
+            YFileStream(index, YFileStream::kWrite | YFileStream::kCreate).Write(text.data(), int32_t(text.size()));
+            OpenPresetBrowserWindow(manager, rig.editor, false);
+            return dynamic_cast<YControl*>(manager.GetBrowserWindow());
+        });
+        manager.DeleteBrowserWindow();
         if (box != nullptr && box->GetPopup() != nullptr)
             box->OnClick(0);
     }

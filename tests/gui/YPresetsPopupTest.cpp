@@ -170,6 +170,22 @@ TEST_F(YPresetsPopupTest, ASecondClickClosesThePopupAndAThirdOpensANewOne)
     EXPECT_NE(Open(), nullptr);
 }
 
+// The popup opens at least 300 by 300 with or without the folder list, and its preset list takes
+// the room: it shows many rows, not the two that the lists' own minimum leaves.
+TEST_F(YPresetsPopupTest, ThePopupOpensAtItsMinimalSizeWithTheListFillingIt)
+{
+    for (const char* folders : {"1", "0"})
+    {
+        definition.root.SetAttribute(YHashedName("presetfolders"), YVariant(YString(folders)));
+        slot.reset();
+        YPresetsPopup* popup = Open();
+        ASSERT_NE(popup, nullptr) << folders;
+        EXPECT_GE(popup->size.width, 300) << folders;
+        EXPECT_GE(popup->size.height, 300) << folders;
+        EXPECT_GE(popup->GetPresetList()->size.height, 200) << folders;
+    }
+}
+
 TEST_F(YPresetsPopupTest, WithoutFoldersEveryCommandWorksOnTheIDFolder)
 {
     definition.root.SetAttribute(YHashedName("presetfolders"), YVariant(YString("0")));

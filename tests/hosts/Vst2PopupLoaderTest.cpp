@@ -446,6 +446,9 @@ TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAn
         user.Click(1);
         const Shown presets = user.WaitForNew(before);
         ASSERT_NE(presets.window, Window(0));
+        // It opens at its minimal size at least, its lists many rows high.
+        EXPECT_GE(presets.width, 300);
+        EXPECT_GE(presets.height, 300);
         User::Pause(300);
         // The host's window goes over it.
         XRaiseWindow(user.display, parent.window);

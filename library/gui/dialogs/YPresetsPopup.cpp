@@ -88,7 +88,9 @@ YPresetsPopup::YPresetsPopup(YControl* box, YAudioPlugin& plugin, YPluginDefinit
     }
     YControl* owner = box != nullptr ? box->GetWindow() : nullptr;
     InitTopLevelWindow(owner, title, 1, YPoint{}, YSize{1, 1}, false);
-    minimalSize = YSize{300, 300};
+    // At least 300 by 300 (scaled by the style): the size pass computes the window's minimal
+    // size from its content and would overwrite one set directly, leaving the lists two rows high.
+    minimalClientSize = YSize{300, 300};
     presetFolder = definition.GetPresetFolder(plugin, id, false);
     foldersShown = GetPresetFoldersOption(definition) != 0;
 
