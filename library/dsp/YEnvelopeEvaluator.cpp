@@ -212,7 +212,6 @@ void YEnvelopeEvaluator::Build(const YEnvelope& envelope, bool live)
     if (!live && envelope.IsSnapshotMode())
     {
         const int32_t fromSnapshot = std::min(n, YEnvelope::kSnapshotSize);
-        bool ordered = true;
         for (int32_t i = 0; i < fromSnapshot; ++i)
         {
             const YEnvelopePoint& copy = envelope.GetSnapshotPoint(i);
@@ -221,18 +220,21 @@ void YEnvelopeEvaluator::Build(const YEnvelope& envelope, bool live)
             points[i].c = copy.c;
             points[i].SmoothX1 = copy.SmoothX1;
             points[i].SmoothX2 = copy.SmoothX2;
-            if (i > 0 && !(points[i].x >= points[i - 1].x))
-                ordered = false;
         }
-        if (n > fromSnapshot && points[fromSnapshot].x < points[fromSnapshot - 1].x)
-            ordered = false;
-        if (!ordered)
-        {
-            if (sortScratch.Count() < n)
-                sortScratch.SetCount(n);
-            YCompareEnvelopePoints compare;
-            detail::MergeSortWithScratch(points.Data(), n, sortScratch.Data(), compare);
-        }
+    }
+    // The segments must follow each other in x: the lookups walk their ends in both directions, and
+    // a piece evaluated outside its own span (a power curve before its start) gives NaN. A snapshot
+    // taken mid-edit, or points loaded without an update, can be out of order; they are sorted here
+    // as the envelope itself sorts them.
+    bool ordered = true;
+    for (int32_t i = 1; i < n && ordered; ++i)
+        ordered = points[i].x >= points[i - 1].x;
+    if (!ordered)
+    {
+        if (sortScratch.Count() < n)
+            sortScratch.SetCount(n);
+        YCompareEnvelopePoints compare;
+        detail::MergeSortWithScratch(points.Data(), n, sortScratch.Data(), compare);
     }
 
     Emplace(YConstantSegment(points[0].x, points[0].y));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -292,6 +293,99 @@ TEST(YEnvelopeEvaluator, SnapshotModeReadsTheSnapshotWithoutLive)
     envelope.Update();
     audio.Prepare(envelope, false, false);
     EXPECT_EQ(audio.GetValue(1.0), 0.4);
+}
+
+// Points loaded without an update, or a snapshot taken mid-edit, may be out of x order. The curve is
+// then that of the same points in order: finite, and the same whatever the lookups before.
+TEST(YEnvelopeEvaluator, PointsOutOfOrderEvaluateAsTheOrderedCurve)
+{
+    using P = YEnvelopePoint;
+    constexpr uint8_t kFractional = P::kDefaultFlags & ~P::kWholeRepeats;
+    // In the order of the points in the envelope.
+    const std::vector<std::vector<Shape>> cases = {
+        // Kept in this order, the corner smoothed between neighbours out of order leaves a power
+        // curve serving x before its start, where it is NaN.
+        {{-2.0, 0.0, P::kQuadratic, 0.3, -0.4, 0.5181884765625},
+         {1.000244140625, 0.0, P::kSines, 0.3, -0.4},
+         {-1.25, 0.0, P::kPower, 0.3, -0.4, 0.5, 0, kFractional},
+         {-0.75, 4.0, P::kPowerPair, 0.3, -0.4, 0.0, 1},
+         {-0.5, 0.0, P::kSmoothSlopes, 0.3, -0.4, 0.0, 0, kFractional},
+         {-0.25, 2.0, P::kSmoothPoints, 0.3, -0.4, 0.0, 1},
+         {0.0, 4.0, P::kStairs, 0.3, -0.4, 0.0, 0, kFractional}},
+        {{0.0, 0.0, P::kQuadratic, 0.3, -0.4, 0.5},
+         {1.0, 0.0, P::kSines, 0.3},
+         {0.1, 0.0, P::kPower, 0.3},
+         {0.25, 1.0, P::kPowerPair, 0.3},
+         {0.4, 0.0, P::kSmoothSlopes},
+         {0.55, 0.5, P::kSmoothPoints, 0.0, 0.0, 0.0, 1},
+         {0.7, 1.0, P::kStairs, 0.3}},
+    };
+    for (const std::vector<Shape>& loaded : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first x " << loaded[0].x);
+        std::vector<Shape> ordered = loaded;
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Shape& a, const Shape& b) { return a.x < b.x; });
+        YEnvelope reference;
+        reference.minX = reference.minY = -2.0;
+        reference.maxX = reference.maxY = 4.0;
+        SetShapes(reference, ordered);
+        YEnvelope shuffled;
+        for (const Shape& s : loaded)
+        {
+            YEnvelopePoint* point = shuffled.AddPoint(new YEnvelopePoint(s.x, s.y, s.c));
+            point->type = s.type;
+            point->cx = s.cx;
+            point->SmoothX1 = point->SmoothX2 = s.smooth;
+            point->smoothingType = s.smoothingType;
+            point->flags = s.flags;
+        }
+        YEnvelopeEvaluator want;
+        want.Prepare(reference, true, false);
+        const int32_t count = 256;
+        const double start = ordered.front().x - 0.25;
+        const double step = 1.5 * (ordered.back().x - ordered.front().x) / count;
+        std::vector<double> xd(count);
+        std::vector<float> xf(count);
+        for (int32_t i = 0; i < count; ++i)
+            xf[i] = float(xd[i] = start + (i * 7919 % count) * step);
+        for (bool live : {true, false})
+        {
+            SCOPED_TRACE(live ? "live" : "from the snapshot");
+            if (live)
+                shuffled.flags &= ~YEnvelope::kSnapshotMode;
+            else
+                shuffled.flags |= YEnvelope::kSnapshotMode;
+            shuffled.RefreshSnapshot();
+            YEnvelopeEvaluator evaluator;
+            evaluator.Prepare(shuffled, live, true);
+            std::vector<float> rampF(count), bufferF(count), wantF(count);
+            std::vector<double> rampD(count), bufferD(count), wantD(count);
+            evaluator.EvaluateRamp(rampF.data(), start, step, count);
+            evaluator.EvaluateRamp(rampD.data(), start, step, count);
+            evaluator.EvaluateBuffer(bufferF.data(), xf.data(), count);
+            evaluator.EvaluateBuffer(bufferD.data(), xd.data(), count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(rampF[i]) && std::isfinite(rampD[i])) << "ramp at " << start + i * step;
+                ASSERT_TRUE(std::isfinite(bufferF[i]) && std::isfinite(bufferD[i])) << "buffer at " << xd[i];
+            }
+            want.EvaluateRamp(wantF.data(), start, step, count);
+            want.EvaluateRamp(wantD.data(), start, step, count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(rampF[i], wantF[i]) << "ramp at " << start + i * step;
+                ASSERT_EQ(rampD[i], wantD[i]) << "ramp at " << start + i * step;
+            }
+            want.EvaluateBuffer(wantF.data(), xf.data(), count);
+            want.EvaluateBuffer(wantD.data(), xd.data(), count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(bufferF[i], wantF[i]) << "buffer at " << xf[i];
+                ASSERT_EQ(bufferD[i], wantD[i]) << "buffer at " << xd[i];
+                ASSERT_EQ(evaluator.GetValue(xd[i]), want.GetValue(xd[i])) << "value at " << xd[i];
+            }
+        }
+    }
 }
 
 class BusyLock : public YLockable
