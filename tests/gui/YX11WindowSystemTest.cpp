@@ -901,4 +901,33 @@ TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)
     EXPECT_EQ(window->size.height, before.height);
 }
 
+TEST_F(YX11ControlWindowTest, ResizesQueuedBeforeTheirConfigureEventsSettleOnTheLastSizeAndPaint)
+{
+    window->InitTopLevelWindow(nullptr, YString("Sizes"), 0, YPoint{300, 200}, YSize{200, 120}, false);
+    window->SetFlag(control_flags::kResizableX, true);
+    window->SetFlag(control_flags::kResizableY, true);
+    window->LayoutWindow();
+    window->ShowWindow();
+    ASSERT_TRUE(Pump([&] { return Pixel(5, 5) == 0xFF0000FFu; }));
+
+    // Two sizes asked for before the server answers either: the event of the first arrives when
+    // the window already has the second, and must not bring the first back.
+    window->SetWindowSize(YSize{260, 150});
+    window->SetWindowSize(YSize{240, 140});
+    const auto settled = [&] {
+        YRect now;
+        service->GetWindowRectangle(now, window);
+        return window->size == YSize{240, 140} && now.right - now.left + 1 == 240 && now.bottom - now.top + 1 == 140;
+    };
+    ASSERT_TRUE(Pump(settled));
+    const int64_t end = p::GetMonotonicMilliseconds() + 300;
+    int32_t unsettled = 0;
+    Pump([&] {
+        unsettled += settled() ? 0 : 1;
+        return p::GetMonotonicMilliseconds() > end;
+    });
+    EXPECT_EQ(unsettled, 0);
+    EXPECT_TRUE(Pump([&] { return Pixel(235, 135) == 0xFF0000FFu; }));
+}
+
 } // namespace x11_window_system_test

@@ -1088,6 +1088,15 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
     GuardedCall("YWindowProc (messages)", [&] { HandleGuardedEvent(*record, control, event); });
 }
 
+bool YX11WindowSystem::IsCurrentNativeSize(YX11NativeWindow& record, int32_t width, int32_t height)
+{
+    int32_t x = 0, y = 0, currentWidth = 0, currentHeight = 0;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    if (!p::GetNativeWindowGeometry(record.windowHandle, x, y, currentWidth, currentHeight))
+        return true;
+    return currentWidth == width && currentHeight == height;
+}
+
 void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* control, const p::WindowEvent& event)
 {
     YX11NativeWindow* record = &native;
@@ -1153,7 +1162,11 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
         control->AddDirtyRect(YRect{event.x, event.y, event.x + event.width - 1, event.y + event.height - 1});
         break;
     case p::WindowEventKind::Configure:
-        if (event.width != record->configuredWidth || event.height != record->configuredHeight)
+        // A size the window no longer has is a stale event (one made before our later resizes
+        // reached the server): adopting it would ask for that size again, and each answer would
+        // undo the next request, a resize ping-pong in which no frame ever reaches the window.
+        if ((event.width != record->configuredWidth || event.height != record->configuredHeight) &&
+            IsCurrentNativeSize(*record, event.width, event.height))
         {
             record->configuredWidth = event.width;
             record->configuredHeight = event.height;

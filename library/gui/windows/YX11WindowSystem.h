@@ -153,6 +153,8 @@ private:
     // dialog belonging to the owner's top-level window; answers whether it is such a window.
     bool PresentAsOwned(YX11NativeWindow& record, YControl* control);
     void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
+    // Whether the window has this size on the server now (a Configure event may be older).
+    bool IsCurrentNativeSize(YX11NativeWindow& record, int32_t width, int32_t height);
     void HandleButton(YX11NativeWindow& record, const platform::WindowEvent& event);
     void HandleKey(YX11NativeWindow& record, const platform::WindowEvent& event);
     int32_t DispatchMouse(YX11NativeWindow& record, int32_t type, int32_t x, int32_t y, uint8_t modifiers,
