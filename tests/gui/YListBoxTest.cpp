@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -481,7 +482,16 @@ TEST_F(YListBoxTest, WindowStateByItemNames)
     odd.SetAttribute("selected", YVariant(int32_t(99)));
     list->LoadWindowState(odd);
     EXPECT_EQ(list->GetSelection(), 3);
-    EXPECT_EQ(items->GetEntry(2)->check, 1); // -7 & 3
+    EXPECT_EQ(items->GetEntry(2)->check, 1);
+
+    // A stored check keeps 0, 1 and 2; any other number reads as checked.
+    const std::pair<int32_t, int32_t> checks[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {6, 1}, {-7, 1}, {-2, 1}};
+    for (const auto& [stored, loaded] : checks)
+    {
+        entry->SetAttribute("check", YVariant(stored));
+        list->LoadWindowState(odd);
+        EXPECT_EQ(items->GetEntry(2)->check, loaded) << stored;
+    }
 }
 
 TEST_F(YListBoxTest, UnnamedItemsKeepOnlyTheBaseState)

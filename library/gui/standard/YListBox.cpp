@@ -924,8 +924,11 @@ void YListBox::LoadWindowState(YXMLNode& element)
             continue;
         if (ShowsCheckBoxes() && (GetItemState(index) & ls::kHasCheckBox) != 0)
         {
+            // The states are 0 (clear), 1 (checked) and 2 (grayed); any other non-zero number a
+            // file holds reads as checked, never as a state no item has.
             const YXMLAttribute* check = child->FindAttribute("check");
-            SetItemCheck(index, int8_t(check != nullptr ? check->GetValue().GetInt() & ls::kCheckMask : 0), true);
+            const int32_t stored = check != nullptr ? check->GetValue().GetInt() : 0;
+            SetItemCheck(index, int8_t(stored >= 0 && stored <= 2 ? stored : 1), true);
         }
         if (IsMultiSelect())
         {
