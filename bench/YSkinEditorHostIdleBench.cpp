@@ -4,6 +4,7 @@
 // GUI tick (RunGuiTick: the due timers and the deferred events) with the same editor open (the
 // ratio in the label). The difference is the adapter's path: the message lock, the window
 // system's pending messages and the plug-in's update pass.
+#include "HostWindowBenchSupport.h"
 #include "PluginBenchSupport.h"
 #include "RatioBenchSupport.h"
 
@@ -39,42 +40,7 @@ intptr_t IdleHost(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float
     return opcode == vst2::kHostVersion ? 2400 : 0;
 }
 
-// A mapped top-level window of the host, the editor's parent; window 0 without a display.
-class HostParentWindow
-{
-public:
-    HostParentWindow()
-    {
-        // The X server refuses connections for a moment while it resets after its last client
-        // went (the previous run of the row closed the process's connection).
-        for (int attempt = 0; !platform::AcquireDisplay(); ++attempt)
-        {
-            if (attempt == 50)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        acquired = true;
-        platform::WindowCreation creation;
-        creation.width = 1200;
-        creation.height = 800;
-        creation.mapped = true;
-        window = platform::CreateNativeWindow(creation);
-    }
-    ~HostParentWindow()
-    {
-        if (window != 0)
-            platform::DestroyNativeWindow(window);
-        if (acquired)
-            platform::ReleaseDisplay();
-    }
-    HostParentWindow(const HostParentWindow&) = delete;
-    HostParentWindow& operator=(const HostParentWindow&) = delete;
-
-    platform::NativeWindow window = 0;
-
-private:
-    bool acquired = false;
-};
+using bench::HostParentWindow;
 
 // Calls the body for a while with short pauses, so that the editor has shown and painted and
 // its first timers have run before the timing starts.

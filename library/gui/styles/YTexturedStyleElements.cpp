@@ -35,6 +35,21 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) noexcept
 
 uint32_t Opaque(uint32_t color) noexcept { return color | 0xFF000000u; }
 
+// The four main colours every element is drawn from, made opaque.
+struct ElementColors
+{
+    uint32_t background;
+    uint32_t dark;
+    uint32_t light;
+    uint32_t accent;
+};
+
+ElementColors OpaqueElementColors(const YStyle& style) noexcept
+{
+    return {Opaque(style.GetMainColor(mc::kBackground)), Opaque(style.GetMainColor(mc::kFrame)),
+            Opaque(style.GetMainColor(mc::kForeground)), Opaque(style.GetMainColor(mc::kAccent))};
+}
+
 void Fill(YDrawer& drawer, const YRect& rect, uint32_t color)
 {
     if (rect.right >= rect.left && rect.bottom >= rect.top)
@@ -112,10 +127,7 @@ void YTexturedStyle::PaintButton(YControl* button, YDrawer& drawer, const YRect&
     if (rect.IsEmpty())
         return;
     const int32_t w = GetLineWidth();
-    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
-    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
-    const uint32_t light = Opaque(GetMainColor(mc::kForeground));
-    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    const auto [background, dark, light, accent] = OpaqueElementColors(*this);
     const bool enabled = (state & ps::kEnabled) != 0;
     const bool pressed = enabled && (state & ps::kPressed) != 0;
     const bool hover = enabled && (state & ps::kHover) != 0;
@@ -229,10 +241,7 @@ void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
     if (whole.IsEmpty())
         return;
     const int32_t w = GetLineWidth();
-    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
-    const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
-    const uint32_t light = Opaque(GetMainColor(mc::kForeground));
-    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    const auto [background, dark, light, accent] = OpaqueElementColors(*this);
     const uint8_t state = bar.GetControlState();
     const bool active = bar.IsActive() && (state & ps::kEnabled) != 0;
     const bool horizontal = bar.IsHorizontal();
