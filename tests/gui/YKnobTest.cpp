@@ -103,7 +103,7 @@ TEST_F(YKnobTest, DefinitionsMakeKnobsRotatorsValueButtonsAndSliders)
     EXPECT_NE(knob->GetValue(), nullptr);
     EXPECT_EQ(knob->controlType, 14);
     EXPECT_EQ(knob->layoutRatio, (YPoint{100, 0}));
-    EXPECT_EQ(knob->knobFlags, YKnob::kKnobLabelled);
+    EXPECT_EQ(knob->knobFlags, YKnob::kKnobLabelled | YKnob::kValueTextOverflow);
     EXPECT_TRUE(knob->HasFlag(control_flags::kHoverState));
     // Read again without "label", the knob keeps its label.
     YXMLNode unlabelled;

@@ -375,6 +375,20 @@ TEST_F(PluginWindowTest, KeysFromTheHostReachTheWindowAndTheBoundParameterIsFoun
     EXPECT_EQ(keys[1].key, 'B');
 }
 
+TEST_F(PluginWindowTest, EscapeInTheHostedEditorIsLeftToTheHostAndClosesNothing)
+{
+    OpenThroughVST2();
+    // The VST2 virtual key 6 is Escape: it reaches the window, which does not take it.
+    EXPECT_EQ(host.Dispatch(vst2::kEffEditKeyDown, 0, 6), 0);
+    EXPECT_EQ(host.Dispatch(vst2::kEffEditKeyUp, 0, 6), 0);
+    ASSERT_EQ(window->keys.size(), 2u);
+    EXPECT_EQ(window->keys[0].key, 27);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_TRUE(window->HasNativeWindow());
+    host.Dispatch(vst2::kEffEditIdle);
+    EXPECT_EQ(Pixel(30, 30), 0xFFFF0000u) << "the editor still shows in the host's window";
+}
+
 TEST_F(PluginWindowTest, AVST3ViewAttachedWithARunLoopPaintsAndADragIsOneGesture)
 {
     namespace vst3 = corvale::platform::vst3;

@@ -491,5 +491,101 @@ TEST_F(SkinMultiParameterTest, ADragOnKnobOneMovesMultiParameterOneInOneHostGest
     EXPECT_NEAR(edits[edits.size() - 2].value, Multi(1).value.GetSetValue(), 1e-9) << "the last value is the knob's";
 }
 
+TEST_F(SkinMultiParameterTest, KnobsAndPadsOverAStepwiseMultiParameterDragInItsWholeSteps)
+{
+    struct Case
+    {
+        int32_t mode;
+        double afterFifty; // the value after 50 pixels of travel in small moves
+        double afterHundredTwenty;
+    };
+    // A knob moves 0.005 per pixel, a pad one range per 200 pixels: 50 pixels are a quarter, 120
+    // pixels 0.6, which a switch rounds to its upper state.
+    const Case cases[] = {{YMultiParameter::kNormal, 0.25, 0.6}, {YMultiParameter::kSwitch, 0.0, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        for (int32_t number : {1, 3})
+        {
+            Multi(number).mode = c.mode;
+            Multi(number).value.property.SetNormalized(0.0);
+        }
+        Multi(4).value.property.SetNormalized(0.0);
+        Build("<control target='1' image='k' pos='10,10'/>"
+              "<control target='3' type='xypad' target2='4' image='handle' size='60,60' pos='100,10'/>");
+        auto* knob = At<YSkinKnob>(0);
+        auto* pad = At<YSkinXYPad>(1);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(knob->continuousDrag, c.mode == YMultiParameter::kNormal);
+        EXPECT_EQ(pad->continuousDrag, c.mode == YMultiParameter::kNormal);
+
+        const auto drag = [](YControl* control, YPoint from, YPoint step, int32_t moves) {
+            const auto send = [control](int32_t kind, YPoint at) {
+                YControlEvent event;
+                event.target = control;
+                event.kind = kind;
+                event.position = at;
+                control->HandleEvent(event);
+            };
+            send(Ev::kLeftDown, from);
+            YPoint at = from;
+            for (int32_t i = 0; i < moves; ++i)
+            {
+                // The pointer cannot be warped back here: every move counts from the last one.
+                at = YPoint{at.x + step.x, at.y + step.y};
+                send(Ev::kMouseMove, at);
+            }
+            return at;
+        };
+        const YPoint knobAt{knob->windowOrigin.x + 5, knob->windowOrigin.y + 5};
+        const YPoint padAt{pad->windowOrigin.x + 30, pad->windowOrigin.y + 30};
+        // Upwards for the knob, to the right for the pad; the pad's second value stays put.
+        YPoint knobEnd = drag(knob, knobAt, YPoint{0, -10}, 5);
+        YPoint padEnd = drag(pad, padAt, YPoint{10, 0}, 5);
+        EXPECT_NEAR(Multi(1).value.property.GetNormalized(), c.afterFifty, 1e-9);
+        EXPECT_NEAR(Multi(3).value.property.GetNormalized(), c.afterFifty, 1e-9);
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            knobEnd = YPoint{knobEnd.x, knobEnd.y - 10};
+            padEnd = YPoint{padEnd.x + 10, padEnd.y};
+            YControlEvent move;
+            move.kind = Ev::kMouseMove;
+            move.target = knob;
+            move.position = knobEnd;
+            knob->HandleEvent(move);
+            move.target = pad;
+            move.position = padEnd;
+            pad->HandleEvent(move);
+        }
+        EXPECT_NEAR(Multi(1).value.property.GetNormalized(), c.afterHundredTwenty, 1e-9);
+        EXPECT_NEAR(Multi(3).value.property.GetNormalized(), c.afterHundredTwenty, 1e-9);
+        EXPECT_NEAR(Multi(4).value.property.GetNormalized(), 0.0, 1e-9);
+        for (YControl* control : std::initializer_list<YControl*>{knob, pad})
+        {
+            YControlEvent release;
+            release.kind = Ev::kLeftUp;
+            release.target = control;
+            release.position = control == knob ? knobEnd : padEnd;
+            control->HandleEvent(release);
+        }
+    }
+}
+
+TEST_F(SkinMultiParameterTest, AValueSetElementTakesTheLayoutsScale)
+{
+    Build("<control target='1' image='k' pos='10,10'/><control target='2' type='set' value='0.5' size='20,10' pos='40,40'/>");
+    auto* knob = At<YSkinKnob>(0);
+    auto* setter = At<YSkinValueSetElement>(1);
+    ASSERT_NE(setter, nullptr);
+    // The background is 400 x 300: laid out at half that size every element is scaled by 0.5.
+    editor->SetDefaultSize(YSize{200, 150});
+    editor->LayoutWindow();
+    ASSERT_DOUBLE_EQ(knob->scaleX, 0.5);
+    EXPECT_DOUBLE_EQ(setter->scaleX, 0.5);
+    EXPECT_DOUBLE_EQ(setter->scaleY, 0.5);
+    EXPECT_EQ(setter->size, (YSize{10, 5}));
+}
+
 } // namespace skin_editor_multi_parameter_elements_test
 } // namespace corvale

@@ -378,6 +378,46 @@ TEST(YSkinKnobTest, SoftwareDrawerShowsTheFrameAndTheFillerAtExactPixels)
     EXPECT_NE(faded.GetPixels()[0], red);
 }
 
+TEST(YSkinKnobTest, ADownwardMeterShowsTheSpanFromTheTopEndDownByTheValue)
+{
+    const uint32_t colors[5] = {0xFF000000u, 0xFF400000u, 0xFF800000u, 0xFFC00000u, 0xFFFF0000u};
+    const uint32_t grey = 0xFF404040u;
+    struct Case
+    {
+        bool down;
+        double value;
+        int32_t frame;
+    };
+    // Five frames: the value 0.25 shows frame 1 upwards and frame 3 (1 - 0.25) as a downward meter.
+    const Case cases[] = {{false, 0.25, 1}, {true, 0.25, 3}, {true, 0.0, 4}, {true, 1.0, 0}};
+    for (const Case& c : cases)
+    {
+        KnobRig rig;
+        rig.images.Add("five", BandedPicture(4, 4, {colors[0], colors[1], colors[2], colors[3], colors[4]}));
+        rig.Load("<k image='five' count='5'/>");
+        rig.knob.meterDown = c.down;
+        rig.value.SetNormalized(c.value);
+        YBitmap target(4, 4);
+        target.Fill(grey);
+        YDrawerToYBitmap drawer(&target);
+        rig.knob.PaintBackground(drawer);
+        EXPECT_EQ(target.GetPixels()[5], colors[c.frame]) << c.down << " " << c.value;
+    }
+
+    // The highlight of a downward meter is revealed from the top end down by the value: at 0.25
+    // it covers the last quarter along x, where an upward one covers the first.
+    for (const bool down : {false, true})
+    {
+        KnobRig lit;
+        lit.images.Add("lit", PlainPicture(101, 20, 0xFF00FF00u));
+        lit.Load("<k imagehighlight='lit'/>");
+        lit.knob.meterDown = down;
+        EXPECT_EQ(lit.Paint(0.25), std::vector<std::string>{down ? "BitBlt(75,0,100,19)(75,0)a255 FF00FF00"
+                                                                 : "BitBlt(0,0,25,19)(0,0)a255 FF00FF00"})
+            << down;
+    }
+}
+
 class YSkinKnobTextTest : public test::YSkinFontTest
 {
 };

@@ -2,7 +2,10 @@
 
 #include "YSkinControlTestSupport.h"
 #include "YSkinTestSupport.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+#include "module/YGuiTimer.h"
 #include "plugin/parameters/YNumberProperty.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,71 @@ TEST(YSkinSwitchTest, WithoutABoundValuePressesAreSwallowed)
     EXPECT_EQ(control.HandleEvent(press), 1);
     press.kind = YControlEvent::kRightDown;
     EXPECT_EQ(control.HandleEvent(press), 1);
+}
+
+TEST(YSkinSwitchTest, ABlendingSwitchFadesToItsNewStateOnItsAnimationTimer)
+{
+    const uint32_t red = 0xFFFF0000u;
+    const uint32_t blue = 0xFF0000FFu;
+    test::FakeClock clock;
+    const auto pixel = [](SwitchRig& rig) {
+        YBitmap target(4, 4);
+        target.Fill(0xFF404040u);
+        YDrawerToYBitmap drawer(&target);
+        rig.control.PaintBackground(drawer);
+        return target.GetPixels()[5];
+    };
+    const auto run = [&clock](int64_t milliseconds) {
+        for (int64_t i = 0; i < milliseconds; ++i)
+        {
+            clock.Advance(1);
+            RunGuiTick();
+        }
+    };
+
+    SwitchRig rig;
+    rig.images.Add("rb", BandedPicture(4, 4, {red, blue}));
+    rig.Load("<s image='rb' count='2' blend='1'/>");
+    EXPECT_EQ(pixel(rig), red);
+    rig.Send(YControlEvent::kLeftDown, YPoint{1, 1});
+    EXPECT_DOUBLE_EQ(rig.value.GetNormalized(), 1.0) << "the value changes at once";
+    EXPECT_TRUE(rig.control.IsAnimating());
+    EXPECT_EQ(pixel(rig), red) << "the picture has not moved before the first tick";
+    run(YSkinSwitch::kAnimationMilliseconds);
+    const uint32_t between = pixel(rig);
+    EXPECT_NE(between, red);
+    EXPECT_NE(between, blue);
+    // A quarter of a state per tick: four ticks in all.
+    run(3 * YSkinSwitch::kAnimationMilliseconds);
+    EXPECT_EQ(pixel(rig), blue);
+    EXPECT_FALSE(rig.control.IsAnimating());
+
+    // A change from outside (the host) fades back the same way.
+    rig.value.SetNormalized(0.0);
+    rig.control.Actualise();
+    EXPECT_TRUE(rig.control.IsAnimating());
+    run(4 * YSkinSwitch::kAnimationMilliseconds);
+    EXPECT_EQ(pixel(rig), red);
+
+    // Without "blend" (and for a momentary switch) the new state shows at once.
+    SwitchRig plain;
+    plain.images.Add("rb", BandedPicture(4, 4, {red, blue}));
+    plain.Load("<s image='rb' count='2'/>");
+    EXPECT_EQ(pixel(plain), red);
+    plain.Send(YControlEvent::kLeftDown, YPoint{1, 1});
+    EXPECT_FALSE(plain.control.IsAnimating());
+    EXPECT_EQ(pixel(plain), blue);
+
+    // A switch that goes in the middle of a fade leaves no timer behind.
+    {
+        SwitchRig doomed;
+        doomed.images.Add("rb", BandedPicture(4, 4, {red, blue}));
+        doomed.Load("<s image='rb' count='2' blend='1'/>");
+        pixel(doomed);
+        doomed.Send(YControlEvent::kLeftDown, YPoint{1, 1});
+        ASSERT_TRUE(doomed.control.IsAnimating());
+    }
+    run(4 * YSkinSwitch::kAnimationMilliseconds);
 }
 
 } // namespace skin_switch_test

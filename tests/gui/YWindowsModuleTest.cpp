@@ -2,6 +2,7 @@
 #include "YTestStyle.h"
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
+#include "gui/plugin/YPluginWindow.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -415,6 +416,47 @@ TEST_F(YWindowsModuleTest, AWindowThatDoesNotFitShrinksTheStyleStepByStep)
         EXPECT_EQ(module->EnsureWindowFitsTheScreen(&window, false, 0, 0), c.fits);
         EXPECT_EQ(styleLog, c.applied);
         EXPECT_FALSE(std::filesystem::exists(FsPath(module->GetStyleSettingsPath(true))));
+    }
+}
+
+TEST_F(YWindowsModuleTest, APluginWindowPlacedForAHostIsFittedToTheScreenWithRoomForTheHostsTitle)
+{
+    struct Case
+    {
+        const char* name;
+        bool mayFitScreen;
+        bool allowStyleChange;
+        bool moduleFits;
+        std::vector<std::string> applied;
+    };
+    // 1500 x 840 at the style's 1.2 is 1800 x 1008: inside the 1920 x 1040 work area, but not
+    // with the 50 pixels left below for the host's frame. At 1.0 it fits.
+    const Case cases[] = {
+        {"fitted", true, true, true, {"apply Custom 1.0"}},
+        {"an attached child's window", false, true, true, {}},
+        {"style changes not allowed", true, false, true, {}},
+        {"the module does not fit its windows", true, true, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RemoveSettingsFiles();
+        auto module = StartedModule();
+        module->SetFitsWindowsToScreen(c.moduleFits);
+        YSettingsStyle* style = SettingsStyleOf(*module);
+        style->resize = 1.2;
+        style->scale = 1.2;
+        YPluginWindow window(module->GetRootControl(), YString("Editor"), nullptr);
+        window.SetFlag(control_flags::kAutoSaveState, false);
+        window.minimalClientSize = YSize{1500, 840};
+        styleLog.clear();
+        window.PlaceForHost(c.mayFitScreen, c.allowStyleChange);
+        EXPECT_EQ(styleLog, c.applied);
+        // A style shrunk for a host's window is kept for the next opening.
+        EXPECT_EQ(std::filesystem::exists(FsPath(module->GetStyleSettingsPath(true))), !c.applied.empty());
+        // Placed for a host, the window is a window frame that leaves Esc to the host.
+        EXPECT_EQ(window.controlType, YPluginWindow::kFrameKindWindow);
+        EXPECT_FALSE(window.HasFlag(control_flags::kCloseOnEscape));
     }
 }
 

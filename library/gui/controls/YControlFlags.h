@@ -124,6 +124,9 @@ inline constexpr YControlFlag kListedInParentHelp{6, 0x02}; // on by constructio
 inline constexpr YControlFlag kLeftPressed = kDragPressed;
 inline constexpr YControlFlag kRightPressed{7, 0x08};
 inline constexpr YControlFlag kMiddlePressed{7, 0x10};
+// The documentation export puts a centred picture of the control into its help page (when the
+// control is wider or taller than 7 pixels).
+inline constexpr YControlFlag kDocumentationPicture{7, 0x20};
 // Set by a quiet enable switch that is off: the control stays enabled, only its switch is off.
 inline constexpr YControlFlag kSwitchedOff{7, 0x02};
 inline constexpr YControlFlag kFollowsParent{8, 0x04};

@@ -3,6 +3,8 @@
 #include "core/YAttachedObject.h"
 #include "gui/YBitmap.h"
 
+#include <cstdint>
+
 namespace corvale
 {
 
@@ -21,6 +23,10 @@ void PaintFocusMarkOf(YControl& control, YDrawer& drawer);
 class YWindowPainter : public YAttachedObject
 {
 public:
+    // Stores the value in the painter's value field and does nothing else: a window may leave a
+    // number with its painter, which the standard painter never reads itself.
+    virtual void SetValue(int32_t newValue) noexcept { value = newValue; }
+    int32_t GetValue() const noexcept { return value; }
     // False when the rectangle (control coordinates) already lies inside the control's dirty
     // rectangle; otherwise merges it there and, moved into window coordinates and cut to the
     // window's visible rectangle, into the window's own dirty rectangle.
@@ -35,6 +41,9 @@ public:
     virtual void OnPlacementLost(YControl* control);
     virtual void OnControlHidden(YControl* control);
     virtual void OnControlDestroyed(YControl* control);
+
+private:
+    int32_t value = 0;
 };
 
 } // namespace corvale

@@ -140,6 +140,7 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     (void)flag;
     YSignalGenerator* shown = generator;
     SetFlag(control_flags::kTabStop, false);
+    SetFlag(control_flags::kDocumentationPicture, true);
     // The shape symbols, when the executable embeds them (else the shape buttons show their names).
     if (const YSymbolMaskBlock* blocks = GetSymbolMaskBlocks(); blocks != nullptr)
         for (int32_t i = 0; i < kSymbolMaskCount; ++i)
@@ -224,6 +225,8 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     // Shift+click and double click open neither a text entry nor the value menu (its stand-in
     // without text entry): a double click opens the type menu only.
     shapeKnob->valueFlags &= ~uint32_t(YValueControl::kTextEntryAllowed | YValueControl::kValueMenuAllowed);
+    // The shape names are long: the value text stays inside its area.
+    shapeKnob->knobFlags = uint8_t(shapeKnob->knobFlags & ~YKnob::kValueTextOverflow);
     shapeKnob->SetHelp(YString(
         "<name>Shape</name> controls the main shape used by the signal generator. There are several predefined "
         "shapes: exponential, triangle, sine power 8, sine power 4, sine square, sine, harmonics, more harmonics, "

@@ -151,6 +151,8 @@ public:
     const YAlphaMask& GetSymbolMask(int32_t index) const noexcept { return symbolMasks[index]; }
 
     // --- Members, in the order they are built -----------------------------------------------------
+    // Four events of the editor's own, without subscribers.
+    YEvent<YControlNotifyPayload> editorEvents[4];
     YPanel* normalPage = nullptr;
     YPanel* harmonicsPage = nullptr;
     YButton* normalModeButton = nullptr;

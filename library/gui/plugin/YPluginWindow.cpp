@@ -11,6 +11,7 @@
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
+#include "gui/windows/YWindowsModule.h"
 #include "io/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/x11/XDisplay.h"
@@ -42,6 +43,9 @@ YPluginWindow::YPluginWindow(YControl* parent, const YString& name, YAudioPlugin
     : YControl(parent, name), plugin(owner), updateTimer(owner)
 {
     SetFlag(cf::kEnabled, true);
+    // A window frame from the start, as it is once hosted: the size a host asks for before it
+    // opens the editor is measured with the borders the opened window has.
+    controlType = kFrameKindWindow;
     // F1 (or Ctrl+H) over a control shows its help.
     SetFlag(cf::kHelpKeyEnabled, true);
     if (plugin != nullptr)
@@ -97,8 +101,12 @@ int32_t YPluginWindow::GetKeyState() const
 
 void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
 {
-    (void)mayFitScreen;
-    (void)allowStyleChange;
+    // A window inside a host's window holds no top-level windows of its own, starts with no
+    // layout under way, and leaves Esc to the host: it cannot close the host's window, and a host
+    // that closes its editor on Esc must get the key.
+    SetFlag(cf::kWindowContainer, false);
+    SetFlag(cf::kLayoutRunning, false);
+    SetFlag(cf::kCloseOnEscape, false);
     // The stored window state (with the size the window was closed at) is read now instead of at
     // the first layout when the window shows: hosts ask the editor's size before they open it and
     // size their own frame by the answer.
@@ -108,6 +116,11 @@ void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
         SetFlag(cf::kStateLookedFor, true);
     }
     SetFocus();
+    // A window larger than the screen (less room for the host's frame) shrinks the module's
+    // style until it fits; the changed style is saved for the next opening.
+    if (mayFitScreen && allowStyleChange)
+        if (YWindowsModule* guiModule = GetModule(); guiModule != nullptr && guiModule->GetFitsWindowsToScreen())
+            guiModule->EnsureWindowFitsTheScreen(this, true, kScreenMarginX, kScreenMarginY);
     BuildTabOrder();
     YControl::Relayout();
 }

@@ -24,6 +24,11 @@ public:
                                                      uint32_t('A') << 24);
     // The GUI tick interval of the update pass.
     static constexpr int32_t kUpdateMilliseconds = 20;
+    // The control type (frame kind) of a window frame.
+    static constexpr int32_t kFrameKindWindow = 2;
+    // The room left beside a window fitted to the screen (for the host's frame and title).
+    static constexpr int32_t kScreenMarginX = 0;
+    static constexpr int32_t kScreenMarginY = 50;
 
     // A window under the parent (the GUI module's root control) with the name; applies the
     // host's keyboard rule of the plug-in (when it has an interface).

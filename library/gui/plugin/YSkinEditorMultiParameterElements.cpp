@@ -211,6 +211,13 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         AttachSecondValue(p.value, *pad);
         m.xyPartner = &p.value;
         p.xyPartner = &m.value;
+        if (!m.IsContinuous())
+        {
+            // The pad's values take whole steps of their multiparameters.
+            pad->continuousDrag = false;
+            pad->dragSteps[0] = m.value.GetStepCount();
+            pad->dragSteps[1] = p.value.GetStepCount();
+        }
         if (m.mode == YMultiParameter::kMeter)
             pad->SetFlag(cf::kMouseTransparent, true);
     }
@@ -291,7 +298,7 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
     {
         auto* setter = new YSkinValueSetElement(this, build.target, &m.value);
         setter->LoadSkin(element, images);
-        FinishElement(build, setter, nullptr, false);
+        FinishElement(build, setter, &setter->scaleX, false);
     }
     else
     {

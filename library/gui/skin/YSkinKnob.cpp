@@ -217,9 +217,15 @@ bool YSkinKnob::PaintBackground(YDrawer& drawer)
     const int32_t h = effective.height;
     if (w <= 0 || h <= 0 || !IsShown())
         return false;
-    const double v = GetPaintPosition();
+    double v = GetPaintPosition();
     YValueProperty* value = GetValue();
-    const double o = value != nullptr ? value->GetOriginNormalized() : 0.0;
+    double o = value != nullptr ? value->GetOriginNormalized() : 0.0;
+    // A downward meter shows the span from the top end down by the value.
+    if (meterDown)
+    {
+        v = 1.0 - v;
+        o = 1.0;
+    }
     const double sx = scaleX;
     const double sy = scaleY;
 

@@ -41,7 +41,7 @@ public:
 
     // The position the pictures show: without a bound value or when momentary, 1 while pressed
     // and 0 otherwise; else the bound value's quantised position, kept inside 0 .. 1.
-    double GetPaintPosition();
+    virtual double GetPaintPosition();
 
     YSkinTextStyle textStyle;
     // Set by the skin editor: its drag counts as this knob's drag for the text inside.

@@ -36,6 +36,46 @@ YSkinSwitch::YSkinSwitch(YControl* parent, const YString& name, YValueProperty* 
     : YSkinKnob(parent, name, boundValue, ownsBoundValue)
 {
     squareFrames = false;
+    animationTimer.GetEvent().Subscribe(this, [this](const YTimerPayload&) { OnAnimationTick(); });
+}
+
+void YSkinSwitch::Actualise()
+{
+    YSkinKnob::Actualise();
+    const double target = YSkinKnob::GetPaintPosition();
+    if (!blend || momentary || frameCount < 2 || !(shownPosition >= 0.0))
+    {
+        animationTimer.Stop();
+        shownPosition = target;
+        return;
+    }
+    if (target != shownPosition && !animationTimer.IsTimerRunning())
+        animationTimer.Start(kAnimationMilliseconds);
+}
+
+double YSkinSwitch::GetPaintPosition()
+{
+    if (animationTimer.IsTimerRunning() && shownPosition >= 0.0)
+        return shownPosition;
+    const double position = YSkinKnob::GetPaintPosition();
+    shownPosition = position;
+    return position;
+}
+
+void YSkinSwitch::OnAnimationTick()
+{
+    const double target = YSkinKnob::GetPaintPosition();
+    const double step = kAnimationStatesPerTick / double(std::max(1, frameCount - 1));
+    if (!(shownPosition >= 0.0) || std::abs(target - shownPosition) <= step)
+    {
+        shownPosition = target;
+        animationTimer.Stop();
+    }
+    else
+    {
+        shownPosition += target > shownPosition ? step : -step;
+    }
+    YSkinKnob::Invalidate();
 }
 
 YSkinSwitch::~YSkinSwitch() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/skin/YSkinKnob.h"
+#include "gui/windows/YTimer.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,6 +46,17 @@ public:
     // The number of states (the knob's frame count).
     int32_t GetStateCount() const noexcept { return frameCount; }
 
+    // With "blend" a new state fades in: the shown position moves towards the value's on the
+    // animation timer, a quarter of a state per tick, and the pictures cross-fade on the way.
+    // Momentary switches and single-state switches change at once.
+    static constexpr int32_t kAnimationMilliseconds = 25;
+    static constexpr double kAnimationStatesPerTick = 0.25;
+    // The base's text, then the fade towards the value's new position (see above).
+    void Actualise() override;
+    // The shown position while a fade runs, else the knob's.
+    double GetPaintPosition() override;
+    bool IsAnimating() const noexcept { return animationTimer.IsTimerRunning(); }
+
     bool clickSwitching = true;
     bool arrows = false;
     bool verticalStates = false;
@@ -77,6 +89,12 @@ private:
     int32_t CurrentState() const;
     void StepState(int32_t steps);
     void ResetByCtrlClick();
+    void OnAnimationTick();
+
+    // The position the pictures showed last (below 0: none yet); the animation state.
+    double shownPosition = -1.0;
+    // Declared last, so that it stops before anything its tick uses goes.
+    YTimer animationTimer;
 };
 
 } // namespace corvale

@@ -4,6 +4,7 @@
 #include "gui/skin/YSkinXYPad.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "io/YXMLNode.h"
+#include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YProperty.h"
 
 #include <algorithm>
@@ -115,7 +116,11 @@ void YSkinValueControl::ContinueDrag(YPoint point, uint8_t modifiers)
         perPixel *= 0.1;
     dragPosition = std::clamp(dragPosition + perPixel * pixels / scale, 0.0, 1.0);
     double target = dragPosition;
-    const int32_t steps = bound->GetStepCount();
+    int32_t steps = bound->GetStepCount();
+    // A value that takes only the whole steps of its parameter (a switch or a bank choice behind a
+    // plain number) moves in those steps; the drag's own travel keeps the fraction between them.
+    if (steps < 2 && !continuousDrag && parameter != nullptr)
+        steps = parameter->GetStepCount();
     if (steps >= 2)
         target = std::round(dragPosition * (steps - 1)) / (steps - 1);
     // A move that leaves the value where it is (at an end, inside a step) tells nobody.

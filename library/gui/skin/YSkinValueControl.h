@@ -73,7 +73,10 @@ public:
     // elements, which are deleted together (each destructor unlinks its partner).
     YControl* followed = nullptr;
     YSkinValueControl* follower = nullptr;
-    bool continuousDrag = false;
+    // Off for a value that takes only whole steps: a drag then rounds to the steps of the
+    // parameter (when the bound value has none of its own).
+    bool continuousDrag = true;
+    // The pictures show a meter that falls from the top end: the span from 1 down by the value.
     bool meterDown = false;
     YParameter* parameter = nullptr;
     // The skin's display scale.

@@ -38,6 +38,9 @@ public:
     YString valueText;
     // 0 or more: the normalised value to set; below 0 the value text is used.
     double ratio = -1.0;
+    // The skin's display scale, set by the skin editor's layout.
+    double scaleX = 1.0;
+    double scaleY = 1.0;
 };
 
 } // namespace corvale

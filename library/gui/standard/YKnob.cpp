@@ -1,6 +1,7 @@
 #include "gui/standard/YKnob.h"
 
 #include "gui/controls/YLayout.h"
+#include "gui/drawing/YDrawer.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/styles/YStyle.h"
@@ -50,6 +51,18 @@ void YKnob::BuildHelp(YXMLNode& help)
 {
     YSkinValueControl::BuildHelp(help);
     SetHelpDescription(help, "Knob", "Knob simulates physical knobs used to edit various values.");
+}
+
+void YKnob::Paint(YDrawer& drawer)
+{
+    if ((knobFlags & kValueTextOverflow) != 0)
+    {
+        YSkinValueControl::Paint(drawer);
+        return;
+    }
+    YClipScope clip(drawer, clientRect, true);
+    if (!clip.IsEmpty())
+        YSkinValueControl::Paint(drawer);
 }
 
 bool YKnob::IsOnValueText(YPoint point)

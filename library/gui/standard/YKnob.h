@@ -14,6 +14,9 @@ class YKnob : public YSkinValueControl
 {
 public:
     static constexpr uint8_t kKnobLabelled = 0x01;
+    // Set by the constructor: the value text may run past its text area (the control's client
+    // rectangle). Cleared, the text is clipped to that area.
+    static constexpr uint8_t kValueTextOverflow = 0x02;
 
     YKnob(YControl* parent, const YString& name, YValueProperty* boundValue, bool ownsBoundValue);
 
@@ -33,12 +36,20 @@ public:
     // Inside the client rectangle and right of the knob's square (x above the height).
     bool IsOnValueText(YPoint point) override;
 
+    // The value display; without kValueTextOverflow clipped to the client rectangle.
+    void Paint(YDrawer& drawer) override;
+
+    // A new reference to the knob's own caption, its label.
+    YSharedCaption GetLabel() const override { return label; }
+    // The knob's caption member itself: callers replace the label through it.
+    YSharedCaption* GetLabelSlot() noexcept { return &label; }
+
     // The definition creators of "knob" and "rotator" (a knob painted as the "rotator" type in
     // the "large1" font).
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);
     static YControl* CreateRotatorFromDefinition(YControl* owner, const YXMLNode& element);
 
-    uint8_t knobFlags = kKnobLabelled;
+    uint8_t knobFlags = kKnobLabelled | kValueTextOverflow;
 };
 
 // A knob under the parent labelled with the text (centred).

@@ -117,7 +117,9 @@ public:
     }
 
     void SetLabel(const YSharedCaption& newLabel);
-    const YSharedCaption& GetLabel() const noexcept { return label; }
+    // The label of the control kind that shows one (the knob answers its own caption, as a new
+    // reference to it); a value control without a label of its own answers a new empty caption.
+    virtual YSharedCaption GetLabel() const { return GetDefaultCaption(); }
     // The caption every value control falls back to when its label shows no text: an empty caption
     // of its own (alignment 24).
     YSharedCaption GetDefaultCaption() const { return YSharedCaption(YString(), uint8_t(24)); }

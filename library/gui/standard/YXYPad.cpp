@@ -176,6 +176,8 @@ void YXYPad::EndDrag()
 
 void YXYPad::RestoreDragStart()
 {
+    dragPosition[0] = dragState.startValue;
+    dragPosition[1] = dragState.startUpperValue;
     bool changed = GetValue()->SetNormalized(dragState.startValue);
     changed = GetMaxValue()->SetNormalized(dragState.startUpperValue) || changed;
     (void)changed;
@@ -210,6 +212,8 @@ int32_t YXYPad::HandleEvent(YControlEvent& event)
         dragState.anchor = local;
         dragState.startValue = first->GetNormalized();
         dragState.startUpperValue = second->GetNormalized();
+        dragPosition[0] = dragState.startValue;
+        dragPosition[1] = dragState.startUpperValue;
         if (alt)
             displayFlags = uint8_t(displayFlags | (IsInUpperLeftHalf(local) ? kLockX : kLockY));
         gestureOpen = true;
@@ -234,16 +238,35 @@ int32_t YXYPad::HandleEvent(YControlEvent& event)
         const YRect pad = GetPadRect();
         const double width = std::max(kPadMinimumTravel, double(pad.right - pad.left + 1));
         const double height = std::max(kPadMinimumTravel, double(pad.bottom - pad.top + 1));
-        double nx = first->GetNormalized();
-        double ny = second->GetNormalized();
+        double nx = continuousDrag ? first->GetNormalized() : dragPosition[0];
+        double ny = continuousDrag ? second->GetNormalized() : dragPosition[1];
         if ((displayFlags & kLockX) == 0)
             nx -= dx / width;
         if ((displayFlags & kLockY) == 0)
             ny += ((layoutFlags & kInvertY) != 0 ? dy : -dy) / height;
         if ((layoutFlags & kCircle) != 0)
             ClampToCircle(nx, ny);
-        SetNormalizedValue(nx, false);
-        SetNormalizedValue(ny, true);
+        if (continuousDrag)
+        {
+            SetNormalizedValue(nx, false);
+            SetNormalizedValue(ny, true);
+        }
+        else
+        {
+            dragPosition[0] = std::clamp(nx, 0.0, 1.0);
+            dragPosition[1] = std::clamp(ny, 0.0, 1.0);
+            const auto stepped = [this](double position, const YValueProperty& bound, int32_t axis) {
+                const int32_t steps = dragSteps[axis] >= 2 ? dragSteps[axis] : bound.GetStepCount();
+                return steps >= 2 ? std::round(position * (steps - 1)) / (steps - 1) : position;
+            };
+            const double sx = stepped(dragPosition[0], *first, 0);
+            const double sy = stepped(dragPosition[1], *second, 1);
+            // A move inside a step tells nobody.
+            if (sx != first->GetNormalized())
+                SetNormalizedValue(sx, false);
+            if (sy != second->GetNormalized())
+                SetNormalizedValue(sy, true);
+        }
         // Back to the anchor, so that the values can travel their whole range; where the pointer
         // stays (touch, "TabletMode", no native window) the next move counts from here.
         if (!(local == dragState.anchor))

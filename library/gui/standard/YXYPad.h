@@ -100,6 +100,14 @@ public:
     double ownExponent = kDefaultExponent;
     // Where the bank-weight exponent is read; an owner points it at its own setting.
     const double* exponent = &ownExponent;
+    // On: a drag moves both values continuously, each move counting from the values as they are.
+    // Off (values that only take whole steps): the drag keeps its own travel from the press and
+    // sets each value to the nearest of its steps, so that slow moves add up to a step instead of
+    // being rounded away one by one.
+    bool continuousDrag = true;
+    // The step counts a drag without continuous movement rounds the first and the second value
+    // to; below 2 the value's own step count, and none when that is below 2 as well.
+    int32_t dragSteps[2] = {0, 0};
 
 protected:
     YString xAxisName;
@@ -116,6 +124,8 @@ private:
     // Both values back to the drag's start values.
     void RestoreDragStart();
 
+    // The travel of a drag without continuous movement, as unrounded normalised positions.
+    double dragPosition[2] = {0.0, 0.0};
     bool gestureOpen = false;
 };
 

@@ -84,6 +84,10 @@ public:
     void SetModalWindow(YControl* window) noexcept { modalWindow = window; }
     bool GetPerModuleSettings() const noexcept { return perModuleSettings; }
     void SetPerModuleSettings(bool perModule) noexcept { perModuleSettings = perModule; }
+    // Whether the module's new plug-in windows are fitted to the screen (EnsureWindowFitsTheScreen)
+    // when they are placed for a host; on unless a module turns it off.
+    bool GetFitsWindowsToScreen() const noexcept { return fitsWindowsToScreen; }
+    void SetFitsWindowsToScreen(bool fits) noexcept { fitsWindowsToScreen = fits; }
 
 private:
     void DestroyRootControl() noexcept;
@@ -101,6 +105,7 @@ private:
     int32_t settingsSource = kSettingsFromSharedFile;
     YControl* modalWindow = nullptr;
     bool perModuleSettings = true;
+    bool fitsWindowsToScreen = true;
 };
 
 } // namespace corvale
