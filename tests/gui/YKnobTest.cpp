@@ -1,5 +1,6 @@
 #include "YControlBehaviourFixture.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
@@ -242,6 +243,46 @@ TEST_F(YKnobTest, KnobsMadeInCodeFillATwoColumnGridRowByRow)
     // The label that is already the knob's own can be given again.
     labelled->SetLabel(labelled->GetLabel());
     EXPECT_EQ(labelled->GetLabel().GetText(), "Freq");
+}
+
+TEST_F(YKnobTest, TheKnobAnswersItsOwnLabelAndOtherValueControlsAnEmptyOne)
+{
+    YKnob* knob = CreateKnob(window, YString("Gain"), YString("K"), nullptr, false);
+    auto* plain = new YValueControl(window, YString("V"), nullptr, false);
+    plain->SetLabel(YSharedCaption("Drive", uint8_t(24)));
+    // Through the value control's query, as callers that do not know the kind ask.
+    YValueControl* asked[] = {knob, plain};
+    EXPECT_EQ(asked[0]->GetLabel().GetText(), "Gain");
+    EXPECT_TRUE(asked[1]->GetLabel().GetText().IsEmpty());
+    // The knob's answer is its own caption, and its slot replaces it.
+    EXPECT_EQ(knob->GetLabel().Get(), knob->GetLabelSlot()->Get());
+    *knob->GetLabelSlot() = YSharedCaption("Level", uint8_t(24));
+    EXPECT_EQ(knob->GetLabel().GetText(), "Level");
+    EXPECT_EQ(knob->GetLabelText(), "Level");
+}
+
+TEST_F(YKnobTest, WithoutTheOverflowFlagTheValueDisplayStaysInsideTheClientRectangle)
+{
+    YNumberProperty value;
+    value.SetNormalized(1.0);
+    auto* knob = Place(new YKnob(window, YString("Knob"), &value, false), YRect{0, 0, 39, 9});
+    knob->valueBarAlpha = 255;
+    OpenWindow();
+    // A client rectangle narrower than the control, as a style's borders leave it.
+    knob->clientRect = YRect{0, 0, 19, 9};
+    const uint32_t grey = 0xFF404040u;
+    for (const bool overflow : {true, false})
+    {
+        knob->knobFlags = overflow ? uint8_t(knob->knobFlags | YKnob::kValueTextOverflow)
+                                   : uint8_t(knob->knobFlags & ~YKnob::kValueTextOverflow);
+        YBitmap target(40, 10);
+        target.Fill(grey);
+        YDrawerToYBitmap drawer(&target);
+        knob->Paint(drawer);
+        // The full value bar runs across the whole control unless it is held to the client area.
+        EXPECT_NE(target.GetPixels()[5 * 40 + 10], grey) << overflow;
+        EXPECT_EQ(target.GetPixels()[5 * 40 + 30] != grey, overflow) << overflow;
+    }
 }
 
 } // namespace knob_test

@@ -112,6 +112,10 @@ TEST_F(SignalGeneratorEditorTest, BuildsOnItsOwnGeneratorWithTheKnobsBoundToIt)
     EXPECT_EQ(icon("Presets"), YStandardNames::FindIcon(YString("presets")));
     EXPECT_EQ(icon("Random"), YStandardNames::FindIcon(YString("randomize")));
     EXPECT_FALSE(editor->HasFlag(control_flags::kTabStop));
+    EXPECT_TRUE(editor->HasFlag(control_flags::kDocumentationPicture));
+    // The shape knob's long shape names stay inside its text area; the other knobs may run past.
+    EXPECT_EQ(editor->GetShapeKnob()->knobFlags & YKnob::kValueTextOverflow, 0);
+    EXPECT_NE(editor->GetSmoothnessKnob()->knobFlags & YKnob::kValueTextOverflow, 0);
     EXPECT_EQ(editor->GetMagnitudesGraph().values, generator.editedHarmonics.magnitudes);
     EXPECT_EQ(editor->GetPhasesGraph().values, generator.editedHarmonics.phases);
     EXPECT_EQ(editor->GetMagnitudesGraph().count, &generator.HarmonicCount);
