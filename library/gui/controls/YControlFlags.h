@@ -124,6 +124,9 @@ inline constexpr YControlFlag kListedInParentHelp{6, 0x02}; // on by constructio
 inline constexpr YControlFlag kLeftPressed = kDragPressed;
 inline constexpr YControlFlag kRightPressed{7, 0x08};
 inline constexpr YControlFlag kMiddlePressed{7, 0x10};
+// Set while a control's own handler took the right press (its context menu or its reset), so
+// the matching release opens no "Help" menu of the control base. Cleared by the next right press.
+inline constexpr YControlFlag kRightClickTaken{7, 0x40};
 // Set by a quiet enable switch that is off: the control stays enabled, only its switch is off.
 inline constexpr YControlFlag kSwitchedOff{7, 0x02};
 inline constexpr YControlFlag kFollowsParent{8, 0x04};

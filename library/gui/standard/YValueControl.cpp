@@ -158,6 +158,8 @@ bool YValueControl::ResetValues()
 
 bool YValueControl::ResetToDefault(const YControlEvent& event)
 {
+    // The right click is the value control's own: its release opens no "Help" menu of the base.
+    SetFlag(control_flags::kRightClickTaken, true);
     const uint8_t keys = uint8_t(event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey));
     if (keys != YControlEvent::kControlKey)
     {
