@@ -473,6 +473,12 @@ TEST_F(YCaptionTest, AMultiResolutionImageCountsWithItsSizeAtTheDrawersScale)
     caption.GetSize(scaled, width, height);
     EXPECT_EQ(width, 20 + 4 + 10 + 2 * 2);
     EXPECT_EQ(height, 10 + 2 * 1);
+    // Drawn, the image takes its 20 columns and the text starts after them and the gap.
+    scaled.calls.clear();
+    caption.Draw(scaled, YRect{0, 0, 99, 49});
+    ASSERT_EQ(scaled.calls.size(), 4u);
+    EXPECT_EQ(scaled.calls[1], "Text(26,1,97,48)FF102030/8");
+    EXPECT_EQ(scaled.calls[2], "StretchBlt(2,1,21,10)(0,0,39,19)");
 }
 
 TEST_F(YCaptionTest, TextAndImageDrawInTheCaptionsBlendMode)

@@ -571,8 +571,9 @@ void YCaption::Draw(const YSharedCaption& handle, YDrawer& drawer, const YRect& 
         YBitmapBase* image = handle.GetImage(drawer);
         const YString cleaned = RemoveHashSeparators(handle.GetText());
         const int32_t gap = GetImageGap(drawer);
-        const int32_t iw = image != nullptr ? image->GetWidth() : 0;
-        const int32_t ih = image != nullptr ? image->GetHeight() : 0;
+        const YPoint imageSize = image != nullptr ? GetLogicalImageSize(drawer, *image) : YPoint{0, 0};
+        const int32_t iw = imageSize.x;
+        const int32_t ih = imageSize.y;
         YRect textRect;
         YRect imageRect;
         switch (imagePosition)
