@@ -135,6 +135,18 @@ public:
         flags = exact ? uint8_t(flags | kPixelExactFlag) : uint8_t(flags & ~kPixelExactFlag);
     }
 
+    // The multi-resolution flag and scale factor: an image drawn for a scale above 1 (its
+    // pixels are factor times its logical size at scale 1). Captions measure such an image as
+    // its pixel size scaled by the drawer's scale and divided by the factor. Off and 1 by
+    // default; a factor below 1 is taken as 1.
+    bool IsMultiResolution() const noexcept { return (flags & kMultiResolutionFlag) != 0; }
+    int32_t GetResolutionFactor() const noexcept { return resolutionFactor; }
+    void SetMultiResolution(bool on, int32_t factor) noexcept
+    {
+        flags = on ? uint8_t(flags | kMultiResolutionFlag) : uint8_t(flags & ~kMultiResolutionFlag);
+        resolutionFactor = factor < 1 ? 1 : factor;
+    }
+
     YRasterTexture* GetTexture() const noexcept { return texture.get(); }
     // Takes ownership, deleting a previous texture.
     void SetTexture(std::unique_ptr<YRasterTexture> newTexture) noexcept;
@@ -163,11 +175,13 @@ public:
 protected:
     static constexpr uint8_t kChangedFlag = 1;
     static constexpr uint8_t kPixelExactFlag = 2;
+    static constexpr uint8_t kMultiResolutionFlag = 4;
 
     int32_t width = 0;
     int32_t height = 0;
     YRect clip;
     uint8_t flags = 0;
+    int32_t resolutionFactor = 1;
     std::unique_ptr<YRasterTexture> texture;
     AttachmentTable attached;
 };

@@ -33,6 +33,10 @@ public:
     // named it already, and loads the "yrf" resource-library file beside the library when the
     // shared resource library holds nothing yet. Lets no exception out.
     virtual void Initialize();
+    // The fourth operation of every module kind: an extension code for module kinds that carry
+    // more than the framework's services. The plain module, the GUI module and the product's
+    // module carry nothing more and answer 0.
+    virtual int32_t GetExtensionCode() const { return 0; }
 
     // Takes one reference for a plug-in instance; give it back with YModuleDecRef.
     void AddRef() noexcept { referenceCount.fetch_add(1, std::memory_order_relaxed); }

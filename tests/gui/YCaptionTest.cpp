@@ -405,5 +405,99 @@ TEST_F(YCaptionPixelTest, SeparatorTextDrawsAsItsCleanedTextInsideTheRectangle)
             EXPECT_EQ(cut.GetPixels()[x + y * 80], 0xFF000000u) << x << "," << y;
 }
 
+
+// The caption drawer of the tests at a scale of its own, recording the blend mode of its texts.
+class YScaledCaptionDrawer : public test::YAnsweringDrawer<test::YRecordingDrawer>
+{
+public:
+    using YAnsweringDrawer::YAnsweringDrawer;
+    int32_t ScaleValue(int32_t value) override { return value * scale; }
+    int32_t ScaleSize(int32_t value) override { return value * scale; }
+    int32_t AlignedTextOut(YFont& font, const YRect& r, const YString& text, int32_t flags, const uint32_t& c,
+                           int32_t blendMode) override
+    {
+        textBlendModes.push_back(blendMode);
+        return YAnsweringDrawer::AlignedTextOut(font, r, text, flags, c, blendMode);
+    }
+    int32_t scale = 1;
+    std::vector<int32_t> textBlendModes;
+};
+
+TEST_F(YCaptionTest, AMultiResolutionImageCountsWithItsSizeAtTheDrawersScale)
+{
+    YScaledCaptionDrawer scaled{100, 50};
+    scaled.answers = drawer.answers;
+    // 40 x 20 pixels made for scale 2: 20 x 10 at scale 1, 40 x 20 at scale 2.
+    YBitmap image(40, 20);
+    image.SetMultiResolution(true, 2);
+    YSharedCaption caption;
+    caption.Edit().SetBitmap(&image);
+    caption.Edit().imageFlags = 0x01 | 0x08; // left, top
+    struct Case
+    {
+        int32_t scale;
+        bool multiResolution;
+        int32_t width;
+        int32_t height;
+        const char* call;
+    };
+    // The size and the drawing at the top-left corner, inset by the spacing of 2 and 1.
+    const Case cases[] = {
+        {1, true, 24, 12, "StretchBlt(2,1,21,10)(0,0,39,19)"},
+        {2, true, 44, 22, "BitBlt(2,1,41,20)(0,0)"},
+        {1, false, 44, 22, "BitBlt(2,1,41,20)(0,0)"},
+        {2, false, 44, 22, "BitBlt(2,1,41,20)(0,0)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.scale) + (c.multiResolution ? " multi" : " plain"));
+        scaled.scale = c.scale;
+        image.SetMultiResolution(c.multiResolution, 2);
+        int32_t width = 0;
+        int32_t height = 0;
+        caption.GetSize(scaled, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        scaled.calls.clear();
+        caption.Draw(scaled, YRect{0, 0, 99, 49});
+        ASSERT_EQ(scaled.calls.size(), 3u);
+        EXPECT_EQ(scaled.calls[1], c.call);
+    }
+    // Beside a text the image takes its logical width: 10 + gap 4 + 20, plus the spacing.
+    scaled.scale = 1;
+    image.SetMultiResolution(true, 2);
+    caption.Edit().SetText(YString("ab"));
+    caption.Edit().imagePosition = YCaption::kImageLeft;
+    int32_t width = 0;
+    int32_t height = 0;
+    caption.GetSize(scaled, width, height);
+    EXPECT_EQ(width, 20 + 4 + 10 + 2 * 2);
+    EXPECT_EQ(height, 10 + 2 * 1);
+    // Drawn, the image takes its 20 columns and the text starts after them and the gap.
+    scaled.calls.clear();
+    caption.Draw(scaled, YRect{0, 0, 99, 49});
+    ASSERT_EQ(scaled.calls.size(), 4u);
+    EXPECT_EQ(scaled.calls[1], "Text(26,1,97,48)FF102030/8");
+    EXPECT_EQ(scaled.calls[2], "StretchBlt(2,1,21,10)(0,0,39,19)");
+}
+
+TEST_F(YCaptionTest, TextAndImageDrawInTheCaptionsBlendMode)
+{
+    YScaledCaptionDrawer recording{100, 50};
+    recording.answers = drawer.answers;
+    YSharedCaption caption = TextCaption("ab");
+    EXPECT_EQ(caption.Get()->blendMode, 1);
+    caption.Edit().blendMode = 0;
+    // Copies keep it, a reset leaves it.
+    YCaption copy(*caption.Get());
+    EXPECT_EQ(copy.blendMode, 0);
+    copy.Reset();
+    EXPECT_EQ(copy.blendMode, 0);
+    caption.Draw(recording, YRect{0, 0, 49, 29});
+    caption.Edit().blendMode = 1;
+    caption.Draw(recording, YRect{0, 0, 49, 29});
+    EXPECT_EQ(recording.textBlendModes, (std::vector<int32_t>{0, 1}));
+}
+
 } // namespace caption_test
 } // namespace corvale

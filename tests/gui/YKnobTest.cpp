@@ -105,6 +105,9 @@ TEST_F(YKnobTest, DefinitionsMakeKnobsRotatorsValueButtonsAndSliders)
     EXPECT_EQ(knob->controlType, 14);
     EXPECT_EQ(knob->layoutRatio, (YPoint{100, 0}));
     EXPECT_EQ(knob->knobFlags, YKnob::kKnobLabelled | YKnob::kValueTextOverflow);
+    EXPECT_EQ(knob->secondSkinFlags, YSkinValueControl::kMadeAsStandardControl);
+    EXPECT_EQ(button->secondSkinFlags, YSkinValueControl::kMadeAsStandardControl);
+    EXPECT_EQ(knob->skinFlags & 0x1F, 0);
     EXPECT_TRUE(knob->HasFlag(control_flags::kHoverState));
     // Read again without "label", the knob keeps its label.
     YXMLNode unlabelled;
@@ -223,8 +226,14 @@ TEST_F(YKnobTest, KnobsMadeInCodeFillATwoColumnGridRowByRow)
 {
     auto* panel = new YControl(window, YString("Panel"));
     YKnob* knobs[3] = {};
+    const YSharedCaption given("Knob", 0);
     for (int32_t i = 0; i < 3; ++i)
-        knobs[i] = panel->AddKnob(YSharedCaption("Knob", 0), YString("K"), nullptr, false);
+        knobs[i] = panel->AddKnob(given, YString("K"), nullptr, false);
+    // Each knob's label is a copy of its own, centred both ways on one line; the given caption
+    // keeps its alignment.
+    EXPECT_EQ(knobs[0]->GetLabel().Get()->alignment, 0x19);
+    EXPECT_NE(knobs[0]->GetLabel().Get(), given.Get());
+    EXPECT_EQ(given.Get()->alignment, 0);
     ASSERT_EQ(panel->GetLayouts().Count(), 1);
     auto* grid = dynamic_cast<YGridLayout*>(panel->GetLayouts()[0]);
     ASSERT_NE(grid, nullptr);
@@ -243,6 +252,11 @@ TEST_F(YKnobTest, KnobsMadeInCodeFillATwoColumnGridRowByRow)
     // The label that is already the knob's own can be given again.
     labelled->SetLabel(labelled->GetLabel());
     EXPECT_EQ(labelled->GetLabel().GetText(), "Freq");
+    EXPECT_EQ(labelled->GetLabel().Get()->alignment, 0x19);
+    const YSharedCaption again = labelled->GetLabel();
+    labelled->SetLabel(again);
+    EXPECT_EQ(labelled->GetLabel().GetText(), "Freq");
+    EXPECT_EQ(labelled->GetLabel().Get()->alignment, 0x19);
 }
 
 TEST_F(YKnobTest, TheKnobAnswersItsOwnLabelAndOtherValueControlsAnEmptyOne)

@@ -560,6 +560,9 @@ TEST(YTextListItemTest, FreshItemsAndTheirOwnCaptions)
     first.SetText(YString("Alpha"));
     EXPECT_EQ(second.GetText(), "");
     EXPECT_EQ(first.GetCaption().Get()->alignment, 24);
+    // Each item's caption block is its own and blends its text.
+    EXPECT_EQ(first.GetCaption().Get()->blendMode, 1);
+    EXPECT_NE(first.GetCaption().Get(), second.GetCaption().Get());
     EXPECT_TRUE(first.HasNames());
     EXPECT_EQ(first.GetName(), "Alpha");
     second.SetText(YString("beta"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "module/YEvent.h"
+
 namespace corvale
 {
 namespace panel_test
@@ -33,6 +35,27 @@ TEST(YPanelTest, FramedPanelsAndContainersDifferInTypeAndHelp)
     EXPECT_FALSE(framed->HasFlag(cf::kHelpRoot));
     EXPECT_TRUE(container->HasFlag(cf::kUseParentHelp));
     EXPECT_TRUE(container->HasFlag(cf::kHelpRoot));
+}
+
+
+TEST(YPanelTest, CollapsingAPanelPostsItsChangeEventForTheNextTick)
+{
+    YControl root;
+    auto* panel = new YPanel(&root, YString("Panel"), true);
+    YEventSubscriber subscriber;
+    int32_t changes = 0;
+    panel->onChange.Subscribe(&subscriber, [&](const YControlNotifyPayload& payload) {
+        EXPECT_EQ(payload.control, panel);
+        ++changes;
+    });
+    panel->SetCollapsed(true);
+    EXPECT_EQ(changes, 0);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_EQ(changes, 1);
+    panel->SetCollapsed(false);
+    GetGlobalEventQueue().ExecutePending();
+    EXPECT_EQ(changes, 2);
+    subscriber.UnsubscribeAll();
 }
 
 } // namespace panel_test

@@ -279,6 +279,40 @@ TEST_F(YTunerDisplayTest, PolyphonicRowsStackFromTheBottomWithTheirBarsAndFadedU
     delete rows;
 }
 
+// Records the extra line spacing of the font of every text drawn.
+class YLineSpacingDrawer : public test::YSkinRecordingDrawer
+{
+public:
+    using YSkinRecordingDrawer::YSkinRecordingDrawer;
+    using YSkinRecordingDrawer::AlignedTextOut;
+    int32_t AlignedTextOut(YFont& font, const YRect& r, const YString& text, int32_t flags, const uint32_t& c,
+                           int32_t blendMode) override
+    {
+        spacings.push_back(font.extraLineSpacing);
+        return YSkinRecordingDrawer::AlignedTextOut(font, r, text, flags, c, blendMode);
+    }
+    std::vector<int32_t> spacings;
+};
+
+TEST_F(YTunerDisplayTest, ThePolyphonicViewsOwnNoteFontKeepsTwoPixelsBetweenLines)
+{
+    SetNotes({40, 45, -1, -1, -1, -1, -1, -1});
+    D* rows = Make(nullptr, &analysis.tuner, 100, 100);
+    const auto spacings = [&](uint8_t flags) {
+        rows->displayFlags = flags;
+        YLineSpacingDrawer drawer(200, 100);
+        Prepare(drawer, rows);
+        rows->Paint(drawer);
+        return drawer.spacings;
+    };
+    // With its own fonts the note labels use the polyphonic font with its line spacing of 2;
+    // the control's own font is left as it is.
+    EXPECT_EQ(spacings(D::kOwnFonts), (std::vector<int32_t>{2, 2}));
+    EXPECT_EQ(spacings(0), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(font->extraLineSpacing, 0);
+    delete rows;
+}
+
 TEST_F(YTunerDisplayTest, PolyphonicColumnsTakeTheSlotHuesAndSkipUnusedSlots)
 {
     SetNotes({-1, 40, -1, -1, -1, -1, 64, -1});

@@ -182,6 +182,9 @@ TEST_F(YWindowsModuleTest, StartingTheGuiTwiceKeepsTheRootControlAndTheStyle)
     EXPECT_EQ(style->GetReferenceCount().load(), 1);
     // Neither a built-in style nor a settings file: the style comes from empty settings.
     EXPECT_EQ(module->GetSettingsSource(), YWindowsModule::kSettingsFailed);
+    // The GUI module answers the module kinds' fourth operation as the plain module does.
+    const YModule& asModule = *module;
+    EXPECT_EQ(asModule.GetExtensionCode(), 0);
 
     module->StartGUI(nullptr, nullptr, nullptr);
     EXPECT_EQ(module->GetRootControl(), root);

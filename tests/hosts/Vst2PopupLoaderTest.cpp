@@ -435,6 +435,62 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
     }
 }
 
+// A right click on a control with a help text whose own handling leaves the click alone (the
+// model selector) opens the one-item "Help" menu at the pointer, and its item opens the help
+// box; on a knob, which opens its own context menu at the press, only that menu opens.
+TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoMenuOfItsOwn)
+{
+    const auto selector = At(812 + 103, 149 + 38);
+    const auto knob = At(242 + 82, 338 + 78);
+    Play([&](User& user) {
+        auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(selector);
+        user.Click(3);
+        const Shown menu = user.WaitForNew(before);
+        ASSERT_NE(menu.window, Window(0)) << "no menu opened";
+        EXPECT_TRUE(user.PaintsWithoutInput(menu.window));
+        EXPECT_NEAR(menu.x, selector.first, 2);
+        EXPECT_NEAR(menu.y, selector.second, 2);
+        EXPECT_EQ(user.ReadHints(menu.window).type, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        // One row: as high as a row of the settings menu, not a list.
+        EXPECT_LT(menu.height, 100);
+        User::Pause(300);
+        before.push_back(menu.window);
+        EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a second window opened";
+        user.MoveTo({menu.x + menu.width / 2, menu.y + menu.height / 2});
+        user.Click(1);
+        EXPECT_TRUE(user.WaitUntilGone(menu.window));
+        const Shown help = user.WaitForNew(before);
+        ASSERT_NE(help.window, Window(0)) << "the item opened no help";
+        EXPECT_TRUE(user.PaintsWithoutInput(help.window));
+        user.Key(XK_Escape);
+        EXPECT_TRUE(user.WaitUntilGone(help.window));
+
+        before = test::TopLevelWindows(user.display);
+        user.MoveTo(knob);
+        user.Click(3);
+        const Shown own = user.WaitForNew(before);
+        ASSERT_NE(own.window, Window(0)) << "the knob opened no menu";
+        User::Pause(400);
+        before.push_back(own.window);
+        EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a second menu opened over the knob's";
+        user.Key(XK_Escape);
+        EXPECT_TRUE(user.WaitUntilGone(own.window));
+
+        // Ctrl + right click resets the knob and opens nothing.
+        before = test::TopLevelWindows(user.display);
+        const KeyCode control = XKeysymToKeycode(user.display, XK_Control_L);
+        XTestFakeKeyEvent(user.display, control, True, CurrentTime);
+        XSync(user.display, False);
+        User::Pause(60);
+        user.Click(3);
+        XTestFakeKeyEvent(user.display, control, False, CurrentTime);
+        XSync(user.display, False);
+        User::Pause(600);
+        EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a menu opened over the reset knob";
+    });
+}
+
 // The presets window gone behind the host's window comes to the front again at the next click
 // on the preset name; the click after that, with the window in view, closes it.
 TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAndTheOneAfterClosesIt)

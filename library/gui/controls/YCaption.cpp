@@ -82,7 +82,8 @@ YCaption::YCaption(const YCaption& other)
       fontIndex(other.fontIndex), imageFlags(other.imageFlags), imageAlpha(other.imageAlpha),
       maskColorIndex(other.maskColorIndex), imageType(other.imageType), imageCallback(other.imageCallback),
       imagePosition(other.imagePosition), imageSpacing(other.imageSpacing), drawCallback(other.drawCallback),
-      spacingX(other.spacingX), spacingY(other.spacingY), placement(other.placement)
+      spacingX(other.spacingX), spacingY(other.spacingY), placement(other.placement),
+      blendMode(other.blendMode)
 {
     imageIndex = other.imageIndex;
     if (other.custom != nullptr)
@@ -261,12 +262,22 @@ uint32_t YCaption::GetTextColor(YDrawer& drawer, uint8_t drawAlpha) const
     return (value & 0xFFFFFFu) | (std::min<uint32_t>(scaled, 255) << 24);
 }
 
+YPoint YCaption::GetLogicalImageSize(YDrawer& drawer, const YBitmapBase& image)
+{
+    if (!image.IsMultiResolution())
+        return YPoint{image.GetWidth(), image.GetHeight()};
+    // An image made for a higher scale counts at the drawer's scale: its pixels scaled, then
+    // divided by the scale it was made for.
+    const int32_t factor = image.GetResolutionFactor();
+    return YPoint{drawer.ScaleValue(image.GetWidth()) / factor, drawer.ScaleSize(image.GetHeight()) / factor};
+}
+
 YPoint YCaption::GetImageSize(const YSharedCaption& handle, YDrawer& drawer) const
 {
     const YBitmapBase* image = (flags & kImage) != 0 ? handle.GetImage(drawer) : nullptr;
     if (image == nullptr)
         return YPoint{0, 0};
-    return YPoint{image->GetWidth(), image->GetHeight()};
+    return GetLogicalImageSize(drawer, *image);
 }
 
 // --- Measures ------------------------------------------------------------------------------------
@@ -469,7 +480,7 @@ void YCaption::DrawImage(YDrawer& drawer, const YRect& rect, YBitmapBase* image,
     if (image == nullptr || image->IsEmpty())
         return;
     const YRect source{0, 0, image->GetWidth() - 1, image->GetHeight() - 1};
-    const YPoint size{image->GetWidth(), image->GetHeight()};
+    const YPoint size = GetLogicalImageSize(drawer, *image);
     if (auto* mask = dynamic_cast<YAlphaMask*>(image); mask != nullptr)
     {
         uint32_t maskColor = color;
@@ -560,8 +571,9 @@ void YCaption::Draw(const YSharedCaption& handle, YDrawer& drawer, const YRect& 
         YBitmapBase* image = handle.GetImage(drawer);
         const YString cleaned = RemoveHashSeparators(handle.GetText());
         const int32_t gap = GetImageGap(drawer);
-        const int32_t iw = image != nullptr ? image->GetWidth() : 0;
-        const int32_t ih = image != nullptr ? image->GetHeight() : 0;
+        const YPoint imageSize = image != nullptr ? GetLogicalImageSize(drawer, *image) : YPoint{0, 0};
+        const int32_t iw = imageSize.x;
+        const int32_t ih = imageSize.y;
         YRect textRect;
         YRect imageRect;
         switch (imagePosition)
@@ -586,19 +598,19 @@ void YCaption::Draw(const YSharedCaption& handle, YDrawer& drawer, const YRect& 
             return;
         }
         if (font != nullptr && !cleaned.IsEmpty())
-            drawer.AlignedTextOut(*font, textRect, cleaned, alignment, &textColor, 1);
-        DrawImage(drawer, imageRect, image, imageFlags, imageAlphaInForce, 1);
+            drawer.AlignedTextOut(*font, textRect, cleaned, alignment, &textColor, blendMode);
+        DrawImage(drawer, imageRect, image, imageFlags, imageAlphaInForce, blendMode);
         return;
     }
     if ((flags & kText) != 0)
     {
         const YString cleaned = RemoveHashSeparators(handle.GetText());
         if (font != nullptr && !cleaned.IsEmpty())
-            drawer.AlignedTextOut(*font, box, cleaned, alignment, &textColor, 1);
+            drawer.AlignedTextOut(*font, box, cleaned, alignment, &textColor, blendMode);
         return;
     }
     if ((flags & kImage) != 0)
-        DrawImage(drawer, box, handle.GetImage(drawer), imageFlags, imageAlphaInForce, 1);
+        DrawImage(drawer, box, handle.GetImage(drawer), imageFlags, imageAlphaInForce, blendMode);
 }
 
 // --- Loading -------------------------------------------------------------------------------------

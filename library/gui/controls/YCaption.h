@@ -156,6 +156,9 @@ public:
     int16_t spacingX = 0;
     int16_t spacingY = 0;
     uint8_t placement = kPlacementLeftTop;
+    // The blend mode of the caption's text and image (1, "AlphaBlend", unless set otherwise);
+    // Reset leaves it.
+    int32_t blendMode = 1;
     // Mutable: copying a caption takes the owned object over from the source.
     mutable int32_t ownershipMark = 1;
     YAttachedObject* ownedObject = nullptr;
@@ -166,6 +169,9 @@ private:
     // The text colour with the caption's and the drawing's alpha.
     uint32_t GetTextColor(YDrawer& drawer, uint8_t drawAlpha) const;
     YPoint GetImageSize(const YSharedCaption& handle, YDrawer& drawer) const;
+    // The size an image counts with at the drawer's scale: its pixel size, or for a
+    // multi-resolution image its pixel size scaled and divided by its resolution factor.
+    static YPoint GetLogicalImageSize(YDrawer& drawer, const YBitmapBase& image);
     void DeleteOwnedParts() noexcept;
 };
 

@@ -528,6 +528,11 @@ public:
 
     void SetHelp(const YString& text);
     void ShowHelpFor(YControl* target);
+    // The base handling of a right release: a control (not a window) with a help text, nobody
+    // subscribed to its right click and a right press its own handler did not take shows a modal
+    // one-item "Help" menu at the point (window coordinates) and, when the item is chosen, its
+    // help. True when the menu was shown.
+    bool ShowHelpMenu(YPoint point);
 
     // --- Fields --------------------------------------------------------------------------------
 

@@ -6,9 +6,13 @@
 
 #include "core/YErrorReporting.h"
 
+#include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/standard/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
+
+#include <memory>
 
 namespace corvale
 {
@@ -36,6 +40,10 @@ bool IsInRect(YPoint point, const YRect& rect) noexcept
 {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
+
+// The standard icon "help" and the value of the one item of a control's "Help" menu.
+constexpr int32_t kHelpIcon = 30;
+constexpr intptr_t kHelpMenuValue = 2;
 
 } // namespace
 
@@ -292,6 +300,8 @@ void YControl::PreHandleEvent(YControlEvent& event)
     case YControlEvent::kMiddleDown:
         SetFocus();
         CaptureMouse();
+        if (event.kind == YControlEvent::kRightDown)
+            SetFlag(cf::kRightClickTaken, false);
         SetFlag(event.kind == YControlEvent::kRightDown ? cf::kRightPressed : cf::kMiddlePressed, true);
         RepaintOnStateChange();
         break;
@@ -304,6 +314,8 @@ void YControl::PreHandleEvent(YControlEvent& event)
     case YControlEvent::kRightDoubleClick:
     case YControlEvent::kMiddleDoubleClick:
         CaptureMouse();
+        if (event.kind == YControlEvent::kRightDoubleClick)
+            SetFlag(cf::kRightClickTaken, false);
         SetFlag(event.kind == YControlEvent::kRightDoubleClick ? cf::kRightPressed : cf::kMiddlePressed, true);
         RepaintOnStateChange();
         break;
@@ -413,10 +425,30 @@ int32_t YControl::PreviewChildEvent(YControl*, YControlEvent& event)
     }
 }
 
+bool YControl::ShowHelpMenu(YPoint point)
+{
+    // A window, a control without help, one whose right click somebody handles and one whose own
+    // handler took the press (its context menu or its reset) get no menu.
+    if (IsTopLevelWindow() || help.IsEmpty() || onRightClick.HasSubscribers() || HasFlag(cf::kRightClickTaken))
+        return false;
+    auto menu = std::make_unique<YPopupMenu>(this, YString("YControlHelpMenu"));
+    menu->GetMenuItems().Add(new YListItem(YString("Help"), YString("Displays information about the control."),
+                                           kHelpIcon, kHelpMenuValue));
+    menu->Actualise();
+    if (menu->ShowModal(point) == 1 && menu->chosenValue == kHelpMenuValue)
+    {
+        menu.reset();
+        ShowHelpFor(this);
+    }
+    return true;
+}
+
 int32_t YControl::HandleEvent(YControlEvent& event)
 {
     switch (event.kind)
     {
+    case YControlEvent::kRightUp:
+        return ShowHelpMenu(event.position) ? 1 : 0;
     case YControlEvent::kKeyDown:
         switch (event.key)
         {

@@ -127,6 +127,9 @@ inline constexpr YControlFlag kMiddlePressed{7, 0x10};
 // The documentation export puts a centred picture of the control into its help page (when the
 // control is wider or taller than 7 pixels).
 inline constexpr YControlFlag kDocumentationPicture{7, 0x20};
+// Set while a control's own handler took the right press (its context menu or its reset), so
+// the matching release opens no "Help" menu of the control base. Cleared by the next right press.
+inline constexpr YControlFlag kRightClickTaken{7, 0x40};
 // Set by a quiet enable switch that is off: the control stays enabled, only its switch is off.
 inline constexpr YControlFlag kSwitchedOff{7, 0x02};
 inline constexpr YControlFlag kFollowsParent{8, 0x04};

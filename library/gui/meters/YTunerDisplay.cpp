@@ -28,6 +28,8 @@ constexpr uint8_t kOneLine = kTextCentre | kTextCentreVertically | kTextSingleLi
 constexpr uint8_t kWrapped = kTextCentre | kTextCentreVertically;
 constexpr uint32_t kMeterFrame = 0x64000000u;
 constexpr uint32_t kMeterMark = 0xFF000000u;
+// The extra line spacing of the polyphonic view's own note font, in pixels.
+constexpr int32_t kChordLineSpacing = 2;
 constexpr uint32_t kBarFlat = 0xF07F4040u;
 constexpr uint32_t kBarSharp = 0xF03F647Fu;
 constexpr uint32_t kBarInTune = 0xF03F7F4Bu;
@@ -372,7 +374,12 @@ void YTunerDisplay::PaintPolyphonic(YDrawer& drawer, const YRect& rect)
     const bool columns = (displayFlags & kColumns) != 0;
     YFont* font = nullptr;
     if ((displayFlags & kOwnFonts) != 0)
+    {
         font = SelectOwnFont(chordFont, columns ? double(w / n) : -std::nearbyint(double(h / n) * 0.8));
+        // The note font keeps two pixels between lines of a label that wraps.
+        if (font != nullptr)
+            font->extraLineSpacing = kChordLineSpacing;
+    }
     else
         font = GetFont();
     if (font == nullptr)

@@ -227,6 +227,8 @@ void YSkinSwitch::StepState(int32_t steps)
 
 void YSkinSwitch::ResetByCtrlClick()
 {
+    // The reset is this right click's action: its release opens no "Help" menu of the base.
+    SetFlag(control_flags::kRightClickTaken, true);
     RunGesture(kGestureBegin);
     ValueEdited(GetValue()->ResetToDefault());
     RunGesture(kGestureEnd);

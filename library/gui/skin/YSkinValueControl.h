@@ -68,6 +68,10 @@ public:
     void OpenTextEntry();
 
     uint8_t skinFlags = 0;
+    // The second skin flag byte: bit 0x01 is set by the knobs and value buttons made in code
+    // and from definitions (kMadeAsStandardControl); skinned elements leave it clear.
+    uint8_t secondSkinFlags = 0;
+    static constexpr uint8_t kMadeAsStandardControl = 0x01;
     int32_t stepInterval = 1;
     // The element this one follows and the one that follows it: plain pointers between sibling
     // elements, which are deleted together (each destructor unlinks its partner).

@@ -25,6 +25,7 @@ YKnob::YKnob(YControl* parent, const YString& name, YValueProperty* boundValue, 
     : YSkinValueControl(parent, name, boundValue, ownsBoundValue)
 {
     skinFlags = uint8_t(skinFlags & ~0x1F);
+    secondSkinFlags = uint8_t(secondSkinFlags | kMadeAsStandardControl);
     label.Edit();
     controlType = kKnobControlType;
     SetFlag(control_flags::kHoverState, true);

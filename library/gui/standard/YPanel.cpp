@@ -21,6 +21,11 @@ YPanel::YPanel(YControl* parent, const YString& name, bool framed) : YControl(pa
     }
 }
 
+void YPanel::OnCollapsedChanged(const YCollapseRecord&)
+{
+    onChange.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, this, 0});
+}
+
 YControl* YPanel::CreateFromDefinition(YControl* owner, const YXMLNode& element)
 {
     auto* control = new YPanel(owner, YString(), true);

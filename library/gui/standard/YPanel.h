@@ -13,6 +13,9 @@ class YPanel : public YControl
 public:
     YPanel(YControl* parent, const YString& name, bool framed);
 
+    // Collapsing or expanding the panel posts its change event (run on the next GUI tick).
+    void OnCollapsedChanged(const YCollapseRecord& record) override;
+
     static constexpr int32_t kControlTypeEmpty = 0;
     static constexpr int32_t kControlTypePanel = 3;
 

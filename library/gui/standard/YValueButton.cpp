@@ -16,6 +16,7 @@ YValueButton::YValueButton(YControl* parent, const YString& name, YValueProperty
     : YSkinValueControl(parent, name, boundValue, ownsBoundValue)
 {
     skinFlags = uint8_t(skinFlags & ~0x1F);
+    secondSkinFlags = uint8_t(secondSkinFlags | kMadeAsStandardControl);
     controlType = kValueButtonControlType;
     SetFlag(control_flags::kHoverState, true);
     layoutRatio.y = 0;

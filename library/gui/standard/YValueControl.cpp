@@ -1,6 +1,7 @@
 #include "gui/standard/YValueControl.h"
 
 #include "core/YHashedName.h"
+#include "core/YScopedLock.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
@@ -33,6 +34,8 @@ constexpr int32_t kKeyLeft = 0x25;
 constexpr int32_t kKeyUp = 0x26;
 constexpr int32_t kKeyRight = 0x27;
 constexpr int32_t kKeyDown = 0x28;
+// Labels are centred both ways on one line.
+constexpr uint8_t kLabelAlignment = 0x19;
 
 } // namespace
 
@@ -158,6 +161,8 @@ bool YValueControl::ResetValues()
 
 bool YValueControl::ResetToDefault(const YControlEvent& event)
 {
+    // The right click is the value control's own: its release opens no "Help" menu of the base.
+    SetFlag(control_flags::kRightClickTaken, true);
     const uint8_t keys = uint8_t(event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey));
     if (keys != YControlEvent::kControlKey)
     {
@@ -202,7 +207,14 @@ YString YValueControl::GetLabelText() const
 
 void YValueControl::SetLabel(const YSharedCaption& newLabel)
 {
-    label = newLabel;
+    {
+        YScopedLock hold(captionLock);
+        // Sharing the given handle drops the old label (its last handle destroys it).
+        label = newLabel;
+        OnCaptionChanged(label);
+        // The label's caption becomes this control's own: centred both ways on one line.
+        label.Edit().alignment = kLabelAlignment;
+    }
     Invalidate();
 }
 
