@@ -102,6 +102,9 @@ class YTopDownLevelMeter : public YLevelMeter
 {
 public:
     static constexpr double kOver = 1.01;
+    // The style colour indices of the zones, from the bottom up: two-zone and three-zone bars.
+    static constexpr int32_t kTwoZoneColors[2] = {2, 1};
+    static constexpr int32_t kThreeZoneColors[3] = {2, 4, 1};
 
     YTopDownLevelMeter(YMeters& meters, YMeterSource& view);
 
