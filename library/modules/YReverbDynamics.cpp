@@ -415,7 +415,7 @@ void YReverbDynamics::Process(float* const* dry, float* const* in, float* const*
     }
     float* const* source = SelectSource(dry, in, side, hasSideChain);
     processor.Process(in, out, source, count, channels, channelRecords.Data(), false);
-    const double level = channelRecords[0].detector.level;
+    const double level = YDetectorStateFields::Envelope(channelRecords[0].detector);
     shownDetectorLevel.store(std::isfinite(level) ? level : -1.0, std::memory_order_relaxed);
     YTriedLock lock(criticalSection);
     if (lock.IsHeld())

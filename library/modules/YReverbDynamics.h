@@ -102,7 +102,8 @@ public:
 
     // --- YDynamicsGraphModel (the dynamics panel's graph) ---
     YEnvelope& GetTransferCurve() noexcept override { return transferCurve; }
-    // The square root of the first channel's detector level after the last block.
+    // The square root of the first channel's detector level (its envelope, a power) after the
+    // last block; negative before the first block.
     double GetDetectorLevel() const noexcept override;
     int32_t GetThresholdCount() const noexcept override { return 2; }
     // The gate's handle, then the compressor's.

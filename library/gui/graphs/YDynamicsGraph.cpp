@@ -114,8 +114,6 @@ YDynamicsGraph::YDynamicsGraph(YDynamicsGraphModel& source) : model(source), lev
 {
     SetEnvelope(&model.GetTransferCurve(), false);
     SetOption(kOwnsEnvelope, false);
-    // The set-up rebuilds the curve from the parameters: an edit here would not last.
-    flags = uint8_t(flags & ~graph_flags::kInteractive);
     PointText = [owner = this](YEnvelopeGraph&, YGraphEditor&, const YEnvelopePoint& point) {
         return owner->model.FormatReadout(point.x, point.y);
     };

@@ -57,9 +57,10 @@ private:
 
 // The graph of a dynamics section: its transfer curve (input amplitude on x, output on y, 0 to
 // 1 each), the detector's level and its threshold handles, attached to the section through its
-// model. The curve is computed by the section's set-up from the parameters, so the graph shows
-// it without editing it; the read-out of a point is the model's text. AddTo places the curve,
-// the level line and the handles in an editor, in that order. GUI thread.
+// model, which keeps the curve (the graph never deletes it). The section's set-up rebuilds the
+// curve from the parameters whenever they change; the read-out of a point is the model's text.
+// AddTo places the curve, the level line and the handles in an editor, in that order. GUI
+// thread.
 class YDynamicsGraph : public YEnvelopeGraph
 {
 public:
