@@ -97,7 +97,8 @@ private:
 
 // The level-bar view that hangs from the top (a gain reduction): the bar runs from the level up to
 // the top of the range, and a level or peak at 1 or above shows as 1.01 (over). Thresholds 0.25
-// and 0.5. GUI thread.
+// and 0.5; the zones take their colours in reverse order, so that a deep reduction reads in the
+// warning colours. GUI thread.
 class YTopDownLevelMeter : public YLevelMeter
 {
 public:
