@@ -7,7 +7,10 @@
 namespace corvale
 {
 
-bool YMeterElement::HasSourceSettings(const YStoreContext&) const { return false; }
+bool YMeterElement::HasSourceSettings(const YStoreContext&) const
+{
+    return false;
+}
 
 void YMeterElement::StoreSourceSettings(YStoreContext&) {}
 

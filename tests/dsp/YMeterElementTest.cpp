@@ -19,7 +19,10 @@ namespace meter_element_test
 struct SettingsSource : YMeterProcessor
 {
     bool HasSourceSettings(const YStoreContext&) const override { return hasSettings; }
-    void StoreSourceSettings(YStoreContext& context) override { StoreSparseInt(context, "Floor", floor, -40); }
+    void StoreSourceSettings(YStoreContext& context) override
+    {
+        StoreSparseInt(context, "Floor", floor, -40);
+    }
     bool OffersMenuEntries() const noexcept override { return offersEntries; }
 
     bool hasSettings = true;
@@ -97,7 +100,8 @@ TEST(YMeterElementTest, TheMaximumValueEntryFollowsTheFlagAndTheDataSource)
         view.AddMenuItems(menu);
         ASSERT_EQ(menu.entries.size(), 1u);
         EXPECT_EQ(menu.entries[0].text, YString("Maximum value"));
-        EXPECT_EQ(menu.entries[0].description, YString("Displays maximum value instead of current temporary maximum"));
+        EXPECT_EQ(menu.entries[0].description,
+                  YString("Displays maximum value instead of current temporary maximum"));
         EXPECT_STREQ(menu.entries[0].icon, on ? "checkboxon" : "checkboxoff");
         EXPECT_EQ(menu.entries[0].value, 1000);
     }

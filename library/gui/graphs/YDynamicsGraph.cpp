@@ -64,8 +64,8 @@ void YThresholdMarkerGraph::OnDragged()
     if (parameter == nullptr)
         return;
     YValueProperty* property = parameter->GetProperty();
-    const double normalized = property != nullptr ? std::clamp(property->ValueToNormalized(shownValue), 0.0, 1.0)
-                                                  : shownValue;
+    const double normalized =
+        property != nullptr ? std::clamp(property->ValueToNormalized(shownValue), 0.0, 1.0) : shownValue;
     parameter->SetNormalizedValue(normalized);
     marker.Moved.ExecuteImmediately(YParameterEventPayload{nullptr, parameter, 0});
 }
@@ -95,9 +95,15 @@ int32_t YThresholdMarkerGraph::GetCursor(YGraphEditor& owner, YPoint point)
     return YValueGraph::GetCursor(owner, point);
 }
 
-double YThresholdMarkerGraph::GetPosition(double x) { return YThresholdMarker::MapValue(x); }
+double YThresholdMarkerGraph::GetPosition(double x)
+{
+    return YThresholdMarker::MapValue(x);
+}
 
-double YThresholdMarkerGraph::GetValue(double position) { return YThresholdMarker::MapValue(position); }
+double YThresholdMarkerGraph::GetValue(double position)
+{
+    return YThresholdMarker::MapValue(position);
+}
 
 YString YThresholdMarkerGraph::GetValueText(double x)
 {
@@ -114,9 +120,8 @@ YDynamicsGraph::YDynamicsGraph(YDynamicsGraphModel& source) : model(source), lev
 {
     SetEnvelope(&model.GetTransferCurve(), false);
     SetOption(kOwnsEnvelope, false);
-    PointText = [owner = this](YEnvelopeGraph&, YGraphEditor&, const YEnvelopePoint& point) {
-        return owner->model.FormatReadout(point.x, point.y);
-    };
+    PointText = [owner = this](YEnvelopeGraph&, YGraphEditor&, const YEnvelopePoint& point)
+    { return owner->model.FormatReadout(point.x, point.y); };
     for (int32_t i = 0; i < model.GetThresholdCount(); ++i)
         thresholds.push_back(std::make_unique<YThresholdMarkerGraph>(model.GetThreshold(i)));
 }
