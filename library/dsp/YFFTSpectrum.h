@@ -78,6 +78,8 @@ public:
     double GetMinimumFrequency() const noexcept { return minimumFrequency; }
     double GetMaximumFrequency() const noexcept { return maximumFrequency; }
     double GetAveragingTime() const noexcept { return averagingTime; }
+    double GetSmoothness() const noexcept { return smoothness; }
+    double GetLevelThreshold() const noexcept { return levelThreshold; }
     int32_t GetAverageFrames() const noexcept { return averageFrames; }
     bool IsSmoothing() const noexcept { return smoothing; }
     double GetSmoothingRange() const noexcept { return smoothingRange; }

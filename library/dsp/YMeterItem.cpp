@@ -146,18 +146,7 @@ int32_t YTimeGraphItem::Layout(const float* series, const float* secondSeries, i
     return n;
 }
 
-void YMeterSource::Store(YStoreContext& context)
-{
-    StoreSparseFlag(context, "DisplayMaximum", displayMaximum, defaultDisplayMaximum);
-}
-
-bool YMeterSource::OnMenuCommand(int32_t command) noexcept
-{
-    if (command != kMaximumValueCommand)
-        return false;
-    displayMaximum = !displayMaximum;
-    return true;
-}
+YMeterElement* YMeterSource::GetDataElement() const noexcept { return dataSource; }
 
 YTimeGraph::YTimeGraph(const YString& graphName) : YMeterSource(graphName) {}
 

@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "dsp/YMeterElement.h"
 #include "dsp/YMeterProcessor.h"
 #include "dsp/YSignalBlockArrays.h"
 
@@ -18,21 +19,14 @@ class YStoreContext;
 // display texts, the selection and visibility flags, the data source and the time graph's
 // display factors and colour. GUI thread, except the data source the feeders measure into and the
 // two flags the audio thread reads to decide whether a source wants data (atomics for that).
-class YMeterSource
+class YMeterSource : public YMeterElement
 {
 public:
-    // The menu command of the "Maximum value" entry.
-    static constexpr int32_t kMaximumValueCommand = 1000;
-
     explicit YMeterSource(const YString& sourceName) : name(sourceName) {}
-    virtual ~YMeterSource() = default;
+    ~YMeterSource() override = default;
 
-    // Stores or loads "DisplayMaximum" (written only when it differs from its default; loaded,
-    // else the default).
-    virtual void Store(YStoreContext& context);
-    // The "Maximum value" command toggles the display-maximum flag and answers true; any other
-    // command is left to others (false).
-    bool OnMenuCommand(int32_t command) noexcept;
+    // The data source.
+    YMeterElement* GetDataElement() const noexcept override;
 
     YString name;
     YString displayTexts[2];
@@ -40,8 +34,6 @@ public:
     std::atomic<bool> firstFlag{true};
     std::atomic<bool> visible{true};
     bool defaultVisible = true;
-    bool displayMaximum = false;
-    bool defaultDisplayMaximum = false;
     YMeterProcessor* dataSource = nullptr;
     double alphaFactor = 0.5;
     double defaultAlphaFactor = 0.5;

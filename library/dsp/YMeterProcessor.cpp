@@ -28,7 +28,7 @@ double Load(const std::atomic<double>& value) noexcept
     return value.load(kRelaxed);
 }
 
-void Store(std::atomic<double>& value, double x) noexcept
+void StoreRelaxed(std::atomic<double>& value, double x) noexcept
 {
     value.store(x, kRelaxed);
 }
@@ -41,9 +41,9 @@ double GainOfFactor(double x) noexcept
 
 void ResetValues(YMeterChannel& record, float resetValue) noexcept
 {
-    Store(record.peak, resetValue);
-    Store(record.squaredValue, 0.0);
-    Store(record.heldValue, 0.0);
+    StoreRelaxed(record.peak, resetValue);
+    StoreRelaxed(record.squaredValue, 0.0);
+    StoreRelaxed(record.heldValue, 0.0);
     record.holdCounter = 0;
 }
 
@@ -303,8 +303,8 @@ int32_t YMeterProcessor::CopyHistory(YFloatArray& values) const
 
 double YMeterProcessor::SetTotal(double x) noexcept
 {
-    Store(total.squaredValue, x * x);
-    Store(total.peak, std::max(Load(total.peak), x));
+    StoreRelaxed(total.squaredValue, x * x);
+    StoreRelaxed(total.peak, std::max(Load(total.peak), x));
     return x * x;
 }
 
@@ -403,8 +403,8 @@ double YGainReductionMeterProcessor::SetTotal(double x) noexcept
 {
     x = std::min(x, 1.0);
     x = 1.0 / std::max(x, kSmallestGain);
-    Store(total.squaredValue, x * x);
-    Store(total.peak, std::max(Load(total.peak), x));
+    StoreRelaxed(total.squaredValue, x * x);
+    StoreRelaxed(total.peak, std::max(Load(total.peak), x));
     return x;
 }
 
@@ -441,14 +441,14 @@ void YGainReductionMeterProcessor::UpdateChannel(int32_t index, double x, int32_
     const double r = 1.0 / std::max(x, kSmallestGain);
     const double d = std::min(r, kMaxSmoothedFactor);
     const double decayed = std::pow(record.coefficient, count) * Load(record.squaredValue);
-    Store(record.squaredValue, std::max(d * d, decayed));
+    StoreRelaxed(record.squaredValue, std::max(d * d, decayed));
     record.holdCounter += count;
     if (r > Load(record.heldValue) || record.holdCounter >= record.holdLength)
     {
-        Store(record.heldValue, r);
+        StoreRelaxed(record.heldValue, r);
         record.holdCounter = 0;
     }
-    Store(record.peak, std::max(Load(record.peak), r));
+    StoreRelaxed(record.peak, std::max(Load(record.peak), r));
 }
 
 // ---- level kind ----
@@ -529,8 +529,8 @@ void YLevelMeterProcessor::UpdateChannel(int32_t index, double x, int32_t) noexc
 {
     if (index < 0 || index >= channelRecords.Count())
         return;
-    Store(channelRecords[index]->squaredValue, x * x);
-    Store(total.peak, std::max(Load(total.peak), x));
+    StoreRelaxed(channelRecords[index]->squaredValue, x * x);
+    StoreRelaxed(total.peak, std::max(Load(total.peak), x));
 }
 
 } // namespace corvale

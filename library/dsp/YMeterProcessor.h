@@ -2,6 +2,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "dsp/YMeterElement.h"
 #include "dsp/YRingBuffer.h"
 #include "dsp/YSignalBlockArrays.h"
 
@@ -86,7 +87,7 @@ public:
 // level kinds below fill the steps. Setup runs on the owner's set-up path; the feeders run on the
 // audio thread and allocate only when a block is longer than maximumBlock or a step longer than
 // the one set up; the GUI reads the values and CopyHistory at any time.
-class YMeterProcessor
+class YMeterProcessor : public YMeterElement
 {
 public:
     // The longest history the GUI may ask for. The histories' storage is made when a view asks

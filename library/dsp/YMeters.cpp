@@ -77,8 +77,58 @@ void YMeters::SetSampleRate(double rate)
         for (int32_t i = 0; i < GetSourceCount(); ++i)
             GetSource(i).Setup(shownCount, rate);
     }
+    SetupAnalyzer();
     if (displays != nullptr)
         displays->RepaintDisplays();
+}
+
+int32_t YMeters::GetAnalyzerSize(double rate) noexcept
+{
+    const double wanted = std::nearbyint(std::min(rate, 1.0e7) * 4096.0 / 48000.0);
+    const int32_t n = wanted < 1.0 ? 1 : int32_t(wanted);
+    int32_t above = 1;
+    while (above < n)
+        above *= 2;
+    const int32_t below = above / 2;
+    if (below >= 1 && n - below <= above - n)
+        return below;
+    return above;
+}
+
+void YMeters::SetupAnalyzer()
+{
+    if (!offersPeriodDetection || analyzer == nullptr)
+        return;
+    YFFTSpectrum& spectrum = analyzer->GetSpectrum();
+    spectrum.SetLevelThreshold(kAnalyzerMinimumPower);
+    spectrum.SetMinimumFrequency(kAnalyzerLowestFrequency);
+    if (std::abs(spectrum.GetAveragingTime() - kAnalyzerAveragingSeconds) >= 1e-10)
+    {
+        spectrum.SetAveragingTime(kAnalyzerAveragingSeconds);
+        spectrum.UpdateAverageFrames();
+    }
+    if (std::abs(analyzer->GetOverlap() - kAnalyzerOverlap) >= 1e-10)
+    {
+        analyzer->SetOverlap(kAnalyzerOverlap);
+        if (analyzer->GetSize() > 0)
+            analyzer->Setup();
+    }
+    if (std::abs(spectrum.GetSmoothness() - kAnalyzerSmoothness) >= 1e-10)
+    {
+        spectrum.SetSmoothness(kAnalyzerSmoothness);
+        spectrum.UpdateSmoothing();
+    }
+    if (!(sampleRate >= 1.0) || !std::isfinite(sampleRate))
+        return;
+    const int32_t size = GetAnalyzerSize(sampleRate);
+    analyzer->SetSampleRate(sampleRate);
+    if (size != analyzer->GetSize())
+    {
+        analyzer->SetSize(size);
+        analyzer->Setup();
+    }
+    spectrum.Setup(analyzer->GetOverlap(), sampleRate, size);
+    analyzer->Reset();
 }
 
 void YMeters::Reset()

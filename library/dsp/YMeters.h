@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/YFFTSpectrum.h"
 #include "dsp/YMeterItem.h"
 
 #include <atomic>
@@ -72,6 +73,14 @@ public:
     void Update();
     // The displays follow the settings; the time step is recomputed.
     void SetupGUI();
+    // With period detection offered and an analyser there: its detection settings and, at a rate
+    // of at least 1, the frame size nearest to 4096 samples at 48 kHz (a power of two; the
+    // smaller on a tie), rebuilt when it changed, and its history cleared. Set-up path (the
+    // owner keeps blocks out); allocates when the size changes.
+    void SetupAnalyzer();
+    // The analyser's frame size at the rate: of the power of two at or above rate x 4096 / 48000
+    // (rounded) and half of it, the one nearer (the smaller on a tie).
+    static int32_t GetAnalyzerSize(double rate) noexcept;
     // Marks the meters active (the displays exist) and applies settings loaded while inactive.
     void Activate();
     // Marks the meters inactive (the displays go); their settings are kept as the held element,
@@ -122,6 +131,19 @@ public:
     std::atomic<bool> timeGraphStatic{true};
     std::atomic<bool> processHiddenGraphs{false};
     double guides[kGuideCount] = {1.0, 1.0, 1.0, 1.0};
+
+    // The spectrum analyser of the period detection ("DetectSecondsPerPixel"), for owners that
+    // offer it; SetupAnalyzer sets it up.
+    std::unique_ptr<YFFTSpectrumAnalyzer> analyzer;
+    static constexpr double kAnalyzerMinimumPower = 0.001;
+    static constexpr double kAnalyzerLowestFrequency = 20.0;
+    static constexpr double kAnalyzerAveragingSeconds = 0.001;
+    static constexpr double kAnalyzerOverlap = 0.8;
+    static constexpr double kAnalyzerSmoothness = 0.75;
+    // Two values the meters carry for the parts that follow the host's tempo: a tempo in beats
+    // per minute and a count.
+    double tempo = 120.0;
+    int32_t tempoCount = 30;
 
     // What the owner offers and stores.
     bool offersPeriodDetection = false;

@@ -57,9 +57,20 @@ void YReverbDynamicsMeterItem::Offer(const float* const* buffers, int32_t count,
     FeedChannels(buffers, count, channels);
 }
 
-double YThresholdMarker::MapValue(double value) noexcept
+double YReverbDynamics::GetDetectorLevel() const noexcept
 {
-    return std::max(std::min(value, 1.0), 0.01);
+    const double level = shownDetectorLevel.load(std::memory_order_relaxed);
+    return level >= 0.0 ? std::sqrt(level) : -1.0;
+}
+
+YThresholdMarker& YReverbDynamics::GetThreshold(int32_t index) noexcept
+{
+    return index == 0 ? gateMarker : compressorMarker;
+}
+
+YString YReverbDynamics::FormatReadout(double x, double y) const
+{
+    return graphReadout != nullptr ? graphReadout(x, y) : YString();
 }
 
 YReverbDynamics::YReverbDynamics(YParameterOwner* module)
@@ -404,6 +415,8 @@ void YReverbDynamics::Process(float* const* dry, float* const* in, float* const*
     }
     float* const* source = SelectSource(dry, in, side, hasSideChain);
     processor.Process(in, out, source, count, channels, channelRecords.Data(), false);
+    const double level = YDetectorStateFields::Envelope(channelRecords[0].detector);
+    shownDetectorLevel.store(std::isfinite(level) ? level : -1.0, std::memory_order_relaxed);
     YTriedLock lock(criticalSection);
     if (lock.IsHeld())
         outputItem.Offer(out, count, channels);

@@ -8,12 +8,14 @@
 #include "dsp/YMeters.h"
 #include "eq/YDynamicsProcessor.h"
 #include "modules/YReverbValueProperties.h"
+#include "plugin/parameters/YDynamicsGraphModel.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSectionTabParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -51,27 +53,12 @@ private:
     double firstDisplayFactor;
 };
 
-// A threshold handle of the dynamics graph: shown while its stage is on; both value mappings hold
-// a value to 0.01..1. Dragging it fires Moved, to which the definitions subscribe the
-// announcement of its parameter's change.
-struct YThresholdMarker
-{
-    static double MapValue(double value) noexcept;
-
-    bool shown = false;
-    YParameter* parameter = nullptr;
-    YParameterEvent Moved;
-    // Display settings for the editor.
-    int32_t displaySetting = 0;
-    uint8_t displayFlag = 0;
-};
-
 // The reverb's dynamics section: a gate and a compressor or expander over one level detector, with
 // input and output gains and a dry/wet depth. The plug-in holds one by value and runs it on its
 // input or on the reverberation. Configure runs in the plug-in's deferred set-up, SetupChannels in
 // its set-up (both on the set-up side, never beside a block); Process on the audio thread, which
 // takes no lock but tries the critical section for the meter offers.
-class YReverbDynamics
+class YReverbDynamics : public YDynamicsGraphModel
 {
 public:
     // Builds the parameters with their ranges and defaults and the dynamics engine with its
@@ -112,6 +99,17 @@ public:
     // The detector source Process hands the engine.
     float* const* SelectSource(float* const* dry, float* const* in, float* const* side,
                                bool hasSideChain) const noexcept;
+
+    // --- YDynamicsGraphModel (the dynamics panel's graph) ---
+    YEnvelope& GetTransferCurve() noexcept override { return transferCurve; }
+    // The square root of the first channel's detector level (its envelope, a power) after the
+    // last block; negative before the first block.
+    double GetDetectorLevel() const noexcept override;
+    int32_t GetThresholdCount() const noexcept override { return 2; }
+    // The gate's handle, then the compressor's.
+    YThresholdMarker& GetThreshold(int32_t index) noexcept override;
+    // graphReadout's text (empty without one).
+    YString FormatReadout(double x, double y) const override;
 
     bool IsActive() const noexcept { return active; }
     int32_t GetChannelCount() const noexcept { return channelRecords.Count(); }
@@ -179,6 +177,8 @@ private:
     // What Configure fills and rebuilds the curves in, reserved by SetupChannels.
     YDynamicsSettings settings;
     YDynamicsCurveRoom curveRoom;
+    // The first channel's detector level (a power) after the last block, for the graph.
+    std::atomic<double> shownDetectorLevel{-1.0};
     // The copy of the "Dynamics" switch the last Configure took; the block stage runs only while set.
     bool active = false;
     // How the detector windows grow after the set-up's Configure.

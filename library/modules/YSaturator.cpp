@@ -116,6 +116,7 @@ void YSaturator::DefineParameters()
 {
     YProcessorModule::DefineParameters();
     band = IsBandOfMultiband("YSaturatorMB");
+    displayLinked = !band;
 
     DefineNumber(*this, inputGain, "Gain", "Gain", -48.0, 48.0, 0.0,
                  "<name>Input gain</name> defines the input gain.", true);
@@ -233,7 +234,23 @@ void YSaturator::SetupProcessing()
 void YSaturator::SetCurve(bool antialias) noexcept
 {
     const double level = threshold.GetAppliedValue();
-    core.shaper.SetCurve(mode.property.Get(), level * level, true, antialias);
+    const int32_t kind = mode.property.Get();
+    core.shaper.SetCurve(kind, level * level, true, antialias);
+    shownKind.store(kind, std::memory_order_relaxed);
+    shownAmount.store(level * level, std::memory_order_relaxed);
+}
+
+bool YSaturator::GetCompanderStage(YDynamicsStage& stage) const noexcept
+{
+    if (!shownCompander.load(std::memory_order_relaxed))
+        return false;
+    stage = YDynamicsStage{};
+    stage.threshold = shownCompanderThreshold.load(std::memory_order_relaxed);
+    stage.ratio = shownCompanderRatio.load(std::memory_order_relaxed);
+    stage.knee = 0.0;
+    stage.range = 96.0;
+    stage.above = true;
+    return true;
 }
 
 void YSaturator::DeferredSetup()
@@ -243,6 +260,7 @@ void YSaturator::DeferredSetup()
     companderActive = companderSwitch.IsOn();
     if (companderActive)
         SetupCompander();
+    shownCompander.store(companderActive, std::memory_order_relaxed);
     editorRefreshPending.store(true, std::memory_order_relaxed);
 }
 
@@ -270,6 +288,8 @@ void YSaturator::SetupCompander() noexcept
     stage.knee = 0.0;
     stage.range = 96.0;
     stage.above = true;
+    shownCompanderThreshold.store(stage.threshold, std::memory_order_relaxed);
+    shownCompanderRatio.store(stage.ratio, std::memory_order_relaxed);
     RebuildDynamicsCurve(&stage, 1, nullptr, settings.firstCurve, kCompanderCurveTop, false, companderCurveRoom);
     // The make-up gain lifts the curve's full-scale level halfway to full scale; worked out with
     // the reserved evaluator (the processor's own path would build a temporary one).

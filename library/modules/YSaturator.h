@@ -4,6 +4,7 @@
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YDynamicsSettings.h"
 #include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/YSaturatorDisplayModel.h"
 #include "dsp/YSignalBlockArrays.h"
 #include "dsp/YWaveshaper.h"
 #include "eq/YDynamicsProcessor.h"
@@ -43,7 +44,7 @@ struct YSaturatorCore
 // even-harmonic term and a dry/wet mix, clipping after the saturation or at the end, a generator
 // of the 2nd to 5th harmonics and an output gain. Parameter changes reach the curve and the
 // compander through the deferred set-up, which runs on the audio thread and allocates nothing.
-class YSaturator : public YProcessorModule
+class YSaturator : public YProcessorModule, public YSaturatorDisplayModel
 {
 public:
     static constexpr int32_t kModeCount = 10;
@@ -81,6 +82,14 @@ public:
     // square-root domain).
     const YDynamicsSettings& GetCompanderSettings() const noexcept { return companderSettings; }
     bool IsEditorRefreshPending() const noexcept { return editorRefreshPending.load(std::memory_order_relaxed); }
+    // The graphs' view of this saturator: only a stand-alone instance links its displays (a band
+    // of a multiband saturator answers null).
+    YSaturatorDisplayModel* GetDisplayModel() noexcept { return displayLinked ? this : nullptr; }
+
+    // --- YSaturatorDisplayModel (values of the last deferred set-up) ---
+    int32_t GetCurveKind() const noexcept override { return shownKind.load(std::memory_order_relaxed); }
+    double GetCurveAmount() const noexcept override { return shownAmount.load(std::memory_order_relaxed); }
+    bool GetCompanderStage(YDynamicsStage& stage) const noexcept override;
 
     YDecibelParameter inputGain;
     YDecibelParameter outputGain;
@@ -121,6 +130,13 @@ private:
     bool saturationActive = true;
     bool companderActive = false;
     std::atomic<bool> editorRefreshPending{false};
+    // What the graphs show, published by the deferred set-up.
+    bool displayLinked = false;
+    std::atomic<int32_t> shownKind{0};
+    std::atomic<double> shownAmount{0.0};
+    std::atomic<bool> shownCompander{false};
+    std::atomic<double> shownCompanderThreshold{0.01};
+    std::atomic<double> shownCompanderRatio{kInfiniteRatio};
 };
 
 // The multiband saturator ("SaturatorMB"): six saturator bands inside the multiband wrapper, each

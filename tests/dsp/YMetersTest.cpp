@@ -235,6 +235,51 @@ TEST(YMetersTest, SettingsOutliveTheDisplayThatShowedThem)
     EXPECT_EQ(hidden.GetAttributeCount(), shown.GetAttributeCount());
 }
 
+TEST(YMetersTest, ThePeriodAnalyserTakesTheFrameSizeNearestTo4096At48kHz)
+{
+    struct Case
+    {
+        double rate;
+        int32_t size;
+    };
+    // 36 kHz asks for 3072, half way between 2048 and 4096: the smaller wins.
+    const Case cases[] = {{48000.0, 4096}, {44100.0, 4096}, {96000.0, 8192}, {36000.0, 2048},
+                          {32000.0, 2048}, {192000.0, 16384}, {8000.0, 512}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(YMeters::GetAnalyzerSize(c.rate), c.size);
+    }
+
+    YMeters meters(48.0);
+    meters.analyzer = std::make_unique<YFFTSpectrumAnalyzer>();
+    // Not offered: the analyser is left alone.
+    meters.Setup(2, 48000.0);
+    EXPECT_EQ(meters.analyzer->GetSize(), 0);
+
+    meters.offersPeriodDetection = true;
+    meters.Setup(2, 44100.0);
+    const YFFTSpectrum& spectrum = meters.analyzer->GetSpectrum();
+    EXPECT_EQ(meters.analyzer->GetSize(), 4096);
+    EXPECT_EQ(spectrum.GetSize(), 4096);
+    EXPECT_DOUBLE_EQ(spectrum.GetSampleRate(), 44100.0);
+    EXPECT_DOUBLE_EQ(meters.analyzer->GetOverlap(), 0.8);
+    EXPECT_DOUBLE_EQ(spectrum.GetOverlap(), 0.8);
+    EXPECT_DOUBLE_EQ(spectrum.GetSmoothness(), 0.75);
+    EXPECT_DOUBLE_EQ(spectrum.GetAveragingTime(), 0.001);
+    EXPECT_DOUBLE_EQ(spectrum.GetLevelThreshold(), 0.001);
+    EXPECT_DOUBLE_EQ(spectrum.GetMinimumFrequency(), 20.0);
+    // 20 Hz at 44.1 kHz over 4096 points lies in bin 1.
+    EXPECT_EQ(spectrum.GetFirstBin(), 1);
+
+    meters.Setup(2, 96000.0);
+    EXPECT_EQ(meters.analyzer->GetSize(), 8192);
+    EXPECT_EQ(spectrum.GetSize(), 8192);
+    // Without a rate the analyser keeps its size.
+    meters.Setup(2, 0.0);
+    EXPECT_EQ(meters.analyzer->GetSize(), 8192);
+}
+
 TEST(YMetersTest, TheMaximumValueCommandTogglesTheViewsFlag)
 {
     YMeterSource view(YString("Level"));

@@ -201,6 +201,45 @@ TEST_F(YLevelMeterTest, ALevelBarShowsTheLevelAndThePeakMark)
     }
 }
 
+TEST_F(YLevelMeterTest, ATopDownBarPaintsItsDeepPartInTheWarningColourAndTheTopInTheValueColour)
+{
+    meters.levelOptions = YMeters::kHorizontalBars;
+    Build(1, YMeters::kHorizontalBars);
+    YTopDownLevelMeter view(meters, meters.GetView(0));
+    view.threeZoneBars = true;
+    view.CreatePanel(window);
+    YIndicatorControl* bar = view.GetBars()[0];
+    bar->clientRect = YRect{0, 0, 40, 3};
+    bar->segmentSize = 1;
+    // Only the level record paints: the peak sits below the range.
+    view.SetValues(0, 0.25, -1.0);
+    EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[0], 2);
+    EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[1], 4);
+    EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[2], 1);
+    view.GetThreeZoneLevel(0).enabled = false;
+    style.colors[1] = 0xFF0000FFu;
+    YBitmap bitmap(41, 4);
+    bitmap.Fill(0xFF000000u);
+    YControlDrawerToYBitmap drawer(bar, &bitmap);
+    bar->Paint(drawer);
+    // At 40 steps the bar runs from 10 up to the top over the dim blue track: the style's red
+    // (index 2) up to the split at 20, then the value colour (from the style's blue).
+    const uint32_t* row = bitmap.GetPixels() + 41;
+    const uint32_t track = row[5];
+    const uint32_t deep = row[12];
+    const uint32_t top = row[30];
+    EXPECT_GT(deep & 0x00FF0000u, 0u);
+    EXPECT_EQ(deep & 0x0000FF00u, 0u);
+    EXPECT_GT(top & 0x000000FFu, track & 0x000000FFu);
+    EXPECT_EQ(top & 0x00FF0000u, 0u);
+    for (int32_t x = 0; x < 10; ++x)
+        EXPECT_EQ(row[x], track) << x;
+    for (int32_t x = 10; x < 20; ++x)
+        EXPECT_EQ(row[x], deep) << x;
+    for (int32_t x = 21; x <= 40; ++x)
+        EXPECT_EQ(row[x], top) << x;
+}
+
 TEST_F(YLevelMeterTest, TheValueButtonResetsEveryMeterOrWithControlOnlyItsOwn)
 {
     YLevelMeter& first = Build(1);

@@ -221,10 +221,16 @@ TEST(YReverbDynamicsTest, GateClosesOnQuietInputAndOpensOnLoudWithoutAllocating)
     Section s;
     s.dynamics.gateKnee.property.Write(0.0);
     s.SetUp();
+    EXPECT_LT(s.dynamics.GetDetectorLevel(), 0.0);
     const float quiet = s.Run(0.01f, 40);
+    // The graph's level line reads the first channel's detector after the block, as an amplitude.
+    const double quietLevel = s.dynamics.GetDetectorLevel();
+    EXPECT_NEAR(quietLevel, std::sqrt(YDetectorStateFields::Envelope(s.dynamics.channelRecords[0].detector)), 1e-12);
+    EXPECT_GT(quietLevel, 0.0);
     const float loud = s.Run(0.9f, 40);
     EXPECT_LT(quiet, 0.001f);
     EXPECT_NEAR(loud, 0.9f, 0.05f);
+    EXPECT_GT(s.dynamics.GetDetectorLevel(), quietLevel);
 
     // Listening to a loud side chain opens the gate for a quiet input.
     Section keyed;

@@ -364,6 +364,32 @@ TEST(YSaturatorTest, TheCompanderCurveLimitsAtRatio20AndMakesUpHalfTheLoss)
     EXPECT_EQ(Text(YString(Rig().module->companderRatio.GetValueText())), "Infinity");
 }
 
+TEST(YSaturatorTest, TheGraphsSeeTheCurveAndTheCompanderStageOfTheLastSetUp)
+{
+    Rig rig;
+    YSaturatorDisplayModel* model = rig.module->GetDisplayModel();
+    ASSERT_NE(model, nullptr);
+    rig.module->mode.property.Write(4);
+    SetSettledValue(rig.module->threshold, 0.5);
+    rig.module->companderSwitch.Write(false);
+    rig.module->DeferredSetup();
+    EXPECT_EQ(model->GetCurveKind(), 4);
+    EXPECT_NEAR(model->GetCurveAmount(), 0.25, 1e-12);
+    YDynamicsStage stage;
+    stage.threshold = -1.0;
+    EXPECT_FALSE(model->GetCompanderStage(stage));
+    EXPECT_EQ(stage.threshold, -1.0);
+
+    rig.module->companderSwitch.Write(true);
+    SetSettledValue(rig.module->companderThreshold, 0.1);
+    SetSettledValue(rig.module->companderRatio, 20.0);
+    rig.module->DeferredSetup();
+    ASSERT_TRUE(model->GetCompanderStage(stage));
+    EXPECT_NEAR(stage.threshold, 0.01, 1e-12);
+    EXPECT_EQ(stage.ratio, YSaturator::kInfiniteRatio);
+    EXPECT_TRUE(stage.above);
+}
+
 TEST(YSaturatorTest, ParametersComeInPanelOrderWithTheirKeysRangesAndNumbers)
 {
     struct Row
@@ -559,6 +585,8 @@ TEST(YSaturatorTest, TheHostCreatesBothFormsByNameAndTheLimiterAsASaturator)
         ASSERT_NE(saturator, nullptr);
         EXPECT_TRUE(YProcessorModule::IsEmbeddedPlugin(*saturator));
         EXPECT_TRUE(saturator->IsBand());
+        // Only a stand-alone saturator links its graphs.
+        EXPECT_EQ(saturator->GetDisplayModel(), nullptr);
         EXPECT_EQ(saturator->inputGain.AddNumber, 90000u);
         EXPECT_EQ(saturator->clipping.AddNumber, 712u);
     }

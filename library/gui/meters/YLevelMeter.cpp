@@ -248,6 +248,18 @@ void YTopDownLevelMeter::SetValues(int32_t channel, double level, double peak)
             record->SetLower(over(level));
             record->SetUpper(kOver);
         }
+    // A reduction reads from the top: its zones take the colours in reverse order, the deep
+    // part of the range in the warning colours and the part near the top in the value colour.
+    for (YValueIndicator* record : {LevelRecord(channel, false), PeakRecord(channel, false)})
+        if (record != nullptr)
+        {
+            record->colorIndices[0] = kTwoZoneColors[0];
+            record->colorIndices[1] = kTwoZoneColors[1];
+        }
+    for (YValueIndicator* record : {LevelRecord(channel, true), PeakRecord(channel, true)})
+        if (auto* zones = static_cast<YThreeZoneIndicator*>(record))
+            for (int32_t zone = 0; zone < 3; ++zone)
+                zones->zoneIndices[zone] = kThreeZoneColors[zone];
 }
 
 void YLevelMeter::OnValueButton(bool controlHeld)

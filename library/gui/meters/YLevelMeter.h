@@ -97,11 +97,15 @@ private:
 
 // The level-bar view that hangs from the top (a gain reduction): the bar runs from the level up to
 // the top of the range, and a level or peak at 1 or above shows as 1.01 (over). Thresholds 0.25
-// and 0.5. GUI thread.
+// and 0.5; the zones take their colours in reverse order, so that a deep reduction reads in the
+// warning colours. GUI thread.
 class YTopDownLevelMeter : public YLevelMeter
 {
 public:
     static constexpr double kOver = 1.01;
+    // The style colour indices of the zones, from the bottom up: two-zone and three-zone bars.
+    static constexpr int32_t kTwoZoneColors[2] = {2, 1};
+    static constexpr int32_t kThreeZoneColors[3] = {2, 4, 1};
 
     YTopDownLevelMeter(YMeters& meters, YMeterSource& view);
 

@@ -8,12 +8,31 @@
 namespace corvale
 {
 
+namespace
+{
+
+// The popup menu behind the entries a meter's elements add.
+class YPopupMenuEntries : public YMeterMenuEntries
+{
+public:
+    explicit YPopupMenuEntries(YPopupMenu& popup) : menu(popup) {}
+
+    void Add(const YMeterMenuEntry& entry) override
+    {
+        const int32_t icon = entry.icon != nullptr ? YStandardNames::FindIcon(YString(kLiteral, entry.icon)) : -1;
+        menu.GetMenuItems().Add(new YListItem(entry.text, entry.description, icon, entry.value));
+    }
+
+private:
+    YPopupMenu& menu;
+};
+
+} // namespace
+
 void AddMeterMenuItems(YPopupMenu& menu, const YMeterSource& view)
 {
-    const int32_t icon = YStandardNames::FindIcon(YString(kLiteral, view.displayMaximum ? "checkboxon" : "checkboxoff"));
-    menu.GetMenuItems().Add(new YListItem(YString(kLiteral, "Maximum value"),
-                                          YString(kLiteral, "Displays maximum value instead of current temporary maximum"),
-                                          icon, YMeterSource::kMaximumValueCommand));
+    YPopupMenuEntries entries(menu);
+    view.AddMenuItems(entries);
 }
 
 YMeterContextMenu::YMeterContextMenu(YMeterSource& meterView) : view(meterView) {}
