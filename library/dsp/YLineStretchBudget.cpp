@@ -26,12 +26,15 @@ bool TakeLineStretchBudget(int64_t samples) noexcept
     YLineStretchBudgetScope* scope = tlsLineStretchScope;
     if (scope == nullptr)
         return true;
-    if (scope->spent >= scope->budget)
+    // The first stretch of a pass goes ahead whatever it costs, so that every pass makes
+    // progress; later ones only while they fit.
+    const int64_t cost = samples > 0 ? samples : 0;
+    if (scope->spent > 0 && cost > scope->budget - scope->spent)
     {
         scope->deferred = true;
         return false;
     }
-    scope->spent += samples > 0 ? samples : 0;
+    scope->spent += cost;
     return true;
 }
 

@@ -36,9 +36,9 @@ private:
 };
 
 // Whether a line may stretch now, charging samples of work to the scope of the calling thread:
-// always without a scope; with one, while the budget is not spent (the stretch that spends it
-// goes ahead whole, so that every pass makes progress), else false and the scope is marked
-// deferred. Audio thread safe: no allocation, no lock.
+// always without a scope; with one, when the stretch fits in what is left of the budget or is the
+// scope's first (which goes ahead whatever it costs, so that every pass makes progress), else
+// false and the scope is marked deferred. Audio thread safe: no allocation, no lock.
 bool TakeLineStretchBudget(int64_t samples) noexcept;
 
 } // namespace corvale

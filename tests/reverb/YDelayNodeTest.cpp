@@ -151,6 +151,20 @@ TEST(YSplitDelayLine, StretchesWaitForTheBudgetOfTheThread)
     std::vector<float> zeros100(100, 0.0f);
     plain[0].Process(zeros100.data(), stretched.data(), 100);
     EXPECT_EQ(stretched, expected);
+
+    // After the first, a stretch goes ahead only when it fits in what is left of the budget.
+    YDelayLine lines[3];
+    for (YDelayLine& line : lines)
+    {
+        line.SetLength(64);
+        line.Process(ramp.data(), scratch.data(), 64);
+    }
+    YLineStretchBudgetScope scope(170);
+    EXPECT_TRUE(lines[0].SetLength(100));
+    EXPECT_FALSE(lines[1].SetLength(100));
+    EXPECT_TRUE(lines[2].SetLength(40));
+    EXPECT_EQ(scope.GetSpentSamples(), 164);
+    EXPECT_TRUE(scope.IsDeferred());
 }
 
 TEST(YDelayNode, TakesItsTimeFromTheArgumentOrTheDelayList)
