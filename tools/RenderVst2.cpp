@@ -55,6 +55,8 @@ constexpr int32_t kLoadPasses = 3;
 // Silence before the asleep row: past the two seconds a plug-in waits before it sleeps, and the
 // tail a reverb asks for.
 constexpr double kSleepSeconds = 30.0;
+// Seconds of each parameter's sweep row.
+constexpr double kSweepSeconds = 6.0;
 
 struct Load
 {
@@ -287,15 +289,29 @@ enum class LoadInput
 {
     Noise,
     NoiseWithMoves,
+    NoiseWithSweep,
     Silence
 };
 
-// The load of blocks of the input over kLoadSeconds, the first block after the start included, in
-// kLoadPasses passes of the same input, each from a start of its own; the thread pinned.
-Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput::Noise)
+// The value a swept parameter takes at block i: over its whole range once a second, up in one
+// second and down in the next, a new value every block as a host's automation sends it.
+float SweepValue(int32_t i, int32_t blocksPerSecond)
+{
+    const int32_t period = 2 * blocksPerSecond;
+    const int32_t at = i % period;
+    const int32_t up = at <= blocksPerSecond ? at : period - at;
+    return float(up) / float(blocksPerSecond);
+}
+
+// The load of blocks of the input over seconds (kLoadSeconds unless given), the first block after
+// the start included, in kLoadPasses passes of the same input, each from a start of its own; the
+// thread pinned. NoiseWithSweep sweeps the parameter swept (SweepValue).
+Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput::Noise, int32_t swept = -1,
+                 double seconds = kLoadSeconds)
 {
     const bool silent = input == LoadInput::Silence;
-    const bool moves = input == LoadInput::NoiseWithMoves;
+    const bool sweep = input == LoadInput::NoiseWithSweep && swept >= 0;
+    const bool moves = input == LoadInput::NoiseWithMoves || sweep;
     const int32_t blocksPerSecond = int32_t(kRate) / block;
     // A move may change more than its parameter (a mode, a linked setting): the state before is
     // taken back as a whole, with the values too for a plug-in that keeps no state of its own.
@@ -310,7 +326,7 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     };
     const PinnedThread pinned;
     const double clockCost = ThreadCpuClockCost();
-    const int32_t blocks = int32_t(kLoadSeconds * kRate / block);
+    const int32_t blocks = int32_t(seconds * kRate / block);
     const double blockSeconds = block / double(kRate);
     std::vector<double> least(size_t(blocks), 0.0);
     Load load;
@@ -345,7 +361,9 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
         uint64_t hash = 14695981039346656037ull;
         for (int32_t i = 0; i < blocks; ++i)
         {
-            if (moves && !before.empty() && i > 0 && i % blocksPerSecond == 0)
+            if (sweep)
+                instance.SetParameter(swept, SweepValue(i, blocksPerSecond));
+            else if (moves && !before.empty() && i > 0 && i % blocksPerSecond == 0)
             {
                 const int32_t move = i / blocksPerSecond;
                 instance.SetParameter(move % int32_t(before.size()), float((move * 37) % 10) / 9.0f);
@@ -567,6 +585,44 @@ int main(int argc, char** argv)
                     theirsMoved.ownWorstMicroseconds, theirsMoved.OwnWorstOverMean(), theirsMoved.OwnFirstOverMean());
     else
         std::printf(" %26s %10s %11s %11s\n", "-", "-", "-", "-");
+    // Each parameter swept over its whole range once a second on its own (SweepValue): the worst
+    // block over the mean at 64, 256 and 1,024 per parameter, each beside the goal; the peer's
+    // worst over all of its parameters below.
+    std::printf("\nOne parameter swept over its whole range once a second (a new value every block), %.0f s,\n"
+                "%d passes: own work, the worst block over the mean (goal at most %.0fx)\n",
+                kSweepSeconds, kLoadPasses, kGoalWorstOverMean);
+    std::printf("%-4s %-22s %10s %10s %10s %10s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024");
+    double sweptWorst[3] = {0.0, 0.0, 0.0};
+    bool sweptAgree = true;
+    for (int32_t p = 0; p < product.ParameterCount(); ++p)
+    {
+        std::printf("%-4d %-22s", p, product.ParameterName(p).c_str());
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            const Load swept = MeasureLoad(product, blocks[k], LoadInput::NoiseWithSweep, p, kSweepSeconds);
+            if (k == 0)
+                std::printf(" %7.2f us", swept.ownMeanMicroseconds);
+            std::printf(" %9.1fx", swept.OwnWorstOverMean());
+            sweptWorst[k] = std::max(sweptWorst[k], swept.OwnWorstOverMean());
+            sweptAgree = sweptAgree && swept.passesAgree;
+        }
+        std::printf("\n");
+    }
+    std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx  (goal %.0fx)\n", "Corvale worst of all", "", sweptWorst[0],
+                sweptWorst[1], sweptWorst[2], kGoalWorstOverMean);
+    if (other)
+    {
+        double theirWorst[3] = {0.0, 0.0, 0.0};
+        for (int32_t p = 0; p < other->ParameterCount(); ++p)
+            for (int32_t k = 0; k < 3; ++k)
+                theirWorst[k] = std::max(
+                    theirWorst[k],
+                    MeasureLoad(*other, blocks[k], LoadInput::NoiseWithSweep, p, kSweepSeconds).OwnWorstOverMean());
+        std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx  (%d parameters)\n", (otherName + " worst of all").c_str(), "",
+                    theirWorst[0], theirWorst[1], theirWorst[2], other->ParameterCount());
+    }
+    if (!sweptAgree)
+        std::printf("(Corvale's passes with a sweep gave different output: a block's least may mix different work)\n");
     for (int32_t k = 0; k < 3; ++k)
     {
         if (!mine[k].passesAgree)

@@ -1,6 +1,7 @@
 #include "dsp/YDelayLine.h"
 
 #include "dsp/YDelayLineStretch.h"
+#include "dsp/YLineStretchBudget.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -128,6 +129,9 @@ bool YDelayLine::SetLength(int32_t newLength)
         requestedLength = newLength;
         return false;
     }
+    // A stretch over the thread's budget waits for a later pass, the line left as it is.
+    if (!silent && !TakeLineStretchBudget(std::max(ringLength, length)))
+        return false;
     // Storage first, so that a failed allocation leaves the line as it was.
     if (storage.Count() < ringLength)
         storage.SetCount(ringLength);

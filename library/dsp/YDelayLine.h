@@ -33,7 +33,8 @@ public:
     // Stores the requested length (0 or less means no delay) and uses max(length, 1) as the ring
     // length. Returns false, leaving the ring as it is, when that length is unchanged; otherwise
     // stretches the stored samples linearly to the new length (oldest first, new storage zeroed)
-    // and returns true.
+    // and returns true. A stretch the calling thread's YLineStretchBudgetScope refuses changes
+    // nothing either (false): the owner asks again in a later pass.
     bool SetLength(int32_t length);
 
     // SetLength for the audio thread: changes the length only when the storage already holds the

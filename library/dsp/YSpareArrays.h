@@ -224,6 +224,10 @@ private:
             }
             auto array = std::make_unique<Array>();
             array->SetCapacity(size);
+            // Written once here, off the audio thread, so that the owner growing into the spare
+            // there takes no page faults on its fresh pages (a growth's worst block).
+            array->SetCountWithinCapacity(array->Capacity());
+            array->SetCountWithinCapacity(0);
             spareSizes[index] = array->Capacity();
             Array* expected = nullptr;
             if (slot.compare_exchange_strong(expected, array.get(), std::memory_order_acq_rel))

@@ -143,6 +143,7 @@ void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_
     const int32_t channels = GetChannelCount();
     if (outputs == nullptr || n <= 0 || channels <= 0)
         return;
+    lastBlockSamples = std::min(n, kMaxBlockSamples);
     if (inputs == nullptr || channels > scratchChannels)
     {
         // No set-up for this channel count yet: silence rather than unreserved scratch.

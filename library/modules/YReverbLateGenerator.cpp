@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YExpression.h"
 #include "dsp/YConvolution.h"
+#include "dsp/YLineStretchBudget.h"
 #include "module/YTask.h"
 #include "module/YTaskScheduler.h"
 #include "plugin/parameters/YParameterOwner.h"
@@ -667,7 +668,7 @@ void YReverbLateGenerator::WaitForBuild() const
 
 bool YReverbLateGenerator::NeedsUpdate() const noexcept
 {
-    if (buildPending || outgoing != nullptr)
+    if (buildPending || outgoing != nullptr || stretchPending)
         return true;
     for (const std::unique_ptr<YLateAlgorithm>& slot : buildTask->retired)
         if (slot != nullptr)
@@ -712,8 +713,17 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
             QueueBuild(inputs, settings, false, false);
         }
         if (fits)
-            Apply(settings, !wasActive);
+        {
+            // A size change stretches the running lines a few at a time: the lines left for a
+            // later pass keep their length, and that pass assigns the same values again (the
+            // lines done already cost nothing then).
+            YLineStretchBudgetScope budget(stretchBudgetSamples);
+            Apply(settings, !wasActive || stretchPending);
+            stretchPending = budget.IsDeferred();
+        }
     }
+    else
+        stretchPending = false;
     QueueRelease();
     if (algorithm->root == nullptr)
         head.active = 0;
@@ -724,6 +734,7 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
 {
     CancelBuild();
     refused = false;
+    stretchPending = false;
     if (scheduler == nullptr)
         scheduler = &YConvolution::GetDefaultScheduler();
     head.Setup(settings.channelCount, modulationSpan, seed);

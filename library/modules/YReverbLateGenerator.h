@@ -102,7 +102,8 @@ enum class YLateBuildOutcome
 //   swaps the finished tree in (a pointer exchange), crossfades from the old tree to it over
 //   kFadeSeconds (Panic cuts at once) and hands the old tree back to the scheduler to be freed;
 // - any other settings change (size, decay, damping ...) is applied to the running tree in place,
-//   so its tail goes on, as long as the lines have room for the delays it draws (found by drawing
+//   so its tail goes on (lines whose length changes stretch their content, a bounded amount per
+//   Update: see kStretchBudgetSamples), as long as the lines have room for the delays it draws (found by drawing
 //   them into trial value sets first) and the work per sample its delays give stays within the
 //   budget; one that draws longer delays (a wider delay range, another seed or order) is built
 //   afresh as above, crossfaded, and one that costs too much (short lines make a large network's
@@ -118,6 +119,11 @@ public:
 
     // The crossfade from a replaced tree to its successor.
     static constexpr double kFadeSeconds = 0.05;
+    // The samples of line content one Update may stretch, per sample of the owner's largest
+    // block, when settings applied in place change the lines' lengths (a size change): the rest
+    // waits for the next Update, a block later, so that no block pays for stretching every line
+    // of the tree (a full stretch takes a similar time at every block size).
+    static constexpr int32_t kStretchSamplesPerBlockSample = 16;
 
     YReverbLateGenerator();
     ~YReverbLateGenerator();
@@ -158,8 +164,9 @@ public:
     void ProcessTree(const float* const* inputs, float* const* outputs, int32_t channelCount,
                      int32_t count) noexcept;
 
-    // Whether a build is under way or a replaced tree is still fading or waiting to be freed: the
-    // owner runs Update again (a later deferred set-up) to finish it.
+    // Whether a build is under way, a replaced tree is still fading or waiting to be freed, or
+    // lines wait for their stretch to new lengths: the owner runs Update again (a later deferred
+    // set-up) to finish it.
     bool NeedsUpdate() const noexcept;
     // Whether a build is under way (its result not yet taken by Update).
     bool IsBuildPending() const noexcept { return buildPending; }
@@ -170,6 +177,9 @@ public:
     void WaitForBuild() const;
     // The largest size the lines are reserved for (the size parameter's maximum by default).
     double sizeReach = 1.0;
+    // The samples of line content one Update may stretch (see kStretchSamplesPerBlockSample): the
+    // owner's set-up sets it for its block size; blocks of 1,024 until then.
+    int64_t stretchBudgetSamples = int64_t(kStretchSamplesPerBlockSample) * 1024;
 
     // Empty when the last parse succeeded, else the message of the failure.
     const YString& GetStatusText() const noexcept { return statusText; }
@@ -295,6 +305,8 @@ private:
     YTaskScheduler* scheduler = nullptr;
     std::unique_ptr<YBuildTask> buildTask;
     bool buildPending = false;
+    // Whether the last Apply left lines at their old lengths for want of stretch budget.
+    bool stretchPending = false;
     // The settings of the last build refused as too complex for the current inputs.
     bool refused = false;
     YNodeSettings refusedSettings;

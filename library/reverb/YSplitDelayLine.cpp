@@ -1,6 +1,7 @@
 #include "reverb/YSplitDelayLine.h"
 
 #include "dsp/YDelayLine.h"
+#include "dsp/YLineStretchBudget.h"
 #include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -13,6 +14,9 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
 {
     const int32_t wanted = newLength > 1 ? newLength : 1;
     if (wanted == length)
+        return false;
+    // A stretch over the thread's budget waits for a later pass, the line left as it is.
+    if (!silent && length > 0 && !TakeLineStretchBudget(std::max(wanted, length)))
         return false;
     // Room first, so that a failed allocation leaves the line as it was. The ring is turned in
     // place, so a line needs no more room than its longest length (a reserve holds).

@@ -19,7 +19,8 @@ public:
     // Sets the length to max(length, 1) samples; false when that is the current length. The
     // stored samples (oldest first) are resampled linearly to the new length; a cleared line
     // takes the new length filled with zeros. Growing may throw std::bad_alloc and then leaves
-    // the line as it was.
+    // the line as it was. A stretch the calling thread's YLineStretchBudgetScope refuses changes
+    // nothing either (false): the owner asks again in a later pass.
     bool SetLength(int32_t length);
     // Copies count <= length delayed samples into destination and advances the read position.
     void Read(float* destination, int32_t count) noexcept;

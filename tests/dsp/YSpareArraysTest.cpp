@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include <sys/resource.h>
+
 namespace corvale
 {
 namespace spare_arrays_test
@@ -47,6 +49,30 @@ TEST(YSpareArraysTest, AnArrayGrowsFromASpareAtOnceAndALongerCountReplacesTheSho
     // The top-up frees what the arrays gave back and makes the spares again.
     spares.WaitForTopUp();
     EXPECT_EQ(spares.CountSpares(), YSpareArrays<Doubles>::kSpareCount);
+}
+
+// The spares are written once where they are made, off the audio thread: an array that grows
+// into one and fills it there takes no page faults on its fresh pages (each a few microseconds,
+// hundreds of them in the block of a long line's growth before).
+TEST(YSpareArraysTest, GrowingIntoASpareTouchesNoFreshPages)
+{
+    using Shorts = YArray<int16_t, 0, YHeapKind::Aligned32>;
+    constexpr int32_t kCount = 1 << 18;
+    constexpr long kPages = long(kCount) * long(sizeof(int16_t)) / 4096;
+    YSpareArrays<Shorts>& spares = YSpareArrays<Shorts>::Get();
+    spares.KeepFor(kCount);
+    Shorts array;
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    const long before = faults();
+    ASSERT_TRUE(spares.GrowInto(array, kCount, false));
+    ASSERT_TRUE(array.SetCountWithinCapacity(kCount));
+    const long taken = faults() - before;
+    EXPECT_LT(taken, kPages / 8) << "of " << kPages << " pages";
+    EXPECT_EQ(array[kCount - 1], 0);
 }
 
 } // namespace spare_arrays_test

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -392,6 +393,76 @@ TEST(YReverbLateGeneratorTest, SettingsChangesKeepTheRunningTreeAndItsTail)
     generator->WaitForBuild();
     generator->Update(true, Inputs("reverb"), wide);
     EXPECT_FALSE(generator->NeedsUpdate());
+}
+
+// A size change on a ringing tree stretches its lines a budget's worth per Update: the first
+// leaves lines for later passes (the owner is asked for another), and once the passes are done,
+// with no block between them, the tree sounds bit for bit like its twin that stretched every
+// line in one Update. With blocks between the passes the tail rings on, finite. Nothing on the
+// way allocates.
+TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
+{
+    const YNodeSettings before = Settings();
+    YNodeSettings after = before;
+    after.size = 0.9;
+    auto spread = LateSwapGenerator(Inputs("reverb"), before);
+    auto whole = LateSwapGenerator(Inputs("reverb"), before);
+    auto played = LateSwapGenerator(Inputs("reverb"), before);
+    spread->stretchBudgetSamples = 1;
+    played->stretchBudgetSamples = 1;
+    whole->stretchBudgetSamples = int64_t(1) << 40;
+    for (YReverbLateGenerator* generator : {spread.get(), whole.get(), played.get()})
+        LateSwapRun(*generator, 4800, true);
+
+    int32_t passes = 0;
+    int32_t playedPasses = 0;
+    {
+        test::YRealtimeChecker checker;
+        whole->Update(true, Inputs("reverb"), after);
+        EXPECT_FALSE(whole->NeedsUpdate());
+        do
+        {
+            spread->Update(true, Inputs("reverb"), after);
+            ++passes;
+        } while (spread->NeedsUpdate() && passes < 10000);
+        do
+        {
+            played->Update(true, Inputs("reverb"), after);
+            LateSwapRun(*played, kLateSwapBlock, false);
+            ++playedPasses;
+        } while (played->NeedsUpdate() && playedPasses < 10000);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_GT(passes, 2);
+    EXPECT_LT(passes, 10000);
+    EXPECT_EQ(playedPasses, passes);
+    EXPECT_FALSE(spread->IsBuildPending());
+
+    std::vector<float> in(kLateSwapBlock, 0.0f);
+    std::vector<float> a[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+    std::vector<float> b[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+    std::vector<float> p[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+    const float* inputs[2] = {in.data(), in.data()};
+    float* spreadOut[2] = {a[0].data(), a[1].data()};
+    float* wholeOut[2] = {b[0].data(), b[1].data()};
+    float* playedOut[2] = {p[0].data(), p[1].data()};
+    double energy = 0.0;
+    for (int32_t block = 0; block < 20; ++block)
+    {
+        spread->ProcessTree(inputs, spreadOut, 2, kLateSwapBlock);
+        whole->ProcessTree(inputs, wholeOut, 2, kLateSwapBlock);
+        played->ProcessTree(inputs, playedOut, 2, kLateSwapBlock);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ(a[c], b[c]) << "block " << block << ", channel " << c;
+            for (const float y : p[c])
+            {
+                ASSERT_TRUE(std::isfinite(y));
+                energy += double(y) * y;
+            }
+        }
+    }
+    EXPECT_GT(energy, 1e-9);
 }
 
 // Set up, a generator's Update only swaps pointers on the audio thread: text, Param and Panic

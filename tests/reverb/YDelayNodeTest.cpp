@@ -2,6 +2,7 @@
 
 #include "reverb/YDelayNode.h"
 #include "reverb/YSplitDelayLine.h"
+#include "dsp/YLineStretchBudget.h"
 
 #include <numeric>
 
@@ -84,6 +85,86 @@ TEST(YSplitDelayLine, LengthChangesStretchTheContentOldestFirst)
     line.Clear();
     EXPECT_EQ(line.GetLength(), 0);
     EXPECT_EQ(line.GetStorageCapacity(), 0);
+}
+
+// Under a stretch budget a line with content stretches while the budget lasts (the stretch that
+// spends it goes ahead whole) and is refused afterwards, keeping its length and content; silent
+// lines cost nothing, and without a scope every stretch goes ahead. Both line types of the trees.
+TEST(YSplitDelayLine, StretchesWaitForTheBudgetOfTheThread)
+{
+    std::vector<float> ramp(64);
+    std::iota(ramp.begin(), ramp.end(), 1.0f);
+    std::vector<float> scratch(64);
+    YSplitDelayLine split[2];
+    YDelayLine plain[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        split[i].SetLength(64);
+        split[i].Read(scratch.data(), 64);
+        split[i].Write(ramp.data(), 64);
+        plain[i].SetLength(64);
+        plain[i].Process(ramp.data(), scratch.data(), 64);
+    }
+    YSplitDelayLine silentSplit;
+    YDelayLine silentPlain;
+    silentSplit.SetLength(64);
+    silentPlain.SetLength(64);
+    {
+        YLineStretchBudgetScope scope(1);
+        EXPECT_TRUE(silentSplit.SetLength(500));
+        EXPECT_TRUE(silentPlain.SetLength(500));
+        EXPECT_FALSE(scope.IsDeferred());
+        EXPECT_EQ(scope.GetSpentSamples(), 0);
+        // The first stretch spends the budget (100 samples: the longer length), the rest wait.
+        EXPECT_TRUE(split[0].SetLength(100));
+        EXPECT_EQ(scope.GetSpentSamples(), 100);
+        EXPECT_FALSE(split[1].SetLength(100));
+        EXPECT_FALSE(plain[0].SetLength(100));
+        EXPECT_TRUE(scope.IsDeferred());
+        EXPECT_EQ(split[1].GetLength(), 64);
+        EXPECT_EQ(plain[0].GetLength(), 64);
+        EXPECT_EQ(plain[0].GetRequestedLength(), 64);
+        {
+            // An inner scope counts on its own; the outer one is back after it.
+            YLineStretchBudgetScope inner(1000);
+            EXPECT_TRUE(plain[1].SetLength(32));
+            EXPECT_FALSE(inner.IsDeferred());
+        }
+        EXPECT_FALSE(plain[0].SetLength(100));
+    }
+    EXPECT_EQ(plain[1].GetLength(), 32);
+    // Refused lines kept their content: it comes out unchanged, then stretched once asked again.
+    split[1].Read(scratch.data(), 64);
+    EXPECT_EQ(scratch, ramp);
+    split[1].Write(ramp.data(), 64);
+    const float zeros[64] = {};
+    plain[0].Process(zeros, scratch.data(), 64);
+    EXPECT_EQ(scratch, ramp);
+    plain[0].Process(ramp.data(), scratch.data(), 64);
+    EXPECT_TRUE(split[1].SetLength(100));
+    EXPECT_TRUE(plain[0].SetLength(100));
+    std::vector<float> stretched(100);
+    std::vector<float> expected(100);
+    split[1].Read(stretched.data(), 100);
+    split[0].Read(expected.data(), 100);
+    EXPECT_EQ(stretched, expected);
+    std::vector<float> zeros100(100, 0.0f);
+    plain[0].Process(zeros100.data(), stretched.data(), 100);
+    EXPECT_EQ(stretched, expected);
+
+    // After the first, a stretch goes ahead only when it fits in what is left of the budget.
+    YDelayLine lines[3];
+    for (YDelayLine& line : lines)
+    {
+        line.SetLength(64);
+        line.Process(ramp.data(), scratch.data(), 64);
+    }
+    YLineStretchBudgetScope scope(170);
+    EXPECT_TRUE(lines[0].SetLength(100));
+    EXPECT_FALSE(lines[1].SetLength(100));
+    EXPECT_TRUE(lines[2].SetLength(40));
+    EXPECT_EQ(scope.GetSpentSamples(), 164);
+    EXPECT_TRUE(scope.IsDeferred());
 }
 
 TEST(YDelayNode, TakesItsTimeFromTheArgumentOrTheDelayList)
