@@ -399,7 +399,7 @@ bool YMultiParameter::FindFirstParameterBank(const YString& text, double& found)
     YParameterLink& first = *links[0];
     double t = FirstTargetValueOf(text);
     if (first.shapeEnabled)
-        t = InvertEnvelopeShape(t, 0.0, 1.0, first.shapeEvaluator, 1e-10, 1e-10);
+        t = InvertEnvelopeShape(t, 0.0, 1.0, first.GetShapeEvaluator(), 1e-10, 1e-10);
     const double n = GetBankSpan();
     const int32_t banks = std::min(bankCount, YParameterLink::kMaxBankCount);
     for (int32_t k = 0; k + 1 < banks; ++k)
