@@ -266,6 +266,13 @@ void YAudioPluginBase::ClearParameters() noexcept
 
 // --- Lookups ------------------------------------------------------------------------------------
 
+void YAudioPluginBase::DropNameLookup()
+{
+    YTriedLock tableHold(tableLock, true);
+    if (tableHold.IsHeld())
+        nameHash.Clear();
+}
+
 const YParameterNameHash::Entry* YAudioPluginBase::LookupParameterName(const YString& name) const
 {
     if (nameHash.IsEmpty())
