@@ -92,15 +92,27 @@ using namespace product_voice_setup_test;
 TEST(YProductVoiceSetupTest, ASwitchedOffProcessorIsSetUpOnceSwitchedOn)
 {
     ProductRig rig;
+    // A switched-off processor holds no note tables; one that runs does.
+    const auto hasNoteTables = [&rig](const char* processor) {
+        return rig.product->FindModule(YString(processor)).GetPlugin()->GetMIDIProcessor().HasNoteTables();
+    };
     for (const char* processor : kVoiceProcessors)
+    {
         EXPECT_TRUE(IsDeferred(rig, processor)) << processor;
+        EXPECT_FALSE(hasNoteTables(processor)) << processor;
+    }
     EXPECT_FALSE(IsDeferred(rig, "Lumbrook 1"));
+    EXPECT_TRUE(hasNoteTables("Lumbrook 1"));
     // "Mode" at bank 2: voice 2 comes on with the routing's rebuild on the GUI tick.
     rig.SetMacro(16, 0.5);
     EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
     rig.driver.Tick();
     for (const char* processor : kVoiceProcessors)
-        EXPECT_EQ(IsDeferred(rig, processor), processor[std::string(processor).size() - 1] == '3') << processor;
+    {
+        const bool off = processor[std::string(processor).size() - 1] == '3';
+        EXPECT_EQ(IsDeferred(rig, processor), off) << processor;
+        EXPECT_EQ(hasNoteTables(processor), !off) << processor;
+    }
     // A new set-up passes the switched-off voices by, voice 1 now among them.
     rig.driver.Configure(44100.0, 2, 512);
     EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));
