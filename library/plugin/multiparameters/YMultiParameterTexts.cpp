@@ -5,6 +5,7 @@
 #include "dsp/YEnvelopeEvaluator.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameterStoredNames.h"
 #include "plugin/multiparameters/YValueExpression.h"
 
 #include <algorithm>
@@ -283,10 +284,18 @@ YString YMultiParameter::GetValueText(double x)
         return text;
     }
     case 9:
-        return valueExpression->Format(*this, x);
+        // Without a template object (a mode set around SetValueMode) the value shows as percents.
+        return valueExpression != nullptr ? valueExpression->Format(*this, x) : FormatPercent(x);
     default:
         return FormatPercent(x);
     }
+}
+
+void YMultiParameter::SetValueMode(int32_t mode)
+{
+    if (mode == kValueModeExpression && valueExpression == nullptr)
+        valueExpression = std::make_unique<YValueExpression>();
+    valueMode = mode;
 }
 
 double YMultiParameter::ParseValueText(const YString& text)
@@ -354,7 +363,7 @@ double YMultiParameter::ParseValueText(const YString& text)
             break;
         }
     }
-    if (valueMode == 9)
+    if (valueMode == 9 && valueExpression != nullptr)
         return valueExpression->Parse(*this, text);
     if (valueMode == 2 && !links.IsEmpty())
     {
