@@ -242,10 +242,6 @@ public:
     // found. A miss tries the plug-in's translation, then "Band 1 " before the name, and logs
     // "Parameter doesn't exist! Module '...', parameter '...'".
     int32_t FindParameter(const YString& name);
-    // Frees the name hash FindParameter builds on its first use (it builds it again on the next):
-    // a plug-in that is not running keeps no lookup it may never need again. Nothing while
-    // another thread holds the table lock. Set-up or GUI thread.
-    void DropNameLookup();
     // The bare lookup of the name hash (not built here, no message).
     const YParameterNameHash::Entry* LookupParameterName(const YString& name) const;
     // The index of the parameter object, or -1.

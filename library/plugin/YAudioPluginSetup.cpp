@@ -104,7 +104,6 @@ void YAudioPlugin::ReleaseHeldStorage()
 {
     midiProcessor.ReleaseNoteTables();
     ReleaseAutomationSpares();
-    DropNameLookup();
 }
 
 void YAudioPlugin::Setup_Locked()

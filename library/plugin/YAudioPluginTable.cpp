@@ -266,13 +266,6 @@ void YAudioPluginBase::ClearParameters() noexcept
 
 // --- Lookups ------------------------------------------------------------------------------------
 
-void YAudioPluginBase::DropNameLookup()
-{
-    YTriedLock tableHold(tableLock, true);
-    if (tableHold.IsHeld())
-        nameHash.Clear();
-}
-
 const YParameterNameHash::Entry* YAudioPluginBase::LookupParameterName(const YString& name) const
 {
     if (nameHash.IsEmpty())
