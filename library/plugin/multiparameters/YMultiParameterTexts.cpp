@@ -284,7 +284,8 @@ YString YMultiParameter::GetValueText(double x)
         return text;
     }
     case 9:
-        // Without a template object (a mode set around SetValueMode) the value shows as percents.
+        // Without a template object (valueMode written directly, not through SetValueMode) the
+        // value shows as percents.
         return valueExpression != nullptr ? valueExpression->Format(*this, x) : FormatPercent(x);
     default:
         return FormatPercent(x);
