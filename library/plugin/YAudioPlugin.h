@@ -524,6 +524,10 @@ public:
         setupSwitch = onSwitch;
         NoteSleepInputChanged();
     }
+    // What a set-up held back by the switch frees (under both locks): storage that only a running
+    // plug-in needs and that its set-up makes again: the note tables of its MIDI part and their
+    // children, and the spare automation records.
+    void ReleaseHeldStorage();
     // Whether the last set-up asked for was held back by the switch. Written under both locks.
     bool HasMissedSetup() const noexcept { return setupMissed.load(std::memory_order_relaxed); }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and

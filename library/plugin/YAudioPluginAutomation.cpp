@@ -61,6 +61,14 @@ void YAudioPluginBase::ClearQueuedAutomation(bool forgetHostChanges)
         pendingHostValues.TakeAll([](int32_t, double) {});
 }
 
+void YAudioPluginBase::ReleaseAutomationSpares() { automation.ReleaseSpares(); }
+
+void YAudioPluginBase::ReserveAutomationSpares()
+{
+    if (automationReserved.load(std::memory_order_relaxed))
+        automation.Reserve(std::min(records.Count(), kAutomationRoomRecords));
+}
+
 void YAudioPluginBase::DropQueuedAutomation(int32_t index)
 {
     YScopedLock parameterHold(GetParameterLock());

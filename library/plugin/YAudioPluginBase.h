@@ -327,6 +327,12 @@ public:
     // parameter lock. A new table also forgets the host changes kept for the old one; a set-up of
     // the same table keeps them for the next block.
     void ClearQueuedAutomation(bool forgetHostChanges = true);
+    // The spare queue records a plug-in keeps so that queuing on the audio thread never
+    // allocates: freed while the plug-in cannot run (edits from other threads make a record when
+    // none is spare), and made again, as many as ClearQueuedAutomation keeps, before it runs.
+    // Under the parameter lock, off the audio thread.
+    void ReleaseAutomationSpares();
+    void ReserveAutomationSpares();
     // Enables the undo and redo buttons as undo and redo are available.
     void UpdateUndoButtons();
 

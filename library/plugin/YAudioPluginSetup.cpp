@@ -80,7 +80,10 @@ void YAudioPlugin::Setup()
         const bool held = setupSwitch != nullptr && !setupSwitch->IsOn();
         setupMissed.store(held, std::memory_order_relaxed);
         if (held)
+        {
+            ReleaseHeldStorage();
             return;
+        }
         setupInProgress = true;
         struct YLowerFlag
         {
@@ -97,11 +100,21 @@ void YAudioPlugin::Setup()
     });
 }
 
+void YAudioPlugin::ReleaseHeldStorage()
+{
+    midiProcessor.ReleaseNoteTables();
+    ReleaseAutomationSpares();
+}
+
 void YAudioPlugin::Setup_Locked()
 {
     lastSetup.valid = false;
     setupBodyCompleted = false;
     GuardedCall("YAudioPlugin::Setup_Locked", [&] {
+        // The note tables and spare automation records a set-up held by the switch freed come
+        // back first.
+        midiProcessor.ReserveNoteTables();
+        ReserveAutomationSpares();
         // 1. The rate-dependent oversampling default of the first set-up.
         uint8_t& flags5 = options.editorFlags[4];
         if ((flags5 & kRateOversamplingDefault) != 0 && (flags5 & kRateOversamplingDefaultDone) == 0)

@@ -86,6 +86,16 @@ void YAutomationQueue::Reserve(int32_t records)
         PushFreeBack(MakeRecord());
 }
 
+void YAutomationQueue::ReleaseSpares()
+{
+    TakeAddedRoom();
+    recordCount.fetch_sub(freeCount, std::memory_order_acq_rel);
+    DeleteList(freeHead);
+    freeHead = nullptr;
+    freeTail = nullptr;
+    freeCount = 0;
+}
+
 void YAutomationQueue::Unlink(YQueuedAutomation* record)
 {
     (record->previous != nullptr ? record->previous->next : queueHead) = record->next;

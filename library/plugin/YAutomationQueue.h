@@ -69,6 +69,9 @@ public:
     // Makes sure the queue and the free list together hold at least this many records, so that
     // that many table indexes can have one without an allocation. Set-up thread.
     void Reserve(int32_t records);
+    // Frees the spare records (the free list and what AddRoom set aside); queued records stay.
+    // For an owner that will not run for a while; Reserve makes spares again. Set-up thread.
+    void ReleaseSpares();
     // Sets aside count more records, from any thread and without the parameter lock (a worker
     // tops the spares up while the lock belongs to the audio thread): they wait in a list of
     // their own that the next record taken or Reserve moves to the free list, so that the audio

@@ -209,5 +209,28 @@ TEST(YAutomationQueueTest, ReservedRecordsKeepTheAudioPathFreeOfAllocations)
     EXPECT_EQ(queue.GetCount() + queue.GetFreeCount(), 20);
 }
 
+TEST(YAutomationQueueTest, ReleasedSparesGoWhileQueuedRecordsStay)
+{
+    YAutomationQueue queue;
+    queue.Reserve(8);
+    queue.AddRoom(3);
+    ASSERT_TRUE(queue.AddPoint(4, 10, 0.0, 0.5, false, false));
+    ASSERT_EQ(queue.GetSpareCount(), 10);
+    queue.ReleaseSpares();
+    EXPECT_EQ(queue.GetSpareCount(), 0);
+    EXPECT_EQ(queue.GetRecordCount(), 1);
+    ASSERT_NE(queue.Find(4), nullptr);
+    // Without spares the audio side queues nothing new; Reserve gives it room again.
+    EXPECT_FALSE(queue.AddPoint(5, 10, 0.0, 0.5, false, false));
+    queue.Reserve(8);
+    EXPECT_EQ(queue.GetRecordCount(), 8);
+    EXPECT_TRUE(queue.AddPoint(5, 10, 0.0, 0.5, false, false));
+    RecordingTarget target;
+    int32_t limit = 64;
+    queue.Prepare(target, 64, limit, 64, true);
+    EXPECT_DOUBLE_EQ(target.values[4], 0.5);
+    EXPECT_DOUBLE_EQ(target.values[5], 0.5);
+}
+
 } // namespace
 } // namespace corvale

@@ -360,6 +360,40 @@ TEST(YMIDIProcessorTest, ChildrenTakeWhatTheirMaskRangeAndFilterAllow)
     EXPECT_EQ(parent.GetChildren().size(), 4u);
 }
 
+TEST(YMIDIProcessorTest, ReleasedNoteTablesCountNothingUntilReservedAgain)
+{
+    RecordingProcessor parent;
+    RecordingProcessor child;
+    parent.AddChild(&child);
+    parent.Send(0x90, 60, 100);
+    ASSERT_EQ(child.GetHeldCount(0, 60), 1);
+
+    // Released on the parent, the tables of both go; notes reach neither note operation and every
+    // count reads 0, pedals and all-notes-off included.
+    parent.ReleaseNoteTables();
+    EXPECT_FALSE(parent.HasNoteTables());
+    EXPECT_FALSE(child.HasNoteTables());
+    EXPECT_EQ(child.GetHeldCount(0, 60), 0);
+    EXPECT_EQ(child.GetTotalCount(), 0);
+    const size_t heard = parent.notes.size();
+    parent.Send(0x90, 61, 100);
+    parent.Send(0xB0, 64, 127);
+    parent.Send(0x80, 61, 0);
+    parent.Send(0xB0, 64, 0);
+    parent.Send(0xB0, 123, 0);
+    EXPECT_EQ(parent.notes.size(), heard);
+    EXPECT_EQ(parent.GetHeldCount(0, 61), 0);
+
+    // Reserved again, both count from empty tables.
+    parent.ReserveNoteTables();
+    ASSERT_TRUE(child.HasNoteTables());
+    EXPECT_EQ(child.GetHeldCount(0, 60), 0);
+    parent.Send(0x90, 61, 100);
+    EXPECT_EQ(child.GetHeldCount(0, 61), 1);
+    EXPECT_EQ(parent.notes.back().noteCount, 1);
+    EXPECT_EQ(parent.GetTotalCount(), 1);
+}
+
 TEST(YMIDIProcessorTest, NoteTableStaysConsistentForRecordsOutOfRange)
 {
     RecordingProcessor midi;

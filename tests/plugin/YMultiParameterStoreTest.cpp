@@ -384,6 +384,29 @@ TEST(YMultiParameterStoreTest, SettingsOfAnotherModeAreNeitherKeptNorRead)
     EXPECT_TRUE(trigger.vmExpression.IsEmpty());
 }
 
+TEST(YMultiParameterStoreTest, ALoadedExpressionDisplayShowsItsTemplate)
+{
+    auto plugin = MakePlugin(1, 2);
+    YMultiParameter& source = *plugin->GetMultiParameter(0);
+    source.SetValueMode(9);
+    source.vmExpression = YString("Size {x*100;0} m");
+    source.vmExpressionToValue = YString("x/100");
+    YXMLNode element("MultiParameter0");
+    StoreInto(source, element);
+
+    // A multiparameter that never showed an expression takes the template from the load alone.
+    YMultiParameter& loaded = *plugin->GetMultiParameter(1);
+    ASSERT_EQ(loaded.valueMode, 0);
+    LoadFrom(loaded, element);
+    EXPECT_EQ(loaded.valueMode, 9);
+    EXPECT_EQ(loaded.GetValueText(0.5), YString("Size 50 m"));
+    EXPECT_DOUBLE_EQ(loaded.ParseValueText(YString("25")), 0.25);
+    YXMLNode again("MultiParameter0");
+    StoreInto(loaded, again);
+    EXPECT_EQ(Text(again, "VMExpression"), "Size {x*100;0} m");
+    EXPECT_EQ(Text(again, "ValueMode"), Text(element, "ValueMode"));
+}
+
 TEST(YMultiParameterStoreTest, NumbersLoadInsideTheirRangesAndTheBankCountWithinTheBankValues)
 {
     struct Case

@@ -930,7 +930,7 @@ TEST(YMultiParameterTextTest, ParsingTypedTexts)
 TEST(YMultiParameterTextTest, TheExpressionTemplate)
 {
     YMultiParameter multi(nullptr, 0);
-    multi.valueMode = 9;
+    multi.SetValueMode(9);
     multi.vmExpression = YString("Size {x*100;0} m");
     EXPECT_EQ(multi.GetValueText(0.5), YString("Size 50 m"));
     multi.vmExpression = YString("{x;percents} at {SR}");
@@ -952,7 +952,7 @@ TEST(YMultiParameterTextTest, TheExpressionTemplate)
 TEST(YMultiParameterTextTest, TheTemplateIsMadeOnceWhateverThreadsAsk)
 {
     YMultiParameter multi(nullptr, 0);
-    multi.valueMode = 9;
+    multi.SetValueMode(9);
     multi.vmExpression = YString("{x*10;1}");
     std::atomic<int32_t> odd{0};
     const auto ask = [&] {
@@ -1027,7 +1027,7 @@ TEST(YMultiParameterTextTest, TheValuePopupFollowsTheUnit)
     const YValuePopupHook previous =
         SetValuePopupHook([](YParameterControl*, YValuePopupKind kind) { given = kind; });
     YMultiParameter multi(nullptr, 0);
-    multi.valueMode = 9;
+    multi.SetValueMode(9);
     multi.vmExpression = YString("{x*1000;0} ms");
     multi.CreateValuePopup(nullptr);
     EXPECT_EQ(given, YValuePopupKind::TempoSync);

@@ -121,7 +121,7 @@ TEST(YParameterLinkTest, MappingStagesInOrder)
         }
         if (c.shapeDown)
         {
-            link.shape.Reset(1.0, 0.0);
+            link.GetShape().Reset(1.0, 0.0);
             link.shapeEnabled = true;
             link.UpdateShape();
         }
@@ -183,7 +183,7 @@ TEST(YParameterLinkTest, ABusyExpressionLockLeavesTheMappingUndoneWithoutWaiting
     stage = 2;
     holder.join();
 
-    link.shape.Reset(1.0, 0.0);
+    link.GetShape().Reset(1.0, 0.0);
     link.shapeEnabled = true;
     link.UpdateShape();
     test::YRealtimeChecker checker;
@@ -272,7 +272,7 @@ TEST(YParameterLinkTest, EverySettingRoundTripsInKeyOrder)
     link.expressionPostProcess = true;
     link.expressionText = YString("x*x + mp1");
     link.shapeEnabled = true;
-    link.shape.Reset(1.0, 0.0);
+    link.GetShape().Reset(1.0, 0.0);
     link.UpdateShape();
 
     auto element = StoreLink(link);

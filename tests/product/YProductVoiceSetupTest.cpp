@@ -92,15 +92,31 @@ using namespace product_voice_setup_test;
 TEST(YProductVoiceSetupTest, ASwitchedOffProcessorIsSetUpOnceSwitchedOn)
 {
     ProductRig rig;
+    // A switched-off processor holds no note tables and no spare automation records; one that
+    // runs does.
+    const auto holdsRunningStorage = [&rig](const char* processor) {
+        YAudioPlugin& plugin = *rig.product->FindModule(YString(processor)).GetPlugin();
+        const bool spares = plugin.GetAutomationQueue().GetSpareCount() > 0;
+        EXPECT_EQ(spares, plugin.GetMIDIProcessor().HasNoteTables()) << processor;
+        return plugin.GetMIDIProcessor().HasNoteTables();
+    };
     for (const char* processor : kVoiceProcessors)
+    {
         EXPECT_TRUE(IsDeferred(rig, processor)) << processor;
+        EXPECT_FALSE(holdsRunningStorage(processor)) << processor;
+    }
     EXPECT_FALSE(IsDeferred(rig, "Lumbrook 1"));
+    EXPECT_TRUE(holdsRunningStorage("Lumbrook 1"));
     // "Mode" at bank 2: voice 2 comes on with the routing's rebuild on the GUI tick.
     rig.SetMacro(16, 0.5);
     EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
     rig.driver.Tick();
     for (const char* processor : kVoiceProcessors)
-        EXPECT_EQ(IsDeferred(rig, processor), processor[std::string(processor).size() - 1] == '3') << processor;
+    {
+        const bool off = processor[std::string(processor).size() - 1] == '3';
+        EXPECT_EQ(IsDeferred(rig, processor), off) << processor;
+        EXPECT_EQ(holdsRunningStorage(processor), !off) << processor;
+    }
     // A new set-up passes the switched-off voices by, voice 1 now among them.
     rig.driver.Configure(44100.0, 2, 512);
     EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));

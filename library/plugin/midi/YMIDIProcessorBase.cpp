@@ -51,6 +51,11 @@ bool YMIDIProcessorBase::TakesChannel(const YMIDIProcessorBase& child, int32_t c
 
 void YMIDIProcessorBase::ClearTables()
 {
+    if (tables == nullptr)
+    {
+        totals = YNoteTotals{};
+        return;
+    }
     for (int32_t channel = 0; channel < kChannelCount; ++channel)
     {
         if (!channelInUse[channel])
@@ -260,7 +265,7 @@ bool YMIDIProcessorBase::ProcessNotePerformCore(YMIDIEvent& event, bool callNote
         const int32_t channel = event.channel;
         const int32_t note = event.note;
         // Records built by other processors are not trusted to stay inside the tables.
-        if (!ValidChannel(channel) || !ValidNote(note))
+        if (!ValidChannel(channel) || !ValidNote(note) || tables == nullptr)
             return false;
         EnsureChannelTables(channel);
         int32_t& held = tables->held[channel][note];
@@ -396,6 +401,27 @@ void YMIDIProcessorBase::UpdateNoteTotals(int32_t note)
 }
 
 void YMIDIProcessorBase::EnsureChannelTables(int32_t channel) { channelInUse[channel] = true; }
+
+void YMIDIProcessorBase::ReleaseNoteTables()
+{
+    for (YMIDIProcessorBase* child : children)
+        child->ReleaseNoteTables();
+    if (tables == nullptr)
+        return;
+    ClearTables();
+    tables.reset();
+}
+
+void YMIDIProcessorBase::ReserveNoteTables()
+{
+    for (YMIDIProcessorBase* child : children)
+        child->ReserveNoteTables();
+    if (tables != nullptr)
+        return;
+    // Every channel is out of use while there are no tables: the new ones start empty.
+    tables = std::make_unique<YNoteTables>();
+    std::memset(tables.get(), 0, sizeof(YNoteTables));
+}
 
 void YMIDIProcessorBase::AddChild(YMIDIProcessorBase* child)
 {

@@ -38,7 +38,7 @@ double RoundHalfEven(double value) noexcept { return std::nearbyint(value); }
 // --- Construction and settings ---------------------------------------------------------------------
 
 YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index)
-    : YParameterLinkOwner(owner), value(this), index(index), valueExpression(std::make_unique<YValueExpression>())
+    : YParameterLinkOwner(owner), value(this), index(index)
 {
     UpdateExposedParameters();
     ResetSettings();

@@ -280,8 +280,11 @@ public:
     // "BankName" and "BankNameCheck" (a second label the bank lists show when not empty).
     YStringArray bankNames;
     YStringArray bankNameChecks;
-    // Value display: "ValueMode" (0 Percents ... 9 Expression), the "Off" switches and the
-    // template of the Expression mode with its inverse.
+    // Selects the value display; the Expression display (9) gets its template object first.
+    // Loading or GUI thread.
+    void SetValueMode(int32_t mode);
+    // Value display: "ValueMode" (0 Percents ... 9 Expression; set through SetValueMode), the
+    // "Off" switches and the template of the Expression mode with its inverse.
     int32_t valueMode = 0;
     bool minIsOff = false;
     bool maxIsOff = false;
@@ -423,8 +426,9 @@ protected:
     double FirstTargetValueOf(const YString& text) const;
     bool FindFirstParameterBank(const YString& text, double& found) const;
 
-    // The template object of the Expression display, made with the multiparameter (never on
-    // first use, where two threads could make it at once), and the re-entry marks of the text and
+    // The template object of the Expression display, made by the SetValueMode that selects that
+    // display, before the mode shows (never on the first text asked for, where two threads could
+    // make it at once); most multiparameters never show one. The re-entry marks of the text and
     // parse routines.
     std::unique_ptr<YValueExpression> valueExpression;
     // The menu list value and its item texts (GetMenuValue).

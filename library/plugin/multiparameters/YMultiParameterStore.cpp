@@ -121,7 +121,10 @@ void YMultiParameter::Store(YStoreContext& context)
         bankValuePower = 1.0;
     }
 
-    StoreNameAlways(context, "ValueMode", valueMode, kMultiParameterValueModeIndex);
+    // Read into a copy: the Expression display's template object comes before the mode shows.
+    int32_t storedValueMode = valueMode;
+    StoreNameAlways(context, "ValueMode", storedValueMode, kMultiParameterValueModeIndex);
+    SetValueMode(storedValueMode);
     StoreSparseFlag(context, "MinIsOff", minIsOff, false);
     StoreSparseFlag(context, "MaxIsOff", maxIsOff, false);
     StoreSparseFlag(context, "OriginIsOff", originIsOff, false);

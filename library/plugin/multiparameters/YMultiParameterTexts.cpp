@@ -5,6 +5,7 @@
 #include "dsp/YEnvelopeEvaluator.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/multiparameters/YMultiParameterStoredNames.h"
 #include "plugin/multiparameters/YValueExpression.h"
 
 #include <algorithm>
@@ -283,10 +284,19 @@ YString YMultiParameter::GetValueText(double x)
         return text;
     }
     case 9:
-        return valueExpression->Format(*this, x);
+        // Without a template object (valueMode written directly, not through SetValueMode) the
+        // value shows as percents.
+        return valueExpression != nullptr ? valueExpression->Format(*this, x) : FormatPercent(x);
     default:
         return FormatPercent(x);
     }
+}
+
+void YMultiParameter::SetValueMode(int32_t mode)
+{
+    if (mode == kValueModeExpression && valueExpression == nullptr)
+        valueExpression = std::make_unique<YValueExpression>();
+    valueMode = mode;
 }
 
 double YMultiParameter::ParseValueText(const YString& text)
@@ -354,7 +364,7 @@ double YMultiParameter::ParseValueText(const YString& text)
             break;
         }
     }
-    if (valueMode == 9)
+    if (valueMode == 9 && valueExpression != nullptr)
         return valueExpression->Parse(*this, text);
     if (valueMode == 2 && !links.IsEmpty())
     {
@@ -399,7 +409,7 @@ bool YMultiParameter::FindFirstParameterBank(const YString& text, double& found)
     YParameterLink& first = *links[0];
     double t = FirstTargetValueOf(text);
     if (first.shapeEnabled)
-        t = InvertEnvelopeShape(t, 0.0, 1.0, first.shapeEvaluator, 1e-10, 1e-10);
+        t = InvertEnvelopeShape(t, 0.0, 1.0, first.GetShapeEvaluator(), 1e-10, 1e-10);
     const double n = GetBankSpan();
     const int32_t banks = std::min(bankCount, YParameterLink::kMaxBankCount);
     for (int32_t k = 0; k + 1 < banks; ++k)

@@ -68,8 +68,12 @@ YParameterLink::YParameterLink(YAudioPlugin* owner) : plugin(owner)
     range.Setup(nullptr, YString::Literal("Range"), YString(), YTinyString());
     Bind(owner, nullptr);
     std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
-    shape.Reset(0.0, 1.0);
-    shapeEvaluator.Prepare(shape, true, true);
+}
+
+YParameterLink::YShape::YShape()
+{
+    envelope.Reset(0.0, 1.0);
+    evaluator.Prepare(envelope, true, true);
 }
 
 YParameterLink::~YParameterLink() = default;
@@ -137,7 +141,7 @@ double YParameterLink::ClampToRange(double normalized) const noexcept
 
 double YParameterLink::ApplyShape(double w) noexcept
 {
-    return shapeEnabled ? shapeEvaluator.GetValue(w) : w;
+    return shapeEnabled && shape != nullptr ? shape->evaluator.GetValue(w) : w;
 }
 
 bool YParameterLink::EvaluateExpression(double x, double& out) noexcept
@@ -179,7 +183,20 @@ void YParameterLink::SetTargetValue(double normalized)
 
 void YParameterLink::UpdateShape()
 {
-    shapeEvaluator.Prepare(shape, true, true);
+    GetShapeEvaluator().Prepare(GetShape(), true, true);
+}
+
+YEnvelope& YParameterLink::GetShape()
+{
+    if (shape == nullptr)
+        shape = std::make_unique<YShape>();
+    return shape->envelope;
+}
+
+YEnvelopeEvaluator& YParameterLink::GetShapeEvaluator()
+{
+    GetShape();
+    return shape->evaluator;
 }
 
 void YParameterLink::Store(YStoreContext& context)
@@ -225,7 +242,7 @@ void YParameterLink::Store(YStoreContext& context)
         {
             element->SetAttribute(YHashedName("ShapeEnabled"), YVariant(int8_t(1)));
             YStoreContext child = context.ChildContext(element->AddSubItem("Shape"));
-            shape.Store(child, false);
+            GetShape().Store(child, false);
         }
         return;
     }
@@ -234,11 +251,13 @@ void YParameterLink::Store(YStoreContext& context)
     shapeEnabled = false;
     if (shapeElement != nullptr)
     {
+        // Made before the switch can turn on: the audio thread reads a shape only behind it.
+        GetShape();
         StoreSparseFlag(context, "ShapeEnabled", shapeEnabled, false);
         if (shapeEnabled)
         {
             YStoreContext child = context.ChildContext(shapeElement);
-            shape.Store(child, true);
+            GetShape().Store(child, true);
             UpdateShape();
         }
     }

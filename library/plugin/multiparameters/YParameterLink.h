@@ -45,8 +45,8 @@ public:
 
     // A link for the plug-in: no target name (index 0), assigned; "Value" 0, "MaxValue" 1,
     // "Range" 1, range mode 4 (from Value to MaxValue), no inversion, no shape (the shape is the
-    // straight line from 0 to 1, prepared), the expression "x" switched off, every bank value 0.5
-    // and "Interpolate" on. Such a link passes its source through unchanged.
+    // straight line from 0 to 1, made when first asked for), the expression "x" switched off,
+    // every bank value 0.5 and "Interpolate" on. Such a link passes its source through unchanged.
     explicit YParameterLink(YAudioPlugin* owner);
     ~YParameterLink();
     YParameterLink(const YParameterLink&) = delete;
@@ -110,6 +110,11 @@ public:
 
     // The shape was edited: prepares the evaluator again (GUI thread, under the owner's link lock).
     void UpdateShape();
+    // The shape curve and its compiled form. Most links never switch a shape on, so both are made
+    // on the first call (the straight line from 0 to 1, prepared) and kept from then on. Loading,
+    // editor or GUI thread, never the audio thread.
+    YEnvelope& GetShape();
+    YEnvelopeEvaluator& GetShapeEvaluator();
 
     // Stores or loads the link in the context's element, key by key: "ParameterEnabled" (written
     // only when off), "ParameterName" (always; a missing name unassigns the link and ends the
@@ -169,10 +174,8 @@ public:
     bool invert = false;
     // "UseFirstRange": mode and settings taken from the owner's first link.
     bool useFirstRange = false;
-    // "ShapeEnabled" with the shape and its compiled form.
+    // "ShapeEnabled"; the shape itself is GetShape.
     bool shapeEnabled = false;
-    YEnvelope shape;
-    YEnvelopeEvaluator shapeEvaluator;
     // Set when the parameter lock captured the target's value into the link.
     bool valueSet = false;
     // "ValueBackup" of the modulators' links; -1: none.
@@ -199,6 +202,16 @@ public:
 private:
     // Evaluates the expression for x under a tried expression lock; false when the lock is busy.
     bool EvaluateExpression(double x, double& out) noexcept;
+    // The curve with its evaluator.
+    struct YShape
+    {
+        YShape();
+        YEnvelope envelope;
+        YEnvelopeEvaluator evaluator;
+    };
+    // Made by the first GetShape and kept until the link goes; the audio thread reads it only while
+    // "ShapeEnabled" is on, which only a made shape turns on.
+    std::unique_ptr<YShape> shape;
 };
 
 using YParameterLinkArray = YObjectArray<YParameterLink>;
