@@ -14,9 +14,9 @@
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/YXMLNode.h"
+#include "platform/x11/GLDriverWarmup.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
-#include "platform/x11/GLDriverWarmup.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <algorithm>
