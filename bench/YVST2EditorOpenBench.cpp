@@ -1,10 +1,12 @@
 // Opening the editor of a VST2 object as a Linux host does, on the display that ./run.sh starts:
 // the object loaded from its file, a fresh effect each time, the editor opened in a window of the
-// host and given idle calls until it shows. The row's time is the host's GUI thread blocked from
-// effEditOpen to the end of the idle call after which the editor's pixels are on the screen (the
-// pauses between the idle calls, in which the host does its own work, are not counted); the
-// counter "max_idle_ms" is the longest single idle call of the first second. Goals: open and
-// first paint within 100 ms, no idle call over 30 ms. The peer is Debian's
+// host and given idle calls for a second. The row's time is the host's GUI thread blocked from
+// effEditOpen to the end of the idle call after which the editor is fully painted: its sampled
+// pixels are those it shows at the end of the second (the pauses between the idle calls, in which
+// the host does its own work, are not counted). The counters: "open_ms" effEditOpen alone,
+// "first_pixels_ms" up to the first idle call after which the editor's pixels differ from the
+// host window's, "max_idle_ms" the longest single idle call of the first second. Goals: open and
+// first full paint within 100 ms, no idle call over 30 ms. The peer is Debian's
 // dragonfly-reverb-vst (Dragonfly Hall), measured the same way in the same run.
 #include "HostWindowBenchSupport.h"
 #include "platform/SharedLibrary.h"
@@ -18,8 +20,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace corvale
 {
@@ -54,10 +59,17 @@ using bench::HostParentWindow;
 
 struct OpenTimes
 {
-    double openAndPaintMilliseconds = 0.0;
+    double openMilliseconds = 0.0;
+    double firstPixelsMilliseconds = 0.0;
+    double fullPaintMilliseconds = 0.0;
     double maxIdleMilliseconds = 0.0;
     bool shown = false;
 };
+
+bool SameSamples(const HostParentWindow::Samples& a, const HostParentWindow::Samples& b)
+{
+    return std::equal(std::begin(a.pixels), std::end(a.pixels), std::begin(b.pixels));
+}
 
 // One effect of the object: created, its editor opened, driven and closed, and the effect closed.
 OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
@@ -82,8 +94,12 @@ OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
     const Clock::time_point openStart = Clock::now();
     const bool opened = width > 4 && height > 4 && dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)) != 0;
     Clock::duration blocked = Clock::now() - openStart;
+    times.openMilliseconds = Milliseconds(blocked);
     if (opened)
     {
+        // The host's blocked time up to the end of each idle call, and what the editor showed
+        // after it.
+        std::vector<std::pair<Clock::duration, HostParentWindow::Samples>> afterIdle;
         const Clock::time_point start = Clock::now();
         Clock::duration longest{};
         while (Clock::now() - start < kGiveUp && (!times.shown || Clock::now() - start < kFirstSecond))
@@ -92,15 +108,24 @@ OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
             dispatch(vst2::kEffEditIdle);
             const Clock::duration took = Clock::now() - before;
             longest = std::max(longest, took);
-            if (!times.shown)
+            blocked += took;
+            platform::SyncDisplay();
+            afterIdle.emplace_back(blocked, parent.Sample(width, height));
+            if (!times.shown && parent.ShowsEditor(width, height, unopened))
             {
-                blocked += took;
-                platform::SyncDisplay();
-                times.shown = parent.ShowsEditor(width, height, unopened);
+                times.shown = true;
+                times.firstPixelsMilliseconds = Milliseconds(blocked);
             }
             std::this_thread::sleep_for(kIdlePause);
         }
-        times.openAndPaintMilliseconds = Milliseconds(blocked);
+        // Fully painted: from the first idle call on after which the samples stay as they end.
+        if (times.shown && !afterIdle.empty())
+        {
+            size_t settled = afterIdle.size() - 1;
+            while (settled > 0 && SameSamples(afterIdle[settled - 1].second, afterIdle.back().second))
+                --settled;
+            times.fullPaintMilliseconds = Milliseconds(afterIdle[settled].first);
+        }
         times.maxIdleMilliseconds = Milliseconds(longest);
         dispatch(vst2::kEffEditClose);
     }
@@ -136,6 +161,7 @@ void RunEditorOpen(benchmark::State& state, const char* path)
     }
     double longestIdle = 0.0;
     double openTotal = 0.0;
+    double firstPixelsTotal = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
     {
@@ -145,16 +171,18 @@ void RunEditorOpen(benchmark::State& state, const char* path)
             state.SkipWithError("the editor did not show");
             break;
         }
-        state.SetIterationTime(times.openAndPaintMilliseconds / 1000.0);
+        state.SetIterationTime(times.fullPaintMilliseconds / 1000.0);
         longestIdle = std::max(longestIdle, times.maxIdleMilliseconds);
-        openTotal += times.openAndPaintMilliseconds;
+        openTotal += times.openMilliseconds;
+        firstPixelsTotal += times.firstPixelsMilliseconds;
         ++runs;
     }
     if (runs > 0)
     {
-        state.counters["open_paint_ms"] = openTotal / double(runs);
+        state.counters["open_ms"] = openTotal / double(runs);
+        state.counters["first_pixels_ms"] = firstPixelsTotal / double(runs);
         state.counters["max_idle_ms"] = longestIdle;
-        state.SetLabel("goal: open + first paint <= 100 ms, each idle <= 30 ms");
+        state.SetLabel("goal: open + first full paint <= 100 ms, each idle <= 30 ms");
     }
     platform::UnloadSharedLibrary(library);
 }

@@ -178,6 +178,18 @@ void YBitmap::AdoptStorage(void* newStorage, bool isPalette, int32_t newWidth, i
     SetChanged(true);
 }
 
+void YBitmap::TakeImageOf(YBitmap& source) noexcept
+{
+    if (&source == this)
+        return;
+    const uint8_t divisor = source.displayDivisor;
+    const bool exact = source.IsPixelExact();
+    TakeStorageOf(source);
+    displayDivisor = divisor;
+    SetPixelExact(exact);
+    source.displayDivisor = 1;
+}
+
 void YBitmap::TakeStorageOf(YBitmap& source) noexcept
 {
     if (&source == this)

@@ -257,6 +257,11 @@ public:
     // with the alpha level given.
     void DrawWaveformLine(YPoint from, YPoint to, uint32_t colour, int32_t level);
 
+    // Takes over the source's pixels, size, display divisor and pixel-exact flag without copying
+    // them (marked changed); the source is left empty. An image decoded on another thread moves
+    // into the bitmap the GUI thread shares this way.
+    void TakeImageOf(YBitmap& source) noexcept;
+
     // Image readers. Each replaces the bitmap's size and pixels and raises YException on failure
     // (see the implementations for the messages). Storage grows with the pixels the data really
     // delivers, so a small file claiming a huge size costs no more than its data. After a failure

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -232,6 +234,114 @@ TEST_F(YBitmapSetTest, PreloadedImagesMatchTheirLoadsAndABrokenOneFailsAtItsUse)
         ASSERT_NE(pixels, nullptr);
         EXPECT_TRUE(std::equal(expected[i].begin(), expected[i].end(), pixels));
     }
+}
+
+// A preload decodes on its workers while the GUI thread goes on and hands the images over only at
+// Finish: until then no entry changes (the measured sizes stay as they were); an entry loaded by
+// its own use meanwhile keeps its own pixels; the listed entries get their half. A preload dropped
+// unfinished, or its owner gone, hands nothing over.
+// The images of the preload test.
+struct PreloadSide
+{
+    int32_t width;
+    int32_t height;
+};
+constexpr PreloadSide kPreloadSides[] = {{64, 48}, {40, 30}, {17, 5}, {24, 24}};
+
+TEST_F(YBitmapSetTest, ImagePreloadHandsItsImagesOverOnlyAtFinish)
+{
+    std::vector<test::ByteVector> blobs;
+    const auto makeEntries = [&]() {
+        std::vector<std::unique_ptr<YBitmapSetEntry>> made;
+        for (size_t i = 0; i < std::size(kPreloadSides); ++i)
+        {
+            if (blobs.size() <= i)
+            {
+                std::vector<uint32_t> pixels(size_t(kPreloadSides[i].width) * size_t(kPreloadSides[i].height), 0xFF000000u + uint32_t(i));
+                test::ByteVector packed = test::Deflate(pixels.data(), pixels.size() * 4);
+                test::ByteVector blob = test::YimgHeader(kPreloadSides[i].width, kPreloadSides[i].height, 0, 0, int32_t(packed.size()), 0);
+                test::Append(blob, packed);
+                blobs.push_back(std::move(blob));
+            }
+            auto entry = std::make_unique<YBitmapSetEntry>();
+            entry->data = blobs[i].data();
+            entry->dataSize = int32_t(blobs[i].size());
+            entry->bitmap.SetMeasuredSize(kPreloadSides[i].width, kPreloadSides[i].height);
+            made.push_back(std::move(entry));
+        }
+        return made;
+    };
+    const auto listOf = [](const std::vector<std::unique_ptr<YBitmapSetEntry>>& entries) {
+        std::vector<YBitmapSetEntry*> listed;
+        for (const auto& entry : entries)
+            listed.push_back(entry.get());
+        return listed;
+    };
+
+    std::vector<std::unique_ptr<YBitmapSetEntry>> entries = makeEntries();
+    YImagePreload preload;
+    EXPECT_FALSE(preload.IsPending());
+    EXPECT_TRUE(preload.IsReady());
+    preload.Start(listOf(entries), {entries[0].get(), entries[2].get()});
+    EXPECT_TRUE(preload.IsPending());
+    // Used before the hand-over, an entry loads itself.
+    const uint32_t* ownPixels = entries[1]->GetBitmap().GetPixels();
+    ASSERT_NE(ownPixels, nullptr);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i]->loaded, i == 1);
+        EXPECT_EQ(entries[i]->bitmap.GetWidth(), kPreloadSides[i].width);
+        EXPECT_EQ(entries[i]->half, nullptr);
+    }
+    preload.Finish();
+    EXPECT_FALSE(preload.IsPending());
+    EXPECT_TRUE(preload.IsReady());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(entries[i]->loaded);
+        const YBitmap& bitmap = entries[i]->bitmap;
+        ASSERT_EQ(bitmap.GetWidth(), kPreloadSides[i].width);
+        ASSERT_EQ(bitmap.GetHeight(), kPreloadSides[i].height);
+        ASSERT_NE(bitmap.GetPixels(), nullptr);
+        EXPECT_EQ(bitmap.GetPixels()[bitmap.GetWidth() * bitmap.GetHeight() - 1], 0xFF000000u + uint32_t(i));
+    }
+    EXPECT_EQ(entries[1]->bitmap.GetPixels(), ownPixels);
+    // Halves for the listed entries of even sides only (17 x 5 has none), as SelectForSize makes.
+    ASSERT_NE(entries[0]->half, nullptr);
+    EXPECT_TRUE(entries[0]->half->loaded);
+    EXPECT_EQ(entries[0]->half->bitmap.GetWidth(), 32);
+    EXPECT_EQ(entries[0]->half->bitmap.GetHeight(), 24);
+    EXPECT_EQ(entries[2]->half, nullptr);
+    EXPECT_EQ(entries[3]->half, nullptr);
+
+    // Dropped unfinished, by Cancel or with its owner, a preload leaves the entries unloaded; they
+    // load at their first use as before.
+    std::vector<std::unique_ptr<YBitmapSetEntry>> dropped = makeEntries();
+    preload.Start(listOf(dropped));
+    preload.Cancel();
+    EXPECT_FALSE(preload.IsPending());
+    {
+        YImagePreload gone;
+        gone.Start(listOf(dropped));
+    }
+    for (const auto& entry : dropped)
+    {
+        EXPECT_FALSE(entry->loaded);
+        EXPECT_EQ(entry->bitmap.GetPixels(), nullptr);
+    }
+    EXPECT_EQ(dropped[3]->GetBitmap().GetPixels()[0], 0xFF000003u);
+    // A second start finishes the first job before taking the new entries.
+    std::vector<std::unique_ptr<YBitmapSetEntry>> first = makeEntries();
+    std::vector<std::unique_ptr<YBitmapSetEntry>> second = makeEntries();
+    preload.Start(listOf(first));
+    preload.Start(listOf(second));
+    for (const auto& entry : first)
+        EXPECT_TRUE(entry->loaded);
+    preload.Finish();
+    for (const auto& entry : second)
+        EXPECT_TRUE(entry->loaded);
 }
 
 TEST_F(YBitmapSetTest, AdjustedVariantsAreSharedCopies)

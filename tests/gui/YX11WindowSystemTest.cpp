@@ -650,6 +650,35 @@ TEST_F(YX11WindowSystemTest, AnOpenGLWindowPaintsUnderTheSoftwareRasterizer)
     EXPECT_EQ(pixels[12 * 32 + 16], 0xFF20A040u);
 }
 
+// The first OpenGL frame at a new size is followed by one more, since the driver may learn the
+// size only at the swap: for a window of ours in the same pass, for an editor in the host's window
+// at the host's next pass, so that the pass of its first paint draws one frame. Then nothing is
+// owed.
+TEST_F(YX11WindowSystemTest, TheFrameAfterTheFirstAtANewSizeComesAtTheHostsNextPassForAHostedWindow)
+{
+    GetGPUSettings().enableOpenGL = 2;
+    for (const bool hosted : {true, false})
+    {
+        SCOPED_TRACE(hosted);
+        YControl* window = NewWindow(0, 0, 40, 30, hosted);
+        ASSERT_TRUE(dynamic_cast<YX11NativeWindow*>(YNativeWindowSystem::FindNativeWindow(window))->openGL);
+        Drain();
+        service->paints = 0;
+        service->InvalidateArea(window, nullptr);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, hosted ? 1 : 2);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, 2);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, 2);
+        // The same size again owes nothing.
+        service->InvalidateArea(window, nullptr);
+        service->ProcessPendingMessages(0);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, 3);
+    }
+}
+
 TEST_F(YX11WindowSystemTest, AnXdndDropDeliversThePathsOfItsUriList)
 {
     YControl* window = Shown(500, 400, 100, 80);

@@ -43,6 +43,18 @@ YBitmapSetEntry* FindImageEntry(YImageMap* map, const YString& name)
     return found != nullptr ? *found : nullptr;
 }
 
+// An embedded YIMG blob decoded as an entry's load does it.
+void DecodeEmbeddedImage(const void* data, int32_t dataSize, bool bleed, const YImageAdjustment& adjustment,
+                         YBitmap& bitmap)
+{
+    YMemoryStream memory;
+    memory.AttachBuffer(data, dataSize);
+    bitmap.LoadYIMG(memory);
+    if (bleed)
+        bitmap.FillTransparentColors();
+    bitmap.ApplyAdjustment(adjustment);
+}
+
 } // namespace
 
 void YBitmap::LoadImageFile(const YString& filePath)
@@ -154,8 +166,76 @@ YBitmap& YBitmapSetEntry::GetBitmap()
     return bitmap;
 }
 
-void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves)
+// ---------------------------------------------------------------------------------------------
+// YImagePreload
+
+struct YImagePreload::Job
 {
+    // One image: what its decoding needs, copied from the entry at the start, and the result.
+    struct Item
+    {
+        YBitmapSetEntry* entry = nullptr; // touched only by Finish, on the GUI thread
+        const void* data = nullptr;
+        int32_t dataSize = 0;
+        bool bleed = false;
+        YImageAdjustment adjustment;
+        bool wantHalf = false;
+        YBitmap decoded;
+        YBitmap half;
+        bool ok = false;
+        bool halved = false;
+    };
+
+    std::vector<std::unique_ptr<Item>> items;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<int32_t> running{0};
+    std::vector<std::thread> threads;
+
+    void Work() noexcept
+    {
+        for (size_t k = next.fetch_add(1); k < items.size() && !cancelled.load(); k = next.fetch_add(1))
+        {
+            Item& item = *items[k];
+            try
+            {
+                DecodeEmbeddedImage(item.data, item.dataSize, item.bleed, item.adjustment, item.decoded);
+                item.ok = true;
+                // As YBitmapSet::SelectForSize makes it.
+                if (item.wantHalf && item.decoded.GetWidth() % 2 == 0 && item.decoded.GetHeight() % 2 == 0)
+                {
+                    item.half.HalveFrom(item.decoded);
+                    item.halved = true;
+                }
+            }
+            catch (...)
+            {
+                // Loaded again at its first use, which reports the failure.
+                item.ok = false;
+                item.halved = false;
+                item.decoded.Free();
+                item.half.Free();
+            }
+        }
+    }
+
+    void Join() noexcept
+    {
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
+        threads.clear();
+    }
+};
+
+YImagePreload::YImagePreload() noexcept = default;
+
+YImagePreload::~YImagePreload() { Cancel(); }
+
+void YImagePreload::Start(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves)
+{
+    if (job != nullptr)
+        Finish();
     // Decoding an image is the bulk of a skin's first paint; four threads take most of it.
     constexpr size_t kMostThreads = 4;
     std::vector<YBitmapSetEntry*> pending;
@@ -170,55 +250,98 @@ void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std
     };
     std::stable_sort(pending.begin(), pending.end(),
                      [&](const YBitmapSetEntry* a, const YBitmapSetEntry* b) { return pixels(a) > pixels(b); });
-    std::atomic<size_t> next{0};
-    const auto work = [&]() noexcept {
-        for (size_t k = next.fetch_add(1); k < pending.size(); k = next.fetch_add(1))
+    auto made = std::make_unique<Job>();
+    made->items.reserve(pending.size());
+    for (YBitmapSetEntry* entry : pending)
+    {
+        auto item = std::make_unique<Job::Item>();
+        item->entry = entry;
+        item->data = entry->data;
+        item->dataSize = entry->dataSize;
+        item->bleed = entry->bleed;
+        item->adjustment = entry->adjustment;
+        item->wantHalf = entry->half == nullptr && std::find(halves.begin(), halves.end(), entry) != halves.end();
+        made->items.push_back(std::move(item));
+    }
+    job = std::move(made);
+    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    const size_t threadCount = std::min({job->items.size(), kMostThreads, cores});
+    try
+    {
+        job->threads.reserve(threadCount);
+        for (size_t t = 0; t < threadCount; ++t)
         {
-            YBitmapSetEntry& entry = *pending[k];
-            const int32_t width = entry.bitmap.GetWidth();
-            const int32_t height = entry.bitmap.GetHeight();
+            job->running.fetch_add(1);
             try
             {
-                const YBitmap& image = entry.GetBitmap();
-                // As YBitmapSet::SelectForSize makes it.
-                if (entry.half == nullptr && image.GetWidth() % 2 == 0 && image.GetHeight() % 2 == 0 &&
-                    std::find(halves.begin(), halves.end(), &entry) != halves.end())
-                {
-                    auto half = std::make_unique<YBitmapSetEntry>();
-                    half->loaded = true;
-                    half->bitmap.HalveFrom(image);
-                    entry.half = std::move(half);
-                }
+                Job* running = job.get();
+                job->threads.emplace_back([running]() noexcept {
+                    running->Work();
+                    running->running.fetch_sub(1);
+                });
             }
             catch (...)
             {
-                // Loaded again at its first use, which reports the failure.
-                entry.half.reset();
-                entry.loaded = false;
-                entry.bitmap.Free();
-                entry.bitmap.SetMeasuredSize(width, height);
+                job->running.fetch_sub(1);
+                throw;
             }
         }
-    };
-    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    const size_t threadCount = std::min({pending.size(), kMostThreads, cores});
-    std::vector<std::thread> threads;
-    try
-    {
-        threads.reserve(threadCount);
-        for (size_t t = 1; t < threadCount; ++t)
-            threads.emplace_back(work);
     }
     catch (const std::system_error&)
     {
-        // Fewer threads: the calling thread does the rest.
+        // Fewer threads: Finish decodes the rest on the calling thread.
     }
     catch (const std::bad_alloc&)
     {
     }
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+}
+
+bool YImagePreload::IsPending() const noexcept { return job != nullptr; }
+
+bool YImagePreload::IsReady() const noexcept
+{
+    return job == nullptr || (job->running.load() == 0 && job->next.load() >= job->items.size());
+}
+
+void YImagePreload::Finish()
+{
+    if (job == nullptr)
+        return;
+    std::unique_ptr<Job> done = std::move(job);
+    done->Work();
+    done->Join();
+    for (const std::unique_ptr<Job::Item>& item : done->items)
+    {
+        YBitmapSetEntry& entry = *item->entry;
+        if (!item->ok || entry.loaded)
+            continue;
+        entry.bitmap.Free();
+        entry.bitmap.TakeImageOf(item->decoded);
+        entry.loaded = true;
+        if (item->halved && entry.half == nullptr)
+        {
+            auto half = std::make_unique<YBitmapSetEntry>();
+            half->loaded = true;
+            half->bitmap.TakeImageOf(item->half);
+            entry.half = std::move(half);
+        }
+    }
+}
+
+void YImagePreload::Cancel() noexcept
+{
+    if (job == nullptr)
+        return;
+    job->cancelled.store(true);
+    job->Join();
+    job.reset();
+}
+
+void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves)
+{
+    YImagePreload preload;
+    preload.Start(entries, halves);
+    preload.Finish();
 }
 
 YImageMap& GetSharedImageMap()

@@ -53,12 +53,46 @@ YImageMap& GetSharedImageMap();
 // on first use. The header check's exceptions pass through.
 void AddEmbeddedImage(const YString& name, const void* data, int32_t size);
 
-// Loads the embedded images of the entries that are not loaded yet, several at a time on worker
-// threads that end before it returns, the largest first: the first paint of a skin waits for the
-// slowest image instead of for all of them in turn. An image whose load fails is left unloaded,
-// so that its first use reports the failure. The entries listed in halves (a painter will draw
-// them at half size or less) get their half-size variant made on the same threads. GUI thread
-// (the entries' only user meanwhile).
+// Decodes the embedded images of skin entries on worker threads while the GUI thread goes on: a
+// skin starts it when it is built, so that its first paint finds the pixels decoded instead of
+// decoding them itself. The workers touch no entry: each decodes from the entry's data (read at
+// the start) into a bitmap of its own, the largest images first, and Finish hands the pixels over
+// on the GUI thread. The entries listed in halves (a painter will draw them at half size or less)
+// get their half-size variant made on the same threads. An image whose decoding fails is left
+// unloaded, so that its first use reports the failure; an entry loaded by its own use meanwhile
+// keeps its pixels. The owner finishes or cancels the job before the entries go. GUI thread.
+class YImagePreload
+{
+public:
+    YImagePreload() noexcept;
+    // Cancels a running job.
+    ~YImagePreload();
+    YImagePreload(const YImagePreload&) = delete;
+    YImagePreload& operator=(const YImagePreload&) = delete;
+
+    // Starts decoding the entries that are not loaded yet (embedded data only, each once); a job
+    // still pending is finished first. Fewer than two such entries: nothing starts, the first use
+    // of each loads it. Without threads the decoding happens at Finish.
+    void Start(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves = {});
+    // Whether a started job has not handed its images over yet.
+    bool IsPending() const noexcept;
+    // Whether the workers are done, so that Finish returns at once (true when nothing is pending).
+    bool IsReady() const noexcept;
+    // Waits for the workers (the calling thread decodes what none has taken yet) and hands the
+    // decoded images to their entries.
+    void Finish();
+    // Stops taking new images, waits for the workers and drops what they decoded; the entries stay
+    // as they were.
+    void Cancel() noexcept;
+
+private:
+    struct Job;
+    std::unique_ptr<Job> job;
+};
+
+// Decodes the embedded images of the entries that are not loaded yet together (an image preload
+// started and finished at once), so that the caller waits for the slowest image instead of for
+// all of them in turn. GUI thread.
 void PreloadImageEntries(const std::vector<YBitmapSetEntry*>& entries, const std::vector<YBitmapSetEntry*>& halves = {});
 
 // One skin image in several resolutions, from which a painter picks the variant for the size it

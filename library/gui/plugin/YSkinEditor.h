@@ -201,10 +201,9 @@ private:
     int32_t bottomStretch = 0;
     uint32_t bottomColor = 0;
     std::vector<YSkinElementRecord> elementRecords;
-    // The skin's images, decoded together at the first paint after a build, and the smallest
-    // variant of each of its image sets (the one a half-size variant would be made of).
-    std::vector<YBitmapSetEntry*> imagesToPreload;
-    std::vector<YBitmapSetEntry*> smallestImages;
+    // The skin's images, decoded on worker threads from the build on; the first paint after the
+    // build takes them over (waiting only for what is left).
+    YImagePreload imagePreload;
     double skinScaleX = 0.0;
     double skinScaleY = 0.0;
     double elementScale[2] = {0.0, 0.0};

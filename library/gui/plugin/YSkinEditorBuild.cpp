@@ -14,6 +14,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/YXMLNode.h"
+#include "platform/x11/GLDriverWarmup.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
@@ -81,6 +82,10 @@ void YSkinEditor::Build(YXMLNode* node)
     if (!guard.Took())
         return;
     YAudioPlugin* plugin = GetPlugin();
+    // The host opens the window next: the OpenGL driver loads on a worker meanwhile, so that the
+    // window's set-up finds it loaded (given back when the windows hub goes).
+    if (GetGPUSettings().enableOpenGL.load() != 0)
+        platform::StartGLDriverWarmup();
 
     // The layout: the stored index, taken modulo the number of layouts.
     if (plugin != nullptr)
@@ -125,8 +130,10 @@ void YSkinEditor::Build(YXMLNode* node)
 
     LinkPanelSwitches();
 
-    imagesToPreload = background.GetVariants();
-    smallestImages.clear();
+    // The skin's images and the smallest variant of each of its image sets (the one a half-size
+    // variant would be made of).
+    std::vector<YBitmapSetEntry*> imagesToPreload = background.GetVariants();
+    std::vector<YBitmapSetEntry*> smallestImages;
     if (!background.GetVariants().empty())
         smallestImages.push_back(background.GetVariants().front());
     YSkinBuildState state;
@@ -184,6 +191,12 @@ void YSkinEditor::Build(YXMLNode* node)
                                   build.position.y + build.size.height - 1};
         elementRecords.push_back(build.record);
     }
+
+    // The images decode on worker threads from here on, while the host opens the window. Laid
+    // out at half the design size or less, the skin draws every image from its half.
+    imagePreload.Start(imagesToPreload, elementScale[0] > 0.0 && elementScale[0] <= 0.5
+                                            ? smallestImages
+                                            : std::vector<YBitmapSetEntry*>());
 
     // Elements with "sortindex" 1 are drawn last, above the others.
     SortChildren(&CompareSortIndex);

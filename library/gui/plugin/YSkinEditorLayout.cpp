@@ -57,17 +57,10 @@ void YSkinEditor::UpdatePlacement()
 
 bool YSkinEditor::PaintBackground(YDrawer& drawer)
 {
-    if (!imagesToPreload.empty())
-    {
-        const std::vector<YBitmapSetEntry*> entries = std::move(imagesToPreload);
-        imagesToPreload.clear();
-        // Laid out at half the design size or less, the skin draws every image from its half.
-        std::vector<YBitmapSetEntry*> halves;
-        if (elementScale[0] > 0.0 && elementScale[0] <= 0.5)
-            halves = std::move(smallestImages);
-        smallestImages.clear();
-        PreloadImageEntries(entries, halves);
-    }
+    // The images the build started decoding: what the workers have not finished yet is decoded
+    // here.
+    if (imagePreload.IsPending())
+        imagePreload.Finish();
     const YSize laid = GetEffectiveSize();
     if (IsSkinSetEmpty(background))
     {

@@ -8,6 +8,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 #include "module/YSharedResources.h"
 #include "platform/FloatingPointMode.h"
+#include "platform/x11/GLDriverWarmup.h"
 
 #include <atomic>
 
@@ -53,6 +54,8 @@ YWindows::~YWindows()
     nativeWindowSystem = nullptr;
     defaultNativeWindowSystem = nullptr;
     YDrawerOpenGL::ReleaseGlobalGLResources();
+    // The driver files an editor's build had loaded ahead of its window (YSkinEditor::Build).
+    platform::StopGLDriverWarmup();
     Stop();
 }
 

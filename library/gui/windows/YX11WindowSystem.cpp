@@ -582,12 +582,24 @@ int32_t YX11WindowSystem::DispatchOneMessage()
     return 0;
 }
 
+void YX11WindowSystem::QueueFollowUpFrames() noexcept
+{
+    for (YX11NativeWindow* record : records)
+    {
+        if (record->followUpFrame)
+            record->Invalidate(0, 0, 0x7fff, 0x7fff);
+        record->followUpFrame = false;
+    }
+}
+
 void YX11WindowSystem::ProcessPendingMessages(int32_t count)
 {
     lastPumpCount = 0;
     if (GetPendingMessagesGate().load() == 0)
         return;
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    // The frames owed since the last pass; what this pass paints first owes its own to the next.
+    QueueFollowUpFrames();
     const int32_t limit = count > 0 ? std::min(count, kPumpLimit) : kPumpLimit;
     int32_t run = 0;
     while (lastPumpCount < limit)
@@ -611,6 +623,8 @@ int32_t YX11WindowSystem::RunModalLoop(YControl* control)
     modalLoopStartMilliseconds = X11Milliseconds();
     while (control->modalResult == 0 && !quitRequested)
     {
+        // No host pass comes while a loop of ours runs: owed frames follow at once.
+        QueueFollowUpFrames();
         const int32_t woken = wokenModals.IndexOf(control);
         if (woken >= 0)
         {
@@ -638,6 +652,7 @@ void YX11WindowSystem::RunMessageLoop()
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
     while (!quitRequested)
     {
+        QueueFollowUpFrames();
         if (DispatchOneMessage() == 0)
             p::WaitForGuiWork(WaitTimeout());
     }
@@ -706,11 +721,14 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     {
         // The driver learns a drawable's new size only at the swap: the first frame at a new
         // size (the first of all, of a window sized after its context was made) may not reach
-        // the window, so one more follows it at once.
+        // the window, so one more follows it: at once for our own windows, at the host's next
+        // idle pass for an editor in the host's window, whose first paint then stays one frame.
         const bool resized = paintSize.width != record.glFrameWidth || paintSize.height != record.glFrameHeight;
         record.glFrameWidth = paintSize.width;
         record.glFrameHeight = paintSize.height;
-        if (resized)
+        if (resized && record.hosted)
+            record.followUpFrame = true;
+        else if (resized)
             record.Invalidate(0, 0, paintSize.width, paintSize.height);
         // Every frame is drawn whole.
         record.openGLDrawer.BeginFrame(paintSize.width, paintSize.height, 1.0, 1.0);

@@ -39,6 +39,9 @@ public:
     int32_t configuredWidth = 0, configuredHeight = 0;
     // The size of the last OpenGL frame (0 x 0 before the first).
     int32_t glFrameWidth = 0, glFrameHeight = 0;
+    // An editor in the host's window owes the frame that follows its first at a new size; the
+    // host's next idle pass paints it (QueueFollowUpFrames).
+    bool followUpFrame = false;
     // A popup or dialog shown under a window manager takes the focus when it is first exposed.
     bool focusWhenExposed = false;
 
@@ -149,6 +152,8 @@ private:
     YX11NativeWindow* Record(YControl* control) const noexcept;
     YX11NativeWindow* TopRecord(YControl* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
+    // Marks the windows that owe a follow-up frame to be painted.
+    void QueueFollowUpFrames() noexcept;
     // Gives a window that another window of ours owns (not embedded) the hints of a popup menu or
     // dialog belonging to the owner's top-level window; answers whether it is such a window.
     bool PresentAsOwned(YX11NativeWindow& record, YControl* control);

@@ -1,6 +1,8 @@
 #include "platform/x11/GLFunctions.h"
 
-#include <GL/glew.h>
+#include "platform/x11/GLXContext.h"
+
+#include <GL/gl.h>
 
 #include <atomic>
 
@@ -10,12 +12,12 @@ namespace corvale::platform
 namespace
 {
 
-// The frame-buffer entries exist only after GLEW found them; before that (or without the
-// extension) they do nothing and report an incomplete buffer.
+// The frame-buffer entries exist only after InitGLExtensions found them; before that (or without
+// them) they do nothing and report an incomplete buffer.
 void GLFunctionsGenFramebuffers(int32_t count, uint32_t* names)
 {
-    if (glGenFramebuffers != nullptr)
-        glGenFramebuffers(count, names);
+    if (const auto entry = GetGLFramebufferEntries().genFramebuffers)
+        entry(count, names);
     else
         for (int32_t i = 0; i < count; ++i)
             names[i] = 0;
@@ -23,32 +25,33 @@ void GLFunctionsGenFramebuffers(int32_t count, uint32_t* names)
 
 void GLFunctionsDeleteFramebuffers(int32_t count, const uint32_t* names)
 {
-    if (glDeleteFramebuffers != nullptr)
-        glDeleteFramebuffers(count, names);
+    if (const auto entry = GetGLFramebufferEntries().deleteFramebuffers)
+        entry(count, names);
 }
 
 void GLFunctionsBindFramebuffer(uint32_t target, uint32_t name)
 {
-    if (glBindFramebuffer != nullptr)
-        glBindFramebuffer(target, name);
+    if (const auto entry = GetGLFramebufferEntries().bindFramebuffer)
+        entry(target, name);
 }
 
 void GLFunctionsFramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t textureTarget, uint32_t texture,
                                      int32_t level)
 {
-    if (glFramebufferTexture2D != nullptr)
-        glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
+    if (const auto entry = GetGLFramebufferEntries().framebufferTexture2D)
+        entry(target, attachment, textureTarget, texture, level);
 }
 
 void GLFunctionsDrawBuffers(int32_t count, const uint32_t* buffers)
 {
-    if (glDrawBuffers != nullptr)
-        glDrawBuffers(count, buffers);
+    if (const auto entry = GetGLFramebufferEntries().drawBuffers)
+        entry(count, buffers);
 }
 
 uint32_t GLFunctionsCheckFramebufferStatus(uint32_t target)
 {
-    return glCheckFramebufferStatus != nullptr ? glCheckFramebufferStatus(target) : 0u;
+    const auto entry = GetGLFramebufferEntries().checkFramebufferStatus;
+    return entry != nullptr ? entry(target) : 0u;
 }
 
 const GLFunctions kRealGLFunctions = {

@@ -83,8 +83,8 @@ inline constexpr uint32_t kInvalidFramebufferOperation = 0x0506;
 } // namespace gl
 
 // Every OpenGL entry the drawer calls, as plain function pointers. The real table reaches libGL
-// (frame-buffer objects through GLEW once it is initialised); tests install a recording table in
-// its place. GUI thread, with a context current (the tests' tables excepted).
+// (frame-buffer objects through the entries InitGLExtensions found); tests install a recording
+// table in its place. GUI thread, with a context current (the tests' tables excepted).
 struct GLFunctions
 {
     void (*Begin)(uint32_t mode);
@@ -125,7 +125,7 @@ struct GLFunctions
     void (*Translatef)(float x, float y, float z);
     void (*Flush)();
     void (*Finish)();
-    // Frame-buffer objects (GLEW).
+    // Frame-buffer objects (looked up by InitGLExtensions).
     void (*GenFramebuffers)(int32_t count, uint32_t* names);
     void (*DeleteFramebuffers)(int32_t count, const uint32_t* names);
     void (*BindFramebuffer)(uint32_t target, uint32_t name);

@@ -1,9 +1,11 @@
 #include "platform/x11/GLXContext.h"
 
-#include <GL/glew.h>
+#include <GL/gl.h>
 #include <GL/glx.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace corvale::platform
 {
@@ -19,6 +21,28 @@ struct GLXState
     int32_t formatIndex = 0;
     bool framebufferObjects = false;
 };
+
+GLFramebufferEntries& FramebufferEntries()
+{
+    static GLFramebufferEntries entries;
+    return entries;
+}
+
+template <typename Entry>
+void FindGLEntry(Entry& entry, const char* name) noexcept
+{
+    entry = reinterpret_cast<Entry>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// Whether the space-separated extension list holds the name as a whole word.
+bool ListsExtension(const char* list, const char* name) noexcept
+{
+    const size_t length = std::strlen(name);
+    for (const char* at = list; (at = std::strstr(at, name)) != nullptr; at += length)
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
 
 GLXState& GLXGlobals()
 {
@@ -163,18 +187,30 @@ bool InitGLExtensions() noexcept
     state.framebufferObjects = false;
     if (IsGLSetupFailing(GLSetupStep::InitExtensions))
         return false;
-    glewExperimental = GL_TRUE;
-    const GLenum result = glewInit();
-    // glewInit may leave an error of its own probing behind.
+    // Only the frame-buffer entries are looked up: loading every entry point the driver knows
+    // (thousands of look-ups) would cost each window's set-up tens of milliseconds.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     while (glGetError() != GL_NO_ERROR)
     {
     }
-    if (result != GLEW_OK)
+    if (version == nullptr)
         return false;
-    state.framebufferObjects = (GLEW_ARB_framebuffer_object || GLEW_VERSION_3_0) && glGenFramebuffers != nullptr &&
-                               glBindFramebuffer != nullptr && glCheckFramebufferStatus != nullptr;
+    GLFramebufferEntries& entries = FramebufferEntries();
+    FindGLEntry(entries.genFramebuffers, "glGenFramebuffers");
+    FindGLEntry(entries.deleteFramebuffers, "glDeleteFramebuffers");
+    FindGLEntry(entries.bindFramebuffer, "glBindFramebuffer");
+    FindGLEntry(entries.framebufferTexture2D, "glFramebufferTexture2D");
+    FindGLEntry(entries.drawBuffers, "glDrawBuffers");
+    FindGLEntry(entries.checkFramebufferStatus, "glCheckFramebufferStatus");
+    const bool versionThree = std::atoi(version) >= 3;
+    const bool extension = extensions != nullptr && ListsExtension(extensions, "GL_ARB_framebuffer_object");
+    state.framebufferObjects = (versionThree || extension) && entries.genFramebuffers != nullptr &&
+                               entries.bindFramebuffer != nullptr && entries.checkFramebufferStatus != nullptr;
     return true;
 }
+
+const GLFramebufferEntries& GetGLFramebufferEntries() noexcept { return FramebufferEntries(); }
 
 bool HasGLFramebufferObjects() noexcept { return GLXGlobals().framebufferObjects; }
 

@@ -52,8 +52,21 @@ void DestroyGLContext(GLContextHandle context) noexcept;
 bool MakeGLCurrent(NativeWindow window, GLContextHandle context) noexcept;
 GLContextHandle GetCurrentGLContext() noexcept;
 void SwapGLBuffers(NativeWindow window) noexcept;
-// Initialises GLEW with a context current; false when it fails.
+// With a context current: looks up the frame-buffer entries and whether the context has frame-buffer
+// objects (OpenGL 3.0 or GL_ARB_framebuffer_object); false when no context answers.
 bool InitGLExtensions() noexcept;
+// The frame-buffer entries found by InitGLExtensions (null before, or where the driver has none).
+struct GLFramebufferEntries
+{
+    void (*genFramebuffers)(int32_t count, uint32_t* names) = nullptr;
+    void (*deleteFramebuffers)(int32_t count, const uint32_t* names) = nullptr;
+    void (*bindFramebuffer)(uint32_t target, uint32_t name) = nullptr;
+    void (*framebufferTexture2D)(uint32_t target, uint32_t attachment, uint32_t textureTarget, uint32_t texture,
+                                 int32_t level) = nullptr;
+    void (*drawBuffers)(int32_t count, const uint32_t* buffers) = nullptr;
+    uint32_t (*checkFramebufferStatus)(uint32_t target) = nullptr;
+};
+const GLFramebufferEntries& GetGLFramebufferEntries() noexcept;
 // After InitGLExtensions: whether frame-buffer objects are available.
 bool HasGLFramebufferObjects() noexcept;
 // The visual id of the configuration (0 before ChooseGLPixelFormat), for window creation.
