@@ -7,6 +7,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioThreadEditQueue.h"
 
 #include <algorithm>
 #include <bit>
@@ -319,12 +320,20 @@ void YAudioPluginInterface::ServeLatencyChanges()
 {
     if (audioPlugin == nullptr)
         return;
-    YArray<YAudioPlugin*> tree;
-    audioPlugin->CollectPlugins(tree);
-    for (YAudioPlugin* member : tree)
+    // The tree is asked only when some plug-in of the process asked for a re-check since the
+    // last walk: a hundred idle instances cost the GUI thread nothing here.
+    const uint32_t requests = YAudioPlugin::GetLatencyCheckRequests();
+    if (!latencyChecksServed || requests != servedLatencyChecks)
     {
-        if (member->ServeLatencyCheck() && latencyChanged.load(std::memory_order_relaxed) == 0)
-            latencyChanged.store(1, std::memory_order_relaxed);
+        latencyChecksServed = true;
+        servedLatencyChecks = requests;
+        latencyTree.Clear(false, false);
+        audioPlugin->CollectPlugins(latencyTree);
+        for (YAudioPlugin* member : latencyTree)
+        {
+            if (member->ServeLatencyCheck() && latencyChanged.load(std::memory_order_relaxed) == 0)
+                latencyChanged.store(1, std::memory_order_relaxed);
+        }
     }
     const uint8_t mark = latencyChanged.load(std::memory_order_relaxed);
     if (mark == 0)
@@ -343,6 +352,7 @@ void YAudioPluginInterface::ServeLatencyChanges()
 void YAudioPluginInterface::LinkPlugin(YAudioPluginBase* newPlugin)
 {
     plugin = newPlugin;
+    relayTimer.DrainOnNextTick();
     if (plugin != nullptr)
         plugin->SetInterface(this);
 }
@@ -436,6 +446,12 @@ void YAudioPluginInterface::OnTimer()
 
 void YAudioPluginInterface::YRelayTimer::OnTimer()
 {
+    // No queue of the process took an edit since the last drain: nothing to relay.
+    const uint32_t pushes = YAudioThreadEditQueue::GetPushCount();
+    if (drained && pushes == drainedPushes)
+        return;
+    drained = true;
+    drainedPushes = pushes;
     if (owner.plugin != nullptr)
         owner.plugin->RelayAudioThreadEdits();
 }

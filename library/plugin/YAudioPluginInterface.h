@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YArray.h"
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "dsp/YSignalBlockArrays.h"
@@ -208,12 +209,17 @@ private:
     {
     public:
         explicit YRelayTimer(YAudioPluginInterface& owner) : owner(owner) {}
+        // The next tick drains the plug-in's queue whatever the push count (a newly linked one).
+        void DrainOnNextTick() noexcept { drained = false; }
 
     protected:
         void OnTimer() override;
 
     private:
         YAudioPluginInterface& owner;
+        // The process's push count at the last drain.
+        uint32_t drainedPushes = 0;
+        bool drained = false;
     };
 
     // The plug-in whose state the chunk holds: the attached one, else the linked one when it is a
@@ -240,6 +246,11 @@ private:
     int32_t hostOutputChannels = 1;
     int32_t timerLatency = 0;
     std::atomic<uint8_t> latencyChanged{0};
+    // The process's count of latency re-check requests when the timer last asked the plug-in
+    // tree (the tree is walked only when it moved), and the tree's list, kept for the next walk.
+    uint32_t servedLatencyChecks = 0;
+    bool latencyChecksServed = false;
+    YArray<YAudioPlugin*> latencyTree;
     YRelayTimer relayTimer{*this};
     std::vector<Touch> touched;
     YCriticalSection touchLock;
