@@ -203,24 +203,10 @@ private:
     };
     static constexpr size_t kTouchedListRoom = 16;
 
-    // Runs on every GUI tick: hands the plug-in's audio-thread edits to the host and the undo
-    // history.
-    class YRelayTimer final : public YGuiTimer
-    {
-    public:
-        explicit YRelayTimer(YAudioPluginInterface& owner) : owner(owner) {}
-        // The next tick drains the plug-in's queue whatever the push count (a newly linked one).
-        void DrainOnNextTick() noexcept { drained = false; }
-
-    protected:
-        void OnTimer() override;
-
-    private:
-        YAudioPluginInterface& owner;
-        // The process's push count at the last drain.
-        uint32_t drainedPushes = 0;
-        bool drained = false;
-    };
+    friend class YEditRelay;
+    // The relay's pass over this interface: hands the plug-in's audio-thread edits to the host
+    // and the undo history.
+    void RelayEdits();
 
     // The plug-in whose state the chunk holds: the attached one, else the linked one when it is a
     // full plug-in.
@@ -251,7 +237,6 @@ private:
     uint32_t servedLatencyChecks = 0;
     bool latencyChecksServed = false;
     YArray<YAudioPlugin*> latencyTree;
-    YRelayTimer relayTimer{*this};
     std::vector<Touch> touched;
     YCriticalSection touchLock;
     // Written where the latency is reported (set-up, the GUI timer), read by every block to shift
