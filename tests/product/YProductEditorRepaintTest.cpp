@@ -46,10 +46,13 @@ protected:
         ResetGPUSettings();
         GetGPUSettings().enableOpenGL = 0;
         RegisterProductKinds();
+        // The host's window stays unmapped: the tests that drive the shared X server's pointer
+        // with XTest meanwhile never meet it on the screen. The editor paints into its back
+        // buffer all the same, which is what the window shows.
         p::WindowCreation creation;
         creation.width = 1200;
         creation.height = 800;
-        creation.mapped = true;
+        creation.mapped = false;
         parent = p::CreateNativeWindow(creation);
         ASSERT_NE(parent, 0u);
         effect = CreateVST2Effect(&HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
