@@ -88,6 +88,9 @@ else
   "$bench" --benchmark_min_time=0.05 \
     --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s|10s)_(64|256)|GeneratorUpdate|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp|BM_TunerDisplayPaint|BM_AnalyzerViewPaint|BM_AnalyzerRefresh|BM_Sonogram|BM_PianoPaint)'
   # The product's editor rows start the product's GUI module, which lives as long as the process:
-  # they run in a process of their own, after the others.
-  "$bench" --benchmark_min_time=0.05 --benchmark_filter='^BM_SkinEditor'
+  # they run in a process of their own, after the others: its repaints, an idle call while a knob
+  # moves (beside Dragonfly Hall's editor), a GUI tick with 100 instances whose editors are closed
+  # and the VST3 text queries while the table is busy.
+  "$bench" --benchmark_min_time=0.05 \
+    --benchmark_filter='^(BM_SkinEditor|BM_VST2EditorIdleWhileKnobMoves|BM_GuiTickWith100ClosedEditors|BM_VST3TextQueriesWhileTheTableIsBusy)'
 fi

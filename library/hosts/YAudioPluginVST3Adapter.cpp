@@ -66,10 +66,15 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
     audio = plugin.get();
     AttachPlugin(plugin.release(), YString("VST3"));
     shown.Reset(GetHostCount());
+    shownTexts.Reset(shown.GetCount());
     for (int32_t index = 0; index < shown.GetCount(); ++index)
     {
         if (const YParameter* parameter = audio->GetParameter(index))
-            shown.StoreValue(index, parameter->GetShownNormalizedValue());
+        {
+            const double value = parameter->GetShownNormalizedValue();
+            shown.StoreValue(index, value);
+            KeepShownText(index, value);
+        }
     }
 }
 

@@ -255,11 +255,17 @@ private:
     void ReadEvents(platform::vst3::IEventList& events);
     void HandOverOutputEvents(platform::vst3::IEventList& outputEvents);
     bool IsEcho(int32_t index) const noexcept;
+    // Keeps the text of the host parameter's normalized value for the text queries that meet a
+    // busy table; the caller holds the table lock.
+    void KeepShownText(int32_t index, double value);
 
     YAudioPlugin* audio = nullptr;
     // The values the host was last shown, for value queries that meet a busy table (a save or a
     // load on another thread holds it): they answer at once from here.
     YHostShownValues<0> shown;
+    // The texts the host was last shown (and the values they stand for), for the text
+    // conversions that meet a busy table: they answer at once from here too.
+    YHostShownConversions<platform::vst3::TChar, 127> shownTexts;
     SpeakerArrangement inputArrangement = platform::vst3::kSpeakerStereo;
     SpeakerArrangement outputArrangement = platform::vst3::kSpeakerStereo;
     // The host's component handler, uncounted (the base holds the counted reference).

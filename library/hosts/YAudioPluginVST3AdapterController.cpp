@@ -1,8 +1,8 @@
 // The VST3 adapter's edit controller: the parameter list over the plug-in's table, Bypass and the
 // MIDI controllers; values and texts in both directions; the values the host sets between
 // blocks; title refreshes; program names; the MIDI controller mapping; the host's track name and
-// colour. Host GUI thread; the host's queries wait a bounded time for the plug-in's parameter
-// lock, and nothing else waits for it.
+// colour. Host GUI thread; the host's queries only try the plug-in's table lock and, finding it
+// busy, answer from the values and texts the host was last shown: they never wait.
 
 #include "hosts/YAudioPluginVST3Adapter.h"
 #include "hosts/YHostQueryLock.h"
@@ -142,6 +142,9 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
         {
             value = parameter->GetShownNormalizedValue();
             shown.StoreValue(index, value);
+            // A host that reads a value usually asks for its text next (a save lists both).
+            if (std::isfinite(value) && !shownTexts.HasText(index, std::clamp(value, 0.0, 1.0)))
+                KeepShownText(index, std::clamp(value, 0.0, 1.0));
         }
         return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     });
@@ -183,12 +186,19 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
         }
         else
         {
-            YHostQueryLock hold(audio, kHostQueryPatience);
+            // The table lock only if it is free: meanwhile a text the host was shown for the
+            // value answers at once, and any other value cannot be converted now.
+            YHostQueryLock hold(audio);
             const int32_t index = static_cast<int32_t>(id);
-            if (hold.IsHeld() && index < GetHostCount())
+            if (!hold.IsHeld())
+                return shownTexts.FindText(index, valueNormalized, string) ? vst3::kResultOk : vst3::kResultFalse;
+            if (index < GetHostCount())
             {
                 if (const YParameter* parameter = audio->GetParameter(index))
+                {
                     text = parameter->NormalizedToText(valueNormalized).ToU16String();
+                    shownTexts.Store(index, valueNormalized, text);
+                }
             }
         }
         vst3::CopyToString(text, string);
@@ -202,22 +212,31 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
     return GuardedCall("YAudioPluginVST3Adapter::getParamValueByString", vst3::kResultFalse, [&] {
         if (string == nullptr || audio == nullptr || id >= kMidiControllerBase)
             return vst3::kResultOk;
-        // Only the host's parameters, and only while the lock is free: the audio thread may be
-        // rebuilding what the text is read against.
-        YHostQueryLock hold(audio, kHostQueryPatience);
+        // Only the host's parameters, and only while the lock is free: another thread may be
+        // rebuilding what the text is read against. Meanwhile a text the host was shown answers
+        // at once with its value, and any other text cannot be read now.
+        YHostQueryLock hold(audio);
         const int32_t index = static_cast<int32_t>(id);
-        if (!hold.IsHeld() || index >= GetHostCount())
+        const std::u16string_view text = vst3::ReadString(string, 128);
+        if (!hold.IsHeld())
+            return shownTexts.FindValue(index, text, valueNormalized) ? vst3::kResultOk : vst3::kResultFalse;
+        if (index >= GetHostCount())
             return vst3::kResultOk;
         const YParameter* parameter = audio->GetParameter(index);
         if (parameter == nullptr)
             return vst3::kResultOk;
-        const std::u16string_view text = vst3::ReadString(string, 128);
         YString value;
         value.AssignWide(text.data(), static_cast<int32_t>(text.size()));
         const double normalized = parameter->TextToNormalized(value);
         valueNormalized = std::isfinite(normalized) ? std::clamp(normalized, 0.0, 1.0) : 0.0;
         return vst3::kResultOk;
     });
+}
+
+void YAudioPluginVST3Adapter::KeepShownText(int32_t index, double value)
+{
+    if (const YParameter* parameter = audio != nullptr ? audio->GetParameter(index) : nullptr)
+        shownTexts.Store(index, value, parameter->NormalizedToText(value).ToU16String());
 }
 
 tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* componentHandler)

@@ -3,9 +3,6 @@
 #include "core/YLockable.h"
 #include "plugin/YAudioPlugin.h"
 
-#include <chrono>
-#include <thread>
-
 namespace corvale
 {
 
@@ -14,14 +11,10 @@ namespace corvale
 // that lock (its host changes keep for the next block while it is busy), so a query never holds up
 // a block; the values a query reads are the parameters' shown values, which need no lock. The
 // parameter lock is not taken: the block waits for it. A null plug-in holds nothing.
-// With a patience, a caller on a host thread that may wait briefly (the edit controller's thread,
-// a query from outside the processing thread) keeps trying for at most that long: a load or a
-// rebuild of the table on another thread holds the lock for a while, and a host asking for a
-// value should get the value. It never waits longer, so a host thread the plug-in is calling back
-// into cannot deadlock with it.
-// How long a host query off the audio thread waits for the lock at most.
-constexpr std::chrono::milliseconds kHostQueryPatience{250};
-
+// A query that finds the lock held answers without the table (from the values and texts the
+// adapter last showed the host) instead of waiting for it: a save, a load or a rebuild on another
+// thread may hold it for a while, and a host thread the plug-in is calling back into must not
+// deadlock with it.
 class YHostQueryLock
 {
 public:
@@ -29,18 +22,6 @@ public:
         : lock(plugin != nullptr ? &plugin->GetTableLock() : nullptr),
           held(lock != nullptr && lock->Lock(false, true, false))
     {
-    }
-    YHostQueryLock(YAudioPlugin* plugin, std::chrono::milliseconds patience)
-        : YHostQueryLock(plugin)
-    {
-        if (held || lock == nullptr || patience.count() <= 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (!held && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            held = lock->Lock(false, true, false);
-        }
     }
     ~YHostQueryLock()
     {

@@ -18,7 +18,14 @@ struct YTimerList
 {
     YCriticalSection lock;
     YArray<YGuiTimer*> timers;
+    // Counts the timers stopped: a tick whose due timers saw no stop since it took them calls
+    // them without looking each up in the list again.
+    uint32_t stops = 0;
 };
+
+// Due timers a tick keeps without the heap: every timer of a hundred plug-in instances (two each)
+// and their editors.
+constexpr int32_t kDueRoom = 256;
 
 YTimerList& GetTimerList()
 {
@@ -46,7 +53,10 @@ void YGuiTimer::StopTimer() noexcept
     list.lock.Lock(true, true, false);
     const int32_t index = list.timers.IndexOf(this);
     if (index >= 0)
+    {
         list.timers.RemoveAt(index);
+        ++list.stops;
+    }
     list.lock.Unlock(true);
 }
 
@@ -67,7 +77,8 @@ void RunGuiTick()
     const int64_t now = platform::GetMonotonicMilliseconds();
     // The due timers are taken first, so that timers started by a callback wait for the next
     // tick; each is checked again before its call because an earlier callback may have stopped it.
-    YArray<YGuiTimer*, 16> due;
+    YArray<YGuiTimer*, kDueRoom> due;
+    uint32_t stops = 0;
     {
         YScopedLock hold(list.lock);
         for (YGuiTimer* timer : list.timers)
@@ -75,12 +86,14 @@ void RunGuiTick()
             if (now >= timer->dueMilliseconds)
                 due.Add(timer);
         }
+        stops = list.stops;
     }
     for (YGuiTimer* timer : due)
     {
         {
             YScopedLock hold(list.lock);
-            if (list.timers.IndexOf(timer) < 0)
+            // Only a stop since the list was read can have taken the timer away (or destroyed it).
+            if (list.stops != stops && list.timers.IndexOf(timer) < 0)
                 continue;
             timer->dueMilliseconds = now + timer->intervalMilliseconds;
         }

@@ -571,6 +571,11 @@ public:
     // Serves a latency re-check that a block asked for (GUI thread, the interface's timer):
     // answers whether the host must be told the latency again.
     bool ServeLatencyCheck();
+    // Asks for a latency re-check (any thread, the audio thread too: never waits or allocates).
+    void RequestLatencyCheck() noexcept;
+    // Counts every latency re-check asked for by any plug-in of the process: an interface whose
+    // timer finds the count where it last served it has no plug-in to ask. Any thread.
+    static uint32_t GetLatencyCheckRequests() noexcept;
 
     int32_t GetHostMaxBlockSize() const noexcept { return hostMaxBlockSize; }
     // The channel mode the processing uses (set-up's copy of the option).

@@ -288,7 +288,7 @@ bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, cons
     {
         const int32_t next = countdown - n < 0 ? -1 : countdown - n;
         if (latencyRecheckCountdown.compare_exchange_strong(countdown, next, std::memory_order_relaxed) && next < 0)
-            latencyCheckRequested.store(true, std::memory_order_release);
+            RequestLatencyCheck();
     }
     return leftBounded;
 }

@@ -7,6 +7,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioThreadEditQueue.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,11 +16,119 @@
 namespace corvale
 {
 
+// The one timer of the process that hands the audio-thread edits of every interface's plug-in to
+// its host and the undo history: on every GUI tick, but only when some queue of the process took
+// an edit since its last pass, it drains the queues of all interfaces. Instances whose plug-ins
+// make no edits (closed editors, no MIDI learn) cost the tick nothing. It exists while an
+// interface does: the first made starts it, the last released deletes it (after its pass when
+// that release comes from inside it). GUI thread; the member list is guarded for interfaces made
+// or released on a host thread.
+class YEditRelay final : public YGuiTimer
+{
+public:
+    static void Join(YAudioPluginInterface& member)
+    {
+        YScopedLock hold(GetLock());
+        if (relay == nullptr)
+        {
+            auto made = std::make_unique<YEditRelay>();
+            made->members.Add(&member);
+            made->StartTimer(1);
+            relay = made.release();
+            return;
+        }
+        relay->members.Add(&member);
+        relay->drainAll = true;
+    }
+    static void Leave(YAudioPluginInterface& member) noexcept
+    {
+        YEditRelay* emptied = nullptr;
+        {
+            YScopedLock hold(GetLock());
+            if (relay == nullptr)
+                return;
+            const int32_t index = relay->members.IndexOf(&member);
+            if (index < 0)
+                return;
+            relay->members.RemoveAt(index);
+            // A pass running meanwhile may skip a member the removal moved: the next tick drains
+            // them all.
+            relay->drainAll = true;
+            if (relay->members.Count() > 0 || relay->passing)
+                return;
+            emptied = relay;
+            relay = nullptr;
+        }
+        delete emptied;
+    }
+    // The next tick drains every queue whatever the push count (a plug-in newly linked).
+    static void DrainAllOnNextTick() noexcept
+    {
+        YScopedLock hold(GetLock());
+        if (relay != nullptr)
+            relay->drainAll = true;
+    }
+
+protected:
+    void OnTimer() override
+    {
+        const uint32_t pushes = YAudioThreadEditQueue::GetPushCount();
+        {
+            YScopedLock hold(GetLock());
+            if (!drainAll && pushes == drainedPushes)
+                return;
+            drainAll = false;
+            drainedPushes = pushes;
+            passing = true;
+        }
+        // No lock while a plug-in relays: it calls into the host, which may make or release
+        // instances meanwhile.
+        for (int32_t i = 0;; ++i)
+        {
+            YAudioPluginInterface* member = nullptr;
+            {
+                YScopedLock hold(GetLock());
+                if (i >= members.Count())
+                    break;
+                member = members[i];
+            }
+            GuardedCall("YEditRelay::OnTimer", [member] { member->RelayEdits(); });
+        }
+        bool last = false;
+        {
+            YScopedLock hold(GetLock());
+            passing = false;
+            if (members.Count() == 0 && relay == this)
+            {
+                relay = nullptr;
+                last = true;
+            }
+        }
+        // The last interface went during the pass: nothing touches the timer after its call.
+        if (last)
+            delete this;
+    }
+
+private:
+    static YCriticalSection& GetLock() noexcept
+    {
+        static YCriticalSection lock;
+        return lock;
+    }
+
+    static inline YEditRelay* relay = nullptr;
+    YArray<YAudioPluginInterface*> members;
+    // The process's push count at the last pass; drainAll asks for a pass whatever the count.
+    uint32_t drainedPushes = 0;
+    bool drainAll = true;
+    bool passing = false;
+};
+
 YAudioPluginInterface::YAudioPluginInterface()
 {
     touched.reserve(kTouchedListRoom);
     StartTimer(kTimerMilliseconds);
-    relayTimer.StartTimer(1);
+    YEditRelay::Join(*this);
 }
 
 namespace
@@ -45,7 +154,7 @@ YAudioPluginInterface::~YAudioPluginInterface()
 void YAudioPluginInterface::ReleasePlugin() noexcept
 {
     StopTimer();
-    relayTimer.StopTimer();
+    YEditRelay::Leave(*this);
     if (audioPlugin != nullptr)
     {
         GuardedCall("YAudioPluginInterface::ReleasePlugin", [&] { audioPlugin->Shutdown(); });
@@ -319,12 +428,20 @@ void YAudioPluginInterface::ServeLatencyChanges()
 {
     if (audioPlugin == nullptr)
         return;
-    YArray<YAudioPlugin*> tree;
-    audioPlugin->CollectPlugins(tree);
-    for (YAudioPlugin* member : tree)
+    // The tree is asked only when some plug-in of the process asked for a re-check since the
+    // last walk: a hundred idle instances cost the GUI thread nothing here.
+    const uint32_t requests = YAudioPlugin::GetLatencyCheckRequests();
+    if (!latencyChecksServed || requests != servedLatencyChecks)
     {
-        if (member->ServeLatencyCheck() && latencyChanged.load(std::memory_order_relaxed) == 0)
-            latencyChanged.store(1, std::memory_order_relaxed);
+        latencyChecksServed = true;
+        servedLatencyChecks = requests;
+        latencyTree.Clear(false, false);
+        audioPlugin->CollectPlugins(latencyTree);
+        for (YAudioPlugin* member : latencyTree)
+        {
+            if (member->ServeLatencyCheck() && latencyChanged.load(std::memory_order_relaxed) == 0)
+                latencyChanged.store(1, std::memory_order_relaxed);
+        }
     }
     const uint8_t mark = latencyChanged.load(std::memory_order_relaxed);
     if (mark == 0)
@@ -343,6 +460,7 @@ void YAudioPluginInterface::ServeLatencyChanges()
 void YAudioPluginInterface::LinkPlugin(YAudioPluginBase* newPlugin)
 {
     plugin = newPlugin;
+    YEditRelay::DrainAllOnNextTick();
     if (plugin != nullptr)
         plugin->SetInterface(this);
 }
@@ -434,10 +552,10 @@ void YAudioPluginInterface::OnTimer()
     ServeLatencyChanges();
 }
 
-void YAudioPluginInterface::YRelayTimer::OnTimer()
+void YAudioPluginInterface::RelayEdits()
 {
-    if (owner.plugin != nullptr)
-        owner.plugin->RelayAudioThreadEdits();
+    if (plugin != nullptr)
+        plugin->RelayAudioThreadEdits();
 }
 
 bool YAudioPluginInterface::IsTouched(int32_t index)

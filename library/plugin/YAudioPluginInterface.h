@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YArray.h"
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "dsp/YSignalBlockArrays.h"
@@ -202,19 +203,10 @@ private:
     };
     static constexpr size_t kTouchedListRoom = 16;
 
-    // Runs on every GUI tick: hands the plug-in's audio-thread edits to the host and the undo
-    // history.
-    class YRelayTimer final : public YGuiTimer
-    {
-    public:
-        explicit YRelayTimer(YAudioPluginInterface& owner) : owner(owner) {}
-
-    protected:
-        void OnTimer() override;
-
-    private:
-        YAudioPluginInterface& owner;
-    };
+    friend class YEditRelay;
+    // The relay's pass over this interface: hands the plug-in's audio-thread edits to the host
+    // and the undo history.
+    void RelayEdits();
 
     // The plug-in whose state the chunk holds: the attached one, else the linked one when it is a
     // full plug-in.
@@ -240,7 +232,11 @@ private:
     int32_t hostOutputChannels = 1;
     int32_t timerLatency = 0;
     std::atomic<uint8_t> latencyChanged{0};
-    YRelayTimer relayTimer{*this};
+    // The process's count of latency re-check requests when the timer last asked the plug-in
+    // tree (the tree is walked only when it moved), and the tree's list, kept for the next walk.
+    uint32_t servedLatencyChecks = 0;
+    bool latencyChecksServed = false;
+    YArray<YAudioPlugin*> latencyTree;
     std::vector<Touch> touched;
     YCriticalSection touchLock;
     // Written where the latency is reported (set-up, the GUI timer), read by every block to shift

@@ -475,6 +475,28 @@ void YAudioPlugin::RefreshLatency()
     stateBitsC |= kJumpOnNextBlock;
 }
 
+namespace
+{
+
+std::atomic<uint32_t>& LatencyCheckRequests() noexcept
+{
+    static std::atomic<uint32_t> requests{0};
+    return requests;
+}
+
+} // namespace
+
+void YAudioPlugin::RequestLatencyCheck() noexcept
+{
+    latencyCheckRequested.store(true, std::memory_order_release);
+    LatencyCheckRequests().fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint32_t YAudioPlugin::GetLatencyCheckRequests() noexcept
+{
+    return LatencyCheckRequests().load(std::memory_order_acquire);
+}
+
 bool YAudioPlugin::ServeLatencyCheck()
 {
     if (!latencyCheckRequested.exchange(false, std::memory_order_acq_rel))

@@ -29,12 +29,19 @@ public:
         if (tail - readIndex.load(std::memory_order_acquire) >= uint32_t(kCapacity))
         {
             overflowed.store(true, std::memory_order_release);
+            CountPush();
             return false;
         }
         edits[tail % kCapacity] = edit;
         writeIndex.store(tail + 1, std::memory_order_release);
+        CountPush();
         return true;
     }
+
+    // Counts every push (kept or dropped) of every queue of the process, after its edit is in: a
+    // consumer that finds the count where it was at its last drain has nothing to drain, and
+    // idle instances cost its tick nothing. Any thread.
+    static uint32_t GetPushCount() noexcept { return PushCount().load(std::memory_order_acquire); }
 
     // Consumer side: hands every queued edit to handle(edit), oldest first; answers whether edits
     // were lost to a full ring since the last drain.
@@ -49,7 +56,8 @@ public:
             readIndex.store(++head, std::memory_order_release);
             handle(edit);
         }
-        return overflowed.exchange(false, std::memory_order_acq_rel);
+        // A read first: the exchange of an idle queue's flag would be a write on every tick.
+        return overflowed.load(std::memory_order_acquire) && overflowed.exchange(false, std::memory_order_acq_rel);
     }
 
     bool IsEmpty() const
@@ -58,6 +66,13 @@ public:
     }
 
 private:
+    static std::atomic<uint32_t>& PushCount() noexcept
+    {
+        static std::atomic<uint32_t> count{0};
+        return count;
+    }
+    static void CountPush() noexcept { PushCount().fetch_add(1, std::memory_order_acq_rel); }
+
     Edit edits[kCapacity];
     std::atomic<uint32_t> writeIndex{0};
     std::atomic<uint32_t> readIndex{0};

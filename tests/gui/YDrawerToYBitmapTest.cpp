@@ -2,6 +2,7 @@
 #include "YRasterTestSupport.h"
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,67 @@ TEST(YDrawerToYBitmapTest, CallersRectanglesAreLeftAsTheyWere)
     EXPECT_EQ(rect, (YRect{-4, -4, 20, 20}));
     drawer.BitBlt(rect, source, YPoint{0, 0}, 255, kBlendCopy);
     EXPECT_EQ(rect, (YRect{-4, -4, 20, 20}));
+}
+
+// The sampling stretch of every mode, as the drawer ran it for every size before unscaled
+// stretches became blits.
+void SamplingStretch(YBitmap& target, int32_t mode, YRect rect, const YBitmap& source, const YRect& area,
+                     const uint32_t& color)
+{
+    const float x0 = float(area.left), y0 = float(area.top), x1 = float(area.right), y1 = float(area.bottom);
+    if (mode == kBlendCopy)
+    {
+        target.StretchCopy(rect, source, x0, y0, x1, y1, &color, 1);
+        return;
+    }
+    switch (mode)
+    {
+#define CORVALE_SAMPLING_STRETCH_CASE(value, name)                                                           \
+    case value:                                                                                              \
+        target.StretchBlt_##name(rect, source, x0, y0, x1, y1, color, 1);                                   \
+        break;
+        CORVALE_BLEND_MODES(CORVALE_SAMPLING_STRETCH_CASE)
+#undef CORVALE_SAMPLING_STRETCH_CASE
+    default:
+        break;
+    }
+}
+
+TEST(YDrawerToYBitmapTest, AStretchToTheSourcesOwnSizeDrawsWhatTheSamplingStretchDraws)
+{
+    YBitmap source(23, 17);
+    FillRasterPattern(source, 7);
+    struct Case
+    {
+        YRect destination;
+        YRect area;
+        YRect clip;
+        uint8_t alpha;
+    };
+    // Whole and part sources, destinations reaching past the target and its clip, global alphas.
+    const Case cases[] = {{{0, 0, 22, 16}, {0, 0, 22, 16}, {0, 0, 31, 23}, 255},
+                          {{5, 3, 14, 10}, {6, 4, 15, 11}, {7, 0, 12, 23}, 200},
+                          {{-6, -2, 16, 14}, {0, 0, 22, 16}, {0, 0, 31, 23}, 128},
+                          {{20, 15, 42, 31}, {0, 0, 22, 16}, {2, 2, 29, 20}, 255},
+                          {{3, 3, 3, 3}, {22, 16, 22, 16}, {0, 0, 31, 23}, 90}};
+    for (int32_t mode = 1; mode <= 26; ++mode)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " destination " << c.destination.left << ","
+                                            << c.destination.top);
+            YBitmap drawn(32, 24);
+            FillRasterPattern(drawn, 11);
+            YBitmap expected(drawn);
+            YDrawerToYBitmap drawer(&drawn);
+            drawer.SetClipRect(c.clip);
+            drawer.StretchBlt(c.destination, source, c.area, c.alpha, mode);
+            expected.SetClipRect(c.clip);
+            const uint32_t color = (uint32_t(c.alpha) << 24) | 0x00FFFFFFu;
+            SamplingStretch(expected, mode, c.destination, source, c.area, color);
+            test::ExpectSameRaster(drawn, expected, "unscaled stretch", mode);
+        }
+    }
 }
 
 // A face whose glyphs cannot be made: the text worker throws from inside the layout.

@@ -562,8 +562,8 @@ TEST_F(YAudioPluginVST3AdapterTest, ParameterTextsInBothDirections)
 
     // The queries never take the parameter lock, which the block waits for: with it held by
     // another thread they still answer. With the table lock held (a save, a rebuild or a load)
-    // the value last shown answers at once; the texts give up after their patience and answer
-    // empty values.
+    // the value and the texts last shown answer at once; a value or a text the host was never
+    // shown cannot be converted then, and says so.
     const auto holdElsewhere = [&](YLockable& lock, const std::function<void()>& queries) {
         std::atomic<int> stage{0};
         std::thread holder([&] {
@@ -587,14 +587,33 @@ TEST_F(YAudioPluginVST3AdapterTest, ParameterTextsInBothDirections)
         EXPECT_EQ(controller->getParamStringByValue(2, 0.25, text), vst3::kResultOk);
         EXPECT_FALSE(Text(text).empty());
     });
+    const std::u16string quarter = Text(text);
+    // A value the host reads has its text kept too, as a host's save asks for both.
+    ASSERT_TRUE(plugin->GetParameter(3)->SetNormalizedValue(0.625));
+    plugin->GetParameter(3)->PublishShownValue();
+    const double shownValue = controller->getParamNormalized(3);
+    const std::u16string shownText = plugin->GetParameter(3)->NormalizedToText(shownValue).ToU16String();
     holdElsewhere(plugin->GetTableLock(), [&] {
         value = -1.0;
         EXPECT_EQ(controller->getParamValueByString(2, text, value), vst3::kResultOk);
-        EXPECT_EQ(value, 0.0);
-        // The value last shown answers at once.
+        EXPECT_EQ(value, 0.25);
         EXPECT_EQ(controller->getParamNormalized(2), plugin->GetParameter(2)->GetNormalizedValue());
         EXPECT_EQ(controller->getParamStringByValue(2, 0.25, text), vst3::kResultOk);
+        EXPECT_EQ(Text(text), quarter);
+        // A float's rounding of the value finds its text.
+        EXPECT_EQ(controller->getParamStringByValue(2, double(0.25f), text), vst3::kResultOk);
+        EXPECT_EQ(Text(text), quarter);
+        EXPECT_EQ(controller->getParamNormalized(3), shownValue);
+        vst3::String128 again{};
+        EXPECT_EQ(controller->getParamStringByValue(3, shownValue, again), vst3::kResultOk);
+        EXPECT_EQ(Text(again), shownText);
+
+        EXPECT_EQ(controller->getParamStringByValue(2, 0.3125, text), vst3::kResultFalse);
         EXPECT_EQ(Text(text), u"");
+        vst3::TChar unknown[] = u"not a shown text";
+        value = -1.0;
+        EXPECT_EQ(controller->getParamValueByString(2, unknown, value), vst3::kResultFalse);
+        EXPECT_EQ(value, 0.0);
     });
 }
 

@@ -380,7 +380,7 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
         {
             for (int32_t index = 0; index < product->GetAutomatableCount() && !done.load(); ++index)
             {
-                YHostQueryLock hold(product, kHostQueryPatience);
+                YHostQueryLock hold(product);
                 const YParameter* parameter = hold.IsHeld() ? product->GetParameter(index) : nullptr;
                 if (parameter == nullptr)
                     continue;
@@ -407,7 +407,7 @@ TEST(YProductRenderTest, HostAutomationOfTheMacrosStaysRealtimeClean)
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     // The host reads back what it automated last.
     const int32_t last = macros[size_t(sizes.size() - 1) % macros.size()];
-    YHostQueryLock hold(product, kHostQueryPatience);
+    YHostQueryLock hold(product);
     EXPECT_NEAR(product->GetParameter(last)->GetShownNormalizedValue(),
                 product->GetParameter(last)->GetNormalizedValue(), 1e-9);
 }

@@ -238,6 +238,19 @@ void DrawerScaledBlit(YBitmap* target, const char* name, const YRect& destinatio
                 });
 }
 
+} // namespace
+
+bool YDrawerToYBitmap::IsUnscaledBlit(const YRect& destination, const YBitmap& bitmap, const YRect& source) const noexcept
+{
+    return &bitmap != target && source.left >= 0 && source.top >= 0 && source.left <= source.right &&
+           source.top <= source.bottom && source.right < bitmap.GetWidth() && source.bottom < bitmap.GetHeight() &&
+           destination.right - destination.left == source.right - source.left &&
+           destination.bottom - destination.top == source.bottom - source.top;
+}
+
+namespace
+{
+
 YRect DrawerOrdered(YRect rect) noexcept
 {
     if (rect.left > rect.right)
@@ -321,6 +334,16 @@ void YDrawerToYBitmap::AlphaMask(YRect& destination, YAlphaMask& mask, YPoint so
 void YDrawerToYBitmap::StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                                   int32_t blendMode)
 {
+    // A stretch to the source's own size samples every source pixel at its own position: the plain
+    // blit of the mode draws the same pixels without sampling (a skin background drawn at the size
+    // of its half-size variant, every repaint). The copy's stretch scales the alpha it writes by
+    // the global alpha, which its blit ignores: only an opaque copy goes that way.
+    if (IsUnscaledBlit(destination, bitmap, source) && (blendMode != kBlendCopy || alpha == 255))
+    {
+        YRect rect = destination;
+        BitBlt(rect, bitmap, YPoint{source.left, source.top}, alpha, blendMode);
+        return;
+    }
     DrawerScaledBlit(target, "YDrawerToYBitmap::StretchBlt", destination, bitmap, alpha, blendMode,
                      [&](YRect& rect, const uint32_t& color)
                      {

@@ -86,6 +86,10 @@ public:
     int32_t GetLineRunCount() const noexcept { return lineRunCount; }
 
 private:
+    // Whether a stretch of the source rectangle to the destination keeps its size (and reads
+    // another bitmap than the target, inside its bounds).
+    bool IsUnscaledBlit(const YRect& destination, const YBitmap& bitmap, const YRect& source) const noexcept;
+
     int32_t lineRunCount = 0;
 };
 

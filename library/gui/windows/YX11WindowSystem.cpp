@@ -748,7 +748,11 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     {
         buffer.CreateSystemBitmap(paintSize.width, paintSize.height);
         record.softwareDrawer.target = &buffer;
-        // A new buffer holds nothing yet: the whole window paints.
+        // The back buffer keeps the last frame, so later paints repaint only the dirty
+        // rectangles of the controls that changed (a moving knob repaints the knob and its
+        // value text, not the whole skin). A new buffer holds nothing yet: the whole window
+        // paints.
+        control->SetFlag(control_flags::kFullRepaint, false);
         control->MarkAllDirty();
         left = top = 0;
         right = paintSize.width;

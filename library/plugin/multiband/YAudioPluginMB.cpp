@@ -930,7 +930,7 @@ void YAudioPluginMB::SwapInCrossoverBuild() noexcept
 void YAudioPluginMB::RequestLatencyReport() noexcept
 {
     crossoverLatencyMoved.store(true, std::memory_order_relaxed);
-    latencyCheckRequested.store(true, std::memory_order_release);
+    RequestLatencyCheck();
 }
 
 bool YAudioPluginMB::MayReportLatency()
