@@ -8,8 +8,9 @@
 // shown twice: by the wall clock, and by the thread's own CPU clock per block, each block taken
 // at its least over three passes of the same 60 s (every pass starts from a resume with the same
 // input: the plug-in does the same work in each, an interrupt rarely hits one block in all
-// three); and that own work at 64 with the host moving one parameter a second in turn (each pass
-// from the state before, taken back as a whole). Then the load of an instance asleep on silence,
+// three); the first three blocks after that resume beside the mean, as a resume leaves caches
+// cold; and that own work at 64 with the host moving one parameter a second in turn (each pass from
+// the state before, taken back as a whole). Then the load of an instance asleep on silence,
 // the time to create one and the heap one more instance takes (beside the third-party reverb's),
 // each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
@@ -67,6 +68,9 @@ struct Load
     double ownMeanMicroseconds = 0.0;
     double ownWorstMicroseconds = 0.0;
     double ownFirstMicroseconds = 0.0;
+    // The first blocks after the resume each pass starts from, each at its least over the passes:
+    // microseconds.
+    double ownAfterResumeMicroseconds[3] = {0.0, 0.0, 0.0};
     // Whether every pass gave the same output (the plug-in did the same work in each).
     bool passesAgree = true;
     double WorstOverMean() const { return meanPercent > 0.0 ? worstPercent / meanPercent : 0.0; }
@@ -408,6 +412,8 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     }
     load.ownMeanMicroseconds = blocks > 0 ? 1e6 * sum / blocks : 0.0;
     load.ownFirstMicroseconds = blocks > 0 ? 1e6 * least[0] : 0.0;
+    for (int32_t i = 0; i < 3 && i < blocks; ++i)
+        load.ownAfterResumeMicroseconds[i] = 1e6 * least[size_t(i)];
     return load;
 }
 
@@ -572,6 +578,27 @@ int main(int argc, char** argv)
                         theirs[k].ownWorstMicroseconds, theirs[k].OwnWorstOverMean(), theirs[k].OwnFirstOverMean());
         else
             std::printf(" %26s %10s %11s %11s", "-", "-", "-", "-");
+        std::printf("\n");
+    }
+    // The first three blocks after a resume beside the mean: what a resume leaves cold (caches,
+    // pages) shows in them.
+    std::printf("First block after resume: own work of the first three blocks after a resume (each at its least\n"
+                "over the %d passes) and the first over the mean (goal at most %.0fx)\n",
+                kLoadPasses, kGoalWorstOverMean);
+    std::printf("%-6s %22s %8s %11s %8s %32s %11s\n", "block", "Corvale 1st/2nd/3rd", "mean", "first/mean", "goal",
+                (otherName + " 1st/2nd/3rd").c_str(), "first/mean");
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const double* after = mine[k].ownAfterResumeMicroseconds;
+        std::printf("%-6d %6.1f/%5.1f/%5.1f us %5.2f us %10.1fx %7.0fx", blocks[k], after[0], after[1], after[2],
+                    mine[k].ownMeanMicroseconds, mine[k].OwnFirstOverMean(), kGoalWorstOverMean);
+        if (other)
+        {
+            const double* peer = theirs[k].ownAfterResumeMicroseconds;
+            std::printf(" %16.1f/%5.1f/%5.1f us %10.1fx", peer[0], peer[1], peer[2], theirs[k].OwnFirstOverMean());
+        }
+        else
+            std::printf(" %32s %11s", "-", "-");
         std::printf("\n");
     }
     // The same with the host moving the parameters: the work a change brings lands in some block.
