@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -271,6 +272,19 @@ private:
             XTestFakeButtonEvent(display, 1, True, CurrentTime);
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
             XSync(display, False);
+            // A click that missed the entry leaves the menu's modal loop running on the host's
+            // thread: Escape closes it, so the test fails on its checks instead of waiting forever.
+            const auto closing = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (NewTopLevel(display, before) != 0 && std::chrono::steady_clock::now() < closing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (NewTopLevel(display, before) != 0)
+            {
+                entryClicked = false;
+                const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+                XTestFakeKeyEvent(display, escape, True, CurrentTime);
+                XTestFakeKeyEvent(display, escape, False, CurrentTime);
+                XSync(display, False);
+            }
         }
         XCloseDisplay(display);
     }
