@@ -149,5 +149,32 @@ TEST_F(YProductEditorRepaintTest, KnobMovesRepaintOnlyWhatChangedAndTheWindowSho
     EXPECT_GT(changed, 0);
 }
 
+// The editor's own screenshot (the software drawer over the control tree) puts every control where
+// the window's paint puts it: the two pictures agree pixel for pixel.
+TEST_F(YProductEditorRepaintTest, TheEditorsScreenshotShowsWhatTheWindowShows)
+{
+    YNativeWindowSystem* system = YControl::GetWindowSystem();
+    ASSERT_NE(system, nullptr);
+    editor->Invalidate();
+    editor->UpdateWindowNow();
+    YBitmap shown;
+    ASSERT_TRUE(system->TakeScreenshot(editor, shown));
+    YBitmap picture;
+    TakeEditorScreenshot(*editor, picture);
+    ASSERT_EQ(picture.GetWidth(), shown.GetWidth());
+    ASSERT_EQ(picture.GetHeight(), shown.GetHeight());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < shown.GetHeight(); ++y)
+        for (int32_t x = 0; x < shown.GetWidth(); ++x)
+        {
+            const uint32_t window = shown.GetPixels()[y * shown.GetWidth() + x] & 0xFFFFFFu;
+            const uint32_t drawn = picture.GetPixels()[y * picture.GetWidth() + x] & 0xFFFFFFu;
+            if (window != drawn && differing++ < 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") of the window " << std::hex << window
+                              << ", of the screenshot " << drawn;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace product_editor_repaint_test
 } // namespace corvale

@@ -99,9 +99,14 @@ void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
         control.Paint(drawer);
     PaintFocusMarkOf(control, drawer);
     control.SetFlag(control_flags::kBackgroundBright, control.HasFlag(control_flags::kBackgroundBrightPaint));
+    // Each child stands where the window's own paint puts it: its position with its layout offset
+    // and the parent's client offset.
     for (YControl* child : control.GetChildren())
         if (!child->IsTopLevelWindow())
-            PaintControlTree(*child, target, YPoint{origin.x + child->position.x, origin.y + child->position.y});
+        {
+            const YPoint inParent = control.GetChildOrigin(child);
+            PaintControlTree(*child, target, YPoint{origin.x + inParent.x, origin.y + inParent.y});
+        }
 }
 
 YString GetTempFilePath(const YString& name)
