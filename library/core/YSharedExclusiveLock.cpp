@@ -148,6 +148,7 @@ bool YSharedExclusiveLock::OtherThreadsRead(uint64_t thread) const
     // the id and backs off, so a count of 0 then leaves no reader to find.
     if (readers.load(std::memory_order_seq_cst) == 0)
         return false;
+    const uint32_t key = SlotKey(thread);
     for (const YReaderChunk* chunk = &firstChunk; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
     {
         for (const YReaderSlot& slot : chunk->slots)
@@ -155,7 +156,7 @@ bool YSharedExclusiveLock::OtherThreadsRead(uint64_t thread) const
             // A slot that is this thread's stays so while this thread looks; any other slot with
             // holds belongs to another reader, whichever it is by now.
             if (slot.holds.load(std::memory_order_seq_cst) > 0 &&
-                slot.threadId.load(std::memory_order_relaxed) != thread)
+                slot.threadId.load(std::memory_order_relaxed) != key)
                 return true;
         }
     }
@@ -164,11 +165,12 @@ bool YSharedExclusiveLock::OtherThreadsRead(uint64_t thread) const
 
 YSharedExclusiveLock::YReaderSlot* YSharedExclusiveLock::FindSlot(uint64_t thread)
 {
+    const uint32_t key = SlotKey(thread);
     for (YReaderChunk* chunk = &firstChunk; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
     {
         for (YReaderSlot& slot : chunk->slots)
         {
-            if (slot.threadId.load(std::memory_order_relaxed) == thread)
+            if (slot.threadId.load(std::memory_order_relaxed) == key)
                 return &slot;
         }
     }
@@ -177,14 +179,15 @@ YSharedExclusiveLock::YReaderSlot* YSharedExclusiveLock::FindSlot(uint64_t threa
 
 YSharedExclusiveLock::YReaderSlot& YSharedExclusiveLock::ClaimSlot(uint64_t thread)
 {
+    const uint32_t key = SlotKey(thread);
     YReaderChunk* chunk = &firstChunk;
     for (;;)
     {
         for (YReaderSlot& slot : chunk->slots)
         {
-            uint64_t expected = 0;
+            uint32_t expected = 0;
             if (slot.threadId.load(std::memory_order_relaxed) == 0 &&
-                slot.threadId.compare_exchange_strong(expected, thread, std::memory_order_acquire))
+                slot.threadId.compare_exchange_strong(expected, key, std::memory_order_acquire))
                 return slot;
         }
         YReaderChunk* next = chunk->next.load(std::memory_order_acquire);
@@ -192,7 +195,7 @@ YSharedExclusiveLock::YReaderSlot& YSharedExclusiveLock::ClaimSlot(uint64_t thre
         {
             // More threads read at once than the chunks hold: add one with its first slot taken.
             auto* added = new YReaderChunk;
-            added->slots[0].threadId.store(thread, std::memory_order_relaxed);
+            added->slots[0].threadId.store(key, std::memory_order_relaxed);
             if (chunk->next.compare_exchange_strong(next, added, std::memory_order_acq_rel))
                 return added->slots[0];
             delete added;

@@ -34,12 +34,17 @@ public:
 
 private:
     // The shared holds of one thread: a slot is claimed by a thread for as long as it reads. Only
-    // the claiming thread changes the holds; writers read them.
+    // the claiming thread changes the holds; writers read them. The slot keeps the thread id in
+    // 32 bits (a kernel thread id is a positive 32-bit number), so that a slot is 8 bytes: every
+    // lock carries a whole chunk inline, and a plug-in holds thousands of locks.
     struct YReaderSlot
     {
-        std::atomic<uint64_t> threadId{0};
+        std::atomic<uint32_t> threadId{0};
         std::atomic<int32_t> holds{0};
     };
+    static_assert(sizeof(YReaderSlot) == 8, "a reader slot is 8 bytes");
+    // The slot key of a thread id.
+    static uint32_t SlotKey(uint64_t thread) noexcept { return static_cast<uint32_t>(thread); }
     static constexpr int32_t kSlotsPerChunk = 32;
     // Slots come in chunks: the first lives in the lock, further ones are added (and kept until
     // the lock goes) only while more threads than one chunk holds read at once.

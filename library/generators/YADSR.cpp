@@ -81,20 +81,50 @@ void YADSR::CurveState::CopyValuesFrom(const CurveState& other) noexcept
     ownTremoloFadeIn = other.ownTremoloFadeIn;
 }
 
-YADSR::YADSR() : tremoloGenerator(std::make_unique<YSignalGenerator>())
+YADSR::YADSR() : defaultTremoloTable(YSignalGenerator::ShareDefaultTable())
 {
+    ShareDefaultTremoloShape();
     ResetDrawnShapes();
-    tremoloGenerator->SetLock(lock);
     ReserveBuildPoints();
     presetManager.SetTarget(this, YString("YADSR"), nullptr, YString());
 }
 
-YADSR::~YADSR() { UnsubscribeAll(); }
+YADSR::~YADSR()
+{
+    UnsubscribeAll();
+    delete tremoloGenerator.load(std::memory_order_acquire);
+    ReleaseDefaultTremoloShape();
+    YSignalGenerator::ReleaseDefaultTable();
+}
 
 void YADSR::SetLock(YLockable* ownerLock) noexcept
 {
     lock = ownerLock != nullptr ? ownerLock : &ownLock;
-    tremoloGenerator->SetLock(lock);
+    if (YSignalGenerator* generator = tremoloGenerator.load(std::memory_order_acquire))
+        generator->SetLock(lock);
+}
+
+YSignalGenerator& YADSR::GetTremoloGenerator()
+{
+    if (YSignalGenerator* generator = tremoloGenerator.load(std::memory_order_acquire))
+        return *generator;
+    auto made = std::make_unique<YSignalGenerator>();
+    made->SetLock(lock);
+    return *PublishTremoloGenerator(std::move(made));
+}
+
+YSignalGenerator* YADSR::PublishTremoloGenerator(std::unique_ptr<YSignalGenerator> made)
+{
+    YSignalGenerator* expected = nullptr;
+    if (tremoloGenerator.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return expected;
+}
+
+const float* YADSR::TremoloTable() const noexcept
+{
+    const YSignalGenerator* generator = tremoloGenerator.load(std::memory_order_acquire);
+    return generator != nullptr ? generator->GetTable() : defaultTremoloTable;
 }
 
 int32_t YADSR::GetBuildPointCount() const noexcept
@@ -611,7 +641,7 @@ double YADSR::StepVoice(Voice& voice, double dt)
         return 0.0;
     double level = voice.evaluator.GetValue(voice.position);
     const auto tremoloWave = [&]() -> double {
-        const float* table = tremoloGenerator->GetTable();
+        const float* table = TremoloTable();
         const double x = voice.tremoloPhase * 8192.0;
         const int32_t i = static_cast<int32_t>(x) & 8191;
         const float fraction = static_cast<float>(x - std::floor(x));

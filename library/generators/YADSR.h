@@ -31,7 +31,10 @@ using YADSREvent = YEvent<YADSREventPayload>;
 // segments, optional drawn attack and release shapes, tempo sync and a tremolo read from a signal
 // generator's table. It builds one curve (x in samples, y the level 0 .. 1) and runs voices along
 // it. A modulator owns one: it gives the lock, sample rate and tempo, triggers and releases a voice
-// on note events and steps it per block.
+// on note events and steps it per block. The tremolo's generator is made only when asked for or
+// when a load gives a shape other than the defaults; until then the voices read the default table
+// that every generator of the default settings shares, and storing writes what such a generator
+// writes.
 //
 // Threads: settings, storing and Update belong to the owner's GUI side under the lock; Trigger,
 // Release and StepVoice run on the owner's audio thread and neither allocate nor wait (the lock is
@@ -182,7 +185,9 @@ public:
     // parameters' commit). GUI thread.
     void CommitState() noexcept { working = stored; }
 
-    YSignalGenerator& GetTremoloGenerator() noexcept { return *tremoloGenerator; }
+    // The tremolo's generator, made on the first call (not on the audio thread).
+    YSignalGenerator& GetTremoloGenerator();
+    bool HasTremoloGenerator() const noexcept { return tremoloGenerator.load(std::memory_order_acquire) != nullptr; }
     YPresetManager& GetPresetManager() noexcept { return presetManager; }
     YEnvelope& GetCurve() noexcept { return curve; }
     CurveState& GetSharedState() noexcept { return shared; }
@@ -227,9 +232,27 @@ private:
     SparePoints curveSpares;
     SparePoints attackSpares;
     SparePoints releaseSpares;
+    // The table the voices read: the generator's once it exists, else the shared default one.
+    const float* TremoloTable() const noexcept;
+    // Publishes a generator made for this envelope unless another thread published one first;
+    // answers the one in use.
+    YSignalGenerator* PublishTremoloGenerator(std::unique_ptr<YSignalGenerator> made);
+    // What a generator of the default settings stores, shared by every envelope while one holds a
+    // share (taken at construction, given back by the destructor).
+    static void ShareDefaultTremoloShape();
+    static void ReleaseDefaultTremoloShape() noexcept;
+    // Makes target a copy of that element.
+    static void CopyDefaultTremoloShape(YXMLNode& target);
+    // Whether a loaded generator stores exactly those bytes.
+    static bool HoldsDefaultTremoloShape(YSignalGenerator& generator);
+
     YSharedExclusiveLock ownLock;
     YLockable* lock = &ownLock;
-    std::unique_ptr<YSignalGenerator> tremoloGenerator;
+    // Owned; null until made (GetTremoloGenerator or a load), then published with release and
+    // kept until the envelope goes.
+    std::atomic<YSignalGenerator*> tremoloGenerator{nullptr};
+    // A share of the default table, held from construction on.
+    const float* defaultTremoloTable = nullptr;
     YPresetManager presetManager;
     YADSRParameterLinks* parameterLinks = nullptr;
 };

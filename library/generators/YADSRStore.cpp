@@ -4,13 +4,19 @@
 #include "core/YNameIndex.h"
 #include "core/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
+#include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
+#include "io/YStreamWriteBuffer.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
 
 namespace corvale
 {
@@ -28,6 +34,32 @@ constexpr const char* kSyncModeNames[8] = {
     "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)", "1/16", "1/8", "1/4",
 };
 constinit const YNameIndex kSyncModeIndex(kSyncModeNames);
+
+// The exact bytes of an element tree (its binary form), so that two trees compare bit for bit.
+std::vector<uint8_t> TreeBytes(const YXMLNode& node)
+{
+    YMemoryStream stream;
+    {
+        YStreamWriteBuffer writer(&stream);
+        node.WriteYBXTree(writer, 0);
+        writer.Close();
+    }
+    const uint8_t* data = stream.GetData();
+    return std::vector<uint8_t>(data, data + stream.GetSize());
+}
+
+// What a generator of the default settings stores, and its bytes: made by the first envelope,
+// shared by every envelope (each holds a share), freed with the last share (nothing is left for
+// the process's exit). Read under the lock only.
+struct YDefaultTremoloShape
+{
+    YXMLNode node{YString("TremoloShape")};
+    std::vector<uint8_t> bytes;
+};
+constinit std::mutex defaultShapeLock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+YDefaultTremoloShape* defaultShape = nullptr;
+int32_t defaultShapeShares = 0;
 
 // A choice stored by name, written only when it is not "Off"; an unknown or absent name loads 0.
 template <int32_t Count>
@@ -115,7 +147,10 @@ bool YADSR::Store(YStoreContext& context)
     bool result = true;
     if (!loading)
     {
-        tremoloGenerator->Store(shapeContext);
+        if (YSignalGenerator* generator = tremoloGenerator.load(std::memory_order_acquire))
+            generator->Store(shapeContext);
+        else
+            CopyDefaultTremoloShape(*shapeNode);
         if (shapeNode->GetAttributeCount() == 0 && shapeNode->GetSubItemCount() == 0)
             node->RemoveSubItem(shapeNode);
         working = stored;
@@ -123,7 +158,24 @@ bool YADSR::Store(YStoreContext& context)
     }
 
     // The generator restores itself when its part fails; everything else is applied only now.
-    tremoloGenerator->Store(shapeContext);
+    // Without a generator yet, one is made for the shape and kept only when it holds more than
+    // the defaults (the voices read the shared default table meanwhile).
+    if (YSignalGenerator* generator = tremoloGenerator.load(std::memory_order_acquire))
+    {
+        generator->Store(shapeContext);
+    }
+    else
+    {
+        auto made = std::make_unique<YSignalGenerator>();
+        made->SetLock(lock);
+        made->Store(shapeContext);
+        if (!HoldsDefaultTremoloShape(*made))
+        {
+            YSignalGenerator* kept = made.get();
+            if (PublishTremoloGenerator(std::move(made)) != kept)
+                GetTremoloGenerator().Store(shapeContext);
+        }
+    }
     if (shapeNode->GetAttributeCount() == 0 && shapeNode->GetSubItemCount() == 0)
         node->RemoveSubItem(shapeNode);
     {
@@ -155,6 +207,47 @@ bool YADSR::Store(YStoreContext& context)
     rebuildRequest.store(true);
     Update();
     return result;
+}
+
+void YADSR::ShareDefaultTremoloShape()
+{
+    std::lock_guard hold(defaultShapeLock);
+    if (defaultShape == nullptr)
+    {
+        auto made = std::make_unique<YDefaultTremoloShape>();
+        YSignalGenerator generator;
+        YStoreContext context(YStoreContext::kStoring, &made->node);
+        generator.Store(context);
+        made->bytes = TreeBytes(made->node);
+        defaultShape = made.release();
+    }
+    ++defaultShapeShares;
+}
+
+void YADSR::ReleaseDefaultTremoloShape() noexcept
+{
+    std::lock_guard hold(defaultShapeLock);
+    if (--defaultShapeShares == 0)
+    {
+        delete defaultShape;
+        defaultShape = nullptr;
+    }
+}
+
+void YADSR::CopyDefaultTremoloShape(YXMLNode& target)
+{
+    std::lock_guard hold(defaultShapeLock);
+    target.CopyFrom(defaultShape->node);
+}
+
+bool YADSR::HoldsDefaultTremoloShape(YSignalGenerator& generator)
+{
+    YXMLNode stored(YString("TremoloShape"));
+    YStoreContext context(YStoreContext::kStoring, &stored);
+    generator.Store(context);
+    const std::vector<uint8_t> bytes = TreeBytes(stored);
+    std::lock_guard hold(defaultShapeLock);
+    return bytes == defaultShape->bytes;
 }
 
 } // namespace corvale

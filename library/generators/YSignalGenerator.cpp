@@ -372,13 +372,33 @@ YSignalGenerator::~YSignalGenerator()
     }
     UnsubscribeAll();
     if (sharedTable != nullptr)
+        ReleaseDefaultTable();
+}
+
+const float* YSignalGenerator::ShareDefaultTable()
+{
     {
         std::lock_guard hold(defaultTableLock);
-        if (--defaultTableShares == 0)
+        if (defaultTable != nullptr)
         {
-            delete[] (defaultTable - 1);
-            defaultTable = nullptr;
+            ++defaultTableShares;
+            return defaultTable;
         }
+    }
+    // A generator renders the table first and holds a share of it while this one is taken.
+    YSignalGenerator first;
+    std::lock_guard hold(defaultTableLock);
+    ++defaultTableShares;
+    return defaultTable;
+}
+
+void YSignalGenerator::ReleaseDefaultTable() noexcept
+{
+    std::lock_guard hold(defaultTableLock);
+    if (--defaultTableShares == 0)
+    {
+        delete[] (defaultTable - 1);
+        defaultTable = nullptr;
     }
 }
 

@@ -216,6 +216,11 @@ public:
         const uint32_t word = tableSlots.load(std::memory_order_acquire);
         return (word & kSharedBit) != 0 ? sharedTable : SlotTable(int32_t(word & kPublishedBit));
     }
+    // A share of the default table (what GetTable gives for a generator of the default settings,
+    // guards included) for a reader that has no generator of its own: it stays until the share
+    // goes back through ReleaseDefaultTable. Not on the audio thread (the first share renders).
+    static const float* ShareDefaultTable();
+    static void ReleaseDefaultTable() noexcept;
     // The two derived values kept beside the table pointer (1 and 8192).
     double GetTableScale() const noexcept { return tableScale; }
     double GetTableLength() const noexcept { return tableLength; }

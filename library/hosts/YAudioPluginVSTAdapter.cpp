@@ -88,12 +88,10 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
     effect.version = 1;
     effect.ioRatio = 1.0f;
 
-    // The queues get their whole room now: the audio thread never allocates for them.
+    // The input queue gets its whole room now: the audio thread never allocates for it. The
+    // output's room follows once the plug-in may send MIDI (PrepareMIDIOutput).
     midiIn.events = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
-    midiOut.events = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
     midiInSpare = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
-    midiOutSpare = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
-    midiOutBlock = std::make_unique<uint8_t[]>(offsetof(vst2::Events, events) + sizeof(void*) * kMidiQueueRoom);
 
     try
     {
@@ -167,6 +165,9 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
     {
         ShowWarningMessageBox(exception.GetMessage());
     }
+    // A plug-in that loaded MIDI thru before it knew this adapter, or that emits MIDI.
+    if (audio != nullptr && ((audio->options.pluginFlags & YPluginOptions::kEmitsMIDI) != 0 || audio->midiThru))
+        PrepareMIDIOutput();
     CheckHostProduct();
 }
 

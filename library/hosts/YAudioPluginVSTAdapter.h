@@ -51,7 +51,8 @@ public:
     static constexpr int32_t kProgramNameChars = platform::vst2::kProgramNameBytes - 1;
     static constexpr int32_t kPinLabelChars = platform::vst2::kPinLabelBytes - 1;
     static constexpr int32_t kKeyNameChars = platform::vst2::kKeyNameBytes - 1;
-    // Room of the MIDI queues, made at construction: events beyond it in one block are dropped.
+    // Room of the MIDI queues: events beyond it in one block are dropped. The input's room is
+    // made at construction; the output's once the plug-in may send MIDI (PrepareMIDIOutput).
     static constexpr int32_t kMidiQueueRoom = 4096;
     // The most channel pointers one block hands the plug-in (channels per bus x buses).
     static constexpr int32_t kMaxChannelPointers = 512;
@@ -107,7 +108,12 @@ public:
     // Whether the index is one of the parameters the effect record announces to the host.
     bool IsHostParameter(int32_t index) const;
     void SendBypassAutomation() override {}
+    // Queues an event for the host after the block; dropped while the output has no room (the
+    // plug-in neither emits MIDI nor passes it through).
     void GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra) override;
+    // Makes the output queue's lists and event block (about 0.3 MB, so made only for a plug-in
+    // that emits MIDI or has MIDI thru on): construction, loading or set-up thread.
+    void PrepareMIDIOutput() override;
     void ReportLatency(int32_t latencySamples) override;
     void UpdateParameterNames() override;
     void NotifyPresetChanged() override;
@@ -189,6 +195,9 @@ private:
     std::unique_ptr<platform::vst2::MidiEvent[]> midiOutSpare;
     // The outgoing event block: count, reserved word, then one pointer per event.
     std::unique_ptr<uint8_t[]> midiOutBlock;
+    // Set (release) once midiOut's lists, midiOutSpare and midiOutBlock exist; until then the
+    // output queue stays empty and GenerateMIDIEvent drops events.
+    std::atomic<bool> midiOutReady{false};
     int32_t hostInputs = 0;
     int32_t hostOutputs = 0;
     int32_t channelsPerBus = 2;

@@ -222,9 +222,31 @@ int32_t YAudioPluginVSTAdapter::ProcessEvents(const vst2::Events* events)
     return 1;
 }
 
+void YAudioPluginVSTAdapter::PrepareMIDIOutput()
+{
+    if (midiOutReady.load(std::memory_order_acquire))
+        return;
+    auto events = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
+    auto spare = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
+    auto block = std::make_unique<uint8_t[]>(offsetof(vst2::Events, events) + sizeof(void*) * kMidiQueueRoom);
+    // Under the queue's lock, so that two preparing threads make the room once; the audio thread
+    // touches none of it before it sees midiOutReady.
+    LockQueue(midiOut, false);
+    if (!midiOutReady.load(std::memory_order_relaxed))
+    {
+        midiOut.events = std::move(events);
+        midiOutSpare = std::move(spare);
+        midiOutBlock = std::move(block);
+        midiOutReady.store(true, std::memory_order_release);
+    }
+    midiOut.lock.Unlock(true);
+}
+
 void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra)
 {
     (void)extra;
+    if (!midiOutReady.load(std::memory_order_acquire))
+        return;
     LockQueue(midiOut, false);
     const int32_t count = midiOut.count.load(std::memory_order_relaxed);
     if (count < kMidiQueueRoom)

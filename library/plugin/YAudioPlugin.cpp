@@ -261,6 +261,8 @@ void YAudioPlugin::CreateFeatures()
         arpeggiator.reset();
         arpeggiator = std::make_unique<YArp>(*this);
         options.pluginFlags |= YPluginOptions::kEmitsMIDI;
+        if (pluginInterface != nullptr)
+            pluginInterface->PrepareMIDIOutput();
     }
 
     if ((options.editorFlags[1] & kParameterListLockEditorBit) != 0 &&

@@ -10,6 +10,7 @@
 #include "io/YXMLNode.h"
 #include "plugin/StoreDoubleArray.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioPluginInterface.h"
 
 #include <algorithm>
 
@@ -185,7 +186,14 @@ void YAudioPlugin::StoreOptions(YStoreContext& context)
     StoreSparseFlag(context, "SampleAccurateEvents", sampleAccurateEvents, true);
     if ((stateBitsA & kAttachedChild) == 0 &&
         (inputBusCount == 0 || (options.pluginFlags & YPluginOptions::kTakesMIDIInput) != 0))
-        StoreSparseFlag(context, "MIDIThru", midiThru, false);
+    {
+        // The host side's MIDI output room is made before the block can see the switch on.
+        bool thru = midiThru;
+        StoreSparseFlag(context, "MIDIThru", thru, false);
+        if (thru && pluginInterface != nullptr)
+            pluginInterface->PrepareMIDIOutput();
+        midiThru = thru;
+    }
     if ((options.editorFlags[2] & kSincKey) != 0)
         StoreSparseFlag(context, "Sinc", shared.sinc, false);
     if ((options.editorFlags[2] & kSynchronizePhaseKey) != 0 && (options.featureFlags[0] & kNoSynchronizePhase) == 0)

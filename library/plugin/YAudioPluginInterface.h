@@ -82,6 +82,10 @@ public:
     virtual void EndEdit(int32_t index) = 0;
     virtual void SendBypassAutomation() {}
     virtual void GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra) = 0;
+    // The plug-in may send MIDI from now on (its MIDI thru comes on, or it made a MIDI generator):
+    // an adapter that makes its MIDI output room on demand makes it now. Called before the block
+    // can send the first event, never on the audio thread; a second call changes nothing.
+    virtual void PrepareMIDIOutput() {}
     // Stores the latency; every adapter calls this body first.
     virtual void ReportLatency(int32_t latencySamples);
     virtual void UpdateParameterNames() {}

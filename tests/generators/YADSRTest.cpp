@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -378,6 +380,85 @@ TEST(YADSRStoreTest, DefaultsWriteNoKeys)
     const YXMLNode* shape = node->FindSubItem(YString("TremoloShape"));
     ASSERT_NE(shape, nullptr); // the generator's "Step" and "Operations" elements
     EXPECT_EQ(shape->GetAttributeCount(), 0);
+}
+
+// The bytes of an element tree as XML text, for comparing stored documents whole.
+std::string Text(const YXMLNode& node)
+{
+    const YString text = YXMLNode::SaveToText(node);
+    std::string plain;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        plain.push_back(char(text[i]));
+    return plain;
+}
+
+// The tremolo's generator is made only when asked for or when a load brings a shape of its own:
+// an envelope without one stores, loads and sounds as one whose generator holds the defaults.
+TEST(YADSRStoreTest, TheTremoloGeneratorIsMadeOnlyForAShapeOfItsOwn)
+{
+    auto lazy = MakeADSR();
+    auto made = MakeADSR();
+    made->GetTremoloGenerator();
+    EXPECT_FALSE(lazy->HasTremoloGenerator());
+    ASSERT_TRUE(made->HasTremoloGenerator());
+    const std::string defaults = Text(*Save(*made));
+    EXPECT_EQ(Text(*Save(*lazy)), defaults);
+
+    // A document of the defaults (and one without the shape element) leaves it unmade.
+    auto node = Save(*made);
+    Load(*lazy, *node);
+    EXPECT_FALSE(lazy->HasTremoloGenerator());
+    YXMLNode bare("ADSR");
+    Load(*lazy, bare);
+    EXPECT_FALSE(lazy->HasTremoloGenerator());
+    EXPECT_EQ(Text(*Save(*lazy)), defaults);
+
+    // A shape of its own makes it, round trips, and stays when the defaults load again.
+    made->GetTremoloGenerator().editedShape.position = 13.0;
+    auto shaped = Save(*made);
+    Load(*lazy, *shaped);
+    ASSERT_TRUE(lazy->HasTremoloGenerator());
+    EXPECT_EQ(lazy->GetTremoloGenerator().editedShape.position, 13.0);
+    EXPECT_EQ(Text(*Save(*lazy)), Text(*shaped));
+    Load(*lazy, *node);
+    EXPECT_TRUE(lazy->HasTremoloGenerator());
+    EXPECT_EQ(Text(*Save(*lazy)), defaults);
+}
+
+// Without a generator the voices read the default table: the same levels, sample for sample, as
+// with a generator of the default settings, and the block allocates nothing.
+TEST(YADSRTest, TheTremoloWithoutAGeneratorSoundsAsTheDefaultShape)
+{
+    std::vector<double> levels[2];
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        auto adsr = MakeADSR();
+        if (pass == 1)
+            adsr->GetTremoloGenerator();
+        adsr->working.Tremolo = 0.8;
+        adsr->working.TremoloRate = 1.5;
+        adsr->TremoloInDecayStage = true;
+        adsr->TremoloInReleaseStage = true;
+        adsr->Update();
+        YADSR::Voice voice;
+        adsr->ResetVoice(voice);
+        levels[pass].reserve(3000);
+        test::YRealtimeChecker checker;
+        adsr->Trigger(voice, 0.0);
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            if (i == 2000)
+                adsr->Release(voice, 0.0);
+            levels[pass].push_back(adsr->StepVoice(voice, 11.0));
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_EQ(adsr->HasTremoloGenerator(), pass == 1);
+    }
+    ASSERT_EQ(levels[0].size(), levels[1].size());
+    for (size_t i = 0; i < levels[0].size(); ++i)
+        ASSERT_EQ(levels[0][i], levels[1][i]) << "step " << i;
+    EXPECT_NE(*std::min_element(levels[0].begin(), levels[0].end()),
+              *std::max_element(levels[0].begin(), levels[0].end()));
 }
 
 TEST(YADSRStoreTest, EveryKeyRoundTrips)

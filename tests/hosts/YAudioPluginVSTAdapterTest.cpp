@@ -638,6 +638,67 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
         EXPECT_EQ(plugin.controllers[receivedBefore + k].position, expected[k]) << "event " << k;
 }
 
+// A plug-in that emits no MIDI of its own: its output room is made only once a load switches MIDI
+// thru on, and from then on the incoming events go back to the host within the block, with the
+// block realtime-clean.
+TEST_F(YAudioPluginVSTAdapterTest, MIDIThruSwitchedOnByALoadSendsTheEventsBack)
+{
+    PluginRecipe::pluginFlags = YPluginOptions::kTakesMIDIInput;
+    Open();
+    host.Start(48000.0f, 256);
+    HostTestPlugin& plugin = *PluginRecipe::last;
+    ASSERT_EQ(plugin.options.pluginFlags & YPluginOptions::kEmitsMIDI, 0);
+    plugin.midiThru = true;
+    const std::vector<uint8_t> thruOn = host.GetChunk();
+    plugin.midiThru = false;
+
+    vst2::MidiEvent controller{};
+    controller.type = vst2::kEventMidi;
+    controller.byteSize = sizeof(vst2::MidiEvent);
+    controller.deltaFrames = 5;
+    controller.midiData[0] = char(0xB0);
+    controller.midiData[1] = 21;
+    controller.midiData[2] = 64;
+    struct
+    {
+        int32_t numEvents;
+        intptr_t reserved;
+        vst2::Event* events[2];
+    } block{1, 0, {reinterpret_cast<vst2::Event*>(&controller), nullptr}};
+    std::vector<float> left(256), right(256), outLeft(256), outRight(256);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    const auto sendAndProcess = [&] {
+        bool clean = false;
+        std::string report;
+        std::thread audio([&] {
+            test::YRealtimeChecker checker;
+            host.Dispatch(vst2::kEffProcessEvents, 0, 0, &block);
+            host.Process(inputs, outputs, 64);
+            clean = checker.IsClean();
+            if (!clean)
+                report = checker.Describe();
+        });
+        audio.join();
+        EXPECT_TRUE(clean) << report;
+    };
+
+    sendAndProcess();
+    EXPECT_EQ(plugin.controllers.size(), 1u);
+    EXPECT_TRUE(host.midiOut.empty());
+
+    ASSERT_EQ(host.SetChunk(thruOn), 1);
+    ASSERT_TRUE(plugin.midiThru);
+    sendAndProcess();
+    EXPECT_EQ(plugin.controllers.size(), 2u);
+    ASSERT_EQ(host.midiOut.size(), 1u);
+    EXPECT_GE(host.midiOut[0].offset, 0);
+    EXPECT_LT(host.midiOut[0].offset, 64);
+    EXPECT_EQ(host.midiOut[0].bytes[0], 0xB0);
+    EXPECT_EQ(host.midiOut[0].bytes[1], 21);
+    EXPECT_EQ(host.midiOut[0].bytes[2], 64);
+}
+
 // Two host threads ask for values and texts all the time while the audio thread automates every
 // parameter: the block never waits for a query, and the queries read the values the block set.
 TEST_F(YAudioPluginVSTAdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
