@@ -623,8 +623,10 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
             AdvancePointers(in, out, int32_t(slots), length);
             advanced += length;
         }
-        // The steps after the loop see the block from its start again.
+        // The steps after the loop see the block from its start again, and so do events sent
+        // before the next block (passed-through host events keep their own positions).
         AdvancePointers(in, out, int32_t(slots), -advanced);
+        SetSubBlockStart(0);
     }
     InterpolationFinish();
     runningSamplePosition += n;

@@ -692,8 +692,8 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIThruSwitchedOnByALoadSendsTheEventsBack)
     sendAndProcess();
     EXPECT_EQ(plugin.controllers.size(), 2u);
     ASSERT_EQ(host.midiOut.size(), 1u);
-    EXPECT_GE(host.midiOut[0].offset, 0);
-    EXPECT_LT(host.midiOut[0].offset, 64);
+    // At the host's own position, not moved by the last sub-block of the block before.
+    EXPECT_EQ(host.midiOut[0].offset, 5);
     EXPECT_EQ(host.midiOut[0].bytes[0], 0xB0);
     EXPECT_EQ(host.midiOut[0].bytes[1], 21);
     EXPECT_EQ(host.midiOut[0].bytes[2], 64);
