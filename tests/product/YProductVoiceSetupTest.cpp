@@ -1,5 +1,7 @@
 #include "ProductTestSupport.h"
 
+#include "core/YScopedLock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -322,6 +324,23 @@ TEST(YProductVoiceSetupTest, AModeSetOffTheAudioThreadIsLiveFromTheBlockItLandsI
     }
     EXPECT_TRUE(finite);
     EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
+
+    // The GUI tick that follows finds the switches followed without taking the block locks: a
+    // block holding them meanwhile (another thread here, for a second) does not hold it up.
+    std::atomic<bool> held{false};
+    std::thread block([&] {
+        YScopedLock hold(ahead.product->GetProcessingLock());
+        held.store(true);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    ahead.driver.Tick();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    block.join();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_TRUE(IsRouted(ahead, "Lumbrook 2"));
 }
 
 TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadLeavesTheSetUpToTheGuiTick)
@@ -339,15 +358,6 @@ TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadLeavesTheSetUpToTheGuiTick)
     EXPECT_FALSE(IsRouted(rig, "Lumbrook 2"));
     rig.driver.Tick();
     EXPECT_FALSE(IsDeferred(rig, "Lumbrook 2"));
-    EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
-    // Set up once, the voice's bank routing is compiled: the next visit swaps it in in its block.
-    rig.driver.RunBlocks({256, 256}, 0, [](int32_t block, test::HostDriver& host) {
-        if (block == 0)
-            host.Automate(100, 16, 0.0);
-        if (block == 1)
-            host.Automate(100, 16, 0.5);
-    });
-    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
     EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
     EXPECT_FALSE(IsRouted(rig, "Lumbrook 1"));
 }

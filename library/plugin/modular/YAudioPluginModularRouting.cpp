@@ -317,8 +317,8 @@ void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
     {
         if (auto* processor = dynamic_cast<Processor*>(slots[i]))
         {
-            const bool before = processor->routing.active;
-            processor->routing.active = compiled.switches[size_t(i)] != 0;
+            const bool before = processor->routing.active.load(std::memory_order_relaxed);
+            processor->routing.active.store(compiled.switches[size_t(i)] != 0, std::memory_order_relaxed);
             compiled.switches[size_t(i)] = before ? 1 : 0;
         }
     }
@@ -505,6 +505,16 @@ void YAudioPluginModular::ResolveNodePointers(std::vector<std::unique_ptr<Routin
 void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
 {
     YAudioPlugin& top = GetTopPlugin();
+    // A switch that a block has followed already (the routing compiled ahead swapped in) leaves
+    // nothing to do: the look goes first under the store lock only, which keeps the processors
+    // in place and which blocks never take, so that a block meanwhile is not made to pass its
+    // input through; then again under the block locks.
+    if (onlyWhenBehind)
+    {
+        const YTriedLock storeHold(top.GetTableLock());
+        if (storeHold.IsHeld() && !IsRoutingBehindSwitches())
+            return;
+    }
     const int32_t before = latency;
     {
         YScopedLock processingHold(top.GetProcessingLock());
@@ -523,7 +533,7 @@ bool YAudioPluginModular::IsRoutingBehindSwitches() const noexcept
     {
         if (const auto* processor = dynamic_cast<const Processor*>(slot))
         {
-            if (processor->enabled.IsOn() != processor->routing.active)
+            if (processor->enabled.IsOn() != processor->routing.active.load(std::memory_order_relaxed))
                 return true;
         }
     }
