@@ -530,6 +530,21 @@ public:
     void ReleaseHeldStorage();
     // Whether the last set-up asked for was held back by the switch. Written under both locks.
     bool HasMissedSetup() const noexcept { return setupMissed.load(std::memory_order_relaxed); }
+    // A set-up now, while the switch is still off, for a switch about to come on: the holder
+    // prepares the plug-in off the audio thread so that its first block after the switch runs it
+    // set up. GUI or set-up thread.
+    void SetupAheadOfSwitch()
+    {
+        const YToggleParameter* onSwitch = setupSwitch;
+        setupSwitch = nullptr;
+        struct YRestore
+        {
+            const YToggleParameter*& bound;
+            const YToggleParameter* value;
+            ~YRestore() { bound = value; }
+        } restore{setupSwitch, onSwitch};
+        Setup();
+    }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
     // a drift curve per modulated parameter, and the host the processing rate.
     void ReserveModulation();

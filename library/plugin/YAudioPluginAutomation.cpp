@@ -139,6 +139,8 @@ void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
     // that path neither waits nor reaches the host from the audio thread.
     if (IsInBlockLoop() || (since < kAudioRunningMilliseconds && since > -kAudioRunningMilliseconds))
     {
+        if (!IsInBlockLoop() && !IsRenderingOffline())
+            PrepareForComingValue(index, value);
         SetParameterEdited(guiRampSamples, index, value);
         return;
     }
@@ -154,8 +156,13 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
         // applies it under the locks it holds anyway: taking the processing lock here would make a
         // block that meets it pass its input through. An offline render waits for its locks, and
         // a host's own audio thread (changes at their offsets) applies them here.
-        if (IsAudioRunningElsewhere() && pendingHostValues.Keep(index, value))
-            return;
+        if (IsAudioRunningElsewhere())
+        {
+            if (!IsRenderingOffline())
+                PrepareForComingValue(index, value);
+            if (pendingHostValues.Keep(index, value))
+                return;
+        }
         YTriedLock tableHold(tableLock, true);
         if (!tableHold.IsHeld())
         {
@@ -201,6 +208,8 @@ void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double v
         return;
     // A sleeping plug-in's meters may follow the parameter.
     NoteSleepInputChanged();
+    if (!IsInBlockLoop() && !IsRenderingOffline())
+        PrepareForComingValue(index, value);
     if ((parameter->Flags & YParameter::kImmediate) == 0 && !notProcessedSinceSetup)
     {
         QueueEdit(position, index, value);

@@ -144,6 +144,20 @@ public:
     // Whether the host renders offline: storage then grows inside the block, where no deadline
     // applies, so that a render does not depend on a worker's timing.
     virtual bool IsRenderingOffline() const noexcept { return false; }
+    // Whether the caller is the thread inside the block loop or the one that ran the last block.
+    bool IsAudioThreadCaller() const noexcept
+    {
+        return IsInBlockLoop() || lastBlockThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+    }
+    // A value of the parameter that a block will apply (a host change or an edit queued for the
+    // block), seen on the thread that set it, outside the blocks: work the value will bring that
+    // must not fall on the audio thread may be done here, where it checks IsAudioThreadCaller.
+    // Nothing in the base.
+    virtual void PrepareForComingValue(int32_t index, double value)
+    {
+        (void)index;
+        (void)value;
+    }
     // Rewrites a name that was not found; answers whether it rewrote it. The base rewrites
     // nothing.
     virtual bool TranslateParameterName(YString& name) const

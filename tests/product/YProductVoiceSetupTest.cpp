@@ -1,5 +1,7 @@
 #include "ProductTestSupport.h"
 
+#include "core/YScopedLock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,9 +41,10 @@ void SetEveryVoiceUp(ProductRig& rig, bool offline)
 }
 
 // Both channels of the fully wet product fed noise in blocks of 256, "Mode" (host index 16) moved
-// by the host at sample 100 of the blocks the switches name. In real time a GUI tick follows
-// every block, and each block runs on an audio thread under the realtime checker, which it must
-// pass; offline the blocks run here with no tick.
+// by the host at sample 100 of the blocks the switches name. In real time the host sets it from
+// this thread between blocks, a GUI tick follows every block, and each block runs on an audio
+// thread under the realtime checker, which it must pass; offline the blocks run here with no
+// tick.
 std::vector<float> RenderModeSwitches(ProductRig& rig, const std::vector<std::pair<int32_t, double>>& switches,
                                       int32_t blocks, bool offline)
 {
@@ -75,12 +78,71 @@ std::vector<float> RenderModeSwitches(ProductRig& rig, const std::vector<std::pa
             keep(block, driver);
             continue;
         }
-        // One block on an audio thread, then the GUI tick here.
+        // The host's value set here, off the audio thread; one block on an audio thread, then the
+        // GUI tick here.
         int32_t index = block;
-        driver.RunBlocks({256}, block == 0 ? 1 : 0, [&](int32_t, test::HostDriver& host) { feed(index, host); },
+        feed(index, driver);
+        driver.RunBlocks({256}, block == 0 ? 1 : 0, nullptr,
                          [&](int32_t, test::HostDriver& host) { keep(index, host); });
         EXPECT_TRUE(driver.realtimeClean) << "block " << block << ": " << driver.realtimeReport;
         driver.Tick();
+    }
+    return output;
+}
+
+// Whether the processor runs in the routing the blocks use now.
+bool IsRouted(ProductRig& rig, const char* processor)
+{
+    const YSubPluginSlot* slot = &rig.product->FindModule(YString(processor));
+    for (int32_t i = 0; i < rig.product->GetProcessorCount(); ++i)
+    {
+        if (rig.product->GetProcessor(i) == slot)
+            return true;
+    }
+    return false;
+}
+
+// The fully wet product fed noise in blocks of 256 on an audio thread under the realtime checker,
+// with no GUI tick at all: "Mode" (host index 16) set from this thread, off the audio thread,
+// between blocks (applied by the next block at sample 100), to the values the switches name.
+// Answers the output; routed receives, per switch, whether the voice it selects ran in the
+// routing right after the block where it landed.
+std::vector<float> RenderModeSetOffTheAudioThread(ProductRig& rig,
+                                                  const std::vector<std::pair<int32_t, double>>& switches,
+                                                  int32_t blocks, std::vector<uint8_t>* routed = nullptr)
+{
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> output;
+    output.reserve(size_t(blocks) * 2 * 256);
+    const char* const voices[] = {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"};
+    for (int32_t block = 0; block < blocks; ++block)
+    {
+        const char* selected = nullptr;
+        for (const auto& [at, value] : switches)
+        {
+            if (at == block)
+            {
+                driver.Automate(100, 16, value);
+                selected = voices[int32_t(std::lround(value * 2.0))];
+            }
+        }
+        driver.RunBlocks(
+            {256}, block == 0 ? 1 : 0,
+            [&](int32_t, test::HostDriver& host) {
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < 256; ++i)
+                        host.Input(c)[i] = noise(random);
+            },
+            [&](int32_t, test::HostDriver& host) {
+                for (int32_t c = 0; c < 2; ++c)
+                    output.insert(output.end(), host.Output(c), host.Output(c) + 256);
+            });
+        EXPECT_TRUE(driver.realtimeClean) << "block " << block << ": " << driver.realtimeReport;
+        if (selected != nullptr && routed != nullptr)
+            routed->push_back(IsRouted(rig, selected) ? 1 : 0);
     }
     return output;
 }
@@ -228,6 +290,76 @@ TEST(YProductVoiceSetupTest, ALoadThatSwitchesAVoiceOnSetsItUp)
             energy += double(rig.driver.Output(0)[i]) * double(rig.driver.Output(0)[i]);
     }
     EXPECT_GT(energy, 1.0);
+}
+
+TEST(YProductVoiceSetupTest, AModeSetOffTheAudioThreadIsLiveFromTheBlockItLandsIn)
+{
+    // Each bank in turn, back to the first and to a bank visited before.
+    const std::vector<std::pair<int32_t, double>> switches = {{10, 0.5}, {40, 1.0}, {70, 0.0}, {100, 0.5}};
+    constexpr int32_t kBlocks = 130;
+    // Set up on the thread that set "Mode", ahead of the block.
+    ProductRig ahead;
+    ASSERT_TRUE(IsDeferred(ahead, "Lumbrook 2"));
+    // Every voice set up all along: its routings for every bank compiled from the set-up on.
+    ProductRig allAlong;
+    SetEveryVoiceUp(allAlong, false);
+
+    std::vector<uint8_t> routedAhead;
+    std::vector<uint8_t> routedAllAlong;
+    const std::vector<float> heard = RenderModeSetOffTheAudioThread(ahead, switches, kBlocks, &routedAhead);
+    const std::vector<float> expected = RenderModeSetOffTheAudioThread(allAlong, switches, kBlocks, &routedAllAlong);
+    // No GUI tick ran: each voice joined the routing in the block where its switch landed.
+    EXPECT_EQ(routedAhead, std::vector<uint8_t>(switches.size(), 1));
+    EXPECT_EQ(routedAllAlong, std::vector<uint8_t>(switches.size(), 1));
+    EXPECT_FALSE(IsDeferred(ahead, "Lumbrook 2"));
+    EXPECT_FALSE(IsDeferred(ahead, "Lumbrook 3"));
+    ASSERT_EQ(heard.size(), expected.size());
+    size_t firstDifference = heard.size();
+    bool finite = true;
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        finite = finite && std::isfinite(heard[i]);
+        if (heard[i] != expected[i] && firstDifference == heard.size())
+            firstDifference = i;
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
+
+    // The GUI tick that follows finds the switches followed without taking the block locks: a
+    // block holding them meanwhile (another thread here, for a second) does not hold it up.
+    std::atomic<bool> held{false};
+    std::thread block([&] {
+        YScopedLock hold(ahead.product->GetProcessingLock());
+        held.store(true);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    ahead.driver.Tick();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    block.join();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_TRUE(IsRouted(ahead, "Lumbrook 2"));
+}
+
+TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadLeavesTheSetUpToTheGuiTick)
+{
+    // The host's value arrives on the audio thread between blocks: nothing is set up there, the
+    // voice waits for the GUI tick as before, and the blocks stay clean.
+    ProductRig rig;
+    rig.SetMacro(2, 1.0);
+    rig.driver.RunBlocks({256, 256}, 0, [](int32_t block, test::HostDriver& host) {
+        if (block == 1)
+            host.Automate(100, 16, 0.5);
+    });
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
+    EXPECT_FALSE(IsRouted(rig, "Lumbrook 2"));
+    rig.driver.Tick();
+    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 2"));
+    EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
+    EXPECT_FALSE(IsRouted(rig, "Lumbrook 1"));
 }
 
 } // namespace corvale

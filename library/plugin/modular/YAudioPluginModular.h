@@ -60,6 +60,8 @@ public:
     // locks (the store lock first where there is one), so the audio thread, which only tries the
     // processing lock, passes a block through rather than see a half-built routing.
     class RoutingNode;
+    // A compiled routing with the processor switches it was compiled for.
+    struct CompiledRouting;
     using RowDelay = YModularRowDelay;
 
     static constexpr int32_t kDefaultLaneCount = 6;
@@ -134,6 +136,10 @@ public:
                          bool privateBuffers);
     // Hands the value to the plug-in of every routing node, without locks.
     void ForwardValue(int32_t value) override;
+    // A host value for a multiparameter in Banks mode that switches processors, arriving off the
+    // audio thread: the processors it switches on are set up here, ahead of the block where the
+    // switch lands, and the routings for the banks compiled again.
+    void PrepareForComingValue(int32_t index, double value) override;
 
     // The names of the plug-in's inputs that the routing places on lanes (the product's "Input",
     // and the side-chain's name with two input buses); none counts as one.
@@ -154,8 +160,28 @@ private:
     YModuleType* FindForeignModuleType(YString name) const;
     // Deletes one processor (its cell is emptied by the caller) and the nodes that referred to it.
     void RemoveProcessor(Processor* processor);
-    // Points every node's and row delay's lane pointers at the lane buffers as they are now.
+    // Points every node's and row delay's lane pointers at the lane buffers as they are now (the
+    // routing prepared ahead too).
     void ResolveRoutingPointers() noexcept;
+    void ResolveNodePointers(std::vector<std::unique_ptr<RoutingNode>>& nodes) noexcept;
+    // Compiles the grid for the switches given per slot (1: the processor takes part) into a
+    // routing; with notify every routed processor is set up again first. Under the locks.
+    void CompileRouting(const std::vector<uint8_t>& switches, bool notify, CompiledRouting& compiled);
+    // Makes the compiled routing the one the blocks run; the one before is left in it, with the
+    // switches it was compiled for. Takes no memory.
+    void InstallRouting(CompiledRouting& compiled) noexcept;
+    // Compiles the routing for the switches of every bank of the multiparameters in Banks mode
+    // that switch processors, where each processor they switch on is set up. Under the locks.
+    void PrepareBankRoutings();
+    // The switches a multiparameter's value x sets, the others as they are; false when it links
+    // no processor's "Enabled".
+    bool SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches);
+    // The processors' "Enabled" as they are, per slot.
+    std::vector<uint8_t> CurrentSwitches() const;
+    // In real time, at the start of a block after a processor was switched: swaps in the routing
+    // compiled ahead for the switches as they are now, when there is one with every processor it
+    // runs set up and the latency unchanged. Audio thread: takes no memory and frees none.
+    void TakePreparedRouting() noexcept;
     // One pass through the routing nodes; answers whether it left every host output the bound
     // covers inside it (the last node's processor bounded those very channels).
     bool ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
@@ -190,6 +216,10 @@ private:
     // Raised when a processor's "Enabled" is applied (any thread); the next block looks whether
     // the routing is behind.
     std::atomic<bool> switchApplied{false};
+    // The routings compiled ahead for the switches each bank of a multiparameter sets (those whose
+    // processors are set up), under the host's locks. A block that swaps one in leaves the routing
+    // it replaced in its place, for a switch back.
+    std::vector<std::unique_ptr<CompiledRouting>> preparedRoutings;
     std::vector<uint8_t> laneOutputs;
     // Silence read for host channels that are missing, and the scratch for a second channel
     // nobody reads; both sized at set-up for the longest block.

@@ -79,6 +79,14 @@ void YAudioPluginModular::Processor::SetupIfSwitchedOn()
         YSubPluginSlot::Setup();
 }
 
+void YAudioPluginModular::Processor::SetupAheadOfSwitch()
+{
+    if (!IsSetupDeferred())
+        return;
+    modularHost->SetupChildPlugin(*effect, false);
+    effect->SetupAheadOfSwitch();
+}
+
 bool YAudioPluginModular::Processor::IsActive() const
 {
     return enabled.IsOn() && !IsSetupDeferred() && YSubPluginSlot::IsActive();

@@ -37,6 +37,9 @@ public:
     // once the switch is on. Under the host's locks: in real time off the audio thread (the
     // routing's rebuild), offline inside the block where the switch lands.
     void SetupIfSwitchedOn();
+    // Sets the plug-in up while its switch is still off, when its set-up waits for the switch: a
+    // switch about to come on (the routing prepared ahead of it).
+    void SetupAheadOfSwitch();
 
     // The slot's meters, then "Enabled" and "Bank", under the prefix.
     void RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix) override;

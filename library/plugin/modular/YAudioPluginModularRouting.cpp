@@ -6,6 +6,8 @@
 
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/modular/YModularRoutingCompiler.h"
+#include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/multiparameters/YParameterLink.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopedLock.h"
@@ -79,6 +81,7 @@ void YAudioPluginModular::DefineParameters()
 YAudioPluginModular::~YAudioPluginModular()
 {
     // The processors go before the members they refer to (the note memory, the grid).
+    preparedRoutings.clear();
     routingNodes.clear();
     DeleteSlots();
 }
@@ -91,6 +94,7 @@ void YAudioPluginModular::Shutdown()
 
 void YAudioPluginModular::ClearProcessors()
 {
+    preparedRoutings.clear();
     routingNodes.clear();
     finalMix.clear();
     DeleteSlots();
@@ -149,28 +153,59 @@ void YAudioPluginModular::UpdateRouting(bool notify)
     YScopedLock processingHold(owner.GetProcessingLock());
     YScopedLock parameterHold(owner.GetParameterLock());
 
+    // What was compiled ahead is compiled anew below.
+    preparedRoutings.clear();
     routingNodes.clear();
     finalMix.clear();
-    directInput.assign(size_t(laneCount), 0);
 
-    bool anyActive = false;
     for (YSubPluginSlot* slot : slots)
     {
-        // Only processors take part; a plain slot has no cell.
+        // A processor switched on since the host's set-up is set up before it joins.
         if (auto* processor = dynamic_cast<Processor*>(slot))
-        {
-            // A processor switched on since the host's set-up is set up before it joins.
             processor->SetupIfSwitchedOn();
-            processor->routing.active = processor->enabled.IsOn();
-            anyActive = anyActive || processor->routing.active;
-        }
     }
+    const std::vector<uint8_t> switches = CurrentSwitches();
+    CompiledRouting compiled;
+    CompileRouting(switches, notify, compiled);
+    InstallRouting(compiled);
+    PrepareBankRoutings();
+
+    // The full set-up runs this rebuild's set-up step again, which returns at the guard.
+    if (notify && std::find(switches.begin(), switches.end(), uint8_t(1)) != switches.end())
+        Setup();
+}
+
+std::vector<uint8_t> YAudioPluginModular::CurrentSwitches() const
+{
+    std::vector<uint8_t> switches(size_t(slots.Count()), 0);
+    for (int32_t i = 0; i < slots.Count(); ++i)
+        if (const auto* processor = dynamic_cast<const Processor*>(slots[i]))
+            switches[size_t(i)] = processor->enabled.IsOn() ? 1 : 0;
+    return switches;
+}
+
+void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, bool notify, CompiledRouting& compiled)
+{
+    compiled.switches = switches;
+    compiled.nodes.clear();
+    compiled.finalMix.clear();
+    compiled.directInput.assign(size_t(laneCount), 0);
+    compiled.latency = 0;
+    compiled.zeroBeforeMix = false;
+
+    // Whether a processor takes part, by its slot.
+    const auto takesPart = [&](const Processor* processor) {
+        for (int32_t i = 0; i < slots.Count() && size_t(i) < switches.size(); ++i)
+            if (slots[i] == processor)
+                return switches[size_t(i)] != 0;
+        return false;
+    };
+    bool anyActive = false;
+    for (uint8_t on : switches)
+        anyActive = anyActive || on != 0;
     if (!anyActive)
     {
-        std::fill(directInput.begin(), directInput.end(), uint8_t(1));
-        latency = 0;
-        zeroBeforeMix = false;
-        AdvanceLayoutGeneration();
+        std::fill(compiled.directInput.begin(), compiled.directInput.end(), uint8_t(1));
         return;
     }
 
@@ -190,7 +225,7 @@ void YAudioPluginModular::UpdateRouting(bool notify)
         for (int32_t row = 0; row < rowCount; ++row)
         {
             Processor* processor = GetCell(lane, row);
-            if (processor == nullptr || !processor->routing.active)
+            if (processor == nullptr || !takesPart(processor))
                 continue;
             processor->ComputeLaneMasks(lane);
             const YProcessorLaneRouting& routing = processor->routing;
@@ -218,23 +253,23 @@ void YAudioPluginModular::UpdateRouting(bool notify)
                                      },
                                      plan);
 
-    for (const YModularRoutingCompiler::Node& compiled : plan.nodes)
+    for (const YModularRoutingCompiler::Node& compiledNode : plan.nodes)
     {
-        Processor& processor = *GetCell(compiled.lane, compiled.row);
+        Processor& processor = *GetCell(compiledNode.lane, compiledNode.row);
         auto node = std::make_unique<RoutingNode>();
         node->host = this;
         node->processor = &processor;
         const int32_t stride = layout.stride;
-        node->inputPointers.SetCount(compiled.inputCount * stride);
-        node->inputMap.SetCount(compiled.inputCount * stride);
-        node->lanePointersIn.SetCount(compiled.inputCount * stride);
-        for (int32_t k = 0; k < compiled.inputCount * stride; ++k)
-            node->inputMap[k] = compiled.inputMap[size_t(k)];
-        node->outputPointers.SetCount(compiled.outputCount * stride);
-        node->outputMap.SetCount(compiled.outputCount * stride);
-        node->lanePointersOut.SetCount(compiled.outputCount * stride);
-        for (int32_t k = 0; k < compiled.outputCount * stride; ++k)
-            node->outputMap[k] = compiled.outputMap[size_t(k)];
+        node->inputPointers.SetCount(compiledNode.inputCount * stride);
+        node->inputMap.SetCount(compiledNode.inputCount * stride);
+        node->lanePointersIn.SetCount(compiledNode.inputCount * stride);
+        for (int32_t k = 0; k < compiledNode.inputCount * stride; ++k)
+            node->inputMap[k] = compiledNode.inputMap[size_t(k)];
+        node->outputPointers.SetCount(compiledNode.outputCount * stride);
+        node->outputMap.SetCount(compiledNode.outputCount * stride);
+        node->lanePointersOut.SetCount(compiledNode.outputCount * stride);
+        for (int32_t k = 0; k < compiledNode.outputCount * stride; ++k)
+            node->outputMap[k] = compiledNode.outputMap[size_t(k)];
         for (int32_t k = 0; k < node->inputMap.Count(); ++k)
             if (node->inputMap[k] >= 0)
                 node->mappedInputSlots.Add(k);
@@ -242,48 +277,193 @@ void YAudioPluginModular::UpdateRouting(bool notify)
             if (node->outputMap[k] >= 0)
                 node->mappedOutputSlots.Add(k);
         node->lanesOnly = node->mappedInputSlots.IsEmpty() && node->mappedOutputSlots.IsEmpty();
-        for (int32_t i = 0; i < compiled.inputCount; ++i)
+        for (int32_t i = 0; i < compiledNode.inputCount; ++i)
         {
-            node->inputBases.Add(compiled.inputBases[size_t(i)]);
-            node->inputHalves.Add(compiled.inputHalves[size_t(i)]);
+            node->inputBases.Add(compiledNode.inputBases[size_t(i)]);
+            node->inputHalves.Add(compiledNode.inputHalves[size_t(i)]);
         }
-        for (int32_t j = 0; j < compiled.outputCount; ++j)
+        for (int32_t j = 0; j < compiledNode.outputCount; ++j)
         {
-            node->outputBases.Add(compiled.outputBases[size_t(j)]);
-            node->outputHalves.Add(compiled.outputHalves[size_t(j)]);
+            node->outputBases.Add(compiledNode.outputBases[size_t(j)]);
+            node->outputHalves.Add(compiledNode.outputHalves[size_t(j)]);
         }
-        if (compiled.rowDelay >= 0)
+        if (compiledNode.rowDelay >= 0)
         {
-            const YModularRoutingCompiler::RowDelay& delay = plan.rowDelays[size_t(compiled.rowDelay)];
+            const YModularRoutingCompiler::RowDelay& delay = plan.rowDelays[size_t(compiledNode.rowDelay)];
             node->rowDelay = std::make_unique<RowDelay>();
             for (const YModularRoutingCompiler::RowDelayLane& lane : delay.lanes)
                 node->rowDelay->AddLane(lane.delay, lane.hostBus, lane.base, lane.half, layout.channelCount, laneBuffers);
         }
-        processor.routing.workingInputCount = compiled.inputCount;
-        processor.routing.workingOutputCount = compiled.outputCount;
+        // The working counts and the MIDI settings are the processor's own and the same in every
+        // compilation of this grid: set here, ahead of the block that may swap the routing in.
+        processor.routing.workingInputCount = compiledNode.inputCount;
+        processor.routing.workingOutputCount = compiledNode.outputCount;
         processor.ApplyMIDIInputSettings();
-        routingNodes.push_back(std::move(node));
+        compiled.nodes.push_back(std::move(node));
     }
-    directInput = plan.directInput;
-    finalMix = plan.finalMix;
-    rowLive = plan.live;
-    rowSteal = plan.steal;
-    rowWritten = plan.written;
-    latency = plan.latency;
-    zeroBeforeMix = plan.zeroBeforeMix;
-    ResolveRoutingPointers();
-    AdvanceLayoutGeneration();
+    compiled.directInput = plan.directInput;
+    compiled.finalMix = plan.finalMix;
+    compiled.live = plan.live;
+    compiled.steal = plan.steal;
+    compiled.written = plan.written;
+    compiled.latency = plan.latency;
+    compiled.zeroBeforeMix = plan.zeroBeforeMix;
+    ResolveNodePointers(compiled.nodes);
+}
 
-    // The full set-up runs this rebuild's set-up step again, which returns at the guard.
-    if (notify)
-        Setup();
+void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
+{
+    for (int32_t i = 0; i < slots.Count() && size_t(i) < compiled.switches.size(); ++i)
+    {
+        if (auto* processor = dynamic_cast<Processor*>(slots[i]))
+        {
+            const bool before = processor->routing.active.load(std::memory_order_relaxed);
+            processor->routing.active.store(compiled.switches[size_t(i)] != 0, std::memory_order_relaxed);
+            compiled.switches[size_t(i)] = before ? 1 : 0;
+        }
+    }
+    routingNodes.swap(compiled.nodes);
+    for (const std::unique_ptr<RoutingNode>& node : routingNodes)
+    {
+        node->processor->routing.workingInputCount = node->GetInputCount();
+        node->processor->routing.workingOutputCount = node->GetOutputCount();
+    }
+    finalMix.swap(compiled.finalMix);
+    directInput.swap(compiled.directInput);
+    rowLive.swap(compiled.live);
+    rowSteal.swap(compiled.steal);
+    rowWritten.swap(compiled.written);
+    std::swap(latency, compiled.latency);
+    std::swap(zeroBeforeMix, compiled.zeroBeforeMix);
+    AdvanceLayoutGeneration();
+}
+
+bool YAudioPluginModular::SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches)
+{
+    bool linksSwitch = false;
+    YScopedLock linkHold(multi.GetLinkLock());
+    for (YParameterLink* link : multi.GetLinks())
+    {
+        const YParameter* target = link->assigned ? link->GetTarget() : nullptr;
+        if (target == nullptr)
+            continue;
+        for (int32_t i = 0; i < slots.Count() && size_t(i) < switches.size(); ++i)
+        {
+            auto* processor = dynamic_cast<Processor*>(slots[i]);
+            if (processor == nullptr || target != &processor->enabled)
+                continue;
+            switches[size_t(i)] = multi.GetBankValueAt(*link, x) >= 0.5 ? 1 : 0;
+            linksSwitch = true;
+        }
+    }
+    return linksSwitch;
+}
+
+void YAudioPluginModular::PrepareBankRoutings()
+{
+    preparedRoutings.clear();
+    if (routingNodes.empty() && !IsDirectInput())
+        return;
+    std::vector<std::vector<uint8_t>> seen;
+    seen.push_back(CurrentSwitches());
+    for (int32_t m = 0; m < GetMultiParameterCount(); ++m)
+    {
+        YMultiParameter& multi = *GetMultiParameter(m);
+        if (multi.mode != YMultiParameter::kBanks || multi.xyPad4Banks || !multi.enabled.IsOn())
+            continue;
+        const int32_t banks = std::clamp(multi.bankCount, 1, YMultiParameter::kMaxBankCount);
+        for (int32_t bank = 0; bank < banks; ++bank)
+        {
+            // The value that selects the bank.
+            const double span = multi.GetBankSpan();
+            const double x = span > 0.0 ? std::clamp(double(bank) / span, 0.0, 1.0) : 0.0;
+            std::vector<uint8_t> switches = CurrentSwitches();
+            if (!SwitchesAtValue(multi, x, switches) || std::find(seen.begin(), seen.end(), switches) != seen.end())
+                continue;
+            bool ready = true;
+            for (int32_t i = 0; i < slots.Count(); ++i)
+                if (const auto* processor = dynamic_cast<const Processor*>(slots[i]))
+                    ready = ready && (switches[size_t(i)] == 0 || !processor->IsSetupDeferred());
+            if (!ready)
+                continue;
+            seen.push_back(switches);
+            auto compiled = std::make_unique<CompiledRouting>();
+            CompileRouting(switches, false, *compiled);
+            preparedRoutings.push_back(std::move(compiled));
+        }
+    }
+}
+
+void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
+{
+    YAudioPluginProcessorHost::PrepareForComingValue(index, value);
+    if (index < 0 || index >= GetMultiParameterCount() || IsAudioThreadCaller())
+        return;
+    YMultiParameter& multi = *GetMultiParameter(index);
+    if (multi.mode != YMultiParameter::kBanks || multi.xyPad4Banks || !multi.enabled.IsOn())
+        return;
+    GuardedCall("YAudioPluginModular::PrepareForComingValue", [&] {
+        YAudioPlugin& owner = IsPassive() ? GetTopPlugin() : *this;
+        YScopedLock processingHold(owner.GetProcessingLock());
+        YScopedLock parameterHold(owner.GetParameterLock());
+        if (laneBuffers.GetSlotCount() == 0 || rebuildGuard.load(std::memory_order_acquire) != 0)
+            return;
+        std::vector<uint8_t> switches = CurrentSwitches();
+        if (!SwitchesAtValue(multi, value, switches))
+            return;
+        // Only a value that switches on a processor still waiting for its set-up has work to do:
+        // the routings of the banks whose processors are set up are compiled already.
+        bool setUp = false;
+        for (int32_t i = 0; i < slots.Count(); ++i)
+        {
+            auto* processor = dynamic_cast<Processor*>(slots[i]);
+            if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
+            {
+                processor->SetupAheadOfSwitch();
+                setUp = true;
+            }
+        }
+        if (setUp)
+            PrepareBankRoutings();
+    });
+}
+
+void YAudioPluginModular::TakePreparedRouting() noexcept
+{
+    switchApplied.store(false, std::memory_order_relaxed);
+    for (const std::unique_ptr<CompiledRouting>& prepared : preparedRoutings)
+    {
+        if (prepared->switches.size() != size_t(slots.Count()) || prepared->latency != latency)
+            continue;
+        bool matches = true;
+        for (int32_t i = 0; i < slots.Count() && matches; ++i)
+        {
+            const auto* processor = dynamic_cast<const Processor*>(slots[i]);
+            if (processor == nullptr)
+                continue;
+            const bool on = processor->enabled.IsOn();
+            matches = on == (prepared->switches[size_t(i)] != 0) && !(on && processor->IsSetupDeferred());
+        }
+        if (matches)
+        {
+            InstallRouting(*prepared);
+            return;
+        }
+    }
 }
 
 void YAudioPluginModular::ResolveRoutingPointers() noexcept
 {
+    ResolveNodePointers(routingNodes);
+    for (const std::unique_ptr<CompiledRouting>& prepared : preparedRoutings)
+        ResolveNodePointers(prepared->nodes);
+}
+
+void YAudioPluginModular::ResolveNodePointers(std::vector<std::unique_ptr<RoutingNode>>& nodes) noexcept
+{
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(std::max(GetChannelCount(), 1), stride);
-    for (const std::unique_ptr<RoutingNode>& node : routingNodes)
+    for (const std::unique_ptr<RoutingNode>& node : nodes)
     {
         auto resolve = [&](YArray<float*, 12>& pointers, const YArray<int32_t, 12>& map, const YArray<int32_t, 6>& bases,
                            const YArray<int32_t, 6>& halves) {
@@ -325,6 +505,16 @@ void YAudioPluginModular::ResolveRoutingPointers() noexcept
 void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
 {
     YAudioPlugin& top = GetTopPlugin();
+    // A switch that a block has followed already (the routing compiled ahead swapped in) leaves
+    // nothing to do: the look goes first under the store lock only, which keeps the processors
+    // in place and which blocks never take, so that a block meanwhile is not made to pass its
+    // input through; then again under the block locks.
+    if (onlyWhenBehind)
+    {
+        const YTriedLock storeHold(top.GetTableLock());
+        if (storeHold.IsHeld() && !IsRoutingBehindSwitches())
+            return;
+    }
     const int32_t before = latency;
     {
         YScopedLock processingHold(top.GetProcessingLock());
@@ -343,7 +533,7 @@ bool YAudioPluginModular::IsRoutingBehindSwitches() const noexcept
     {
         if (const auto* processor = dynamic_cast<const Processor*>(slot))
         {
-            if (processor->enabled.IsOn() != processor->routing.active)
+            if (processor->enabled.IsOn() != processor->routing.active.load(std::memory_order_relaxed))
                 return true;
         }
     }
@@ -421,6 +611,7 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessorAt(int32_t l
 void YAudioPluginModular::RemoveProcessor(Processor* processor)
 {
     // No node may point at a processor that goes; the next rebuild makes them again.
+    preparedRoutings.clear();
     routingNodes.clear();
     finalMix.clear();
     for (int32_t i = 0; i < slots.Count(); ++i)
@@ -439,8 +630,13 @@ void YAudioPluginModular::RemoveProcessor(Processor* processor)
 
 void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
-    if (switchApplied.load(std::memory_order_acquire) && GetTopPlugin().IsRenderingOffline())
-        FollowSwitchesInBlock();
+    if (switchApplied.load(std::memory_order_acquire))
+    {
+        if (GetTopPlugin().IsRenderingOffline())
+            FollowSwitchesInBlock();
+        else
+            TakePreparedRouting();
+    }
     // The lane buffers hold the longest block set-up expects; anything longer runs in pieces,
     // with the caller's arrays moved along and set back afterwards.
     const int32_t piece = std::max(laneBuffers.GetLength(), 1);

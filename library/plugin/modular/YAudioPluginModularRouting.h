@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -49,6 +50,20 @@ public:
 
     int32_t GetInputCount() const noexcept { return inputBases.Count(); }
     int32_t GetOutputCount() const noexcept { return outputBases.Count(); }
+};
+
+struct YAudioPluginModular::CompiledRouting
+{
+    // Per slot: whether the processor takes part (its "Enabled" as the routing was compiled).
+    std::vector<uint8_t> switches;
+    std::vector<std::unique_ptr<RoutingNode>> nodes;
+    std::vector<YModularRoutingCompiler::MixEntry> finalMix;
+    std::vector<uint8_t> directInput;
+    std::vector<uint64_t> live;
+    std::vector<uint64_t> steal;
+    std::vector<uint64_t> written;
+    int32_t latency = 0;
+    bool zeroBeforeMix = false;
 };
 
 } // namespace corvale

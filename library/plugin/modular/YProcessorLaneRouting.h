@@ -3,6 +3,7 @@
 #include "core/YSmallVector.h"
 #include "io/YStoreContext.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -64,8 +65,10 @@ public:
     double feedGain = 1.0;
     uint64_t inputStealMask = 0;
     uint64_t outputMask = 0;
-    // Whether the last rebuild included the processor (its "Enabled" at that time).
-    bool active = false;
+    // Whether the routing the blocks run includes the processor (its "Enabled" when it was
+    // compiled). Written under the host's locks; the GUI thread's look whether the routing is
+    // behind the switches reads it without them.
+    std::atomic<bool> active{false};
 
 private:
     uint64_t LaneBit(int32_t lane) const noexcept;
