@@ -181,13 +181,17 @@ function(corvale_area name)
   set_property(GLOBAL APPEND PROPERTY CORVALE_AREA_TARGETS corvale_${name})
 endfunction()
 
-# corvale_tests(AREA [LIBS ...] [NO_UNITY ...] [XLIB ...] [SHARDS N]): one test executable per area from every file in
-# tests/AREA, with the shared test support of tests/support (the realtime checker and its allocation
+# corvale_tests(AREA [LIBS ...] [SUBDIRS ...] [NO_UNITY ...] [XLIB ...] [SHARDS N]): one test executable per area from every file in
+# tests/AREA and in the listed rooms of it (NO_UNITY and XLIB name files by their path from tests/AREA), with the shared test support of tests/support (the realtime checker and its allocation
 # hooks, and the main function, which gives a run outside CTest a data root of its own). XLIB names the files that include Xlib: they are batched among themselves (corvale_unity). SHARDS splits a long-running executable's tests into N CTest entries (GoogleTest's own
 # sharding), which CTest runs side by side.
 function(corvale_tests area)
-  cmake_parse_arguments(ARG "XTEST" "SHARDS" "LIBS;NO_UNITY;XLIB" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  cmake_parse_arguments(ARG "XTEST" "SHARDS" "LIBS;NO_UNITY;XLIB;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  foreach(subdir ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${subdir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()
