@@ -4,7 +4,7 @@
 // run, and the rows of the vector-kernel benchmarks (time per sample of the scalar loop, of the
 // SSE2, AVX2 and AVX-512 bodies and of the dispatched one at 64, 512 and 8,192 samples, with the
 // bytes each row moves per second).
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <benchmark/benchmark.h>

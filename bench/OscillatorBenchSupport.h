@@ -4,7 +4,7 @@
 // wavetable with phases, controls and an output, the scalar table reads the scalar loops use, and
 // the registration of a kernel's rows (scalar loop, each level with its speed against the scalar
 // loop and the level below, the dispatched body).
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 
 #include "KernelBenchSupport.h"
 

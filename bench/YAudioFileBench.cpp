@@ -7,7 +7,7 @@
 #include "../tests/audiofiles/MP3Fixture.h"
 
 #include "audiofiles/YSampleBuffer.h"
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "dsp/kernels/YVectorKernels.h"

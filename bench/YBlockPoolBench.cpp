@@ -1,4 +1,4 @@
-#include "core/YBlockPool.h"
+#include "core/memory/YBlockPool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // separate output, so the timed loops never run into the output limit. Short blocks of 1 to 16
 // samples (the per-call cost) run the dispatched cascade beside a plain transposed-form loop over
 // the same sections, each block taking the next stretch of the noise.
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"

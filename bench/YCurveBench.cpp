@@ -3,8 +3,8 @@
 // vector power and sine mappings against glibc's scalar powf, sinf, pow, sin and its libmvec AVX2
 // entries (the maximum ulp error against the runtime is printed as a counter); and Prepare, when
 // nothing changed (against one shared lock and unlock) and when it rebuilds 32 and 256 points.
-#include "core/YProcessorInfo.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YProcessorInfo.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "dsp/kernels/YCurveKernels.h"

@@ -1,5 +1,5 @@
 #include "RatioBenchSupport.h"
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/standard/YDirectoryTree.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "RatioBenchSupport.h"
-#include "core/YEnvelopePoint.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/strings/YEnvelopePoint.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/graphs/YEnvelopeCsv.h"
 #include "gui/graphs/YEnvelopeHolder.h"

@@ -1,7 +1,7 @@
 #include "FontBenchSupport.h"
 #include "GraphBenchSupport.h"
 #include "RatioBenchSupport.h"
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"

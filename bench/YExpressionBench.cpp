@@ -1,7 +1,7 @@
 // Speed of expression evaluation: a link-style formula over x and two references compiled once
 // and evaluated per value, reported as ns per node, beside a hand-written lambda of the same
 // formula ("xLambda" is the ratio of the tree's time to the lambda's).
-#include "core/YExpression.h"
+#include "core/values/YExpression.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/dialogs/YFileListBox.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"

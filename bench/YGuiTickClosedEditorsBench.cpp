@@ -7,7 +7,7 @@
 // no GUI-thread time beyond the tick (per_instance_ns about 0).
 #include "PluginBenchSupport.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YVST2Dispatch.h"
 #include "module/YGuiTimer.h"

@@ -1,6 +1,6 @@
-#include "core/YNameMap.h"
-#include "core/YPointerMap.h"
-#include "core/YStringMap.h"
+#include "core/maps/YNameMap.h"
+#include "core/maps/YPointerMap.h"
+#include "core/maps/YStringMap.h"
 
 #include <benchmark/benchmark.h>
 

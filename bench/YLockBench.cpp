@@ -1,4 +1,4 @@
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 
 #include <benchmark/benchmark.h>
 

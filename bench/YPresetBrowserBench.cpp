@@ -1,7 +1,7 @@
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 
-#include "core/YSearchFilter.h"
+#include "core/strings/YSearchFilter.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/YEdit.h"

@@ -6,7 +6,7 @@
 
 #include "PluginBenchSupport.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"

@@ -1,7 +1,7 @@
 #include "RatioBenchSupport.h"
-#include "core/YArray.h"
-#include "core/YSort.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YSort.h"
+#include "core/strings/YString.h"
 
 #include <benchmark/benchmark.h>
 

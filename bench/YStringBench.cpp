@@ -1,5 +1,5 @@
-#include "core/YHashedName.h"
-#include "core/YString.h"
+#include "core/maps/YHashedName.h"
+#include "core/strings/YString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // time per sample of the SSE2 and AVX2 bodies beside a plain scalar loop, at 64, 512 and 8,192
 // samples. Each row also reports the bytes it moves per second, to set against the Memcpy rows of
 // YVectorKernelsBench.cpp.
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

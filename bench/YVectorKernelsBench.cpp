@@ -1,7 +1,7 @@
 // Speed of the vector kernels: time per sample of the SSE2 and AVX2 bodies beside a plain scalar
 // loop and memcpy, at 64, 512 and 8,192 samples. Each row also reports the bytes it moves per
 // second, to set against the memcpy rows.
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

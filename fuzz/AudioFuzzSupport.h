@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "audiofiles/YSampleBuffer.h"
-#include "core/YByteOrder.h"
+#include "core/numbers/YByteOrder.h"
 
 #include <cmath>
 #include <functional>

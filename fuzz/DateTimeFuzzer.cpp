@@ -2,8 +2,8 @@
 // stamp whose fields are in range writes as text that parses back to the same date and time,
 // and its timestamp gives back the same fields.
 
-#include "core/YBuffer.h"
-#include "core/YDateTime.h"
+#include "core/strings/YBuffer.h"
+#include "core/values/YDateTime.h"
 #include "core/YException.h"
 
 #include "FuzzSupport.h"

@@ -7,7 +7,7 @@
 // finite output and must store again; a load may only fail with YException.
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "io/YStoreContext.h"

@@ -3,9 +3,9 @@
 // order, the same points as sorting after every line), and an envelope that evaluates to finite
 // values; a failed import (a file that cannot be read) changes nothing.
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "gui/graphs/YEnvelopeCsv.h"

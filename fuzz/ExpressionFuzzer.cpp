@@ -3,8 +3,8 @@
 // finite, and compiling the same text again gives a tree of the same value.
 
 #include "core/YException.h"
-#include "core/YExpression.h"
-#include "core/YRandomGenerator.h"
+#include "core/values/YExpression.h"
+#include "core/numbers/YRandomGenerator.h"
 
 #include "FuzzSupport.h"
 

@@ -6,7 +6,7 @@
 // "Path" elements the menu lists again (the added folder last after an add).
 
 #include "core/YException.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YFavouritePaths.h"
 #include "gui/dialogs/YFolderCommands.h"

@@ -2,7 +2,7 @@
 // accents, one extension of a filter (or a filter has none), whatever order and letters the
 // extension lists have: the sorted lookup agrees with a plain scan.
 
-#include "core/YSort.h"
+#include "core/strings/YSort.h"
 #include "io/YFileMask.h"
 #include "io/YPath.h"
 

@@ -4,8 +4,8 @@
 // separators scan back to the same integers.
 
 #include "core/YException.h"
-#include "core/YFormatScanner.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/strings/YFormatter.h"
 
 #include "FuzzSupport.h"
 

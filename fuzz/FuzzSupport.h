@@ -1,9 +1,9 @@
 #pragma once
 
 // Shared set-up of the fuzz targets.
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"

@@ -4,7 +4,7 @@
 // answer without an error.
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "plugin/midi/YArpTempoParameter.h"

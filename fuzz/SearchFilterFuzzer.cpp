@@ -2,8 +2,8 @@
 // was put; Find gives the first place where a plain scan sees the term's folded pattern in the
 // folded text; and a filter matches any text that holds every term of one of its alternatives.
 
-#include "core/YString.h"
-#include "core/YSearchFilter.h"
+#include "core/strings/YString.h"
+#include "core/strings/YSearchFilter.h"
 
 #include "FuzzSupport.h"
 

@@ -5,9 +5,9 @@
 // every parameter value is finite and inside its range, every matrix cell is 0 or 1 and the
 // arpeggiator plays blocks from the loaded state.
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YDocumentSettings.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"

@@ -2,7 +2,7 @@
 // bytes line by line through any block size and any read size gives the lines of decoding the
 // whole bytes at once: split at line feeds, carriage returns dropped, up to the first zero.
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "io/YCharsetCodec.h"
 #include "io/YCharsetTables.h"
 #include "io/YCodec.h"

@@ -5,7 +5,7 @@
 // message.
 
 #include "core/YException.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 #include "FuzzSupport.h"
 

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "ImageFuzzSupport.h"
 
-#include "core/YByteOrder.h"
+#include "core/numbers/YByteOrder.h"
 #include "io/YZlibStream.h"
 
 using namespace corvale;

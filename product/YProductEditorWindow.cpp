@@ -2,7 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/graphs/YSymbolMasks.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/styles/YStyle.h"

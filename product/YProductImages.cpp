@@ -1,6 +1,6 @@
 #include "product/YProductImages.h"
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/bitmaps/YBitmapSet.h"
 
 namespace corvale

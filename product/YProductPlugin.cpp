@@ -5,9 +5,9 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatScanner.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

@@ -8,7 +8,7 @@
 
 #include "SkinEditorBenchSupport.h"
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/dialogs/YGuiPluginDialogs.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/skin/YSkinPresetBox.h"

@@ -11,7 +11,7 @@
 // "const int64_t <symbol>Size".
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YMemoryStream.h"
 #include "io/YResourceLibrary.h"
 #include "io/YXMLNode.h"

@@ -9,7 +9,7 @@
 
 #include "SkinEditorBenchSupport.h"
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/controls/YCaption.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"

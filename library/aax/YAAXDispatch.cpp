@@ -2,7 +2,7 @@
 
 #include "aax/YAudioPluginAAXAdapter.h"
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 

@@ -7,7 +7,7 @@
 #include "aax/YAAXAlgorithmContext.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YHostQueryLock.h"
 #include "platform/aax/AaxController.h"

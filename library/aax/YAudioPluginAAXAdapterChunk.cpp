@@ -3,9 +3,9 @@
 
 #include "aax/YAudioPluginAAXAdapter.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "audiofiles/YRIFFChunkList.h"
 
 #include "audiofiles/YAudioFileInput.h"
-#include "core/YByteOrder.h"
+#include "core/numbers/YByteOrder.h"
 #include "io/YStream.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "io/YPath.h"
 #include "audiofiles/YSampleBuffer.h"
 
-#include "core/YByteOrder.h"
+#include "core/numbers/YByteOrder.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/YFileStream.h"
 #include "io/YStream.h"

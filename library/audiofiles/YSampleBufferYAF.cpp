@@ -1,7 +1,7 @@
 #include "audiofiles/YAudioFileInput.h"
 #include "audiofiles/YSampleBuffer.h"
 
-#include "core/YByteOrder.h"
+#include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
 #include "io/YStream.h"
 

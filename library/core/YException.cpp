@@ -1,6 +1,6 @@
 #include "core/YException.h"
 
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
 #include "dsp/YColor.h"
 
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YEnvelopePoint.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YEnvelopePoint.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "dsp/YDynamicsSettings.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

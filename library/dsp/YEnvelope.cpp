@@ -1,10 +1,10 @@
 #include "dsp/YEnvelope.h"
 
 #include "core/YException.h"
-#include "core/YNameIndex.h"
-#include "core/YRandomGenerator.h"
-#include "core/YScopedLock.h"
-#include "core/YSort.h"
+#include "core/maps/YNameIndex.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/threads/YScopedLock.h"
+#include "core/strings/YSort.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "io/YStoreContext.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YEnvelopePoint.h"
-#include "core/YLockable.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YEnvelopePoint.h"
+#include "core/threads/YLockable.h"
 #include "module/YEvent.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "dsp/YEnvelopeEvaluator.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
-#include "core/YSort.h"
+#include "core/threads/YScopedLock.h"
+#include "core/strings/YSort.h"
 #include "dsp/YEnvelope.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YEnvelopePoint.h"
-#include "core/YSmallVector.h"
+#include "core/strings/YEnvelopePoint.h"
+#include "core/containers/YSmallVector.h"
 #include "dsp/YEnvelopeSegment.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "dsp/YFFTWisdom.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
-#include "core/YProcessorInfo.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YProcessorInfo.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
 #include "module/YDataFolders.h"

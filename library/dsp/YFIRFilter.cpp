@@ -1,6 +1,6 @@
 #include "dsp/YFIRFilter.h"
 
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/kernels/YConvolutionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

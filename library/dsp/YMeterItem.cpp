@@ -1,6 +1,6 @@
 #include "dsp/YMeterItem.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"

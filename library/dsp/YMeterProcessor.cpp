@@ -1,6 +1,6 @@
 #include "dsp/YMeterProcessor.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "dsp/YMeters.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YXMLNode.h"

@@ -1,7 +1,7 @@
 #include "dsp/YOversampler.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -1,6 +1,6 @@
 #include "dsp/YPitchDetectionSettings.h"
 
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

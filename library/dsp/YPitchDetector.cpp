@@ -1,6 +1,6 @@
 #include "dsp/YPitchDetector.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 
 #include <cmath>
 #include <cstdio>

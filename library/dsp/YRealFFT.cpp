@@ -1,8 +1,8 @@
 #include "dsp/YRealFFT.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YProcessorInfo.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/YFFTWisdom.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "dsp/YSpectralPitch.h"
 
-#include "core/YScratchBufferPool.h"
+#include "core/memory/YScratchBufferPool.h"
 #include "dsp/YFFT.h"
 #include "dsp/YFFTSpectrum.h"
 #include "dsp/kernels/YVectorKernels.h"

@@ -1,7 +1,7 @@
 #include "dsp/YSpectrumAnalyzer.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YEnvelopeEvaluator.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YNameIndex.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/maps/YNameIndex.h"
 #include "dsp/YAnalyzerCurveDisplay.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/YCurveProcessing.h"

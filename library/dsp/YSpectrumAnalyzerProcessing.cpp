@@ -1,6 +1,6 @@
 #include "dsp/YSpectrumAnalyzer.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 
 #include <algorithm>
 #include <cmath>

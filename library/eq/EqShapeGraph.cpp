@@ -1,7 +1,7 @@
 #include "eq/EqShapeGraph.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "eq/YBandFilterDesign.h"
 
 #include <algorithm>

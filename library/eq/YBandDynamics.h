@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YNameIndex.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/maps/YNameIndex.h"
+#include "core/strings/YString.h"
 #include "dsp/YEnvelope.h"
 
 #include <cstdint>

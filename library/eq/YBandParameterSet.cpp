@@ -1,6 +1,6 @@
 #include "eq/YBandParameterSet.h"
 
-#include "core/JoinNameParts.h"
+#include "core/strings/JoinNameParts.h"
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "plugin/YAudioPluginBase.h"

@@ -1,7 +1,7 @@
 #include "eq/YBandWidthParameter.h"
 
-#include "core/YFormatter.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/values/YValueText.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YEqualizerBand.h"
 

@@ -4,8 +4,8 @@
 #include "eq/YIntegratedEqualizer.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
-#include "core/YScratchBufferPool.h"
+#include "core/threads/YScopedLock.h"
+#include "core/memory/YScratchBufferPool.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YDynamicsProcessor.h"

@@ -2,7 +2,7 @@
 
 #include "eq/YDynamicsProcessor.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"

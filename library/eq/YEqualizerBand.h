@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YNameIndex.h"
+#include "core/containers/YArray.h"
+#include "core/maps/YNameIndex.h"
 #include "eq/YBandDynamics.h"
 
 #include <cstdint>

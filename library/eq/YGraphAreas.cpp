@@ -1,6 +1,6 @@
 #include "eq/YGraphAreas.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YColor.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YLockable.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YLockable.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
 #include "eq/YBandParameterSet.h"

@@ -2,8 +2,8 @@
 
 #include "eq/YIntegratedEqualizer.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "eq/YBandParameter.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"

@@ -1,6 +1,6 @@
 #include "eq/YLogFrequencyParameter.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "eq/YEqualizerBand.h"
 
 #include <cmath>

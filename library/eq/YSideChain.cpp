@@ -1,7 +1,7 @@
 #include "eq/YSideChain.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "dsp/YSignalMerger.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"

@@ -2,7 +2,7 @@
 
 #include "eq/YGraphAreas.h"
 
-#include "core/YLockable.h"
+#include "core/threads/YLockable.h"
 #include "dsp/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
 #include "eq/YIntegratedEqualizer.h"

@@ -1,7 +1,7 @@
 #include "generators/YADSR.h"
 
-#include "core/YRandomGenerator.h"
-#include "core/YScopedLock.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/threads/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
 #include "io/YStoreContext.h"
 

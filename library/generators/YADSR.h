@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "generators/YVoiceModulation.h"

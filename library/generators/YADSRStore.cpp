@@ -1,8 +1,8 @@
 #include "generators/YADSR.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
+#include "core/threads/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"

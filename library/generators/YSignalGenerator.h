@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YSharedExclusiveLock.h"
-#include "core/YString.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/threads/YSharedExclusiveLock.h"
+#include "core/strings/YString.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "dsp/YFFT.h"

@@ -2,9 +2,9 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "dsp/YFFTSpectrum.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YFile.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YAttachedObject.h"
-#include "core/YAttachmentTable.h"
-#include "core/YString.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/containers/YAttachmentTable.h"
+#include "core/strings/YString.h"
 #include "gui/raster/YBlendMode.h"
 #include "gui/raster/YPolygonEdge.h"
 

@@ -1,6 +1,6 @@
 #include "gui/YBitmap.h"
 
-#include "core/YByteOrder.h"
+#include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
 #include "gui/YImageRows.h"
 #include "io/YSizeStream.h"

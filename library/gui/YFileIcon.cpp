@@ -1,8 +1,8 @@
 #include "gui/YFileIcon.h"
 
 #include "core/YException.h"
-#include "core/YNameMap.h"
-#include "core/YPointerMap.h"
+#include "core/maps/YNameMap.h"
+#include "core/maps/YPointerMap.h"
 #include "gui/YBitmap.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"

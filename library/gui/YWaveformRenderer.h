@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "dsp/YFFT.h"
 #include "dsp/YSignalWindow.h"
 #include "dsp/YSpectrumMapping.h"

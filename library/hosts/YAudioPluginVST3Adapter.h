@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
 #include "hosts/YHostEchoSlots.h"
 #include "hosts/YHostShownValues.h"
 #include "platform/vst3/Vst3BusList.h"

@@ -8,7 +8,7 @@
 #include "hosts/YHostQueryLock.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "platform/vst3/Vst3FObject.h"
 #include "platform/vst3/Vst3Text.h"
 #include "plugin/YAudioPlugin.h"

@@ -5,7 +5,7 @@
 #include "hosts/YAudioPluginVST3Adapter.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YAudioPluginVSTAdapter.h"
 #include "hosts/YEditorResizeHold.h"
 #include "hosts/YHostMessageThread.h"

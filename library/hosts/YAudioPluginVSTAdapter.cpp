@@ -5,7 +5,7 @@
 #include "hosts/YAudioPluginVSTAdapter.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"

@@ -5,7 +5,7 @@
 #include "hosts/YAudioPluginVSTAdapter.h"
 #include "hosts/YHostQueryLock.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YFlagHold.h"
+#include "core/threads/YFlagHold.h"
 
 namespace corvale
 {

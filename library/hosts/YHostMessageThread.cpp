@@ -1,8 +1,8 @@
 #include "hosts/YHostMessageThread.h"
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YGuiTimer.h"
 #include "module/YThread.h"
 #include "platform/Sync.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YLockable.h"
+#include "core/threads/YLockable.h"
 
 #include <cstdint>
 

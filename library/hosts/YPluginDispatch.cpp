@@ -1,7 +1,7 @@
 #include "hosts/YPluginDispatch.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "module/YModule.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YErrorReporting.h"
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameterOwner.h"
 

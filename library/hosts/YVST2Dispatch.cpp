@@ -1,7 +1,7 @@
 #include "hosts/YVST2Dispatch.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YAudioPluginVSTAdapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"

@@ -1,7 +1,7 @@
 #include "io/YBase64.h"
 
 #include "core/YException.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "io/YCharsetCodec.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YScopedLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "io/YStreamWriteBuffer.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YCharCodeMap.h"
+#include "core/maps/YCharCodeMap.h"
 #include "io/YCharsetTables.h"
 #include "io/YCodec.h"
 

@@ -1,10 +1,10 @@
 #include "io/YFile.h"
 
-#include "core/YDateTime.h"
+#include "core/values/YDateTime.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YStringArray.h"
 #include "io/YFileList.h"
 #include "io/YFileStream.h"
 #include "io/YPath.h"

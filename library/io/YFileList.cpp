@@ -1,7 +1,7 @@
 #include "io/YFileList.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "io/YFileMask.h"
 #include "io/YPath.h"
 #include "platform/Environment.h"

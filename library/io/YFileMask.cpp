@@ -1,6 +1,6 @@
 #include "io/YFileMask.h"
 
-#include "core/YSort.h"
+#include "core/strings/YSort.h"
 #include "io/YPath.h"
 
 namespace corvale

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YString.h"
-#include "core/YStringArray.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YString.h"
+#include "core/strings/YStringArray.h"
 
 namespace corvale
 {

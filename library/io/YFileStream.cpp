@@ -1,9 +1,9 @@
 #include "io/YFileStream.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "platform/LastError.h"
 
 #include <algorithm>

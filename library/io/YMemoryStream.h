@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "io/YStream.h"
 
 #include <cstdint>

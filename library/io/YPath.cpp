@@ -1,6 +1,6 @@
 #include "io/YPath.h"
 
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "platform/File.h"
 
 #include <algorithm>

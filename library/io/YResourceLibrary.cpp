@@ -1,8 +1,8 @@
 #include "io/YResourceLibrary.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "io/YFileStream.h"
 
 #include <algorithm>

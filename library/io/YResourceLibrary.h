@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YBuffer.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YBuffer.h"
+#include "core/strings/YString.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"
 #include "io/YZlibStream.h"

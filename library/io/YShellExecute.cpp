@@ -1,10 +1,10 @@
 #include "io/YShellExecute.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YStringArray.h"
 #include "platform/LastError.h"
 #include "platform/ShellLauncher.h"
 #include "platform/TextConversion.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "io/YXMLNode.h"
-#include "core/YArray.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YString.h"
 
 #include <cstdint>
 #include <memory>

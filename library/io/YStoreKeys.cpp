@@ -1,7 +1,7 @@
 #include "io/YStoreKeys.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"

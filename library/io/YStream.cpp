@@ -1,6 +1,6 @@
 #include "io/YStream.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YException.h"
 
 #include <algorithm>

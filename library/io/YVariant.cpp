@@ -1,9 +1,9 @@
 #include "io/YVariant.h"
 
-#include "core/YBlockPool.h"
-#include "core/YByteOrder.h"
+#include "core/memory/YBlockPool.h"
+#include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
-#include "core/YRounding.h"
+#include "core/numbers/YRounding.h"
 #include "io/YBase64.h"
 #include "io/YMemoryStream.h"
 #include "io/YStreamWriteBuffer.h"

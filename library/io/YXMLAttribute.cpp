@@ -1,6 +1,6 @@
 #include "io/YXMLAttribute.h"
 
-#include "core/YBlockPool.h"
+#include "core/memory/YBlockPool.h"
 
 #include <new>
 #include <utility>

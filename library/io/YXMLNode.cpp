@@ -1,8 +1,8 @@
 #include "io/YXMLNode.h"
 
-#include "core/YBlockPool.h"
+#include "core/memory/YBlockPool.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YMemoryStream.h"
 
 #include <cstring>

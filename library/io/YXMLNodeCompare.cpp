@@ -1,10 +1,10 @@
 #include "io/YXMLNodeCompare.h"
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "core/YException.h"
-#include "core/YRandomGenerator.h"
-#include "core/YSort.h"
-#include "core/YString.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/strings/YSort.h"
+#include "core/strings/YString.h"
 #include "io/YXMLNode.h"
 
 #include <vector>

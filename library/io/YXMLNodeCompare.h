@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "io/YXMLNode.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YException.h"
 #include "io/YStream.h"
 #include "io/YStreamWriteBuffer.h"

@@ -1,7 +1,7 @@
 #include "io/YXMLParser.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YCodec.h"
 #include "io/YXMLCharacterClass.h"
 #include "io/YXMLEntities.h"

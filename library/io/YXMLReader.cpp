@@ -1,7 +1,7 @@
 #include "io/YXMLReader.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YCodec.h"
 #include "io/YDocumentSizeGuard.h"
 #include "io/YStream.h"

@@ -1,7 +1,7 @@
 #include "io/YXMLWriter.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YCodec.h"
 #include "io/YStreamWriteBuffer.h"
 #include "io/YXMLCharacterClass.h"

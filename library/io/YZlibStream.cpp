@@ -1,6 +1,6 @@
 #include "io/YZlibStream.h"
 
-#include "core/XorScrambleBytes.h"
+#include "core/numbers/XorScrambleBytes.h"
 #include "core/YException.h"
 
 #include <zlib.h>

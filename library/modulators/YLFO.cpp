@@ -2,10 +2,10 @@
 // registration of its parameters, presets, the MIDI reset and the factory the plug-ins use.
 #include "modulators/YLFO.h"
 
-#include "core/JoinNameParts.h"
+#include "core/strings/JoinNameParts.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "module/YSharedResources.h"
 #include "plugin/multiparameters/ExposedLinkSettingParameter.h"

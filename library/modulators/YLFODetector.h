@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "dsp/YDelayLine.h"
 #include "dsp/YDynamicsSettings.h"
 #include "dsp/YLevelDetector.h"

@@ -2,7 +2,7 @@
 // triggering by notes, the audio gate and the button. Audio thread: nothing here allocates or
 // waits.
 #include "core/YErrorReporting.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "modulators/YLFO.h"
 #include "plugin/YPluginSharedRecord.h"
 

@@ -1,7 +1,7 @@
 // The modulator's set-up: running state, the detector and the pitch analyser, made and sized on
 // the set-up, mode-change and load paths so that blocks never allocate.
-#include "core/YRandomGenerator.h"
-#include "core/YScopedLock.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YConvolution.h"
 #include "modulators/YLFO.h"
 

@@ -1,6 +1,6 @@
 #include "modulators/YLFOShape.h"
 
-#include "core/JoinNameParts.h"
+#include "core/strings/JoinNameParts.h"
 #include "generators/YSignalShapeTables.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YPluginConfiguration.h"

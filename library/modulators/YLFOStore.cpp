@@ -1,8 +1,8 @@
 // The modulator's stored form: its own keys, the selected source's element, the detector's
 // settings, the MIDI reset, the signal generator and the tempo sync. Loading resets the sources
 // that are not selected and holds every loaded number and index inside its range.
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

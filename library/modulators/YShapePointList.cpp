@@ -1,8 +1,8 @@
 #include "modulators/YShapePointList.h"
 
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "modulators/YGeneratorPercentParameter.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YPluginConfiguration.h"

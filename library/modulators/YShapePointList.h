@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "dsp/YEnvelope.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YParameter.h"

@@ -2,7 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YFile.h"
 #include "io/YPath.h"
 #include "platform/Environment.h"

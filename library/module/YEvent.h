@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/YErrorReporting.h"
-#include "core/YGlobalCriticalSection.h"
-#include "core/YSmallVector.h"
+#include "core/threads/YGlobalCriticalSection.h"
+#include "core/containers/YSmallVector.h"
 
 #include <atomic>
 #include <concepts>

@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YProcessorInfo.h"
-#include "core/YScratchBufferPool.h"
+#include "core/threads/YProcessorInfo.h"
+#include "core/memory/YScratchBufferPool.h"
 #include "io/YCodec.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YModule.h"

@@ -1,9 +1,9 @@
 #include "module/YGuiTimer.h"
 
-#include "core/YArray.h"
-#include "core/YCriticalSection.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YCriticalSection.h"
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YEvent.h"
 #include "platform/MonotonicClock.h"
 

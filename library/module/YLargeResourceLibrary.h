@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
-#include "core/YStringArray.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
+#include "core/strings/YStringArray.h"
 #include "io/YBzip2Stream.h"
 #include "io/YMappedFileStream.h"
 #include "io/YMemoryStream.h"

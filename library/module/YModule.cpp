@@ -2,8 +2,8 @@
 #include "module/YDataFolders.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YNameMap.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YNameMap.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YFile.h"
 #include "io/YPath.h"
 #include "module/YEvent.h"

@@ -1,6 +1,6 @@
 #include "module/YSemaphore.h"
 
-#include "core/YRealtimeScope.h"
+#include "core/threads/YRealtimeScope.h"
 
 namespace corvale
 {

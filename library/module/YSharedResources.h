@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
-#include "core/YStringMap.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
+#include "core/maps/YStringMap.h"
 #include "io/YMemoryStream.h"
 #include "io/YResourceLibrary.h"
 #include "module/YTaskScheduler.h"

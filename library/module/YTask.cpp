@@ -1,8 +1,8 @@
 #include "module/YTask.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YSpinWait.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YSpinWait.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YProcessorInfo.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YProcessorInfo.h"
+#include "core/threads/YScopedLock.h"
 #include "platform/Sync.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YCriticalSection.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YCriticalSection.h"
 #include "module/YSemaphore.h"
 #include "module/YTask.h"
 #include "module/YThread.h"

@@ -2,7 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "module/YEvent.h"
 #include "platform/Threads.h"
 

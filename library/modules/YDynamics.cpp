@@ -1,8 +1,8 @@
 #include "modules/YDynamics.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
+#include "core/values/YValueText.h"
 #include "dsp/YDynamicsCurve.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"

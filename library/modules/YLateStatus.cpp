@@ -1,6 +1,6 @@
 #include "modules/YLateStatus.h"
 
-#include "core/EscapeMarkup.h"
+#include "core/strings/EscapeMarkup.h"
 
 namespace corvale
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "module/YSharedResources.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "dsp/YDelayLine.h"
 #include "dsp/YSignalBlockArrays.h"
 #include "modules/YChannelDelay.h"

@@ -1,7 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 #include "modules/YLumbrookDefinitions.h"
 
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"

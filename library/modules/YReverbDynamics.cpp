@@ -1,7 +1,7 @@
 #include "modules/YReverbDynamics.h"
 
-#include "core/YLockable.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YLockable.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YDynamicsSettings.h"
 #include "modules/YDynamics.h"

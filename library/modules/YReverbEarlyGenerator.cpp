@@ -1,6 +1,6 @@
 #include "modules/YReverbEarlyGenerator.h"
 
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 
 #include <algorithm>
 #include <cmath>

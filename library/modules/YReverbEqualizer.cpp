@@ -1,6 +1,6 @@
 #include "modules/YReverbEqualizer.h"
 
-#include "core/YLockable.h"
+#include "core/threads/YLockable.h"
 #include "module/YSharedResources.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "modules/YReverbLateGenerator.h"
 
 #include "core/YException.h"
-#include "core/YExpression.h"
+#include "core/values/YExpression.h"
 #include "dsp/YConvolution.h"
 #include "dsp/YLineStretchBudget.h"
 #include "module/YTask.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YString.h"
 #include "modules/YLateStatus.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"

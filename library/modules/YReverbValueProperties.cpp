@@ -1,7 +1,7 @@
 #include "modules/YReverbValueProperties.h"
 
-#include "core/YFormatter.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/values/YValueText.h"
 
 #include <algorithm>
 #include <cmath>

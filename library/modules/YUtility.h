@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YExpression.h"
+#include "core/values/YExpression.h"
 #include "dsp/YDelayLine.h"
 #include "modules/YProcessorModule.h"
 #include "plugin/YPanoramaParameter.h"

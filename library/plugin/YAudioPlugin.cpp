@@ -1,8 +1,8 @@
 #include "plugin/YAudioPlugin.h"
 
-#include "core/JoinNameParts.h"
+#include "core/strings/JoinNameParts.h"
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YModule.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginConfiguration.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YScratchBufferPool.h"
+#include "core/containers/YArray.h"
+#include "core/memory/YScratchBufferPool.h"
 #include "dsp/YAGC.h"
 #include "dsp/YDelayLine.h"
 #include "dsp/YOversampler.h"

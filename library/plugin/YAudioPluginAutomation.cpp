@@ -4,7 +4,7 @@
 #include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPluginInterface.h"
 

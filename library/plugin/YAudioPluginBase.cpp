@@ -1,8 +1,8 @@
 #include "plugin/YAudioPluginBase.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YHashStream.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YParameterControl.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
-#include "core/YStringSet.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
+#include "core/strings/YStringSet.h"
 #include "module/YEvent.h"
 #include "module/YGrowthTask.h"
 #include "plugin/YMIDIOutputSink.h"

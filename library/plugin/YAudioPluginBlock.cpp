@@ -6,7 +6,7 @@
 #include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YSpinWait.h"
+#include "core/threads/YSpinWait.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

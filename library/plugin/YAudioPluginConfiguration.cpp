@@ -6,7 +6,7 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YDocumentSettings.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"

@@ -4,7 +4,7 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginConfiguration.h"
 #include "plugin/YPluginDialogs.h"

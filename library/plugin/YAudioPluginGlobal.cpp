@@ -2,8 +2,8 @@
 // shape how it is processed (channel mode, surround, bypass, gain compensation, limiter, latency
 // reporting, sleep, oversampling, modulator block sizes, event timing, MIDI thru, main
 // controllers).
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

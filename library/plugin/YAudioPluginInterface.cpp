@@ -1,7 +1,7 @@
 #include "plugin/YAudioPluginInterface.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YModule.h"
 #include "platform/FloatingPointMode.h"
 #include "platform/MonotonicClock.h"

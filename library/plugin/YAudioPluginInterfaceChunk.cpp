@@ -6,9 +6,9 @@
 
 #include "plugin/YAudioPluginInterface.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"

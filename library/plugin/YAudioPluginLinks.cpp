@@ -1,6 +1,6 @@
 // The modulators' link store: each modulator's links, with their value backups, and its list
 // switch, written into the modulator's element by the plug-in's parameter-list pass.
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

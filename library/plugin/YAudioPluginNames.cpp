@@ -3,8 +3,8 @@
 #include "plugin/YAudioPluginBase.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
-#include "core/YSearchFilter.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YSearchFilter.h"
 
 namespace corvale
 {

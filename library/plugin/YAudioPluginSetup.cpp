@@ -4,7 +4,7 @@
 #include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YEditorFeeds.h"
 #include "plugin/midi/YArp.h"

@@ -5,8 +5,8 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YXMLNode.h"

@@ -2,11 +2,11 @@
 
 #include "plugin/YAudioPluginBase.h"
 
-#include "core/JoinNameParts.h"
-#include "core/YBuffer.h"
+#include "core/strings/JoinNameParts.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YSwitchParameter.h"
 

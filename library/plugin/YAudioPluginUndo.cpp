@@ -3,7 +3,7 @@
 #include "plugin/YAudioPluginBase.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPluginInterface.h"

@@ -1,6 +1,6 @@
 #include "plugin/YEditorFeeds.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 
 namespace corvale
 {

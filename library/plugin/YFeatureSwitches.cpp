@@ -1,6 +1,6 @@
 #include "plugin/YFeatureSwitches.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 
 #include <variant>

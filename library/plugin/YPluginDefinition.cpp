@@ -1,6 +1,6 @@
 #include "plugin/YPluginDefinition.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLAttribute.h"
 #include "plugin/YAudioPlugin.h"

@@ -3,9 +3,9 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"
 #include "io/YPath.h"

@@ -1,7 +1,7 @@
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "presets/YPresetIndexEdits.h"
 
-#include "core/EscapeMarkup.h"
-#include "core/YFormatter.h"
+#include "core/strings/EscapeMarkup.h"
+#include "core/strings/YFormatter.h"
 #include "io/ConvertHtmlToText.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"

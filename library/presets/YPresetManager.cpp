@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YRandomGenerator.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YDateTime.h"
-#include "core/YString.h"
-#include "core/YStringArray.h"
+#include "core/values/YDateTime.h"
+#include "core/strings/YString.h"
+#include "core/strings/YStringArray.h"
 #include "io/YXMLNode.h"
 #include "module/YEvent.h"
 

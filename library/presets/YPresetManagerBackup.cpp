@@ -2,8 +2,8 @@
 // per-user data folder packed into one large resource library, and merged back from it.
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"
 #include "io/YFileStream.h"

@@ -2,7 +2,7 @@
 // back into another folder, replacing its contents or beside them.
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YFileStream.h"
 #include "io/YXMLNode.h"
 #include "presets/YPresetManager.h"

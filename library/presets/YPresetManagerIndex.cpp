@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
 #include "io/YMemoryStream.h"

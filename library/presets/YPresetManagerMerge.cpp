@@ -2,8 +2,8 @@
 // categories of folder names and the exchange mark.
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YNameMap.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameMap.h"
 #include "presets/YPresetManager.h"
 
 namespace corvale

@@ -1,8 +1,8 @@
 // Random preset names from the two word lists in the user's data folder.
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YRandomGenerator.h"
+#include "core/strings/YFormatter.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YFileStream.h"
 #include "io/YStream.h"
 #include "module/YDataFolders.h"

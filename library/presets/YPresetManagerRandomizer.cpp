@@ -1,8 +1,8 @@
 #include "presets/YPresetManager.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YRandomGenerator.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNodeCompare.h"

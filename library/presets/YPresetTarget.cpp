@@ -1,6 +1,6 @@
 #include "presets/YPresetTarget.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 
 #include <atomic>

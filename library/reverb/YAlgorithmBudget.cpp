@@ -1,7 +1,7 @@
 #include "reverb/YAlgorithmBudget.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 
 namespace corvale
 {

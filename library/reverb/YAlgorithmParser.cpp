@@ -1,7 +1,7 @@
 #include "reverb/YAlgorithmParser.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAllpassNode.h"
 #include "reverb/YCircularAllpassNode.h"

@@ -1,6 +1,6 @@
 #include "reverb/YCrossoverNode.h"
 
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/YNodeSupport.h"
 

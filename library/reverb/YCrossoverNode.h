@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YStringArray.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YStringArray.h"
 #include "dsp/YIIRCrossover.h"
 #include "reverb/YSerialNode.h"
 

@@ -1,6 +1,6 @@
 #include "reverb/YFilterNode.h"
 
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -1,6 +1,6 @@
 #include "reverb/YFreqShiftNode.h"
 
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "dsp/YSignalMerger.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"

@@ -1,6 +1,6 @@
 #include "reverb/YModulationNode.h"
 
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YRandomGenerator.h"
+#include "core/containers/YArray.h"
+#include "core/numbers/YRandomGenerator.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "reverb/YNoiseConvolver.h"
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "dsp/YBiquadSection.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "reverb/YNodeValues.h"

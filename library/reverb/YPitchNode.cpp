@@ -1,6 +1,6 @@
 #include "reverb/YPitchNode.h"
 
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "reverb/YNodeSupport.h"
 #include "reverb/YNodeValues.h"
 

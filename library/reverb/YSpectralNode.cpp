@@ -1,7 +1,7 @@
 #include "reverb/YSpectralNode.h"
 
-#include "core/YRandomGenerator.h"
-#include "core/YStringArray.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/strings/YStringArray.h"
 #include "dsp/YBiquad.h"
 #include "dsp/YSignalBlockArrays.h"
 #include "platform/signalkit/SignalKit.h"

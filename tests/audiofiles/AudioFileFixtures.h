@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "io/YMemoryStream.h"
 #include "platform/TextConversion.h"
 

@@ -1,6 +1,6 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "platform/LastError.h"
 #include "platform/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // table reads, phase and control streams with their landmarks, and the widths of the loads the
 // recording lane logged.
 
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 
 #include "EmulatedLanes.h"
 #include "KernelTestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/YSmallVector.h"
+#include "core/containers/YSmallVector.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "dsp/YMeterItem.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "dsp/YMeters.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

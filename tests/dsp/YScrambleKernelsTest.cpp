@@ -1,4 +1,4 @@
-#include "core/XorScrambleBytes.h"
+#include "core/numbers/XorScrambleBytes.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 #include "KernelTestSupport.h"

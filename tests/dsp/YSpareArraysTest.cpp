@@ -1,6 +1,6 @@
 #include "dsp/YSpareArrays.h"
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "eq/YBandDynamics.h"
 #include "eq/YEqualizerBand.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"

@@ -1,6 +1,6 @@
 #include "eq/YBandParameter.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "eq/YBandParameterSet.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "eq/YSideChain.h"

@@ -4,7 +4,7 @@
 #include "eq/YBandFilterDesign.h"
 #include "eq/YBandParameter.h"
 #include "eq/YBandStage.h"
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "module/YGuiTimer.h"
 #include "module/YTaskScheduler.h"
 #include "support/YRealtimeChecker.h"

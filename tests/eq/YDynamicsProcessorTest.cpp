@@ -5,7 +5,7 @@
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

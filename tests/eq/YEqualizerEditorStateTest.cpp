@@ -1,6 +1,6 @@
 #include "eq/YIntegratedEqualizer.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "eq/YBandParameter.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"

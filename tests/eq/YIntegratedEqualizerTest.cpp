@@ -1,10 +1,10 @@
 #include "eq/YIntegratedEqualizer.h"
 
 #include "EqTestSupport.h"
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "dsp/YBiquad.h"
 #include "eq/YBandFilterDesign.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"

@@ -1,6 +1,6 @@
 #include "eq/YSideChain.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YDynamicsCurve.h"
 #include "eq/YDynamicsProcessor.h"
 #include "io/YStoreContext.h"

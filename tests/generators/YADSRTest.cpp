@@ -1,6 +1,6 @@
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"

@@ -1,4 +1,4 @@
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "core/YException.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"

@@ -1,6 +1,6 @@
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "dsp/YFFT.h"
 #include "generators/YSignalGenerator.h"
 #include "generators/YSignalShapeTables.h"

@@ -2,7 +2,7 @@
 
 #include "YFileSelectionTestSupport.h"
 #include "audiofiles/YSampleBuffer.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileSelectionWindow.h"

@@ -3,7 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "YDefinitionTestSupport.h"
 #include "YFakeFontFace.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YColorField.h"

@@ -1,7 +1,7 @@
 #include "gui/controls/YControl.h"
 
 #include "YControlBehaviourFixture.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>

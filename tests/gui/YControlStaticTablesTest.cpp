@@ -1,6 +1,6 @@
 #include "gui/YControlStaticTables.h"
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "dsp/YColor.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "core/YEnvelopePoint.h"
-#include "core/YRandomGenerator.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/strings/YEnvelopePoint.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlItem.h"

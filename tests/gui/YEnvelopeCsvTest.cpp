@@ -11,9 +11,9 @@
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YEdit.h"
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/graphs/YEnvelopeHolder.h"
 #include "io/YFile.h"

@@ -1,8 +1,8 @@
 #include "gui/graphs/YEnvelopeEditor.h"
 
 #include "YControlBehaviourFixture.h"
-#include "core/YEnvelopePoint.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/strings/YEnvelopePoint.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YCaption.h"
 #include "gui/graphs/YGraphEditor.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "dsp/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
 

@@ -1,7 +1,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
 #include "YControlBehaviourFixture.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"

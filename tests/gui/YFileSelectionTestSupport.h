@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileListBox.h"

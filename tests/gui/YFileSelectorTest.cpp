@@ -1,7 +1,7 @@
 #include "gui/dialogs/YFileSelector.h"
 
 #include "YFileSelectionTestSupport.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YButton.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "io/YFileMask.h"

@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"

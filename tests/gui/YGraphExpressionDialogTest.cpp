@@ -2,9 +2,9 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/graphs/YEnvelopeGraph.h"

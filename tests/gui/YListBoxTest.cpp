@@ -1,7 +1,7 @@
 #include "gui/standard/YListBox.h"
 
 #include "YControlBehaviourFixture.h"
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YTextListItem.h"

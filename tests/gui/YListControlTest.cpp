@@ -1,7 +1,7 @@
 #include "gui/standard/YListControl.h"
 
 #include "YControlBehaviourFixture.h"
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YKnob.h"

@@ -2,7 +2,7 @@
 #include "YRecordingDrawer.h"
 #include "YTestStyle.h"
 #include "YTestStyleAnswers.h"
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YListItem.h"
 #include "gui/text/YFormattedText.h"

@@ -17,7 +17,7 @@
 #include "modulators/YLFOMeters.h"
 #include "modulators/YLevelMeterItem.h"
 #include "modulators/YLevelValueGraph.h"
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "modules/YReverbDynamics.h"
 #include "support/YRealtimeChecker.h"
 

@@ -7,7 +7,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YRepeaterButton.h"
 #include "gui/standard/YZoomer.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/TextConversion.h"

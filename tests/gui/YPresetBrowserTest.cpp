@@ -1,5 +1,5 @@
 #include "YPresetBrowserTestSupport.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "gui/standard/YEdit.h"
 #include "gui/text/YFormattedText.h"
 #include "gui/standard/YPresetBarButton.h"

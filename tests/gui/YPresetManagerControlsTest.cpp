@@ -4,7 +4,7 @@
 #include "YFakeFontFace.h"
 #include "YPopupMenuScriptSupport.h"
 #include "gui/controls/YButton.h"
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "dsp/YEnvelope.h"
 #include "gui/YBitmap.h"
 #include "gui/drawing/YStandardNames.h"

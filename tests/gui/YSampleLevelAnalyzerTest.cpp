@@ -1,7 +1,7 @@
 #include "gui/graphs/YSampleLevelAnalyzer.h"
 
 #include "YFileSelectionTestSupport.h"
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileListBox.h"

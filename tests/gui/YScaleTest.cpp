@@ -1,6 +1,6 @@
 #include "YScaleTestSupport.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "gui/scales/YScale.h"
 
 #include <gtest/gtest.h>

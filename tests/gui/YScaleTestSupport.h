@@ -3,7 +3,7 @@
 #include "YFakeFontFace.h"
 #include "YRecordingDrawer.h"
 #include "YTestStyleAnswers.h"
-#include "core/YString.h"
+#include "core/strings/YString.h"
 
 #include <memory>
 #include <string>

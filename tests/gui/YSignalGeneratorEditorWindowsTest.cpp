@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "audiofiles/YSampleBuffer.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/graphs/YAudioFileAnalysis.h"

@@ -4,7 +4,7 @@
 #include "YSkinTestSupport.h"
 #include "YTestDisplay.h"
 #include "core/YException.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "gui/controls/YClipboard.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinSwitch.h"

@@ -6,7 +6,7 @@
 #include "YDejaVuFontTest.h"
 #include "YRecordingDrawer.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/fonts/YFont.h"

@@ -1,6 +1,6 @@
 #include "YGraphItemTestSupport.h"
-#include "core/YCriticalSection.h"
-#include "core/YValueText.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/values/YValueText.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "support/YRealtimeChecker.h"

@@ -1,4 +1,4 @@
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 #include "gui/controls/YCaption.h"
 #include "gui/drawing/YStandardNames.h"
 #include "io/YXMLNode.h"

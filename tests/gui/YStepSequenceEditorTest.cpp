@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
 #include "generators/YSignalShapeTables.h"
 #include "gui/YBitmap.h"

@@ -2,7 +2,7 @@
 #include "YFakeNativeWindowSystem.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "core/YException.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"

@@ -2,7 +2,7 @@
 #include "YRecordingDrawer.h"
 #include "YTestStyleAnswers.h"
 #include "YTestStyle.h"
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YListItem.h"
 #include "gui/standard/YTextListItem.h"

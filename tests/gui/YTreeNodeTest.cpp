@@ -1,6 +1,6 @@
 #include "gui/standard/YTreeNode.h"
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 
 #include <gtest/gtest.h>
 

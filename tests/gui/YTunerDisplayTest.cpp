@@ -3,7 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
 #include "YSkinControlTestSupport.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "dsp/YColor.h"
 #include "dsp/YTunerAnalysis.h"
 #include "gui/controls/YControlEvent.h"

@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YDefinitionTestSupport.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>

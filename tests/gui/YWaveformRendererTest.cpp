@@ -2,7 +2,7 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "gui/YBitmap.h"
 #include "module/YSharedResources.h"
 #include "module/YTaskScheduler.h"

@@ -1,7 +1,7 @@
 #include "FakeEditorWindow.h"
 #include "Vst3TestHost.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "hosts/YAudioPluginVST3Adapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"

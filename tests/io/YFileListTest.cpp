@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "io/YFile.h"
 #include "io/YFileList.h"
 #include "io/YFileMask.h"

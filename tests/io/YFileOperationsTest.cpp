@@ -1,4 +1,4 @@
-#include "core/YDateTime.h"
+#include "core/values/YDateTime.h"
 #include "core/YException.h"
 #include "io/YFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YBuffer.h"
-#include "core/YHashedName.h"
+#include "core/strings/YBuffer.h"
+#include "core/maps/YHashedName.h"
 #include "io/YMemoryStream.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"

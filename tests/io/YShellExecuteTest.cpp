@@ -1,7 +1,7 @@
 #include "io/YShellExecute.h"
 
 #include "core/YException.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "platform/ShellLauncher.h"
 
 #include <gtest/gtest.h>

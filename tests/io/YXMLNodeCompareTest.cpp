@@ -1,8 +1,8 @@
 #include "io/YXMLNodeCompare.h"
 
-#include "core/YBlockPool.h"
+#include "core/memory/YBlockPool.h"
 #include "core/YException.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YMemoryStream.h"
 #include "io/YStreamTestHelpers.h"
 #include "io/YXMLNode.h"

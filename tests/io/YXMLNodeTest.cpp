@@ -1,6 +1,6 @@
 #include "io/YXMLNode.h"
 
-#include "core/YBlockPool.h"
+#include "core/memory/YBlockPool.h"
 #include "core/YException.h"
 #include "io/YMemoryStream.h"
 #include "io/YStreamTestHelpers.h"

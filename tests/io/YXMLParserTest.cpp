@@ -1,6 +1,6 @@
 #include "io/YXMLParser.h"
 
-#include "core/YBlockPool.h"
+#include "core/memory/YBlockPool.h"
 #include "core/YException.h"
 #include "io/YCodec.h"
 #include "io/YMemoryStream.h"

@@ -4,7 +4,7 @@
 #include "ModulatorPluginSupport.h"
 #include "ModulatorsTestSupport.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

@@ -1,7 +1,7 @@
 #include "ModulatorPluginSupport.h"
 
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

@@ -5,7 +5,7 @@
 #include "modulators/YLevelMeterItem.h"
 #include "modulators/YLevelValueGraph.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

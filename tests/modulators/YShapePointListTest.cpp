@@ -1,6 +1,6 @@
 #include "modulators/YShapePointList.h"
 
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "generators/YSignalGenerator.h"
 #include "modulators/ModulatorsTestSupport.h"
 #include "support/YRealtimeChecker.h"

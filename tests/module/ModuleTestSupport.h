@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YModule.h"
 #include "module/YProductModule.h"

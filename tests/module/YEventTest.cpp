@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 #include "module/YEvent.h"
 #include "support/YGlobalSectionHolder.h"
 #include "support/YRealtimeChecker.h"

@@ -1,6 +1,6 @@
 #include "module/YKeyEvent.h"
 
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 
 #include <gtest/gtest.h>
 

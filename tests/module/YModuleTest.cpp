@@ -1,8 +1,8 @@
 #include "module/YModule.h"
 
 #include "core/YException.h"
-#include "core/YGlobalCriticalSection.h"
-#include "core/YScratchBufferPool.h"
+#include "core/threads/YGlobalCriticalSection.h"
+#include "core/memory/YScratchBufferPool.h"
 #include "io/YCodec.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "module/ModuleTestSupport.h"

@@ -1,5 +1,5 @@
-#include "core/YCriticalSection.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "module/YSemaphore.h"
 
 #include "support/YRealtimeChecker.h"

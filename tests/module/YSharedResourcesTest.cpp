@@ -1,7 +1,7 @@
 #include "module/YSharedResources.h"
 
 #include "core/YException.h"
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "module/ModuleTestSupport.h"
 #include "module/YControlTypeRegistry.h"

@@ -1,7 +1,7 @@
 #include "ThreadTestHelpers.h"
 
 #include "core/YException.h"
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 #include "module/YTaskScheduler.h"
 #include "platform/Sync.h"
 

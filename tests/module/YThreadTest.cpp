@@ -1,7 +1,7 @@
 #include "ThreadTestHelpers.h"
 
 #include "core/YException.h"
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 #include "module/YThread.h"
 #include "platform/Sync.h"
 

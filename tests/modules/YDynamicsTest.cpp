@@ -1,7 +1,7 @@
 #include "modules/YDynamics.h"
 
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"

@@ -1,7 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 
 #include "LumbrookParameterTestSupport.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YXMLNode.h"
 #include "plugin/TestHost.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"

@@ -2,7 +2,7 @@
 
 #include "LumbrookProcessTestSupport.h"
 #include "ReverbEqualizerTestSupport.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "eq/YBandParameter.h"
 #include "eq/YEqualizerBand.h"
 #include "io/YStoreContext.h"

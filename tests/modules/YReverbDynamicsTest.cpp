@@ -1,6 +1,6 @@
 #include "modules/YReverbDynamics.h"
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "dsp/YDynamicsCurve.h"
 #include "plugin/parameters/YParameterOwner.h"
 #include "support/YRealtimeChecker.h"

@@ -1,7 +1,7 @@
 #include "modules/YReverbEqualizer.h"
 
 #include "ReverbEqualizerTestSupport.h"
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "eq/YEqualizerBand.h"
 #include "plugin/AutomationTestSupport.h"
 #include "plugin/parameters/YParameterOwner.h"

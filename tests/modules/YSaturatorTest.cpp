@@ -1,6 +1,6 @@
 #include "modules/YSaturator.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"

@@ -3,7 +3,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "support/FakeClock.h"
 
 #include <atomic>

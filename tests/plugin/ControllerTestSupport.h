@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PluginTestSupport.h"
-#include "core/YHashedName.h"
-#include "core/YLockable.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YLockable.h"
+#include "core/values/YValueText.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDialogs.h"
 #include "plugin/YPluginEditorWindow.h"

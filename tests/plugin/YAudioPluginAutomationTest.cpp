@@ -1,7 +1,7 @@
 #include "AutomationTestSupport.h"
 
-#include "core/YGlobalCriticalSection.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YGlobalCriticalSection.h"
+#include "core/threads/YScopedLock.h"
 #include "module/YGuiTimer.h"
 #include "support/YRealtimeChecker.h"
 

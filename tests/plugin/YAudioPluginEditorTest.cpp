@@ -2,7 +2,7 @@
 #include "PluginTestSupport.h"
 #include "TestHost.h"
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "core/YException.h"
 #include "io/YXMLNode.h"
 #include "platform/MessageBox.h"

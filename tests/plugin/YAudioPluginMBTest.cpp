@@ -1,11 +1,11 @@
 #include "TestHost.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YSpectralLevelSplitter.h"
 #include "dsp/YIIRCrossover.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 

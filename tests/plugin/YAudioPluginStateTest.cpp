@@ -1,6 +1,6 @@
 #include "AutomationTestSupport.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "io/YDocumentSettings.h"
 #include "io/YMemoryStream.h"
 #include "io/YXMLNode.h"

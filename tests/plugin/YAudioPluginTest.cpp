@@ -1,7 +1,7 @@
 #include "PluginTestSupport.h"
 
-#include "core/YScopedLock.h"
-#include "core/YSharedExclusiveLock.h"
+#include "core/threads/YScopedLock.h"
+#include "core/threads/YSharedExclusiveLock.h"
 #include "module/YGuiTimer.h"
 
 #include <gtest/gtest.h>

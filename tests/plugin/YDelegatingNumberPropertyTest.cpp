@@ -1,5 +1,5 @@
-#include "core/YCriticalSection.h"
-#include "core/YValueText.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/values/YValueText.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YParameter.h"
 

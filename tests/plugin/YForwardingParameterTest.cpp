@@ -3,8 +3,8 @@
 #include "ParameterTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
-#include "core/YCriticalSection.h"
-#include "core/YLockable.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/threads/YLockable.h"
 #include "plugin/multiparameters/YForwardingParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

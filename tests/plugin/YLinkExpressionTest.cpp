@@ -1,6 +1,6 @@
 #include "ControllerTestSupport.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "plugin/multiparameters/YLinkExpression.h"
 #include "plugin/multiparameters/YParameterLink.h"
 

@@ -1,7 +1,7 @@
 #include "ControllerTestSupport.h"
-#include "core/YLockable.h"
-#include "core/YRandomGenerator.h"
-#include "core/YValueText.h"
+#include "core/threads/YLockable.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/values/YValueText.h"
 #include "plugin/multiparameters/YLinkSettingParameter.h"
 #include "plugin/multiparameters/YMultiParameterStepCount.h"
 

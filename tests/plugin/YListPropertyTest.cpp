@@ -1,4 +1,4 @@
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YListProperty.h"
 

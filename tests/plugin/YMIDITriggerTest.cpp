@@ -3,8 +3,8 @@
 #include "plugin/midi/YMIDIProcessor.h"
 #include "plugin/midi/YMIDITrigger.h"
 
-#include "core/YCriticalSection.h"
-#include "core/YHashedName.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"

@@ -1,4 +1,4 @@
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YLinearGainParameter.h"
 #include "plugin/parameters/YLFOFrequencyProperty.h"

@@ -2,8 +2,8 @@
 #include "EditorTestSupport.h"
 #include "ParameterTestSupport.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YRandomGenerator.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "dsp/YCategoryColor.h"
 #include "dsp/YColor.h"
 #include "module/YEvent.h"

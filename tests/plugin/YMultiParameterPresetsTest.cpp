@@ -1,5 +1,5 @@
 #include "BlockTestSupport.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"

@@ -1,9 +1,9 @@
 #include "BlockTestSupport.h"
 #include "ParameterTestSupport.h"
 #include "TestHost.h"
-#include "core/YCriticalSection.h"
-#include "core/YRandomGenerator.h"
-#include "core/YValueText.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/values/YValueText.h"
 #include "dsp/XYBankWeights.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 

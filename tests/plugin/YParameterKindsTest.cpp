@@ -1,7 +1,7 @@
 #include "ParameterTestSupport.h"
 
-#include "core/YHashedName.h"
-#include "core/YRandomGenerator.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"

@@ -3,12 +3,12 @@
 #include "PluginTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/multiparameters/YParameterLink.h"
 

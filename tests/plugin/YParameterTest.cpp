@@ -1,7 +1,7 @@
 #include "ParameterTestSupport.h"
 
-#include "core/YGlobalCriticalSection.h"
-#include "core/YHashedName.h"
+#include "core/threads/YGlobalCriticalSection.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YToggleParameter.h"

@@ -1,6 +1,6 @@
 #include "plugin/midi/YPluginMIDIProcessor.h"
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

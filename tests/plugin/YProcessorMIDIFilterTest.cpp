@@ -1,5 +1,5 @@
 #include "PluginTestSupport.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"
 #include "plugin/modular/YProcessorMIDIFilter.h"

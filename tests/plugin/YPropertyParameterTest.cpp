@@ -1,13 +1,13 @@
 #include "ParameterTestSupport.h"
 
-#include "core/YHashedName.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/values/YValueText.h"
 #include "io/YXMLNode.h"
 #include "plugin/midi/YArpTempoParameter.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YIntegerProperty.h"
-#include "core/YHashedName.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/values/YValueText.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ParameterTestSupport.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "io/YStoreKeys.h"
 #include "io/YXMLNode.h"

@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YDocumentSettings.h"
 #include "io/YFile.h"
 #include "io/YMemoryStream.h"

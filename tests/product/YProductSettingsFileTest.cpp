@@ -1,7 +1,7 @@
 #include "ProductTestSupport.h"
 
 #include "core/YException.h"
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YBase64.h"
 #include "io/YDocumentSettings.h"
 #include "io/YPath.h"

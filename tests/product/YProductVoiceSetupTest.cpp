@@ -1,6 +1,6 @@
 #include "ProductTestSupport.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "NodeReferenceSupport.h"
 
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "reverb/YFilterNode.h"
 
 #include <cmath>

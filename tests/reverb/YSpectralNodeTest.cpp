@@ -1,6 +1,6 @@
 #include "ReverbTestSupport.h"
 
-#include "core/YRandomGenerator.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "dsp/YBiquad.h"
 #include "reverb/YSpectralNode.h"
 

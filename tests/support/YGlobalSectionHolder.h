@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YGlobalCriticalSection.h"
+#include "core/threads/YGlobalCriticalSection.h"
 
 #include <atomic>
 #include <mutex>

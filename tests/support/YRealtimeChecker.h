@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YRealtimeScope.h"
+#include "core/threads/YRealtimeScope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YProcessorInfo.h"
+#include "core/threads/YProcessorInfo.h"
 
 #include <atomic>
 #include <type_traits>

@@ -1,7 +1,7 @@
 #include "gui/analyzer/YSonogram.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YSmoothingBank.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "gui/drawing/YDrawer.h"

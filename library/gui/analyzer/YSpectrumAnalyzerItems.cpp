@@ -1,7 +1,7 @@
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/scales/YScaleSet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "dsp/YSpectrumAnalyzerDisplay.h"
 #include "gui/analyzer/YSonogram.h"
 #include "gui/analyzer/YSpectrumCurveGraph.h"

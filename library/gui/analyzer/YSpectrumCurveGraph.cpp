@@ -1,6 +1,6 @@
 #include "gui/analyzer/YSpectrumCurveGraph.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "dsp/YColor.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "gui/fonts/YFont.h"

@@ -1,6 +1,6 @@
 #include "gui/YBitmap.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"

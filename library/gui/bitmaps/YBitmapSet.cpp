@@ -1,7 +1,7 @@
 #include "gui/bitmaps/YBitmapSet.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
 #include "io/YMemoryStream.h"

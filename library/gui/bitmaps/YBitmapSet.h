@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YHashMap.h"
+#include "core/maps/YHashMap.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 

@@ -1,7 +1,7 @@
 #include "gui/controls/YButton.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/styles/YStyle.h"
 #include "gui/styles/YStyleIds.h"
 

@@ -1,7 +1,7 @@
 #include "gui/controls/YCaption.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YFormatter.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/strings/YFormatter.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"

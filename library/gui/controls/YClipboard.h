@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YBuffer.h"
-#include "core/YString.h"
+#include "core/strings/YBuffer.h"
+#include "core/strings/YString.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "module/YControlTypeRegistry.h"

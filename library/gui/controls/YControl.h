@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YAttachmentTable.h"
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/containers/YAttachmentTable.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControlEvent.h"

@@ -1,6 +1,6 @@
 #include "gui/controls/YControlItem.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 
 namespace corvale

@@ -5,7 +5,7 @@
 #include "gui/controls/YControl.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YDrawerOpenGL.h"

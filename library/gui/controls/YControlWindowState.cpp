@@ -5,8 +5,8 @@
 #include "gui/controls/YControl.h"
 
 #include "core/YException.h"
-#include "core/YFormatScanner.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/strings/YFormatter.h"
 #include "gui/drawing/YDrawer.h"
 #include "io/YFile.h"
 #include "io/YXMLNode.h"

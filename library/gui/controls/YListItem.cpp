@@ -1,7 +1,7 @@
 #include "gui/controls/YListItem.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YFormatter.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/strings/YFormatter.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YStandardNames.h"

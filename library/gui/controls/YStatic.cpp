@@ -1,7 +1,7 @@
 #include "gui/controls/YStatic.h"
 
-#include "core/YScopedLock.h"
-#include "core/YHashedName.h"
+#include "core/threads/YScopedLock.h"
+#include "core/maps/YHashedName.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControl.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/YBitmap.h"
 
 #include <cstdint>

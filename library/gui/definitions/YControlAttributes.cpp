@@ -1,4 +1,4 @@
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/controls/YControl.h"
 #include "gui/definitions/YDefinitionValueTypes.h"

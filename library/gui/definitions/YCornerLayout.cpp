@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "io/YXMLNode.h"

@@ -1,7 +1,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "io/YXMLNode.h"

@@ -1,6 +1,6 @@
 #include "gui/definitions/YDefinitionValueTypes.h"
 
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "gui/drawing/YStandardNames.h"
 #include "io/YXMLNode.h"

@@ -1,6 +1,6 @@
 #include "gui/dialogs/YColorButton.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YMessageBox.h"

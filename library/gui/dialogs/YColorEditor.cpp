@@ -1,8 +1,8 @@
 #include "gui/dialogs/YColorEditor.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YHashedName.h"
-#include "core/YRandomGenerator.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "dsp/YColor.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlItem.h"

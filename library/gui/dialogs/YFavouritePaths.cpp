@@ -1,7 +1,7 @@
 #include "gui/dialogs/YFavouritePaths.h"
 
 #include "core/YException.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/YFile.h"

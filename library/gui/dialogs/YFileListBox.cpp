@@ -1,8 +1,8 @@
 #include "gui/dialogs/YFileListBox.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YStringArray.h"
 #include "gui/YFileIcon.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"

@@ -2,9 +2,9 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YRandomGenerator.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YFileListBox.h"

@@ -1,7 +1,7 @@
 #include "gui/dialogs/YPresetsPopup.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YString.h"
-#include "core/YStringArray.h"
+#include "core/strings/YString.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 
 #include <memory>

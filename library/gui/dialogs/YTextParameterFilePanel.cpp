@@ -1,6 +1,6 @@
 #include "gui/dialogs/YTextParameterFilePanel.h"
 
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "io/YFileMask.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YFavouriteFoldersMenu.h"

@@ -1,7 +1,7 @@
 #include "gui/dialogs/YVectorEditor.h"
 
-#include "core/YFormatScanner.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YStandardHelp.h"

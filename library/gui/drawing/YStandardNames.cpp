@@ -1,6 +1,6 @@
 #include "gui/drawing/YStandardNames.h"
 
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 
 #include <algorithm>
 #include <span>

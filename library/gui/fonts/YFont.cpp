@@ -2,7 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "io/YFileStream.h"
 #include "io/YXMLNode.h"

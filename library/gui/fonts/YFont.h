@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
 #include "io/YMemoryStream.h"
 
 #include <atomic>

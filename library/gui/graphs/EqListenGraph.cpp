@@ -1,6 +1,6 @@
 #include "gui/graphs/EqListenGraph.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YEqualizerGraph.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/EqMarkerGraph.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "eq/YEqualizerBand.h"
 
 #include <algorithm>

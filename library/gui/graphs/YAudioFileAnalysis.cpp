@@ -2,8 +2,8 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
-#include "core/YGlobalCriticalSection.h"
-#include "core/YRandomGenerator.h"
+#include "core/threads/YGlobalCriticalSection.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YFileSelectionWindow.h"

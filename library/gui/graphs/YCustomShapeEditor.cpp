@@ -1,6 +1,6 @@
 #include "gui/graphs/YCustomShapeEditor.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/graphs/YGraphEditor.h"

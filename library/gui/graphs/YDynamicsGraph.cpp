@@ -1,6 +1,6 @@
 #include "gui/graphs/YDynamicsGraph.h"
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "dsp/YEnvelope.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"

@@ -1,9 +1,9 @@
 #include "gui/graphs/YEnvelopeCsv.h"
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/definitions/YDefinitionLayouts.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "gui/YBitmap.h"
 #include "gui/graphs/YEnvelopeHolder.h"

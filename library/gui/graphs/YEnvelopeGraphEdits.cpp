@@ -1,6 +1,6 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
 

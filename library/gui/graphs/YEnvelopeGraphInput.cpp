@@ -1,7 +1,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YPopupWindow.h"
 #include "presets/YPresetManager.h"

@@ -1,8 +1,8 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "dsp/YEnvelope.h"
 #include "gui/drawing/YColorPair.h"
 #include "gui/drawing/YDrawer.h"

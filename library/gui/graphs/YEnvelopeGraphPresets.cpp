@@ -1,7 +1,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YScopedLock.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "gui/controls/YCaption.h"

@@ -1,8 +1,8 @@
 #include "gui/graphs/YEqualizerGraph.h"
 
-#include "core/YFormatter.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YListItem.h"

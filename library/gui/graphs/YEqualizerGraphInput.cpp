@@ -1,6 +1,6 @@
 #include "gui/graphs/YEqualizerGraph.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YGraphAreasGraph.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "eq/YGraphAreas.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"

@@ -1,8 +1,8 @@
 #include "gui/graphs/YGraphEditor.h"
 
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
+#include "core/values/YValueText.h"
 #include "dsp/YGraphRange.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"

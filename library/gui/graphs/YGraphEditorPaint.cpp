@@ -3,7 +3,7 @@
 // the zoom rectangle; and the read-out, selection and snapping routines items share with it.
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraph.h"

@@ -1,10 +1,10 @@
 #include "gui/graphs/YGraphExpressionDialog.h"
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YExpression.h"
-#include "core/YScopedLock.h"
+#include "core/values/YExpression.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YPointGraph.h"
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"

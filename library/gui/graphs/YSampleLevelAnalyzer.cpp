@@ -1,8 +1,8 @@
 #include "gui/graphs/YSampleLevelAnalyzer.h"
 
-#include "core/YEnvelopePoint.h"
+#include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"

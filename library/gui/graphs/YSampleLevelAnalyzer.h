@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audiofiles/YSampleBuffer.h"
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/controls/YControl.h"
 #include "gui/graphs/YValueGraph.h"
 #include "gui/graphs/YWaveformGraph.h"

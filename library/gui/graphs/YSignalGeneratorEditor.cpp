@@ -1,7 +1,7 @@
 #include "gui/graphs/YSignalGeneratorEditor.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YVariant.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/YBitmap.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YPointerMap.h"
+#include "core/maps/YPointerMap.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/graphs/YGraph.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YSignalGeneratorPreview.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "generators/YSignalGenerator.h"
 #include "gui/drawing/YColorPair.h"

@@ -12,7 +12,7 @@
 #include "gui/graphs/YEnableSwitchItem.h"
 #include "gui/graphs/YEnvelopeEditor.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YSwitcher.h"
 #include "plugin/parameters/YListProperty.h"

@@ -1,8 +1,8 @@
 #include "gui/graphs/YStepSequenceEditor.h"
 
-#include "core/YHashedName.h"
-#include "core/YRandomGenerator.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/threads/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
 #include "generators/YSignalShapeTables.h"
 #include "gui/YBitmap.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YTapsGraph.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YValueGraph.h"
 
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"

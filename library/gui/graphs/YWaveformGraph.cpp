@@ -1,7 +1,7 @@
 #include "gui/graphs/YWaveformGraph.h"
 
 #include "audiofiles/YSampleBuffer.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "dsp/YColor.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"

@@ -1,6 +1,6 @@
 #include "gui/meters/YLevelMeter.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YMeters.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlEvent.h"

@@ -1,6 +1,6 @@
 #include "gui/meters/YMetersDisplay.h"
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YValueGraph.h"

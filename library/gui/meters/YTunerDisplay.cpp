@@ -1,7 +1,7 @@
 #include "gui/meters/YTunerDisplay.h"
 
 #include "core/YException.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "dsp/YColor.h"
 #include "dsp/YPitchDetectionSettings.h"
 #include "dsp/YPitchDetector.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "gui/drawing/YDrawer.h"
 #include "platform/x11/XDisplay.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/meters/YIndicatorControl.h"
 #include "plugin/multiparameters/YMultiParameterEditorParts.h"
 #include "plugin/parameters/YParameterControl.h"

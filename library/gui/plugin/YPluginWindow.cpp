@@ -1,8 +1,8 @@
 #include "gui/plugin/YPluginWindow.h"
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "core/YErrorReporting.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBox.h"

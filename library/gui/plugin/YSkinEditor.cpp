@@ -3,8 +3,8 @@
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 
-#include "core/YScopedLock.h"
-#include "core/YString.h"
+#include "core/threads/YScopedLock.h"
+#include "core/strings/YString.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"

@@ -3,8 +3,8 @@
 #include "gui/plugin/YSkinEditor.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
-#include "core/YStringArray.h"
+#include "core/threads/YScopedLock.h"
+#include "core/strings/YStringArray.h"
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinTunerElement.h"
 #include "gui/skin/YSkinDefinitions.h"

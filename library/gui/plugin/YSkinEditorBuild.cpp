@@ -3,11 +3,11 @@
 
 #include "gui/plugin/YSkinEditor.h"
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "core/YException.h"
-#include "core/YFlagHold.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/threads/YFlagHold.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"

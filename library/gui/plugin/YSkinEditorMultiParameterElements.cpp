@@ -4,8 +4,8 @@
 #include "gui/plugin/YSkinEditor.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YStringArray.h"
 #include "dsp/YColor.h"
 #include "gui/meters/YIndicatorControl.h"
 #include "gui/plugin/YEditorControlLink.h"

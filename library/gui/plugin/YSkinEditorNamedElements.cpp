@@ -4,8 +4,8 @@
 
 #include "gui/plugin/YSkinEditor.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YString.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/strings/YString.h"
 #include "gui/controls/YControlFlags.h"
 #include "gui/dialogs/YPresetsPopup.h"
 #include "gui/skin/YSkinPresetBox.h"

@@ -5,7 +5,7 @@
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControlDialogs.h"

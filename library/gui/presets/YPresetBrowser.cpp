@@ -1,9 +1,9 @@
 #include "gui/presets/YPresetBrowser.h"
 
-#include "core/EscapeMarkup.h"
-#include "core/YFormatter.h"
-#include "core/YRandomGenerator.h"
-#include "core/YSearchFilter.h"
+#include "core/strings/EscapeMarkup.h"
+#include "core/strings/YFormatter.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/strings/YSearchFilter.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"

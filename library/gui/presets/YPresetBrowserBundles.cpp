@@ -1,6 +1,6 @@
 #include "gui/presets/YPresetBrowser.h"
 
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlFlags.h"
 #include "gui/dialogs/YFileSelectionWindow.h"

@@ -1,6 +1,6 @@
 #include "gui/presets/YPresetBrowser.h"
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/YPresetNode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "gui/scales/YScaleItem.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "gui/scales/YScale.h"
 
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 
 #include <algorithm>
 #include <cmath>

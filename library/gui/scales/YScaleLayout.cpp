@@ -1,5 +1,5 @@
-#include "core/YScopedLock.h"
-#include "core/YSort.h"
+#include "core/threads/YScopedLock.h"
+#include "core/strings/YSort.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/scales/YScale.h"
 

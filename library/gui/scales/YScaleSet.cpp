@@ -1,7 +1,7 @@
 #include "gui/scales/YScaleSet.h"
 
-#include "core/YFormatter.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/values/YValueText.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
 #include "gui/skin/YSkinDefinitions.h"
 
-#include "core/YFormatScanner.h"
-#include "core/YRounding.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/numbers/YRounding.h"
 #include "dsp/YColor.h"
 #include "io/YStoreContext.h"
 #include "io/YVariant.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YHashedName.h"
-#include "core/YString.h"
+#include "core/maps/YHashedName.h"
+#include "core/strings/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/bitmaps/YImageAdjustment.h"

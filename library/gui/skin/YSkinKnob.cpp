@@ -1,8 +1,8 @@
 #include "gui/skin/YSkinKnob.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YStringArray.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"

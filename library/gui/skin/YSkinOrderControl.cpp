@@ -1,7 +1,7 @@
 #include "gui/skin/YSkinOrderControl.h"
 
 #include "core/YException.h"
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "dsp/YColor.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"

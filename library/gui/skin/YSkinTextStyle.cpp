@@ -1,7 +1,7 @@
 #include "gui/skin/YSkinTextStyle.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/controls/YCaption.h"
 #include "gui/skin/YSkinDefinitions.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YComboEdit.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YStandardNames.h"

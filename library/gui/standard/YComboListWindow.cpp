@@ -1,6 +1,6 @@
 #include "gui/standard/YComboListWindow.h"
 
-#include "core/YRounding.h"
+#include "core/numbers/YRounding.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"

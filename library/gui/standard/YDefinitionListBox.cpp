@@ -1,6 +1,6 @@
 #include "gui/standard/YDefinitionListBox.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/standard/YTextListItem.h"
 #include "io/YXMLNode.h"
 

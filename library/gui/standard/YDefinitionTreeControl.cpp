@@ -1,6 +1,6 @@
 #include "gui/standard/YDefinitionTreeControl.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/standard/YTreeNode.h"
 #include "io/YXMLNode.h"
 

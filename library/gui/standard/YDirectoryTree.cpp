@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YStringArray.h"
+#include "core/strings/YFormatter.h"
+#include "core/strings/YStringArray.h"
 #include "gui/YFileIcon.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YScrollBar.h"

@@ -1,7 +1,7 @@
 #include "gui/standard/YEdit.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YClipboard.h"
 #include "gui/controls/YPopupWindow.h"

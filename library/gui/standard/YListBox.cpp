@@ -1,7 +1,7 @@
 #include "gui/standard/YListBox.h"
 
-#include "core/YHashedName.h"
-#include "core/YRounding.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"

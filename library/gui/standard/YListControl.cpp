@@ -1,6 +1,6 @@
 #include "gui/standard/YListControl.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YScrollBar.h"
 #include "io/YXMLNode.h"

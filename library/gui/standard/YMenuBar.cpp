@@ -1,7 +1,7 @@
 #include "gui/standard/YMenuBar.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YRounding.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/numbers/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YPopupMenu.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YMenuList.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"

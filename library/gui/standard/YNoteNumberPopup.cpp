@@ -1,6 +1,6 @@
 #include "gui/standard/YNoteNumberPopup.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "gui/controls/YLayout.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPiano.h"

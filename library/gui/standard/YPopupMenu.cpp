@@ -1,6 +1,6 @@
 #include "gui/standard/YPopupMenu.h"
 
-#include "core/YRounding.h"
+#include "core/numbers/YRounding.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"

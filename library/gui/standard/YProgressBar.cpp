@@ -1,6 +1,6 @@
 #include "gui/standard/YProgressBar.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/styles/YStyle.h"

@@ -1,7 +1,7 @@
 #include "gui/standard/YScrollBar.h"
 
-#include "core/YHashedName.h"
-#include "core/YRounding.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRounding.h"
 #include "gui/styles/YStyle.h"
 #include "io/YXMLNode.h"
 

@@ -1,6 +1,6 @@
 #include "gui/standard/YScrollerContainer.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YPopupWindow.h"

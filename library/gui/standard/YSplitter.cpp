@@ -1,7 +1,7 @@
 #include "gui/standard/YSplitter.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YStandardHelp.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 
 namespace corvale

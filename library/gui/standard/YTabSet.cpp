@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YRounding.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YTempoSyncPopup.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YEdit.h"

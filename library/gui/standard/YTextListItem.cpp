@@ -1,6 +1,6 @@
 #include "gui/standard/YTextListItem.h"
 
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 
 namespace corvale

@@ -1,6 +1,6 @@
 #include "gui/standard/YTreeControl.h"
 
-#include "core/YRounding.h"
+#include "core/numbers/YRounding.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/standard/YScrollBar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "gui/standard/YListControl.h"
 #include "gui/standard/YTreeNode.h"
 

@@ -1,7 +1,7 @@
 #include "gui/standard/YValueControl.h"
 
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"

@@ -1,5 +1,5 @@
 // The value control's menus: the menu of all values and the context menu.
-#include "core/YAttachedObject.h"
+#include "core/containers/YAttachedObject.h"
 #include "gui/controls/YListItem.h"
 #include "gui/plugin/YPluginWindow.h"
 #include "gui/standard/YMenuList.h"

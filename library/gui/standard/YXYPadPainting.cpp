@@ -5,7 +5,7 @@
 
 #include "gui/standard/YXYPad.h"
 
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 #include "dsp/XYBankWeights.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YZoomer.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "gui/controls/YCaption.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YScrollBar.h"

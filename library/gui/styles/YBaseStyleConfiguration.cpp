@@ -1,6 +1,6 @@
 #include "gui/styles/YBaseStyleConfiguration.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YColorButton.h"

@@ -4,7 +4,7 @@
 #include "gui/styles/YStyle.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/YSelector.h"

@@ -4,8 +4,8 @@
 #include "gui/styles/YStyle.h"
 
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YStringArray.h"
+#include "core/maps/YHashedName.h"
+#include "core/strings/YStringArray.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"

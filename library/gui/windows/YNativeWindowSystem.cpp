@@ -1,7 +1,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/windows/YGPUSettings.h"
 #include "platform/Sync.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YAttachedObject.h"
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/raster/YDrawerToYBitmap.h"

@@ -1,6 +1,6 @@
 #include "gui/windows/YWindowInput.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "gui/controls/YControlEvent.h"
 
 #include <cstdlib>

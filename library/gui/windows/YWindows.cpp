@@ -1,7 +1,7 @@
 #include "gui/windows/YWindows.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/styles/YTexturedStyle.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YCriticalSection.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YString.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YTimer.h"
 #include "module/YEvent.h"

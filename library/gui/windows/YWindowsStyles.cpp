@@ -1,7 +1,7 @@
 #include "gui/windows/YWindows.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "io/YXMLNode.h"

@@ -1,9 +1,9 @@
 #include "gui/windows/YX11WindowSystem.h"
 
-#include "core/YBuffer.h"
+#include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/YDeviceContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YStringArray.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YStringArray.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YTouchInput.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YHashedName.h"
-#include "core/YString.h"
+#include "core/maps/YHashedName.h"
+#include "core/strings/YString.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

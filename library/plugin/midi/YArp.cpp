@@ -1,7 +1,7 @@
 #include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreKeys.h"
 #include "io/YXMLNode.h"
 #include "platform/MonotonicClock.h"

@@ -1,6 +1,6 @@
 #include "plugin/midi/YMIDIController.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/midi/ControllerSettings.h"
 

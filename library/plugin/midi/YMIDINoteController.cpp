@@ -1,7 +1,7 @@
 #include "plugin/midi/YMIDINoteController.h"
 
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
 #include "plugin/midi/ControllerSettings.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "plugin/midi/YMIDIEvent.h"
 
-#include "core/YLockable.h"
-#include "core/YString.h"
+#include "core/threads/YLockable.h"
+#include "core/strings/YString.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The parameter lock's part in a load of the plug-in's state: its stored element, the values it
 // captures before a load and puts back after it, and the re-resolution a preset asks for.
 
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"

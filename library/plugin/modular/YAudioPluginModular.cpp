@@ -2,7 +2,7 @@
 #include "plugin/modular/YAudioPluginModularRouting.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/strings/YFormatter.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/strings/YString.h"
 #include "plugin/modular/YAudioPluginProcessorHost.h"
 #include "plugin/modular/YModularLaneBuffers.h"
 #include "plugin/modular/YModularRoutingCompiler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "io/YStoreContext.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/modular/YModuleType.h"

@@ -10,7 +10,7 @@
 #include "plugin/multiparameters/YParameterLink.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

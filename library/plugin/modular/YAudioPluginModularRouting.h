@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/modular/YModularRowDelay.h"
 

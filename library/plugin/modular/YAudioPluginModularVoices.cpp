@@ -7,7 +7,7 @@
 #include "plugin/modular/YModularVoiceRecord.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

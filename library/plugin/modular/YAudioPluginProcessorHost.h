@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YStringMap.h"
+#include "core/containers/YArray.h"
+#include "core/maps/YStringMap.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
 #include "plugin/modular/YModuleType.h"
 #include "plugin/YVoiceRecord.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YArray.h"
+#include "core/containers/YArray.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YSleepInputs.h"
 #include "plugin/modular/YSubPluginSlot.h"

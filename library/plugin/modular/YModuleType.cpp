@@ -1,8 +1,8 @@
 #include "plugin/modular/YModuleType.h"
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "core/YException.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginOptions.h"
 

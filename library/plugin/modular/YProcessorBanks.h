@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YSmallVector.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/containers/YSmallVector.h"
+#include "core/strings/YString.h"
 #include "io/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YIntegerParameter.h"

@@ -1,6 +1,6 @@
 #include "plugin/modular/YProcessorLaneRouting.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"
 #include "io/YXMLNode.h"

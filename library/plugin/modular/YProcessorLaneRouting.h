@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YSmallVector.h"
+#include "core/containers/YSmallVector.h"
 #include "io/YStoreContext.h"
 
 #include <atomic>

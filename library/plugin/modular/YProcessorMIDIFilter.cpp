@@ -1,8 +1,8 @@
 #include "plugin/modular/YProcessorMIDIFilter.h"
 
-#include "core/YNameIndex.h"
-#include "core/YRandomGenerator.h"
-#include "core/YRounding.h"
+#include "core/maps/YNameIndex.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/numbers/YRounding.h"
 #include "io/YStoreKeys.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPluginBase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "module/YEvent.h"
 #include "plugin/modular/YModuleType.h"
 #include "plugin/parameters/YPropertyParameter.h"

@@ -3,7 +3,7 @@
 #include "plugin/multiband/YAudioPluginMB.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YConvolution.h"
 #include "module/YTask.h"
 #include "module/YTaskScheduler.h"

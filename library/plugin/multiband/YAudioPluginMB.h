@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 #include "dsp/YDelayLine.h"
 #include "dsp/YFIRBank.h"
 #include "dsp/YIIRCrossover.h"

@@ -3,7 +3,7 @@
 
 #include "plugin/multiband/YAudioPluginMB.h"
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "plugin/YPluginConfiguration.h"
 #include "plugin/YPluginEditorWindow.h"
 

@@ -1,6 +1,6 @@
 #include "plugin/multiband/YBandLimitParameter.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "plugin/multiparameters/YForwardingParameter.h"
 
-#include "core/YLockable.h"
+#include "core/threads/YLockable.h"
 
 namespace corvale
 {

@@ -1,8 +1,8 @@
 #include "plugin/multiparameters/YMultiParameter.h"
 
-#include "core/YRandomGenerator.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/numbers/YRandomGenerator.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "dsp/XYBankWeights.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YSharedExclusiveLock.h"
-#include "core/YString.h"
-#include "core/YStringArray.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YSharedExclusiveLock.h"
+#include "core/strings/YString.h"
+#include "core/strings/YStringArray.h"
 #include "io/YStoreContext.h"
 #include "plugin/multiparameters/YMultiParameterEditorParts.h"
 #include "plugin/multiparameters/YMultiParameterStepCount.h"

@@ -4,8 +4,8 @@
 
 #include "plugin/multiparameters/YMultiParameter.h"
 
-#include "core/YAttachedObject.h"
-#include "core/YScopedLock.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YCategoryColor.h"
 #include "dsp/YColor.h"
 #include "module/YEvent.h"

@@ -1,7 +1,7 @@
 #include "plugin/multiparameters/YMultiParameter.h"
 
-#include "core/JoinNameParts.h"
-#include "core/YHashedName.h"
+#include "core/strings/JoinNameParts.h"
+#include "core/maps/YHashedName.h"
 #include "io/YVariant.h"
 #include "io/YXMLAttribute.h"
 #include "io/YXMLNode.h"

@@ -1,7 +1,7 @@
 #include "plugin/multiparameters/YMultiParameter.h"
 
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/YColor.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

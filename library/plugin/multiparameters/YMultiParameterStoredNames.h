@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YNameIndex.h"
-#include "core/YString.h"
+#include "core/maps/YNameIndex.h"
+#include "core/strings/YString.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The texts of a multiparameter's value and the parsing of typed texts: percentages, bank names,
 // numbers interpolated between numeric bank names, bank numbers.
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"

@@ -1,6 +1,6 @@
 #include "plugin/multiparameters/YMultiParameterValue.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

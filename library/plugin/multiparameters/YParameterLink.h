@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YSharedExclusiveLock.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YSharedExclusiveLock.h"
+#include "core/strings/YString.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "plugin/multiparameters/YLinkExpression.h"

@@ -1,7 +1,7 @@
 #include "plugin/multiparameters/YParameterLinkOwner.h"
 
 #include "core/YErrorReporting.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "plugin/YAudioPlugin.h"
 

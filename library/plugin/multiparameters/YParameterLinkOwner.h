@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YScopedLock.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/multiparameters/ExposedLinkSettingParameter.h"

@@ -1,7 +1,7 @@
 #include "plugin/multiparameters/YValueExpression.h"
 
 #include "core/YException.h"
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 

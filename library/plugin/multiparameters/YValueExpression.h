@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YExpression.h"
-#include "core/YString.h"
+#include "core/values/YExpression.h"
+#include "core/strings/YString.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "plugin/parameters/YFloatParameter.h"
 
-#include "core/YHashedName.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/values/YValueText.h"
 #include "io/YXMLNode.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 #include "plugin/parameters/YRangedProperty.h"
 
 namespace corvale

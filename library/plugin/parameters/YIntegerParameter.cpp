@@ -1,7 +1,7 @@
 #include "plugin/parameters/YIntegerParameter.h"
 
-#include "core/YHashedName.h"
-#include "core/YRandomGenerator.h"
+#include "core/maps/YHashedName.h"
+#include "core/numbers/YRandomGenerator.h"
 #include "io/YXMLNode.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "plugin/parameters/YInt64Property.h"
 
-#include "core/YFormatter.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/values/YValueText.h"
 
 namespace corvale
 {

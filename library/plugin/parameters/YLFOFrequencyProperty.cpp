@@ -1,6 +1,6 @@
 #include "plugin/parameters/YLFOFrequencyProperty.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 #include <cmath>
 

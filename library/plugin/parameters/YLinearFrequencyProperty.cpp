@@ -1,6 +1,6 @@
 #include "plugin/parameters/YLinearFrequencyProperty.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 namespace corvale
 {

@@ -1,6 +1,6 @@
 #include "plugin/parameters/YLinearGainParameter.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 #include <algorithm>
 #include <cmath>

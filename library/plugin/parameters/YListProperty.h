@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YNameIndex.h"
+#include "core/maps/YNameIndex.h"
 #include "plugin/parameters/YProperty.h"
 
 namespace corvale

@@ -1,9 +1,9 @@
 #include "plugin/parameters/YModulator.h"
 
-#include "core/JoinNameParts.h"
-#include "core/YHashedName.h"
-#include "core/YNameIndex.h"
-#include "core/YScopedLock.h"
+#include "core/strings/JoinNameParts.h"
+#include "core/maps/YHashedName.h"
+#include "core/maps/YNameIndex.h"
+#include "core/threads/YScopedLock.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/YStoreKeys.h"
 #include "io/YVariant.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
+#include "core/threads/YCriticalSection.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
 #include "io/YStoreContext.h"

@@ -1,7 +1,7 @@
 #include "plugin/parameters/YModulatorDepthParameter.h"
 
-#include "core/YFormatter.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatter.h"
+#include "core/values/YValueText.h"
 #include "plugin/parameters/YModulator.h"
 
 #include <algorithm>

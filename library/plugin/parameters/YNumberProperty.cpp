@@ -1,9 +1,9 @@
 #include "plugin/parameters/YNumberProperty.h"
 
-#include "core/YFormatScanner.h"
-#include "core/YLockable.h"
-#include "core/YScopedLock.h"
-#include "core/YValueText.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/threads/YLockable.h"
+#include "core/threads/YScopedLock.h"
+#include "core/values/YValueText.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/parameters/YParameter.h"

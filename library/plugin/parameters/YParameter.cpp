@@ -1,6 +1,6 @@
 #include "plugin/parameters/YParameter.h"
 
-#include "core/JoinNameParts.h"
+#include "core/strings/JoinNameParts.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YParameterControl.h"

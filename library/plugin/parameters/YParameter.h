@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YString.h"
+#include "core/strings/YString.h"
 #include "io/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YAttachmentSlots.h"

@@ -1,6 +1,6 @@
 #include "plugin/parameters/YParameterOwner.h"
 
-#include "core/YHashedName.h"
+#include "core/maps/YHashedName.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"

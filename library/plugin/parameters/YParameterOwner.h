@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/YArray.h"
-#include "core/YCriticalSection.h"
-#include "core/YLockable.h"
-#include "core/YSharedExclusiveLock.h"
-#include "core/YString.h"
+#include "core/containers/YArray.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/threads/YLockable.h"
+#include "core/threads/YSharedExclusiveLock.h"
+#include "core/strings/YString.h"
 #include "io/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/YPluginSharedRecord.h"

@@ -1,6 +1,6 @@
 #include "plugin/parameters/YPhaseParameter.h"
 
-#include "core/YValueText.h"
+#include "core/values/YValueText.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
 #include "plugin/parameters/YProperty.h"
 
-#include "core/YHashedName.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/values/YValueText.h"
 #include "io/YXMLNode.h"
 
 namespace corvale

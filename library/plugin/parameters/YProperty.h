@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YAttachedObject.h"
-#include "core/YString.h"
+#include "core/containers/YAttachedObject.h"
+#include "core/strings/YString.h"
 #include "io/YStoreContext.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YHashedName.h"
-#include "core/YValueText.h"
+#include "core/maps/YHashedName.h"
+#include "core/values/YValueText.h"
 #include "io/YXMLNode.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YParameter.h"

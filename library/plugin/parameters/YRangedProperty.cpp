@@ -1,9 +1,9 @@
 #include "plugin/parameters/YRangedProperty.h"
 
 #include "core/YException.h"
-#include "core/YFormatScanner.h"
-#include "core/YFormatter.h"
-#include "core/YHashedName.h"
+#include "core/strings/YFormatScanner.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/YXMLNode.h"
 

@@ -1,7 +1,7 @@
 #include "plugin/parameters/YTextParameter.h"
 
-#include "core/YHashedName.h"
-#include "core/YScopedLock.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
 #include "io/YFile.h"
 #include "io/YFileMask.h"
 #include "io/YPath.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YCriticalSection.h"
-#include "core/YStringArray.h"
+#include "core/threads/YCriticalSection.h"
+#include "core/strings/YStringArray.h"
 #include "plugin/parameters/YParameter.h"
 
 #include <atomic>

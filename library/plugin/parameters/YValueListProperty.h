@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YStringArray.h"
+#include "core/strings/YStringArray.h"
 #include "plugin/parameters/YListProperty.h"
 
 namespace corvale

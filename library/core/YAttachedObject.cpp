@@ -1,8 +1,0 @@
-#include "core/YAttachedObject.h"
-
-namespace corvale
-{
-
-YAttachedObject::~YAttachedObject() = default;
-
-} // namespace corvale

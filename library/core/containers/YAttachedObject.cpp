@@ -1,0 +1,8 @@
+#include "core/containers/YAttachedObject.h"
+
+namespace corvale
+{
+
+YAttachedObject::~YAttachedObject() = default;
+
+} // namespace corvale
